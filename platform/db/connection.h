@@ -1,0 +1,53 @@
+#pragma once
+#include "types.h"
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace db {
+
+class SqliteFile;
+
+// A folder of table files. Each stored table is one SQLite file "<name>.adt" holding one table
+// of that name with its indexes. Files are opened read-write and never created by opening.
+class Connection {
+public:
+    Connection();
+    explicit Connection(const QString& folder);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setPath(const QString& folder);
+    const QString& path() const { return path_; }
+    // Checks that the folder exists (it is not created); throws db::Error otherwise.
+    void connect();
+    void disconnect();
+    bool connected() const { return connected_; }
+
+    // The login the data module connects with. Tables of a local folder need none; it is kept
+    // so that the setting has one home.
+    void setLogin(const QString& user, const QString& password);
+
+    // The existing file for a table name ("meals", "quickChart.adt"), matched ignoring case;
+    // empty when there is none.
+    QString tableFile(const QString& tableName) const;
+    // The table name inside a file: its base name without ".adt".
+    static QString tableNameOf(const QString& tableName);
+
+    // The shared handle of a table file; throws db::Error (NotFound / Locked) on failure.
+    std::shared_ptr<SqliteFile> file(const QString& tableName, bool exclusive = false);
+    // Commits what batches (disabled controls) hold open, so that another handle sees it.
+    void commitPending();
+
+    // Creates a table file with its indexes (the program itself never does; tools and tests do).
+    static void createTable(const QString& folder, const TableDef& def);
+
+private:
+    QString path_;
+    bool connected_ = false;
+    QString user_, password_;
+    std::map<QString, std::weak_ptr<SqliteFile>> files_; // by lower-case file path
+};
+
+} // namespace db

@@ -1,0 +1,245 @@
+#pragma once
+#include "error.h"
+#include "field.h"
+#include "filter.h"
+#include <QFlags>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class DataSet;
+
+// What observers (data sources, master links) hear about a data set.
+enum class DataEvent {
+    Opened,       // became active
+    Closed,       // became inactive
+    StateChange,  // browse / edit / insert
+    Scroll,       // another row became current
+    DataSetChange,// rows were added, removed or reordered, or many values changed: resync
+    RecordChange, // values of the current record changed (field given where known)
+};
+
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetEvent(DataSet& dataSet, DataEvent event, Field* field) = 0;
+};
+
+enum class LocateOption { PartialKey = 1, CaseInsensitive = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+// What a post-error handler tells the data set to do with the error.
+enum class ErrorAction { Fail, Abort, Retry };
+
+// The cursor, record states, events and field objects shared by stored tables, queries and
+// in-memory tables. Subclasses supply the rows through the storage interface below.
+//
+// Events follow the order the rest of the program relies on: Insert runs BeforeInsert,
+// BeforeScroll, OnNewRecord, AfterInsert, AfterScroll; Delete runs BeforeDelete, BeforeScroll,
+// AfterDelete, AfterScroll; moving runs BeforeScroll, AfterScroll (observers hear the scroll
+// before AfterScroll runs). Moving while editing posts the edit first. A handler may throw
+// db::Abort to stop the operation silently.
+class DataSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Bookmark = qint64; // row identity: rowid of a stored row, RecId of a memory row
+    static constexpr Bookmark NoBookmark = -1;
+    using Event = std::function<void(DataSet&)>;
+    using ErrorEvent = std::function<void(DataSet&, const Error&, ErrorAction&)>;
+
+    struct Events {
+        Event beforeOpen, afterOpen, beforeClose, afterClose;
+        Event beforeInsert, onNewRecord, afterInsert;
+        Event beforeEdit, afterEdit;
+        Event beforePost, afterPost;
+        Event beforeCancel, afterCancel;
+        Event beforeDelete, afterDelete;
+        Event beforeScroll, afterScroll;
+        ErrorEvent onPostError, onDeleteError;
+    } on;
+
+    explicit DataSet(QString name = {});
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // Fields
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int index) const { return *fields_.at(size_t(index)); }
+    Field* findField(const QString& name) const; // ignoring case
+    Field& fieldByName(const QString& name) const; // throws db::Error when missing
+    QVariant value(const QString& name) const { return fieldByName(name).value(); }
+    void setValue(const QString& name, const QVariant& value) { fieldByName(name).setValue(value); }
+    std::vector<FieldDef> fieldDefs() const;
+
+    // Opening
+    void open();
+    void close();
+    bool active() const { return state_ != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    State state() const { return state_; }
+    bool editing() const { return state_ == State::Edit || state_ == State::Insert; }
+
+    // Cursor
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty();
+    int recordCount();
+    int recNo(); // 1-based; 0 when empty or inserting
+    void setRecNo(int recNo);
+    void refresh(); // re-reads the rows, staying on the current row where it still exists
+
+    // Editing
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // the current row
+    bool modified() const { return modified_; }
+    // Posts an edit in progress (or cancels one without changes), as moving does.
+    void checkBrowseMode();
+
+    // Bookmarks
+    Bookmark bookmark() const; // NoBookmark when there is no current row
+    bool bookmarkValid(Bookmark bookmark);
+    bool gotoBookmark(Bookmark bookmark); // false (cursor unchanged) when the row is gone
+
+    // Finds the first row (in the current order) whose fields equal the values and makes it
+    // current. Fields are separated by ';'. Partial key matches text prefixes.
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = {}) {
+        return locate(field, QVariantList{value}, options);
+    }
+
+    // Controls: observers (grids, editors, detail links) pause while disabled; the outermost
+    // EnableControls sends one resync. Stored tables also gather their writes into one
+    // transaction while disabled.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // Filters (structured, and a callback for the rare row test that must run in code)
+    void setFilter(const Filter& filter);
+    const Filter& filter() const { return filter_; }
+    void setFilterFunction(std::function<bool(DataSet&)> accept);
+    void setFiltered(bool filtered);
+    bool filtered() const { return filtered_; }
+
+    // Observers
+    void addObserver(DataSetObserver* observer);
+    void removeObserver(DataSetObserver* observer);
+
+    // Reads a value of the row at a 0-based view position without moving the cursor (grids).
+    QVariant valueAt(int position, int fieldIndex);
+    int currentPosition(); // 0-based, -1 when none
+
+protected:
+    // ---- Storage interface ----
+    // Opens the storage; on first open creates the fields (addField) when it has none yet.
+    virtual void openStorage() = 0;
+    virtual void closeStorage() = 0;
+    // Rebuilds the ordered list of visible rows (range, link, filter, order).
+    virtual void buildView() = 0;
+    virtual int viewCount() = 0;
+    virtual Bookmark viewBookmark(int position) = 0;
+    virtual int viewPosition(Bookmark bookmark) = 0; // -1 when not in view
+    virtual void readRow(Bookmark bookmark, std::vector<QVariant>& values) = 0;
+    virtual bool rowExists(Bookmark bookmark) = 0;
+    // Writes: the buffer holds coerced values; insertRow fills in what the store assigns
+    // (auto-increment keys) and returns the new row's identity.
+    virtual Bookmark insertRow(std::vector<QVariant>& values) = 0;
+    virtual void updateRow(Bookmark bookmark, std::vector<QVariant>& values) = 0;
+    virtual void deleteRow(Bookmark bookmark) = 0;
+    // Finds the first view row matching; the default scans the view.
+    virtual int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values,
+                        LocateOptions options);
+    // Hooks
+    virtual void initNewRecord(std::vector<QVariant>& values); // defaults; tables add link values
+    virtual void controlsDisabledChanged(bool /*disabled*/) {}
+    virtual bool canModify() const { return true; }
+    virtual bool filterInStorage() const { return false; } // true: buildView applies filter_
+
+    // For subclasses
+    Field& addField(const FieldDef& def);
+    void clearFields();
+    void invalidateView(); // the view is rebuilt before the next cursor use
+    void resync(bool keepPosition = true); // rebuilds now, keeps the current row, tells observers
+    void notify(DataEvent event, Field* field = nullptr);
+    bool acceptsRow(const std::vector<QVariant>& values); // filter and filter function
+    bool hasRowFilter() const { return filtered_ && (!filter_.isEmpty() || bool(filterFunction_)); }
+    void fireScroll(); // observers then AfterScroll
+    void requireActive() const;
+
+private:
+    friend class Field;
+    const QVariant& currentValue(int index) const;
+    void writeBuffer(int index, const QVariant& value, Field& field);
+    void ensureView();
+    void loadCurrent() const;
+    void setCursor(int position);
+    void setState(State state);
+    void beginMove();
+    void doPost();
+
+    QString name_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    State state_ = State::Inactive;
+    bool viewValid_ = false;
+    int pos_ = -1;              // 0-based view position; -1 when empty
+    Bookmark current_ = NoBookmark;
+    bool bof_ = true, eof_ = true;
+    mutable bool rowLoaded_ = false;
+    mutable std::vector<QVariant> row_; // current row, or the edit buffer while editing
+    std::vector<QVariant> saved_;        // the row before the edit, for Cancel
+    bool modified_ = false;
+    Bookmark insertReturn_ = NoBookmark; // where Cancel of an insert goes back to
+    int disableCount_ = 0;
+    bool pendingResync_ = false;
+    Filter filter_;
+    std::function<bool(DataSet&)> filterFunction_;
+    bool filtered_ = false;
+    std::vector<DataSetObserver*> observers_;
+    // A filter function reads fields; while it runs, the fields read this row.
+    const std::vector<QVariant>* probe_ = nullptr;
+};
+
+// Keeps a data set's controls disabled for a scope, also when an error escapes.
+class ControlsGuard {
+public:
+    explicit ControlsGuard(DataSet& dataSet) : ds_(dataSet) { ds_.disableControls(); }
+    ~ControlsGuard() { ds_.enableControls(); }
+    ControlsGuard(const ControlsGuard&) = delete;
+    ControlsGuard& operator=(const ControlsGuard&) = delete;
+
+private:
+    DataSet& ds_;
+};
+
+// Returns to a bookmarked row at the end of a scope when it still exists.
+class BookmarkGuard {
+public:
+    explicit BookmarkGuard(DataSet& dataSet) : ds_(dataSet), bm_(dataSet.bookmark()) {}
+    ~BookmarkGuard();
+    BookmarkGuard(const BookmarkGuard&) = delete;
+    BookmarkGuard& operator=(const BookmarkGuard&) = delete;
+
+private:
+    DataSet& ds_;
+    DataSet::Bookmark bm_;
+};
+
+} // namespace db

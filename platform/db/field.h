@@ -1,0 +1,65 @@
+#pragma once
+#include "types.h"
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+
+class DataSet;
+
+// One column of a data set, bound to the data set's current record. Reading in browse state
+// gives the current row's value; writing needs edit or insert state.
+// Values: Integer/AutoInc int, Float double, String/Memo QString, Date QDate,
+// DateTime QDateTime (naive, UTC spec), Boolean bool, Blob QByteArray; null is an invalid QVariant.
+class Field {
+public:
+    Field(DataSet& owner, int index, const FieldDef& def);
+
+    const QString& name() const { return def_.name; }
+    FieldType type() const { return def_.type; }
+    int size() const { return def_.size; }
+    int index() const { return index_; }
+    DataSet& dataSet() const { return owner_; }
+    const FieldDef& def() const { return def_; }
+
+    QString displayLabel() const { return def_.label.isEmpty() ? def_.name : def_.label; }
+    void setDisplayLabel(const QString& label) { def_.label = label; }
+    const QString& displayFormat() const { return def_.displayFormat; }
+    void setDisplayFormat(const QString& format) { def_.displayFormat = format; }
+    bool visible() const { return def_.visible; }
+    void setVisible(bool visible) { def_.visible = visible; }
+    const QVariant& defaultValue() const { return def_.defaultValue; }
+    void setDefaultValue(const QVariant& value) { def_.defaultValue = value; }
+
+    QVariant value() const;
+    bool isNull() const;
+    double asFloat() const;     // null reads 0
+    int asInteger() const;      // null reads 0
+    QString asString() const;   // null reads ""
+    bool asBoolean() const;     // null reads false
+    QDate asDate() const;       // null reads an invalid date
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+
+    // Converts to the field's type (String(n) keeps n characters, Date drops the time);
+    // throws db::Error when the value cannot be converted or the data set is not editing.
+    void setValue(const QVariant& value);
+    void clear() { setValue(QVariant()); }
+
+    // Called after a new value was written into the edit buffer.
+    std::function<void(Field&)> onChange;
+
+    // Converts a value to this field's storage form; throws db::Error when it can't.
+    QVariant coerce(const QVariant& value) const;
+
+private:
+    DataSet& owner_;
+    int index_;
+    FieldDef def_;
+};
+
+} // namespace db

@@ -1,0 +1,58 @@
+#pragma once
+#include "sql_dataset.h"
+#include <QStringList>
+
+namespace db {
+
+// An SQL statement as text lines that code may replace before reopening. Values reach it only
+// as named parameters (":name"). A live query over one table is editable through that table's
+// rows; other queries hold their result rows in memory and are read-only. The table files the
+// statement names are attached for it (at most ten).
+class Query : public SqlDataSet {
+public:
+    Query(Connection& connection, QString componentName = {});
+    ~Query() override;
+
+    QStringList& sql() { return sql_; }
+    void setSql(const QStringList& lines) { sql_ = lines; }
+    void setSqlLine(int line, const QString& text);
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams() { params_.clear(); }
+    void setLive(bool live) { live_ = live; }
+    bool live() const { return live_; }
+    void setFieldDefs(std::vector<FieldDef> defs) { declared_ = std::move(defs); }
+
+    // Grid-mode sorting applied over the statement's own order.
+    void setSort(const Sort& sort);
+
+    // Runs a statement that returns no rows (update, delete); returns the rows changed.
+    int execSql();
+
+protected:
+    void openStorage() override;
+    void closeStorage() override;
+    QString viewSql(QVariantList& binds) override;
+    void buildView() override;
+    int viewCount() override;
+    Bookmark viewBookmark(int position) override;
+    int viewPosition(Bookmark bookmark) override;
+    void readRow(Bookmark bookmark, std::vector<QVariant>& values) override;
+    bool rowExists(Bookmark bookmark) override;
+    bool canModify() const override { return live_; }
+
+private:
+    QString statement() const;
+    void bindParams(QVariantList& binds, QString& sql) const;
+    std::shared_ptr<SqliteFile> prepareFiles(); // main file + attachments
+
+    QStringList sql_;
+    std::vector<std::pair<QString, QVariant>> params_;
+    bool live_ = false;
+    Sort sort_;
+    std::vector<FieldDef> declared_;
+    // Read-only result rows
+    std::vector<std::vector<QVariant>> rows_;
+    std::shared_ptr<SqliteFile> scratch_; // private handle for multi-table statements
+};
+
+} // namespace db

@@ -1,0 +1,61 @@
+#pragma once
+#include "dataset.h"
+#include <memory>
+#include <unordered_map>
+
+namespace db {
+
+class Connection;
+class SqliteFile;
+
+// A data set over one stored table's rows: the view is the ordered list of rowids that the
+// subclass's SELECT yields, and rows are read on demand through cached prepared statements.
+class SqlDataSet : public DataSet {
+public:
+    Connection& connection() const { return connection_; }
+
+protected:
+    SqlDataSet(Connection& connection, QString name);
+    ~SqlDataSet() override;
+
+    // The SELECT of the rowids in view order, with its bound values.
+    virtual QString viewSql(QVariantList& binds) = 0;
+
+    // Binds the data set to a table of a file and makes the fields (declared order, or the
+    // file's); `table` is the table inside the file.
+    void attachTable(std::shared_ptr<SqliteFile> file, const QString& table,
+                     const std::vector<FieldDef>& declared);
+    void detachTable();
+    SqliteFile* file() const { return file_.get(); }
+    const QString& baseTable() const { return table_; }
+    // The quoted column of a field name (any case) for building SQL; throws for unknown names.
+    QString columnSql(const QString& name) const;
+    // Columns the structured filter compiles against (the view applies it when filtered).
+    QString filterSql(QVariantList& binds) const;
+
+    void buildView() override;
+    int viewCount() override { return int(view_.size()); }
+    Bookmark viewBookmark(int position) override { return view_.at(size_t(position)); }
+    int viewPosition(Bookmark bookmark) override;
+    void readRow(Bookmark bookmark, std::vector<QVariant>& values) override;
+    bool rowExists(Bookmark bookmark) override;
+    Bookmark insertRow(std::vector<QVariant>& values) override;
+    void updateRow(Bookmark bookmark, std::vector<QVariant>& values) override;
+    void deleteRow(Bookmark bookmark) override;
+    void controlsDisabledChanged(bool disabled) override;
+    bool filterInStorage() const override { return !hasFilterFunction(); }
+    bool hasFilterFunction() const;
+
+    std::vector<Bookmark> view_;
+
+private:
+    Connection& connection_;
+    std::shared_ptr<SqliteFile> file_;
+    QString table_;
+    std::vector<QString> columns_;     // quoted column of each field
+    int autoIncField_ = -1;
+    QString selectRowSql_, insertSql_, updateSql_, deleteSql_;
+    std::unordered_map<Bookmark, int> positions_; // built on first lookup
+};
+
+} // namespace db

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+enum class FieldType { AutoInc, Integer, Float, String, Date, DateTime, Boolean, Memo, Blob };
+
+QString fieldTypeName(FieldType type);
+
+// What a column is, as a table file or an in-memory table declares it. Presentation
+// attributes (label, format, visible, default) belong to the field objects built from it.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Integer;
+    int size = 0; // characters, for String
+    QString label;
+    QString displayFormat;
+    bool visible = true;
+    QVariant defaultValue; // applied to new records
+};
+
+struct IndexDef {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+    bool descending = false; // the whole key is descending
+};
+
+// A stored table: its file name (without folder), columns in creation order and indexes.
+struct TableDef {
+    QString name;
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+};
+
+} // namespace db
