@@ -1,0 +1,190 @@
+#include "platform/ui/dialogs.h"
+
+#include "platform/ui/ini_file.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+
+namespace pelmo::ui {
+
+namespace {
+
+std::unique_ptr<Dialogs>& current() {
+    static std::unique_ptr<Dialogs> dialogs;
+    return dialogs;
+}
+
+QWidget* dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+QString title() {
+    return QApplication::applicationDisplayName();
+}
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton fallback) {
+    QMessageBox box(icon, title(), Dialogs::displayText(text), buttons, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(fallback);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString colorKey(int i) {
+    return QStringLiteral("Color") + QChar(u'A' + i);
+}
+
+const QString colorSection = QStringLiteral("ColorDialog1");
+
+std::optional<FileChoice> runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(dialogParent(), options.title, options.folder);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    const QStringList filters = Dialogs::nameFilters(options.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(options.filterIndex, 1, int(filters.size())) - 1));
+    }
+    QString suffix = options.defaultSuffix;
+    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (!options.fileName.isEmpty()) dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const int index = int(filters.indexOf(dialog.selectedNameFilter()));
+    return FileChoice{dialog.selectedFiles().constFirst(), index < 0 ? 1 : index + 1};
+}
+
+} // namespace
+
+Dialogs::Dialogs() : customColors_(customColorCount, QColor(Qt::white)) {}
+
+Dialogs::~Dialogs() = default;
+
+Dialogs& Dialogs::instance() {
+    if (!current()) current() = std::make_unique<QtDialogs>();
+    return *current();
+}
+
+void Dialogs::setInstance(Dialogs* dialogs) {
+    current().reset(dialogs);
+}
+
+void Dialogs::setCustomColors(const QList<QColor>& colors) {
+    for (int i = 0; i < customColorCount; ++i)
+        customColors_[i] = colors.value(i, QColor(Qt::white));
+}
+
+bool Dialogs::restoreCustomColors(const IniFile& ini) {
+    QList<QColor> colors = customColors_;
+    for (int i = 0; i < customColorCount; ++i) {
+        const auto text = ini.value(colorSection, colorKey(i));
+        if (!text) continue;
+        const QColor color = QColor::fromString(*text);
+        if (!color.isValid()) return false;
+        colors[i] = color;
+    }
+    customColors_ = colors;
+    return true;
+}
+
+void Dialogs::storeCustomColors(IniFile& ini) const {
+    ini.eraseSection(colorSection);
+    for (int i = 0; i < customColorCount; ++i)
+        ini.writeString(colorSection, colorKey(i), customColors_[i].name());
+}
+
+QString Dialogs::displayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QStringList Dialogs::nameFilters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        // Qt reads the patterns from the last brackets; a description that already shows them keeps its
+        // words.
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            result << description.left(description.lastIndexOf(QLatin1Char('('))).trimmed() +
+                          QLatin1String(" (") + patterns + QLatin1Char(')');
+        else
+            result << description + QLatin1String(" (") + patterns + QLatin1Char(')');
+    }
+    return result;
+}
+
+void QtDialogs::information(const QString& text) {
+    ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtDialogs::error(const QString& text) {
+    ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtDialogs::yesNo(const QString& text) {
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+bool QtDialogs::okCancel(const QString& text) {
+    return ask(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& prompt,
+                                           const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), title, displayText(prompt), QLineEdit::Normal,
+                                               defaultText, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<FileChoice> QtDialogs::openFile(const FileDialogOptions& options) {
+    return runFileDialog(options, QFileDialog::AcceptOpen);
+}
+
+std::optional<FileChoice> QtDialogs::saveFile(const FileDialogOptions& options) {
+    return runFileDialog(options, QFileDialog::AcceptSave);
+}
+
+std::optional<QColor> QtDialogs::color(const QColor& initial) {
+    const QList<QColor> before = customColors();
+    for (int i = 0; i < customColorCount && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, before[i]);
+    QColorDialog dialog(initial, dialogParent());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QList<QColor> after;
+    for (int i = 0; i < customColorCount; ++i)
+        after << (i < QColorDialog::customCount() ? QColorDialog::customColor(i) : before[i]);
+    setCustomColors(after);
+    if (!accepted) return std::nullopt;
+    return dialog.selectedColor();
+}
+
+std::optional<QFont> QtDialogs::font(const QFont& initial) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, dialogParent());
+    return ok ? std::optional<QFont>(chosen) : std::nullopt;
+}
+
+bool QtDialogs::printerSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, dialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace pelmo::ui

@@ -1,0 +1,100 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QPrinter;
+
+namespace pelmo::ui {
+
+class IniFile;
+
+// What an open or save dialog starts with.
+struct FileDialogOptions {
+    QString title;
+    QString folder;   // initial folder
+    QString fileName; // proposed name
+    // "Description|pattern|Description|pattern", e.g. "Excel 4.0 Spreadsheet (*.xls)|*.xls|Text File
+    // (*.txt)|*.txt"; a pattern may hold several globs separated by ';'.
+    QString filter;
+    int filterIndex = 1;   // 1-based, the filter shown first
+    QString defaultSuffix; // added to a name typed without one ("xls", ".xls" and "*.xls" mean the same)
+    bool overwritePrompt = false;
+};
+
+// The file the user chose and the 1-based index of the filter chosen with it: exports choose their
+// format by that index.
+struct FileChoice {
+    QString path;
+    int filterIndex = 1;
+};
+
+// The only way the program shows message boxes, questions, input boxes and the common dialogs.
+// Message texts are plain text; "\r" (alone or followed by "\n") shows as a line break.
+// Tests install a ScriptedDialogs; the program runs on QtDialogs.
+class Dialogs {
+public:
+    virtual ~Dialogs();
+
+    // The process-wide current service; a QtDialogs until setInstance is called.
+    static Dialogs& instance();
+    // Takes ownership; nullptr restores a QtDialogs.
+    static void setInstance(Dialogs* dialogs);
+
+    virtual void information(const QString& text) = 0;
+    virtual void error(const QString& text) = 0;
+    virtual bool yesNo(const QString& text) = 0;    // true: Yes
+    virtual bool okCancel(const QString& text) = 0; // true: OK
+    // nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& title, const QString& prompt,
+                                            const QString& defaultText) = 0;
+    virtual std::optional<FileChoice> openFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<FileChoice> saveFile(const FileDialogOptions& options) = 0;
+    // The shared colour dialog, preset with `initial`; it keeps the custom colours below.
+    virtual std::optional<QColor> color(const QColor& initial) = 0;
+    virtual std::optional<QFont> font(const QFont& initial) = 0;
+    // Printer set-up before printing; false when cancelled.
+    virtual bool printerSetup(QPrinter& printer) = 0;
+
+    // The colour dialog's 16 custom colours (white when never set).
+    QList<QColor> customColors() const { return customColors_; }
+    void setCustomColors(const QList<QColor>& colors);
+    // Kept in the section "ColorDialog1" of an ini file (the main window uses "pm146colors.ini").
+    // restore returns false, changing nothing, when a stored colour is not a colour.
+    bool restoreCustomColors(const IniFile& ini);
+    void storeCustomColors(IniFile& ini) const;
+
+    static constexpr int customColorCount = 16;
+    static constexpr const char* customColorsFile = "pm146colors.ini";
+
+    // The text as a message box shows it: "\r\n" and "\r" become "\n".
+    static QString displayText(const QString& text);
+    // The Qt name filters for a "Description|pattern|..." filter.
+    static QStringList nameFilters(const QString& filter);
+
+protected:
+    Dialogs();
+
+private:
+    QList<QColor> customColors_;
+};
+
+// The real dialogs.
+class QtDialogs : public Dialogs {
+public:
+    void information(const QString& text) override;
+    void error(const QString& text) override;
+    bool yesNo(const QString& text) override;
+    bool okCancel(const QString& text) override;
+    std::optional<QString> inputBox(const QString& title, const QString& prompt,
+                                    const QString& defaultText) override;
+    std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
+    std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
+    std::optional<QColor> color(const QColor& initial) override;
+    std::optional<QFont> font(const QFont& initial) override;
+    bool printerSetup(QPrinter& printer) override;
+};
+
+} // namespace pelmo::ui

@@ -1,0 +1,101 @@
+#include "platform/ui/scripted_dialogs.h"
+
+namespace pelmo::ui {
+
+ScriptedDialogs& ScriptedDialogs::install() {
+    auto* dialogs = new ScriptedDialogs;
+    Dialogs::setInstance(dialogs);
+    return *dialogs;
+}
+
+QString ScriptedDialogs::kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Information:
+        return QStringLiteral("information");
+    case Kind::Error:
+        return QStringLiteral("error");
+    case Kind::YesNo:
+        return QStringLiteral("Yes/No question");
+    case Kind::OkCancel:
+        return QStringLiteral("OK/Cancel question");
+    case Kind::Input:
+        return QStringLiteral("input box");
+    case Kind::OpenFile:
+        return QStringLiteral("open dialog");
+    case Kind::SaveFile:
+        return QStringLiteral("save dialog");
+    case Kind::Color:
+        return QStringLiteral("colour dialog");
+    case Kind::Font:
+        return QStringLiteral("font dialog");
+    case Kind::Printer:
+        return QStringLiteral("printer set-up");
+    }
+    return {};
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList result;
+    for (const Shown& s : log_)
+        result << s.text;
+    return result;
+}
+
+ScriptedDialogs::Value ScriptedDialogs::take(Kind kind, const QString& text, const QString& title) {
+    log_.append({kind, text, title});
+    if (answers_.isEmpty() || answers_.constFirst().kind != kind) {
+        const QString expected =
+            answers_.isEmpty() ? QStringLiteral("nothing") : kindName(answers_.constFirst().kind);
+        throw UnscriptedDialog(QStringLiteral("unscripted %1 \"%2\" (next scripted answer: %3)")
+                                   .arg(kindName(kind), text, expected)
+                                   .toStdString());
+    }
+    return answers_.takeFirst().value;
+}
+
+void ScriptedDialogs::information(const QString& text) {
+    log_.append({Kind::Information, text, {}});
+}
+
+void ScriptedDialogs::error(const QString& text) {
+    log_.append({Kind::Error, text, {}});
+}
+
+bool ScriptedDialogs::yesNo(const QString& text) {
+    return std::get<bool>(take(Kind::YesNo, text));
+}
+
+bool ScriptedDialogs::okCancel(const QString& text) {
+    return std::get<bool>(take(Kind::OkCancel, text));
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(const QString& title, const QString& prompt,
+                                                 const QString&) {
+    return std::get<std::optional<QString>>(take(Kind::Input, prompt, title));
+}
+
+std::optional<FileChoice> ScriptedDialogs::openFile(const FileDialogOptions& options) {
+    lastFileOptions_ = options;
+    return std::get<std::optional<FileChoice>>(take(Kind::OpenFile, options.title, options.title));
+}
+
+std::optional<FileChoice> ScriptedDialogs::saveFile(const FileDialogOptions& options) {
+    lastFileOptions_ = options;
+    return std::get<std::optional<FileChoice>>(take(Kind::SaveFile, options.title, options.title));
+}
+
+std::optional<QColor> ScriptedDialogs::color(const QColor& initial) {
+    lastColorPreset_ = initial;
+    return std::get<std::optional<QColor>>(take(Kind::Color, {}));
+}
+
+std::optional<QFont> ScriptedDialogs::font(const QFont& initial) {
+    lastFontPreset_ = initial;
+    return std::get<std::optional<QFont>>(take(Kind::Font, {}));
+}
+
+bool ScriptedDialogs::printerSetup(QPrinter&) {
+    return std::get<bool>(take(Kind::Printer, {}));
+}
+
+} // namespace pelmo::ui

@@ -1,0 +1,89 @@
+#pragma once
+#include "platform/ui/dialogs.h"
+
+#include <QList>
+#include <stdexcept>
+#include <variant>
+
+namespace pelmo::ui {
+
+// A dialog asked for in a test that had no scripted answer. Thrown rather than blocking on a box that
+// nobody will answer.
+class UnscriptedDialog : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The dialog service of tests: every box is answered from a queue of answers given in advance, and
+// every text shown is logged. Answers are used in order; a dialog whose next queued answer is of
+// another kind, or that finds the queue empty, throws UnscriptedDialog.
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, SaveFile, Color, Font, Printer };
+
+    struct Shown {
+        Kind kind;
+        QString text; // the message, question or prompt; the title for file dialogs
+        QString title;
+    };
+
+    // Makes a new ScriptedDialogs the current service and returns it.
+    static ScriptedDialogs& install();
+
+    void answerYes() { queue(Kind::YesNo, true); }
+    void answerNo() { queue(Kind::YesNo, false); }
+    void answerOk() { queue(Kind::OkCancel, true); }
+    void answerCancel() { queue(Kind::OkCancel, false); }
+    void answerInput(const std::optional<QString>& text) { queue(Kind::Input, text); }
+    void answerOpenFile(const std::optional<FileChoice>& choice) { queue(Kind::OpenFile, choice); }
+    void answerSaveFile(const std::optional<FileChoice>& choice) { queue(Kind::SaveFile, choice); }
+    void answerColor(const std::optional<QColor>& color) { queue(Kind::Color, color); }
+    void answerFont(const std::optional<QFont>& font) { queue(Kind::Font, font); }
+    void answerPrinter(bool accept) { queue(Kind::Printer, accept); }
+
+    // Answers queued but not used yet.
+    int pendingAnswers() const { return int(answers_.size()); }
+
+    const QList<Shown>& log() const { return log_; }
+    // The logged texts, in order.
+    QStringList texts() const;
+    void clearLog() { log_.clear(); }
+
+    // What the last file dialog was asked with, and the colour and font the last colour or font
+    // dialog was preset with.
+    FileDialogOptions lastFileOptions() const { return lastFileOptions_; }
+    QColor lastColorPreset() const { return lastColorPreset_; }
+    QFont lastFontPreset() const { return lastFontPreset_; }
+
+    void information(const QString& text) override;
+    void error(const QString& text) override;
+    bool yesNo(const QString& text) override;
+    bool okCancel(const QString& text) override;
+    std::optional<QString> inputBox(const QString& title, const QString& prompt,
+                                    const QString& defaultText) override;
+    std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
+    std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
+    std::optional<QColor> color(const QColor& initial) override;
+    std::optional<QFont> font(const QFont& initial) override;
+    bool printerSetup(QPrinter& printer) override;
+
+    static QString kindName(Kind kind);
+
+private:
+    using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QColor>,
+                               std::optional<QFont>>;
+    struct Answer {
+        Kind kind;
+        Value value;
+    };
+    void queue(Kind kind, Value value) { answers_.append({kind, std::move(value)}); }
+    Value take(Kind kind, const QString& text, const QString& title = {});
+
+    QList<Answer> answers_;
+    QList<Shown> log_;
+    FileDialogOptions lastFileOptions_;
+    QColor lastColorPreset_;
+    QFont lastFontPreset_;
+};
+
+} // namespace pelmo::ui

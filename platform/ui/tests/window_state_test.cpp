@@ -1,0 +1,112 @@
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/ini_file.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/window_state.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pelmo::ui;
+
+namespace {
+
+// A window with one property of each kind the windows store.
+struct TestWindow {
+    explicit TestWindow(const QString& ini) {
+        window.setObjectName("FormTest");
+        list->setObjectName("ListBox1");
+        list->addItems({"default one", "default two"});
+        gradient->setObjectName("EsGradient1");
+        pies->setObjectName("ShowPies1");
+        pies->setCheckable(true);
+        panel->setObjectName("Panel6");
+        state->setIniFile(ini);
+        state->addItems(list);
+        state->addGradient(gradient);
+        state->addChecked(pies);
+        state->addVisible(panel);
+        state->addInt(
+            "Panel15.Height", [this] { return height; }, [this](int h) { height = h; });
+    }
+    QDialog window;
+    QListWidget* list = new QListWidget(&window);
+    GradientPanel* gradient = new GradientPanel(&window);
+    QAction* pies = new QAction(&window);
+    QWidget* panel = new QWidget(&window);
+    WindowState* state = new WindowState(&window);
+    int height = 100;
+};
+
+class WindowStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs = &ScriptedDialogs::install(); }
+    QTemporaryDir dir;
+    QString ini = dir.filePath("pm146test.ini");
+    ScriptedDialogs* dialogs = nullptr;
+};
+
+TEST_F(WindowStateTest, StoredAtCloseAndRestoredAtTheNextShow) {
+    {
+        TestWindow w(ini);
+        w.window.show();
+        w.window.setGeometry(40, 50, 300, 200);
+        w.list->addItem("https://www.nutrition.gov");
+        w.gradient->setFromColor(QColor("#008080"));
+        w.gradient->setDirection(GradientPanel::Direction::Vertical);
+        w.pies->setChecked(true);
+        w.panel->hide();
+        w.height = 222;
+        w.window.reject(); // closing hides the window: that stores
+    }
+    EXPECT_EQ(IniFile(ini).readInteger("FormTest", "Width"), 300);
+
+    TestWindow again(ini);
+    again.window.show();
+    EXPECT_EQ(again.list->count(), 3);
+    EXPECT_EQ(again.list->item(2)->text(), "https://www.nutrition.gov");
+    EXPECT_EQ(again.gradient->fromColor(), QColor("#008080"));
+    EXPECT_EQ(again.gradient->direction(), GradientPanel::Direction::Vertical);
+    EXPECT_TRUE(again.pies->isChecked());
+    EXPECT_TRUE(again.panel->isHidden());
+    EXPECT_EQ(again.height, 222);
+    EXPECT_EQ(again.window.geometry(), QRect(40, 50, 300, 200));
+    EXPECT_TRUE(dialogs->log().isEmpty());
+}
+
+TEST_F(WindowStateTest, DamagedFileShowsItsMessageAndKeepsEveryDefault) {
+    IniFile file(ini);
+    file.writeString("FormTest", "ListBox1.Items.Count", "1");
+    file.writeString("FormTest", "ListBox1.Items.Item0", "stored");
+    file.writeString("FormTest", "EsGradient1.Direction", "Diagonal");
+    ASSERT_TRUE(file.save());
+
+    TestWindow w(ini);
+    w.window.show();
+    EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file: " + ini});
+    EXPECT_EQ(w.list->count(), 2); // the valid list was not taken either
+    EXPECT_EQ(w.gradient->direction(), GradientPanel::Direction::Horizontal);
+    w.window.hide();
+
+    TestWindow section(ini);
+    section.state->setLoadMessage(WindowState::LoadMessage::Section);
+    IniFile again(ini);
+    again.writeString("FormTest", "Panel15.Height", "tall");
+    ASSERT_TRUE(again.save());
+    dialogs->clearLog();
+    section.window.show();
+    EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file section: FormTest"});
+    EXPECT_EQ(section.height, 100);
+}
+
+TEST_F(WindowStateTest, AnInactiveStateStoresNothing) {
+    TestWindow w(ini);
+    w.state->setActive(false);
+    w.window.show();
+    w.window.hide();
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+} // namespace

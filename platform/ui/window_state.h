@@ -1,0 +1,82 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QColor;
+class QFont;
+class QListWidget;
+class QWidget;
+
+namespace pelmo::ui {
+
+class GradientPanel;
+class IniFile;
+
+// Keeps a window's placement and a list of its properties in an ini file. The file name is set at run
+// time; once it is set, the stored values are restored when the window is shown (before the window's own
+// show handler runs) and written when it is hidden by a close. A file that cannot be read, or a stored
+// value that is not of its property's type, shows "Error while loading ini file: " + the file name (or
+// "Error while loading ini file section: " + the section) and the window keeps its defaults; nothing of
+// the file is applied then.
+class WindowState : public QObject {
+    Q_OBJECT
+public:
+    enum class LoadMessage { FileName, Section };
+
+    explicit WindowState(QWidget* window);
+
+    void setIniFile(const QString& path);
+    QString iniFile() const { return iniFile_; }
+    // The section of the file; the window's objectName by default.
+    void setSection(const QString& section) { section_ = section; }
+    QString section() const;
+    void setLoadMessage(LoadMessage message) { loadMessage_ = message; }
+    // A window that is not active restores and stores nothing.
+    void setActive(bool active) { active_ = active; }
+    bool isActive() const { return active_; }
+    void setStorePlacement(bool store) { storePlacement_ = store; }
+
+    // Stored properties, in the order added. `name` is the key in the file, e.g. "ShowPies1.Checked".
+    void addBool(const QString& name, std::function<bool()> get, std::function<void(bool)> set);
+    void addInt(const QString& name, std::function<int()> get, std::function<void(int)> set);
+    void addString(const QString& name, std::function<QString()> get,
+                   std::function<void(const QString&)> set);
+    void addColor(const QString& name, std::function<QColor()> get, std::function<void(const QColor&)> set);
+    void addFont(const QString& name, std::function<QFont()> get, std::function<void(const QFont&)> set);
+    // Kept as "<name>.Count" and "<name>.Item0", "<name>.Item1", ...
+    void addStringList(const QString& name, std::function<QStringList()> get,
+                       std::function<void(const QStringList&)> set);
+
+    // Shorthands keyed by the object's name: "<name>.Checked", "<name>.Visible", "<name>.Font",
+    // "<name>.Items", and a gradient's "<name>.FromColor", "<name>.ToColor", "<name>.Direction".
+    void addChecked(QAction* action);
+    void addVisible(QWidget* widget);
+    void addFont(QWidget* widget);
+    void addItems(QListWidget* list);
+    void addGradient(GradientPanel* gradient);
+
+    // What happens at show and at close; callers that need another moment call them themselves.
+    // restore() returns false after showing the load message.
+    bool restore();
+    bool store();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Property;
+    void add(Property property);
+
+    QWidget* window_;
+    QString iniFile_;
+    QString section_;
+    LoadMessage loadMessage_ = LoadMessage::FileName;
+    bool active_ = true;
+    bool storePlacement_ = true;
+    std::vector<std::shared_ptr<Property>> properties_;
+};
+
+} // namespace pelmo::ui
