@@ -1,1 +1,610 @@
-// in progress
+#include "dataset.h"
+#include <algorithm>
+
+namespace db {
+
+namespace {
+const QVariant& nullValue() {
+    static const QVariant null;
+    return null;
+}
+} // namespace
+
+DataSet::DataSet(QString name) : name_(std::move(name)) {}
+
+DataSet::~DataSet() = default;
+
+// ---- Fields ----
+
+Field* DataSet::findField(const QString& name) const {
+    for (const auto& f : fields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const {
+    if (Field* f = findField(name)) return *f;
+    throw Error(QStringLiteral("%1: Field '%2' not found").arg(name_, name), Error::Kind::NotFound);
+}
+
+std::vector<FieldDef> DataSet::fieldDefs() const {
+    std::vector<FieldDef> defs;
+    defs.reserve(fields_.size());
+    for (const auto& f : fields_) defs.push_back(f->def());
+    return defs;
+}
+
+Field& DataSet::addField(const FieldDef& def) {
+    if (active()) throw Error(QStringLiteral("%1: Cannot add fields to an open dataset").arg(name_));
+    fields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), def));
+    return *fields_.back();
+}
+
+void DataSet::clearFields() {
+    if (active()) throw Error(QStringLiteral("%1: Cannot remove fields of an open dataset").arg(name_));
+    fields_.clear();
+}
+
+const QVariant& DataSet::currentValue(int index) const {
+    if (probe_) return (*probe_)[size_t(index)];
+    if (state_ == State::Inactive) return nullValue();
+    loadCurrent();
+    return row_[size_t(index)];
+}
+
+void DataSet::writeBuffer(int index, const QVariant& value, Field& field) {
+    if (!editing())
+        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
+    row_[size_t(index)] = value;
+    modified_ = true;
+    if (field.onChange) field.onChange(field);
+    notify(DataEvent::RecordChange, &field);
+}
+
+// ---- Opening ----
+
+void DataSet::requireActive() const {
+    if (state_ == State::Inactive)
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_),
+                    Error::Kind::State);
+}
+
+void DataSet::open() {
+    if (active()) return;
+    if (on.beforeOpen) on.beforeOpen(*this);
+    openStorage();
+    state_ = State::Browse;
+    viewValid_ = false;
+    current_ = NoBookmark;
+    pos_ = -1;
+    ensureView();
+    setCursor(viewCount() > 0 ? 0 : -1);
+    bof_ = true;
+    eof_ = viewCount() == 0;
+    notify(DataEvent::Opened);
+    if (on.afterOpen) on.afterOpen(*this);
+    fireScroll();
+}
+
+void DataSet::close() {
+    if (!active()) return;
+    if (editing()) cancel();
+    if (on.beforeClose) on.beforeClose(*this);
+    closeStorage();
+    state_ = State::Inactive;
+    viewValid_ = false;
+    rowLoaded_ = false;
+    peekBookmark_ = NoBookmark;
+    current_ = NoBookmark;
+    pos_ = -1;
+    bof_ = eof_ = true;
+    notify(DataEvent::Closed);
+    if (on.afterClose) on.afterClose(*this);
+}
+
+// ---- View and cursor ----
+
+void DataSet::invalidateView() {
+    viewValid_ = false;
+    peekBookmark_ = NoBookmark;
+}
+
+void DataSet::ensureView() {
+    if (viewValid_ || state_ == State::Inactive) return;
+    buildView();
+    viewValid_ = true;
+    peekBookmark_ = NoBookmark;
+    const int count = viewCount();
+    int p = current_ == NoBookmark ? -1 : viewPosition(current_);
+    if (p < 0) {
+        // The current row left the view: stay near where it was.
+        p = count == 0 ? -1 : std::clamp(pos_, 0, count - 1);
+        if (state_ != State::Insert) {
+            current_ = p < 0 ? NoBookmark : viewBookmark(p);
+            rowLoaded_ = false;
+        }
+    }
+    pos_ = p;
+    if (count == 0) bof_ = eof_ = true;
+}
+
+void DataSet::setCursor(int position) {
+    pos_ = position;
+    const Bookmark bm = position < 0 ? NoBookmark : viewBookmark(position);
+    if (bm != current_ || !rowLoaded_) {
+        current_ = bm;
+        rowLoaded_ = false;
+    }
+}
+
+void DataSet::loadCurrent() const {
+    if (rowLoaded_) return;
+    auto* self = const_cast<DataSet*>(this);
+    if (current_ == NoBookmark) {
+        row_.assign(fields_.size(), QVariant());
+    } else {
+        row_.resize(fields_.size());
+        self->readRow(current_, row_);
+    }
+    rowLoaded_ = true;
+}
+
+void DataSet::fireScroll() {
+    notify(DataEvent::Scroll);
+    if (on.afterScroll) on.afterScroll(*this);
+}
+
+void DataSet::beginMove() {
+    requireActive();
+    checkBrowseMode();
+    ensureView();
+}
+
+void DataSet::first() {
+    beginMove();
+    if (on.beforeScroll) on.beforeScroll(*this);
+    setCursor(viewCount() > 0 ? 0 : -1);
+    bof_ = true;
+    eof_ = viewCount() == 0;
+    fireScroll();
+}
+
+void DataSet::last() {
+    beginMove();
+    if (on.beforeScroll) on.beforeScroll(*this);
+    setCursor(viewCount() - 1);
+    eof_ = true;
+    bof_ = viewCount() == 0;
+    fireScroll();
+}
+
+int DataSet::moveBy(int distance) {
+    beginMove();
+    const int count = viewCount();
+    if (count == 0) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    if (!((distance > 0 && !eof_) || (distance < 0 && !bof_))) return 0;
+    if (on.beforeScroll) on.beforeScroll(*this);
+    int target = pos_ + distance;
+    bof_ = eof_ = false;
+    if (target >= count) {
+        target = count - 1;
+        eof_ = true;
+    } else if (target < 0) {
+        target = 0;
+        bof_ = true;
+    }
+    const int moved = target - pos_;
+    setCursor(target);
+    if (moved != 0) notify(DataEvent::Scroll);
+    if (on.afterScroll) on.afterScroll(*this);
+    return moved;
+}
+
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
+
+bool DataSet::isEmpty() {
+    requireActive();
+    ensureView();
+    return viewCount() == 0 && state_ != State::Insert;
+}
+
+int DataSet::recordCount() {
+    requireActive();
+    ensureView();
+    return viewCount();
+}
+
+int DataSet::recNo() {
+    if (!active() || state_ == State::Insert) return 0;
+    ensureView();
+    return pos_ + 1;
+}
+
+void DataSet::setRecNo(int recNo) {
+    beginMove();
+    if (recNo < 1 || recNo > viewCount() || recNo == pos_ + 1) return;
+    if (on.beforeScroll) on.beforeScroll(*this);
+    setCursor(recNo - 1);
+    bof_ = eof_ = false;
+    fireScroll();
+}
+
+int DataSet::currentPosition() {
+    if (!active()) return -1;
+    ensureView();
+    return pos_;
+}
+
+QVariant DataSet::valueAt(int position, int fieldIndex) {
+    if (!active()) return {};
+    ensureView();
+    if (position == pos_ && state_ != State::Insert) return currentValue(fieldIndex);
+    if (position < 0 || position >= viewCount()) return {};
+    const Bookmark bm = viewBookmark(position);
+    if (bm != peekBookmark_) {
+        peek_.resize(fields_.size());
+        readRow(bm, peek_);
+        peekBookmark_ = bm;
+    }
+    return peek_[size_t(fieldIndex)];
+}
+
+void DataSet::resync(bool keepPosition) {
+    if (!active()) return;
+    const Bookmark keep = keepPosition ? current_ : NoBookmark;
+    invalidateView();
+    if (!keepPosition) pos_ = 0;
+    current_ = keep;
+    if (state_ != State::Insert) rowLoaded_ = false;
+    ensureView();
+    if (!keepPosition && viewCount() > 0) {
+        setCursor(0);
+        bof_ = true;
+        eof_ = false;
+    }
+    notify(DataEvent::DataSetChange);
+}
+
+void DataSet::refresh() {
+    requireActive();
+    checkBrowseMode();
+    resync(true);
+}
+
+// ---- Editing ----
+
+void DataSet::setState(State state) {
+    if (state == state_) return;
+    state_ = state;
+    notify(DataEvent::StateChange);
+}
+
+void DataSet::initNewRecord(std::vector<QVariant>& values) {
+    for (size_t i = 0; i < fields_.size(); ++i) values[i] = fields_[i]->coerce(fields_[i]->defaultValue());
+}
+
+void DataSet::insert() {
+    requireActive();
+    checkBrowseMode();
+    if (!canModify()) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_), Error::Kind::ReadOnly);
+    if (on.beforeInsert) on.beforeInsert(*this);
+    if (on.beforeScroll) on.beforeScroll(*this);
+    ensureView();
+    insertReturn_ = current_;
+    saved_.clear();
+    row_.assign(fields_.size(), QVariant());
+    initNewRecord(row_);
+    rowLoaded_ = true;
+    peekBookmark_ = NoBookmark;
+    setState(State::Insert);
+    try {
+        if (on.onNewRecord) on.onNewRecord(*this);
+    } catch (...) {
+        state_ = State::Browse;
+        current_ = insertReturn_;
+        rowLoaded_ = false;
+        notify(DataEvent::StateChange);
+        throw;
+    }
+    modified_ = false;
+    notify(DataEvent::DataSetChange);
+    if (on.afterInsert) on.afterInsert(*this);
+    if (on.afterScroll) on.afterScroll(*this);
+}
+
+void DataSet::append() { insert(); }
+
+void DataSet::edit() {
+    requireActive();
+    if (editing()) return;
+    if (!canModify()) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_), Error::Kind::ReadOnly);
+    ensureView();
+    if (viewCount() == 0) {
+        insert();
+        return;
+    }
+    if (on.beforeEdit) on.beforeEdit(*this);
+    loadCurrent();
+    saved_ = row_;
+    setState(State::Edit);
+    modified_ = false;
+    notify(DataEvent::RecordChange);
+    if (on.afterEdit) on.afterEdit(*this);
+}
+
+void DataSet::checkBrowseMode() {
+    if (!editing()) return;
+    if (modified_) post();
+    else cancel();
+}
+
+void DataSet::post() {
+    requireActive();
+    if (!editing()) return;
+    if (on.beforePost) on.beforePost(*this);
+    if (!editing()) return; // a handler settled it
+    doPost();
+}
+
+void DataSet::doPost() {
+    const bool inserting = state_ == State::Insert;
+    for (;;) {
+        try {
+            if (inserting) {
+                current_ = insertRow(row_);
+            } else {
+                updateRow(current_, row_);
+            }
+            break;
+        } catch (const Error& e) {
+            ErrorAction action = ErrorAction::Fail;
+            if (on.onPostError) on.onPostError(*this, e, action);
+            if (action == ErrorAction::Abort) throw Abort();
+            if (action == ErrorAction::Fail || !editing()) throw;
+        }
+    }
+    saved_.clear();
+    modified_ = false;
+    rowLoaded_ = true;
+    invalidateView();
+    setState(State::Browse);
+    notify(DataEvent::DataSetChange);
+    if (on.afterPost) on.afterPost(*this);
+}
+
+void DataSet::cancel() {
+    if (!editing()) return;
+    if (on.beforeCancel) on.beforeCancel(*this);
+    if (!editing()) return;
+    const bool inserting = state_ == State::Insert;
+    if (inserting) {
+        current_ = insertReturn_;
+        rowLoaded_ = false;
+    } else {
+        row_ = saved_;
+        rowLoaded_ = !row_.empty();
+    }
+    saved_.clear();
+    modified_ = false;
+    state_ = State::Browse;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (on.afterCancel) on.afterCancel(*this);
+}
+
+void DataSet::remove() {
+    requireActive();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    ensureView();
+    if (viewCount() == 0 || current_ == NoBookmark)
+        throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_),
+                    Error::Kind::State);
+    if (!canModify()) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_), Error::Kind::ReadOnly);
+    if (on.beforeDelete) on.beforeDelete(*this);
+    if (on.beforeScroll) on.beforeScroll(*this);
+    for (;;) {
+        try {
+            deleteRow(current_);
+            break;
+        } catch (const Error& e) {
+            ErrorAction action = ErrorAction::Fail;
+            if (on.onDeleteError) on.onDeleteError(*this, e, action);
+            if (action == ErrorAction::Abort) throw Abort();
+            if (action == ErrorAction::Fail) throw;
+        }
+    }
+    if (state_ == State::Edit) {
+        saved_.clear();
+        modified_ = false;
+        state_ = State::Browse;
+        notify(DataEvent::StateChange);
+    }
+    peekBookmark_ = NoBookmark;
+    const int gone = pos_;
+    if (!dropFromView(gone)) {
+        current_ = NoBookmark;
+        invalidateView();
+        ensureView();
+    }
+    const int count = viewCount();
+    setCursor(count == 0 ? -1 : std::min(gone, count - 1));
+    rowLoaded_ = false;
+    bof_ = eof_ = count == 0;
+    notify(DataEvent::DataSetChange);
+    if (on.afterDelete) on.afterDelete(*this);
+    if (on.afterScroll) on.afterScroll(*this);
+}
+
+// ---- Bookmarks and Locate ----
+
+DataSet::Bookmark DataSet::bookmark() const {
+    if (state_ == State::Inactive || state_ == State::Insert) return NoBookmark;
+    return current_;
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) {
+    if (!active() || bookmark == NoBookmark) return false;
+    ensureView();
+    return viewPosition(bookmark) >= 0;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark) {
+    beginMove();
+    if (bookmark == NoBookmark) return false;
+    const int p = viewPosition(bookmark);
+    if (p < 0) return false;
+    if (on.beforeScroll) on.beforeScroll(*this);
+    setCursor(p);
+    bof_ = eof_ = false;
+    fireScroll();
+    return true;
+}
+
+BookmarkGuard::~BookmarkGuard() {
+    try {
+        if (bm_ != DataSet::NoBookmark && ds_.active() && !ds_.editing() && ds_.bookmarkValid(bm_))
+            ds_.gotoBookmark(bm_);
+    } catch (...) {
+        // Returning is a courtesy; an error here must not replace the one being handled.
+    }
+}
+
+bool DataSet::locate(const QString& fieldList, const QVariantList& values, LocateOptions options) {
+    beginMove();
+    std::vector<int> indexes;
+    for (const QString& name : fieldList.split(u';', Qt::SkipEmptyParts))
+        indexes.push_back(fieldByName(name.trimmed()).index());
+    if (indexes.empty() || int(indexes.size()) != values.size())
+        throw Error(QStringLiteral("%1: Locate needs one value per field").arg(name_));
+    if (on.beforeScroll) on.beforeScroll(*this);
+    const int p = findRow(indexes, values, options);
+    if (p < 0) return false;
+    setCursor(p);
+    bof_ = eof_ = false;
+    fireScroll();
+    return true;
+}
+
+int DataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) {
+    const bool ci = options.testFlag(LocateOption::CaseInsensitive);
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    std::vector<QVariant> targets;
+    for (size_t i = 0; i < fieldIndexes.size(); ++i) {
+        const Field& f = *fields_[size_t(fieldIndexes[i])];
+        const bool text = f.type() == FieldType::String || f.type() == FieldType::Memo;
+        targets.push_back(text ? (values[int(i)].isValid() ? QVariant(values[int(i)].toString()) : QVariant())
+                               : f.coerce(values[int(i)]));
+    }
+    std::vector<QVariant> row(fields_.size());
+    const int count = viewCount();
+    for (int p = 0; p < count; ++p) {
+        readRow(viewBookmark(p), row);
+        bool match = true;
+        for (size_t i = 0; i < fieldIndexes.size() && match; ++i) {
+            const QVariant& v = row[size_t(fieldIndexes[i])];
+            const QVariant& t = targets[i];
+            if (!t.isValid() || !v.isValid()) {
+                match = !t.isValid() && !v.isValid();
+            } else if (t.typeId() == QMetaType::QString) {
+                const QString s = v.toString();
+                match = partial ? s.startsWith(t.toString(), cs) : s.compare(t.toString(), cs) == 0;
+            } else {
+                match = compareValues(v, t) == 0;
+            }
+        }
+        if (match) return p;
+    }
+    return -1;
+}
+
+// ---- Controls, filters, observers ----
+
+void DataSet::disableControls() {
+    if (disableCount_++ == 0) controlsDisabledChanged(true);
+}
+
+void DataSet::enableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ > 0) return;
+    controlsDisabledChanged(false);
+    pendingResync_ = false;
+    notify(DataEvent::ControlsEnabled);
+}
+
+namespace {
+// Names every column a filter uses, so that a bad name fails when the filter is set.
+void checkColumns(const DataSet& ds, const Filter& filter) {
+    for (const Condition& c : filter.conditions) ds.fieldByName(c.column);
+    for (const Filter& g : filter.groups) checkColumns(ds, g);
+}
+} // namespace
+
+void DataSet::setFilter(const Filter& filter) {
+    if (fieldCount() > 0) checkColumns(*this, filter);
+    filter_ = filter;
+    if (filtered_ && active()) resync(true);
+}
+
+void DataSet::setFilterFunction(std::function<bool(DataSet&)> accept) {
+    filterFunction_ = std::move(accept);
+    if (filtered_ && active()) resync(true);
+}
+
+void DataSet::setFiltered(bool filtered) {
+    if (filtered_ == filtered) return;
+    filtered_ = filtered;
+    if (active()) {
+        checkBrowseMode();
+        resync(true);
+    }
+}
+
+bool DataSet::acceptsRow(const std::vector<QVariant>& values) {
+    if (!filtered_) return true;
+    if (!filter_.isEmpty() && !filterInStorage()) {
+        auto valueOf = [&](const QString& column) -> QVariant { return values[size_t(fieldByName(column).index())]; };
+        if (!evaluate(filter_, valueOf)) return false;
+    }
+    if (filterFunction_) {
+        probe_ = &values;
+        bool ok = false;
+        try {
+            ok = filterFunction_(*this);
+        } catch (...) {
+            probe_ = nullptr;
+            throw;
+        }
+        probe_ = nullptr;
+        return ok;
+    }
+    return true;
+}
+
+void DataSet::addObserver(DataSetObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void DataSet::notify(DataEvent event, Field* field) {
+    if (event != DataEvent::ControlsEnabled && disableCount_ > 0) {
+        pendingResync_ = true;
+        return;
+    }
+    // Observers may detach while being told.
+    const auto observers = observers_;
+    for (DataSetObserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->dataSetEvent(*this, event, field);
+}
+
+} // namespace db

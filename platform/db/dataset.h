@@ -22,6 +22,7 @@ enum class DataEvent {
     Scroll,       // another row became current
     DataSetChange,// rows were added, removed or reordered, or many values changed: resync
     RecordChange, // values of the current record changed (field given where known)
+    ControlsEnabled, // the outermost EnableControls: resync everything
 };
 
 class DataSetObserver {
@@ -172,6 +173,8 @@ protected:
     virtual void controlsDisabledChanged(bool /*disabled*/) {}
     virtual bool canModify() const { return true; }
     virtual bool filterInStorage() const { return false; } // true: buildView applies filter_
+    // Removes a deleted row from the view without rebuilding it; false: rebuild instead.
+    virtual bool dropFromView(int /*position*/) { return false; }
 
     // For subclasses
     Field& addField(const FieldDef& def);
@@ -181,6 +184,7 @@ protected:
     void notify(DataEvent event, Field* field = nullptr);
     bool acceptsRow(const std::vector<QVariant>& values); // filter and filter function
     bool hasRowFilter() const { return filtered_ && (!filter_.isEmpty() || bool(filterFunction_)); }
+    bool hasFilterFunction() const { return filtered_ && bool(filterFunction_); }
     void fireScroll(); // observers then AfterScroll
     void requireActive() const;
 
@@ -213,6 +217,9 @@ private:
     std::function<bool(DataSet&)> filterFunction_;
     bool filtered_ = false;
     std::vector<DataSetObserver*> observers_;
+    // One row read aside for grids (valueAt), dropped on every change.
+    Bookmark peekBookmark_ = NoBookmark;
+    std::vector<QVariant> peek_;
     // A filter function reads fields; while it runs, the fields read this row.
     const std::vector<QVariant>* probe_ = nullptr;
 };

@@ -1,1 +1,247 @@
-// in progress
+#include "query.h"
+#include "connection.h"
+#include "sqlite_file.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace db {
+
+Query::Query(Connection& connection, QString componentName) : SqlDataSet(connection, std::move(componentName)) {}
+
+Query::~Query() = default;
+
+void Query::setSqlLine(int line, const QString& text) {
+    while (sql_.size() <= line) sql_ << QString();
+    sql_[line] = text;
+}
+
+void Query::setParam(const QString& name, const QVariant& value) {
+    const QString key = name.startsWith(u':') ? name.mid(1) : name;
+    for (auto& p : params_)
+        if (p.first.compare(key, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    params_.emplace_back(key, value);
+}
+
+void Query::setSort(const Sort& sort) {
+    sort_ = sort;
+    if (active()) {
+        checkBrowseMode();
+        resync(true);
+    }
+}
+
+QString Query::statement() const { return sql_.join(u'\n').trimmed(); }
+
+namespace {
+
+// Table names a statement mentions: every identifier that names a table file of the folder.
+QStringList tablesNamed(const QString& sql, const Connection& connection) {
+    static const QRegularExpression word(QStringLiteral("\"([^\"]+)\"|'(?:[^']|'')*'|([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList tables;
+    QSet<QString> seen;
+    auto it = word.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (name.isEmpty() || seen.contains(name.toLower())) continue;
+        seen.insert(name.toLower());
+        if (!connection.tableFile(name).isEmpty()) tables << Connection::tableNameOf(name);
+    }
+    return tables;
+}
+
+// The part of "SELECT <list> FROM <rest>" from FROM on, at the top level of the statement.
+qsizetype topLevelFrom(const QString& sql) {
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'') quoted = !quoted;
+        if (quoted) continue;
+        if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        else if (depth == 0 && (i == 0 || !sql[i - 1].isLetterOrNumber()) &&
+                 sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 &&
+                 (i + 4 >= sql.size() || !sql[i + 4].isLetterOrNumber()))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void Query::bindParams(QVariantList& binds, QString& sql) const {
+    // Named parameters become positional ones so that our own binds can follow them.
+    static const QRegularExpression named(QStringLiteral("'(?:[^']|'')*'|:([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype last = 0;
+    auto it = named.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(1).isEmpty()) continue;
+        out += sql.mid(last, m.capturedStart() - last) + u'?';
+        last = m.capturedEnd();
+        QVariant value;
+        for (const auto& p : params_)
+            if (p.first.compare(m.captured(1), Qt::CaseInsensitive) == 0) value = p.second;
+        binds << value;
+    }
+    sql = out + sql.mid(last);
+}
+
+std::shared_ptr<SqliteFile> Query::prepareFiles() {
+    const QStringList tables = tablesNamed(statement(), connection());
+    if (tables.isEmpty()) throw Error(QStringLiteral("%1: the statement names no table of the data folder").arg(name()), Error::Kind::NotFound);
+    if (tables.size() == 1) return connection().file(tables.first());
+    if (live_) throw Error(QStringLiteral("%1: a live query must name one table").arg(name()));
+    if (tables.size() > 10) throw Error(QStringLiteral("%1: a statement may name at most 10 tables").arg(name()));
+    // Another handle reads these files: it must see what open batches hold.
+    connection().commitPending();
+    auto scratch = std::make_shared<SqliteFile>(QString(), false);
+    for (const QString& t : tables) scratch->attach(t, connection().tableFile(t));
+    return scratch;
+}
+
+void Query::openStorage() {
+    const QString sql = statement();
+    if (sql.isEmpty()) throw Error(QStringLiteral("%1: no SQL statement").arg(name()));
+    auto file = prepareFiles();
+    rows_.clear();
+    if (live_) {
+        attachTable(file, tablesNamed(sql, connection()).first(), declared_);
+        return;
+    }
+    scratch_ = file;
+    // Read-only: run it once and keep the rows.
+    QVariantList binds;
+    QString text = sql;
+    bindParams(binds, text);
+    Statement st(file->db(), text);
+    st.bindAll(binds);
+    const int columns = st.columnCount();
+    bool more = st.step();
+    if (fieldCount() == 0) {
+        if (!declared_.empty()) {
+            for (const FieldDef& f : declared_) addField(f);
+        } else {
+            for (int i = 0; i < columns; ++i) {
+                FieldDef f;
+                f.name = QString::fromUtf8(sqlite3_column_name(st.handle(), i));
+                const char* decl = sqlite3_column_decltype(st.handle(), i);
+                const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
+                const int stored = more ? sqlite3_column_type(st.handle(), i) : SQLITE_TEXT;
+                if (d.startsWith(u"VARCHAR") || d.startsWith(u"CHAR")) {
+                    f.type = FieldType::String;
+                    f.size = d.section(u'(', 1).section(u')', 0, 0).toInt();
+                } else if (d == u"DATE") f.type = FieldType::Date;
+                else if (d == u"DATETIME") f.type = FieldType::DateTime;
+                else if (d == u"BOOLEAN") f.type = FieldType::Boolean;
+                else if (d == u"FLOAT" || stored == SQLITE_FLOAT) f.type = FieldType::Float;
+                else if (d == u"INTEGER" || stored == SQLITE_INTEGER) f.type = FieldType::Integer;
+                else if (d == u"BLOB" || stored == SQLITE_BLOB) f.type = FieldType::Blob;
+                else f.type = FieldType::Memo;
+                addField(f);
+            }
+        }
+    }
+    if (fieldCount() > columns) throw Error(QStringLiteral("%1: the statement returns %2 columns").arg(name()).arg(columns));
+    for (; more; more = st.step()) {
+        std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+        for (int i = 0; i < fieldCount(); ++i) row[size_t(i)] = st.column(i, field(i).type());
+        rows_.push_back(std::move(row));
+    }
+}
+
+void Query::closeStorage() {
+    detachTable();
+    rows_.clear();
+    view_.clear();
+    scratch_.reset();
+}
+
+QString Query::viewSql(QVariantList& binds) {
+    QString sql = statement();
+    bindParams(binds, sql);
+    const qsizetype from = topLevelFrom(sql);
+    if (from < 0) throw Error(QStringLiteral("%1: a live query must read FROM one table").arg(name()));
+    const QString rowid = quote(baseTable()) + QStringLiteral(".rowid");
+    QVariantList outer;
+    const QString filter = filterSql(outer);
+    if (filter.isEmpty() && sort_.empty()) return QStringLiteral("SELECT %1 %2").arg(rowid, sql.mid(from));
+    QString wrapped = QStringLiteral("SELECT __rid FROM (SELECT %1 AS __rid, %2.* %3)").arg(rowid, quote(baseTable()), sql.mid(from));
+    if (!filter.isEmpty()) wrapped += QStringLiteral(" WHERE ") + filter;
+    if (!sort_.empty())
+        wrapped += QStringLiteral(" ORDER BY ") + toSql(sort_, [this](const QString& c) { return columnSql(c); });
+    binds << outer;
+    return wrapped;
+}
+
+void Query::buildView() {
+    if (live_) {
+        SqlDataSet::buildView();
+        return;
+    }
+    view_.clear();
+    std::vector<size_t> order(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) order[i] = i;
+    if (!sort_.empty()) {
+        std::vector<int> keys;
+        for (const SortKey& k : sort_) keys.push_back(fieldByName(k.column).index());
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const int c = compareValues(rows_[a][size_t(keys[k])], rows_[b][size_t(keys[k])]);
+                if (c != 0) return sort_[k].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    for (size_t i : order)
+        if (!filtered() || acceptsRow(rows_[i])) view_.push_back(Bookmark(i));
+}
+
+int Query::viewCount() { return int(view_.size()); }
+
+DataSet::Bookmark Query::viewBookmark(int position) { return view_.at(size_t(position)); }
+
+int Query::viewPosition(Bookmark bookmark) {
+    if (live_) return SqlDataSet::viewPosition(bookmark);
+    auto it = std::find(view_.begin(), view_.end(), bookmark);
+    return it == view_.end() ? -1 : int(it - view_.begin());
+}
+
+void Query::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
+    if (live_) {
+        SqlDataSet::readRow(bookmark, values);
+        return;
+    }
+    if (bookmark < 0 || size_t(bookmark) >= rows_.size()) {
+        std::fill(values.begin(), values.end(), QVariant());
+        return;
+    }
+    values = rows_[size_t(bookmark)];
+}
+
+bool Query::rowExists(Bookmark bookmark) {
+    if (live_) return SqlDataSet::rowExists(bookmark);
+    return bookmark >= 0 && size_t(bookmark) < rows_.size();
+}
+
+int Query::execSql() {
+    if (active()) close();
+    auto file = prepareFiles();
+    QVariantList binds;
+    QString text = statement();
+    bindParams(binds, text);
+    file->beforeWrite();
+    Statement st(file->db(), text);
+    st.bindAll(binds);
+    while (st.step()) {
+    }
+    return sqlite3_changes(file->db());
+}
+
+} // namespace db

@@ -1,1 +1,226 @@
-// in progress
+#include "sql_dataset.h"
+#include "connection.h"
+#include "sqlite_file.h"
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace db {
+
+SqlDataSet::SqlDataSet(Connection& connection, QString name) : DataSet(std::move(name)), connection_(connection) {}
+
+SqlDataSet::~SqlDataSet() { detachTable(); }
+
+QString SqlDataSet::quote(const QString& identifier) {
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+namespace {
+
+FieldDef fieldFromDecl(const QString& name, const QString& declared, bool primaryKey) {
+    FieldDef f;
+    f.name = name;
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral("^(?:VAR)?CHAR\\s*\\((\\d+)\\)"));
+    const auto m = sized.match(t);
+    if (primaryKey && t == u"INTEGER") f.type = FieldType::AutoInc;
+    else if (m.hasMatch()) {
+        f.type = FieldType::String;
+        f.size = m.captured(1).toInt();
+    } else if (t == u"INTEGER" || t == u"INT") f.type = FieldType::Integer;
+    else if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE") f.type = FieldType::Float;
+    else if (t == u"DATE") f.type = FieldType::Date;
+    else if (t == u"DATETIME" || t == u"TIMESTAMP") f.type = FieldType::DateTime;
+    else if (t == u"BOOLEAN" || t == u"LOGICAL") f.type = FieldType::Boolean;
+    else if (t == u"BLOB") f.type = FieldType::Blob;
+    else f.type = FieldType::Memo;
+    return f;
+}
+
+} // namespace
+
+std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn) {
+    std::vector<FieldDef> columns;
+    Statement st(file.db(), QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
+    st.bind(1, table);
+    while (st.step()) {
+        FieldDef f = fieldFromDecl(st.columnText(0), st.columnText(1), st.columnInt64(2) == 1);
+        if (f.type == FieldType::AutoInc && autoIncColumn) *autoIncColumn = f.name;
+        columns.push_back(f);
+    }
+    if (columns.empty()) throw Error(QStringLiteral("The table %1 is missing from %2").arg(table, file.path()), Error::Kind::NotFound);
+    return columns;
+}
+
+void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& table, const std::vector<FieldDef>& declared) {
+    const std::vector<FieldDef> stored = columnsOf(*file, table);
+    if (fieldCount() == 0) {
+        for (const FieldDef& f : declared.empty() ? stored : declared) addField(f);
+    }
+    columns_.clear();
+    autoIncField_ = -1;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field& f = field(i);
+        auto it = std::find_if(stored.begin(), stored.end(),
+                               [&](const FieldDef& c) { return c.name.compare(f.name(), Qt::CaseInsensitive) == 0; });
+        if (it == stored.end())
+            throw Error(QStringLiteral("%1: the column %2 is missing from the table %3").arg(name(), f.name(), table),
+                        Error::Kind::NotFound);
+        columns_.push_back(quote(it->name));
+        if (f.type() == FieldType::AutoInc) autoIncField_ = i;
+    }
+    file_ = std::move(file);
+    table_ = table;
+    const QString t = quote(table);
+    QStringList insertCols, marks, sets;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (i == autoIncField_) continue;
+        insertCols << columns_[size_t(i)];
+        marks << QStringLiteral("?");
+        sets << columns_[size_t(i)] + QStringLiteral("=?");
+    }
+    QStringList all(columns_.begin(), columns_.end());
+    selectRow_ = &file_->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(all.join(u','), t));
+    insert_ = &file_->statement(insertCols.isEmpty()
+                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t, insertCols.join(u','), marks.join(u',')));
+    update_ = sets.isEmpty() ? nullptr
+                             : &file_->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(t, sets.join(u',')));
+    delete_ = &file_->statement(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(t));
+    if (controlsDisabled()) {
+        file_->beginBatch();
+        batching_ = true;
+    }
+}
+
+void SqlDataSet::detachTable() {
+    if (file_ && batching_) file_->endBatch();
+    batching_ = false;
+    selectRow_ = insert_ = update_ = delete_ = nullptr;
+    file_.reset();
+    view_.clear();
+    positions_.clear();
+}
+
+QString SqlDataSet::columnSql(const QString& name) const {
+    const Field* f = findField(name);
+    if (!f || size_t(f->index()) >= columns_.size())
+        throw Error(QStringLiteral("%1: unknown column %2").arg(this->name(), name), Error::Kind::NotFound);
+    return columns_[size_t(f->index())];
+}
+
+QString SqlDataSet::filterSql(QVariantList& binds) const {
+    if (!filtered() || filter().isEmpty()) return {};
+    return toSql(filter(), [this](const QString& c) { return columnSql(c); }, binds);
+}
+
+void SqlDataSet::fillView(const QString& sql, const QVariantList& binds) {
+    view_.clear();
+    positions_.clear();
+    Statement& st = file_->statement(sql);
+    st.bindAll(binds);
+    while (st.step()) view_.push_back(st.columnInt64(0));
+    st.reset();
+    if (hasFilterFunction()) {
+        std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+        std::vector<Bookmark> kept;
+        for (Bookmark bm : view_) {
+            readRow(bm, row);
+            if (acceptsRow(row)) kept.push_back(bm);
+        }
+        view_.swap(kept);
+    }
+}
+
+void SqlDataSet::buildView() {
+    QVariantList binds;
+    const QString sql = viewSql(binds);
+    fillView(sql, binds);
+}
+
+int SqlDataSet::viewPosition(Bookmark bookmark) {
+    if (positions_.empty() && !view_.empty()) {
+        positions_.reserve(view_.size());
+        for (size_t i = 0; i < view_.size(); ++i) positions_.emplace(view_[i], int(i));
+    }
+    auto it = positions_.find(bookmark);
+    return it == positions_.end() ? -1 : it->second;
+}
+
+bool SqlDataSet::dropFromView(int position) {
+    if (position < 0 || size_t(position) >= view_.size()) return false;
+    view_.erase(view_.begin() + position);
+    positions_.clear();
+    return true;
+}
+
+void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
+    Statement& st = *selectRow_;
+    st.reset();
+    st.bind(1, bookmark);
+    if (!st.step()) {
+        st.reset();
+        std::fill(values.begin(), values.end(), QVariant());
+        return;
+    }
+    const int n = fieldCount();
+    for (int i = 0; i < n; ++i) values[size_t(i)] = st.column(i, field(i).type());
+    st.reset();
+}
+
+bool SqlDataSet::rowExists(Bookmark bookmark) {
+    Statement& st = file_->statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(quote(table_)));
+    st.bind(1, bookmark);
+    const bool found = st.step();
+    st.reset();
+    return found;
+}
+
+DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
+    file_->beforeWrite();
+    Statement& st = *insert_;
+    st.reset();
+    int b = 1;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
+    st.step();
+    st.reset();
+    const Bookmark rowid = sqlite3_last_insert_rowid(file_->db());
+    if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(rowid);
+    return rowid;
+}
+
+void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
+    if (!update_) return;
+    file_->beforeWrite();
+    Statement& st = *update_;
+    st.reset();
+    int b = 1;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
+    st.bind(b, bookmark);
+    st.step();
+    st.reset();
+    if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(bookmark);
+}
+
+void SqlDataSet::deleteRow(Bookmark bookmark) {
+    file_->beforeWrite();
+    Statement& st = *delete_;
+    st.reset();
+    st.bind(1, bookmark);
+    st.step();
+    st.reset();
+}
+
+void SqlDataSet::controlsDisabledChanged(bool disabled) {
+    if (!file_) return;
+    if (disabled && !batching_) {
+        file_->beginBatch();
+        batching_ = true;
+    } else if (!disabled && batching_) {
+        batching_ = false;
+        file_->endBatch();
+    }
+}
+
+} // namespace db

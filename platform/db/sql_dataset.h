@@ -7,6 +7,7 @@ namespace db {
 
 class Connection;
 class SqliteFile;
+class Statement;
 
 // A data set over one stored table's rows: the view is the ordered list of rowids that the
 // subclass's SELECT yields, and rows are read on demand through cached prepared statements.
@@ -30,8 +31,12 @@ protected:
     const QString& baseTable() const { return table_; }
     // The quoted column of a field name (any case) for building SQL; throws for unknown names.
     QString columnSql(const QString& name) const;
-    // Columns the structured filter compiles against (the view applies it when filtered).
+    // The structured filter as an SQL condition ("" when not filtered).
     QString filterSql(QVariantList& binds) const;
+    // Reads rowids from a SELECT into the view, keeping those the filter function accepts.
+    void fillView(const QString& sql, const QVariantList& binds);
+    // A table or column name quoted for SQL.
+    static QString quote(const QString& identifier);
 
     void buildView() override;
     int viewCount() override { return int(view_.size()); }
@@ -43,8 +48,10 @@ protected:
     void updateRow(Bookmark bookmark, std::vector<QVariant>& values) override;
     void deleteRow(Bookmark bookmark) override;
     void controlsDisabledChanged(bool disabled) override;
-    bool filterInStorage() const override { return !hasFilterFunction(); }
-    bool hasFilterFunction() const;
+    bool filterInStorage() const override { return true; }
+    bool dropFromView(int position) override;
+    // Reads the field types a file declares for a table's columns.
+    static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
 
     std::vector<Bookmark> view_;
 
@@ -54,7 +61,11 @@ private:
     QString table_;
     std::vector<QString> columns_;     // quoted column of each field
     int autoIncField_ = -1;
-    QString selectRowSql_, insertSql_, updateSql_, deleteSql_;
+    bool batching_ = false;
+    Statement* selectRow_ = nullptr;
+    Statement* insert_ = nullptr;
+    Statement* update_ = nullptr;
+    Statement* delete_ = nullptr;
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
 };
 

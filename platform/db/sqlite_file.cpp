@@ -1,1 +1,233 @@
-// in progress
+#include "sqlite_file.h"
+#include "error.h"
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace db {
+
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context) {
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    Error::Kind kind = Error::Kind::General;
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) kind = Error::Kind::KeyViolation;
+    else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) kind = Error::Kind::Locked;
+    throw Error(QStringLiteral("%1: %2").arg(context, detail), kind);
+}
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString dateTimeText(const QDateTime& dateTime) {
+    return dateTime.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+           dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// ---- Statement ----
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db, rc, QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::bind(int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0); break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::Long:
+            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QByteArray t = dateText(value.toDate()).toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray t = dateTimeText(value.toDateTime()).toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK) throwSqlite(db_, rc, QStringLiteral("Cannot bind a value"));
+}
+
+void Statement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    throwSqlite(db_, rc, QStringLiteral("Database error"));
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+qint64 Statement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+QString Statement::columnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));
+}
+
+QVariant Statement::column(int index, FieldType type) const {
+    const int stored = sqlite3_column_type(stmt_, index);
+    if (stored == SQLITE_NULL) return {};
+    switch (type) {
+    case FieldType::Float: return sqlite3_column_double(stmt_, index);
+    case FieldType::AutoInc:
+    case FieldType::Integer: return int(sqlite3_column_int64(stmt_, index));
+    case FieldType::Boolean: return sqlite3_column_int(stmt_, index) != 0;
+    case FieldType::String:
+    case FieldType::Memo: return columnText(index);
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(columnText(index).left(10), QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QString t = columnText(index);
+        QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (!dt.isValid()) return {};
+        dt.setTimeSpec(Qt::UTC);
+        return dt;
+    }
+    case FieldType::Blob: {
+        const void* data = sqlite3_column_blob(stmt_, index);
+        return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index));
+    }
+    }
+    return {};
+}
+
+// ---- SqliteFile ----
+
+SqliteFile::SqliteFile(const QString& path, bool exclusive) : path_(path) {
+    if (path.isEmpty()) {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("Cannot open a scratch database"));
+        sqlite3_busy_timeout(db_, 5000);
+        return;
+    }
+    const QByteArray native = path.toUtf8();
+    // The lock is what keeps the packer away from a table in use, and us from a table being packed.
+    lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (lockFd_ < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
+    if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+    }
+    const int rc = sqlite3_open_v2(native.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        throw Error(QStringLiteral("Cannot open table file %1: %2").arg(path, why), Error::Kind::NotFound);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A file that is not a database says so here rather than at the first read.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        throw;
+    }
+}
+
+SqliteFile::~SqliteFile() {
+    if (inTransaction_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    statements_.clear();
+    sqlite3_close(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+Statement& SqliteFile::statement(const QString& sql) {
+    const std::string key = sql.toStdString();
+    auto it = statements_.find(key);
+    if (it == statements_.end()) it = statements_.emplace(key, std::make_unique<Statement>(db_, sql)).first;
+    it->second->reset();
+    return *it->second;
+}
+
+void SqliteFile::exec(const QString& sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw Error(QStringLiteral("%1: %2").arg(path_, why),
+                    (rc & 0xff) == SQLITE_CONSTRAINT ? Error::Kind::KeyViolation : Error::Kind::General);
+    }
+}
+
+void SqliteFile::beforeWrite() {
+    if (batchDepth_ > 0 && !inTransaction_) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        inTransaction_ = true;
+    }
+}
+
+void SqliteFile::commit() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteFile::endBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) commit();
+}
+
+void SqliteFile::attach(const QString& schema, const QString& path) {
+    Statement st(db_, QStringLiteral("ATTACH DATABASE ? AS ?"));
+    st.bind(1, path);
+    st.bind(2, schema);
+    st.step();
+    attached_ << schema;
+}
+
+void SqliteFile::detachAll() {
+    for (const QString& schema : std::as_const(attached_)) {
+        Statement st(db_, QStringLiteral("DETACH DATABASE ?"));
+        st.bind(1, schema);
+        st.step();
+    }
+    attached_.clear();
+}
+
+} // namespace db

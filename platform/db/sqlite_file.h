@@ -38,6 +38,7 @@ private:
 class SqliteFile {
 public:
     // Opens an existing file read-write; exclusive takes the lock the packer needs.
+    // An empty path opens a private in-memory database for statements over attached files.
     SqliteFile(const QString& path, bool exclusive);
     ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;

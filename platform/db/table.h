@@ -36,7 +36,7 @@ public:
 
     void setMaster(DataSet* master, const QStringList& masterFields, const QStringList& detailFields);
     DataSet* master() const { return master_; }
-    // Drops the link for a while (the rows stay as they are) and restores it (re-ranging).
+    // Drops the link for a while (every row shows, as without a master) and restores it.
     void setMasterLinkEnabled(bool enabled);
     bool masterLinkEnabled() const { return linkEnabled_; }
 
@@ -66,6 +66,11 @@ private:
         QStringList columns;
         QVariantList from, to;
     } range_;
+    // The link as a filter, for an active index that does not begin with the link columns.
+    Range linkFilter_;
+    void applyLink();
+    QString rangeSql(const Range& range, QVariantList& binds) const;
+    std::vector<IndexDef> indexCache_;
     DataSet* master_ = nullptr;
     QStringList masterFields_, detailFields_;
     bool linkEnabled_ = true;

@@ -13,6 +13,9 @@ QString fieldTypeName(FieldType type);
 // What a column is, as a table file or an in-memory table declares it. Presentation
 // attributes (label, format, visible, default) belong to the field objects built from it.
 struct FieldDef {
+    FieldDef() = default;
+    FieldDef(QString name, FieldType type, int size = 0) : name(std::move(name)), type(type), size(size) {}
+
     QString name;
     FieldType type = FieldType::Integer;
     int size = 0; // characters, for String
@@ -23,6 +26,10 @@ struct FieldDef {
 };
 
 struct IndexDef {
+    IndexDef() = default;
+    IndexDef(QString name, QStringList columns, bool unique = false, bool descending = false)
+        : name(std::move(name)), columns(std::move(columns)), unique(unique), descending(descending) {}
+
     QString name;
     QStringList columns;
     bool unique = false;

@@ -1,1 +1,73 @@
-// in progress
+#include "fixture.h"
+#include "platform/db/query.h"
+
+using namespace db;
+
+TEST_F(DbFixture, LiveQueryEditsThroughItsTable) {
+    for (const char* n : {"Cy", "Al", "Bo"}) addPerson(n);
+    Query q(connection, "q");
+    q.setSql({"select * from person ", "where ( 1 = 1 ) ", "and (Name <> :skip)", "order by name asc"});
+    q.setParam("skip", "Cy");
+    q.setLive(true);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.value("Name").toString(), "Al");
+    q.edit();
+    q.setValue("Name", "Ax");
+    q.post();
+    q.append();
+    q.setValue("Name", "Di");
+    q.post();
+    EXPECT_GT(q.value("Key").toInt(), 3);
+    auto t = people();
+    EXPECT_TRUE(t->locate("Name", "Ax"));
+    EXPECT_TRUE(t->locate("Name", "Di"));
+
+    // Structured sort and filter over the statement.
+    q.setSort({{"Name", true}});
+    q.setFilter(Filter::where("Name", Condition::Op::Like, {"%x"}));
+    q.setFiltered(true);
+    EXPECT_EQ(q.recordCount(), 1);
+    q.setFiltered(false);
+    q.first();
+    EXPECT_EQ(q.value("Name").toString(), "Di");
+    EXPECT_THROW(q.setFilter(Filter::where("Name; drop table person", Condition::Op::Equal, {1})), Error);
+}
+
+TEST_F(DbFixture, ReadOnlyQueryOverTwoTables) {
+    const int ann = addPerson("Ann");
+    addPerson("Bob");
+    addDay(ann, QDate(2024, 1, 1));
+    addDay(ann, QDate(2024, 1, 2));
+    Query q(connection, "q");
+    q.setSql({"select p.Name, count(d.Day) as Days from person p",
+              "left join personday d on d.PersonKey = p.Key group by p.Name order by p.Name", ""});
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.value("Name").toString(), "Ann");
+    EXPECT_EQ(q.value("Days").toInt(), 2);
+    q.next();
+    EXPECT_EQ(q.value("Days").toInt(), 0);
+    EXPECT_THROW(q.edit(), Error);
+
+    // Rows posted under disabled controls are visible to a query run meanwhile.
+    auto t = people();
+    ControlsGuard batch(*t);
+    t->append();
+    t->setValue("Name", "Cyd");
+    t->post();
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+}
+
+TEST_F(DbFixture, ExecSqlBindsParameters) {
+    addPerson("Ann");
+    Query q(connection, "q");
+    q.setSql({"update person set Name = :name where Name = :old"});
+    q.setParam("name", "Robert'); drop table person; --");
+    q.setParam("old", "Ann");
+    EXPECT_EQ(q.execSql(), 1);
+    auto t = people();
+    EXPECT_EQ(t->value("Name").toString(), "Robert'); drop table person; --");
+}

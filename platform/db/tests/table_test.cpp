@@ -1,1 +1,364 @@
-// in progress
+#include "fixture.h"
+#include "platform/db/datasource.h"
+#include <QFile>
+
+using namespace db;
+
+namespace {
+
+QStringList column(DataSet& ds, const QString& name) {
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next()) out << ds.fieldByName(name).asString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(DbFixture, MissingTableFileFailsAndIsNotCreated) {
+    Table t(connection, "Ghost");
+    t.setTableName("ghost");
+    try {
+        t.open();
+        FAIL() << "opened a missing table";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::NotFound);
+    }
+    EXPECT_FALSE(t.active());
+    EXPECT_FALSE(QFile::exists(dir.filePath("ghost.adt")));
+
+    Connection missing(dir.filePath("nodata"));
+    EXPECT_THROW(missing.connect(), Error);
+    EXPECT_FALSE(QFile::exists(dir.filePath("nodata")));
+}
+
+TEST_F(DbFixture, FileNamesMatchIgnoringCaseAndKeepOneExtension) {
+    EXPECT_EQ(connection.tableFile("PERSON"), dir.filePath("Person.adt"));
+    EXPECT_EQ(connection.tableFile("personday.ADT"), dir.filePath("PersonDay.adt"));
+    EXPECT_TRUE(connection.tableFile("../Person").isEmpty());
+}
+
+TEST_F(DbFixture, AutoIncIgnoresWrittenValueAndIsReadableAfterPost) {
+    auto t = people();
+    t->append();
+    t->setValue("Key", 999);
+    t->setValue("Name", "Ann");
+    t->post();
+    EXPECT_EQ(t->fieldByName("Key").asInteger(), 1);
+    t->append();
+    t->setValue("Key", 1);
+    t->setValue("Name", "Bob");
+    t->post();
+    EXPECT_EQ(t->fieldByName("Key").asInteger(), 2);
+    EXPECT_EQ(t->recordCount(), 2);
+}
+
+TEST_F(DbFixture, ValuesAreConvertedToTheFieldType) {
+    auto t = days();
+    t->append();
+    t->setValue("Day", QDateTime(QDate(2024, 3, 5), QTime(17, 45)));
+    t->setValue("Note", QString(30, u'x'));
+    t->setValue("PersonKey", 2.6);
+    EXPECT_THROW(t->setValue("PersonKey", "abc"), Error);
+    t->post();
+    t->refresh();
+    EXPECT_EQ(t->fieldByName("Day").value(), QVariant(QDate(2024, 3, 5)));
+    EXPECT_EQ(t->fieldByName("Note").asString().size(), 20);
+    EXPECT_EQ(t->fieldByName("PersonKey").asInteger(), 3);
+
+    // Null stays apart from 0 and ''.
+    t->edit();
+    t->fieldByName("Note").clear();
+    t->post();
+    EXPECT_TRUE(t->fieldByName("Note").isNull());
+    t->edit();
+    t->setValue("Note", "");
+    t->post();
+    EXPECT_FALSE(t->fieldByName("Note").isNull());
+    EXPECT_THROW(t->setValue("Note", "x"), Error); // not editing
+}
+
+TEST_F(DbFixture, UniqueIndexFailureRunsPostErrorThenReachesCaller) {
+    addDay(1, QDate(2024, 1, 1));
+    auto t = days();
+    QStringList log;
+    t->on.onPostError = [&](DataSet& ds, const Error& e, ErrorAction&) {
+        log << "handler";
+        EXPECT_EQ(e.kind(), Error::Kind::KeyViolation);
+        ds.cancel(); // the data module's handlers cancel, then let the error through
+    };
+    t->append();
+    t->setValue("PersonKey", 1);
+    t->setValue("Day", QDate(2024, 1, 1));
+    try {
+        t->post();
+        log << "posted";
+    } catch (const Error&) {
+        log << "caller";
+    }
+    EXPECT_EQ(log, QStringList({"handler", "caller"}));
+    EXPECT_EQ(t->state(), DataSet::State::Browse);
+    EXPECT_EQ(t->recordCount(), 1);
+
+    // An Abort action stops silently.
+    t->on.onPostError = [](DataSet&, const Error&, ErrorAction& action) { action = ErrorAction::Abort; };
+    t->append();
+    t->setValue("PersonKey", 1);
+    t->setValue("Day", QDate(2024, 1, 1));
+    EXPECT_THROW(t->post(), Abort);
+}
+
+TEST_F(DbFixture, RangesOnDescendingIndexWithPartialKeys) {
+    for (int p : {1, 2})
+        for (int d : {1, 2, 3}) addDay(p, QDate(2024, 1, d), QString("%1/%2").arg(p).arg(d));
+    auto t = days();
+    EXPECT_EQ(column(*t, "Note"), QStringList({"2/3", "2/2", "2/1", "1/3", "1/2", "1/1"}));
+
+    struct Case {
+        QVariantList from, to;
+        QStringList expected;
+    } cases[] = {
+        {{1}, {1}, {"1/3", "1/2", "1/1"}},                                     // partial key
+        {{2, QDate(2024, 1, 2)}, {2, QDate(2024, 1, 1)}, {"2/2", "2/1"}},       // high to low
+        {{2, QDate(2024, 1, 1)}, {2, QDate(2024, 1, 2)}, {"2/2", "2/1"}},       // either end first
+        {{1, QDate(2024, 1, 3)}, {2, QDate(2024, 1, 1)}, {"2/1", "1/3"}},       // across the first column
+        {{3}, {3}, {}},
+    };
+    for (const Case& c : cases) {
+        t->setRange(c.from, c.to);
+        EXPECT_EQ(column(*t, "Note"), c.expected) << c.expected.join(',').toStdString();
+    }
+    t->cancelRange();
+    EXPECT_EQ(t->recordCount(), 6);
+}
+
+TEST_F(DbFixture, MasterLinkFollowsRowsFillsInsertsAndYieldsToRanges) {
+    const int ann = addPerson("Ann"), bob = addPerson("Bob");
+    addDay(ann, QDate(2024, 1, 1), "a1");
+    addDay(ann, QDate(2024, 1, 2), "a2");
+    addDay(bob, QDate(2024, 1, 1), "b1");
+    auto master = people();
+    auto detail = days(master.get());
+    int scrolls = 0;
+    detail->on.afterScroll = [&](DataSet&) { ++scrolls; };
+
+    EXPECT_EQ(master->value("Name").toString(), "Ann");
+    EXPECT_EQ(column(*detail, "Note"), QStringList({"a2", "a1"}));
+    master->next();
+    EXPECT_EQ(column(*detail, "Note"), QStringList({"b1"}));
+
+    // An insert takes the link value from the master's current row.
+    detail->append();
+    EXPECT_EQ(detail->value("PersonKey").toInt(), bob);
+    detail->setValue("Day", QDate(2024, 2, 1));
+    detail->post();
+    EXPECT_EQ(detail->recordCount(), 2);
+
+    // A user range replaces the link's range; CancelRange shows every row until the link sets it.
+    detail->setRange({ann});
+    EXPECT_EQ(detail->recordCount(), 2);
+    detail->cancelRange();
+    EXPECT_EQ(detail->recordCount(), 4);
+    master->first();
+    EXPECT_EQ(column(*detail, "Note"), QStringList({"a2", "a1"}));
+
+    // A master locating the row it stands on leaves the detail (and a range on it) alone.
+    detail->setRange({bob});
+    scrolls = 0;
+    EXPECT_TRUE(master->locate("Name", "Ann"));
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(detail->recordCount(), 2);
+    EXPECT_EQ(detail->value("PersonKey").toInt(), bob);
+
+    // While the master's controls are disabled the detail does not follow; enabling re-ranges.
+    master->disableControls();
+    master->next();
+    EXPECT_EQ(detail->value("PersonKey").toInt(), bob);
+    master->first();
+    master->enableControls();
+    EXPECT_EQ(column(*detail, "Note"), QStringList({"a2", "a1"}));
+
+    // Dropping the link shows every row; restoring it ranges again.
+    detail->setMasterLinkEnabled(false);
+    EXPECT_EQ(detail->recordCount(), 4);
+    detail->setMasterLinkEnabled(true);
+    EXPECT_EQ(detail->recordCount(), 2);
+
+    // An inserting master gives an empty detail.
+    master->append();
+    EXPECT_TRUE(detail->isEmpty());
+    master->cancel();
+    EXPECT_EQ(detail->recordCount(), 2);
+}
+
+TEST_F(DbFixture, LinkOnAnotherIndexActsAsFilterBesideTheRange) {
+    const int ann = addPerson("Ann");
+    addDay(ann, QDate(2024, 1, 1), "x");
+    addDay(ann, QDate(2024, 1, 2), "y");
+    addDay(ann + 1, QDate(2024, 1, 1), "x");
+    auto master = people();
+    auto detail = days(master.get());
+    detail->setIndexName("NOTE");
+    EXPECT_EQ(column(*detail, "Note"), QStringList({"x", "y"}));
+    detail->setRange({"x"});
+    EXPECT_EQ(detail->recordCount(), 1);
+}
+
+TEST_F(DbFixture, LocateOptions) {
+    for (const char* n : {"Anna", "anne", "Bob"}) addPerson(n);
+    auto t = people();
+    struct Case {
+        QString value;
+        LocateOptions options;
+        QString found; // empty: not found
+    } cases[] = {
+        {"Bob", {}, "Bob"},
+        {"bob", {}, ""},
+        {"bob", LocateOption::CaseInsensitive, "Bob"},
+        {"Ann", {}, ""},
+        {"Ann", LocateOption::PartialKey, "Anna"},
+        {"ANNE", LocateOption::CaseInsensitive, "anne"},
+        {"ann", LocateOption::PartialKey | LocateOption::CaseInsensitive, "Anna"},
+    };
+    for (const Case& c : cases) {
+        t->first();
+        const bool found = t->locate("Name", c.value, c.options);
+        EXPECT_EQ(found, !c.found.isEmpty()) << c.value.toStdString();
+        if (found) {
+            EXPECT_EQ(t->value("Name").toString(), c.found);
+        }
+    }
+    addDay(2, QDate(2024, 5, 6));
+    auto d = days();
+    EXPECT_TRUE(d->locate("PersonKey;Day", {2, QDate(2024, 5, 6)}));
+    EXPECT_FALSE(d->locate("PersonKey;Day", {2, QDate(2024, 5, 7)}));
+}
+
+TEST_F(DbFixture, BookmarksSurviveARequeryAndGoneRowsAreRefused) {
+    for (const char* n : {"Cy", "Al", "Bo"}) addPerson(n);
+    auto t = people();
+    t->locate("Name", "Bo");
+    const auto bm = t->bookmark();
+    addPerson("Aa"); // moves Bo's position
+    t->refresh();
+    t->first();
+    EXPECT_TRUE(t->gotoBookmark(bm));
+    EXPECT_EQ(t->value("Name").toString(), "Bo");
+    EXPECT_EQ(t->recNo(), 3);
+    t->remove();
+    EXPECT_EQ(t->value("Name").toString(), "Cy"); // the next row becomes current
+    EXPECT_FALSE(t->bookmarkValid(bm));
+    EXPECT_FALSE(t->gotoBookmark(bm));
+}
+
+TEST_F(DbFixture, DisableControlsNestsAndResyncsOnce) {
+    auto t = people();
+    DataSource source(t.get());
+    int changes = 0;
+    QObject::connect(&source, &DataSource::dataChanged, [&] { ++changes; });
+    t->disableControls();
+    {
+        ControlsGuard inner(*t);
+        for (int i = 0; i < 5; ++i) {
+            t->append();
+            t->setValue("Name", QString::number(i));
+            t->post();
+        }
+        EXPECT_TRUE(t->controlsDisabled());
+    }
+    EXPECT_TRUE(t->controlsDisabled());
+    EXPECT_EQ(changes, 0);
+    t->enableControls();
+    EXPECT_FALSE(t->controlsDisabled());
+    EXPECT_EQ(changes, 1);
+    // The batch was committed: another connection sees every row.
+    Connection other(dir.path());
+    other.connect();
+    Table again(other);
+    again.setTableName("person");
+    again.open();
+    EXPECT_EQ(again.recordCount(), 5);
+}
+
+TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
+    auto t = people();
+    auto log = std::make_shared<QStringList>();
+    auto rec = [log](const char* what) { return [log, what](DataSet&) { *log << what; }; };
+    t->on.beforeInsert = rec("beforeInsert");
+    t->on.onNewRecord = [log](DataSet& ds) {
+        *log << "onNewRecord";
+        ds.setValue("Name", "new");
+    };
+    t->on.afterInsert = rec("afterInsert");
+    t->on.beforePost = rec("beforePost");
+    t->on.afterScroll = rec("afterScroll");
+    t->on.afterPost = [log, this](DataSet& ds) {
+        *log << "afterPost";
+        // A handler posting to another table and reading this one.
+        addDay(ds.value("Key").toInt(), QDate(2024, 1, 1));
+        EXPECT_EQ(ds.recordCount(), 1);
+    };
+    t->append();
+    EXPECT_EQ(t->value("Name").toString(), "new");
+    t->post();
+    EXPECT_EQ(*log, QStringList({"beforeInsert", "onNewRecord", "afterInsert", "afterScroll", "beforePost",
+                                 "afterPost"}));
+    EXPECT_EQ(days()->recordCount(), 1);
+
+    // Moving while editing posts the edit first.
+    t->on = {};
+    addPerson("Zed");
+    t->refresh();
+    t->first();
+    t->edit();
+    t->setValue("Name", "changed");
+    t->next();
+    EXPECT_EQ(t->state(), DataSet::State::Browse);
+    EXPECT_TRUE(t->locate("Name", "changed"));
+    EXPECT_FALSE(t->locate("Name", "Zed"));
+}
+
+TEST_F(DbFixture, CancelRestoresTheRowAndAbortStopsAnInsert) {
+    addPerson("Ann");
+    auto t = people();
+    t->edit();
+    t->setValue("Name", "Other");
+    t->cancel();
+    EXPECT_EQ(t->value("Name").toString(), "Ann");
+    t->on.beforeInsert = [](DataSet&) { throw Abort(); };
+    EXPECT_THROW(t->append(), Abort);
+    EXPECT_EQ(t->state(), DataSet::State::Browse);
+    EXPECT_EQ(t->recordCount(), 1);
+}
+
+TEST_F(DbFixture, StructuredAndFunctionFilters) {
+    for (const char* n : {"Ann", "Bob", "O'Hara", "Cyd"}) addPerson(n);
+    auto t = people();
+    t->setFilter(Filter::where("Name", Condition::Op::In, {"Bob", "O'Hara"}));
+    t->setFiltered(true);
+    EXPECT_EQ(column(*t, "Name"), QStringList({"Bob", "O'Hara"}));
+    t->setFilterFunction([](DataSet& ds) { return ds.value("Name").toString().contains('\''); });
+    EXPECT_EQ(column(*t, "Name"), QStringList({"O'Hara"}));
+    t->setFiltered(false);
+    EXPECT_EQ(t->recordCount(), 4);
+}
+
+TEST_F(DbFixture, ExclusiveOpenFailsWhileTheTableIsInUse) {
+    auto t = people();
+    Connection packer(dir.path());
+    packer.connect();
+    Table exclusive(packer);
+    exclusive.setTableName("person");
+    exclusive.setExclusive(true);
+    try {
+        exclusive.open();
+        FAIL() << "opened exclusively while in use";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Locked);
+    }
+    t->close();
+    t.reset();
+    exclusive.open();
+    exclusive.pack();
+    // And a normal open fails while the packer holds it.
+    EXPECT_THROW(people(), Error);
+}
