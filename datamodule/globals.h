@@ -1,0 +1,23 @@
+#pragma once
+// The state that the windows of every subsystem share. The data module owns this header so that
+// it never depends on a window; each value is set by one window and read by the others.
+
+// 1 while bulk work on meal rows keeps the day totals, the meal chart and the meal refresh idle.
+extern int SuppressTotals;
+// 1 while the Totals Graph window is showing.
+extern int TotalsGraphOpen;
+// The amount the Food Database / Favorites window showed when its current row became current;
+// adding from those windows scales the stored row by typed amount / base amount.
+extern double FoodDBBaseAmount;
+extern double FavBaseAmount;
+
+namespace pelmo {
+
+// Asks the program to end once start-up reaches its message loop. It is a request, not a stop:
+// whatever runs now (further opens, further messages) still runs.
+void requestProgramEnd();
+bool programEndRequested();
+// For tests that start the data module more than once in one process.
+void clearProgramEndRequest();
+
+} // namespace pelmo
