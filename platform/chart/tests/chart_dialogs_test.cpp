@@ -1,0 +1,88 @@
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_dialogs.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace chart;
+using pelmo::ui::FileChoice;
+using pelmo::ui::FileDialogOptions;
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+Chart smallChart() {
+    Chart c;
+    Series& s = c.addSeries(SeriesKind::Line, QStringLiteral("Series1"));
+    s.add(1);
+    s.add(3);
+    return c;
+}
+
+class ChartDialogs : public ::testing::Test {
+protected:
+    void TearDown() override { pelmo::ui::Dialogs::setInstance(nullptr); }
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ChartDialogs, SaveAsBitmapWritesWhereTheUserChose) {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Save Chart to bitmap");
+    options.fileName = QStringLiteral("myweight");
+    options.defaultSuffix = QStringLiteral("bmp");
+    options.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    options.overwritePrompt = true;
+
+    const QString path = dir.filePath(QStringLiteral("myweight.bmp"));
+    dialogs.answerSaveFile(FileChoice{path, 1});
+    EXPECT_TRUE(saveChartAsBitmap(smallChart(), QSize(320, 200), options));
+    EXPECT_EQ(dialogs.lastFileOptions().title, options.title);
+    const QImage saved(path, "BMP");
+    EXPECT_EQ(saved.size(), QSize(320, 200));
+
+    dialogs.answerSaveFile(std::nullopt); // cancelled: nothing written
+    EXPECT_FALSE(saveChartAsBitmap(smallChart(), QSize(320, 200), options));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    dialogs.answerSaveFile(FileChoice{dir.filePath(QStringLiteral("missing/folder/x.bmp")), 1});
+    EXPECT_FALSE(saveChartAsBitmap(smallChart(), QSize(320, 200), options));
+    ASSERT_EQ(dialogs.log().size(), 4);
+    EXPECT_EQ(dialogs.log().last().kind, ScriptedDialogs::Kind::Error);
+    EXPECT_TRUE(dialogs.log().last().text.startsWith(QStringLiteral("Could not save the chart to ")));
+}
+
+TEST_F(ChartDialogs, PreviewFollowsOrientationAndMarginsAndPrintsAfterTheSetUp) {
+    Chart chart = smallChart();
+    ChartPreviewer preview(chart);
+    const QImage landscape = preview.pageImage(400);
+    EXPECT_GT(landscape.width(), landscape.height());
+    preview.findChild<QComboBox*>(QStringLiteral("orientation"))->setCurrentIndex(0);
+    const QImage portrait = preview.pageImage(400);
+    EXPECT_LT(portrait.width(), portrait.height());
+
+    const QList<QSpinBox*> margins = preview.findChildren<QSpinBox*>();
+    ASSERT_EQ(margins.size(), 4);
+    margins[1]->setValue(31);
+    margins[3]->setValue(31);
+    EXPECT_EQ(chart.printMargins(), (PrintMargins{15, 31, 15, 31}));
+
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    preview.printer().setOutputFormat(QPrinter::PdfFormat);
+    preview.printer().setOutputFileName(pdf);
+    dialogs.answerPrinter(false);
+    EXPECT_FALSE(preview.print());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    dialogs.answerPrinter(true);
+    EXPECT_TRUE(preview.print());
+    EXPECT_GT(QFileInfo(pdf).size(), 500);
+}

@@ -1,0 +1,162 @@
+#include "platform/chart/chart.h"
+#include "platform/chart/renderer.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace chart;
+
+namespace {
+
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+Chart chartOf(SeriesKind kind) {
+    Chart c;
+    c.setTitleText(QStringLiteral("Kind test"));
+    Series& s = c.addSeries(kind, QStringLiteral("Series1"));
+    s.setColour(QColor(0, 0, 255));
+    s.setMarksVisible(true);
+    LinePen pen = s.linePen();
+    pen.width = 3;
+    s.setLinePen(pen);
+    if (kind == SeriesKind::Gauge) {
+        s.setGauge({0, 50, 360, 270, 11, true});
+        s.add(23.5, {}, QColor(0, 255, 0));
+        pen.colour = QColor(0, 255, 0);
+        s.setLinePen(pen);
+        return c;
+    }
+    const QColor slices[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0)};
+    const double values[] = {40, 80, 45, 12, 60};
+    for (int i = 0; i < 5; ++i) {
+        if (kind == SeriesKind::Pie) {
+            if (i < 3) s.add(values[i], QStringLiteral("Slice %1").arg(i), slices[i]);
+        } else if (i == 3) {
+            s.addNull(QStringLiteral("Empty slot"));
+        } else {
+            s.add(values[i], QStringLiteral("Slot %1").arg(i));
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(ChartRenderer, EveryKindRendersToAPng) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        SeriesKind kind;
+        const char* file;
+        QColor expected; // a colour that only the series' drawing produces
+    } cases[] = {
+        {SeriesKind::Bar, "bar.png", QColor(0, 0, 255)},
+        {SeriesKind::HorizBar, "horizbar.png", QColor(0, 0, 255)},
+        {SeriesKind::Line, "line.png", QColor(0, 0, 255)},
+        {SeriesKind::FastLine, "fastline.png", QColor(0, 0, 255)},
+        {SeriesKind::Pie, "pie.png", QColor(0, 128, 0)},
+        {SeriesKind::Gauge, "gauge.png", QColor(0, 255, 0)},
+    };
+    const QSize size(480, 320);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QString error;
+        ASSERT_TRUE(saveImage(chartOf(c.kind), size, path, &error)) << error.toStdString();
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), size);
+        EXPECT_GT(QFileInfo(path).size(), 1000);
+        EXPECT_GT(pixelsNear(image, c.expected), 40);
+        EXPECT_GT(image.width() * image.height() - pixelsNear(image, Qt::white, 0), 2000); // not blank
+    }
+}
+
+TEST(ChartRenderer, LegendWithCheckBoxesAndHiddenSeries) {
+    Chart c = chartOf(SeriesKind::Line);
+    Legend legend = c.legend();
+    legend.checkBoxes = true;
+    legend.position = LegendPosition::Bottom;
+    c.setLegend(legend);
+    Series& hidden = c.addSeries(SeriesKind::Line, QStringLiteral("Series2"));
+    hidden.setColour(QColor(255, 0, 255));
+    hidden.add(10);
+    hidden.add(20);
+    hidden.setActive(false);
+    Series& outOfLegend = c.addSeries(SeriesKind::Line, QStringLiteral("Base"));
+    outOfLegend.setShowInLegend(false);
+
+    QImage image(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const Layout layout = render(c, painter, QRectF(0, 0, 400, 300));
+    painter.end();
+    ASSERT_EQ(layout.legend.size(), 2u); // the series kept out of the legend has no item
+    EXPECT_EQ(layout.legend[1].series, 1);
+    EXPECT_FALSE(layout.legend[1].checkBox.isEmpty());
+    EXPECT_GT(layout.legend[0].box.top(), layout.plot.bottom()); // legend below the plot
+    // An inactive series keeps its legend item (to switch it on again) but is not drawn.
+    EXPECT_LT(pixelsNear(image, QColor(255, 0, 255), 0), 150);
+}
+
+TEST(ChartRenderer, ZoomAndFixedAxesDecideTheVisibleRange) {
+    Chart c = chartOf(SeriesKind::Line);
+    Axis bottom = c.bottomAxis();
+    bottom.dateTime = true;
+    bottom.automatic = false;
+    bottom.minimum = dateTimeToX(QDateTime(QDate(2008, 3, 1), QTime(0, 0)));
+    bottom.maximum = dateTimeToX(QDateTime(QDate(2008, 3, 31), QTime(23, 59)));
+    bottom.dateTimeFormat = QStringLiteral("mmm-dd");
+    bottom.labelAngle = 90;
+    c.setBottomAxis(bottom);
+    QImage image(500, 300, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    Layout layout = render(c, painter, QRectF(0, 0, 500, 300));
+    EXPECT_DOUBLE_EQ(layout.hMin, bottom.minimum);
+    EXPECT_DOUBLE_EQ(layout.hMax, bottom.maximum);
+    const QPointF mid = layout.toValues(layout.plot.center());
+    EXPECT_NEAR(mid.x(), (bottom.minimum + bottom.maximum) / 2, 1e-6);
+
+    c.zoomTo({bottom.minimum + 5, bottom.minimum + 10, 0, 50});
+    layout = render(c, painter, QRectF(0, 0, 500, 300));
+    EXPECT_DOUBLE_EQ(layout.hMin, bottom.minimum + 5);
+    EXPECT_DOUBLE_EQ(layout.vMax, 50);
+}
+
+TEST(ChartRenderer, PrintsIntoAPdfInsideItsMargins) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printChart(chartOf(SeriesKind::HorizBar), printer);
+    EXPECT_GT(QFileInfo(path).size(), 1000);
+
+    // The margins are percentages of the page: 15/31/15/31 leaves the middle 70 % x 38 %.
+    Chart c = chartOf(SeriesKind::Bar);
+    c.setPrintMargins({15, 31, 15, 31});
+    c.setBackColour(QColor(10, 20, 30));
+    QImage page(1000, 1000, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    renderPage(c, painter, QRectF(0, 0, 1000, 1000), 192);
+    painter.end();
+    EXPECT_EQ(page.pixelColor(140, 500), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(500, 300), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(160, 320), QColor(10, 20, 30));
+    EXPECT_EQ(page.pixelColor(840, 680), QColor(10, 20, 30));
+}
