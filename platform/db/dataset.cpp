@@ -293,7 +293,7 @@ void DataSet::insert() {
     if (!canModify()) throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_), Error::Kind::ReadOnly);
     if (on.beforeInsert) on.beforeInsert(*this);
     if (on.beforeScroll) on.beforeScroll(*this);
-    ensureView();
+    // No view rebuild here: a run of appends must not re-read the row order each time.
     insertReturn_ = current_;
     saved_.clear();
     row_.assign(fields_.size(), QVariant());
