@@ -1,0 +1,105 @@
+#include "app/gradient_dialog.h"
+
+#include "platform/ui/ini_file.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using pelmo::ui::GradientPanel;
+using pelmo::ui::ProgramFolder;
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+const QColor teal("#008080"), aqua("#00ffff"), red("#ff0000"), blue("#0000ff");
+
+class GradientDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramFolder::setPath(dir.path());
+        dialogs = &ScriptedDialogs::install();
+        panel.setFromColor(teal);
+        panel.setToColor(aqua);
+        panel.setDirection(GradientPanel::Direction::Vertical);
+    }
+    void TearDown() override { ProgramFolder::setPath({}); }
+
+    // Changes both colours and the direction, checking that each shows at once on the panel.
+    void changeEverything(TFormGradient& dialog) {
+        dialog.EsGradient1 = &panel;
+        dialog.show();
+        EXPECT_TRUE(dialog.RadioButton2->isChecked());
+        dialogs->answerColor(red);
+        dialog.cxButton1->click();
+        EXPECT_EQ(dialogs->lastColorPreset(), teal);
+        EXPECT_EQ(panel.fromColor(), red);
+        dialogs->answerColor(blue);
+        dialog.cxButton2->click();
+        EXPECT_EQ(dialogs->lastColorPreset(), aqua);
+        EXPECT_EQ(panel.toColor(), blue);
+        dialog.RadioButton1->click();
+        EXPECT_EQ(panel.direction(), GradientPanel::Direction::Horizontal);
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs* dialogs = nullptr;
+    GradientPanel panel;
+};
+
+TEST_F(GradientDialogTest, CancelPutsThePanelBackExactly) {
+    TFormGradient dialog;
+    changeEverything(dialog);
+    dialog.cxButton3->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(panel.fromColor(), teal);
+    EXPECT_EQ(panel.toColor(), aqua);
+    EXPECT_EQ(panel.direction(), GradientPanel::Direction::Vertical);
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
+TEST_F(GradientDialogTest, SaveOrAnyOtherCloseKeepsTheChanges) {
+    for (const bool viaSave : {true, false}) {
+        panel.setFromColor(teal);
+        panel.setToColor(aqua);
+        panel.setDirection(GradientPanel::Direction::Vertical);
+        TFormGradient dialog;
+        changeEverything(dialog);
+        dialogs->answerColor(std::nullopt); // a cancelled colour dialog changes nothing
+        dialog.cxButton1->click();
+        if (viaSave)
+            dialog.cxButton4->click();
+        else
+            dialog.close(); // the title bar's close button
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(panel.fromColor(), red) << viaSave;
+        EXPECT_EQ(panel.toColor(), blue) << viaSave;
+        EXPECT_EQ(panel.direction(), GradientPanel::Direction::Horizontal) << viaSave;
+    }
+}
+
+TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) {
+    const QString ini = dir.filePath("pm146qradientEdit.ini");
+    pelmo::ui::IniFile damaged(ini);
+    damaged.writeString("FormGradient", "Width", "wide");
+    ASSERT_TRUE(damaged.save());
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TFormGradient*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->RadioButton1->click();
+        dialog->cxButton3->click();
+    });
+    pelmo::app::SetGradient(&panel);
+
+    EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file: " + ini});
+    EXPECT_EQ(panel.direction(), GradientPanel::Direction::Vertical);
+    EXPECT_GT(pelmo::ui::IniFile(ini).readInteger("FormGradient", "Width"), 0); // placement stored at close
+}
+
+} // namespace
