@@ -1,0 +1,107 @@
+#pragma once
+#include "platform/db/dataset.h"
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+namespace memdata {
+
+// What a load found, so that a caller can refuse an image that is not what it expects.
+struct ImageLoadResult {
+    int columns = 0;        // column descriptors in the image
+    int matchedColumns = 0; // columns of the table that the image fills (0: nothing of ours)
+    int rows = 0;           // rows appended
+    bool complete = true;   // false when the image stopped at a cut or a damaged count
+};
+
+// A data set whose rows live in memory only; closing it drops them. Its first field is always
+// `RecId`, the record number (1, 2, 3 in the order rows were added since the table was opened);
+// it is the row's bookmark, and a value written to it is ignored. Other fields are declared
+// with setFieldDefs or copied from another data set with copyStructure.
+//
+// AutoInc fields are numbered by the table from 1; a value written to one before a post is
+// ignored, except that copyRows and loadImage keep the values they bring and raise the counter.
+class MemTable : public db::DataSet {
+public:
+    static inline const QString RecIdName = QStringLiteral("RecId");
+
+    explicit MemTable(QString name = {});
+    ~MemTable() override;
+
+    // The fields after RecId (a definition named RecId is skipped). Closes the table.
+    void setFieldDefs(const std::vector<db::FieldDef>& defs);
+
+    // Rows ordered ascending by one field, rows with equal values in the order they were added;
+    // "" (the default) keeps the order rows were added. Text compares by code point unless
+    // case-insensitive.
+    void setSortedField(const QString& fieldName);
+    const QString& sortedField() const { return sortedField_; }
+    void setSortCaseInsensitive(bool caseInsensitive);
+    bool sortCaseInsensitive() const { return sortCaseInsensitive_; }
+
+    // ---- Table image ----
+    // The image of every row (in table order, filter or not), appended at the device's
+    // position; nothing when the table is closed. Throws db::Error when the device fails.
+    void saveImage(QIODevice& device);
+    QByteArray saveImage();
+    // Writes the image as the whole file, through a temporary file that replaces the old one
+    // only once complete; nothing, not even a file, when the table is closed. Throws db::Error.
+    void saveImageFile(const QString& fileName);
+    // Replaces every row with the image's rows (opening the table), filling the fields whose
+    // names match the image's columns, ignoring case; leaves the cursor on the first row.
+    // A cut or damaged image keeps the complete rows before the damage. Throws db::Error
+    // "The data is incorrect" for a column name longer than 255 bytes (the table stays empty).
+    ImageLoadResult loadImage(QByteArrayView image);
+    // As loadImage, from the whole file; throws db::Error when the file cannot be read (the
+    // table is left as it was).
+    ImageLoadResult loadImageFile(const QString& fileName);
+
+    // ---- Copies from another data set ----
+    // Rebuilds the fields from the source's fields (name, type, size, label, visibility),
+    // except one named RecId; the table is left closed. Nothing when the source has no fields.
+    void copyStructure(const db::DataSet& source);
+    // Appends every row of the source's current view (the source ends past its last row),
+    // copying each source field into the field of the same name and type (AutoInc may go into
+    // Integer); copies the structure first when the table has no fields besides RecId.
+    // Nothing when the source has no fields or is closed. Opens the table.
+    void copyRows(db::DataSet& source);
+
+protected:
+    void openStorage() override;
+    void closeStorage() override;
+    void buildView() override;
+    int viewCount() override { return int(view_.size()); }
+    Bookmark viewBookmark(int position) override { return view_.at(size_t(position)); }
+    int viewPosition(Bookmark bookmark) override;
+    void readRow(Bookmark bookmark, std::vector<QVariant>& values) override;
+    bool rowExists(Bookmark bookmark) override { return rows_.count(bookmark) != 0; }
+    Bookmark insertRow(std::vector<QVariant>& values) override;
+    void updateRow(Bookmark bookmark, std::vector<QVariant>& values) override;
+    void deleteRow(Bookmark bookmark) override;
+    bool dropFromView(int position) override;
+
+private:
+    enum class AutoIncValues { Assign, KeepGiven };
+    void resetFields();
+    Bookmark storeRow(std::vector<QVariant>& values, AutoIncValues autoInc);
+    void placeInOrder(Bookmark bookmark);
+    void sortRows();
+    int sortColumn() const;
+    bool before(Bookmark a, Bookmark b, int column) const;
+    void loadRows(QByteArrayView image, ImageLoadResult& result);
+
+    std::unordered_map<Bookmark, std::vector<QVariant>> rows_;
+    std::vector<Bookmark> order_; // every row in table order
+    std::vector<Bookmark> view_;  // the rows in view, as of the last buildView
+    Bookmark nextRecId_ = 1;
+    std::vector<qint64> autoIncTop_; // per field: the largest number given so far
+    AutoIncValues autoIncMode_ = AutoIncValues::Assign;
+    QString sortedField_;
+    bool sortCaseInsensitive_ = false;
+};
+
+} // namespace memdata

@@ -1,0 +1,399 @@
+#include "table_image.h"
+#include "ansi.h"
+#include "platform/db/error.h"
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace memdata {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86'400'000;
+// 0001-01-01 is day 1 of the image and Julian day 1721426.
+constexpr qint64 kJulianDayOfDayZero = 1'721'425;
+// Far beyond any real date, and small enough that the milliseconds stay exact in a double.
+constexpr double kMaxDays = 1e8;
+// The smallest descriptor: size, code, name length 1 and the zero byte.
+constexpr qint64 kMinDescriptorBytes = 4 + 2 + 2 + 1;
+constexpr qint16 kMaxNameLength = 255;
+
+bool isText(qint16 code) {
+    return code == ImageCode::String || code == ImageCode::WideString;
+}
+bool isBlob(qint16 code) {
+    return code >= ImageCode::Blob && code <= ImageCode::TypedBinary;
+}
+
+// Byte size of one fixed value; the descriptor's size for the codes whose record layout is not
+// ours to know (BCD, time stamp) and for codes outside the table.
+qint64 fixedSize(const ImageColumn& column) {
+    switch (column.code) {
+    case ImageCode::SmallInt:
+    case ImageCode::Word:
+    case ImageCode::Boolean:
+        return 2;
+    case ImageCode::Integer:
+    case ImageCode::Date:
+    case ImageCode::Time:
+    case ImageCode::AutoInc:
+        return 4;
+    case ImageCode::Float:
+    case ImageCode::Currency:
+    case ImageCode::DateTime:
+    case ImageCode::LargeInt:
+        return 8;
+    default:
+        return column.size;
+    }
+}
+
+template <typename T> T readLe(const char* p) {
+    return qFromLittleEndian<T>(p);
+}
+
+double readDouble(const char* p) {
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+template <typename T> void appendLe(QByteArray& out, T value) {
+    char buf[sizeof(T)];
+    qToLittleEndian(value, buf);
+    out.append(buf, qsizetype(sizeof(T)));
+}
+
+void appendDouble(QByteArray& out, double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendLe(out, bits);
+}
+
+QVariant dateTimeFromMs(double ms) {
+    if (!std::isfinite(ms) || std::fabs(ms) > kMaxDays * kMsPerDay) return {};
+    const double days = std::floor(ms / kMsPerDay);
+    qint64 day = qint64(days);
+    qint64 msOfDay = std::llround(ms - days * kMsPerDay);
+    if (msOfDay >= kMsPerDay) {
+        ++day;
+        msOfDay -= kMsPerDay;
+    } else if (msOfDay < 0) {
+        --day;
+        msOfDay += kMsPerDay;
+    }
+    const QDate date = imageDate(day);
+    if (!date.isValid()) return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msOfDay)), Qt::UTC);
+}
+
+QVariant decodeFixed(qint16 code, const char* p) {
+    switch (code) {
+    case ImageCode::SmallInt:
+        return int(readLe<qint16>(p));
+    case ImageCode::Word:
+        return int(readLe<quint16>(p));
+    case ImageCode::Integer:
+    case ImageCode::AutoInc:
+        return int(readLe<qint32>(p));
+    case ImageCode::Boolean:
+        return readLe<quint16>(p) != 0;
+    case ImageCode::Float:
+    case ImageCode::Currency:
+        return readDouble(p);
+    case ImageCode::Date: {
+        const QDate date = imageDate(readLe<qint32>(p));
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case ImageCode::Time: {
+        const qint32 ms = readLe<qint32>(p);
+        return ms >= 0 && ms < kMsPerDay ? QVariant(QTime::fromMSecsSinceStartOfDay(ms)) : QVariant();
+    }
+    case ImageCode::DateTime:
+        return dateTimeFromMs(readDouble(p));
+    case ImageCode::LargeInt:
+        return qlonglong(readLe<qint64>(p));
+    default: // BCD, time stamp and unknown codes: skipped
+        return {};
+    }
+}
+
+QString wideText(const char* p, qint64 count) {
+    QString text(qsizetype(count), Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i)
+        text[qsizetype(i)] = QChar(readLe<quint16>(p + 2 * i));
+    return text;
+}
+
+QString untilZero(QString text) {
+    const qsizetype zero = text.indexOf(QChar(0));
+    if (zero >= 0) text.truncate(zero);
+    return text;
+}
+
+[[noreturn]] void unwritable(const ImageColumn& column) {
+    throw db::Error(QStringLiteral("Unsupported field type: %1").arg(column.name));
+}
+
+qint32 byteCount(qsizetype size, const ImageColumn& column) {
+    if (size > std::numeric_limits<qint32>::max())
+        throw db::Error(QStringLiteral("The value of %1 is too large for a table image").arg(column.name));
+    return qint32(size);
+}
+
+} // namespace
+
+qint16 imageTypeCode(db::FieldType type) {
+    switch (type) {
+    case db::FieldType::String:
+        return ImageCode::String;
+    case db::FieldType::Integer:
+        return ImageCode::Integer;
+    case db::FieldType::Boolean:
+        return ImageCode::Boolean;
+    case db::FieldType::Float:
+        return ImageCode::Float;
+    case db::FieldType::Date:
+        return ImageCode::Date;
+    case db::FieldType::DateTime:
+        return ImageCode::DateTime;
+    case db::FieldType::AutoInc:
+        return ImageCode::AutoInc;
+    case db::FieldType::Blob:
+        return ImageCode::Blob;
+    case db::FieldType::Memo:
+        return ImageCode::Memo;
+    }
+    return 0;
+}
+
+ImageColumn imageColumn(const db::FieldDef& def) {
+    ImageColumn column{def.name, imageTypeCode(def.type), 0};
+    if (column.code == ImageCode::String)
+        column.size = def.size;
+    else if (!isBlob(column.code))
+        column.size = qint32(fixedSize(column));
+    return column;
+}
+
+qint64 imageDayNumber(const QDate& date) {
+    return date.toJulianDay() - kJulianDayOfDayZero;
+}
+
+QDate imageDate(qint64 dayNumber) {
+    if (std::abs(dayNumber) > qint64(kMaxDays)) return {};
+    return QDate::fromJulianDay(dayNumber + kJulianDayOfDayZero);
+}
+
+// ---- Writer ----
+
+ImageWriter::ImageWriter(QByteArray& out, std::vector<ImageColumn> columns)
+    : out_(out), columns_(std::move(columns)) {
+    out_.append("Ver", 3);
+    appendDouble(out_, kImageVersion);
+    appendLe(out_, qint32(columns_.size()));
+    for (const ImageColumn& column : columns_) {
+        const QByteArray name = toAnsi(column.name);
+        if (name.size() >= kMaxNameLength)
+            throw db::Error(
+                QStringLiteral("The column name %1 is too long for a table image").arg(column.name));
+        appendLe(out_, column.size);
+        appendLe(out_, column.code);
+        appendLe(out_, qint16(name.size() + 1));
+        out_.append(name);
+        out_.append('\0');
+    }
+}
+
+void ImageWriter::writeRow(const std::vector<QVariant>& values) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const ImageColumn& column = columns_[i];
+        const QVariant& v = i < values.size() ? values[i] : QVariant();
+        const bool present = v.isValid();
+        switch (column.code) {
+        case ImageCode::String: {
+            out_.append(char(present ? 1 : 0));
+            if (present) {
+                const QByteArray text = toAnsi(v.toString());
+                appendLe(out_, byteCount(text.size(), column));
+                out_.append(text);
+            }
+            break;
+        }
+        case ImageCode::Memo:
+        case ImageCode::Blob: {
+            const QByteArray bytes = !present                         ? QByteArray()
+                                     : column.code == ImageCode::Memo ? toAnsi(v.toString())
+                                                                      : v.toByteArray();
+            appendLe(out_, byteCount(bytes.size(), column));
+            out_.append(bytes);
+            break;
+        }
+        case ImageCode::Integer:
+        case ImageCode::AutoInc:
+            out_.append(char(present ? 1 : 0));
+            appendLe(out_, qint32(present ? v.toInt() : 0));
+            break;
+        case ImageCode::Boolean:
+            out_.append(char(present ? 1 : 0));
+            appendLe(out_, quint16(present && v.toBool() ? 1 : 0));
+            break;
+        case ImageCode::Float:
+            out_.append(char(present ? 1 : 0));
+            appendDouble(out_, present ? v.toDouble() : 0.0);
+            break;
+        case ImageCode::Date: {
+            const QDate date = v.toDate();
+            out_.append(char(date.isValid() ? 1 : 0));
+            appendLe(out_, qint32(date.isValid() ? imageDayNumber(date) : 0));
+            break;
+        }
+        case ImageCode::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            const bool valid = dt.isValid();
+            out_.append(char(valid ? 1 : 0));
+            appendDouble(
+                out_, valid ? double(imageDayNumber(dt.date()) * kMsPerDay + dt.time().msecsSinceStartOfDay())
+                            : 0.0);
+            break;
+        }
+        default:
+            unwritable(column);
+        }
+    }
+}
+
+// ---- Reader ----
+
+ImageReader::ImageReader(QByteArrayView image) : data_(image) {}
+
+bool ImageReader::stop() {
+    damaged_ = true;
+    return false;
+}
+
+bool ImageReader::take(qint64 count, const char*& data) {
+    if (count < 0 || count > data_.size() - pos_) return stop();
+    data = data_.data() + pos_;
+    pos_ += qsizetype(count);
+    return true;
+}
+
+bool ImageReader::takeInt32(qint32& value) {
+    const char* p;
+    if (!take(4, p)) return false;
+    value = readLe<qint32>(p);
+    return true;
+}
+
+bool ImageReader::readHead() {
+    const char* p;
+    if (!take(3, p)) return false;
+    if (std::memcmp(p, "Ver", 3) == 0) {
+        version_ = 1;
+        if (data_.size() - pos_ >= 8 && take(8, p)) {
+            const double v = readDouble(p);
+            if (v >= 1) version_ = v; // also false for NaN
+        } else {
+            pos_ = data_.size();
+        }
+    } else {
+        pos_ = 0;
+        version_ = 0;
+    }
+
+    qint32 count;
+    if (!takeInt32(count)) return false;
+    if (count < 0 || count > (data_.size() - pos_) / kMinDescriptorBytes) return stop();
+    columns_.reserve(size_t(count));
+    for (qint32 i = 0; i < count; ++i) {
+        if (!take(8, p)) return false;
+        ImageColumn column;
+        column.size = readLe<qint32>(p);
+        column.code = readLe<qint16>(p + 4);
+        const qint16 nameLength = readLe<qint16>(p + 6);
+        if (nameLength > kMaxNameLength) throw db::Error(QStringLiteral("The data is incorrect"));
+        if (nameLength < 1 || column.size < 0) return stop();
+        if (!take(nameLength, p)) return false;
+        QByteArrayView name(p, nameLength - 1);
+        if (const qsizetype zero = name.indexOf('\0'); zero >= 0) name.truncate(zero);
+        column.name = fromAnsi(name);
+        columns_.push_back(std::move(column));
+    }
+    headRead_ = true;
+    return true;
+}
+
+bool ImageReader::readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted) {
+    if (!headRead_ || columns_.empty() || pos_ >= data_.size()) return false;
+    values.assign(columns_.size(), QVariant());
+    const qsizetype start = pos_;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (!readValue(columns_[i], wanted.empty() || (i < wanted.size() && wanted[i]), values[i]))
+            return false;
+    // A row of no bytes at all would come back forever.
+    if (pos_ == start) return stop();
+    return true;
+}
+
+bool ImageReader::readValue(const ImageColumn& column, bool wanted, QVariant& value) {
+    if (isText(column.code)) return readText(column, wanted, value);
+    if (isBlob(column.code)) return readBlob(column, wanted, value);
+    return readFixed(column, wanted, value);
+}
+
+bool ImageReader::readFixed(const ImageColumn& column, bool wanted, QVariant& value) {
+    const char* p;
+    bool present = true;
+    if (version_ >= 1) {
+        if (!take(1, p)) return false;
+        present = *p == 1;
+    }
+    if (!take(fixedSize(column), p)) return false;
+    if (present && wanted) value = decodeFixed(column.code, p);
+    return true;
+}
+
+bool ImageReader::readText(const ImageColumn& column, bool wanted, QVariant& value) {
+    const bool wide = column.code == ImageCode::WideString;
+    const char* p;
+    qint32 count;
+    if (version_ < 1.85) {
+        // Older writers counted a terminating zero: a value is there when the count exceeds 1.
+        if (!takeInt32(count)) return false;
+        if (count < 0) return stop();
+        if (wide) {
+            if (count <= 1) return true;
+            if (!take(1, p) || !take(2 * qint64(count), p)) return false;
+            if (wanted) value = untilZero(wideText(p, count));
+        } else {
+            if (!take(count, p)) return false;
+            if (wanted && count > 1) value = untilZero(fromAnsi(QByteArrayView(p, count)));
+        }
+        return true;
+    }
+    if (!take(1, p)) return false;
+    if (*p != 1) return true;
+    if (!takeInt32(count)) return false;
+    if (!take(wide ? 2 * qint64(count) : qint64(count), p)) return false;
+    if (wanted) value = wide ? wideText(p, count) : fromAnsi(QByteArrayView(p, count));
+    return true;
+}
+
+bool ImageReader::readBlob(const ImageColumn& column, bool wanted, QVariant& value) {
+    const char* p;
+    qint32 count;
+    if (!takeInt32(count) || !take(count, p)) return false;
+    if (!wanted) return true;
+    const bool text = column.code == ImageCode::Memo || column.code == ImageCode::FormattedMemo;
+    // Empty, not null: the image does not tell the two apart.
+    if (text)
+        value = fromAnsi(QByteArrayView(p, count));
+    else
+        value = QByteArray(p, count);
+    return true;
+}
+
+} // namespace memdata

@@ -1,0 +1,121 @@
+#pragma once
+#include "platform/db/types.h"
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace memdata {
+
+// The table image: the binary form in which an in-memory table is saved and loaded, and the
+// body of every data file the program exchanges with other installations. Layout, all numbers
+// little-endian: "Ver", the version as a double, an int32 column count, one descriptor per
+// column (int32 size, int16 type code, int16 name length + 1, the ANSI name, a zero byte), then
+// rows to the end with one value per column.
+//
+// The codec knows nothing of data sets, so that it can be tested and fuzzed alone; MemTable
+// maps its columns to fields by name.
+
+// Column type codes.
+namespace ImageCode {
+enum : qint16 {
+    String = 1,
+    SmallInt = 2,
+    Integer = 3,
+    Word = 4,
+    Boolean = 5,
+    Float = 6,
+    Currency = 7,
+    Bcd = 8,
+    Date = 9,
+    Time = 10,
+    DateTime = 11,
+    AutoInc = 12,
+    Blob = 13,
+    Memo = 14,
+    Graphic = 15,
+    FormattedMemo = 16,
+    ParadoxOle = 17,
+    DBaseOle = 18,
+    TypedBinary = 19,
+    WideString = 20,
+    LargeInt = 21,
+    TimeStamp = 22,
+    FmtBcd = 23,
+};
+} // namespace ImageCode
+
+// The version this writer puts into every image.
+inline constexpr double kImageVersion = 1.91;
+
+// One column descriptor, as the image holds it.
+struct ImageColumn {
+    QString name;
+    qint16 code = 0;
+    qint32 size = 0; // width of a text column, byte size of a fixed value, 0 for blobs
+    friend bool operator==(const ImageColumn&, const ImageColumn&) = default;
+};
+
+qint16 imageTypeCode(db::FieldType type);
+// The descriptor the writer gives a column of a data set.
+ImageColumn imageColumn(const db::FieldDef& def);
+
+// Day numbers of the image: 0001-01-01 is day 1.
+qint64 imageDayNumber(const QDate& date);
+QDate imageDate(qint64 dayNumber);
+
+// Appends an image to a byte array: the header and descriptors at construction, then rows.
+// Values are those of the table layer (see db::Field); an invalid QVariant is null. Only the
+// codes the table layer's types map to can be written.
+class ImageWriter {
+public:
+    ImageWriter(QByteArray& out, std::vector<ImageColumn> columns);
+    void writeRow(const std::vector<QVariant>& values);
+
+private:
+    QByteArray& out_;
+    std::vector<ImageColumn> columns_;
+};
+
+// Reads an image of any version: with the header (V from the image; below 1 taken as 1) or
+// without it (V = 0, the oldest layout). Every count is checked against the bytes left before
+// anything is read or allocated; a negative or oversized count ends the image as a cut would.
+class ImageReader {
+public:
+    explicit ImageReader(QByteArrayView image);
+
+    // Reads the header and the descriptors. False when they are not all there (then there are
+    // no rows). Throws db::Error "The data is incorrect" for a name length above 255.
+    bool readHead();
+    double version() const { return version_; } // 0 when the image has no header
+    const std::vector<ImageColumn>& columns() const { return columns_; }
+
+    // Reads the next row: one value per descriptor, text as QString, blobs as QByteArray (memo
+    // text as QString), dates as QDate/QDateTime (UTC spec), null as an invalid QVariant.
+    // Columns whose entry in `wanted` is false are skipped and left null (all are read when
+    // `wanted` is empty). False at the end of the image, or at a value that is not complete
+    // (that row is dropped and damaged() turns true).
+    bool readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted = {});
+
+    // True when reading stopped at a cut or a damaged count rather than at the image's end.
+    bool damaged() const { return damaged_; }
+
+private:
+    bool readValue(const ImageColumn& column, bool wanted, QVariant& value);
+    bool readFixed(const ImageColumn& column, bool wanted, QVariant& value);
+    bool readText(const ImageColumn& column, bool wanted, QVariant& value);
+    bool readBlob(const ImageColumn& column, bool wanted, QVariant& value);
+    bool take(qint64 count, const char*& data);
+    bool takeInt32(qint32& value);
+    bool stop(); // marks the image damaged; returns false
+
+    QByteArrayView data_;
+    qsizetype pos_ = 0;
+    double version_ = 0;
+    std::vector<ImageColumn> columns_;
+    bool damaged_ = false;
+    bool headRead_ = false;
+};
+
+} // namespace memdata
