@@ -1,7 +1,5 @@
 #include "platform/ui/dialogs.h"
 
-#include "platform/ui/ini_file.h"
-
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -10,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace pelmo::ui {
@@ -38,12 +37,6 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString colorKey(int i) {
-    return QStringLiteral("Color") + QChar(u'A' + i);
-}
-
-const QString colorSection = QStringLiteral("ColorDialog1");
-
 std::optional<FileChoice> runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(dialogParent(), options.title, options.folder);
     dialog.setAcceptMode(mode);
@@ -57,7 +50,17 @@ std::optional<FileChoice> runFileDialog(const FileDialogOptions& options, QFileD
     QString suffix = options.defaultSuffix;
     while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
-    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (!suffix.isEmpty()) {
+        // A name typed without an extension gets the chosen filter's, so that an export's format (chosen
+        // by the filter) and its file name agree.
+        auto follow = [&dialog, suffix](const QString& nameFilter) {
+            static const QRegularExpression single(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
+            const auto m = single.match(nameFilter);
+            dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : suffix);
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     if (!options.fileName.isEmpty()) dialog.selectFile(options.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const int index = int(filters.indexOf(dialog.selectedNameFilter()));
@@ -82,25 +85,6 @@ void Dialogs::setInstance(Dialogs* dialogs) {
 void Dialogs::setCustomColors(const QList<QColor>& colors) {
     for (int i = 0; i < customColorCount; ++i)
         customColors_[i] = colors.value(i, QColor(Qt::white));
-}
-
-bool Dialogs::restoreCustomColors(const IniFile& ini) {
-    QList<QColor> colors = customColors_;
-    for (int i = 0; i < customColorCount; ++i) {
-        const auto text = ini.value(colorSection, colorKey(i));
-        if (!text) continue;
-        const QColor color = QColor::fromString(*text);
-        if (!color.isValid()) return false;
-        colors[i] = color;
-    }
-    customColors_ = colors;
-    return true;
-}
-
-void Dialogs::storeCustomColors(IniFile& ini) const {
-    ini.eraseSection(colorSection);
-    for (int i = 0; i < customColorCount; ++i)
-        ini.writeString(colorSection, colorKey(i), customColors_[i].name());
 }
 
 QString Dialogs::displayText(const QString& text) {

@@ -9,8 +9,6 @@ class QPrinter;
 
 namespace pelmo::ui {
 
-class IniFile;
-
 // What an open or save dialog starts with.
 struct FileDialogOptions {
     QString title;
@@ -58,16 +56,11 @@ public:
     // Printer set-up before printing; false when cancelled.
     virtual bool printerSetup(QPrinter& printer) = 0;
 
-    // The colour dialog's 16 custom colours (white when never set).
+    // The colour dialog's 16 custom colours (white when never set); a window keeps them in its settings
+    // file through WindowState::addCustomColors.
     QList<QColor> customColors() const { return customColors_; }
     void setCustomColors(const QList<QColor>& colors);
-    // Kept in the section "ColorDialog1" of an ini file (the main window uses "pm146colors.ini").
-    // restore returns false, changing nothing, when a stored colour is not a colour.
-    bool restoreCustomColors(const IniFile& ini);
-    void storeCustomColors(IniFile& ini) const;
-
     static constexpr int customColorCount = 16;
-    static constexpr const char* customColorsFile = "pm146colors.ini";
 
     // The text as a message box shows it: "\r\n" and "\r" become "\n".
     static QString displayText(const QString& text);

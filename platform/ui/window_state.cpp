@@ -175,6 +175,18 @@ void WindowState::addGradient(GradientPanel* gradient) {
         &GradientPanel::directionFromName));
 }
 
+void WindowState::addCustomColors() {
+    for (int i = 0; i < Dialogs::customColorCount; ++i)
+        addColor(
+            QStringLiteral("ColorDialog1.CustomColors.Color") + QChar(u'A' + i),
+            [i] { return Dialogs::instance().customColors().value(i); },
+            [i](const QColor& c) {
+                QList<QColor> colors = Dialogs::instance().customColors();
+                colors[i] = c;
+                Dialogs::instance().setCustomColors(colors);
+            });
+}
+
 bool WindowState::restore() {
     if (!active_ || iniFile_.isEmpty()) return true;
     const IniFile ini(iniFile_);

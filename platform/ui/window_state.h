@@ -57,6 +57,8 @@ public:
     void addFont(QWidget* widget);
     void addItems(QListWidget* list);
     void addGradient(GradientPanel* gradient);
+    // The shared colour dialog's custom colours, as "ColorDialog1.CustomColors.ColorA" to "...ColorP".
+    void addCustomColors();
 
     // What happens at show and at close; callers that need another moment call them themselves.
     // restore() returns false after showing the load message.

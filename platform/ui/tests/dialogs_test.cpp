@@ -1,11 +1,15 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/ini_file.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace pelmo::ui;
@@ -58,26 +62,38 @@ TEST(DialogsTest, TextsAndFilters) {
               QStringList({"Excel 4.0 Spreadsheet (*.xls)", "XML (*.xml)", "Pictures (*.jpg *.jpeg)"}));
 }
 
-TEST(DialogsTest, CustomColoursAreKeptInTheirIniFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(Dialogs::customColorsFile);
-    ScriptedDialogs& dialogs = ScriptedDialogs::install();
-    dialogs.setCustomColors({QColor("#102030"), QColor("#a0b0c0")});
-    {
-        IniFile ini(path);
-        dialogs.storeCustomColors(ini);
-        ASSERT_TRUE(ini.save());
-    }
-    ScriptedDialogs& fresh = ScriptedDialogs::install();
-    ASSERT_TRUE(fresh.restoreCustomColors(IniFile(path)));
-    EXPECT_EQ(fresh.customColors().value(1), QColor("#a0b0c0"));
-    EXPECT_EQ(fresh.customColors().value(15), QColor(Qt::white));
+// The real dialogs, answered from a timer as a user would.
+TEST(QtDialogsTest, MessagesArePlainTextAndSaveDialogReportsTheChosenFilter) {
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Line one\n<b>not bold</b>");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(dialogs.yesNo("Line one\r<b>not bold</b>"));
 
-    IniFile damaged(path);
-    damaged.writeString("ColorDialog1", "ColorP", "#00ff00");
-    damaged.writeString("ColorDialog1", "ColorA", "not a colour");
-    EXPECT_FALSE(fresh.restoreCustomColors(damaged));
-    EXPECT_EQ(fresh.customColors().value(15), QColor(Qt::white)); // nothing taken from a damaged file
+    QTemporaryDir dir;
+    QTimer::singleShot(0, [&dir] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save Favorites Grid to a file");
+        EXPECT_EQ(dialog->selectedNameFilter(), "XML (*.xml)");
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"); // the user picks the third filter
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(2);
+        emit types->activated(2); // what the combo box sends on a pick
+        emit types->textActivated(types->currentText());
+        dialog->selectFile(dir.filePath("Favorites"));
+        static_cast<QDialog*>(dialog)->accept(); // the "Save" button
+    });
+    const auto choice = dialogs.saveFile(
+        {"Save Favorites Grid to a file", dir.path(), "Favorites",
+         "Excel 4.0 Spreadsheet (*.xls)|*.xls|XML (*.xml)|*.xml|HTML (*.html)|*.html", 2, "*.xls", true});
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->filterIndex, 3);
+    EXPECT_EQ(choice->path, dir.filePath("Favorites.html")); // the extension follows the chosen filter
 }
 
 TEST(BusyCursorTest, GuardsNestAndRestoreAlsoOnError) {

@@ -101,6 +101,30 @@ TEST_F(WindowStateTest, DamagedFileShowsItsMessageAndKeepsEveryDefault) {
     EXPECT_EQ(section.height, 100);
 }
 
+TEST_F(WindowStateTest, CustomColoursOfTheColourDialogAreKeptLikeAnyProperty) {
+    dialogs->setCustomColors({QColor("#102030"), QColor("#a0b0c0")});
+    {
+        QWidget main;
+        main.setObjectName("Form1");
+        WindowState colors(&main);
+        colors.setIniFile(dir.filePath("pm146colors.ini"));
+        colors.setStorePlacement(false);
+        colors.addCustomColors();
+        main.show();
+        main.hide();
+    }
+    ScriptedDialogs& fresh = ScriptedDialogs::install();
+    QWidget main;
+    main.setObjectName("Form1");
+    WindowState colors(&main);
+    colors.setIniFile(dir.filePath("pm146colors.ini"));
+    colors.addCustomColors();
+    main.show();
+    EXPECT_EQ(fresh.customColors().value(1), QColor("#a0b0c0"));
+    EXPECT_EQ(fresh.customColors().value(15), QColor(Qt::white));
+    EXPECT_FALSE(IniFile(dir.filePath("pm146colors.ini")).valueExists("Form1", "Width"));
+}
+
 TEST_F(WindowStateTest, AnInactiveStateStoresNothing) {
     TestWindow w(ini);
     w.state->setActive(false);
