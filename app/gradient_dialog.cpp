@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
 #include <QButtonGroup>
@@ -37,17 +38,11 @@ TFormGradient::TFormGradient(QWidget* parent)
     radios->addWidget(RadioButton1);
     radios->addWidget(RadioButton2);
 
-    auto button = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        if (hint) b->setToolTip(QString::fromLatin1(hint));
-        return b;
-    };
-    cxButton1 = button("cxButton1", "&From Color", "Set the beginning color of the gradient");
-    cxButton2 = button("cxButton2", "&To Color", "Set the ending color of the gradient");
-    cxButton3 = button("cxButton3", "&Cancel ", "Cancel the current changes");
-    cxButton4 = button("cxButton4", "&Save", nullptr);
+    cxButton1 =
+        pelmo::ui::newButton(this, "cxButton1", "&From Color", "Set the beginning color of the gradient");
+    cxButton2 = pelmo::ui::newButton(this, "cxButton2", "&To Color", "Set the ending color of the gradient");
+    cxButton3 = pelmo::ui::newButton(this, "cxButton3", "&Cancel ", "Cancel the current changes");
+    cxButton4 = pelmo::ui::newButton(this, "cxButton4", "&Save");
 
     auto* colours = new QHBoxLayout;
     colours->addWidget(cxButton1);

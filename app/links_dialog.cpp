@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
 #include <QHBoxLayout>
@@ -29,18 +30,12 @@ TFormlinks::TFormlinks(QWidget* parent) : QDialog(parent) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Label1->setBuddy(Edit1);
 
-    auto button = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        if (hint) b->setToolTip(QString::fromLatin1(hint));
-        return b;
-    };
-    cxButton1 = button("cxButton1", "&Add", "Add the Weblink to the list below (save for future use)");
-    cxButton2 = button("cxButton2", "&Delete", "Delete this link from the list below");
-    cxButton3 =
-        button("cxButton3", "&Go To Link", "Open the default browser and go to the link displayed below. ");
-    cxButton4 = button("cxButton4", "&Close", nullptr);
+    cxButton1 = pelmo::ui::newButton(this, "cxButton1", "&Add",
+                                     "Add the Weblink to the list below (save for future use)");
+    cxButton2 = pelmo::ui::newButton(this, "cxButton2", "&Delete", "Delete this link from the list below");
+    cxButton3 = pelmo::ui::newButton(this, "cxButton3", "&Go To Link",
+                                     "Open the default browser and go to the link displayed below. ");
+    cxButton4 = pelmo::ui::newButton(this, "cxButton4", "&Close");
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cxButton1, cxButton2, cxButton3})
