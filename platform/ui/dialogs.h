@@ -17,8 +17,10 @@ struct FileDialogOptions {
     // "Description|pattern|Description|pattern", e.g. "Excel 4.0 Spreadsheet (*.xls)|*.xls|Text File
     // (*.txt)|*.txt"; a pattern may hold several globs separated by ';'.
     QString filter;
-    int filterIndex = 1;   // 1-based, the filter shown first
-    QString defaultSuffix; // added to a name typed without one ("xls", ".xls" and "*.xls" mean the same)
+    int filterIndex = 1; // 1-based, the filter shown first
+    // Added to a name typed without an extension ("xls", ".xls" and "*.xls" mean the same); while a
+    // filter of one extension is chosen, that filter's extension is added instead.
+    QString defaultSuffix;
     bool overwritePrompt = false;
 };
 

@@ -258,7 +258,7 @@ bool WindowState::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && !event->spontaneous()) {
         if (event->type() == QEvent::Show)
             restore();
-        else if (event->type() == QEvent::Hide)
+        else if (event->type() == QEvent::Hide && storeAtHide_)
             store();
     }
     return QObject::eventFilter(watched, event);

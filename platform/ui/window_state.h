@@ -13,7 +13,6 @@ class QWidget;
 namespace pelmo::ui {
 
 class GradientPanel;
-class IniFile;
 
 // Keeps a window's placement and a list of its properties in an ini file. The file name is set at run
 // time; once it is set, the stored values are restored when the window is shown (before the window's own
@@ -38,6 +37,9 @@ public:
     void setActive(bool active) { active_ = active; }
     bool isActive() const { return active_; }
     void setStorePlacement(bool store) { storePlacement_ = store; }
+    // Off: nothing is stored when the window is hidden; the window calls store() itself, e.g. in its
+    // close handler before work that must come after the store (deleting settings files at exit).
+    void setStoreAtHide(bool store) { storeAtHide_ = store; }
 
     // Stored properties, in the order added. `name` is the key in the file, e.g. "ShowPies1.Checked".
     void addBool(const QString& name, std::function<bool()> get, std::function<void(bool)> set);
@@ -60,8 +62,8 @@ public:
     // The shared colour dialog's custom colours, as "ColorDialog1.CustomColors.ColorA" to "...ColorP".
     void addCustomColors();
 
-    // What happens at show and at close; callers that need another moment call them themselves.
-    // restore() returns false after showing the load message.
+    // What happens at show and at hide. restore() returns false after showing the load message; store()
+    // returns false when the file could not be written.
     bool restore();
     bool store();
 
@@ -78,6 +80,7 @@ private:
     LoadMessage loadMessage_ = LoadMessage::FileName;
     bool active_ = true;
     bool storePlacement_ = true;
+    bool storeAtHide_ = true;
     std::vector<std::shared_ptr<Property>> properties_;
 };
 

@@ -125,12 +125,20 @@ TEST_F(WindowStateTest, CustomColoursOfTheColourDialogAreKeptLikeAnyProperty) {
     EXPECT_FALSE(IniFile(dir.filePath("pm146colors.ini")).valueExists("Form1", "Width"));
 }
 
-TEST_F(WindowStateTest, AnInactiveStateStoresNothing) {
-    TestWindow w(ini);
-    w.state->setActive(false);
-    w.window.show();
-    w.window.hide();
+TEST_F(WindowStateTest, StoresNothingWhenInactiveOrLeftToTheWindow) {
+    TestWindow inactive(ini);
+    inactive.state->setActive(false);
+    inactive.window.show();
+    inactive.window.hide();
     EXPECT_FALSE(QFile::exists(ini));
+
+    TestWindow own(ini);
+    own.state->setStoreAtHide(false);
+    own.window.show();
+    own.window.hide();
+    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_TRUE(own.state->store());
+    EXPECT_TRUE(QFile::exists(ini));
 }
 
 } // namespace
