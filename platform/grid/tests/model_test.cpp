@@ -1,0 +1,229 @@
+#include "fixtures.h"
+#include "qt_print.h"
+#include "platform/db/datasource.h"
+#include "platform/grid/grouped_model.h"
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+using namespace grid;
+
+namespace {
+
+// Runs a check over the meal rows as a stored table and as a memory table.
+void forEachDataSet(const std::function<void(db::DataSet&)>& check) {
+    {
+        SCOPED_TRACE("table");
+        MealsTable meals;
+        check(*meals.table);
+    }
+    {
+        SCOPED_TRACE("memory table");
+        auto mem = mealsMemTable();
+        check(*mem);
+    }
+}
+
+QStringList foods(const GroupedModel& m) {
+    QStringList out;
+    const int food = m.source()->columnIndex(QStringLiteral("Food"));
+    m.forEachRow([&](const QModelIndex& row) {
+        out << (m.rowKind(row) == RowKind::Data ? m.index(row.row(), food, row.parent()).data().toString()
+                                                : row.data().toString());
+    });
+    return out;
+}
+
+} // namespace
+
+TEST(GridModel, StaysConsistentThroughEditsInsertsDeletesAndMoves) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel flat;
+        flat.setDataSource(&source);
+        GroupedModel grouped(&flat);
+        grouped.setGrouping({QStringLiteral("Meal")});
+        grouped.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}}});
+        grouped.setGroupFooters(true);
+        QAbstractItemModelTester flatTester(&flat, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester groupedTester(&grouped, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+        ASSERT_EQ(flat.rowCount(), 5);
+        ASSERT_EQ(flat.columnCount(), ds.fieldCount()); // one column per field
+        const int meal = flat.columnIndex(QStringLiteral("Meal")), food = flat.columnIndex(QStringLiteral("Food"));
+        const int protein = flat.columnIndex(QStringLiteral("Protein_g")), day = flat.columnIndex(QStringLiteral("Day"));
+        EXPECT_EQ(flat.headerData(food, Qt::Horizontal).toString(), QStringLiteral("Food"));
+        EXPECT_EQ(flat.index(1, food).data().toString(), QStringLiteral("Egg"));
+        EXPECT_EQ(flat.index(1, protein).data(ValueRole).toDouble(), 6.25);
+        EXPECT_EQ(flat.index(1, day).data().toString(), QStringLiteral("2024-01-01"));
+        EXPECT_EQ(flat.index(2, protein).data().toString(), QString()); // null
+
+        // Editing through the model writes the field and leaves the row in edit until it is left.
+        ASSERT_TRUE(flat.setData(flat.index(3, food), QStringLiteral("Pear")));
+        EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+        EXPECT_EQ(flat.currentRow(), 3);
+        EXPECT_EQ(flat.index(3, food).data().toString(), QStringLiteral("Pear"));
+        ASSERT_TRUE(flat.setCurrentRow(0)); // leaving the row posts it
+        EXPECT_EQ(ds.state(), db::DataSet::State::Browse);
+        EXPECT_EQ(ds.recNo(), 1);
+        EXPECT_EQ(flat.index(3, food).data().toString(), QStringLiteral("Pear"));
+
+        // The row being inserted shows last until it is posted.
+        ds.append();
+        EXPECT_EQ(flat.rowCount(), 6);
+        EXPECT_EQ(flat.insertRow(), 5);
+        EXPECT_EQ(flat.currentRow(), 5);
+        ASSERT_TRUE(flat.setData(flat.index(5, meal), QStringLiteral("Snack")));
+        ASSERT_TRUE(flat.setData(flat.index(5, food), QStringLiteral("Nuts")));
+        ds.post();
+        EXPECT_EQ(flat.rowCount(), 6);
+        EXPECT_EQ(flat.insertRow(), -1);
+        EXPECT_TRUE(foods(grouped).contains(QStringLiteral("Nuts")));
+
+        ds.first();
+        ds.remove();
+        EXPECT_EQ(flat.rowCount(), 5);
+        EXPECT_EQ(grouped.rowsInOrder().size(), 5u);
+
+        // A value the field cannot take is refused with the table's message.
+        int errors = 0;
+        QObject::connect(&flat, &GridModel::editError, [&](const QString&) { ++errors; });
+        EXPECT_FALSE(flat.setData(flat.index(0, protein), QStringLiteral("lots")));
+        EXPECT_EQ(errors, 1);
+        ds.cancel();
+    });
+}
+
+TEST(GridModel, CurrentRowFollowsTheCursorBothWays) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel model;
+        model.setDataSource(&source);
+        std::vector<int> told;
+        QObject::connect(&model, &GridModel::currentRowChanged, [&](int row) { told.push_back(row); });
+        ds.setRecNo(4);
+        EXPECT_EQ(model.currentRow(), 3);
+        ASSERT_TRUE(model.setCurrentRow(1));
+        EXPECT_EQ(ds.recNo(), 2);
+        EXPECT_EQ(told, (std::vector<int>{3, 1}));
+    });
+}
+
+TEST(GridModel, FrozenWhileControlsAreDisabled) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel model;
+        model.setDataSource(&source);
+        const int food = model.columnIndex(QStringLiteral("Food"));
+        const QString shown = model.index(0, food).data().toString(); // read once, as painting does
+        int resets = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        {
+            db::ControlsGuard frozen(ds);
+            ds.first();
+            ds.edit();
+            ds.setValue("Food", QStringLiteral("Changed"));
+            ds.post();
+            ds.append();
+            ds.setValue("Food", QStringLiteral("Extra"));
+            ds.post();
+            EXPECT_EQ(model.rowCount(), 5);
+            EXPECT_EQ(model.index(0, food).data().toString(), shown);
+            EXPECT_EQ(resets, 0);
+        }
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(model.rowCount(), 6);
+        EXPECT_EQ(model.index(0, food).data().toString(), QStringLiteral("Changed"));
+    });
+}
+
+TEST(GroupedModel, SortsFiltersAndGroupsInMemoryButNotInGridMode) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel flat;
+        flat.setDataSource(&source);
+        GroupedModel m(&flat);
+        const QStringList stored = {"Rice", "Egg", "beans", "Apple", "Fish"};
+        EXPECT_EQ(foods(m), stored);
+
+        m.setSort({{QStringLiteral("Food"), false}});
+        EXPECT_EQ(foods(m), QStringList({"Apple", "Egg", "Fish", "Rice", "beans"}));
+        m.setCaseInsensitive(true);
+        EXPECT_EQ(foods(m), QStringList({"Apple", "beans", "Egg", "Fish", "Rice"}));
+
+        m.setFilter(db::Filter::where(QStringLiteral("Protein_g"), db::Condition::Op::Between, {1, 10}));
+        EXPECT_EQ(foods(m), QStringList({"Egg", "Rice"}));
+        m.setFilter({});
+
+        m.setSort({{QStringLiteral("Meal"), true}, {QStringLiteral("Food"), false}});
+        m.setGrouping({QStringLiteral("Meal")});
+        EXPECT_EQ(foods(m), QStringList({"Meal : Lunch", "beans", "Rice", "Meal : Dinner", "Fish", "Meal : Breakfast",
+                                         "Apple", "Egg"}));
+
+        // Grid mode keeps the data set's order: sorting and filtering belong to its query.
+        m.setGridMode(true);
+        m.setFilter(db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
+        EXPECT_EQ(foods(m), stored);
+    });
+}
+
+TEST(GroupedModel, FooterAndGroupFooterSummaries) {
+    auto mem = mealsMemTable();
+    db::DataSource source(mem.get());
+    GridModel flat;
+    flat.setDataSource(&source);
+    GroupedModel m(&flat);
+    const int food = flat.columnIndex(QStringLiteral("Food"));
+    const int protein = flat.columnIndex(QStringLiteral("Protein_g"));
+    m.setFooterSummaries({{QStringLiteral("Food"), SummaryKind::Count, {}},
+                          {QStringLiteral("Protein_g"), SummaryKind::Sum, QStringLiteral("0.00")},
+                          {QStringLiteral("Protein_g"), SummaryKind::Average, QStringLiteral("'avg '0.0")}});
+    m.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Max, QStringLiteral("0.00")},
+                         {QStringLiteral("Food"), SummaryKind::Min, {}}});
+    m.setGroupFooters(true);
+    m.setGrouping({QStringLiteral("Meal")});
+
+    EXPECT_EQ(m.footerText(food), QStringLiteral("5"));
+    EXPECT_EQ(m.footerText(protein), QStringLiteral("31.25 avg 7.8")); // the null is not counted
+    EXPECT_EQ(m.footerText(flat.columnIndex(QStringLiteral("Day"))), QString()); // no summary
+
+    struct Expected {
+        QString group, minFood, maxProtein;
+    };
+    const Expected expected[] = {{QStringLiteral("Meal : Breakfast"), QStringLiteral("Apple"), QStringLiteral("6.25")},
+                                 {QStringLiteral("Meal : Dinner"), QStringLiteral("Fish"), QStringLiteral("20.00")},
+                                 {QStringLiteral("Meal : Lunch"), QStringLiteral("Rice"), QStringLiteral("4.50")}};
+    ASSERT_EQ(m.rowCount(), 3);
+    for (int g = 0; g < 3; ++g) {
+        const QModelIndex group = m.index(g, 0);
+        EXPECT_EQ(group.data().toString(), expected[g].group);
+        const int last = m.rowCount(group) - 1;
+        const QModelIndex footer = m.index(last, 0, group);
+        EXPECT_EQ(m.rowKind(footer), RowKind::GroupFooter);
+        EXPECT_EQ(m.index(last, food, group).data().toString(), expected[g].minFood) << g;
+        EXPECT_EQ(m.index(last, protein, group).data().toString(), expected[g].maxProtein) << g;
+    }
+
+    // An edit reaches the summaries.
+    mem->setRecNo(5); // Fish
+    mem->edit();
+    mem->setValue("Protein_g", 30.0);
+    mem->post();
+    EXPECT_EQ(m.footerText(protein), QStringLiteral("41.25 avg 10.3"));
+}
+
+TEST(Summaries, NullsAndEmptySets) {
+    const std::vector<QVariant> values = {3, QVariant(), 1.5, QVariant(), -2};
+    struct Case {
+        SummaryKind kind;
+        QVariant all, none;
+    };
+    const Case cases[] = {{SummaryKind::Count, 3, 0},
+                          {SummaryKind::Sum, 2.5, 0.0},
+                          {SummaryKind::Min, -2, QVariant()},
+                          {SummaryKind::Max, 3, QVariant()},
+                          {SummaryKind::Average, 2.5 / 3, QVariant()}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(computeSummary(c.kind, values), c.all) << int(c.kind);
+        EXPECT_EQ(computeSummary(c.kind, {QVariant()}), c.none) << int(c.kind);
+    }
+}
