@@ -72,21 +72,30 @@ QString unescape(const QByteArray& value) {
     return QString::fromUtf8(out);
 }
 
+struct BadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Every setting is listed once, in the field lists below, and visited by the writer or the reader, so
+// the two cannot drift apart.
 class Writer {
 public:
     void section(const char* name) { text_ += QByteArray("[") + name + "]\n"; }
-    void put(const char* key, const QString& v) { text_ += QByteArray(key) + '=' + escape(v) + '\n'; }
-    void put(const char* key, const char* v) { put(key, QString::fromLatin1(v)); }
-    void put(const char* key, bool v) { put(key, v ? "true" : "false"); }
-    void put(const char* key, int v) { put(key, QString::number(v)); }
-    void put(const char* key, double v) { put(key, QString::number(v, 'g', 17)); }
-    void put(const char* key, const QColor& v) {
-        put(key, v.isValid() ? v.name(QColor::HexArgb) : QStringLiteral("none"));
+    void field(const std::string& key, const QString& v) {
+        text_ += QByteArray::fromStdString(key) + '=' + escape(v) + '\n';
     }
-    void put(const char* key, const QFont& v) { put(key, v.toString()); }
-    template <typename E, size_t N> void put(const char* key, E v, const Names<E, N>& names) {
+    void field(const std::string& key, const bool& v) {
+        field(key, QString::fromLatin1(v ? "true" : "false"));
+    }
+    void field(const std::string& key, const int& v) { field(key, QString::number(v)); }
+    void field(const std::string& key, const double& v) { field(key, QString::number(v, 'g', 17)); }
+    void field(const std::string& key, const QColor& v) {
+        field(key, v.isValid() ? v.name(QColor::HexArgb) : QStringLiteral("none"));
+    }
+    void field(const std::string& key, const QFont& v) { field(key, v.toString()); }
+    template <typename E, size_t N> void field(const std::string& key, const E& v, const Names<E, N>& names) {
         for (const auto& [e, name] : names)
-            if (e == v) put(key, name);
+            if (e == v) field(key, QString::fromLatin1(name));
     }
     QByteArray text() const { return text_; }
 
@@ -94,56 +103,47 @@ private:
     QByteArray text_;
 };
 
-struct BadValue : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // One section's keys. A key that is missing keeps the setting's default, so older files still
 // read; a key that is present must hold a valid value.
 class Reader {
 public:
-    explicit Reader(std::map<QByteArray, QByteArray> values, int line)
-        : values_(std::move(values)), line_(line) {}
+    Reader(const std::map<QByteArray, QByteArray>& values, int line) : values_(values), line_(line) {}
 
-    void get(const char* key, QString& v) const {
+    void field(const std::string& key, QString& v) const {
         if (auto raw = find(key)) v = unescape(*raw);
     }
-    void get(const char* key, bool& v) const {
+    void field(const std::string& key, bool& v) const {
         if (auto raw = find(key)) {
             if (*raw != "true" && *raw != "false") fail(key);
             v = *raw == "true";
         }
     }
-    void get(const char* key, int& v) const {
+    void field(const std::string& key, int& v) const {
         if (auto raw = find(key)) {
             bool ok = false;
             v = raw->toInt(&ok);
             if (!ok) fail(key);
         }
     }
-    void get(const char* key, double& v) const {
+    void field(const std::string& key, double& v) const {
         if (auto raw = find(key)) {
             bool ok = false;
             v = raw->toDouble(&ok);
             if (!ok || !std::isfinite(v)) fail(key);
         }
     }
-    void get(const char* key, QColor& v) const {
+    void field(const std::string& key, QColor& v) const {
         if (auto raw = find(key)) {
-            if (*raw == "none") {
-                v = QColor();
-                return;
-            }
-            const QColor c = QColor::fromString(QString::fromLatin1(*raw));
-            if (!c.isValid()) fail(key);
+            const QColor c = *raw == "none" ? QColor() : QColor::fromString(QString::fromLatin1(*raw));
+            if (!c.isValid() && *raw != "none") fail(key);
             v = c;
         }
     }
-    void get(const char* key, QFont& v) const {
+    void field(const std::string& key, QFont& v) const {
         if (auto raw = find(key))
             if (!v.fromString(unescape(*raw))) fail(key);
     }
-    template <typename E, size_t N> void get(const char* key, E& v, const Names<E, N>& names) const {
+    template <typename E, size_t N> void field(const std::string& key, E& v, const Names<E, N>& names) const {
         if (auto raw = find(key)) {
             for (const auto& [e, name] : names)
                 if (*raw == name) {
@@ -155,228 +155,194 @@ public:
     }
 
 private:
-    std::optional<QByteArray> find(const char* key) const {
-        auto it = values_.find(QByteArray(key));
+    std::optional<QByteArray> find(const std::string& key) const {
+        auto it = values_.find(QByteArray::fromStdString(key));
         if (it == values_.end()) return std::nullopt;
         return it->second;
     }
-    [[noreturn]] void fail(const char* key) const {
-        throw BadValue("the value of \"" + std::string(key) + "\" in the section at line " +
-                       std::to_string(line_) + " is not valid");
+    [[noreturn]] void fail(const std::string& key) const {
+        throw BadValue("the value of \"" + key + "\" in the section at line " + std::to_string(line_) +
+                       " is not valid");
     }
 
-    std::map<QByteArray, QByteArray> values_;
+    const std::map<QByteArray, QByteArray>& values_;
     int line_;
 };
 
-void writeAxis(Writer& w, const char* prefix, const Axis& a) {
-    auto key = [&](const char* k) { return std::string(prefix) + "." + k; };
-    w.put(key("visible").c_str(), a.visible);
-    w.put(key("automatic").c_str(), a.automatic);
-    w.put(key("minimum").c_str(), a.minimum);
-    w.put(key("maximum").c_str(), a.maximum);
-    w.put(key("increment").c_str(), a.increment);
-    w.put(key("date_time").c_str(), a.dateTime);
-    w.put(key("date_time_format").c_str(), a.dateTimeFormat);
-    w.put(key("value_format").c_str(), a.valueFormat);
-    w.put(key("labels").c_str(), a.labels, kAxisLabels);
-    w.put(key("label_angle").c_str(), a.labelAngle);
-    w.put(key("title").c_str(), a.title);
-}
-
-void readAxis(const Reader& r, const char* prefix, Axis& a) {
-    auto key = [&](const char* k) { return std::string(prefix) + "." + k; };
-    r.get(key("visible").c_str(), a.visible);
-    r.get(key("automatic").c_str(), a.automatic);
-    r.get(key("minimum").c_str(), a.minimum);
-    r.get(key("maximum").c_str(), a.maximum);
-    r.get(key("increment").c_str(), a.increment);
-    r.get(key("date_time").c_str(), a.dateTime);
-    r.get(key("date_time_format").c_str(), a.dateTimeFormat);
-    r.get(key("value_format").c_str(), a.valueFormat);
-    r.get(key("labels").c_str(), a.labels, kAxisLabels);
-    r.get(key("label_angle").c_str(), a.labelAngle);
-    r.get(key("title").c_str(), a.title);
-}
-
-void writeChart(Writer& w, const Chart& c) {
-    w.section("chart");
-    w.put("name", c.name());
-    const Title& t = c.title();
-    w.put("title.visible", t.visible);
-    w.put("title.lines", int(t.text.size()));
-    for (int i = 0; i < t.text.size(); ++i)
-        w.put(("title.line." + std::to_string(i)).c_str(), t.text[i]);
-    w.put("title.font", t.font);
-    w.put("title.colour", t.colour);
-    w.put("title.custom_position", t.customPosition);
-    w.put("title.x", t.position.x());
-    w.put("title.y", t.position.y());
-    w.put("legend.visible", c.legend().visible);
-    w.put("legend.position", c.legend().position, kLegendPositions);
-    w.put("legend.check_boxes", c.legend().checkBoxes);
-    writeAxis(w, "left_axis", c.leftAxis());
-    writeAxis(w, "bottom_axis", c.bottomAxis());
-    w.put("back_colour", c.backColour());
-    w.put("back_wall_colour", c.backWallColour());
-    w.put("gradient.visible", c.gradient().visible);
-    w.put("gradient.start", c.gradient().start);
-    w.put("gradient.middle", c.gradient().middle);
-    w.put("gradient.end", c.gradient().end);
-    w.put("frame.visible", c.frameVisible());
-    w.put("zoom_pen.colour", c.zoomPen().colour);
-    w.put("zoom_pen.width", c.zoomPen().width);
-    w.put("print_margins.left", c.printMargins().left);
-    w.put("print_margins.top", c.printMargins().top);
-    w.put("print_margins.right", c.printMargins().right);
-    w.put("print_margins.bottom", c.printMargins().bottom);
-}
-
-void readChart(const Reader& r, Chart& c) {
+// The chart's settings as plain values, so that one list of fields serves writing and reading.
+struct ChartSettings {
     QString name;
-    r.get("name", name);
-    c.setName(name);
-    Title t = c.title();
-    r.get("title.visible", t.visible);
-    int lines = 0;
-    r.get("title.lines", lines);
+    Title title;
+    Legend legend;
+    Axis leftAxis, bottomAxis;
+    QColor backColour, backWallColour;
+    Gradient gradient;
+    bool frameVisible = true;
+    LinePen zoomPen;
+    PrintMargins printMargins;
+
+    explicit ChartSettings(const Chart& c)
+        : name(c.name()), title(c.title()), legend(c.legend()), leftAxis(c.leftAxis()),
+          bottomAxis(c.bottomAxis()), backColour(c.backColour()), backWallColour(c.backWallColour()),
+          gradient(c.gradient()), frameVisible(c.frameVisible()), zoomPen(c.zoomPen()),
+          printMargins(c.printMargins()) {}
+
+    void applyTo(Chart& c) const {
+        c.setName(name);
+        c.setTitle(title);
+        c.setLegend(legend);
+        c.setLeftAxis(leftAxis);
+        c.setBottomAxis(bottomAxis);
+        c.setBackColour(backColour);
+        c.setBackWallColour(backWallColour);
+        c.setGradient(gradient);
+        c.setFrameVisible(frameVisible);
+        c.setZoomPen(zoomPen);
+        c.setPrintMargins(printMargins);
+    }
+};
+
+struct SeriesSettings {
+    SeriesKind kind;
+    QString name, title;
+    QColor colour;
+    bool active, showInLegend;
+    int barWidthPercent;
+    Marks marks;
+    Pointer pointer;
+    LinePen linePen;
+    Gauge gauge;
+
+    explicit SeriesSettings(const Series& s)
+        : kind(s.kind()), name(s.name()), title(s.title()), colour(s.colour()), active(s.isActive()),
+          showInLegend(s.showInLegend()), barWidthPercent(s.barWidthPercent()), marks(s.marks()),
+          pointer(s.pointer()), linePen(s.linePen()), gauge(s.gauge()) {}
+
+    Series series() const {
+        Series s(kind, name);
+        s.setTitle(title);
+        s.setColour(colour);
+        s.setActive(active);
+        s.setShowInLegend(showInLegend);
+        s.setBarWidthPercent(barWidthPercent);
+        s.setMarks(marks);
+        s.setPointer(pointer);
+        s.setLinePen(linePen);
+        s.setGauge(gauge);
+        return s;
+    }
+};
+
+// The fields of an axis, a chart and a series: const settings for the writer, settings to fill for the
+// reader, the same keys in the same order either way.
+template <typename IO, typename A> void axisFields(IO& io, const std::string& p, A& a) {
+    io.field(p + ".visible", a.visible);
+    io.field(p + ".automatic", a.automatic);
+    io.field(p + ".minimum", a.minimum);
+    io.field(p + ".maximum", a.maximum);
+    io.field(p + ".increment", a.increment);
+    io.field(p + ".date_time", a.dateTime);
+    io.field(p + ".date_time_format", a.dateTimeFormat);
+    io.field(p + ".value_format", a.valueFormat);
+    io.field(p + ".labels", a.labels, kAxisLabels);
+    io.field(p + ".label_angle", a.labelAngle);
+    io.field(p + ".title", a.title);
+}
+
+template <typename IO, typename S> void chartFields(IO& io, S& c) {
+    io.field("name", c.name);
+    io.field("title.visible", c.title.visible);
+    io.field("title.font", c.title.font);
+    io.field("title.colour", c.title.colour);
+    io.field("title.custom_position", c.title.customPosition);
+    io.field("legend.visible", c.legend.visible);
+    io.field("legend.position", c.legend.position, kLegendPositions);
+    io.field("legend.check_boxes", c.legend.checkBoxes);
+    axisFields(io, "left_axis", c.leftAxis);
+    axisFields(io, "bottom_axis", c.bottomAxis);
+    io.field("back_colour", c.backColour);
+    io.field("back_wall_colour", c.backWallColour);
+    io.field("gradient.visible", c.gradient.visible);
+    io.field("gradient.start", c.gradient.start);
+    io.field("gradient.middle", c.gradient.middle);
+    io.field("gradient.end", c.gradient.end);
+    io.field("frame.visible", c.frameVisible);
+    io.field("zoom_pen.colour", c.zoomPen.colour);
+    io.field("zoom_pen.width", c.zoomPen.width);
+    io.field("print_margins.left", c.printMargins.left);
+    io.field("print_margins.top", c.printMargins.top);
+    io.field("print_margins.right", c.printMargins.right);
+    io.field("print_margins.bottom", c.printMargins.bottom);
+}
+
+template <typename IO, typename S> void seriesFields(IO& io, S& s) {
+    io.field("kind", s.kind, kKinds);
+    io.field("name", s.name);
+    io.field("title", s.title);
+    io.field("colour", s.colour);
+    io.field("active", s.active);
+    io.field("show_in_legend", s.showInLegend);
+    io.field("bar_width_percent", s.barWidthPercent);
+    io.field("marks.visible", s.marks.visible);
+    io.field("marks.style", s.marks.style, kMarksStyles);
+    io.field("marks.value_format", s.marks.valueFormat);
+    io.field("marks.percent_format", s.marks.percentFormat);
+    io.field("pointer.visible", s.pointer.visible);
+    io.field("pointer.style", s.pointer.style, kPointStyles);
+    io.field("pointer.horiz_size", s.pointer.horizSize);
+    io.field("pointer.vert_size", s.pointer.vertSize);
+    io.field("line.colour", s.linePen.colour);
+    io.field("line.width", s.linePen.width);
+    io.field("line.visible", s.linePen.visible);
+    io.field("gauge.minimum", s.gauge.minimum);
+    io.field("gauge.maximum", s.gauge.maximum);
+    io.field("gauge.total_angle", s.gauge.totalAngle);
+    io.field("gauge.rotation", s.gauge.rotation);
+    io.field("gauge.hand_distance", s.gauge.handDistance);
+    io.field("gauge.centre_circle", s.gauge.centreCircle);
+}
+
+// The title's lines and position are not single fields: a count, then one key a line.
+void writeTitleLines(Writer& w, const Title& t) {
+    w.field("title.lines", int(t.text.size()));
+    for (int i = 0; i < t.text.size(); ++i)
+        w.field("title.line." + std::to_string(i), t.text[i]);
+    w.field("title.x", t.position.x());
+    w.field("title.y", t.position.y());
+}
+
+void readTitleLines(const Reader& r, Title& t) {
+    int lines = int(t.text.size());
+    r.field("title.lines", lines);
     if (lines < 0 || lines > 1000) throw BadValue("the title has " + std::to_string(lines) + " lines");
-    t.text.clear();
+    QStringList text;
     for (int i = 0; i < lines; ++i) {
         QString line;
-        r.get(("title.line." + std::to_string(i)).c_str(), line);
-        t.text << line;
+        r.field("title.line." + std::to_string(i), line);
+        text << line;
     }
-    r.get("title.font", t.font);
-    r.get("title.colour", t.colour);
-    r.get("title.custom_position", t.customPosition);
+    t.text = text;
     double x = t.position.x(), y = t.position.y();
-    r.get("title.x", x);
-    r.get("title.y", y);
+    r.field("title.x", x);
+    r.field("title.y", y);
     t.position = QPointF(x, y);
-    c.setTitle(t);
-    Legend lg = c.legend();
-    r.get("legend.visible", lg.visible);
-    r.get("legend.position", lg.position, kLegendPositions);
-    r.get("legend.check_boxes", lg.checkBoxes);
-    c.setLegend(lg);
-    Axis left = c.leftAxis(), bottom = c.bottomAxis();
-    readAxis(r, "left_axis", left);
-    readAxis(r, "bottom_axis", bottom);
-    c.setLeftAxis(left);
-    c.setBottomAxis(bottom);
-    QColor back = c.backColour(), wall = c.backWallColour();
-    r.get("back_colour", back);
-    r.get("back_wall_colour", wall);
-    c.setBackColour(back);
-    c.setBackWallColour(wall);
-    Gradient g = c.gradient();
-    r.get("gradient.visible", g.visible);
-    r.get("gradient.start", g.start);
-    r.get("gradient.middle", g.middle);
-    r.get("gradient.end", g.end);
-    c.setGradient(g);
-    bool frame = c.frameVisible();
-    r.get("frame.visible", frame);
-    c.setFrameVisible(frame);
-    LinePen zoomPen = c.zoomPen();
-    r.get("zoom_pen.colour", zoomPen.colour);
-    r.get("zoom_pen.width", zoomPen.width);
-    c.setZoomPen(zoomPen);
-    PrintMargins m = c.printMargins();
-    r.get("print_margins.left", m.left);
-    r.get("print_margins.top", m.top);
-    r.get("print_margins.right", m.right);
-    r.get("print_margins.bottom", m.bottom);
-    c.setPrintMargins(m);
-}
-
-void writeSeries(Writer& w, const Series& s) {
-    w.section("series");
-    w.put("kind", s.kind(), kKinds);
-    w.put("name", s.name());
-    w.put("title", s.title());
-    w.put("colour", s.colour());
-    w.put("active", s.isActive());
-    w.put("show_in_legend", s.showInLegend());
-    w.put("bar_width_percent", s.barWidthPercent());
-    w.put("marks.visible", s.marks().visible);
-    w.put("marks.style", s.marks().style, kMarksStyles);
-    w.put("marks.value_format", s.marks().valueFormat);
-    w.put("marks.percent_format", s.marks().percentFormat);
-    w.put("pointer.visible", s.pointer().visible);
-    w.put("pointer.style", s.pointer().style, kPointStyles);
-    w.put("pointer.horiz_size", s.pointer().horizSize);
-    w.put("pointer.vert_size", s.pointer().vertSize);
-    w.put("line.colour", s.linePen().colour);
-    w.put("line.width", s.linePen().width);
-    w.put("line.visible", s.linePen().visible);
-    w.put("gauge.minimum", s.gauge().minimum);
-    w.put("gauge.maximum", s.gauge().maximum);
-    w.put("gauge.total_angle", s.gauge().totalAngle);
-    w.put("gauge.rotation", s.gauge().rotation);
-    w.put("gauge.hand_distance", s.gauge().handDistance);
-    w.put("gauge.centre_circle", s.gauge().centreCircle);
-}
-
-Series readSeries(const Reader& r) {
-    SeriesKind kind = SeriesKind::Bar;
-    r.get("kind", kind, kKinds);
-    Series s(kind);
-    QString name, title;
-    r.get("name", name);
-    r.get("title", title);
-    s.setName(name);
-    s.setTitle(title);
-    QColor colour = s.colour();
-    r.get("colour", colour);
-    s.setColour(colour);
-    bool active = s.isActive(), legend = s.showInLegend();
-    r.get("active", active);
-    r.get("show_in_legend", legend);
-    s.setActive(active);
-    s.setShowInLegend(legend);
-    int width = s.barWidthPercent();
-    r.get("bar_width_percent", width);
-    s.setBarWidthPercent(width);
-    Marks m = s.marks();
-    r.get("marks.visible", m.visible);
-    r.get("marks.style", m.style, kMarksStyles);
-    r.get("marks.value_format", m.valueFormat);
-    r.get("marks.percent_format", m.percentFormat);
-    s.setMarks(m);
-    Pointer p = s.pointer();
-    r.get("pointer.visible", p.visible);
-    r.get("pointer.style", p.style, kPointStyles);
-    r.get("pointer.horiz_size", p.horizSize);
-    r.get("pointer.vert_size", p.vertSize);
-    s.setPointer(p);
-    LinePen pen = s.linePen();
-    r.get("line.colour", pen.colour);
-    r.get("line.width", pen.width);
-    r.get("line.visible", pen.visible);
-    s.setLinePen(pen);
-    Gauge g = s.gauge();
-    r.get("gauge.minimum", g.minimum);
-    r.get("gauge.maximum", g.maximum);
-    r.get("gauge.total_angle", g.totalAngle);
-    r.get("gauge.rotation", g.rotation);
-    r.get("gauge.hand_distance", g.handDistance);
-    r.get("gauge.centre_circle", g.centreCircle);
-    s.setGauge(g);
-    return s;
 }
 
 } // namespace
 
 QByteArray writeChartDefinition(const Chart& chart) {
     Writer w;
-    QByteArray head = kMagic + "\nversion=" + QByteArray::number(kChartFileVersion) + '\n';
-    writeChart(w, chart);
-    for (int i = 0; i < chart.seriesCount(); ++i)
-        writeSeries(w, chart.series(i));
+    w.section("chart");
+    const ChartSettings settings(chart);
+    chartFields(w, settings);
+    writeTitleLines(w, settings.title);
+    for (int i = 0; i < chart.seriesCount(); ++i) {
+        w.section("series");
+        const SeriesSettings series(chart.series(i));
+        seriesFields(w, series);
+    }
     w.section("end");
-    return head + w.text();
+    return kMagic + "\nversion=" + QByteArray::number(kChartFileVersion) + '\n' + w.text();
 }
 
 bool readChartDefinition(const QByteArray& text, Chart& chart, QString* error) {
@@ -427,9 +393,17 @@ bool readChartDefinition(const QByteArray& text, Chart& chart, QString* error) {
 
     Chart loaded;
     try {
-        readChart(Reader(sections.front().values, sections.front().line), loaded);
-        for (size_t i = 1; i < sections.size(); ++i)
-            loaded.addSeries(readSeries(Reader(sections[i].values, sections[i].line)));
+        ChartSettings settings(loaded);
+        const Reader chartReader(sections.front().values, sections.front().line);
+        chartFields(chartReader, settings);
+        readTitleLines(chartReader, settings.title);
+        settings.applyTo(loaded);
+        for (size_t i = 1; i < sections.size(); ++i) {
+            SeriesSettings series{Series()};
+            const Reader seriesReader(sections[i].values, sections[i].line);
+            seriesFields(seriesReader, series);
+            loaded.addSeries(series.series());
+        }
     } catch (const BadValue& e) {
         return failed(QString::fromStdString(e.what()));
     }

@@ -8,27 +8,31 @@ using namespace chart;
 
 namespace {
 
-void fillLineChart(Chart& c) {
-    Legend legend = c.legend();
-    legend.checkBoxes = true;
-    c.setLegend(legend);
-    for (int k = 0; k < 2; ++k) {
-        Series& s = c.addSeries(SeriesKind::Line, QStringLiteral("Series%1").arg(k));
-        s.setTitle(QStringLiteral("Line %1").arg(k));
-        for (int i = 0; i < 10; ++i)
-            s.addXY(i, i * (k + 1));
+// A shown view with two line series and legend check boxes, painted once so its layout is known.
+class ChartViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(500, 300);
+        chart::Chart& c = view.chart();
+        Legend legend = c.legend();
+        legend.checkBoxes = true;
+        c.setLegend(legend);
+        for (int k = 0; k < 2; ++k) {
+            Series& s = c.addSeries(SeriesKind::Line, QStringLiteral("Series%1").arg(k));
+            s.setTitle(QStringLiteral("Line %1").arg(k));
+            for (int i = 0; i < 10; ++i)
+                s.addXY(i, i * (k + 1));
+        }
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.repaint();
     }
-}
+    ChartView view;
+};
 
 } // namespace
 
-TEST(ChartView, LegendCheckBoxSwitchesASeriesOnAndOff) {
-    ChartView view;
-    view.resize(500, 300);
-    fillLineChart(view.chart());
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.repaint();
+TEST_F(ChartViewTest, LegendCheckBoxSwitchesASeriesOnAndOff) {
     ASSERT_EQ(view.layout().legend.size(), 2u);
     QSignalSpy toggled(&view, &ChartView::seriesToggled);
 
@@ -41,13 +45,7 @@ TEST(ChartView, LegendCheckBoxSwitchesASeriesOnAndOff) {
     EXPECT_TRUE(view.chart().series(1).isActive());
 }
 
-TEST(ChartView, DragRightAndDownZoomsDragLeftUndoes) {
-    ChartView view;
-    view.resize(500, 300);
-    fillLineChart(view.chart());
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.repaint();
+TEST_F(ChartViewTest, DragRightAndDownZoomsDragLeftUndoes) {
     const QRectF plot = view.layout().plot;
     const QPoint from = (plot.topLeft() + QPointF(plot.width() * 0.25, plot.height() * 0.25)).toPoint();
     const QPoint to = (plot.topLeft() + QPointF(plot.width() * 0.75, plot.height() * 0.75)).toPoint();
