@@ -218,6 +218,24 @@ QVariant GridModel::value(int row, int column) const {
     return values ? (*values)[size_t(column)] : QVariant();
 }
 
+std::vector<QVariant> GridModel::columnValues(int column) const {
+    std::vector<QVariant> values(static_cast<size_t>(rowCount_));
+    if (column < 0 || column >= int(columns_.size())) return values;
+    const int fieldIndex = fieldIndex_[size_t(column)];
+    db::DataSet* ds = dataSet();
+    const bool readStore = !frozen() && fieldIndex >= 0;
+    for (int r = 0; r < rowCount_; ++r) {
+        if (r == insertRow() || !readStore) {
+            values[size_t(r)] = value(r, column);
+        } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
+            values[size_t(r)] = (*it)[size_t(column)]; // the current row may hold an edit
+        } else {
+            values[size_t(r)] = ds->valueAt(r, fieldIndex);
+        }
+    }
+    return values;
+}
+
 QString GridModel::lookupText(const GridColumn& column, const QVariant& key) const {
     const int c = int(&column - columns_.data());
     auto cached = lookupCache_.find(c);

@@ -61,6 +61,9 @@ public:
     QString displayText(int row, int column) const;
     QString formatValue(int column, const QVariant& value) const;
     db::Field* field(int column) const; // nullptr when the data set has no such field
+    // Every row's value of a column in row order: what sorting, grouping, filtering and
+    // summaries read, in one pass over the data set.
+    std::vector<QVariant> columnValues(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -79,11 +79,18 @@ std::vector<int> GroupedModel::columnIndexes(const QStringList& names) const {
     return out;
 }
 
+const std::vector<QVariant>& GroupedModel::columnData(int column) const {
+    auto it = columnCache_.find(column);
+    if (it == columnCache_.end()) it = columnCache_.insert(column, source_->columnValues(column));
+    return *it;
+}
+
 void GroupedModel::rebuild() {
     nodes_.clear();
     top_.clear();
     order_.clear();
     summaryCache_.clear();
+    columnCache_.clear();
     const int n = source_->rowCount();
     const int insertRow = source_->insertRow();
     nodeOfRow_.assign(size_t(n), -1);
@@ -92,7 +99,7 @@ void GroupedModel::rebuild() {
     order_.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         if (!gridMode_ && !filter_.isEmpty() && r != insertRow) {
-            auto valueOf = [&](const QString& column) { return source_->value(r, source_->columnIndex(column)); };
+            auto valueOf = [&](const QString& column) { return columnData(source_->columnIndex(column))[size_t(r)]; };
             if (!db::evaluate(filter_, valueOf)) continue;
         }
         order_.push_back(r);
@@ -116,14 +123,12 @@ void GroupedModel::rebuild() {
             if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end()) keys.push_back({c, k.descending});
         }
     if (!keys.empty()) {
-        // Read each key once per row, row by row, so that a row is fetched from the data set once.
-        std::vector<std::vector<QVariant>> values(size_t(n), std::vector<QVariant>(keys.size()));
-        for (int r : order_)
-            for (size_t k = 0; k < keys.size(); ++k) values[size_t(r)][k] = source_->value(r, keys[k].column);
+        std::vector<const std::vector<QVariant>*> values;
+        for (const Key& k : keys) values.push_back(&columnData(k.column));
         const auto end = !order_.empty() && order_.back() == insertRow ? order_.end() - 1 : order_.end();
         std::stable_sort(order_.begin(), end, [&](int a, int b) {
             for (size_t k = 0; k < keys.size(); ++k) {
-                const int c = db::compareValues(values[size_t(a)][k], values[size_t(b)][k], caseInsensitive_);
+                const int c = db::compareValues((*values[k])[size_t(a)], (*values[k])[size_t(b)], caseInsensitive_);
                 if (c != 0) return keys[k].descending ? c > 0 : c < 0;
             }
             return false;
@@ -150,11 +155,12 @@ void GroupedModel::rebuild() {
             return;
         }
         const int column = groups[level];
+        const std::vector<QVariant>& values = columnData(column);
         int start = first;
         while (start < last) {
-            const QVariant value = source_->value(order_[size_t(start)], column);
+            const QVariant& value = values[size_t(order_[size_t(start)])];
             int end = start + 1;
-            while (end < last && db::compareValues(source_->value(order_[size_t(end)], column), value, caseInsensitive_) == 0)
+            while (end < last && db::compareValues(values[size_t(order_[size_t(end)])], value, caseInsensitive_) == 0)
                 ++end;
             Node g;
             g.kind = RowKind::Group;
@@ -182,6 +188,7 @@ void GroupedModel::rebuild() {
 
 void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
     summaryCache_.clear();
+    columnCache_.clear();
     if (bottomRight.row() - topLeft.row() > 64) {
         if (!top_.empty())
             emit dataChanged(index(0, topLeft.column()), index(int(top_.size()) - 1, bottomRight.column()), roles);
@@ -203,9 +210,10 @@ QVariant GroupedModel::summaryOver(const SummaryItem& item, int first, int last)
     const QString key = QStringLiteral("%1:%2:%3:%4").arg(first).arg(last).arg(column).arg(int(item.kind));
     auto cached = summaryCache_.constFind(key);
     if (cached != summaryCache_.constEnd()) return *cached;
+    const std::vector<QVariant>& all = columnData(column);
     std::vector<QVariant> values;
     values.reserve(size_t(last - first));
-    for (int i = first; i < last; ++i) values.push_back(source_->value(order_[size_t(i)], column));
+    for (int i = first; i < last; ++i) values.push_back(all[size_t(order_[size_t(i)])]);
     const QVariant result = computeSummary(item.kind, values);
     summaryCache_.insert(key, result);
     return result;

@@ -94,6 +94,7 @@ private:
     const std::vector<int>& childrenOf(int node) const { return node < 0 ? top_ : nodes_[size_t(node)].children; }
     std::vector<int> columnIndexes(const QStringList& names) const;
     QVariant summaryOver(const SummaryItem& item, int first, int last) const;
+    const std::vector<QVariant>& columnData(int column) const;
 
     GridModel* source_;
     bool gridMode_ = false;
@@ -110,6 +111,7 @@ private:
     std::vector<int> order_;       // flat rows in view order
     std::vector<int> nodeOfRow_;   // flat row -> node, -1 when filtered out
     mutable QHash<QString, QVariant> summaryCache_;
+    mutable QHash<int, std::vector<QVariant>> columnCache_; // by column, until the data changes
 };
 
 } // namespace grid

@@ -6,8 +6,7 @@
 
 // Compares bytes with a file of tests/data; PELMO_UPDATE_GOLDEN=1 rewrites the file instead.
 inline void expectGolden(const QByteArray& actual, const QString& name) {
-    const QString path = qEnvironmentVariable("PELMO_SOURCE_DIR", QStringLiteral(PELMO_GRID_SOURCE_DIR "/../../..")) +
-                         QStringLiteral("/platform/grid/tests/data/") + name;
+    const QString path = QStringLiteral(PELMO_GRID_SOURCE_DIR "/tests/data/") + name;
     if (qEnvironmentVariableIntValue("PELMO_UPDATE_GOLDEN") == 1) {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
