@@ -7,7 +7,6 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
