@@ -1,6 +1,8 @@
 #include "table_image.h"
 #include "ansi.h"
 #include "platform/db/error.h"
+#include <QDateTime>
+#include <QTime>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "platform/db/types.h"
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <vector>

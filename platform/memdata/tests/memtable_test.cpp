@@ -1,4 +1,6 @@
 #include "image_bytes.h"
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
 #include "platform/memdata/memtable.h"
 #include <QBuffer>
 #include <QDir>
@@ -308,6 +310,42 @@ TEST(MemTableCopy, CopyRowsAppendsAndRaisesTheAutoIncCounter) {
     EXPECT_FALSE(copy.active());
     ASSERT_EQ(copy.fieldCount(), 4);
     EXPECT_EQ(copy.field(3).name(), "Code");
+}
+
+TEST(MemTableCopy, CopyRowsFromAStoredTableTakesItsCurrentView) {
+    QTemporaryDir dir;
+    db::Connection::createTable(dir.path(), db::TableDef{QStringLiteral("meals"),
+                                                         {{"Key_Autoinc", FieldType::AutoInc},
+                                                          {"PerDayKey", FieldType::Integer},
+                                                          {"Food", FieldType::String, 30},
+                                                          {"Amount", FieldType::Float}},
+                                                         {{"PERDAYKEY", {"PerDayKey"}}}});
+    db::Connection connection(dir.path());
+    connection.connect();
+    db::Table meals(connection, QStringLiteral("Meals"));
+    meals.setTableName(QStringLiteral("meals"));
+    meals.setIndexName(QStringLiteral("PERDAYKEY"));
+    meals.open();
+    const std::vector<std::tuple<int, QString, double>> rows = {
+        {1, "oats", 40.0}, {2, "rice", 100.0}, {1, "milk", 250.0}};
+    for (const auto& [day, food, amount] : rows) {
+        meals.append();
+        meals.setValue("PerDayKey", day);
+        meals.setValue("Food", food);
+        meals.setValue("Amount", amount);
+        meals.post();
+    }
+    meals.setRange({1});
+
+    MemTable copy(QStringLiteral("dxMemCopy"));
+    copy.copyRows(meals);
+    EXPECT_TRUE(meals.eof());
+    ASSERT_EQ(copy.fieldCount(), 5);
+    EXPECT_EQ(copy.field(3).size(), 30);
+    expectRows(rowsOf(copy), {{1, 1, "oats", 40.0}, {3, 1, "milk", 250.0}});
+    copy.append();
+    copy.post();
+    EXPECT_EQ(copy.value("Key_Autoinc"), 4);
 }
 
 // ---- The data set ----
