@@ -128,11 +128,15 @@ bool MemTable::dropFromView(int position) {
     return true;
 }
 
-void MemTable::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
+std::vector<QVariant>& MemTable::storedRow(Bookmark bookmark) {
     const auto row = rows_.find(bookmark);
     if (row == rows_.end())
         throw db::Error(QStringLiteral("%1: Record not found").arg(name()), db::Error::Kind::NotFound);
-    values = row->second;
+    return row->second;
+}
+
+void MemTable::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
+    values = storedRow(bookmark);
 }
 
 MemTable::Bookmark MemTable::storeRow(std::vector<QVariant>& values, AutoIncValues autoInc) {
@@ -159,10 +163,7 @@ MemTable::Bookmark MemTable::insertRow(std::vector<QVariant>& values) {
 }
 
 void MemTable::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
-    auto found = rows_.find(bookmark);
-    if (found == rows_.end())
-        throw db::Error(QStringLiteral("%1: Record not found").arg(name()), db::Error::Kind::NotFound);
-    std::vector<QVariant>& row = found->second;
+    std::vector<QVariant>& row = storedRow(bookmark);
     values.resize(row.size());
     values[0] = row[0];
     for (int i = 1; i < fieldCount(); ++i)

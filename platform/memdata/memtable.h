@@ -87,6 +87,7 @@ protected:
 private:
     enum class AutoIncValues { Assign, KeepGiven };
     void resetFields();
+    std::vector<QVariant>& storedRow(Bookmark bookmark); // throws db::Error when gone
     Bookmark storeRow(std::vector<QVariant>& values, AutoIncValues autoInc);
     void placeInOrder(Bookmark bookmark);
     void sortRows();
