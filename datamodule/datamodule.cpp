@@ -1,0 +1,170 @@
+#include "datamodule.h"
+#include "globals.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/ini_file.h"
+#include "platform/ui/program_folder.h"
+#include "schema.h"
+#include <QDir>
+#include <exception>
+
+TDataModule2* DataModule2 = nullptr;
+
+namespace {
+
+void showMessage(const QString& text) {
+    pelmo::ui::Dialogs::instance().information(text);
+}
+
+} // namespace
+
+TDataModule2::TDataModule2() {
+    // Like every start-up instance, the global refers to the module while its creation runs, so
+    // that the events fired by the opens can reach it.
+    if (!DataModule2) DataModule2 = this;
+    buildComponents();
+    DataModuleCreate();
+}
+
+TDataModule2::~TDataModule2() {
+    for (db::DataSet* ds : components_)
+        ds->close();
+    if (DataModule2 == this) DataModule2 = nullptr;
+}
+
+std::vector<TDataModule2::OpenStep> TDataModule2::openOrder() {
+    return {
+        {&PersonDB, "PersonDB"},
+        {&PersonDay, "PersonDay"},
+        {&Meals, "Meals"},
+        {&canusda, "Canusda"},
+        {&Favorites, "Favorites"},
+        {&Pictures, "Pictures"},
+        {&Exercise, "Exercise"},
+        {&MealName, "mealname"},
+        {&Recipe, "recipe"},
+        {&RecipeDet, "RecipeDet"},
+        {&DRI_Plan, "DRI_Plan"},
+        {&DRI_Plan_Detail, "DRI_Plan_Detail"},
+        {&BloodGlucose, "BloodGlucose"},
+        {&Ex_Names, "ex_names"},
+        {&Nation, "Nation"},
+        {&Category, "Category"},
+        {&KeyIngred, "KeyIngred"},
+        {&Weights, "Weights"},
+        {&Measurements, "Measurements"},
+        {&Cholesterol, "Cholesterol"},
+        {&BloodPress, "BloodPress"},
+        {&Ketosis, "Ketosis"},
+        {&Medications, "Medications"},
+        {&Med_Names, "Med_Names"},
+        {&VLGDefaults, "VLGDefaults"},
+        {&Vitalog, "Vitalog"},
+        {&QuickChart, "QuickChart"},
+        {&ShopList, "ShopList"},
+        {&FGroup_Lookup, "FGroup_Lookup"},
+        {&FavFGroup_lookup, "FavFGroup_Lookup"},
+        {&DailyValue, "DailyValue"},
+        {&DailyValueDetail, "DailyValueDet"},
+    };
+}
+
+void TDataModule2::buildComponents() {
+    for (const OpenStep& step : openOrder())
+        components_.insert(step.dataSet->name(), step.dataSet);
+    for (db::DataSource* source : std::initializer_list<db::DataSource*>{
+             &PersonDB_DS,     &PersonDay_DS,        &Meals_DS,        &canusda_DS,
+             &Favorites_DS,    &Pictures_DS,         &Exercise_DS,     &MealName_DS,
+             &Recipe_DS,       &RecipeDet_DS,        &DRI_Plan_DS,     &DRI_Plan_Detail_DS,
+             &BloodGlucose_DS, &Ex_Names_DS,         &Nation_DS,       &Category_DS,
+             &KeyIngred_DS,    &Weights_DS,          &Measurements_DS, &Cholesterol_DS,
+             &BloodPress_DS,   &Ketosis_DS,          &Medications_DS,  &Med_Names_DS,
+             &VLGDefaults_DS,  &Vitalog_DS,          &QuickChart_DS,   &ShopList_DS,
+             &FGroup_DS,       &FavFGroup_Lookup_DS, &DailyValue_DS,   &DVDet_DS}) {
+        const QString name = pelmo::schema::component(source->dataSet()->name()).dataSource;
+        source->setObjectName(name);
+        dataSources_.insert(name, source);
+    }
+
+    for (const pelmo::schema::Component& def : pelmo::schema::components()) {
+        db::DataSet* ds = components_.value(def.name);
+        if (!ds) continue; // the in-memory tables
+        for (const db::FieldDef& f : def.fields)
+            fieldObjects_.insert(pelmo::schema::fieldObjectName(def.name, f.name).toLower(),
+                                 FieldRef{ds, f.name});
+        if (auto* query = dynamic_cast<db::Query*>(ds)) {
+            query->setSql(def.sql);
+            query->setLive(def.live);
+            query->setFieldDefs(def.fields);
+        } else if (auto* table = dynamic_cast<db::Table*>(ds)) {
+            table->setTableName(def.tableName);
+            table->setFieldDefs(def.fields);
+            table->setIndexName(def.indexName);
+            if (def.master.isSet())
+                table->setMaster(&component(def.master.master), def.master.masterFields,
+                                 def.master.detailFields);
+        }
+    }
+}
+
+void TDataModule2::readLogin() {
+    // The login is a setting of the installation, not of the program.
+    const pelmo::ui::IniFile ini(QDir(AdsConnection1.path()).filePath(QString::fromLatin1(LoginFile)));
+    AdsConnection1.setLogin(ini.readString("AdsConnection1", "Username"),
+                            ini.readString("AdsConnection1", "Password"));
+}
+
+void TDataModule2::DataModuleCreate() {
+    TotalsGraphOpen = 0;
+    try {
+        if (AdsConnection1.connected()) AdsConnection1.disconnect();
+        AdsConnection1.setPath(pelmo::ui::ProgramFolder::filePath("data"));
+        readLogin();
+        try {
+            AdsConnection1.connect();
+        } catch (const std::exception&) {
+            showMessage(
+                "Cannot open the connection. \rDid you move or delete the \\data subdirectory?\rPlease "
+                "contact The Quorvel Software Company and include this: \rConnection path is " +
+                AdsConnection1.path());
+            pelmo::requestProgramEnd();
+        }
+        for (const OpenStep& step : openOrder()) {
+            try {
+                step.dataSet->open();
+            } catch (const std::exception&) {
+                showMessage(
+                    QStringLiteral("Error: Cannot open %1. Please contact The Quorvel Software Company")
+                        .arg(QString::fromLatin1(step.messageName)));
+                pelmo::requestProgramEnd();
+            }
+        }
+    } catch (const std::exception&) {
+        showMessage("An Error has occured. Could not open the main database. The Connection Path is " +
+                    AdsConnection1.path());
+        pelmo::requestProgramEnd();
+    }
+}
+
+db::DataSet* TDataModule2::findComponent(const QString& name) const {
+    return components_.value(name);
+}
+
+db::DataSet& TDataModule2::component(const QString& name) const {
+    if (db::DataSet* ds = findComponent(name)) return *ds;
+    throw db::Error("There is no component " + name, db::Error::Kind::NotFound);
+}
+
+db::Field* TDataModule2::findField(const QString& objectName) const {
+    auto it = fieldObjects_.constFind(objectName.toLower());
+    if (it == fieldObjects_.constEnd()) return nullptr;
+    return it->dataSet->findField(it->column);
+}
+
+db::Field& TDataModule2::field(const QString& objectName) const {
+    if (db::Field* f = findField(objectName)) return *f;
+    throw db::Error("There is no field object " + objectName, db::Error::Kind::NotFound);
+}
+
+db::DataSource* TDataModule2::findDataSource(const QString& name) const {
+    return dataSources_.value(name);
+}

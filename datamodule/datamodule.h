@@ -1,0 +1,129 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// The main program's data module: the connection to the data folder and every table, query and
+// in-memory table of the schema (datamodule/schema.h), each with its data source. Windows reach the
+// data through these components and their field objects:
+//   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")
+class TDataModule2 {
+public:
+    // Builds the components from the schema and runs DataModuleCreate.
+    TDataModule2();
+    ~TDataModule2();
+    TDataModule2(const TDataModule2&) = delete;
+    TDataModule2& operator=(const TDataModule2&) = delete;
+
+    // Connects to the program folder's "data" and opens the tables and queries in their fixed
+    // order; every failure shows its message and asks the program to end.
+    void DataModuleCreate();
+
+    // A component by its name ("PersonDB", "canusda"); nullptr / db::Error when there is none.
+    db::DataSet* findComponent(const QString& name) const;
+    db::DataSet& component(const QString& name) const;
+    // A field object by its name ("MealsTime", "PersonDBProvinceState", "KetosismgdL"), ignoring case.
+    // The field exists once its component is open; db::Error otherwise.
+    db::Field* findField(const QString& objectName) const;
+    db::Field& field(const QString& objectName) const;
+    // A data source by its name ("Meals_DS", "DVDet_DS").
+    db::DataSource* findDataSource(const QString& name) const;
+
+    db::Connection AdsConnection1;
+
+    // Stored tables and queries.
+    db::Table PersonDB{AdsConnection1, "PersonDB"};
+    db::Table PersonDay{AdsConnection1, "PersonDay"};
+    db::Table Meals{AdsConnection1, "Meals"};
+    db::Query canusda{AdsConnection1, "canusda"};
+    db::Table Favorites{AdsConnection1, "Favorites"};
+    db::Table Pictures{AdsConnection1, "Pictures"};
+    db::Table Exercise{AdsConnection1, "Exercise"};
+    db::Table MealName{AdsConnection1, "MealName"};
+    db::Table Recipe{AdsConnection1, "Recipe"};
+    db::Table RecipeDet{AdsConnection1, "RecipeDet"};
+    db::Table DRI_Plan{AdsConnection1, "DRI_Plan"};
+    db::Table DRI_Plan_Detail{AdsConnection1, "DRI_Plan_Detail"};
+    db::Table BloodGlucose{AdsConnection1, "BloodGlucose"};
+    db::Table Ex_Names{AdsConnection1, "Ex_Names"};
+    db::Table Nation{AdsConnection1, "Nation"};
+    db::Table Category{AdsConnection1, "Category"};
+    db::Table KeyIngred{AdsConnection1, "KeyIngred"};
+    db::Table Weights{AdsConnection1, "Weights"};
+    db::Table Measurements{AdsConnection1, "Measurements"};
+    db::Table Cholesterol{AdsConnection1, "Cholesterol"};
+    db::Table BloodPress{AdsConnection1, "BloodPress"};
+    db::Table Ketosis{AdsConnection1, "Ketosis"};
+    db::Table Medications{AdsConnection1, "Medications"};
+    db::Table Med_Names{AdsConnection1, "Med_Names"};
+    db::Table VLGDefaults{AdsConnection1, "VLGDefaults"};
+    db::Table Vitalog{AdsConnection1, "Vitalog"};
+    db::Table QuickChart{AdsConnection1, "QuickChart"};
+    db::Table ShopList{AdsConnection1, "ShopList"};
+    db::Query FGroup_Lookup{AdsConnection1, "FGroup_Lookup"};
+    db::Query FavFGroup_lookup{AdsConnection1, "FavFGroup_lookup"};
+    db::Table DailyValue{AdsConnection1, "DailyValue"};
+    db::Table DailyValueDetail{AdsConnection1, "DailyValueDetail"};
+
+    // Data sources, one per component.
+    db::DataSource PersonDB_DS{&PersonDB};
+    db::DataSource PersonDay_DS{&PersonDay};
+    db::DataSource Meals_DS{&Meals};
+    db::DataSource canusda_DS{&canusda};
+    db::DataSource Favorites_DS{&Favorites};
+    db::DataSource Pictures_DS{&Pictures};
+    db::DataSource Exercise_DS{&Exercise};
+    db::DataSource MealName_DS{&MealName};
+    db::DataSource Recipe_DS{&Recipe};
+    db::DataSource RecipeDet_DS{&RecipeDet};
+    db::DataSource DRI_Plan_DS{&DRI_Plan};
+    db::DataSource DRI_Plan_Detail_DS{&DRI_Plan_Detail};
+    db::DataSource BloodGlucose_DS{&BloodGlucose};
+    db::DataSource Ex_Names_DS{&Ex_Names};
+    db::DataSource Nation_DS{&Nation};
+    db::DataSource Category_DS{&Category};
+    db::DataSource KeyIngred_DS{&KeyIngred};
+    db::DataSource Weights_DS{&Weights};
+    db::DataSource Measurements_DS{&Measurements};
+    db::DataSource Cholesterol_DS{&Cholesterol};
+    db::DataSource BloodPress_DS{&BloodPress};
+    db::DataSource Ketosis_DS{&Ketosis};
+    db::DataSource Medications_DS{&Medications};
+    db::DataSource Med_Names_DS{&Med_Names};
+    db::DataSource VLGDefaults_DS{&VLGDefaults};
+    db::DataSource Vitalog_DS{&Vitalog};
+    db::DataSource QuickChart_DS{&QuickChart};
+    db::DataSource ShopList_DS{&ShopList};
+    db::DataSource FGroup_DS{&FGroup_Lookup};
+    db::DataSource FavFGroup_Lookup_DS{&FavFGroup_lookup};
+    db::DataSource DailyValue_DS{&DailyValue};
+    db::DataSource DVDet_DS{&DailyValueDetail};
+
+    // Where the login of AdsConnection1 is kept: a settings file in the data folder.
+    static constexpr const char* LoginFile = "connection.ini";
+
+private:
+    struct OpenStep {
+        db::DataSet* dataSet;
+        const char* messageName; // as the failure message names it
+    };
+    // Every stored table and query, in the order they are opened.
+    std::vector<OpenStep> openOrder();
+    void buildComponents();
+    void readLogin();
+
+    QHash<QString, db::DataSet*> components_;
+    QHash<QString, db::DataSource*> dataSources_;
+    struct FieldRef {
+        db::DataSet* dataSet;
+        QString column;
+    };
+    QHash<QString, FieldRef> fieldObjects_; // by lower-case field object name
+};
+
+// The one instance, created first at start-up and kept for the whole run.
+extern TDataModule2* DataModule2;
