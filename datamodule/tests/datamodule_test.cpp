@@ -1,0 +1,237 @@
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/schema.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "tools/mkdata/test_program_folder.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+using pelmo::test::TestProgramFolder;
+
+namespace {
+
+// The components in the order they are opened, with the name their failure message gives.
+const std::vector<std::pair<QString, QString>> Opens = {
+    {"PersonDB", "PersonDB"},
+    {"PersonDay", "PersonDay"},
+    {"Meals", "Meals"},
+    {"canusda", "Canusda"},
+    {"Favorites", "Favorites"},
+    {"Pictures", "Pictures"},
+    {"Exercise", "Exercise"},
+    {"MealName", "mealname"},
+    {"Recipe", "recipe"},
+    {"RecipeDet", "RecipeDet"},
+    {"DRI_Plan", "DRI_Plan"},
+    {"DRI_Plan_Detail", "DRI_Plan_Detail"},
+    {"BloodGlucose", "BloodGlucose"},
+    {"Ex_Names", "ex_names"},
+    {"Nation", "Nation"},
+    {"Category", "Category"},
+    {"KeyIngred", "KeyIngred"},
+    {"Weights", "Weights"},
+    {"Measurements", "Measurements"},
+    {"Cholesterol", "Cholesterol"},
+    {"BloodPress", "BloodPress"},
+    {"Ketosis", "Ketosis"},
+    {"Medications", "Medications"},
+    {"Med_Names", "Med_Names"},
+    {"VLGDefaults", "VLGDefaults"},
+    {"Vitalog", "Vitalog"},
+    {"QuickChart", "QuickChart"},
+    {"ShopList", "ShopList"},
+    {"FGroup_Lookup", "FGroup_Lookup"},
+    {"FavFGroup_lookup", "FavFGroup_Lookup"},
+    {"DailyValue", "DailyValue"},
+    {"DailyValueDetail", "DailyValueDet"},
+};
+
+QString openMessage(const QString& name) {
+    return "Error: Cannot open " + name + ". Please contact The Quorvel Software Company";
+}
+
+class DataModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { pelmo::clearProgramEndRequest(); }
+    void TearDown() override { pelmo::clearProgramEndRequest(); }
+
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+};
+
+} // namespace
+
+TEST_F(DataModuleTest, WithoutDataFolderEveryFailureSpeaksThenTheProgramEnds) {
+    TestProgramFolder folder(TestProgramFolder::Data::None);
+    TDataModule2 module;
+    QStringList expected = {
+        "Cannot open the connection. \rDid you move or delete the \\data subdirectory?\rPlease "
+        "contact The Quorvel Software Company and include this: \rConnection path is " +
+        folder.path() + "/data"};
+    for (const auto& [component, name] : Opens)
+        expected << openMessage(name);
+    EXPECT_EQ(dialogs.texts(), expected);
+    EXPECT_TRUE(pelmo::programEndRequested());
+    EXPECT_FALSE(QDir(folder.dataPath()).exists()) << "opening must not create the data folder";
+    EXPECT_EQ(DataModule2, &module);
+}
+
+TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
+    TestProgramFolder folder;
+    TotalsGraphOpen = 1;
+    TDataModule2 module;
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    EXPECT_FALSE(pelmo::programEndRequested());
+    EXPECT_EQ(TotalsGraphOpen, 0);
+    EXPECT_EQ(module.AdsConnection1.path(), folder.path() + "/data");
+    for (const pelmo::schema::Component& c : pelmo::schema::components()) {
+        if (c.kind == pelmo::schema::Kind::MemTable) continue;
+        db::DataSet& ds = module.component(c.name);
+        EXPECT_TRUE(ds.active()) << c.name.toStdString();
+        ASSERT_EQ(ds.fieldCount(), int(c.fields.size())) << c.name.toStdString();
+        EXPECT_EQ(module.findDataSource(c.dataSource)->dataSet(), &ds) << c.dataSource.toStdString();
+    }
+    EXPECT_EQ(module.canusda.recordCount(), 50);
+    EXPECT_EQ(module.DRI_Plan.recordCount(), 12);
+    EXPECT_EQ(module.MealName.fieldByName("Meal").asString(), "1 Breakfast") << "opened on MEAL";
+}
+
+TEST_F(DataModuleTest, FieldObjectsByTheirNamesAndByColumnName) {
+    TestProgramFolder folder;
+    TDataModule2 module;
+    struct Case {
+        const char* objectName;
+        db::DataSet* dataSet;
+        int position;
+    };
+    const Case cases[] = {
+        {"canusdaGrams_g", &module.canusda, 7},
+        {"FavoritesGrams_g", &module.Favorites, 9},
+        {"MealsGrams_g", &module.Meals, 12},
+        {"RecipeDetGrams_g", &module.RecipeDet, 10},
+        {"RecipeGrams_g", &module.Recipe, 17},
+        {"RecipeGlycemic_Load", &module.Recipe, 162},
+        {"PersonDBGrams_g", &module.PersonDB, 2},
+        {"PersonDBProtein_g", &module.PersonDB, 33},
+        {"PersonDBGlycemic_Load", &module.PersonDB, 177},
+        {"PersonDBSucrose_g", &module.PersonDB, 185},
+        {"PersonDBKey", &module.PersonDB, 0},
+        {"MealsTime", &module.Meals, 4},
+        {"PersonDBProvinceState", &module.PersonDB, 6},
+        {"PersonDBActivityLevel", &module.PersonDB, 18},
+        {"KetosismgdL", &module.Ketosis, 4},
+        {"DailyValueDetailNutrient", &module.DailyValueDetail, 2},
+        {"FavFGroup_lookupFood_Group", &module.FavFGroup_lookup, 0},
+    };
+    for (const Case& c : cases) {
+        db::Field& f = module.field(c.objectName);
+        EXPECT_EQ(&f.dataSet(), c.dataSet) << c.objectName;
+        EXPECT_EQ(f.index(), c.position) << c.objectName;
+        EXPECT_EQ(&module.field(QString(c.objectName).toUpper()), &f) << c.objectName;
+        EXPECT_EQ(c.dataSet->findField(f.name().toLower()), &f) << c.objectName;
+    }
+    EXPECT_EQ(module.findField("MealsNoSuchColumn"), nullptr);
+    EXPECT_THROW(module.field("NoSuchField"), db::Error);
+
+    // The walks from Grams_g meet no Glycemic_Index in Recipe and in the person goals.
+    for (db::DataSet* ds :
+         {static_cast<db::DataSet*>(&module.Recipe), static_cast<db::DataSet*>(&module.PersonDB)}) {
+        const int energy = ds->fieldByName("Energy_kj").index();
+        EXPECT_EQ(ds->field(energy + 1).name(), "Glycemic_Load");
+        EXPECT_EQ(ds->findField("Glycemic_Index"), nullptr);
+    }
+    EXPECT_EQ(module.canusda.field(7).displayLabel(), "Grams g");
+    EXPECT_EQ(module.canusda.field(7).displayFormat(), "#.000");
+}
+
+// Each table file is bound to its components: without it, exactly their messages show.
+TEST_F(DataModuleTest, AMissingTableFileNamesOnlyItsComponents) {
+    // The food group lists read the food table, one of them also the favorites.
+    const QHash<QString, QStringList> readers = {
+        {"canusda", {"canusda", "FGroup_Lookup", "FavFGroup_lookup"}},
+        {"favorites", {"Favorites", "FavFGroup_lookup"}},
+    };
+    TestProgramFolder folder;
+    const QDir data(folder.dataPath());
+    for (const pelmo::schema::Component& c : pelmo::schema::components()) {
+        if (!c.ownsTable()) continue;
+        QString file = c.tableName;
+        if (!file.endsWith(".adt", Qt::CaseInsensitive)) file += ".adt";
+        ASSERT_TRUE(QFile::rename(data.filePath(file), folder.filePath(file))) << file.toStdString();
+        dialogs.clearLog();
+        pelmo::clearProgramEndRequest();
+
+        auto module = std::make_unique<TDataModule2>();
+        const QStringList failing = readers.value(c.tableName, {c.name});
+        QStringList expected;
+        for (const auto& [component, name] : Opens) {
+            if (failing.contains(component)) expected << openMessage(name);
+            EXPECT_EQ(module->component(component).active(), !failing.contains(component))
+                << file.toStdString() << " " << component.toStdString();
+        }
+        EXPECT_EQ(dialogs.texts(), expected) << file.toStdString();
+        EXPECT_TRUE(pelmo::programEndRequested()) << file.toStdString();
+        module.reset();
+        ASSERT_TRUE(QFile::rename(folder.filePath(file), data.filePath(file)));
+    }
+}
+
+TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
+    TestProgramFolder folder;
+    TDataModule2 module;
+    auto addPerson = [&](const QString& name) {
+        module.PersonDB.append();
+        module.PersonDB.fieldByName("Person").setValue(name);
+        module.PersonDB.post();
+    };
+    auto addDay = [&](const QDate& day) {
+        module.PersonDay.append();
+        module.PersonDay.fieldByName("Day").setValue(day);
+        module.PersonDay.post();
+    };
+    auto addMeal = [&](const QString& meal, const QTime& time, const QString& food) {
+        module.Meals.append();
+        module.Meals.fieldByName("Day").setValue(module.PersonDay.fieldByName("Day").value());
+        module.Meals.fieldByName("Meal").setValue(meal);
+        module.Meals.fieldByName("Time").setValue(
+            QDateTime(module.PersonDay.fieldByName("Day").asDate(), time, Qt::UTC));
+        module.Meals.fieldByName("Food").setValue(food);
+        module.Meals.post();
+    };
+    addPerson("Zoe");
+    addPerson("Adam");
+    module.PersonDB.first();
+    EXPECT_EQ(module.PersonDB.fieldByName("Person").asString(), "Adam") << "people by name";
+    addDay(QDate(2008, 3, 4));
+    addMeal("2 Lunch", QTime(12, 0), "pear");
+    addDay(QDate(2008, 3, 5));
+    addMeal("2 Lunch", QTime(12, 30), "apple");
+    addMeal("1 Breakfast", QTime(8, 0), "toast");
+    addMeal("2 Lunch", QTime(12, 0), "soup");
+    addMeal("2 Lunch", QTime(12, 0), "bread");
+    addDay(QDate(2008, 3, 3));
+
+    QStringList days;
+    for (module.PersonDay.first(); !module.PersonDay.eof(); module.PersonDay.next())
+        days << module.PersonDay.fieldByName("Day").asDate().toString(Qt::ISODate);
+    EXPECT_EQ(days, QStringList({"2008-03-05", "2008-03-04", "2008-03-03"}));
+
+    module.PersonDay.first();
+    QStringList foods;
+    for (module.Meals.first(); !module.Meals.eof(); module.Meals.next()) {
+        EXPECT_EQ(module.Meals.fieldByName("PerDayKey").asInteger(),
+                  module.PersonDay.fieldByName("AutoIncKey").asInteger());
+        foods << module.Meals.fieldByName("Food").asString();
+    }
+    EXPECT_EQ(foods, QStringList({"toast", "bread", "soup", "apple"}));
+
+    module.PersonDay.next();
+    EXPECT_EQ(module.Meals.recordCount(), 1);
+    EXPECT_EQ(module.Meals.fieldByName("Food").asString(), "pear");
+    module.PersonDB.last();
+    EXPECT_TRUE(module.PersonDay.isEmpty()) << "Zoe has no days";
+    EXPECT_TRUE(module.Meals.isEmpty());
+}
