@@ -71,15 +71,17 @@ std::vector<TDataModule2::OpenStep> TDataModule2::openOrder() {
 void TDataModule2::buildComponents() {
     for (const OpenStep& step : openOrder())
         components_.insert(step.dataSet->name(), step.dataSet);
+    for (memdata::MemTable* memory : {&dxTotals, &dxSandR, &dxMemCopy, &dxMemFavs, &dxExBuffer})
+        components_.insert(memory->name(), memory);
     for (db::DataSource* source : std::initializer_list<db::DataSource*>{
-             &PersonDB_DS,     &PersonDay_DS,        &Meals_DS,        &canusda_DS,
-             &Favorites_DS,    &Pictures_DS,         &Exercise_DS,     &MealName_DS,
-             &Recipe_DS,       &RecipeDet_DS,        &DRI_Plan_DS,     &DRI_Plan_Detail_DS,
-             &BloodGlucose_DS, &Ex_Names_DS,         &Nation_DS,       &Category_DS,
-             &KeyIngred_DS,    &Weights_DS,          &Measurements_DS, &Cholesterol_DS,
-             &BloodPress_DS,   &Ketosis_DS,          &Medications_DS,  &Med_Names_DS,
-             &VLGDefaults_DS,  &Vitalog_DS,          &QuickChart_DS,   &ShopList_DS,
-             &FGroup_DS,       &FavFGroup_Lookup_DS, &DailyValue_DS,   &DVDet_DS}) {
+             &PersonDB_DS,   &PersonDay_DS,       &Meals_DS,        &canusda_DS,      &Favorites_DS,
+             &Pictures_DS,   &Exercise_DS,        &MealName_DS,     &Recipe_DS,       &RecipeDet_DS,
+             &DRI_Plan_DS,   &DRI_Plan_Detail_DS, &BloodGlucose_DS, &Ex_Names_DS,     &Nation_DS,
+             &Category_DS,   &KeyIngred_DS,       &Weights_DS,      &Measurements_DS, &Cholesterol_DS,
+             &BloodPress_DS, &Ketosis_DS,         &Medications_DS,  &Med_Names_DS,    &VLGDefaults_DS,
+             &Vitalog_DS,    &QuickChart_DS,      &ShopList_DS,     &FGroup_DS,       &FavFGroup_Lookup_DS,
+             &DailyValue_DS, &DVDet_DS,           &DxTotals_DS,     &dxSandR_DS,      &dxMemCopy_DS,
+             &dxMemFavs_DS,  &dxExBuffer_DS}) {
         const QString name = pelmo::schema::component(source->dataSet()->name()).dataSource;
         source->setObjectName(name);
         dataSources_.insert(name, source);
@@ -87,7 +89,6 @@ void TDataModule2::buildComponents() {
 
     for (const pelmo::schema::Component& def : pelmo::schema::components()) {
         db::DataSet* ds = components_.value(def.name);
-        if (!ds) continue; // the in-memory tables
         for (const db::FieldDef& f : def.fields)
             fieldObjects_.insert(pelmo::schema::fieldObjectName(def.name, f.name).toLower(),
                                  FieldRef{ds, f.name});
@@ -95,6 +96,10 @@ void TDataModule2::buildComponents() {
             query->setSql(def.sql);
             query->setLive(def.live);
             query->setFieldDefs(def.fields);
+        } else if (auto* memory = dynamic_cast<memdata::MemTable*>(ds)) {
+            if (!def.fields.empty()) memory->setFieldDefs(def.fields);
+            memory->setSortedField(def.sortedField);
+            memory->setSortCaseInsensitive(def.sortCaseInsensitive);
         } else if (auto* table = dynamic_cast<db::Table*>(ds)) {
             table->setTableName(def.tableName);
             table->setFieldDefs(def.fields);

@@ -3,12 +3,14 @@
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/memdata/memtable.h"
 #include <QHash>
 #include <QString>
 #include <vector>
 
 // The main program's data module: the connection to the data folder and every table, query and
-// in-memory table of the schema (datamodule/schema.h), each with its data source. Windows reach the
+// in-memory table of the schema (datamodule/schema.h), each with its data source. In-memory tables
+// carry their record number RecId before the schema's columns. Windows reach the
 // data through these components and their field objects:
 //   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")
 class TDataModule2 {
@@ -69,6 +71,13 @@ public:
     db::Table DailyValue{AdsConnection1, "DailyValue"};
     db::Table DailyValueDetail{AdsConnection1, "DailyValueDetail"};
 
+    // In-memory tables: closed until the code that uses one opens and fills it.
+    memdata::MemTable dxTotals{"dxTotals"};
+    memdata::MemTable dxSandR{"dxSandR"};
+    memdata::MemTable dxMemCopy{"dxMemCopy"};
+    memdata::MemTable dxMemFavs{"dxMemFavs"};
+    memdata::MemTable dxExBuffer{"dxExBuffer"};
+
     // Data sources, one per component.
     db::DataSource PersonDB_DS{&PersonDB};
     db::DataSource PersonDay_DS{&PersonDay};
@@ -102,6 +111,11 @@ public:
     db::DataSource FavFGroup_Lookup_DS{&FavFGroup_lookup};
     db::DataSource DailyValue_DS{&DailyValue};
     db::DataSource DVDet_DS{&DailyValueDetail};
+    db::DataSource DxTotals_DS{&dxTotals};
+    db::DataSource dxSandR_DS{&dxSandR};
+    db::DataSource dxMemCopy_DS{&dxMemCopy};
+    db::DataSource dxMemFavs_DS{&dxMemFavs};
+    db::DataSource dxExBuffer_DS{&dxExBuffer};
 
     // Where the login of AdsConnection1 is kept: a settings file in the data folder.
     static constexpr const char* LoginFile = "connection.ini";

@@ -88,10 +88,11 @@ TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
     EXPECT_EQ(TotalsGraphOpen, 0);
     EXPECT_EQ(module.AdsConnection1.path(), folder.path() + "/data");
     for (const pelmo::schema::Component& c : pelmo::schema::components()) {
-        if (c.kind == pelmo::schema::Kind::MemTable) continue;
         db::DataSet& ds = module.component(c.name);
-        EXPECT_TRUE(ds.active()) << c.name.toStdString();
-        ASSERT_EQ(ds.fieldCount(), int(c.fields.size())) << c.name.toStdString();
+        const bool memory = c.kind == pelmo::schema::Kind::MemTable;
+        EXPECT_EQ(ds.active(), !memory) << c.name.toStdString() << ": in-memory tables stay closed";
+        // In-memory tables carry their record number first.
+        ASSERT_EQ(ds.fieldCount(), int(c.fields.size()) + (memory ? 1 : 0)) << c.name.toStdString();
         EXPECT_EQ(module.findDataSource(c.dataSource)->dataSet(), &ds) << c.dataSource.toStdString();
     }
     EXPECT_EQ(module.canusda.recordCount(), 50);
@@ -125,6 +126,10 @@ TEST_F(DataModuleTest, FieldObjectsByTheirNamesAndByColumnName) {
         {"KetosismgdL", &module.Ketosis, 4},
         {"DailyValueDetailNutrient", &module.DailyValueDetail, 2},
         {"FavFGroup_lookupFood_Group", &module.FavFGroup_lookup, 0},
+        {"dxTotalsProtein_Percent", &module.dxTotals, 8},
+        {"dxTotalsFA_Sat_total_g", &module.dxTotals, 87},
+        {"dxSandRGrams_g", &module.dxSandR, 8},
+        {"dxSandRAtkins_Carbs", &module.dxSandR, 150},
     };
     for (const Case& c : cases) {
         db::Field& f = module.field(c.objectName);
@@ -143,6 +148,8 @@ TEST_F(DataModuleTest, FieldObjectsByTheirNamesAndByColumnName) {
         EXPECT_EQ(ds->field(energy + 1).name(), "Glycemic_Load");
         EXPECT_EQ(ds->findField("Glycemic_Index"), nullptr);
     }
+    EXPECT_EQ(module.dxTotals.fieldByName("FA_SAT_TOTAL_G").displayLabel(), "FA Sat total g");
+    EXPECT_EQ(module.dxTotals.fieldByName("Protein_Percent").displayLabel(), "Protein %");
     EXPECT_EQ(module.canusda.field(7).displayLabel(), "Grams g");
     EXPECT_EQ(module.canusda.field(7).displayFormat(), "#.000");
 }
@@ -234,4 +241,20 @@ TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
     module.PersonDB.last();
     EXPECT_TRUE(module.PersonDay.isEmpty()) << "Zoe has no days";
     EXPECT_TRUE(module.Meals.isEmpty());
+}
+
+TEST_F(DataModuleTest, TotalsRowsKeepTheirSortKeyOrder) {
+    TestProgramFolder folder;
+    TDataModule2 module;
+    module.dxTotals.open();
+    for (int key : {999999, 2, 888888, 0}) {
+        module.dxTotals.append();
+        module.dxTotals.fieldByName("sortKey").setValue(key);
+        module.dxTotals.post();
+        EXPECT_EQ(module.dxTotals.fieldByName("Grams_g").value(), QVariant(0.0)) << "a new row's gram weight";
+    }
+    QList<int> keys;
+    for (module.dxTotals.first(); !module.dxTotals.eof(); module.dxTotals.next())
+        keys << module.dxTotals.fieldByName("sortKey").asInteger();
+    EXPECT_EQ(keys, QList<int>({0, 2, 888888, 999999}));
 }
