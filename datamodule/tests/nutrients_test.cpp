@@ -1,4 +1,6 @@
 #include "datamodule/nutrients.h"
+#include "datamodule/schema.h"
+#include "platform/memdata/memtable.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -122,4 +124,30 @@ TEST(DerivedNutrients, FormulasAndNulls) {
 TEST(FoodRowText, LowerCasesOnlyAsciiLetters) {
     EXPECT_EQ(lowerCaseLetters("Cup, CHOPPED (1\" Dice)"), "cup, chopped (1\" dice)");
     EXPECT_EQ(lowerCaseLetters(QString::fromUtf8("ÉCLAIR Ü")), QString::fromUtf8("Éclair Ü"));
+}
+
+// The row being posted gets its derived columns from its own values; stale values are cleared.
+TEST(DerivedNutrients, AppliedToTheRowBeingEdited) {
+    memdata::MemTable row("row");
+    row.setFieldDefs(pelmo::schema::component("canusda").fields);
+    row.open();
+    row.append();
+    for (auto [n, v] : {std::pair{Nutrient::Carbohydrates_g, 10.0},
+                        {Nutrient::Fibre_Total_Diet_g, 3.0},
+                        {Nutrient::Glycemic_Index, 50.0},
+                        {Nutrient::Atkins_Carbs, 99.0},
+                        {Nutrient::Glycemic_Load, 99.0},
+                        {Nutrient::Pot_Renal_Acid_Load, 99.0}})
+        row.fieldByName(nutrientName(n)).setValue(v);
+    applyDerivedNutrients(row);
+    EXPECT_DOUBLE_EQ(row.fieldByName("Atkins_Carbs").asFloat(), 7.0);
+    EXPECT_DOUBLE_EQ(row.fieldByName("Glycemic_Load").asFloat(), 3.5);
+    EXPECT_TRUE(row.fieldByName("Pot_Renal_Acid_Load").isNull());
+
+    // A recipe row has no index to work from: its load is left alone.
+    row.fieldByName("Glycemic_Load").setValue(1.25);
+    row.fieldByName("Fibre_Total_Diet_g").clear();
+    applyDerivedNutrients(row, false);
+    EXPECT_TRUE(row.fieldByName("Atkins_Carbs").isNull());
+    EXPECT_DOUBLE_EQ(row.fieldByName("Glycemic_Load").asFloat(), 1.25);
 }
