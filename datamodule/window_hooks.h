@@ -1,0 +1,170 @@
+// The windows that the data module's table events write into, as the events see them. The data
+// module never depends on a window: each window that an event reaches implements one of these small
+// interfaces and registers itself in its holder while it exists; an event that finds the holder empty
+// does nothing to that window.
+//
+// Holders: `Form1` (the main window, for the whole run once created), `Form24` (the Recipe Chest,
+// created at start-up), `PeopleWindow` and `DRIPlannerWindow` (while open). The Progress Tracker,
+// the Shopping List and the Totals Graph are held by the main window (`TrackerWindow()`,
+// `ShoppingListWindow()`, `TotalsGraph()`), which answers nullptr while they are closed.
+#pragma once
+
+#include "datamodule/nutrient_charts.h"
+
+#include <QString>
+
+namespace pelmo::hooks {
+
+// The eleven boxes of the measurement entry frame, each with its caption label:
+// Height cxSpinEdit20/Label12, Buttocks cxSpinEdit18/Label14, Chest cxSpinEdit19/Label16,
+// LowerAbdomen cxSpinEdit17/Label30, Neck cxSpinEdit21/Label18, RightBicep cxSpinEdit22/Label20,
+// RightCalf cxSpinEdit23/Label22, RightForearm cxSpinEdit24/Label24, RightThigh cxSpinEdit25/Label26,
+// RightWrist cxSpinEdit28/Label101, Waist cxSpinEdit26/Label28.
+enum class MeasurementBox {
+    Height,
+    Buttocks,
+    Chest,
+    LowerAbdomen,
+    Neck,
+    RightBicep,
+    RightCalf,
+    RightForearm,
+    RightThigh,
+    RightWrist,
+    Waist
+};
+inline constexpr int MeasurementBoxCount = 11;
+
+// The measurement entry frame `Frame41` (TFrame4) of the People window and of the Progress Tracker.
+class MeasurementFrameHooks {
+public:
+    virtual ~MeasurementFrameHooks() = default;
+    // `Image1` takes the clean picture of `Image5` (male) or of `Image6` (anyone else).
+    virtual void ShowBodyPicture(bool male) = 0;
+    // The box's caption label.
+    virtual void SetMeasurementCaption(MeasurementBox box, const QString& caption) = 0;
+    // The box's spin edit.
+    virtual void SetMeasurementValue(MeasurementBox box, double value) = 0;
+};
+
+// The body-calculation results frame `Frame61` (TFrame6).
+class ResultsFrameHooks {
+public:
+    virtual ~ResultsFrameHooks() = default;
+    // Back to the empty look: gauge series cleared, result labels blanked, `cxButton1` and
+    // `cxButton41` hidden.
+    virtual void ResetResults() = 0;
+};
+
+// What the People window and the Progress Tracker share: both show the current person's newest
+// weight and measurements and the results frame.
+class PersonWindowHooks {
+public:
+    virtual ~PersonWindowHooks() = default;
+    virtual MeasurementFrameHooks& Frame41() = 0;
+    virtual ResultsFrameHooks& Frame61() = 0;
+    // `cxSpinEdit15` (goal weight) and `cxSpinEdit16` (actual weight).
+    virtual void SetWeightEntry(double goalWeight, double actualWeight) = 0;
+    // The captions beside the goal and actual weight: People window `Label17` and `Label35`,
+    // Progress Tracker `Label4` and `Label5`.
+    virtual void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) = 0;
+};
+
+// The People Database window (TForm18) while it is open.
+class PeopleWindowHooks : public PersonWindowHooks {
+public:
+    // `Label15`, the units of the body data ("lbs, in and ft").
+    virtual void SetUnitsCaption(const QString& caption) = 0;
+    // Hides `cxPageControl1`, `cxButton14`, `cxButton15`, `DBGrid1`, `Label14`, `cxTextEdit1` and
+    // `cxDBNavigator1`, so that only adding a person remains possible.
+    virtual void HideAllButAddPerson() = 0;
+};
+
+// The Progress Tracker window (TForm2) while it is open.
+class TrackerWindowHooks : public PersonWindowHooks {};
+
+// The Shopping List window (TForm21) while it is open.
+class ShoppingListHooks {
+public:
+    virtual ~ShoppingListHooks() = default;
+    // The text of the list picker `ComboBox1`: a person's name, "All Lists" or "Combined List".
+    virtual QString ComboBox1Text() const = 0;
+};
+
+// The DRI planner opened from the People window while it is open.
+class DRIPlannerHooks {
+public:
+    virtual ~DRIPlannerHooks() = default;
+    // Writes the text into both `Label1` and `Label5`.
+    virtual void SetPlanCaption(const QString& caption) = 0;
+};
+
+// The Totals Graph window (TForm4TotalG) while the main window holds it.
+class TotalsGraphHooks {
+public:
+    virtual ~TotalsGraphHooks() = default;
+    // Its eight charts, each with the totals series first and the goals series second.
+    virtual NutrientChartPages TotalsChartPages() = 0;
+};
+
+// The Recipe Chest (TForm24).
+class RecipeChestHooks {
+public:
+    virtual ~RecipeChestHooks() = default;
+    // The editing option of the recipe grid's name column `FrameRecipe1.RecipeViewRecipe_Name`.
+    virtual void SetRecipeNameEditable(bool editable) = 0;
+    // Recomputes the current recipe's totals from its ingredients (idle while recipe totals are
+    // suspended).
+    virtual void RefreshTotals1Click() = 0;
+    // The recipe chart: `Panel5` visible, "1 serving" (`cxRadioButton1`) checked, the eight charts.
+    virtual bool Panel5Visible() const = 0;
+    virtual bool OneServingChecked() const = 0;
+    virtual NutrientChartPages RecipeChartPages() = 0;
+};
+
+// The main window (TForm1).
+class MainWindowHooks {
+public:
+    virtual ~MainWindowHooks() = default;
+    // The day totals engine: the current day's totals rows, energy split and pies. Idle while
+    // `SuppressTotals` is 1.
+    virtual void Dototals() = 0;
+    // The current meal's and food's pies and bars.
+    virtual void RefreshMeals() = 0;
+    // A file name from user text (keeps blanks, '-', '_', digits and ASCII letters).
+    virtual QString ConvertToFilename(const QString& text) = 0;
+
+    // The meal grid `FrameMeals1.MealsView` and the totals grid `FrameMealTotals1.TotalsView` stop
+    // redrawing, and start again. Calls pair up.
+    virtual void BeginMealGridsUpdate() = 0;
+    virtual void EndMealGridsUpdate() = 0;
+    // The check of the menu item `StayexpandedwhenGrouped1` ("Stay Expanded when Grouped").
+    virtual bool StayExpandedWhenGrouped() const = 0;
+    // Expands every group of the meal grid.
+    virtual void ExpandMealGroups() = 0;
+    // Clears the current food's pie `PieSeries3`.
+    virtual void ClearPieSeries3() = 0;
+    // The day controls: the button `cxButton2` and the menu items `Meals1`, `Totals2`, `View1`,
+    // `ImportExport1`, `Reports1`, `Createanewday1`, `DeleteThisDay1`, `PersonDayTable1`. Hiding also
+    // hides the panel `Panel17` and the splitter `Splitter3`.
+    virtual void ShowDayControls() = 0;
+    virtual void HideDayControls() = 0;
+
+    // The meal chart: `Panel2` visible, and the eight charts of the current meal food.
+    virtual bool Panel2Visible() const = 0;
+    virtual NutrientChartPages MealChartPages() = 0;
+
+    // The windows the main window holds while they are open; nullptr otherwise.
+    virtual TrackerWindowHooks* TrackerWindow() const = 0;
+    virtual ShoppingListHooks* ShoppingListWindow() const = 0;
+    virtual TotalsGraphHooks* TotalsGraph() const = 0;
+};
+
+// The holders. Each window sets its holder when it is created (or opened) and clears it when it is
+// destroyed (or closed).
+inline MainWindowHooks* Form1 = nullptr;
+inline RecipeChestHooks* Form24 = nullptr;
+inline PeopleWindowHooks* PeopleWindow = nullptr;
+inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
+
+} // namespace pelmo::hooks
