@@ -7,7 +7,7 @@ namespace {
 void failOnModelTesterWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtDebugMsg && type != QtInfoMsg && qstrcmp(context.category, "qt.modeltest") == 0)
         ADD_FAILURE() << "model tester: " << message.toStdString();
-    else if (type != QtDebugMsg)
+    else if (type != QtDebugMsg && !message.contains(QLatin1String("propagateSizeHints")))
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 } // namespace

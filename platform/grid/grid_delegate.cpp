@@ -1,0 +1,284 @@
+#include "grid_delegate.h"
+#include "grid_model.h"
+#include "platform/db/dataset.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+namespace grid {
+
+namespace {
+
+// The date a time editor gives a time stamp that had none.
+const QDate ZeroDate(1899, 12, 30);
+
+QStringList listItems(const ColumnEditor& editor) {
+    QStringList items = editor.items;
+    if (db::DataSet* ds = editor.itemsDataSet; ds && ds->active() && !ds->controlsDisabled()) {
+        if (const db::Field* f = ds->findField(editor.itemsField)) {
+            const int count = ds->recordCount();
+            for (int p = 0; p < count; ++p) {
+                const QString item = ds->valueAt(p, f->index()).toString();
+                if (!items.contains(item)) items << item;
+            }
+        }
+    }
+    if (editor.sortedItems) items.sort(Qt::CaseInsensitive);
+    return items;
+}
+
+} // namespace
+
+GridDelegate::GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+void GridDelegate::setStyleSheet(const StyleSheet* sheet) {
+    sheet_ = sheet;
+    bitmaps_.clear();
+}
+
+const Style* GridDelegate::style(const QString& element) const { return sheet_ ? sheet_->style(element) : nullptr; }
+
+QBrush GridDelegate::background(const Style& style) const {
+    if (!style.bitmap.isEmpty()) {
+        const QString key = QString::number(qHash(style.bitmap));
+        auto it = bitmaps_.find(key);
+        if (it == bitmaps_.end()) it = bitmaps_.insert(key, QPixmap::fromImage(QImage::fromData(style.bitmap)));
+        if (!it->isNull()) return QBrush(*it);
+    }
+    if (style.color) return QBrush(toQColor(*style.color));
+    return {};
+}
+
+EditorKind GridDelegate::editorKind(int column) const {
+    const GridColumn& c = model_->column(column);
+    if (c.editor.kind != EditorKind::Default) return c.editor.kind;
+    const db::Field* f = model_->field(column);
+    if (!f) return EditorKind::Text;
+    switch (f->type()) {
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float: return EditorKind::Number;
+    case db::FieldType::Date: return EditorKind::Date;
+    case db::FieldType::Boolean: return EditorKind::CheckBox;
+    case db::FieldType::Memo: return EditorKind::Memo;
+    case db::FieldType::Blob: return EditorKind::Picture;
+    case db::FieldType::DateTime: return EditorKind::Default; // date and time together
+    case db::FieldType::String: return EditorKind::Text;
+    }
+    return EditorKind::Text;
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const RowKind kind = RowKind(index.data(RowKindRole).toInt());
+    QStringList elements;
+    if (kind == RowKind::Group) {
+        elements << QStringLiteral("Group");
+    } else if (kind == RowKind::GroupFooter) {
+        elements << QStringLiteral("Footer");
+    } else {
+        elements << QStringLiteral("Content");
+        const int position = index.data(PositionRole).toInt();
+        elements << (position % 2 == 0 ? QStringLiteral("ContentEven") : QStringLiteral("ContentOdd"));
+    }
+    const bool selected = option->state & QStyle::State_Selected;
+    for (const QString& element : elements) {
+        const Style* s = style(element);
+        if (!s) continue;
+        const QBrush brush = background(*s);
+        if (brush.style() != Qt::NoBrush) option->backgroundBrush = brush;
+        if (s->textColor) option->palette.setColor(QPalette::Text, toQColor(*s->textColor));
+        if (s->font) {
+            option->font = s->font->toQFont();
+            option->fontMetrics = QFontMetrics(option->font);
+        }
+    }
+    if (selected) {
+        const bool active = option->state & QStyle::State_Active;
+        const Style* s = style(active ? QStringLiteral("Selection") : QStringLiteral("Inactive"));
+        if (!s && !active) s = style(QStringLiteral("Selection"));
+        if (s && s->color) option->palette.setColor(QPalette::Highlight, toQColor(*s->color));
+        if (s && s->textColor) option->palette.setColor(QPalette::HighlightedText, toQColor(*s->textColor));
+        if (s && s->font) option->font = s->font->toQFont();
+        if (!active) {
+            option->palette.setColor(QPalette::Inactive, QPalette::Highlight, option->palette.color(QPalette::Highlight));
+            option->palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                                     option->palette.color(QPalette::HighlightedText));
+        }
+    }
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (RowKind(index.data(RowKindRole).toInt()) == RowKind::Data && editorKind(index.column()) == EditorKind::Picture) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        QStyledItemDelegate::paint(painter, opt, QModelIndex());
+        const QByteArray bytes = index.data(ValueRole).toByteArray();
+        if (bytes.isEmpty()) return;
+        const QString key = QStringLiteral("grid-picture-%1-%2x%3")
+                                .arg(qHash(bytes))
+                                .arg(option.rect.width())
+                                .arg(option.rect.height());
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            const QImage image = QImage::fromData(bytes);
+            if (image.isNull()) return;
+            pixmap = QPixmap::fromImage(image.scaled(option.rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            QPixmapCache::insert(key, pixmap);
+        }
+        const QRect target = QStyle::alignedRect(option.direction, Qt::AlignCenter, pixmap.size(), option.rect);
+        painter->drawPixmap(target, pixmap);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // Backgrounds first (the style's bitmap or colour), then the item without its own background.
+    if (opt.backgroundBrush.style() != Qt::NoBrush && !(opt.state & QStyle::State_Selected))
+        painter->fillRect(opt.rect, opt.backgroundBrush);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    opt.backgroundBrush = Qt::NoBrush;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const GridColumn& c = model_->column(index.column());
+    const db::Field* f = model_->field(index.column());
+    switch (editorKind(index.column())) {
+    case EditorKind::Text:
+    case EditorKind::Default:
+        if (f && f->type() == db::FieldType::DateTime) {
+            auto* e = new QDateTimeEdit(parent);
+            e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            e->setCalendarPopup(true);
+            return e;
+        } else {
+            auto* e = new QLineEdit(parent);
+            if (f && f->type() == db::FieldType::String && f->size() > 0) e->setMaxLength(f->size());
+            return e;
+        }
+    case EditorKind::Number: {
+        auto* e = new QLineEdit(parent);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (f && (f->type() == db::FieldType::Integer || f->type() == db::FieldType::AutoInc)) {
+            e->setValidator(new QIntValidator(e));
+        } else {
+            auto* v = new QDoubleValidator(e);
+            v->setLocale(QLocale::c());
+            v->setNotation(QDoubleValidator::StandardNotation);
+            if (c.editor.decimals >= 0) v->setDecimals(c.editor.decimals);
+            e->setValidator(v);
+        }
+        return e;
+    }
+    case EditorKind::Date: {
+        auto* e = new QDateEdit(parent);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return e;
+    }
+    case EditorKind::Time: {
+        auto* e = new QTimeEdit(parent);
+        e->setWrapping(true);
+        const QString seconds = c.editor.showSeconds ? QStringLiteral(":ss") : QString();
+        e->setDisplayFormat(c.editor.use24Hour ? QStringLiteral("HH:mm") + seconds
+                                               : QStringLiteral("hh:mm") + seconds + QStringLiteral(" AP"));
+        return e;
+    }
+    case EditorKind::DropDownList: {
+        auto* e = new QComboBox(parent);
+        e->setEditable(true);
+        e->addItems(listItems(c.editor));
+        e->setMaxVisibleItems(std::max(1, c.editor.dropDownRows));
+        if (f && f->type() == db::FieldType::String && f->size() > 0) e->lineEdit()->setMaxLength(f->size());
+        return e;
+    }
+    case EditorKind::Lookup: {
+        auto* e = new QComboBox(parent);
+        e->setMaxVisibleItems(std::max(1, c.editor.dropDownRows));
+        db::DataSet* list = c.editor.lookupDataSet;
+        const db::Field* key = list ? list->findField(c.editor.lookupKeyField) : nullptr;
+        const db::Field* text = list ? list->findField(c.editor.lookupListField) : nullptr;
+        if (key && text && list->active()) {
+            const int count = list->recordCount();
+            for (int p = 0; p < count; ++p)
+                e->addItem(list->valueAt(p, text->index()).toString(), list->valueAt(p, key->index()));
+        }
+        return e;
+    }
+    case EditorKind::Memo:
+        return new QPlainTextEdit(parent);
+    case EditorKind::CheckBox:
+    case EditorKind::Picture:
+        return nullptr;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QVariant v = index.data(ValueRole);
+    if (auto* e = qobject_cast<QTimeEdit*>(editor)) {
+        e->setTime(v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime());
+    } else if (auto* e = qobject_cast<QDateEdit*>(editor)) {
+        e->setDate(v.isNull() ? QDate::currentDate() : v.toDate());
+    } else if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
+        e->setDateTime(v.isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : v.toDateTime());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        if (e->isEditable()) {
+            e->setCurrentText(v.toString());
+        } else {
+            e->setCurrentIndex(e->findData(v));
+        }
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
+        e->setPlainText(v.toString());
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        const QVariant text = v.typeId() == QMetaType::Double ? QVariant(QString::number(v.toDouble(), 'g', 15)) : v;
+        e->setText(text.toString());
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    QVariant value;
+    if (auto* e = qobject_cast<QTimeEdit*>(editor)) {
+        const QVariant old = index.data(ValueRole);
+        const QDate date = old.typeId() == QMetaType::QDateTime && old.toDateTime().isValid() ? old.toDateTime().date()
+                                                                                               : ZeroDate;
+        value = QDateTime(date, e->time());
+    } else if (auto* e = qobject_cast<QDateEdit*>(editor)) {
+        value = e->date();
+    } else if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
+        value = e->dateTime();
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        value = e->isEditable() ? QVariant(e->currentText()) : e->currentData();
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
+        value = e->toPlainText();
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        value = e->text();
+    } else {
+        return;
+    }
+    model->setData(index, value, Qt::EditRole);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (qobject_cast<QPlainTextEdit*>(editor)) {
+        // A memo opens below its cell, as tall as a few lines.
+        QRect r = option.rect;
+        r.setHeight(std::max(r.height() * 6, 100));
+        r.setWidth(std::max(r.width(), 240));
+        editor->setGeometry(r);
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+}
+
+} // namespace grid

@@ -1,0 +1,254 @@
+#pragma once
+#include "export.h"
+#include "grid_column.h"
+#include "layout.h"
+#include "style_sheet.h"
+#include "summary.h"
+#include "platform/db/filter.h"
+#include <QItemSelection>
+#include <QMetaMethod>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QTreeView;
+
+namespace db {
+class DataSet;
+class DataSource;
+} // namespace db
+
+namespace grid {
+
+class GridDelegate;
+class GridModel;
+class GroupedModel;
+class Navigator;
+class GridTree;
+class GridHeader;
+class BandHeader;
+class FooterBar;
+class GroupByBox;
+class FilterBox;
+
+// A band of a banded view: a caption over a group of columns; a fixed band stays at the left
+// while the other columns scroll.
+struct Band {
+    QString caption;
+    bool fixedLeft = false;
+    bool visible = true;
+};
+
+// A table or banded grid view over a data source. Rows come from the data set on demand; the
+// current row follows the data set's cursor both ways. Sorting, grouping and filtering are done
+// in memory, or in grid mode handed to the owner (sortingChanged, filterChanged) to rewrite its
+// query. The view's name (objectName) names it in layout files.
+class GridView : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridView(ViewKind kind = ViewKind::Table, QWidget* parent = nullptr);
+    ~GridView() override;
+
+    ViewKind kind() const { return kind_; }
+
+    // ---- Data and columns ----
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const;
+    db::DataSet* dataSet() const;
+    GridModel* model() const { return model_; }
+    GroupedModel* rows() const { return rows_; }
+
+    // The design of the columns (empty: one per field, made when the data set opens). Also the
+    // defaults that resetLayout returns to.
+    void setColumns(std::vector<GridColumn> columns);
+    int columnCount() const;
+    // By column name or field name, ignoring case; throws std::out_of_range for an unknown one.
+    GridColumn& column(const QString& name);
+    int columnIndex(const QString& name) const; // -1 when unknown
+    // Applies a changed caption, format, editor, read-only flag or band of a column.
+    void columnChanged(const QString& name);
+    void setColumnVisible(const QString& name, bool visible);
+    bool columnVisible(const QString& name) const;
+    void setColumnWidth(const QString& name, int width);
+    int columnWidth(const QString& name) const;
+    // The names of the shown columns, in screen order.
+    QStringList visibleColumns() const;
+
+    // ---- Bands (banded views) ----
+    void setBands(std::vector<Band> bands);
+    const std::vector<Band>& bands() const { return bands_; }
+    void setBandVisible(int band, bool visible);
+    void setBandHeadersVisible(bool visible);
+    bool bandHeadersVisible() const { return bandHeadersVisible_; }
+
+    // ---- Behaviour ----
+    void setReadOnly(bool readOnly);
+    bool readOnly() const;
+    void setGridMode(bool on);
+    bool gridMode() const;
+    void setCaseInsensitive(bool on);
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    void setSortingAllowed(bool allowed) { sortingAllowed_ = allowed; }
+    void setGroupingAllowed(bool allowed);
+    void setFilteringAllowed(bool allowed) { filteringAllowed_ = allowed; }
+    void setConfirmDelete(bool confirm);
+    bool confirmDelete() const { return confirmDelete_; }
+
+    // ---- Parts ----
+    void setGroupByBoxVisible(bool visible);
+    bool groupByBoxVisible() const;
+    void setFooterVisible(bool visible);
+    bool footerVisible() const;
+    void setGroupFootersVisible(bool visible);
+    void setNavigatorVisible(bool visible);
+    Navigator* navigator() const { return navigator_; }
+    QTreeView* treeView() const;
+
+    // ---- Sorting, grouping, filtering ----
+    void setSort(const db::Sort& sort);
+    db::Sort sort() const;
+    void setGrouping(const QStringList& columns);
+    QStringList grouping() const;
+    bool isGrouped() const { return !grouping().isEmpty(); }
+    void expandAll();
+    void collapseAll();
+    void setFilter(const db::Filter& filter, bool active = true);
+    db::Filter filter() const { return filter_; }
+    bool filterActive() const { return filterActive_ && !filter_.isEmpty(); }
+    // The filter builder: the operators it offers (default: all), the folder of saved filters
+    // and a check before it opens (false keeps it closed, e.g. when the folder can't be made).
+    void setFilterOperators(const QList<db::Condition::Op>& operators) { filterOperators_ = operators; }
+    const QList<db::Condition::Op>& filterOperators() const { return filterOperators_; }
+    void setFilterFolder(const QString& folder) { filterFolder_ = folder; }
+    const QString& filterFolder() const { return filterFolder_; }
+    std::function<bool()> beforeFilterDialog;
+    void showFilterBuilder();
+    void showColumnChooser();
+
+    // ---- Summaries ----
+    void setFooterSummaries(std::vector<SummaryItem> items);
+    void setGroupSummaries(std::vector<SummaryItem> items);
+    QString footerText(const QString& column) const;
+
+    // ---- Rows and selection ----
+    int currentPosition() const; // the data set position of the current row; -1 none
+    // The selected rows as data set positions, in the order the user selected them; without
+    // multi-select, the current row.
+    std::vector<int> selectedPositions() const;
+    void selectAll();
+    void clearSelection();
+    // Adds a row to the selection (multi-select), as a Ctrl-click does.
+    void selectPosition(int position);
+    // Deletes the selected rows through the data set (each with its events), after the
+    // "Delete all selected records?" confirmation when confirmDelete is on. Returns the rows
+    // deleted; an error stops there and is rethrown (rows already deleted stay deleted).
+    int deleteSelected();
+
+    // ---- Update ----
+    void beginUpdate();
+    void endUpdate();
+    bool updating() const { return updateCount_ > 0; }
+
+    // ---- Layout ----
+    GridLayout columnLayout() const;
+    void applyColumnLayout(const GridLayout& layout);
+    void storeLayout(const QString& path) const;   // throws LayoutError
+    void restoreLayout(const QString& path);       // throws LayoutError (the view keeps its layout)
+    void resetLayout();                            // the design-time columns, sort and grouping
+    // Takes the current sort and grouping as the design that resetLayout returns to.
+    void setDesignDefaults();
+
+    // ---- Style sheet ----
+    void setGridStyleSheet(const std::optional<StyleSheet>& sheet);
+    const StyleSheet* gridStyleSheet() const { return sheet_ ? &*sheet_ : nullptr; }
+    StyleSheet* gridStyleSheet() { return sheet_ ? &*sheet_ : nullptr; }
+    void styleSheetChanged(); // after the sheet was edited in place
+
+    // ---- Export ----
+    // The shown columns in screen order and the rows with every group expanded; only the
+    // selected rows when asked for and the view is in multi-select mode.
+    std::unique_ptr<ExportSource> exportSource(bool selectedOnly = false) const;
+
+signals:
+    void sortingChanged(const db::Sort& sort);
+    void filterChanged(const db::Filter& filter, bool active);
+    void groupingChanged();
+    void selectionChanged();
+    void cellDoubleClicked(int position, const QString& column);
+    // The column header menu is about to show; its entries may be hidden by position.
+    void headerMenuAboutToShow(QMenu* menu);
+    // A right click on the rows or the empty grid area (global position).
+    void contextMenuRequested(const QPoint& globalPos);
+    void error(const QString& message);
+
+private:
+    friend class GridTree;
+    friend class GridHeader;
+    friend class BandHeader;
+    friend class FooterBar;
+    friend class GroupByBox;
+    friend class FilterBox;
+    void rebuildColumns();
+    void afterRowsReset();
+    void applyStyles();
+    void syncCurrentFromModel(int row);
+    void treeCurrentChanged(const QModelIndex& current);
+    void treeSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void headerClicked(int logical);
+    void showHeaderMenu(const QPoint& globalPos, int logical);
+    void normalizeBandOrder();
+    void updateFrozen();
+    void updateParts();
+    void reportError(const QString& message);
+    int bandOf(int column) const;
+    int bandFirstColumn(int band) const;
+    int frozenRight() const;
+    bool hasDoubleClickHandler() const { return isSignalConnected(QMetaMethod::fromSignal(&GridView::cellDoubleClicked)); }
+    bool fixedColumn(int column) const;
+    void setSortKeys(const db::Sort& sort, bool tell);
+    void applyFilter(bool tell);
+    // The rectangle (in the strip's coordinates) of a column, for bands and the footer.
+    QRect sectionRect(int column, int stripWidth) const;
+
+    ViewKind kind_;
+    GridModel* model_;
+    GroupedModel* rows_;
+    GridDelegate* delegate_;
+    GridTree* tree_;
+    GridTree* frozen_; // the fixed band, over the tree's left edge
+    GridHeader* header_;
+    GridHeader* frozenHeader_;
+    BandHeader* bandHeader_;
+    FooterBar* footer_;
+    GroupByBox* groupBox_;
+    FilterBox* filterBox_;
+    Navigator* navigator_;
+
+    std::vector<GridColumn> design_;
+    db::Sort designSort_;
+    QStringList designGrouping_;
+    std::vector<Band> bands_;
+    std::vector<int> bandOrder_; // band indexes in screen order
+    int columnsBuilt_ = -1;      // the column count the header was last sized for
+    bool bandHeadersVisible_ = true;
+    bool multiSelect_ = false;
+    bool sortingAllowed_ = true;
+    bool groupingAllowed_ = true;
+    bool filteringAllowed_ = true;
+    bool confirmDelete_ = true;
+    db::Filter filter_;
+    bool filterActive_ = true;
+    QList<db::Condition::Op> filterOperators_;
+    QString filterFolder_;
+    std::optional<StyleSheet> sheet_;
+    int updateCount_ = 0;
+    bool syncing_ = false;
+    std::vector<int> selectionOrder_; // flat rows
+    QSet<QString> expanded_;          // group keys
+};
+
+} // namespace grid

@@ -1,0 +1,198 @@
+#include "fixtures.h"
+#include "qt_print.h"
+#include "platform/db/datasource.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
+#include "platform/ui/scripted_dialogs.h"
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace grid;
+
+namespace {
+
+// A shown view over the meal rows in a memory table.
+struct ViewFixture {
+    std::unique_ptr<memdata::MemTable> table = mealsMemTable();
+    db::DataSource source{table.get()};
+    GridView view;
+
+    explicit ViewFixture(ViewKind kind = ViewKind::Table) : view(kind) {
+        view.setObjectName(QStringLiteral("MealsView"));
+        view.setDataSource(&source);
+        view.resize(800, 400);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    QPoint rowPoint(int position) {
+        QTreeView* tree = view.treeView();
+        const QModelIndex index = view.rows()->indexOfRow(position, view.columnIndex(QStringLiteral("Food")));
+        return tree->visualRect(index).center();
+    }
+    void click(int position, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(view.treeView()->viewport(), Qt::LeftButton, mods, rowPoint(position));
+    }
+    QStringList foods() {
+        QStringList out;
+        for (int p = 0; p < table->recordCount(); ++p) out << table->valueAt(p, table->fieldByName("Food").index()).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(GridView, MultiSelectKeepsTheOrderOfSelection) {
+    ViewFixture f;
+    f.view.setMultiSelect(true);
+    f.click(3);
+    f.click(0, Qt::ControlModifier);
+    f.click(4, Qt::ControlModifier);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{3, 0, 4}));
+    f.click(0, Qt::ControlModifier); // deselected
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{3, 4}));
+    f.click(1, Qt::ControlModifier);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{3, 4, 1}));
+    EXPECT_EQ(f.table->recNo(), 2); // the last click made its row current
+
+    // Sorted and grouped, positions still name data set rows.
+    f.view.setGrouping({QStringLiteral("Meal")});
+    f.view.expandAll();
+    f.click(4);
+    f.click(1, Qt::ControlModifier);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{4, 1}));
+
+    // Without multi-select the selection is the current row.
+    f.view.setMultiSelect(false);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{f.table->recNo() - 1}));
+}
+
+TEST(GridView, DeleteSelectedAsksThroughTheDialogService) {
+    ViewFixture f;
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    f.view.setMultiSelect(true);
+    f.click(4);
+    f.click(1, Qt::ControlModifier);
+
+    dialogs.answerCancel();
+    EXPECT_EQ(f.view.deleteSelected(), 0);
+    EXPECT_EQ(f.table->recordCount(), 5);
+
+    dialogs.answerOk();
+    EXPECT_EQ(f.view.deleteSelected(), 2);
+    EXPECT_EQ(f.foods(), QStringList({"Rice", "beans", "Apple"}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Delete all selected records?", "Delete all selected records?"}));
+
+    f.view.setConfirmDelete(false);
+    f.view.setMultiSelect(false);
+    f.table->first();
+    EXPECT_EQ(f.view.deleteSelected(), 1);
+    EXPECT_EQ(f.foods(), QStringList({"beans", "Apple"}));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+TEST(GridView, CurrentRowFollowsTheDataSetAndTheUser) {
+    ViewFixture f;
+    f.table->setRecNo(3);
+    EXPECT_EQ(f.view.rows()->sourceRow(f.view.treeView()->currentIndex()), 2);
+    f.click(4);
+    EXPECT_EQ(f.table->recNo(), 5);
+    EXPECT_EQ(f.view.currentPosition(), 4);
+}
+
+TEST(GridView, LayoutRoundTripAndReset) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MealsView146.ini"));
+    GridLayout stored;
+    {
+        ViewFixture f;
+        f.view.setDesignDefaults();
+        f.view.setColumnWidth(QStringLiteral("Food"), 222);
+        f.view.setColumnVisible(QStringLiteral("Day"), false);
+        f.view.treeView()->header()->moveSection(f.view.treeView()->header()->visualIndex(f.view.columnIndex(QStringLiteral("Food"))), 0);
+        f.view.setSort({{QStringLiteral("Protein_g"), true}});
+        f.view.setGrouping({QStringLiteral("Meal")});
+        stored = f.view.columnLayout();
+        f.view.storeLayout(path);
+    }
+    ViewFixture g;
+    g.view.setDesignDefaults();
+    const GridLayout design = g.view.columnLayout();
+    g.view.restoreLayout(path);
+    EXPECT_EQ(g.view.columnLayout(), stored);
+    EXPECT_EQ(g.view.visibleColumns().first(), QStringLiteral("Food"));
+    EXPECT_EQ(g.view.columnWidth(QStringLiteral("Food")), 222);
+    EXPECT_FALSE(g.view.columnVisible(QStringLiteral("Day")));
+    EXPECT_EQ(g.view.grouping(), QStringList{QStringLiteral("Meal")});
+
+    g.view.resetLayout();
+    EXPECT_EQ(g.view.columnLayout(), design);
+
+    // A file of another view is refused and changes nothing.
+    storeLayout(path, QStringLiteral("OtherView"), stored);
+    EXPECT_THROW(g.view.restoreLayout(path), LayoutError);
+    EXPECT_EQ(g.view.columnLayout(), design);
+}
+
+TEST(GridView, GridModeHandsSortingAndFilteringToTheOwner) {
+    ViewFixture f;
+    f.view.setGridMode(true);
+    QSignalSpy sorted(&f.view, &GridView::sortingChanged);
+    QSignalSpy filtered(&f.view, &GridView::filterChanged);
+    const int food = f.view.columnIndex(QStringLiteral("Food"));
+    f.view.treeView()->header()->sectionClicked(food);
+    ASSERT_EQ(sorted.size(), 1);
+    const db::Sort sort = sorted.at(0).at(0).value<db::Sort>();
+    ASSERT_EQ(sort.size(), 1u);
+    EXPECT_EQ(sort[0].column, QStringLiteral("Food"));
+    EXPECT_FALSE(sort[0].descending);
+    f.view.treeView()->header()->sectionClicked(food); // again: descending
+    EXPECT_TRUE(sorted.at(1).at(0).value<db::Sort>()[0].descending);
+    EXPECT_EQ(f.view.rows()->rowsInOrder(), (std::vector<int>{0, 1, 2, 3, 4})); // rows untouched
+
+    f.view.setFilter(db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
+    EXPECT_EQ(filtered.size(), 1);
+    EXPECT_EQ(f.view.rows()->rowsInOrder().size(), 5u);
+    f.view.setGrouping({QStringLiteral("Meal")}); // grid mode does not group
+    EXPECT_TRUE(f.view.grouping().isEmpty());
+}
+
+TEST(GridView, ExportsShownColumnsExpandedGroupsAndSelectedRows) {
+    ViewFixture f;
+    f.view.setColumnVisible(QStringLiteral("RecId"), false);
+    f.view.setColumnVisible(QStringLiteral("Key"), false);
+    f.view.setColumnVisible(QStringLiteral("Day"), false);
+    f.view.setGrouping({QStringLiteral("Meal")});
+    f.view.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, QStringLiteral("0.00")}});
+    f.view.setFooterVisible(true);
+    const QByteArray all = exportBytes(ExportFormat::Text, *f.view.exportSource());
+    EXPECT_EQ(QString::fromUtf8(all).toStdString(),
+              "Meal|Food|Protein_g\n"
+              "Meal : Breakfast\n"
+              "Breakfast|Egg|6.25\n"
+              "Breakfast|Apple|0.5\n"
+              "Meal : Dinner\n"
+              "Dinner|Fish|20\n"
+              "Meal : Lunch\n"
+              "Lunch|Rice|4.5\n"
+              "Lunch|beans|\n"
+              "||31.25\n");
+
+    f.view.setMultiSelect(true);
+    f.view.expandAll();
+    f.click(4);
+    f.click(1, Qt::ControlModifier);
+    const QByteArray some = exportBytes(ExportFormat::Text, *f.view.exportSource(true));
+    EXPECT_EQ(QString::fromUtf8(some).toStdString(),
+              "Meal|Food|Protein_g\n"
+              "Meal : Breakfast\n"
+              "Breakfast|Egg|6.25\n"
+              "Meal : Dinner\n"
+              "Dinner|Fish|20\n");
+}
