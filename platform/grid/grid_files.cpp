@@ -1,0 +1,102 @@
+#include "grid_files.h"
+#include "grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace grid {
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::ProgramFolder;
+
+namespace {
+QString loadError(const QString& file) { return QStringLiteral("Error while loading ini file: ") + file; }
+} // namespace
+
+bool loadGridFiles(GridView& view, const GridFiles& files) {
+    bool ok = true;
+    if (!files.styleSheet.isEmpty()) {
+        const QString path = ProgramFolder::filePath(files.styleSheet);
+        if (QFileInfo::exists(path)) {
+            try {
+                const std::vector<StyleSheet> sheets = loadStyleSheets(path, view.kind());
+                if (!sheets.empty()) view.setGridStyleSheet(sheets.front());
+            } catch (const StyleSheetError&) {
+                Dialogs::instance().error(loadError(path));
+                ok = false;
+            }
+        }
+    }
+    if (!files.layout.isEmpty()) {
+        const QString path = ProgramFolder::filePath(files.layout);
+        if (QFileInfo::exists(path)) {
+            try {
+                view.restoreLayout(path);
+            } catch (const LayoutError&) {
+                Dialogs::instance().error(loadError(path));
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+bool ensureProgramSubfolder(const QString& name) {
+    const QString path = name.isEmpty() ? ProgramFolder::path() : ProgramFolder::filePath(name);
+    if (QFileInfo(path).isDir() || QDir().mkpath(path)) return true;
+    Dialogs::instance().error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool storeGridFiles(const GridView& view, const GridFiles& files) {
+    try {
+        if (!files.layout.isEmpty()) view.storeLayout(ProgramFolder::filePath(files.layout));
+        if (!files.styleSheet.isEmpty() && view.gridStyleSheet()) {
+            if (!ensureProgramSubfolder(QFileInfo(files.styleSheet).path())) return false;
+            saveStyleSheets(ProgramFolder::filePath(files.styleSheet), {*view.gridStyleSheet()});
+        }
+    } catch (const LayoutError& e) {
+        Dialogs::instance().error(e.message());
+        return false;
+    } catch (const StyleSheetError& e) {
+        Dialogs::instance().error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void deleteGridFiles(const GridFiles& files) {
+    for (const QString& name : {files.layout, files.styleSheet})
+        if (!name.isEmpty() && QFileInfo::exists(ProgramFolder::filePath(name))) QFile::remove(ProgramFolder::filePath(name));
+}
+
+QString saveGridToFile(const GridView& view, const ExportCommand& command) {
+    if (!ensureProgramSubfolder(command.folder)) return {};
+    pelmo::ui::FileDialogOptions options;
+    options.title = command.title;
+    options.folder = command.folder.isEmpty() ? ProgramFolder::path() : ProgramFolder::filePath(command.folder);
+    options.fileName = command.fileName;
+    options.filter = exportFileFilter();
+    options.defaultSuffix = exportExtension(ExportFormat::Excel);
+    options.overwritePrompt = true;
+    const auto choice = Dialogs::instance().saveFile(options);
+    if (!choice) return {};
+    const std::optional<ExportFormat> format = exportFormatOfFilterIndex(choice->filterIndex);
+    if (!format) return {};
+    // The file gets the chosen type's extension, whatever was typed.
+    QString path = choice->path;
+    const QString extension = exportExtension(*format);
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) path += u'.' + extension;
+    try {
+        exportToFile(*format, *view.exportSource(command.selectedOnly), path);
+    } catch (const ExportError& e) {
+        Dialogs::instance().error(e.message());
+        return {};
+    }
+    if (Dialogs::instance().yesNo(exportOpenQuestion(*format))) pelmo::ui::openFile(path);
+    return path;
+}
+
+} // namespace grid
