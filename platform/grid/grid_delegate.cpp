@@ -57,24 +57,7 @@ QBrush GridDelegate::background(const Style& style) const {
     return {};
 }
 
-EditorKind GridDelegate::editorKind(int column) const {
-    const GridColumn& c = model_->column(column);
-    if (c.editor.kind != EditorKind::Default) return c.editor.kind;
-    const db::Field* f = model_->field(column);
-    if (!f) return EditorKind::Text;
-    switch (f->type()) {
-    case db::FieldType::Integer:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float: return EditorKind::Number;
-    case db::FieldType::Date: return EditorKind::Date;
-    case db::FieldType::Boolean: return EditorKind::CheckBox;
-    case db::FieldType::Memo: return EditorKind::Memo;
-    case db::FieldType::Blob: return EditorKind::Picture;
-    case db::FieldType::DateTime: return EditorKind::Default; // date and time together
-    case db::FieldType::String: return EditorKind::Text;
-    }
-    return EditorKind::Text;
-}
+EditorKind GridDelegate::editorKind(int column) const { return model_->editorKind(column); }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -91,6 +91,25 @@ int GridModel::columnIndex(const QString& name) const {
     return -1;
 }
 
+EditorKind GridModel::editorKind(int column) const {
+    const GridColumn& c = columns_.at(size_t(column));
+    if (c.editor.kind != EditorKind::Default) return c.editor.kind;
+    const db::Field* f = field(column);
+    if (!f) return EditorKind::Text;
+    switch (f->type()) {
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Float: return EditorKind::Number;
+    case db::FieldType::Date: return EditorKind::Date;
+    case db::FieldType::Boolean: return EditorKind::CheckBox;
+    case db::FieldType::Memo: return EditorKind::Memo;
+    case db::FieldType::Blob: return EditorKind::Picture;
+    case db::FieldType::DateTime: return EditorKind::Default;
+    case db::FieldType::String: return EditorKind::Text;
+    }
+    return EditorKind::Text;
+}
+
 void GridModel::columnChanged(int index) {
     lookupCache_.remove(index);
     bindFields();
@@ -309,8 +328,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount_ || index.column() >= int(columns_.size())) return {};
     const GridColumn& c = columns_[size_t(index.column())];
     const db::Field* f = field(index.column());
-    const bool checkBox = c.editor.kind == EditorKind::CheckBox ||
-                          (c.editor.kind == EditorKind::Default && f && f->type() == db::FieldType::Boolean);
+    const bool checkBox = editorKind(index.column()) == EditorKind::CheckBox;
     switch (role) {
     case Qt::DisplayRole:
         return checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
@@ -353,7 +371,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const GridColumn& c = columns_[size_t(index.column())];
     const db::Field* f = field(index.column());
-    if (!readOnly_ && !c.readOnly && f && f->type() != db::FieldType::AutoInc && c.editor.kind != EditorKind::Picture) {
+    if (!readOnly_ && !c.readOnly && f && f->type() != db::FieldType::AutoInc &&
+        editorKind(index.column()) != EditorKind::Picture) {
         flags |= Qt::ItemIsEditable;
         if (data(index, Qt::CheckStateRole).isValid()) flags |= Qt::ItemIsUserCheckable;
     }

@@ -42,6 +42,9 @@ public:
     const GridColumn& column(int index) const { return columns_.at(size_t(index)); }
     GridColumn& column(int index) { return columns_.at(size_t(index)); }
     int columnIndex(const QString& name) const; // by column name or field name, ignoring case; -1
+    // A column's editor with Default resolved by its field's type (Default stays for time stamps,
+    // which get a date-and-time editor).
+    EditorKind editorKind(int column) const;
     // Tells the views that a column's presentation (caption, format, editor) changed.
     void columnChanged(int index);
 

@@ -65,6 +65,37 @@ protected:
         QTreeView::mouseDoubleClickEvent(event);
     }
 
+    // Group rows are drawn across the row: the tree decoration and the group's text start at the
+    // first shown column, whichever column that is.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (RowKind(index.data(RowKindRole).toInt()) != RowKind::Group) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        const Style* style = view_->delegate_->style(QStringLiteral("Group"));
+        QBrush back = style ? view_->delegate_->background(*style) : QBrush();
+        if (back.style() == Qt::NoBrush) back = option.palette.brush(QPalette::AlternateBase);
+        painter->fillRect(option.rect, back);
+        if (selectionModel()->isSelected(index) || currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
+            QColor focus = option.palette.color(QPalette::Highlight);
+            focus.setAlpha(64);
+            painter->fillRect(option.rect, focus);
+        }
+        const int x = columnViewportPosition(treePosition());
+        if (x < 0) return;
+        const int level = index.data(LevelRole).toInt();
+        const QRect branches(x, option.rect.top(), indentation() * (level + 1), option.rect.height());
+        drawBranches(painter, branches, index);
+        painter->save();
+        QFont font = option.font;
+        if (style && style->font) font = style->font->toQFont();
+        painter->setFont(font);
+        painter->setPen(style && style->textColor ? toQColor(*style->textColor) : option.palette.color(QPalette::Text));
+        const QRect text(branches.right() + 4, option.rect.top(), viewport()->width() - branches.right(), option.rect.height());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->restore();
+    }
+
     void scrollContentsBy(int dx, int dy) override {
         QTreeView::scrollContentsBy(dx, dy);
         view_->updateParts();
@@ -172,6 +203,10 @@ protected:
             if (span.isEmpty()) continue;
             span.setTop(0);
             span.setHeight(height());
+            // The caption stays in the shown part of a band that is scrolled partly away.
+            if (!view_->fixedColumn(view_->bandFirstColumn(b))) span.setLeft(std::max(span.left(), view_->frozenRight()));
+            span.setRight(std::min(span.right(), width() - 1));
+            if (span.width() <= 0) continue;
             QStyleOptionHeader option;
             option.initFrom(this);
             option.rect = span;
@@ -183,7 +218,6 @@ protected:
                 if (s->textColor) option.palette.setColor(QPalette::ButtonText, toQColor(*s->textColor));
                 if (s->color) option.palette.setColor(QPalette::Button, toQColor(*s->color));
             }
-            if (!view_->fixedColumn(view_->bandFirstColumn(b))) p.setClipRect(QRect(view_->frozenRight(), 0, width(), height()));
             style()->drawControl(QStyle::CE_Header, &option, &p, this);
             p.restore();
         }
@@ -602,6 +636,14 @@ QRect GridView::sectionRect(int column, int) const {
 }
 
 void GridView::updateFrozen() {
+    // The tree decoration goes in the first shown column.
+    for (int v = 0; v < header_->count(); ++v) {
+        const int logical = header_->logicalIndex(v);
+        if (header_->isSectionHidden(logical)) continue;
+        if (tree_->treePosition() != logical) tree_->setTreePosition(logical);
+        if (frozen_->treePosition() != logical) frozen_->setTreePosition(logical);
+        break;
+    }
     int width = 0;
     for (int c = 0; c < model_->columnCount(); ++c) {
         const bool show = fixedColumn(c) && !header_->isSectionHidden(c);
@@ -633,8 +675,10 @@ void GridView::updateFrozen() {
 }
 
 void GridView::updateParts() {
-    if (frozen_->isVisible())
+    if (frozen_->isVisible()) {
+        frozenHeader_->setFixedHeight(header_->height());
         frozen_->resize(frozen_->width(), tree_->viewport()->height() + header_->height());
+    }
     bandHeader_->update();
     footer_->update();
 }
@@ -736,11 +780,9 @@ void GridView::afterRowsReset() {
     tree_->setRootIsDecorated(grouped);
     frozen_->setRootIsDecorated(grouped);
     if (grouped) {
-        // Group rows span the row; groups open as they were before the rebuild.
+        // Groups open as they were before the rebuild.
         rows_->forEachRow([&](const QModelIndex& row) {
             if (rows_->rowKind(row) != RowKind::Group) return;
-            tree_->setFirstColumnSpanned(row.row(), row.parent(), true);
-            frozen_->setFirstColumnSpanned(row.row(), row.parent(), true);
             if (expanded_.contains(rows_->groupKey(row))) {
                 tree_->expand(row);
                 frozen_->expand(row);

@@ -1,0 +1,196 @@
+#include "card_view.h"
+#include "grid_model.h"
+#include "navigator.h"
+#include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace grid {
+
+// Draws a whole card for the item of a row (column 0), reading the row's other columns.
+class CardDelegate : public QStyledItemDelegate {
+public:
+    explicit CardDelegate(CardView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        const int line = option.fontMetrics.height() + 4;
+        int height = line + 6; // caption row and border
+        const GridModel& m = *view_->model_;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            if (!shown(c)) continue;
+            height += isPicture(c) ? view_->pictureHeight_ + 4 : line;
+        }
+        return {view_->cardWidth_, height};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const GridModel& m = *view_->model_;
+        const int row = index.row();
+        const int line = option.fontMetrics.height() + 4;
+        const bool selected = option.state & QStyle::State_Selected;
+        QRect card = option.rect.adjusted(1, 1, -1, -1);
+        p->save();
+        fill(p, card, QStringLiteral("Background"), option.palette.brush(QPalette::Base));
+        p->setPen(color(QStringLiteral("CardBorder"), option.palette.color(QPalette::Mid), true));
+        p->drawRect(card);
+
+        QRect caption(card.left() + 1, card.top() + 1, card.width() - 1, line);
+        fill(p, caption, QStringLiteral("CaptionRow"), option.palette.brush(QPalette::Button));
+        if (selected) p->fillRect(caption, option.palette.brush(QPalette::Highlight));
+        p->setFont(font(QStringLiteral("CaptionRow"), option.font));
+        p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                           : color(QStringLiteral("CaptionRow"), option.palette.color(QPalette::ButtonText)));
+        const QString title = view_->captionColumn_ >= 0 ? m.displayText(row, view_->captionColumn_) : QString();
+        p->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+
+        int y = caption.bottom() + 2;
+        const int labelWidth = card.width() * 2 / 5;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            if (!shown(c)) continue;
+            const int h = isPicture(c) ? view_->pictureHeight_ + 4 : line;
+            const QRect label(card.left() + 4, y, labelWidth - 4, h);
+            const QRect value(card.left() + labelWidth, y, card.width() - labelWidth - 4, h);
+            p->setFont(font(QStringLiteral("RowCaption"), option.font));
+            p->setPen(color(QStringLiteral("RowCaption"), option.palette.color(QPalette::Text)));
+            p->drawText(label, Qt::AlignLeft | Qt::AlignTop, m.headerData(c, Qt::Horizontal).toString() + u':');
+            fill(p, value, QStringLiteral("Content"), QBrush());
+            if (isPicture(c)) {
+                const QImage image = QImage::fromData(m.value(row, c).toByteArray());
+                if (!image.isNull()) {
+                    const QImage scaled = image.scaled(value.size() - QSize(2, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    p->drawImage(value.topLeft() + QPoint(1, 2), scaled);
+                }
+            } else {
+                p->setFont(font(QStringLiteral("Content"), option.font));
+                p->setPen(color(QStringLiteral("Content"), option.palette.color(QPalette::Text)));
+                p->drawText(value.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop,
+                            option.fontMetrics.elidedText(m.displayText(row, c), Qt::ElideRight, value.width() - 4));
+            }
+            y += h;
+        }
+        p->restore();
+    }
+
+private:
+    bool shown(int column) const { return column != view_->captionColumn_ && view_->model_->column(column).visible; }
+    bool isPicture(int column) const { return view_->model_->editorKind(column) == EditorKind::Picture; }
+    const Style* style(const QString& element) const {
+        return view_->sheet_ ? view_->sheet_->style(element) : nullptr;
+    }
+    void fill(QPainter* p, const QRect& r, const QString& element, const QBrush& fallback) const {
+        const Style* s = style(element);
+        if (s && s->color)
+            p->fillRect(r, toQColor(*s->color));
+        else if (fallback.style() != Qt::NoBrush)
+            p->fillRect(r, fallback);
+    }
+    QColor color(const QString& element, const QColor& fallback, bool background = false) const {
+        const Style* s = style(element);
+        const std::optional<ColorValue> c = s ? (background ? s->color : s->textColor) : std::nullopt;
+        return c ? toQColor(*c) : fallback;
+    }
+    QFont font(const QString& element, const QFont& fallback) const {
+        const Style* s = style(element);
+        return s && s->font ? s->font->toQFont() : fallback;
+    }
+    CardView* view_;
+};
+
+CardView::CardView(QWidget* parent) : QWidget(parent) {
+    model_ = new GridModel(this);
+    delegate_ = new CardDelegate(this);
+    list_ = new QListView(this);
+    list_->setViewMode(QListView::IconMode);
+    list_->setFlow(QListView::LeftToRight);
+    list_->setWrapping(true);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMovement(QListView::Static);
+    list_->setUniformItemSizes(true);
+    list_->setSpacing(6);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    navigator_ = new Navigator(this);
+    navigator_->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(list_, 1);
+    layout->addWidget(navigator_);
+
+    connect(model_, &GridModel::currentRowChanged, this, &CardView::syncCurrent);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (!captionName_.isEmpty()) captionColumn_ = model_->columnIndex(captionName_);
+        syncCurrent(model_->currentRow());
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (syncing_ || !current.isValid() || current.row() == model_->currentRow()) return;
+        syncing_ = true;
+        const bool moved = model_->setCurrentRow(current.row());
+        syncing_ = false;
+        if (!moved) syncCurrent(model_->currentRow());
+    });
+    connect(list_, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit cardDoubleClicked(model_->dataPosition(index.row())); });
+}
+
+CardView::~CardView() = default;
+
+void CardView::setDataSource(db::DataSource* source) {
+    model_->setDataSource(source);
+    navigator_->setDataSource(source);
+}
+
+void CardView::setColumns(std::vector<GridColumn> columns) {
+    if (columns.empty())
+        model_->setColumnsFromFields();
+    else
+        model_->setColumns(std::move(columns));
+}
+
+void CardView::setCaptionColumn(const QString& column) {
+    captionName_ = column;
+    captionColumn_ = column.isEmpty() ? -1 : model_->columnIndex(column);
+    list_->doItemsLayout();
+}
+
+void CardView::setCardWidth(int pixels) {
+    cardWidth_ = std::max(60, pixels);
+    list_->doItemsLayout();
+}
+
+void CardView::setPictureHeight(int pixels) {
+    pictureHeight_ = std::max(16, pixels);
+    list_->doItemsLayout();
+}
+
+void CardView::setGridStyleSheet(const std::optional<StyleSheet>& sheet) {
+    sheet_ = sheet;
+    if (sheet_ && sheet_->kind() != ViewKind::Card) {
+        StyleSheet converted(ViewKind::Card, sheet_->caption());
+        converted.assignStyles(*sheet_);
+        sheet_ = converted;
+    }
+    list_->viewport()->update();
+}
+
+void CardView::setNavigatorVisible(bool visible) { navigator_->setVisible(visible); }
+
+int CardView::currentPosition() const {
+    const int row = model_->currentRow();
+    return row < 0 ? -1 : model_->dataPosition(row);
+}
+
+void CardView::syncCurrent(int row) {
+    if (syncing_ || row < 0) return;
+    const QModelIndex index = model_->index(row, 0);
+    if (index == list_->currentIndex()) return;
+    syncing_ = true;
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list_->scrollTo(index);
+    syncing_ = false;
+}
+
+} // namespace grid
