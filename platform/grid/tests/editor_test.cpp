@@ -1,0 +1,165 @@
+#include "fixtures.h"
+#include "qt_print.h"
+#include "platform/db/datasource.h"
+#include "platform/grid/card_view.h"
+#include "platform/grid/grid_delegate.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace grid;
+
+namespace {
+
+// Meals with a time stamp and a lookup key, and a small list of meal names.
+struct EditorFixture {
+    memdata::MemTable meals{QStringLiteral("Meals")};
+    memdata::MemTable names{QStringLiteral("MealName")};
+    db::DataSource source{&meals};
+    GridModel model;
+    GridDelegate delegate{&model};
+    QWidget parent;
+
+    EditorFixture() {
+        names.setFieldDefs({{"Key", db::FieldType::Integer}, {"Meal", db::FieldType::String, 20}});
+        names.open();
+        for (const auto& [key, name] : std::vector<std::pair<int, QString>>{{1, "Lunch"}, {2, "Breakfast"}, {3, "Dinner"}}) {
+            names.append();
+            names.setValue("Key", key);
+            names.setValue("Meal", name);
+            names.post();
+        }
+        meals.setFieldDefs({{"Meal", db::FieldType::String, 20},
+                            {"MealKey", db::FieldType::Integer},
+                            {"Time", db::FieldType::DateTime},
+                            {"Amount", db::FieldType::Float}});
+        meals.open();
+        meals.append();
+        meals.setValue("Meal", QStringLiteral("Lunch"));
+        meals.setValue("MealKey", 2);
+        meals.setValue("Time", QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+        meals.post();
+        meals.append();
+        meals.post();
+        model.setDataSource(&source);
+        GridColumn& meal = model.column(model.columnIndex(QStringLiteral("Meal")));
+        meal.editor.kind = EditorKind::DropDownList;
+        meal.editor.itemsDataSet = &names;
+        meal.editor.itemsField = QStringLiteral("Meal");
+        meal.editor.sortedItems = true;
+        GridColumn& key = model.column(model.columnIndex(QStringLiteral("MealKey")));
+        key.editor.kind = EditorKind::Lookup;
+        key.editor.lookupDataSet = &names;
+        key.editor.lookupKeyField = QStringLiteral("Key");
+        key.editor.lookupListField = QStringLiteral("Meal");
+        GridColumn& time = model.column(model.columnIndex(QStringLiteral("Time")));
+        time.editor.kind = EditorKind::Time;
+        for (const char* c : {"Meal", "MealKey", "Time"}) model.columnChanged(model.columnIndex(QString::fromLatin1(c)));
+    }
+    QModelIndex cell(int row, const char* column) { return model.index(row, model.columnIndex(QString::fromLatin1(column))); }
+    QWidget* editor(const QModelIndex& index) {
+        QWidget* e = delegate.createEditor(&parent, QStyleOptionViewItem(), index);
+        if (e) delegate.setEditorData(e, index);
+        return e;
+    }
+};
+
+} // namespace
+
+TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
+    EditorFixture f;
+    // Drop-down list: the other data set's values, sorted.
+    auto* list = qobject_cast<QComboBox*>(f.editor(f.cell(0, "Meal")));
+    ASSERT_TRUE(list);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    EXPECT_EQ(items, QStringList({"Breakfast", "Dinner", "Lunch"}));
+    EXPECT_EQ(list->currentText(), QStringLiteral("Lunch"));
+    list->setCurrentText(QStringLiteral("Dinner"));
+    f.delegate.setModelData(list, &f.model, f.cell(0, "Meal"));
+    EXPECT_EQ(f.meals.value("Meal").toString(), QStringLiteral("Dinner"));
+
+    // Lookup: shows the list's text, stores its key.
+    EXPECT_EQ(f.cell(0, "MealKey").data().toString(), QStringLiteral("Breakfast"));
+    auto* lookup = qobject_cast<QComboBox*>(f.editor(f.cell(0, "MealKey")));
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->currentText(), QStringLiteral("Breakfast"));
+    lookup->setCurrentIndex(lookup->findText(QStringLiteral("Dinner")));
+    f.delegate.setModelData(lookup, &f.model, f.cell(0, "MealKey"));
+    EXPECT_EQ(f.meals.value("MealKey").toInt(), 3);
+
+    // Time: keeps the stamp's date; a stamp without one gets the zero date.
+    for (int row : {0, 1}) {
+        auto* time = qobject_cast<QTimeEdit*>(f.editor(f.cell(row, "Time")));
+        ASSERT_TRUE(time);
+        EXPECT_TRUE(time->wrapping());
+        EXPECT_EQ(time->displayFormat(), QStringLiteral("hh:mm AP"));
+        time->setTime(QTime(14, 5));
+        f.delegate.setModelData(time, &f.model, f.cell(row, "Time"));
+        EXPECT_EQ(f.meals.value("Time").toDateTime(),
+                  QDateTime(row == 0 ? QDate(2024, 1, 1) : QDate(1899, 12, 30), QTime(14, 5)));
+        EXPECT_EQ(f.cell(row, "Time").data().toString(), QStringLiteral("02:05 PM"));
+    }
+
+    // Number: the validator refuses text; an empty box stores null.
+    auto* number = qobject_cast<QLineEdit*>(f.editor(f.cell(0, "Amount")));
+    ASSERT_TRUE(number);
+    int pos = 0;
+    QString text = QStringLiteral("abc");
+    EXPECT_EQ(number->validator()->validate(text, pos), QValidator::Invalid);
+    number->setText(QStringLiteral("2.5"));
+    f.delegate.setModelData(number, &f.model, f.cell(0, "Amount"));
+    EXPECT_EQ(f.meals.value("Amount").toDouble(), 2.5);
+    number->setText(QString());
+    f.delegate.setModelData(number, &f.model, f.cell(0, "Amount"));
+    EXPECT_TRUE(f.meals.fieldByName("Amount").isNull());
+    f.meals.post();
+
+    // Read-only columns and views make no editor.
+    f.model.column(f.model.columnIndex(QStringLiteral("Amount"))).readOnly = true;
+    EXPECT_FALSE(f.model.flags(f.cell(0, "Amount")) & Qt::ItemIsEditable);
+    f.model.setReadOnly(true);
+    EXPECT_FALSE(f.model.flags(f.cell(0, "Meal")) & Qt::ItemIsEditable);
+}
+
+TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    GridView view;
+    view.setDataSource(&source);
+    QStringList texts;
+    QObject::connect(&view, &GridView::headerMenuAboutToShow, [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    QHeaderView* header = view.treeView()->header();
+    emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 2, 2));
+    EXPECT_EQ(texts, QStringList({"Sort Ascending", "Sort Descending", "Clear Sorting", "-", "Group By This Field",
+                                  "Group By Box", "-", "Footer", "Group Footers", "-", "Remove This Column", "Field Chooser",
+                                  "-", "Best Fit", "Best Fit (all columns)"}));
+}
+
+TEST(CardView, CardsFollowTheCursor) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    CardView cards;
+    cards.setDataSource(&source);
+    cards.setCaptionColumn(QStringLiteral("Food"));
+    cards.resize(500, 300);
+    cards.show();
+    EXPECT_EQ(cards.listView()->model()->rowCount(), 5);
+    table->setRecNo(4);
+    EXPECT_EQ(cards.listView()->currentIndex().row(), 3);
+    cards.listView()->setCurrentIndex(cards.model()->index(1, 0));
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(cards.currentPosition(), 1);
+}
