@@ -4,6 +4,7 @@
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
 #include "schema.h"
+#include "table_events.h"
 #include <QDir>
 #include <exception>
 
@@ -22,6 +23,7 @@ TDataModule2::TDataModule2() {
     // that the events fired by the opens can reach it.
     if (!DataModule2) DataModule2 = this;
     buildComponents();
+    pelmo::events::installTableEvents(*this);
     DataModuleCreate();
 }
 

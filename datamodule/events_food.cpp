@@ -1,0 +1,93 @@
+// Food rows (food database, favorites, meals, recipe ingredients, recipe totals): every writer gets
+// the same final row shape, whichever window or import posted it.
+#include "datamodule/datamodule.h"
+#include "datamodule/events_internal.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/window_hooks.h"
+
+namespace pelmo::events::detail {
+
+namespace {
+
+const QString CustomSource = QStringLiteral("CUSTOM");
+
+void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
+    db::Field& field = row.fieldByName(column);
+    if (!field.isNull()) field.setValue(lowerCaseLetters(field.asString()));
+}
+
+// The food database and favorites store their group and unit in lower case.
+void foodRowBeforePost(db::DataSet& row) {
+    lowerCaseWhenSet(row, QStringLiteral("Food_Group"));
+    lowerCaseWhenSet(row, QStringLiteral("Unit"));
+    applyDerivedNutrients(row);
+}
+
+bool gramWeightMissing(const db::DataSet& row) {
+    const db::Field& grams = row.fieldByName(QStringLiteral("Grams_g"));
+    return grams.isNull() || grams.asFloat() == 0;
+}
+
+void canusdaAfterPost(TDataModule2& m) {
+    // The panel shows the posted row as a move onto it would.
+    if (m.canusda.on.afterScroll) m.canusda.on.afterScroll(m.canusda);
+    if (gramWeightMissing(m.canusda))
+        say(QStringLiteral(
+            "ERROR: \"The column called \"Grams g\" for this food cannot be blank or zero. \rEvery food "
+            "item must have a positive value for gram weight (Grams g)\rWithout a gram weight for the "
+            "food, you cannot convert measures or upgrade your data.\rEvery food item has a gram "
+            "weight. You should weigh the food item with no \rgram weight, and enter its value in the "
+            "\"Grams g\" column for this food."));
+}
+
+void FavoritesAfterPost(TDataModule2& m) {
+    if (m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
+    say(QStringLiteral(
+        "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
+        "positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "
+        "convert measures or upgrade your data.\rEvery food item has a gram weight. You should weigh "
+        "the food\rand enter its value in the \"Grams g\" column."));
+}
+
+void RecipeBeforePost(TDataModule2& m) {
+    applyDerivedNutrients(m.Recipe, false); // no Glycemic_Index: the totals routine fills the load
+    db::Field& name = m.Recipe.fieldByName(QStringLiteral("Recipe_Name"));
+    if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
+    // Recipe names become file names (recipe files), so they keep only the characters those allow.
+    if (hooks::Form1) name.setValue(hooks::Form1->ConvertToFilename(name.asString()));
+}
+
+} // namespace
+
+void installFoodEvents(TDataModule2& m) {
+    m.canusda.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
+    m.Favorites.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
+    m.Meals.on.beforePost = [](db::DataSet& ds) {
+        applyDerivedNutrients(ds);
+        dateTheTime(ds, QStringLiteral("Day"), QStringLiteral("Time"));
+    };
+    m.RecipeDet.on.beforePost = [&m](db::DataSet& ds) {
+        applyDerivedNutrients(ds);
+        ds.setValue(QStringLiteral("Recipe_Name"), m.Recipe.value(QStringLiteral("Recipe_Name")));
+    };
+    m.Recipe.on.beforePost = [&m](db::DataSet&) { RecipeBeforePost(m); };
+
+    m.canusda.on.afterInsert = [](db::DataSet& ds) { ds.setValue(QStringLiteral("Source"), CustomSource); };
+    m.Favorites.on.afterInsert = [&m](db::DataSet& ds) {
+        ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
+        ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
+        ds.setValue(QStringLiteral("Source"), CustomSource);
+    };
+    m.Meals.on.afterInsert = [&m](db::DataSet& ds) {
+        ds.setValue(QStringLiteral("Person"), m.PersonDay.value(QStringLiteral("Person")));
+        ds.setValue(QStringLiteral("Day"), m.PersonDay.value(QStringLiteral("Day")));
+    };
+
+    m.canusda.on.afterPost = [&m](db::DataSet&) { canusdaAfterPost(m); };
+    m.Favorites.on.afterPost = [&m](db::DataSet&) { FavoritesAfterPost(m); };
+
+    m.canusda.on.onPostError =
+        sayThenCancel(QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now..."));
+}
+
+} // namespace pelmo::events::detail

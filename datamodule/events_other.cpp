@@ -1,0 +1,197 @@
+// The recipe chest's tables, the recipe pick lists, the shopping list, the photo album, the progress
+// tracker tables and the two plan tables.
+#include "datamodule/datamodule.h"
+#include "datamodule/events_internal.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+
+#include <QDate>
+
+namespace pelmo::events::detail {
+
+namespace {
+
+void RecipeBeforeDelete(TDataModule2& m) {
+    db::ControlsGuard recipe(m.Recipe);
+    db::ControlsGuard ingredients(m.RecipeDet);
+    deleteRangedRows(m.RecipeDet, m.Recipe.value(QStringLiteral("Key")));
+}
+
+void refreshRecipeTotals() {
+    if (hooks::Form24) hooks::Form24->RefreshTotals1Click();
+}
+
+// First letter upper case, the rest lower case (letters A to Z only), so that two spellings that
+// differ only in case meet at the unique index.
+QString capitalised(const QString& text) {
+    QString result = lowerCaseLetters(text);
+    if (!result.isEmpty() && result[0] >= QLatin1Char('a') && result[0] <= QLatin1Char('z'))
+        result[0] = QChar(result[0].unicode() - ('a' - 'A'));
+    return result;
+}
+
+void capitaliseBeforePost(db::DataSet& row, const QString& column) {
+    db::Field& field = row.fieldByName(column);
+    if (!field.isNull()) field.setValue(capitalised(field.asString()));
+}
+
+void ShopListAfterInsert(TDataModule2& m) {
+    hooks::ShoppingListHooks* list = hooks::Form1 ? hooks::Form1->ShoppingListWindow() : nullptr;
+    if (!list) return;
+    const QString name = list->ComboBox1Text();
+    m.ShopList.setValue(QStringLiteral("Person"), name);
+    // The two shared lists belong to nobody.
+    if (name != QLatin1String("All Lists") && name != QLatin1String("Combined List"))
+        m.ShopList.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
+}
+
+void ShopListBeforePost(db::DataSet& row) {
+    if (!isBlank(row.fieldByName(QStringLiteral("Food"))) || !isBlank(row.fieldByName(QStringLiteral("Unit"))) ||
+        !row.fieldByName(QStringLiteral("Amount")).isNull())
+        return;
+    row.cancel(); // the post then stores nothing
+    say(QStringLiteral("There is no information to post. Cancelling now..."));
+}
+
+struct TrackerTable {
+    db::Table TDataModule2::*table;
+    const char* personColumn;
+    const char* fileType;
+    bool hasTime;
+    bool firstAfterDelete;
+    const char* postErrorMessage; // nullptr: the failure reaches the caller unchanged
+};
+
+const TrackerTable TrackerTables[] = {
+    {&TDataModule2::Weights, "Person", "weights", false, true,
+     "Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to add a day which "
+     "is already on the table."},
+    {&TDataModule2::Measurements, "Person", "measurements", false, true,
+     "Cannot save entry to the Measurements table. Cancelling edit now...\rPerhaps you are trying to add a "
+     "day which is already on the table."},
+    {&TDataModule2::Cholesterol, "Person", "cholesterol", false, true,
+     "Cannot save entry to the Cholesterol table. Cancelling edit now...\rPerhaps you are trying to add a "
+     "day which is already on the table."},
+    {&TDataModule2::BloodPress, "Person", "bloodpressure", true, true,
+     "Cannot save entry to the Blood Pressure table. Cancelling edit now...\rPerhaps you are trying to add "
+     "a day which is already on the table."},
+    {&TDataModule2::Ketosis, "Person", "ketosis", true, true,
+     "Cannot save entry to the Ketosis table. Cancelling edit now...\rPerhaps you are trying to add a day "
+     "which is already on the table."},
+    {&TDataModule2::Exercise, "Person", "exercise115", true, true, nullptr},
+    {&TDataModule2::BloodGlucose, "PersonName", "glucose", true, true, nullptr},
+    {&TDataModule2::Medications, "Person", "medications", true, true, nullptr},
+    {&TDataModule2::Vitalog, "Person", "vitalog116", true, false, nullptr},
+};
+
+void trackerBeforePost(TDataModule2& m, db::DataSet& row, const TrackerTable& t) {
+    if (t.hasTime) dateTheTime(row, QStringLiteral("Date"), QStringLiteral("Time"));
+    row.setValue(QString::fromLatin1(t.personColumn), m.PersonDB.value(QStringLiteral("Person")));
+    row.setValue(QStringLiteral("filetype"), QString::fromLatin1(t.fileType));
+}
+
+QString preferredMeasure(TDataModule2& m) {
+    return m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString();
+}
+
+void WeightsMeasure(TDataModule2& m) {
+    const QString measure = preferredMeasure(m);
+    if (measure == QLatin1String("English")) {
+        m.Weights.setValue(QStringLiteral("Measure"), QStringLiteral("Pounds"));
+    } else if (measure == QLatin1String("Metric")) {
+        m.Weights.setValue(QStringLiteral("Measure"), QStringLiteral("Kilograms"));
+    } else {
+        say(QStringLiteral("Error: No Preferred Measure in the people database setup for this person. "
+                           "\rCannot enter default measure until the Preferred Measure is filled in."));
+    }
+}
+
+void DRI_PlanAfterScroll(TDataModule2& m) {
+    if (!hooks::DRIPlannerWindow) return;
+    auto text = [&m](const char* column) { return m.DRI_Plan.fieldByName(QString::fromLatin1(column)).asString(); };
+    const QLatin1Char blank(' ');
+    hooks::DRIPlannerWindow->SetPlanCaption(text("Plan_Name") + blank + text("Gender") + blank + text("Category") +
+                                            blank + text("Medical_Condition") + blank + text("From_Age") +
+                                            QStringLiteral(" to ") + text("To_Age"));
+}
+
+} // namespace
+
+void installListEvents(TDataModule2& m) {
+    // Recipe chest.
+    m.Recipe.on.afterInsert = [](db::DataSet& ds) {
+        if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(true);
+        ds.setValue(QStringLiteral("Servings"), 1.0);
+    };
+    m.Recipe.on.afterPost = [&m](db::DataSet&) {
+        // A recipe's name is typed in the grid only while the recipe is new.
+        if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(false);
+        PlotRecipeChart(m);
+    };
+    m.Recipe.on.afterScroll = [&m](db::DataSet&) { PlotRecipeChart(m); };
+    m.Recipe.on.afterDelete = [&m](db::DataSet&) { PlotRecipeChart(m); };
+    m.Recipe.on.beforeDelete = [&m](db::DataSet&) { RecipeBeforeDelete(m); };
+    m.RecipeDet.on.afterPost = [](db::DataSet&) { refreshRecipeTotals(); };
+    m.RecipeDet.on.afterDelete = [](db::DataSet&) { refreshRecipeTotals(); };
+
+    // Pick lists.
+    struct PickList {
+        db::Table TDataModule2::*table;
+        const char* column;
+        const char* duplicateMessage;
+    };
+    for (const PickList& list :
+         {PickList{&TDataModule2::Nation, "Nationality",
+                   "There is already an identical entry in the Nationality table. No changes performed"},
+          PickList{&TDataModule2::Category, "Category",
+                   "There is already an identical Category in the table. No changes performed"},
+          PickList{&TDataModule2::KeyIngred, "KeyIngredient",
+                   "There is already an identical ingredient in the table. No changes performed"}}) {
+        db::Table& table = m.*list.table;
+        const QString column = QString::fromLatin1(list.column);
+        table.on.beforePost = [column](db::DataSet& ds) { capitaliseBeforePost(ds, column); };
+        table.on.onPostError = cancelThenSay(QString::fromLatin1(list.duplicateMessage));
+    }
+
+    // Shopping list.
+    m.ShopList.on.afterInsert = [&m](db::DataSet&) { ShopListAfterInsert(m); };
+    m.ShopList.on.beforePost = [](db::DataSet& ds) { ShopListBeforePost(ds); };
+    m.ShopList.on.onPostError =
+        cancelThenSay(QStringLiteral("There was an error while posting to the shopping list table"));
+
+    // Photo album.
+    m.Pictures.on.afterInsert = [&m](db::DataSet& ds) {
+        ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
+        ds.setValue(QStringLiteral("Date"), QDate::currentDate());
+    };
+
+    // Progress tracker.
+    for (const TrackerTable& t : TrackerTables) {
+        db::Table& table = m.*t.table;
+        table.on.beforePost = [&m, &t](db::DataSet& ds) { trackerBeforePost(m, ds, t); };
+        if (t.firstAfterDelete) table.on.afterDelete = [](db::DataSet& ds) { ds.first(); };
+        if (t.postErrorMessage) table.on.onPostError = sayThenCancel(QString::fromLatin1(t.postErrorMessage));
+    }
+    m.Weights.on.beforePost = [&m, before = m.Weights.on.beforePost](db::DataSet& ds) {
+        before(ds);
+        WeightsMeasure(m);
+    };
+    m.Measurements.on.beforePost = [&m, before = m.Measurements.on.beforePost](db::DataSet& ds) {
+        before(ds);
+        ds.setValue(QStringLiteral("Measure"), preferredMeasure(m) == QLatin1String("English")
+                                                   ? QStringLiteral("in")
+                                                   : QStringLiteral("cm"));
+    };
+
+    // Plans.
+    m.DailyValue.on.beforeDelete = [&m](db::DataSet& ds) {
+        deleteRangedRows(m.DailyValueDetail, ds.value(QStringLiteral("Key")));
+    };
+    m.DRI_Plan.on.beforeDelete = [&m](db::DataSet& ds) {
+        deleteRangedRows(m.DRI_Plan_Detail, ds.value(QStringLiteral("Key")));
+    };
+    m.DRI_Plan.on.afterScroll = [&m](db::DataSet&) { DRI_PlanAfterScroll(m); };
+}
+
+} // namespace pelmo::events::detail

@@ -1,0 +1,221 @@
+// The chain person, day, meal foods: defaults and the energy split of a person, the day's cascade,
+// and the windows that follow the current person, day and food.
+#include "datamodule/datamodule.h"
+#include "datamodule/events_internal.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/help_router.h"
+
+#include <array>
+
+namespace pelmo::events {
+
+namespace detail {
+namespace {
+
+void PersonDBBeforePost(TDataModule2& m) {
+    db::DataSet& p = m.PersonDB;
+    if (isBlank(p.fieldByName(QStringLiteral("Person"))))
+        p.setValue(QStringLiteral("Person"), QStringLiteral("AAAPERSON") + timeStamp());
+    if (isBlank(p.fieldByName(QStringLiteral("Preferred_Measure"))))
+        p.setValue(QStringLiteral("Preferred_Measure"), QStringLiteral("English"));
+    if (p.fieldByName(QStringLiteral("BirthDate")).isNull())
+        p.setValue(QStringLiteral("BirthDate"), QDateTime::currentDateTime().addDays(-365));
+
+    // The goals' energy split; without any energy the stored percentages stay as they are.
+    const double protein = p.fieldByName(QStringLiteral("Protein_g")).asFloat();
+    const double carbs = p.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
+    const double fat = p.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat();
+    const double energy = 4 * protein + 4 * carbs + 9 * fat;
+    if (energy == 0) return;
+    p.setValue(QStringLiteral("PercentProtein"), protein * 4 * 100 / energy);
+    p.setValue(QStringLiteral("PercentCarbs"), carbs * 4 * 100 / energy);
+    p.setValue(QStringLiteral("PercentFat"), fat * 9 * 100 / energy);
+}
+
+struct MeasurementColumn {
+    hooks::MeasurementBox box;
+    const char* column;
+    const char* caption; // followed by the unit
+};
+constexpr std::array<MeasurementColumn, hooks::MeasurementBoxCount> MeasurementColumns{{
+    {hooks::MeasurementBox::Height, "Height", "Height"},
+    {hooks::MeasurementBox::Buttocks, "Buttocks", "Buttocks"},
+    {hooks::MeasurementBox::Chest, "Chest", "Chest"},
+    {hooks::MeasurementBox::LowerAbdomen, "Lower_Abdomen", "Lower Abdomen"},
+    {hooks::MeasurementBox::Neck, "Neck", "Neck"},
+    {hooks::MeasurementBox::RightBicep, "Right_Bicep", "Right Bicep"},
+    {hooks::MeasurementBox::RightCalf, "Right_Calf", "Right Calf"},
+    {hooks::MeasurementBox::RightForearm, "Right_Forearm", "Right Forearm"},
+    {hooks::MeasurementBox::RightThigh, "Right_Thigh", "Right Thigh"},
+    {hooks::MeasurementBox::RightWrist, "Right_Wrist", "Right Wrist"},
+    {hooks::MeasurementBox::Waist, "Waist", "Waist"},
+}};
+
+// The newest weight and measurements of the current person, the captions of the person's units and
+// an empty results frame.
+void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool english) {
+    window.Frame41().ShowBodyPicture(m.PersonDB.fieldByName(QStringLiteral("Sex")).asString() ==
+                                     QLatin1String("Male"));
+    const QString lengthUnit = english ? QStringLiteral(" in") : QStringLiteral(" cm");
+    for (const MeasurementColumn& c : MeasurementColumns)
+        window.Frame41().SetMeasurementCaption(c.box, QString::fromLatin1(c.caption) + lengthUnit);
+    window.Frame61().ResetResults();
+
+    m.Weights.first();
+    if (m.Weights.isEmpty())
+        window.SetWeightEntry(0, 0);
+    else
+        window.SetWeightEntry(m.Weights.fieldByName(QStringLiteral("GoalWeight")).asFloat(),
+                              m.Weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+
+    m.Measurements.first();
+    const bool noMeasurements = m.Measurements.isEmpty();
+    for (const MeasurementColumn& c : MeasurementColumns) {
+        double value = 0;
+        if (!noMeasurements) {
+            // As the boxes show it: two decimals at most.
+            const double stored = m.Measurements.fieldByName(QString::fromLatin1(c.column)).asFloat();
+            value = ui::Formats::number(stored, QStringLiteral("0.##")).toDouble();
+        }
+        window.Frame41().SetMeasurementValue(c.box, value);
+    }
+}
+
+void PersonDBAfterDelete(TDataModule2& m) {
+    if (!m.PersonDB.isEmpty()) return;
+    say(QStringLiteral(
+        "There are no people in the people database. Before you can create new days \rto add "
+        "meals/foods to, you must have at least one person in the people database.\rAfter you add that "
+        "person or yourself to the people database, you will be able to \rcreate new days and add "
+        "foods to those days. "));
+    ui::HelpRouter::showTopic(QStringLiteral("AddingAPerson"));
+    if (hooks::PeopleWindow) hooks::PeopleWindow->HideAllButAddPerson();
+}
+
+// Pairs the main window's grid updates, also when a delete fails.
+class MealGridsUpdate {
+public:
+    MealGridsUpdate() {
+        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
+        window_ = hooks::Form1;
+    }
+    ~MealGridsUpdate() {
+        if (window_) window_->EndMealGridsUpdate();
+    }
+    MealGridsUpdate(const MealGridsUpdate&) = delete;
+    MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
+
+private:
+    hooks::MainWindowHooks* window_ = nullptr;
+};
+
+// The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not
+// recompute the day twenty times.
+void PersonDayBeforeDelete(TDataModule2& m) {
+    ui::BusyCursor busy;
+    SuppressTotalsGuard idle;
+    MealGridsUpdate frozen;
+    deleteRangedRows(m.Meals, m.PersonDay.value(QStringLiteral("AutoIncKey")));
+}
+
+void PersonDayAfterDelete(TDataModule2& m) {
+    {
+        // The delete's own scroll follows and recomputes the totals of the day that is current then.
+        SuppressTotalsGuard once;
+        m.PersonDay.first();
+    }
+    if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
+    if (hooks::Form1) hooks::Form1->HideDayControls();
+    say(QStringLiteral("There are no more entries in the Person database. Please enter at least one person."));
+}
+
+void PersonDayAfterScroll() {
+    if (!hooks::Form1) return;
+    if (hooks::Form1->StayExpandedWhenGrouped()) hooks::Form1->ExpandMealGroups();
+    runDototals();
+}
+
+bool blankOrSpace(const db::Field& field) {
+    const QString text = field.asString();
+    return text.isEmpty() || text == QLatin1String(" ");
+}
+
+void MealsAfterScroll(TDataModule2& m) {
+    if (!hooks::Form1 || SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
+    const db::DataSet& meals = m.Meals;
+    const double macros = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat() +
+                          meals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat() +
+                          meals.fieldByName(QStringLiteral("Protein_g")).asFloat();
+    if (macros == 0) hooks::Form1->ClearPieSeries3();
+    const db::Field& meal = meals.fieldByName(QStringLiteral("Meal"));
+    if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(QStringLiteral("Food")))) return;
+    hooks::Form1->RefreshMeals();
+    PlotMealChart(m);
+}
+
+} // namespace
+
+void installPersonEvents(TDataModule2& m) {
+    m.PersonDB.on.beforePost = [&m](db::DataSet&) { PersonDBBeforePost(m); };
+    m.PersonDB.on.afterScroll = [&m](db::DataSet&) { PersonDBAfterScroll(m); };
+    m.PersonDB.on.afterDelete = [&m](db::DataSet&) { PersonDBAfterDelete(m); };
+
+    m.PersonDay.on.afterInsert = [&m](db::DataSet& ds) {
+        ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
+    };
+    m.PersonDay.on.afterPost = [](db::DataSet& ds) {
+        if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->ShowDayControls();
+    };
+    m.PersonDay.on.beforeDelete = [&m](db::DataSet&) { PersonDayBeforeDelete(m); };
+    m.PersonDay.on.afterDelete = [&m](db::DataSet&) { PersonDayAfterDelete(m); };
+    m.PersonDay.on.afterScroll = [](db::DataSet&) { PersonDayAfterScroll(); };
+    m.PersonDay.on.afterCancel = [&m](db::DataSet&) { MealsAfterPost(m); };
+
+    m.Meals.on.afterScroll = [&m](db::DataSet&) { MealsAfterScroll(m); };
+    m.Meals.on.afterPost = [&m](db::DataSet&) { MealsAfterPost(m); };
+    m.Meals.on.afterDelete = [&m](db::DataSet&) { MealsAfterPost(m); };
+
+    m.MealName.on.onPostError =
+        cancelThenSay(QStringLiteral("There is an identical entry already in the table. No duplicates allowed."));
+
+    m.dxTotals.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
+    m.dxSandR.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
+}
+
+} // namespace detail
+
+void PersonDBAfterScroll(TDataModule2& m) {
+    if (!hooks::Form1) return;
+    const bool english = m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
+                         QLatin1String("English");
+    const QString weightUnit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
+    if (hooks::PeopleWindowHooks* people = hooks::PeopleWindow) {
+        people->SetWeightCaptions(QStringLiteral("Goal Weight ") + weightUnit,
+                                  QStringLiteral("Actual Weight ") + weightUnit);
+        people->SetUnitsCaption(english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
+        detail::refreshPersonWindow(m, *people, english);
+    }
+    if (hooks::TrackerWindowHooks* tracker = hooks::Form1->TrackerWindow()) {
+        tracker->SetWeightCaptions(weightUnit, weightUnit);
+        detail::refreshPersonWindow(m, *tracker, english);
+    }
+}
+
+void MealsAfterPost(TDataModule2& m) {
+    detail::runDototals();
+    PlotMealChart(m);
+}
+
+SuppressTotalsGuard::SuppressTotalsGuard() : saved_(SuppressTotals) {
+    SuppressTotals = 1;
+}
+
+SuppressTotalsGuard::~SuppressTotalsGuard() {
+    SuppressTotals = saved_;
+}
+
+} // namespace pelmo::events

@@ -1,0 +1,106 @@
+// What the event files share: installation, messages, the chart routines bound to their windows.
+#include "datamodule/datamodule.h"
+#include "datamodule/events_internal.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrient_charts.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+
+namespace pelmo::events {
+
+namespace detail {
+
+void say(const QString& text) {
+    ui::Dialogs::instance().information(text);
+}
+
+db::DataSet::ErrorEvent sayThenCancel(const QString& message) {
+    return [message](db::DataSet& ds, const db::Error&, db::ErrorAction&) {
+        say(message);
+        ds.cancel();
+    };
+}
+
+db::DataSet::ErrorEvent cancelThenSay(const QString& message) {
+    return [message](db::DataSet& ds, const db::Error&, db::ErrorAction&) {
+        ds.cancel();
+        say(message);
+    };
+}
+
+bool isBlank(const db::Field& field) {
+    return field.isNull() || field.asString().isEmpty();
+}
+
+void dateTheTime(db::DataSet& row, const QString& dateColumn, const QString& timeColumn) {
+    const QDate date = row.fieldByName(dateColumn).asDate();
+    if (!date.isValid()) return;
+    db::Field& time = row.fieldByName(timeColumn);
+    const QTime timeOfDay = time.isNull() ? QTime(0, 0) : time.asDateTime().time();
+    time.setValue(QDateTime(date, timeOfDay, Qt::UTC));
+}
+
+void deleteRangedRows(db::Table& detail, const QVariant& key) {
+    detail.setRange({key});
+    detail.first();
+    while (!detail.isEmpty())
+        detail.remove();
+}
+
+void runDototals() {
+    if (hooks::Form1 && SuppressTotals != 1) hooks::Form1->Dototals();
+}
+
+QString timeStamp() {
+    return ui::Formats::dateTime(QDateTime::currentDateTime(), QStringLiteral("yyyymmddhhmmss"));
+}
+
+namespace {
+
+// A row's nutrients for the charts: null, or a column the row does not have, gives no value.
+NutrientValue rowNutrients(const db::DataSet& row) {
+    return [&row](Nutrient n) -> std::optional<double> {
+        const db::Field* field = row.findField(nutrientName(n));
+        if (!field || field->isNull()) return std::nullopt;
+        return field->asFloat();
+    };
+}
+
+} // namespace
+
+} // namespace detail
+
+void installTableEvents(TDataModule2& module) {
+    detail::installFoodEvents(module);
+    detail::installPersonEvents(module);
+    detail::installListEvents(module);
+}
+
+void PlotMealChart(TDataModule2& m) {
+    if (SuppressTotals == 1 || !hooks::Form1 || !hooks::Form1->Panel2Visible()) return;
+    pelmo::PlotMealChart(hooks::Form1->MealChartPages(), detail::rowNutrients(m.Meals));
+}
+
+void PlotRecipeChart(TDataModule2& m) {
+    hooks::RecipeChestHooks* chest = hooks::Form24;
+    if (!chest || !chest->Panel5Visible()) return;
+    const db::Field& servings = m.Recipe.fieldByName(QStringLiteral("Servings"));
+    pelmo::PlotRecipeChart(chest->RecipeChartPages(), detail::rowNutrients(m.Recipe),
+                           servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
+                           chest->OneServingChecked());
+}
+
+void PlotTotalsChart(TDataModule2& m) {
+    hooks::TotalsGraphHooks* graph = hooks::Form1 ? hooks::Form1->TotalsGraph() : nullptr;
+    if (!graph || TotalsGraphOpen == 0) return;
+    const db::Field* meal = m.dxTotals.findField(QStringLiteral("meal"));
+    const QString title = totalsChartTitle(m.PersonDB.fieldByName(QStringLiteral("Person")).asString(),
+                                           m.PersonDay.fieldByName(QStringLiteral("Day")).asDate(),
+                                           meal ? meal->asString() : QString());
+    pelmo::PlotTotalsChart(graph->TotalsChartPages(), detail::rowNutrients(m.dxTotals),
+                           detail::rowNutrients(m.PersonDB), title);
+}
+
+} // namespace pelmo::events

@@ -1,0 +1,40 @@
+#pragma once
+
+class TDataModule2;
+
+// The data module's table events: defaults on insert, normalisation and derived nutrient columns
+// before post, cascading deletes, the refresh of the windows that show a table (reached through
+// datamodule/window_hooks.h) and the post-error messages.
+namespace pelmo::events {
+
+// Puts every event on its component. Runs before the components are opened, since opening a table
+// fires its scroll event.
+void installTableEvents(TDataModule2& module);
+
+// Handlers that windows also run directly.
+// The current person changed: refreshes the People window and the Progress Tracker when open.
+void PersonDBAfterScroll(TDataModule2& module);
+// Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
+void MealsAfterPost(TDataModule2& module);
+
+// The record charts that live in windows: the current meal food in the main window, the current
+// recipe in the Recipe Chest, the current totals row against the goals in the Totals Graph. Each
+// tests its own guard (window there, chart panel shown or graph open) and otherwise does nothing.
+void PlotMealChart(TDataModule2& module);
+void PlotRecipeChart(TDataModule2& module);
+void PlotTotalsChart(TDataModule2& module);
+
+// Holds SuppressTotals at 1 for a scope and gives back the value it found, so that a caller that
+// already held it keeps holding it.
+class SuppressTotalsGuard {
+public:
+    SuppressTotalsGuard();
+    ~SuppressTotalsGuard();
+    SuppressTotalsGuard(const SuppressTotalsGuard&) = delete;
+    SuppressTotalsGuard& operator=(const SuppressTotalsGuard&) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace pelmo::events
