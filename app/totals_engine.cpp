@@ -1,0 +1,392 @@
+#include "app/totals_engine.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "platform/chart/chart.h"
+#include "platform/db/dataset.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace pelmo::app {
+
+namespace {
+
+const QString DayTotals = QStringLiteral("DAY TOTALS");
+const QString Goals = QStringLiteral("GOALS");
+
+void say(const QString& text) {
+    ui::Dialogs::instance().information(text);
+}
+
+std::optional<double> numberOf(const QVariant& value) {
+    if (!value.isValid()) return std::nullopt;
+    return value.toDouble();
+}
+
+chart::Series& seriesOf(chart::Chart* chart, const char* name) {
+    if (chart)
+        if (chart::Series* series = chart->findSeries(QString::fromLatin1(name))) return *series;
+    throw std::logic_error(std::string("the totals charts have no series ") + name);
+}
+
+// One totals row while the day's foods are summed: a sum per column of the nutrient block (null
+// until a food brings a value) and the energy of protein, fat and carbohydrate.
+struct TotalsRow {
+    QVariant meal;
+    int sortKey = 0;
+    std::vector<std::optional<double>> sums;
+    std::optional<double> proteinCalories, fatCalories, carbohydrateCalories;
+};
+
+void addTo(std::optional<double>& total, double value) {
+    total = total ? *total + value : value;
+}
+
+// The energy split and the calorie columns that every totals row carries.
+void writeSplit(db::DataSet& dxTotals, const EnergySplit& split) {
+    dxTotals.setValue(QStringLiteral("Protein_Percent"), split.protein);
+    dxTotals.setValue(QStringLiteral("Carbohydrates_Percent"), split.carbs);
+    dxTotals.setValue(QStringLiteral("Fat_Total_Lipids_percent"), split.fat);
+}
+
+void setOptional(db::Field& field, const std::optional<double>& value) {
+    if (value) field.setValue(*value);
+}
+
+// Moves dxTotals to its last row ("GOALS") when a rebuild ends, however it ends.
+class LastRowGuard {
+public:
+    explicit LastRowGuard(db::DataSet& dataSet) : ds_(dataSet) {}
+    ~LastRowGuard() {
+        try {
+            if (ds_.editing()) ds_.cancel();
+            if (ds_.active()) ds_.last();
+        } catch (const std::exception&) {
+            // The table stays where it is; the error that matters is the one already on its way.
+        }
+    }
+    LastRowGuard(const LastRowGuard&) = delete;
+    LastRowGuard& operator=(const LastRowGuard&) = delete;
+
+private:
+    db::DataSet& ds_;
+};
+
+class GridUpdateGuard {
+public:
+    explicit GridUpdateGuard(TotalsHost& host) : host_(host) { host_.BeginMealGridsUpdate(); }
+    ~GridUpdateGuard() { host_.EndMealGridsUpdate(); }
+    GridUpdateGuard(const GridUpdateGuard&) = delete;
+    GridUpdateGuard& operator=(const GridUpdateGuard&) = delete;
+
+private:
+    TotalsHost& host_;
+};
+
+} // namespace
+
+EnergySplit energySplit(double protein, double carbs, double fat) {
+    if (protein + fat + carbs == 0) return {};
+    const double energy = CarbsKcalPerGram * carbs + ProteinKcalPerGram * protein + FatKcalPerGram * fat;
+    if (energy == 0) return {};
+    return {ProteinKcalPerGram * protein * 100 / energy, CarbsKcalPerGram * carbs * 100 / energy,
+            FatKcalPerGram * fat * 100 / energy};
+}
+
+void setUpMacroCharts(const MacroCharts& charts) {
+    const auto setUp = [](chart::Chart* c, std::initializer_list<const char*> names, chart::SeriesKind kind) {
+        if (!c) return;
+        c->clearSeries();
+        chart::Legend legend = c->legend();
+        legend.visible = false;
+        c->setLegend(legend);
+        for (const char* name : names) {
+            chart::Series& s = c->addSeries(kind, QString::fromLatin1(name));
+            s.setMarksVisible(true);
+            if (kind == chart::SeriesKind::Pie) {
+                chart::Marks marks = s.marks();
+                marks.style = chart::MarksStyle::Percent;
+                s.setMarks(marks);
+            }
+        }
+    };
+    setUp(charts.Chart7, {"PieSeries3"}, chart::SeriesKind::Pie);
+    setUp(charts.Chart1, {"PieSeries2"}, chart::SeriesKind::Pie);
+    setUp(charts.Chart2, {"Series3"}, chart::SeriesKind::Pie);
+    setUp(charts.Chart4, {"Series5"}, chart::SeriesKind::Pie);
+    setUp(charts.Chart6, {"Series6", "Series9"}, chart::SeriesKind::HorizBar);
+    setUp(charts.Chart3, {"Series7", "Series10"}, chart::SeriesKind::HorizBar);
+    setUp(charts.Chart5, {"Series8", "Series11"}, chart::SeriesKind::HorizBar);
+}
+
+TotalsTables TotalsTables::of(TDataModule2& module) {
+    return {module.Meals, module.PersonDay, module.PersonDB, module.dxTotals};
+}
+
+TotalsEngine::TotalsEngine(TotalsTables tables, MacroCharts charts, TotalsHost& host)
+    : t_(tables), charts_(charts), host_(host) {}
+
+chart::Series& TotalsEngine::PieSeries2() const {
+    return seriesOf(charts_.Chart1, "PieSeries2");
+}
+chart::Series& TotalsEngine::PieSeries3() const {
+    return seriesOf(charts_.Chart7, "PieSeries3");
+}
+chart::Series& TotalsEngine::Series3() const {
+    return seriesOf(charts_.Chart2, "Series3");
+}
+chart::Series& TotalsEngine::Series5() const {
+    return seriesOf(charts_.Chart4, "Series5");
+}
+chart::Series& TotalsEngine::Series6() const {
+    return seriesOf(charts_.Chart6, "Series6");
+}
+chart::Series& TotalsEngine::Series7() const {
+    return seriesOf(charts_.Chart3, "Series7");
+}
+chart::Series& TotalsEngine::Series8() const {
+    return seriesOf(charts_.Chart5, "Series8");
+}
+chart::Series& TotalsEngine::Series9() const {
+    return seriesOf(charts_.Chart6, "Series9");
+}
+chart::Series& TotalsEngine::Series10() const {
+    return seriesOf(charts_.Chart3, "Series10");
+}
+chart::Series& TotalsEngine::Series11() const {
+    return seriesOf(charts_.Chart5, "Series11");
+}
+
+void TotalsEngine::clearAllSeries() {
+    for (chart::Series* s : {&PieSeries2(), &PieSeries3(), &Series3(), &Series5(), &Series6(), &Series7(),
+                             &Series8(), &Series9(), &Series10(), &Series11()})
+        s->clear();
+}
+
+void TotalsEngine::Dototals() {
+    if (SuppressTotals == 1 || !host_.Panel17Visible()) return;
+    db::DataSet& meals = t_.Meals;
+    memdata::MemTable& dxTotals = t_.dxTotals;
+
+    if (meals.isEmpty()) {
+        clearAllSeries();
+        dxTotals.close();
+        dxTotals.open();
+        return;
+    }
+
+    const ui::BusyCursor cursor(ui::BusyCursor::Shape::HandPoint);
+    std::exception_ptr error;
+    try {
+        // Destroyed in reverse: dxTotals to its last row and its controls back, then Meals to its
+        // row and its controls back, then the grids redraw.
+        const GridUpdateGuard updates(host_);
+        const db::ControlsGuard mealsControls(meals);
+        const db::BookmarkGuard mealsRow(meals);
+        const db::ControlsGuard totalsControls(dxTotals);
+        const LastRowGuard totalsLastRow(dxTotals);
+        PieSeries3().clear();
+        dxTotals.close();
+        dxTotals.open();
+        rebuild();
+        appendGoals();
+        drawGoalCharts();
+        drawDayCharts();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        try {
+            RefreshMeals();
+        } catch (const std::exception&) {
+            // The rebuild's own error is the one to report.
+        }
+        std::rethrow_exception(error);
+    }
+    RefreshMeals();
+    host_.AutoSizeTotalsGrid();
+}
+
+void TotalsEngine::rebuild() {
+    db::DataSet& meals = t_.Meals;
+    memdata::MemTable& dxTotals = t_.dxTotals;
+
+    // The nutrient block of Meals, from Grams_g to its last column, each matched by name with its
+    // dxTotals column (some differ in letter case).
+    const int first = meals.fieldByName(QStringLiteral("Grams_g")).index();
+    const int count = meals.fieldCount() - first;
+    std::vector<db::Field*> totalsFields(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) totalsFields[size_t(i)] = &dxTotals.fieldByName(meals.field(first + i).name());
+    const int protein = meals.fieldByName(QStringLiteral("Protein_g")).index() - first;
+    const int carbs = meals.fieldByName(QStringLiteral("Carbohydrates_g")).index() - first;
+    const int fat = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).index() - first;
+    db::Field& mealField = meals.fieldByName(QStringLiteral("Meal"));
+
+    // The rows in the order the walk first meets them; a meal row's sort key is the number of rows
+    // before it, the day total's and the goals' are fixed. Rows are found by exact name, so a meal
+    // named "DAY TOTALS" shares the day total's row.
+    std::deque<TotalsRow> rows; // references stay valid as rows are added
+    const auto rowFor = [&](const QVariant& meal, bool dayTotal) -> TotalsRow& {
+        const QString name = meal.toString();
+        for (TotalsRow& row : rows)
+            if (row.meal.isValid() == meal.isValid() && row.meal.toString() == name) return row;
+        TotalsRow row;
+        row.meal = meal;
+        row.sortKey = dayTotal ? DayTotalsSortKey : int(rows.size());
+        row.sums.resize(size_t(count));
+        rows.push_back(std::move(row));
+        return rows.back();
+    };
+
+    std::vector<std::optional<double>> food(static_cast<size_t>(count));
+    for (meals.first(); !meals.eof(); meals.next()) {
+        for (int i = 0; i < count; ++i) food[size_t(i)] = numberOf(meals.field(first + i).value());
+        const QVariant meal = mealField.value();
+        for (TotalsRow* row : {&rowFor(meal, false), &rowFor(DayTotals, true)}) {
+            for (int i = 0; i < count; ++i)
+                if (food[size_t(i)]) addTo(row->sums[size_t(i)], *food[size_t(i)]);
+            if (food[size_t(protein)]) addTo(row->proteinCalories, ProteinKcalPerGram * *food[size_t(protein)]);
+            if (food[size_t(fat)]) addTo(row->fatCalories, FatKcalPerGram * *food[size_t(fat)]);
+            if (food[size_t(carbs)]) addTo(row->carbohydrateCalories, CarbsKcalPerGram * *food[size_t(carbs)]);
+        }
+    }
+
+    // Each row is posted once; a column without any value keeps its default (Grams_g 0, others null).
+    for (const TotalsRow& row : rows) {
+        const bool dayTotal = row.sortKey == DayTotalsSortKey;
+        dxTotals.append();
+        for (int i = 0; i < count; ++i) setOptional(*totalsFields[size_t(i)], row.sums[size_t(i)]);
+        setOptional(dxTotals.fieldByName(QStringLiteral("Protein_Calories")), row.proteinCalories);
+        setOptional(dxTotals.fieldByName(QStringLiteral("Fat_Calories")), row.fatCalories);
+        setOptional(dxTotals.fieldByName(QStringLiteral("Carbohydrate_Calories")), row.carbohydrateCalories);
+        writeSplit(dxTotals, energySplit(row.sums[size_t(protein)].value_or(0), row.sums[size_t(carbs)].value_or(0),
+                                         row.sums[size_t(fat)].value_or(0)));
+        dxTotals.setValue(QStringLiteral("meal"), row.meal);
+        dxTotals.setValue(QStringLiteral("sortKey"), row.sortKey);
+        try {
+            dxTotals.post();
+        } catch (const db::Error&) {
+            dxTotals.cancel();
+            say(dayTotal ? QStringLiteral("Had problems trying to insert DAY TOTALS")
+                         : QStringLiteral("Had problems trying to update the memory table dxtotals"));
+        }
+    }
+}
+
+void TotalsEngine::appendGoals() {
+    db::DataSet& day = t_.PersonDay;
+    db::DataSet& people = t_.PersonDB;
+    memdata::MemTable& dxTotals = t_.dxTotals;
+
+    // The goals are the day's person's. When that person is gone the row has no goals rather than
+    // those of whichever person happens to be current.
+    bool personFound = true;
+    if (!day.isEmpty() && host_.Label1Caption() != QLatin1String("0")) {
+        const QVariant key = day.value(QStringLiteral("PersonKey"));
+        db::Field& peopleKey = people.fieldByName(QStringLiteral("Key"));
+        const bool current = !people.isEmpty() && key.isValid() && !peopleKey.isNull() &&
+                             peopleKey.asInteger() == key.toInt();
+        if (!current && !people.locate(QStringLiteral("Key"), key)) {
+            personFound = false;
+            say("Could not find " + day.value(QStringLiteral("Person")).toString() + " in the current database.");
+        }
+    }
+
+    const int first = people.fieldByName(QStringLiteral("Protein_g")).index();
+    std::vector<std::pair<db::Field*, db::Field*>> goals; // PersonDB column, dxTotals column
+    for (int i = first; i < people.fieldCount(); ++i)
+        goals.emplace_back(&people.field(i), &dxTotals.fieldByName(people.field(i).name()));
+
+    dxTotals.append();
+    for (const auto& [goal, total] : goals) total->setValue(personFound ? goal->value() : QVariant());
+    dxTotals.fieldByName(QStringLiteral("Grams_g")).clear();
+    const double protein = dxTotals.fieldByName(QStringLiteral("Protein_g")).asFloat();
+    const double carbs = dxTotals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
+    const double fat = dxTotals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat();
+    dxTotals.setValue(QStringLiteral("Protein_Calories"), ProteinKcalPerGram * protein);
+    dxTotals.setValue(QStringLiteral("Fat_Calories"), FatKcalPerGram * fat);
+    dxTotals.setValue(QStringLiteral("Carbohydrate_Calories"), CarbsKcalPerGram * carbs);
+    writeSplit(dxTotals, energySplit(protein, carbs, fat));
+    dxTotals.setValue(QStringLiteral("sortKey"), GoalsSortKey);
+    dxTotals.setValue(QStringLiteral("meal"), Goals);
+    try {
+        dxTotals.post();
+    } catch (const db::Error&) {
+        dxTotals.cancel();
+        say(QStringLiteral("Could not post personal goals"));
+    }
+}
+
+Macros TotalsEngine::dxTotalsMacros() const {
+    const memdata::MemTable& dxTotals = t_.dxTotals;
+    return {numberOf(dxTotals.value(QStringLiteral("Protein_g"))),
+            numberOf(dxTotals.value(QStringLiteral("Carbohydrates_g"))),
+            numberOf(dxTotals.value(QStringLiteral("Fat_Total_Lipids_g")))};
+}
+
+void TotalsEngine::drawGoalCharts() {
+    if (!t_.dxTotals.locate(QStringLiteral("meal"), Goals)) {
+        for (chart::Series* s : {&Series5(), &Series9(), &Series10(), &Series11()}) s->clear();
+        return;
+    }
+    const MacroUnit unit = host_.macroUnit();
+    const Macros goals = dxTotalsMacros();
+    drawMacros(Series5(), goals, unit, macroLabels());
+    charts_.Chart4->setTitleText(macroTitle(QStringLiteral("Goals"), unit));
+    drawMacros(Series9(), goals, unit, macroLabels(), true);
+    drawMacros(Series10(), goals, unit, macroLabels(QStringLiteral("Fats")), true);
+    drawMacros(Series11(), goals, unit, macroLabels(), true);
+}
+
+void TotalsEngine::drawDayCharts() {
+    if (!t_.dxTotals.locate(QStringLiteral("meal"), DayTotals)) {
+        Series3().clear();
+        Series8().clear();
+        return;
+    }
+    const MacroUnit unit = host_.macroUnit();
+    const Macros day = dxTotalsMacros();
+    const QString title = macroTitle(QStringLiteral("Day Totals"), unit);
+    drawMacros(Series3(), day, unit, macroLabels());
+    charts_.Chart2->setTitleText(title);
+    drawMacros(Series8(), day, unit, macroLabels());
+    charts_.Chart5->setTitleText(title);
+}
+
+void TotalsEngine::RefreshMeals() {
+    if (SuppressTotals == 1 || !host_.Panel6Visible()) return;
+    db::DataSet& meals = t_.Meals;
+    memdata::MemTable& dxTotals = t_.dxTotals;
+    const MacroUnit unit = host_.macroUnit();
+
+    const bool haveFood = !meals.isEmpty();
+    if (haveFood && dxTotals.active() && dxTotals.locate(QStringLiteral("meal"), meals.value(QStringLiteral("Meal")))) {
+        const Macros meal = dxTotalsMacros();
+        const QString title = macroTitle(dxTotals.value(QStringLiteral("meal")).toString(), unit);
+        drawMacros(PieSeries2(), meal, unit, macroLabels());
+        charts_.Chart1->setTitleText(title);
+        drawMacros(Series7(), meal, unit, macroLabels());
+        charts_.Chart3->setTitleText(title);
+    } else {
+        PieSeries2().clear();
+        Series7().clear();
+    }
+
+    const Macros food{numberOf(meals.value(QStringLiteral("Protein_g"))),
+                      numberOf(meals.value(QStringLiteral("Carbohydrates_g"))),
+                      numberOf(meals.value(QStringLiteral("Fat_Total_Lipids_g")))};
+    const QString title = macroTitle(QStringLiteral("Current Food"), unit);
+    drawMacros(Series6(), food, unit, macroLabels());
+    charts_.Chart6->setTitleText(title);
+    drawMacros(PieSeries3(), food, unit, macroLabels());
+    charts_.Chart7->setTitleText(title);
+    if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0) PieSeries3().clear();
+}
+
+} // namespace pelmo::app

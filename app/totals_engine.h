@@ -1,0 +1,115 @@
+// The day totals engine: the current day's foods summed per meal and for the whole day into the
+// in-memory table dxTotals, the person's goals beside them, and the macro pies and bars of the main
+// window's pies panel. It reads the data module's tables and draws into charts it is given, so tests
+// and benchmarks run it without a window.
+#pragma once
+
+#include "datamodule/macro_charts.h"
+
+#include <QString>
+#include <optional>
+
+class TDataModule2;
+
+namespace chart {
+class Chart;
+class Series;
+} // namespace chart
+
+namespace db {
+class DataSet;
+}
+
+namespace memdata {
+class MemTable;
+}
+
+namespace pelmo::app {
+
+// Percentages of the energy of protein, carbohydrate and fat at 4, 4 and 9 kcal per gram. All three
+// are 0 when there are no grams, and also when negative grams cancel the energy out.
+struct EnergySplit {
+    double protein = 0, carbs = 0, fat = 0;
+};
+EnergySplit energySplit(double protein, double carbs, double fat);
+
+// The seven charts of the pies panel, left to right on screen: current food pie, meal pie, day
+// pie, goals pie, then (after the image) current food bars, meal bars, day bars.
+struct MacroCharts {
+    chart::Chart* Chart7 = nullptr; // PieSeries3: current food
+    chart::Chart* Chart1 = nullptr; // PieSeries2: current meal
+    chart::Chart* Chart2 = nullptr; // Series3: day total
+    chart::Chart* Chart4 = nullptr; // Series5: goals
+    chart::Chart* Chart6 = nullptr; // Series6 current food, Series9 goals
+    chart::Chart* Chart3 = nullptr; // Series7 current meal, Series10 goals
+    chart::Chart* Chart5 = nullptr; // Series8 day total, Series11 goals
+};
+
+// Gives the charts their series: a pie each, or the bars followed by the goal bars.
+void setUpMacroCharts(const MacroCharts& charts);
+
+// What the engine reads from and does to the window that shows the totals.
+class TotalsHost {
+public:
+    virtual ~TotalsHost() = default;
+    virtual bool Panel17Visible() const = 0;   // the bottom panel: totals grid and pies
+    virtual bool Panel6Visible() const = 0;    // the pies panel
+    virtual MacroUnit macroUnit() const = 0;   // "View Pies/Bars in &Grams" or "...&Calories"
+    virtual QString Label1Caption() const = 0; // the current person's key as text
+    // The meal and totals grids stop redrawing for a rebuild, and start again.
+    virtual void BeginMealGridsUpdate() {}
+    virtual void EndMealGridsUpdate() {}
+    virtual void AutoSizeTotalsGrid() {}
+};
+
+// The tables the engine reads and fills.
+struct TotalsTables {
+    db::DataSet& Meals;     // the current day's foods (its master link keeps it on the day)
+    db::DataSet& PersonDay; // the current day
+    db::DataSet& PersonDB;  // the people and their goals
+    memdata::MemTable& dxTotals;
+
+    static TotalsTables of(TDataModule2& module);
+};
+
+inline constexpr int DayTotalsSortKey = 888888;
+inline constexpr int GoalsSortKey = 999999;
+
+class TotalsEngine {
+public:
+    TotalsEngine(TotalsTables tables, MacroCharts charts, TotalsHost& host);
+
+    // Rebuilds dxTotals for the current day (one row per meal, "DAY TOTALS", "GOALS") and redraws
+    // every macro chart. Idle while SuppressTotals is 1 or the bottom panel is hidden. An error that
+    // escapes the rebuild reaches the caller after the tables, grids and cursor are restored.
+    void Dototals();
+    // Redraws the current meal's and the current food's charts and makes the current meal's totals
+    // row current. Idle while SuppressTotals is 1 or the pies panel is hidden.
+    void RefreshMeals();
+
+    // The series by their component names.
+    chart::Series& PieSeries2() const;
+    chart::Series& PieSeries3() const;
+    chart::Series& Series3() const;
+    chart::Series& Series5() const;
+    chart::Series& Series6() const;
+    chart::Series& Series7() const;
+    chart::Series& Series8() const;
+    chart::Series& Series9() const;
+    chart::Series& Series10() const;
+    chart::Series& Series11() const;
+
+private:
+    void rebuild();
+    void appendGoals();
+    void drawGoalCharts();
+    void drawDayCharts();
+    void clearAllSeries();
+    Macros dxTotalsMacros() const;
+
+    TotalsTables t_;
+    MacroCharts charts_;
+    TotalsHost& host_;
+};
+
+} // namespace pelmo::app
