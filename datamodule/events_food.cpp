@@ -86,8 +86,8 @@ void installFoodEvents(TDataModule2& m) {
     m.canusda.on.afterPost = [&m](db::DataSet&) { canusdaAfterPost(m); };
     m.Favorites.on.afterPost = [&m](db::DataSet&) { FavoritesAfterPost(m); };
 
-    m.canusda.on.onPostError =
-        sayThenCancel(QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now..."));
+    m.canusda.on.onPostError = sayThenCancel(
+        QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now..."));
 }
 
 } // namespace pelmo::events::detail

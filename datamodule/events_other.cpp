@@ -47,7 +47,8 @@ void ShopListAfterInsert(TDataModule2& m) {
 }
 
 void ShopListBeforePost(db::DataSet& row) {
-    if (!isBlank(row.fieldByName(QStringLiteral("Food"))) || !isBlank(row.fieldByName(QStringLiteral("Unit"))) ||
+    if (!isBlank(row.fieldByName(QStringLiteral("Food"))) ||
+        !isBlank(row.fieldByName(QStringLiteral("Unit"))) ||
         !row.fieldByName(QStringLiteral("Amount")).isNull())
         return;
     row.cancel(); // the post then stores nothing
@@ -109,11 +110,13 @@ void WeightsMeasure(TDataModule2& m) {
 
 void DRI_PlanAfterScroll(TDataModule2& m) {
     if (!hooks::DRIPlannerWindow) return;
-    auto text = [&m](const char* column) { return m.DRI_Plan.fieldByName(QString::fromLatin1(column)).asString(); };
+    auto text = [&m](const char* column) {
+        return m.DRI_Plan.fieldByName(QString::fromLatin1(column)).asString();
+    };
     const QLatin1Char blank(' ');
-    hooks::DRIPlannerWindow->SetPlanCaption(text("Plan_Name") + blank + text("Gender") + blank + text("Category") +
-                                            blank + text("Medical_Condition") + blank + text("From_Age") +
-                                            QStringLiteral(" to ") + text("To_Age"));
+    hooks::DRIPlannerWindow->SetPlanCaption(text("Plan_Name") + blank + text("Gender") + blank +
+                                            text("Category") + blank + text("Medical_Condition") + blank +
+                                            text("From_Age") + QStringLiteral(" to ") + text("To_Age"));
 }
 
 } // namespace

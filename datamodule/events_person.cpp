@@ -130,7 +130,8 @@ void PersonDayAfterDelete(TDataModule2& m) {
     }
     if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
     if (hooks::Form1) hooks::Form1->HideDayControls();
-    say(QStringLiteral("There are no more entries in the Person database. Please enter at least one person."));
+    say(QStringLiteral(
+        "There are no more entries in the Person database. Please enter at least one person."));
 }
 
 void PersonDayAfterScroll() {
@@ -179,8 +180,8 @@ void installPersonEvents(TDataModule2& m) {
     m.Meals.on.afterPost = [&m](db::DataSet&) { MealsAfterPost(m); };
     m.Meals.on.afterDelete = [&m](db::DataSet&) { MealsAfterPost(m); };
 
-    m.MealName.on.onPostError =
-        cancelThenSay(QStringLiteral("There is an identical entry already in the table. No duplicates allowed."));
+    m.MealName.on.onPostError = cancelThenSay(
+        QStringLiteral("There is an identical entry already in the table. No duplicates allowed."));
 
     m.dxTotals.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
     m.dxSandR.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
@@ -190,8 +191,8 @@ void installPersonEvents(TDataModule2& m) {
 
 void PersonDBAfterScroll(TDataModule2& m) {
     if (!hooks::Form1) return;
-    const bool english = m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
-                         QLatin1String("English");
+    const bool english =
+        m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");
     const QString weightUnit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
     if (hooks::PeopleWindowHooks* people = hooks::PeopleWindow) {
         people->SetWeightCaptions(QStringLiteral("Goal Weight ") + weightUnit,

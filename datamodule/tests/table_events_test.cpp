@@ -6,9 +6,9 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/test_program_folder.h"
 
-#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace pelmo;
@@ -26,17 +26,20 @@ struct ChartPages {
     explicit ChartPages(int seriesPerChart) {
         for (chart::Chart& c : charts) {
             setUpNutrientChart(c, QStringLiteral("bars"));
-            for (int s = 1; s < seriesPerChart; ++s) c.addSeries(chart::SeriesKind::HorizBar);
+            for (int s = 1; s < seriesPerChart; ++s)
+                c.addSeries(chart::SeriesKind::HorizBar);
         }
     }
     NutrientChartPages pages() {
         NutrientChartPages p;
-        for (int i = 0; i < ChartPageCount; ++i) p[size_t(i)] = &charts[size_t(i)];
+        for (int i = 0; i < ChartPageCount; ++i)
+            p[size_t(i)] = &charts[size_t(i)];
         return p;
     }
     int bars() const {
         int n = 0;
-        for (const chart::Chart& c : charts) n += c.series(0).count();
+        for (const chart::Chart& c : charts)
+            n += c.series(0).count();
         return n;
     }
     std::array<chart::Chart, ChartPageCount> charts;
@@ -84,13 +87,14 @@ struct FakeFrames : hooks::MeasurementFrameHooks, hooks::ResultsFrameHooks {
     std::map<MeasurementBox, double> values;
     int resets = 0;
     void ShowBodyPicture(bool isMale) override { male = isMale; }
-    void SetMeasurementCaption(MeasurementBox box, const QString& caption) override { captions[box] = caption; }
+    void SetMeasurementCaption(MeasurementBox box, const QString& caption) override {
+        captions[box] = caption;
+    }
     void SetMeasurementValue(MeasurementBox box, double value) override { values[box] = value; }
     void ResetResults() override { ++resets; }
 };
 
-template <class Base>
-struct FakePersonWindow : Base {
+template <class Base> struct FakePersonWindow : Base {
     FakeFrames frames;
     QString goalCaption, actualCaption;
     std::optional<std::pair<double, double>> weights;
@@ -120,9 +124,11 @@ struct FakeRecipeChest : hooks::RecipeChestHooks {
         ++refreshes;
         if (onRefresh) onRefresh();
     }
-    bool Panel5Visible() const override { return false; }
+    bool panel5 = false;
+    ChartPages charts{1};
+    bool Panel5Visible() const override { return panel5; }
     bool OneServingChecked() const override { return false; }
-    NutrientChartPages RecipeChartPages() override { return {}; }
+    NutrientChartPages RecipeChartPages() override { return charts.pages(); }
 };
 
 struct FakeShoppingList : hooks::ShoppingListHooks {
@@ -234,9 +240,11 @@ TEST_F(TableEventsTest, EveryFoodTableRecomputesItsDerivedColumnsOnPost) {
     };
     personWithDay();
     addRecipe("Soup");
-    const std::pair<const char*, db::DataSet*> tables[] = {
-        {"canusda", &m.canusda}, {"Favorites", &m.Favorites}, {"Meals", &m.Meals},
-        {"RecipeDet", &m.RecipeDet}, {"Recipe", &m.Recipe}};
+    const std::pair<const char*, db::DataSet*> tables[] = {{"canusda", &m.canusda},
+                                                           {"Favorites", &m.Favorites},
+                                                           {"Meals", &m.Meals},
+                                                           {"RecipeDet", &m.RecipeDet},
+                                                           {"Recipe", &m.Recipe}};
     for (const auto& [name, table] : tables) {
         const bool recipe = table == &m.Recipe;
         for (const Case& c : cases) {
@@ -249,10 +257,12 @@ TEST_F(TableEventsTest, EveryFoodTableRecomputesItsDerivedColumnsOnPost) {
                 table->setValue("Glycemic_Index", c.gi ? QVariant(*c.gi) : QVariant());
             }
             const std::pair<const char*, V> inputs[] = {
-                {"Carbohydrates_g", c.carbs}, {"Fibre_Total_Diet_g", c.fibre}, {"Protein_g", c.protein},
-                {"Phosphorus_mg", c.phosphorus}, {"Potassium_mg", c.potassium}, {"Magnesium_mg", c.magnesium},
+                {"Carbohydrates_g", c.carbs},  {"Fibre_Total_Diet_g", c.fibre},
+                {"Protein_g", c.protein},      {"Phosphorus_mg", c.phosphorus},
+                {"Potassium_mg", c.potassium}, {"Magnesium_mg", c.magnesium},
                 {"Calcium_mg", c.calcium}};
-            for (const auto& [column, value] : inputs) table->setValue(column, value ? QVariant(*value) : QVariant());
+            for (const auto& [column, value] : inputs)
+                table->setValue(column, value ? QVariant(*value) : QVariant());
             // Stale values must not survive an incomplete input.
             for (const char* column : {"Glycemic_Load", "Atkins_Carbs", "Pot_Renal_Acid_Load"})
                 table->setValue(column, 99.0);
@@ -303,7 +313,8 @@ TEST_F(TableEventsTest, FoodRowsAreNormalisedAndNewRowsGetTheirIdentity) {
 
     // Recipe names: a name is made up when there is none, and keeps only file-name characters.
     addRecipe("");
-    EXPECT_TRUE(QRegularExpression("^AAARecipe\\d{14}$").match(m.Recipe.value("Recipe_Name").toString()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^AAARecipe\\d{14}$").match(m.Recipe.value("Recipe_Name").toString()).hasMatch())
         << str(m.Recipe.value("Recipe_Name").toString());
     addRecipe("Mom's Pie!");
     EXPECT_EQ(m.Recipe.value("Recipe_Name").toString(), "Moms Pie");
@@ -317,15 +328,20 @@ TEST_F(TableEventsTest, FoodRowsAreNormalisedAndNewRowsGetTheirIdentity) {
 TEST_F(TableEventsTest, MissingGramWeightWarnsAfterPostAndKeepsTheRow) {
     addPerson("Ann");
     const QString foodMessage =
-        "ERROR: \"The column called \"Grams g\" for this food cannot be blank or zero. \rEvery food item must "
-        "have a positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert "
-        "measures or upgrade your data.\rEvery food item has a gram weight. You should weigh the food item with "
+        "ERROR: \"The column called \"Grams g\" for this food cannot be blank or zero. \rEvery food item "
+        "must "
+        "have a positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "
+        "convert "
+        "measures or upgrade your data.\rEvery food item has a gram weight. You should weigh the food item "
+        "with "
         "no \rgram weight, and enter its value in the \"Grams g\" column for this food.";
-    const QString favoriteMessage =
-        "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive value "
-        "for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert measures or upgrade "
-        "your data.\rEvery food item has a gram weight. You should weigh the food\rand enter its value in the "
-        "\"Grams g\" column.";
+    const QString favoriteMessage = "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food "
+                                    "item must have a positive value "
+                                    "for gram weight (Grams g)\rWithout a gram weight for the food, you "
+                                    "cannot convert measures or upgrade "
+                                    "your data.\rEvery food item has a gram weight. You should weigh the "
+                                    "food\rand enter its value in the "
+                                    "\"Grams g\" column.";
     // The food database's panel is refreshed first, as a move onto the row would.
     m.canusda.on.afterScroll = [&](db::DataSet&) { dialogs.information("panel"); };
     struct Case {
@@ -388,7 +404,8 @@ TEST_F(TableEventsTest, PersonPostFillsDefaultsAndSplitsTheGoalEnergy) {
     m.PersonDB.insert();
     m.PersonDB.setValue("Preferred_Measure", QVariant());
     m.PersonDB.post();
-    EXPECT_TRUE(QRegularExpression("^AAAPERSON\\d{14}$").match(m.PersonDB.value("Person").toString()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^AAAPERSON\\d{14}$").match(m.PersonDB.value("Person").toString()).hasMatch());
     EXPECT_EQ(m.PersonDB.value("Preferred_Measure").toString(), "English");
     const QDateTime birth = m.PersonDB.fieldByName("BirthDate").asDateTime();
     EXPECT_EQ(birth.date(), before.date().addDays(-365)) << str(birth.toString());
@@ -438,8 +455,10 @@ TEST_F(TableEventsTest, MovingToAnotherPersonRefreshesTheOpenPersonWindows) {
             EXPECT_EQ(window.actualCaption, actual);
             EXPECT_EQ(window.weights, c.weights);
             EXPECT_EQ(window.frames.captions.size(), size_t(hooks::MeasurementBoxCount));
-            EXPECT_EQ(window.frames.captions[MeasurementBox::LowerAbdomen], QString("Lower Abdomen ") + c.lengthUnit);
-            EXPECT_EQ(window.frames.captions[MeasurementBox::RightWrist], QString("Right Wrist ") + c.lengthUnit);
+            EXPECT_EQ(window.frames.captions[MeasurementBox::LowerAbdomen],
+                      QString("Lower Abdomen ") + c.lengthUnit);
+            EXPECT_EQ(window.frames.captions[MeasurementBox::RightWrist],
+                      QString("Right Wrist ") + c.lengthUnit);
             EXPECT_EQ(window.frames.values.size(), size_t(hooks::MeasurementBoxCount));
             EXPECT_DOUBLE_EQ(window.frames.values[MeasurementBox::Height], c.height);
             EXPECT_DOUBLE_EQ(window.frames.values[MeasurementBox::Waist], c.waist);
@@ -462,18 +481,29 @@ TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
     FakePeopleWindow people;
     hooks::PeopleWindow = &people;
     addPerson("Ann");
+    addDay(QDate(2008, 3, 5));
+    EXPECT_EQ(main.dayControlsShown, 1);
     addPerson("Bob");
     m.PersonDB.remove();
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(people.hidden, 0);
     m.PersonDB.remove();
     ASSERT_GE(dialogs.texts().size(), 1);
-    EXPECT_EQ(dialogs.texts().first(),
-              "There are no people in the people database. Before you can create new days \rto add meals/foods "
-              "to, you must have at least one person in the people database.\rAfter you add that person or "
-              "yourself to the people database, you will be able to \rcreate new days and add foods to those "
-              "days. ");
+    EXPECT_EQ(
+        dialogs.texts().first(),
+        "There are no people in the people database. Before you can create new days \rto add meals/foods "
+        "to, you must have at least one person in the people database.\rAfter you add that person or "
+        "yourself to the people database, you will be able to \rcreate new days and add foods to those "
+        "days. ");
     EXPECT_EQ(people.hidden, 1);
+
+    // The last day of nobody goes too: the main window keeps no day controls.
+    m.PersonDay.setMasterLinkEnabled(false);
+    ASSERT_EQ(m.PersonDay.recordCount(), 1);
+    m.PersonDay.remove();
+    EXPECT_EQ(main.dayControlsHidden, 1);
+    EXPECT_EQ(dialogs.texts().last(),
+              "There are no more entries in the Person database. Please enter at least one person.");
 }
 
 TEST_F(TableEventsTest, DeletingADayDeletesItsFoodsAndRunsTheTotalsOnce) {
@@ -481,7 +511,8 @@ TEST_F(TableEventsTest, DeletingADayDeletesItsFoodsAndRunsTheTotalsOnce) {
     addMeal("1 Breakfast", "Kept");
     addMeal("2 Lunch", "Kept too");
     const int doomed = addDay(QDate(2008, 3, 6));
-    for (int i = 0; i < 20; ++i) addMeal("1 Breakfast", QString("Food %1").arg(i));
+    for (int i = 0; i < 20; ++i)
+        addMeal("1 Breakfast", QString("Food %1").arg(i));
     main.dototals = 0;
     main.gridUpdates = 0;
 
@@ -500,7 +531,8 @@ TEST_F(TableEventsTest, DeletingADayDeletesItsFoodsAndRunsTheTotalsOnce) {
 TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
     personWithDay();
     addDay(QDate(2008, 3, 6));
-    for (int i = 0; i < 3; ++i) addMeal("1 Breakfast", QString("Food %1").arg(i));
+    for (int i = 0; i < 3; ++i)
+        addMeal("1 Breakfast", QString("Food %1").arg(i));
     main.dototals = 0;
     SuppressTotals = 1; // held by a bulk command around the delete
     m.PersonDay.remove();
@@ -511,7 +543,8 @@ TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
 
 TEST_F(TableEventsTest, AFailingFoodDeleteEndsTheCascadeAndReachesTheCaller) {
     personWithDay();
-    for (int i = 0; i < 5; ++i) addMeal("1 Breakfast", QString("Food %1").arg(i));
+    for (int i = 0; i < 5; ++i)
+        addMeal("1 Breakfast", QString("Food %1").arg(i));
     int deletes = 0;
     m.Meals.on.beforeDelete = [&](db::DataSet&) {
         if (++deletes == 3) throw db::Error("locked");
@@ -563,7 +596,8 @@ TEST_F(TableEventsTest, MealRowsRunTheTotalsAndTheMealChart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (chart::Chart& chart : main.mealCharts.charts) chart.series(0).clear();
+        for (chart::Chart& chart : main.mealCharts.charts)
+            chart.series(0).clear();
         main.dototals = 0;
         main.panel2 = c.panel2;
         SuppressTotals = c.suppress;
@@ -590,17 +624,15 @@ TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
         int pieClears, refreshes;
     };
     const Case cases[] = {
-        {"1 Breakfast", "Egg", 6, 0, false, 0, 1},
-        {"1 Breakfast", "Water", 0, 0, false, 1, 1},
-        {" ", "Egg", 6, 0, false, 0, 0},
-        {"", "Egg", 6, 0, false, 0, 0},
-        {"1 Breakfast", " ", 0, 0, false, 1, 0},
-        {"1 Breakfast", "Egg", 0, 1, false, 0, 0},
+        {"1 Breakfast", "Egg", 6, 0, false, 0, 1}, {"1 Breakfast", "Water", 0, 0, false, 1, 1},
+        {" ", "Egg", 6, 0, false, 0, 0},           {"", "Egg", 6, 0, false, 0, 0},
+        {"1 Breakfast", " ", 0, 0, false, 1, 0},   {"1 Breakfast", "Egg", 0, 1, false, 0, 0},
         {"1 Breakfast", "Egg", 0, 0, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.meal) + "/" + c.food);
-        while (!m.Meals.isEmpty()) m.Meals.remove();
+        while (!m.Meals.isEmpty())
+            m.Meals.remove();
         addMeal(c.meal, c.food, c.protein);
         main.pieClears = main.refreshMeals = 0;
         SuppressTotals = c.suppress;
@@ -622,7 +654,8 @@ TEST_F(TableEventsTest, ARecipeIsNamedWhileNewAndTakesItsIngredientsWithIt) {
     m.Recipe.setValue("Recipe_Name", "Stew");
     m.Recipe.post();
     EXPECT_EQ(chest.nameEditable, false);
-    for (int i = 0; i < 5; ++i) addIngredient(QString("Stew part %1").arg(i));
+    for (int i = 0; i < 5; ++i)
+        addIngredient(QString("Stew part %1").arg(i));
     addRecipe("Salad");
     addIngredient("Leaf");
     EXPECT_EQ(chest.refreshes, 6) << "every ingredient post recomputes its recipe's totals";
@@ -636,16 +669,32 @@ TEST_F(TableEventsTest, ARecipeIsNamedWhileNewAndTakesItsIngredientsWithIt) {
     EXPECT_EQ(rows(m.RecipeDet), 1) << "only the other recipe's ingredient is left";
 }
 
+TEST_F(TableEventsTest, TheRecipeChartFollowsTheCurrentRecipeWhileItsPanelIsShown) {
+    chest.panel5 = true;
+    addRecipe("Stew");
+    EXPECT_EQ(chest.charts.bars(), 154);
+    m.Recipe.edit();
+    m.Recipe.setValue("Servings", QVariant());
+    m.Recipe.post();
+    EXPECT_EQ(chest.charts.bars(), 0);
+    EXPECT_EQ(dialogs.texts().size(), 1) << "the servings message";
+    chest.panel5 = false;
+    addRecipe("Salad");
+    EXPECT_EQ(chest.charts.bars(), 0);
+}
+
 TEST_F(TableEventsTest, AnIngredientPostKeepsTheRecipesTotals) {
     // The chest's totals routine: the ingredients' sums into the recipe row, glycemic index excepted.
     chest.onRefresh = [&] {
         std::map<QString, double> sums;
         db::BookmarkGuard back(m.RecipeDet);
         for (m.RecipeDet.first(); !m.RecipeDet.eof(); m.RecipeDet.next())
-            for (const char* column : {"Carbohydrates_g", "Fibre_Total_Diet_g", "Glycemic_Load", "Atkins_Carbs"})
+            for (const char* column :
+                 {"Carbohydrates_g", "Fibre_Total_Diet_g", "Glycemic_Load", "Atkins_Carbs"})
                 sums[column] += m.RecipeDet.fieldByName(column).asFloat();
         m.Recipe.edit();
-        for (const auto& [column, sum] : sums) m.Recipe.setValue(column, sum);
+        for (const auto& [column, sum] : sums)
+            m.Recipe.setValue(column, sum);
         m.Recipe.post();
     };
     addRecipe("Porridge");
@@ -661,7 +710,8 @@ TEST_F(TableEventsTest, PickListsCapitaliseTheirValues) {
     const std::pair<db::Table*, const char*> lists[] = {
         {&m.Nation, "Nationality"}, {&m.Category, "Category"}, {&m.KeyIngred, "KeyIngredient"}};
     for (const auto& [table, column] : lists) {
-        for (const auto& [typed, stored] : std::map<QString, QString>{{"iTALIAN", "Italian"}, {"", ""}, {"1st ÉTÉ", "1st ÉtÉ"}}) {
+        for (const auto& [typed, stored] :
+             std::map<QString, QString>{{"iTALIAN", "Italian"}, {"", ""}, {"1st ÉTÉ", "1st ÉtÉ"}}) {
             table->insert();
             table->setValue(column, typed);
             table->post();
@@ -683,10 +733,13 @@ TEST_F(TableEventsTest, RefusedPostsCancelAndSayWhy) {
     auto dated = [&](db::Table* t) {
         return [this, t] {
             t->setValue("Date", QDate(2008, 3, 5));
-            if (t->findField("Time")) t->setValue("Time", QDateTime(QDate(2008, 3, 5), QTime(7, 30), Qt::UTC));
+            if (t->findField("Time"))
+                t->setValue("Time", QDateTime(QDate(2008, 3, 5), QTime(7, 30), Qt::UTC));
         };
     };
-    auto value = [](db::Table* t, const char* column, const char* v) { return [=] { t->setValue(column, v); }; };
+    auto value = [](db::Table* t, const char* column, const char* v) {
+        return [=] { t->setValue(column, v); };
+    };
     const Case cases[] = {
         {&m.MealName, value(&m.MealName, "Meal", "Elevenses"),
          "There is an identical entry already in the table. No duplicates allowed.", false},
@@ -697,23 +750,28 @@ TEST_F(TableEventsTest, RefusedPostsCancelAndSayWhy) {
         {&m.KeyIngred, value(&m.KeyIngred, "KeyIngredient", "Quinoa"),
          "There is already an identical ingredient in the table. No changes performed", false},
         {&m.Weights, dated(&m.Weights),
-         "Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to add a day which "
+         "Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to add a day "
+         "which "
          "is already on the table.",
          true},
         {&m.Measurements, dated(&m.Measurements),
-         "Cannot save entry to the Measurements table. Cancelling edit now...\rPerhaps you are trying to add a "
+         "Cannot save entry to the Measurements table. Cancelling edit now...\rPerhaps you are trying to add "
+         "a "
          "day which is already on the table.",
          true},
         {&m.Cholesterol, dated(&m.Cholesterol),
-         "Cannot save entry to the Cholesterol table. Cancelling edit now...\rPerhaps you are trying to add a day "
+         "Cannot save entry to the Cholesterol table. Cancelling edit now...\rPerhaps you are trying to add "
+         "a day "
          "which is already on the table.",
          true},
         {&m.BloodPress, dated(&m.BloodPress),
-         "Cannot save entry to the Blood Pressure table. Cancelling edit now...\rPerhaps you are trying to add a "
+         "Cannot save entry to the Blood Pressure table. Cancelling edit now...\rPerhaps you are trying to "
+         "add a "
          "day which is already on the table.",
          true},
         {&m.Ketosis, dated(&m.Ketosis),
-         "Cannot save entry to the Ketosis table. Cancelling edit now...\rPerhaps you are trying to add a day "
+         "Cannot save entry to the Ketosis table. Cancelling edit now...\rPerhaps you are trying to add a "
+         "day "
          "which is already on the table.",
          true},
     };
@@ -744,7 +802,8 @@ TEST_F(TableEventsTest, ShoppingListRowsBelongToTheChosenListAndEmptyRowsAreRefu
         const char* list;
         QVariant personKey;
     };
-    for (const Case& c : {Case{"Ann", ann}, Case{"Combined List", QVariant()}, Case{"All Lists", QVariant()}}) {
+    for (const Case& c :
+         {Case{"Ann", ann}, Case{"Combined List", QVariant()}, Case{"All Lists", QVariant()}}) {
         list.list = c.list;
         m.ShopList.insert();
         EXPECT_EQ(m.ShopList.value("Person").toString(), c.list);
@@ -762,9 +821,9 @@ TEST_F(TableEventsTest, ShoppingListRowsBelongToTheChosenListAndEmptyRowsAreRefu
         bool stored;
     };
     const Row rowsToPost[] = {
-        {QVariant(), QVariant(), QVariant(), false},   {QString(""), QString(""), QVariant(), false},
-        {QVariant(), QString(""), QVariant(), false},  {QString(""), QVariant(), QVariant(), false},
-        {"Milk", QVariant(), QVariant(), true},        {QVariant(), "cup", QVariant(), true},
+        {QVariant(), QVariant(), QVariant(), false},  {QString(""), QString(""), QVariant(), false},
+        {QVariant(), QString(""), QVariant(), false}, {QString(""), QVariant(), QVariant(), false},
+        {"Milk", QVariant(), QVariant(), true},       {QVariant(), "cup", QVariant(), true},
         {QVariant(), QVariant(), 0.0, true},
     };
     for (const Row& r : rowsToPost) {
@@ -777,7 +836,9 @@ TEST_F(TableEventsTest, ShoppingListRowsBelongToTheChosenListAndEmptyRowsAreRefu
         m.ShopList.setValue("Amount", r.amount);
         m.ShopList.post();
         EXPECT_EQ(rows(m.ShopList), before + (r.stored ? 1 : 0));
-        EXPECT_EQ(dialogs.texts(), r.stored ? QStringList() : QStringList{"There is no information to post. Cancelling now..."});
+        EXPECT_EQ(dialogs.texts(), r.stored
+                                       ? QStringList()
+                                       : QStringList{"There is no information to post. Cancelling now..."});
         EXPECT_EQ(m.ShopList.state(), db::DataSet::State::Browse);
     }
 }
@@ -806,7 +867,8 @@ TEST_F(TableEventsTest, TrackerRowsGetThePersonTheDatedTimeAndTheirTag) {
         EXPECT_EQ(c.table->value(c.personColumn).toString(), "Ann");
         EXPECT_EQ(c.table->value("filetype").toString(), c.tag);
         if (timed) {
-            EXPECT_EQ(c.table->value("Time").toDateTime(), QDateTime(QDate(2008, 3, 5), QTime(7, 30), Qt::UTC));
+            EXPECT_EQ(c.table->value("Time").toDateTime(),
+                      QDateTime(QDate(2008, 3, 5), QTime(7, 30), Qt::UTC));
         }
     }
     EXPECT_EQ(m.Measurements.value("Measure").toString(), "cm");
@@ -832,8 +894,9 @@ TEST_F(TableEventsTest, TrackerRowsGetThePersonTheDatedTimeAndTheirTag) {
         EXPECT_EQ(dialogs.texts().size(), w.warned ? 1 : 0);
     }
     EXPECT_EQ(dialogs.texts(),
-              QStringList{"Error: No Preferred Measure in the people database setup for this person. \rCannot enter "
-                          "default measure until the Preferred Measure is filled in."});
+              QStringList{
+                  "Error: No Preferred Measure in the people database setup for this person. \rCannot enter "
+                  "default measure until the Preferred Measure is filled in."});
 }
 
 TEST_F(TableEventsTest, ATrackerDeleteReturnsToTheNewestEntry) {
@@ -856,13 +919,14 @@ TEST_F(TableEventsTest, PlansTakeTheirValuesWithThemAndTheOpenPlannerShowsTheCur
     FakePlanner planner;
     hooks::DRIPlannerWindow = &planner;
     m.DRI_Plan.first();
-    const QString caption = m.DRI_Plan.value("Plan_Name").toString() + " " + m.DRI_Plan.value("Gender").toString() +
-                            " " + m.DRI_Plan.value("Category").toString() + " " +
-                            m.DRI_Plan.value("Medical_Condition").toString() + " " +
-                            m.DRI_Plan.value("From_Age").toString() + " to " + m.DRI_Plan.value("To_Age").toString();
+    const QString caption =
+        m.DRI_Plan.value("Plan_Name").toString() + " " + m.DRI_Plan.value("Gender").toString() + " " +
+        m.DRI_Plan.value("Category").toString() + " " + m.DRI_Plan.value("Medical_Condition").toString() +
+        " " + m.DRI_Plan.value("From_Age").toString() + " to " + m.DRI_Plan.value("To_Age").toString();
     EXPECT_EQ(planner.caption, caption);
 
-    for (auto [plan, detail] : {std::pair{&m.DRI_Plan, &m.DRI_Plan_Detail}, std::pair{&m.DailyValue, &m.DailyValueDetail}}) {
+    for (auto [plan, detail] :
+         {std::pair{&m.DRI_Plan, &m.DRI_Plan_Detail}, std::pair{&m.DailyValue, &m.DailyValueDetail}}) {
         SCOPED_TRACE(str(plan->name()));
         plan->first();
         const int planRows = detail->recordCount();
