@@ -1,4 +1,5 @@
 #include "biff4.h"
+#include "platform/memdata/ansi.h"
 #include <QtEndian>
 #include <cmath>
 
@@ -22,27 +23,6 @@ void put32(QByteArray& b, quint32 v) {
 void putShortString(QByteArray& b, const QByteArray& s) {
     b.append(char(quint8(s.size())));
     b.append(s);
-}
-
-// Windows-1252, the code page the CODEPAGE record names; anything outside it becomes '?'.
-QByteArray toWindows1252(const QString& text) {
-    static const char16_t high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-        0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    QByteArray out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        char byte = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            byte = char(c);
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (high[i] != 0 && high[i] == c) byte = char(0x80 + i);
-        }
-        out.append(byte);
-    }
-    return out;
 }
 
 // Cell formats written: 0 the Normal style, 1 a plain cell, 2 a bold cell.
@@ -80,7 +60,7 @@ void Biff4Writer::setColumnWidth(int column, int pixels) {
 void Biff4Writer::text(int row, int column, const QString& text, Font font) {
     QByteArray body;
     cellHeader(body, row, column, font);
-    const QByteArray bytes = toWindows1252(text.left(MaxTextLength));
+    const QByteArray bytes = memdata::toAnsi(text.left(MaxTextLength)); // the code page CODEPAGE names
     put16(body, int(bytes.size()));
     body.append(bytes);
     add(LABEL, body, cells_);

@@ -6,7 +6,7 @@ namespace grid {
 
 // A small writer of Excel 4.0 worksheets (BIFF4): one sheet, a normal and a bold font, text,
 // number, logical and blank cells, column widths. Text is stored in Windows-1252; a character
-// outside it becomes '?'.
+// outside it becomes '?'; a text longer than a cell holds is cut at 255 characters.
 class Biff4Writer {
 public:
     static constexpr int MaxRows = 16384;

@@ -1,5 +1,6 @@
 #include "filter_text.h"
 #include "platform/ui/ini_file.h"
+#include <climits>
 
 namespace grid {
 
@@ -61,7 +62,11 @@ QVariant decodeValue(const QString& text, const QString& where) {
     if (ok) {
         switch (text.at(0).unicode()) {
         case '0': v = QVariant(); break;
-        case 'i': v = body.toLongLong(&ok); break;
+        case 'i': {
+            const qlonglong n = body.toLongLong(&ok);
+            v = n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : QVariant(n);
+            break;
+        }
         case 'n': v = body.toDouble(&ok); break;
         case 'b': v = body == QLatin1String("1"); break;
         case 'd': v = QDate::fromString(body, Qt::ISODate); ok = v.toDate().isValid(); break;

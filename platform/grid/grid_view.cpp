@@ -731,12 +731,26 @@ void GridView::reportError(const QString& message) {
 
 db::Sort GridView::sort() const { return rows_->sort(); }
 
+QString GridView::fieldNameOf(const QString& column) const {
+    const int c = columnIndex(column);
+    return c < 0 ? column : model_->column(c).fieldName;
+}
+
+db::Filter GridView::withFieldNames(db::Filter filter) const {
+    for (db::Condition& c : filter.conditions) c.column = fieldNameOf(c.column);
+    for (db::Filter& g : filter.groups) g = withFieldNames(g);
+    return filter;
+}
+
 void GridView::setSortKeys(const db::Sort& sort, bool tell) {
     rows_->setSort(sort);
     header_->viewport()->update();
     frozenHeader_->viewport()->update();
     groupBox_->update();
-    if (tell) emit sortingChanged(sort);
+    if (!tell) return;
+    db::Sort byField = sort;
+    for (db::SortKey& k : byField) k.column = fieldNameOf(k.column);
+    emit sortingChanged(byField);
 }
 
 void GridView::setSort(const db::Sort& sort) { setSortKeys(sort, true); }
@@ -824,7 +838,7 @@ void GridView::applyFilter(bool tell) {
         rows_->setFilter({});
     }
     filterBox_->refresh();
-    if (tell) emit filterChanged(filter_, filterActive_);
+    if (tell) emit filterChanged(withFieldNames(filter_), filterActive_);
 }
 
 void GridView::showFilterBuilder() {

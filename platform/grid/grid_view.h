@@ -174,6 +174,7 @@ public:
     std::unique_ptr<ExportSource> exportSource(bool selectedOnly = false) const;
 
 signals:
+    // The sort and filter as set by the user or code, by field name, ready for a query.
     void sortingChanged(const db::Sort& sort);
     void filterChanged(const db::Filter& filter, bool active);
     void groupingChanged();
@@ -210,6 +211,8 @@ private:
     bool hasDoubleClickHandler() const { return isSignalConnected(QMetaMethod::fromSignal(&GridView::cellDoubleClicked)); }
     bool fixedColumn(int column) const;
     void setSortKeys(const db::Sort& sort, bool tell);
+    QString fieldNameOf(const QString& column) const;
+    db::Filter withFieldNames(db::Filter filter) const;
     void applyFilter(bool tell);
     // The rectangle (in the strip's coordinates) of a column, for bands and the footer.
     QRect sectionRect(int column, int stripWidth) const;
