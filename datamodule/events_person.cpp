@@ -36,23 +36,23 @@ void PersonDBBeforePost(TDataModule2& m) {
     p.setValue(QStringLiteral("PercentFat"), fat * 9 * 100 / energy);
 }
 
+// Each box's caption is its column's name, followed by the unit.
 struct MeasurementColumn {
     hooks::MeasurementBox box;
     const char* column;
-    const char* caption; // followed by the unit
 };
 constexpr std::array<MeasurementColumn, hooks::MeasurementBoxCount> MeasurementColumns{{
-    {hooks::MeasurementBox::Height, "Height", "Height"},
-    {hooks::MeasurementBox::Buttocks, "Buttocks", "Buttocks"},
-    {hooks::MeasurementBox::Chest, "Chest", "Chest"},
-    {hooks::MeasurementBox::LowerAbdomen, "Lower_Abdomen", "Lower Abdomen"},
-    {hooks::MeasurementBox::Neck, "Neck", "Neck"},
-    {hooks::MeasurementBox::RightBicep, "Right_Bicep", "Right Bicep"},
-    {hooks::MeasurementBox::RightCalf, "Right_Calf", "Right Calf"},
-    {hooks::MeasurementBox::RightForearm, "Right_Forearm", "Right Forearm"},
-    {hooks::MeasurementBox::RightThigh, "Right_Thigh", "Right Thigh"},
-    {hooks::MeasurementBox::RightWrist, "Right_Wrist", "Right Wrist"},
-    {hooks::MeasurementBox::Waist, "Waist", "Waist"},
+    {hooks::MeasurementBox::Height, "Height"},
+    {hooks::MeasurementBox::Buttocks, "Buttocks"},
+    {hooks::MeasurementBox::Chest, "Chest"},
+    {hooks::MeasurementBox::LowerAbdomen, "Lower_Abdomen"},
+    {hooks::MeasurementBox::Neck, "Neck"},
+    {hooks::MeasurementBox::RightBicep, "Right_Bicep"},
+    {hooks::MeasurementBox::RightCalf, "Right_Calf"},
+    {hooks::MeasurementBox::RightForearm, "Right_Forearm"},
+    {hooks::MeasurementBox::RightThigh, "Right_Thigh"},
+    {hooks::MeasurementBox::RightWrist, "Right_Wrist"},
+    {hooks::MeasurementBox::Waist, "Waist"},
 }};
 
 // The newest weight and measurements of the current person, the captions of the person's units and
@@ -62,7 +62,8 @@ void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool
                                      QLatin1String("Male"));
     const QString lengthUnit = english ? QStringLiteral(" in") : QStringLiteral(" cm");
     for (const MeasurementColumn& c : MeasurementColumns)
-        window.Frame41().SetMeasurementCaption(c.box, QString::fromLatin1(c.caption) + lengthUnit);
+        window.Frame41().SetMeasurementCaption(
+            c.box, QString::fromLatin1(c.column).replace(QLatin1Char('_'), QLatin1Char(' ')) + lengthUnit);
     window.Frame61().ResetResults();
 
     m.Weights.first();
@@ -99,9 +100,8 @@ void PersonDBAfterDelete(TDataModule2& m) {
 // Pairs the main window's grid updates, also when a delete fails.
 class MealGridsUpdate {
 public:
-    MealGridsUpdate() {
-        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
-        window_ = hooks::Form1;
+    MealGridsUpdate() : window_(hooks::Form1) {
+        if (window_) window_->BeginMealGridsUpdate();
     }
     ~MealGridsUpdate() {
         if (window_) window_->EndMealGridsUpdate();
@@ -110,7 +110,7 @@ public:
     MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
 
 private:
-    hooks::MainWindowHooks* window_ = nullptr;
+    hooks::MainWindowHooks* window_;
 };
 
 // The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not
@@ -174,6 +174,7 @@ void installPersonEvents(TDataModule2& m) {
     m.PersonDay.on.beforeDelete = [&m](db::DataSet&) { PersonDayBeforeDelete(m); };
     m.PersonDay.on.afterDelete = [&m](db::DataSet&) { PersonDayAfterDelete(m); };
     m.PersonDay.on.afterScroll = [](db::DataSet&) { PersonDayAfterScroll(); };
+    // A cancelled day edit may have shown other values: the totals and the meal chart again.
     m.PersonDay.on.afterCancel = [&m](db::DataSet&) { MealsAfterPost(m); };
 
     m.Meals.on.afterScroll = [&m](db::DataSet&) { MealsAfterScroll(m); };
