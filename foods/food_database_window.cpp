@@ -1,0 +1,849 @@
+#include "foods/food_database_window.h"
+
+#include "app/gradient_dialog.h"
+#include "app/hints.h"
+#include "app/report_starter.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrient_charts.h"
+#include "datamodule/schema.h"
+#include "datamodule/window_hooks.h"
+#include "foods/measure_handoff.h"
+#include "platform/chart/chart_view.h"
+#include "platform/db/error.h"
+#include "platform/grid/filter_text.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+int FoodDBRecalcOn = 0;
+int FoodDBSaveLayout = 0;
+TForm3* Form3 = nullptr;
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::ProgramFolder;
+
+namespace {
+
+const QString IniFileName = QStringLiteral("pm146fooddb.ini");
+const QString OldIniFileName = QStringLiteral("pm146fooddatabase.ini");
+const QString LayoutFileName = QStringLiteral("FoodDBView146.ini");
+const QString StyleFileName = QStringLiteral("styles/FoodDBStyle.ini");
+const QString FilterFolder = QStringLiteral("filters/FoodDBFilters");
+
+const QString GramWeightError = QStringLiteral(
+    "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive value "
+    "for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert measures or upgrade "
+    "your data.\rEvery food item has a gram weight. You should weigh the food item with no \rgram weight, "
+    "and enter its value in the \"Grams g\" column for this food.");
+
+// The report commands: caption and the word sent (empty: the reporting program's own window).
+struct ReportItem {
+    const char* caption;
+    const char* word;
+    bool withKey;
+};
+constexpr ReportItem ReportItems[] = {
+    {"&Reporting Module", "", false},
+    {"&Print Current Food - all nutrients", "Food_DB_Cur_Food_All_Nuts", true},
+    {"&Food Database Report by Food Pro/Fat/Carbs/Atkins", "FoodDB_by_food", false},
+    {"Food Database Sorted by Food Group Pro/Fat/Carbs/Atkins", "FoodDB_by_food_group", false},
+    {"Food Database &Sorted by Food (32 Nutrients)", "FoodDB_by_food_some_nuts", false},
+    {"Food Database Sorted &by Food Group (32 Nutrients)", "FoodDB_by_food_group_some_nuts", false},
+    {"Food Database All Nutrients (big Report)", "Food_DB_All", false},
+    {"Food DB Potential Renal Acid Load", "Food_DB_PRAL", false},
+};
+
+// The grid's bands: the food's identity stays at the left, then one band per nutrient group.
+const char* const BandCaptions[] = {"Non-Scrolling Area", "Basic",       "Vitamins",       "Minerals",
+                                    "Amino Acids",        "Fatty Acids", "Other Nutrients"};
+
+int bandOf(const QString& column) {
+    const auto nutrient = pelmo::findNutrient(column);
+    if (!nutrient) return 0;
+    return 1 + int(pelmo::nutrientInfo(*nutrient).group);
+}
+
+// The eight chart pages: tab path, chart and series names.
+struct ChartPageDesign {
+    const char* tab;
+    const char* innerTab; // "" for a page without inner tabs
+    const char* chartName;
+    const char* seriesName;
+};
+constexpr ChartPageDesign ChartPagesDesign[pelmo::ChartPageCount] = {
+    {"Basic", "", "Chart1", "Series3"},
+    {"Vitamins", "Part 1", "Chart2", "HorizBarSeries2"},
+    {"Vitamins", "Part 2", "Chart9", "HorizBarSeries7"},
+    {"Minerals", "", "Chart3", "HorizBarSeries3"},
+    {"Amino Acids", "", "Chart4", "HorizBarSeries4"},
+    {"Fatty Acids", "Part 1", "Chart5", "HorizBarSeries5"},
+    {"Fatty Acids", "Part 2", "Chart6", "HorizBarSeries6"},
+    {"Other", "", "Chart7", "HorizBarSeries1"},
+};
+
+QAction* newAction(QObject* parent, const QString& objectName, const QString& caption) {
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(objectName);
+    return action;
+}
+
+QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
+// Makes the folder under the program folder; false (after the message) when it cannot be made.
+bool makeFolder(const QString& name) {
+    const QString path = ProgramFolder::filePath(name);
+    if (QDir().mkpath(path)) return true;
+    Dialogs::instance().error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path));
+    return false;
+}
+
+db::Query& canusda() {
+    return DataModule2->canusda;
+}
+
+// A double click on a label: it reports through a filter so that the labels stay plain QLabels.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QObject* parent, std::function<void(QObject*)> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            handler_(watched);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QObject*)> handler_;
+};
+
+// The category combo refills its list each time the list opens.
+class CategoryCombo : public QComboBox {
+public:
+    CategoryCombo(QWidget* parent, std::function<void()> initPopup)
+        : QComboBox(parent), initPopup_(std::move(initPopup)) {}
+    void showPopup() override {
+        initPopup_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> initPopup_;
+};
+
+} // namespace
+
+TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Food Database"));
+    Form3 = this;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    buildHeader();
+    buildPanel();
+    buildGrid();
+    buildCharts();
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2);
+    layout->addWidget(cxDBLabel1);
+    layout->addWidget(cxSplitter1, 1);
+    buildMenus();
+    setServices({});
+
+    panel_ = std::make_unique<pelmo::foods::FoodPanel>(
+        pelmo::foods::FoodPanelWidgets{Edit2, Edit3, CheckBox1, Label7, Label2, Label8, Label9, Label10,
+                                       &Chart8->chart().series(0)});
+
+    // The food table's moves and changes reach the panel, the pie and the food's name label. The
+    // data module's own after-post event runs the scroll handler too.
+    DataModule2->canusda.on.afterScroll = [](db::DataSet&) {
+        if (Form3) Form3->canusdaAfterScroll();
+    };
+    auto& source = DataModule2->canusda_DS;
+    auto dataChange = [this] {
+        canusda_DSDataChange();
+        refreshFoodLabel();
+    };
+    connect(&source, &db::DataSource::scrolled, this, dataChange);
+    connect(&source, &db::DataSource::dataChanged, this, dataChange);
+    connect(&source, &db::DataSource::recordChanged, this, dataChange);
+    connect(&source, &db::DataSource::activeChanged, this, dataChange);
+
+    FormCreate();
+}
+
+TForm3::~TForm3() {
+    if (Form3 != this) return;
+    Form3 = nullptr;
+    if (DataModule2) DataModule2->canusda.on.afterScroll = nullptr;
+}
+
+// ---- Building --------------------------------------------------------------------------------------
+
+void TForm3::buildHeader() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* outer = new QVBoxLayout(Panel1);
+    outer->setContentsMargins(0, 0, 0, 0);
+    EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
+    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
+    EsGradient1->setFromColor(QColor(0, 128, 128)); // teal
+    EsGradient1->setToColor(QColor(0, 255, 255));   // aqua
+    outer->addWidget(EsGradient1);
+
+    auto* grid = new QGridLayout(EsGradient1);
+    Label36 = newLabel(EsGradient1, QStringLiteral("Label36"), QStringLiteral("Food Group Category"));
+    cxComboBox1 = new CategoryCombo(EsGradient1, [this] { cxComboBox1PropertiesInitPopup(); });
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
+    cxComboBox1->setMinimumContentsLength(30);
+    Label11 = newLabel(EsGradient1, QStringLiteral("Label11"), QStringLiteral("Find Box"));
+    cxTextEdit1 = new QLineEdit(EsGradient1);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    cxButton4 = pelmo::ui::newButton(EsGradient1, QStringLiteral("cxButton4"), QStringLiteral("Adv &Find"));
+    grid->addWidget(Label36, 0, 0);
+    grid->addWidget(cxComboBox1, 1, 0);
+    grid->addWidget(Label11, 0, 1);
+    grid->addWidget(cxTextEdit1, 1, 1);
+    grid->addWidget(cxButton4, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this, [this] {
+        if (!refillingCategories_) cxComboBox1PropertiesChange();
+    });
+    connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm3::cxTextEdit1PropertiesChange);
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this, &TForm3::EsGradient1DblClick);
+    auto* labels = new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
+    Label36->installEventFilter(labels);
+    Label11->installEventFilter(labels);
+}
+
+void TForm3::buildPanel() {
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* row = new QHBoxLayout(Panel2);
+
+    auto* values = new QGridLayout;
+    row->addLayout(values);
+    Edit2 = new QLineEdit(QStringLiteral("1"), Panel2);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    // Digits with at most one decimal point: the amount is always written and read with ".".
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), Edit2));
+    Edit3 = new QLineEdit(Panel2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setReadOnly(true);
+    values->addWidget(newLabel(Panel2, QStringLiteral("Label15"), QStringLiteral("Amount")), 0, 0);
+    values->addWidget(Edit2, 1, 0);
+    values->addWidget(newLabel(Panel2, QStringLiteral("Label16"), QStringLiteral("Unit")), 0, 1);
+    values->addWidget(Edit3, 1, 1);
+
+    struct ValueLabel {
+        QLabel** label;
+        const char* name;
+        const char* caption;
+    };
+    const ValueLabel valueLabels[] = {{&Label7, "Label7", "Protein g"},  {&Label9, "Label9", "Fat g"},
+                                      {&Label10, "Label10", "Carbs g"},  {&Label2, "Label2", "Grams"},
+                                      {&Label8, "Label8", "Calories kcal"}};
+    int column = 2;
+    for (const ValueLabel& v : valueLabels) {
+        values->addWidget(new QLabel(QString::fromLatin1(v.caption), Panel2), 0, column);
+        *v.label = newLabel(Panel2, QString::fromLatin1(v.name), QStringLiteral("0"));
+        values->addWidget(*v.label, 1, column++);
+    }
+    CheckBox1 = new QCheckBox(QStringLiteral("&Use Metric exact"), Panel2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setToolTip(QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
+    values->addWidget(CheckBox1, 2, 0, 1, 2);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::cxCheckBox1Click);
+
+    auto* buttons = new QVBoxLayout;
+    row->addLayout(buttons);
+    cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
+    cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
+    cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add to Fa&vorites"));
+    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5}) {
+        b->setEnabled(false); // the adding commands come with the quick recalculation
+        buttons->addWidget(b);
+    }
+
+    Chart8 = new chart::ChartView(Panel2);
+    Chart8->setObjectName(QStringLiteral("Chart8"));
+    Chart8->setMinimumSize(220, 160);
+    chart::Chart& pie = Chart8->chart();
+    chart::Title title = pie.title();
+    title.visible = false;
+    pie.setTitle(title);
+    chart::Legend legend = pie.legend();
+    legend.position = chart::LegendPosition::Bottom;
+    pie.setLegend(legend);
+    chart::Series& series = pie.addSeries(chart::SeriesKind::Pie, QStringLiteral("Series1"));
+    chart::Marks marks = series.marks();
+    marks.visible = true;
+    marks.style = chart::MarksStyle::Percent;
+    series.setMarks(marks);
+    row->addWidget(Chart8, 1);
+
+    cxDBLabel1 = newLabel(this, QStringLiteral("cxDBLabel1"), QString());
+    cxDBLabel1->setWordWrap(true);
+}
+
+void TForm3::buildGrid() {
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    Panel6 = new QWidget(cxSplitter1);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    auto* layout = new QVBoxLayout(Panel6);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    FoodDBView = new grid::GridView(grid::ViewKind::Banded, Panel6);
+    FoodDBView->setObjectName(QStringLiteral("FoodDBView"));
+    layout->addWidget(FoodDBView);
+
+    std::vector<grid::Band> bands;
+    for (int i = 0; i < 7; ++i) bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
+    FoodDBView->setBands(bands);
+
+    std::vector<grid::GridColumn> columns;
+    for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("canusda")).fields) {
+        grid::GridColumn c;
+        c.name = QStringLiteral("FoodDBView") + field.name;
+        c.fieldName = field.name;
+        c.readOnly = true;
+        c.band = bandOf(field.name);
+        c.visible = field.name != QLatin1String("Key") && field.name != QLatin1String("Food_Group");
+        c.groupable = false;
+        if (field.name == QLatin1String("Food")) {
+            c.width = 200;
+            c.maxBestFitWidth = 200;
+        }
+        columns.push_back(c);
+    }
+    FoodDBView->setColumns(std::move(columns));
+    FoodDBView->setReadOnly(true);
+    FoodDBView->setGridMode(true);
+    FoodDBView->setGroupingAllowed(false);
+    FoodDBView->setGroupByBoxVisible(false);
+    FoodDBView->setNavigatorVisible(true);
+    FoodDBView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                        grid::Navigator::Last | grid::Navigator::Delete |
+                                        grid::Navigator::Refresh);
+    FoodDBView->navigator()->setConfirmDelete(false);
+    QList<db::Condition::Op> operators;
+    for (db::Condition::Op op : grid::allOperators())
+        if (op != db::Condition::Op::Like && op != db::Condition::Op::NotLike) operators << op;
+    FoodDBView->setFilterOperators(operators);
+    FoodDBView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
+    FoodDBView->beforeFilterDialog = [this] { return FoodDBViewFilterControlDialogShow(); };
+    FoodDBView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
+    FoodDBView->setDataSource(&DataModule2->canusda_DS);
+
+    connect(FoodDBView, &grid::GridView::sortingChanged, this, &TForm3::FoodDBViewDataControllerSortingChanged);
+    connect(FoodDBView, &grid::GridView::filterChanged, this,
+            &TForm3::FoodDBViewDataControllerFilterBeforeChange);
+    connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
+        // The grouping and footer entries of the standard header menu do not apply here.
+        const QList<QAction*> entries = menu->actions();
+        for (int i = 4; i <= 9 && i < entries.size(); ++i) entries[i]->setVisible(false);
+    });
+    connect(FoodDBView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    connect(FoodDBView, &grid::GridView::cellDoubleClicked, this, [this] {
+        if (AddtoMeal1->isEnabled()) AddtoMeal1->trigger();
+    });
+    connect(FoodDBView, &grid::GridView::error, this, [](const QString& message) { Dialogs::instance().error(message); });
+}
+
+void TForm3::buildCharts() {
+    Panel4 = new QWidget(cxSplitter1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* layout = new QVBoxLayout(Panel4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxPageControl1 = new QTabWidget(Panel4);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    layout->addWidget(cxPageControl1);
+
+    QHash<QString, QTabWidget*> inner;
+    for (int i = 0; i < pelmo::ChartPageCount; ++i) {
+        const ChartPageDesign& page = ChartPagesDesign[i];
+        auto* view = new chart::ChartView;
+        view->setObjectName(QString::fromLatin1(page.chartName));
+        pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(page.seriesName));
+        chartPages[size_t(i)] = &view->chart();
+        const QString tab = QString::fromLatin1(page.tab);
+        if (*page.innerTab == 0) {
+            cxPageControl1->addTab(view, tab);
+            continue;
+        }
+        QTabWidget*& pages = inner[tab];
+        if (!pages) {
+            pages = new QTabWidget;
+            cxPageControl1->addTab(pages, tab);
+        }
+        pages->addTab(view, QString::fromLatin1(page.innerTab));
+    }
+    cxSplitter1->addWidget(Panel4);
+    cxSplitter1->setStretchFactor(0, 3);
+    cxSplitter1->setStretchFactor(1, 2);
+    Panel4->hide();
+}
+
+void TForm3::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    // Add commands: the quick recalculation's, enabled when those exist.
+    AddtoMeal1 = newAction(this, QStringLiteral("AddtoMeal1"), QStringLiteral("&Add to Meal"));
+    AddtoMeal2 = newAction(this, QStringLiteral("AddtoMeal2"), QStringLiteral("&Add to Meal"));
+    QMenu* add = bar->addMenu(QStringLiteral("Add this f&ood to"));
+    add->setObjectName(QStringLiteral("Addthisfoodto1"));
+    add->addAction(AddtoMeal1);
+    for (const char* caption :
+         {"A&dd to current person's favorites", "Add to &Selected person's favorites",
+          "Add to current person's sh&opping list", "Add to \"Combined &List\" shopping list",
+          "Add to &current Recipe", "Add to selected &Recipe"})
+        add->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    AddtoMeal1->setEnabled(false);
+    add->addSeparator();
+    add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    NewOrEditFood1 = newAction(this, QStringLiteral("NeworEditFood1"), QStringLiteral("&New or Edit Food "));
+    bar->addAction(NewOrEditFood1);
+    connect(NewOrEditFood1, &QAction::triggered, this, [this] {
+        CheckFoodDBState();
+        if (services_.editFood) services_.editFood();
+    });
+
+    QMenu* view = bar->addMenu(QStringLiteral("Vie&w"));
+    Graph1 = view->addAction(QStringLiteral("&Graphs"), this, &TForm3::Graph1Click);
+    Graph1->setObjectName(QStringLiteral("Graph1"));
+    Graph1->setCheckable(true);
+    HidePies1 = view->addAction(QStringLiteral("&Show  Spin Recalc and Pie"), this, &TForm3::HidePies1Click);
+    HidePies1->setObjectName(QStringLiteral("HidePies1"));
+    HidePies1->setCheckable(true);
+    HidePies1->setChecked(true);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    AdvancedFind1 = tools->addAction(QStringLiteral("&Advanced Find"));
+    AdvancedFind1->setObjectName(QStringLiteral("AdvancedFind1"));
+    auto advancedFind = [this] {
+        if (services_.advancedFind) services_.advancedFind();
+    };
+    connect(AdvancedFind1, &QAction::triggered, this, advancedFind);
+    connect(cxButton4, &QPushButton::clicked, this, advancedFind);
+    HideHints1 = tools->addAction(QStringLiteral("&Hide Hints"));
+    HideHints1->setObjectName(QStringLiteral("HideHints1"));
+    pelmo::app::registerHideHintsItem(HideHints1);
+    ResetDisplayDefaults1 =
+        tools->addAction(QStringLiteral("Reset &Display Defaults"), this, &TForm3::ResetDisplayDefaults1Click);
+    ResetDisplayDefaults1->setObjectName(QStringLiteral("ResetDisplayDefaults1"));
+
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    for (const ReportItem& item : ReportItems) {
+        reports->addAction(QString::fromLatin1(item.caption), this, [this, item] {
+            QStringList arguments;
+            if (*item.word) arguments << QString::fromLatin1(item.word);
+            if (item.withKey) arguments << QString::number(canusda().fieldByName(QStringLiteral("Key")).asInteger());
+            startReport(arguments);
+        });
+    }
+
+    bar->addAction(QStringLiteral("&Help"), this, &TForm3::Help1Click);
+    bar->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    // The grid's pop-up menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(AddtoMeal2);
+    AddtoMeal2->setEnabled(false);
+    ConvertMeasureUSorCanadian1 = PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"), this,
+                                                        &TForm3::ConvertMeasureUSorCanadian1Click);
+    ConvertMeasureUSorCanadian1->setObjectName(QStringLiteral("ConvertMeasureUSorCanadian1"));
+    EditthisFood1 = PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
+    EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
+    for (const char* caption :
+         {"&Add to current person's &favorites", "Add to &Selected person's favorites",
+          "Add to Current person's S&hopping List", "Add to \"Combined &List\" Shopping List",
+          "Add &to current Recipe", "Add to selected &Recipe"})
+        PopupMenu1->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    Deletethisfood1 = PopupMenu1->addAction(QStringLiteral("&Delete this food"), this, &TForm3::Deletethisfood1Click);
+    Deletethisfood1->setObjectName(QStringLiteral("Deletethisfood1"));
+    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, [this] {
+        if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
+    });
+    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
+    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this, &TForm3::ResetGrid1Click);
+    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+}
+
+void TForm3::setServices(const FoodDbServices& services) {
+    services_ = services;
+    if (!services_.mainWindowVisible)
+        services_.mainWindowVisible = [] {
+            const auto* main = dynamic_cast<const QWidget*>(pelmo::hooks::Form1);
+            return main && main->isVisible();
+        };
+    if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
+    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    updateCommands();
+}
+
+void TForm3::updateCommands() {
+    NewOrEditFood1->setEnabled(bool(services_.editFood));
+    EditthisFood1->setEnabled(bool(services_.editFood));
+    AdvancedFind1->setEnabled(bool(services_.advancedFind));
+    cxButton4->setEnabled(bool(services_.advancedFind));
+    ConvertMeasureUSorCanadian1->setEnabled(bool(services_.convertMeasure));
+    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+}
+
+QString TForm3::iniPath(const QString& name) const {
+    return ProgramFolder::filePath(name);
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void TForm3::FormCreate() {
+    FormStoragefdb = new pelmo::ui::WindowState(this);
+    FormStoragefdb->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    FormStoragefdb->addVisible(Panel2);
+    FormStoragefdb->addChecked(HidePies1);
+    FormStoragefdb->addGradient(EsGradient1);
+    FormStoragefdb->addFont(Label36);
+    FormStoragefdb->addFont(Label11);
+    FormStoragefdb->setIniFile(iniPath(IniFileName));
+
+    const QString stylePath = iniPath(StyleFileName);
+    if (QFile::exists(stylePath)) {
+        try {
+            const auto sheets = grid::loadStyleSheets(stylePath, grid::ViewKind::Banded);
+            if (!sheets.empty()) FoodDBView->setGridStyleSheet(sheets.front());
+        } catch (const grid::StyleSheetError& e) {
+            Dialogs::instance().error(e.message());
+        }
+    }
+    const QString layoutPath = iniPath(LayoutFileName);
+    if (QFile::exists(layoutPath)) {
+        try {
+            FoodDBView->restoreLayout(layoutPath);
+            // The stored sort marks order the query as the grid's sorting would.
+            if (!FoodDBView->sort().empty()) FoodDBViewDataControllerSortingChanged(FoodDBView->sort());
+        } catch (const grid::LayoutError& e) {
+            Dialogs::instance().error(e.message());
+        }
+    }
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm3::FormShow() {
+    FoodDBSaveLayout = 1;
+    FoodDBRecalcOn = 1;
+    if (DataModule2->MealName.active()) DataModule2->MealName.first();
+    canusda_DSDataChange();
+    cxTextEdit1->setFocus();
+    canusdaAfterScroll();
+    cxComboBox1PropertiesInitPopup();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm3::FormClose() {
+    CheckFoodDBState();
+    if (FoodDBSaveLayout == 1) {
+        try {
+            FoodDBView->storeLayout(iniPath(LayoutFileName));
+        } catch (const grid::LayoutError& e) {
+            Dialogs::instance().error(e.message());
+        }
+        if (const grid::StyleSheet* sheet = FoodDBView->gridStyleSheet()) {
+            if (!makeFolder(QStringLiteral("styles"))) return;
+            const QString path = iniPath(StyleFileName);
+            QFile::remove(path);
+            try {
+                grid::saveStyleSheets(path, {*sheet});
+            } catch (const grid::StyleSheetError& e) {
+                Dialogs::instance().error(e.message());
+            }
+        }
+    }
+    emit closed();
+}
+
+// ---- The panel -------------------------------------------------------------------------------------
+
+void TForm3::canusdaAfterScroll() {
+    if (FoodDBRecalcOn != 1 || !services_.mainWindowVisible()) return;
+    db::Query& foods = canusda();
+    if (!foods.active()) return;
+    FoodDBBaseAmount = foods.fieldByName(QStringLiteral("Amount")).asFloat();
+    FoodDBBaseAmount = panel_->refresh(foods);
+    plotFoodChart();
+}
+
+void TForm3::plotFoodChart() {
+    if (!Panel4->isHidden()) pelmo::PlotFoodChart(chartPages, pelmo::foods::rowNutrients(canusda()));
+}
+
+void TForm3::canusda_DSDataChange() {
+    if (!canusda().active()) return;
+    panel_->drawPie(canusda(), services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
+}
+
+void TForm3::cxCheckBox1Click() {
+    canusdaAfterScroll();
+}
+
+void TForm3::refreshFoodLabel() {
+    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(QStringLiteral("Food")).asString() : QString());
+}
+
+// ---- Pending edits ---------------------------------------------------------------------------------
+
+void TForm3::CheckFoodDBState() {
+    db::Query& foods = canusda();
+    if (!foods.editing()) return;
+    if (Dialogs::instance().yesNo(QStringLiteral(
+            "The Foods Database has changes that are uncomitted. Do you want to save those changes?"))) {
+        try {
+            foods.post();
+        } catch (const db::Error&) {
+            foods.cancel();
+            Dialogs::instance().error(QStringLiteral("Could not save your changes to the foods database."));
+        }
+    } else {
+        foods.cancel();
+    }
+}
+
+// ---- Group, filter and sort through the query -----------------------------------------------------
+
+void TForm3::reopen(const QString& failure, bool withSql, bool busy) {
+    std::optional<pelmo::ui::BusyCursor> hourglass;
+    if (busy) hourglass.emplace();
+    db::Query& foods = canusda();
+    struct ViewUpdate {
+        grid::GridView* view;
+        explicit ViewUpdate(grid::GridView* v) : view(v) { view->beginUpdate(); }
+        ~ViewUpdate() { view->endUpdate(); }
+    };
+    QString message;
+    {
+        ViewUpdate frozen(FoodDBView);
+        db::ControlsGuard controls(foods);
+        try {
+            pelmo::foods::applyChoice(foods, choice_);
+            foods.close();
+            foods.open();
+        } catch (const db::Error&) {
+            message = withSql ? failure + foods.sql().join(u'\r') : failure;
+        }
+    }
+    // Shown once the grid and the query run again, so that the box does not wait on a frozen grid.
+    if (!message.isEmpty()) Dialogs::instance().error(message);
+}
+
+void TForm3::cxComboBox1PropertiesChange() {
+    choice_.category = cxComboBox1->currentText();
+    reopen(QStringLiteral("could not prepare that query\r"), true, true);
+}
+
+void TForm3::FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active) {
+    choice_.filter = withFieldNames(filter);
+    choice_.filterActive = active;
+    reopen(QStringLiteral("Could not prepare this query "), true, false);
+}
+
+void TForm3::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
+    db::Sort fields;
+    for (const db::SortKey& key : sort) {
+        const int index = FoodDBView->columnIndex(key.column);
+        fields.push_back({index < 0 ? key.column : FoodDBView->column(key.column).fieldName, key.descending});
+    }
+    choice_.sort = fields;
+    reopen(QStringLiteral("Could not prepare that query."), false, true);
+}
+
+db::Filter TForm3::withFieldNames(const db::Filter& filter) const {
+    db::Filter mapped = filter;
+    for (db::Condition& c : mapped.conditions) {
+        const int index = FoodDBView->columnIndex(c.column);
+        if (index >= 0) c.column = FoodDBView->column(c.column).fieldName;
+    }
+    for (db::Filter& group : mapped.groups) group = withFieldNames(group);
+    return mapped;
+}
+
+void TForm3::cxComboBox1PropertiesInitPopup() {
+    QStringList items;
+    db::Query& groups = DataModule2->FGroup_Lookup;
+    try {
+        db::ControlsGuard controls(groups);
+        groups.close();
+        groups.open();
+        for (groups.first(); !groups.eof(); groups.next())
+            items << groups.fieldByName(QStringLiteral("Food_Group")).asString();
+    } catch (const db::Error&) {
+        // The list still offers every food.
+    }
+    items << QString::fromLatin1(pelmo::foods::AllCategories);
+    std::sort(items.begin(), items.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+
+    const QString current = cxComboBox1->currentText();
+    refillingCategories_ = true;
+    cxComboBox1->clear();
+    cxComboBox1->addItems(items);
+    const int index = cxComboBox1->findText(current);
+    cxComboBox1->setCurrentIndex(index);
+    refillingCategories_ = false;
+    // The chosen group is gone from the table: show every food rather than a group that is not there.
+    if (index < 0) cxComboBox1->setCurrentText(QString::fromLatin1(pelmo::foods::AllCategories));
+}
+
+// ---- Find and commands on the current food -------------------------------------------------------
+
+void TForm3::cxTextEdit1PropertiesChange() {
+    db::Query& foods = canusda();
+    if (!foods.active()) return;
+    try {
+        foods.locate(QStringLiteral("food"), cxTextEdit1->text().toLower(), db::LocateOption::PartialKey);
+    } catch (const db::Error& e) {
+        Dialogs::instance().error(e.message());
+    }
+}
+
+void TForm3::Deletethisfood1Click() {
+    db::Query& foods = canusda();
+    if (!foods.active() || foods.isEmpty()) return;
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you really want to delete this food from the foods database?\r") +
+                                   foods.fieldByName(QStringLiteral("Food")).asString())) {
+        Dialogs::instance().information(QStringLiteral("Delete cancelled.."));
+        return;
+    }
+    try {
+        foods.remove();
+    } catch (const db::Error& e) {
+        Dialogs::instance().error(e.message());
+    }
+}
+
+void TForm3::ConvertMeasureUSorCanadian1Click() {
+    if (!services_.convertMeasure) return;
+    db::Query& foods = canusda();
+    const auto handOff = pelmo::foods::convertHandOff(foods.fieldByName(QStringLiteral("Amount")).value(),
+                                                      foods.fieldByName(QStringLiteral("Unit")).value(),
+                                                      foods.fieldByName(QStringLiteral("Grams_g")).value());
+    using Kind = pelmo::foods::ConvertHandOff::Kind;
+    if (handOff.kind == Kind::NoGramWeight) {
+        Dialogs::instance().error(GramWeightError);
+        return;
+    }
+    if (handOff.kind == Kind::FromGrams &&
+        !Dialogs::instance().yesNo(QStringLiteral(
+            "The unit is not a standard unit of measure. Do you wish to \rconvert from the gram weight instead?")))
+        return;
+    services_.convertMeasure(QStringLiteral("fooddb"), handOff.amount, handOff.unit);
+}
+
+void TForm3::ResetDisplayDefaults1Click() {
+    CheckFoodDBState();
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "This choice will reset the gradient, the gradient text, \rThe column headers' color and font and "
+            "the grid font.\rIt also resets the columns' positions and which columns are visible. \r\rDo you "
+            "want to reset this window's components back to factory defaults?")))
+        return;
+    FormStoragefdb->setActive(false);
+    // The grid's layout and style sheet are what the question promises to reset as well; they are
+    // not stored again when the window closes on the way out.
+    FoodDBSaveLayout = 0;
+    for (const QString& name : {OldIniFileName, IniFileName, LayoutFileName, StyleFileName})
+        QFile::remove(iniPath(name));
+    Dialogs::instance().information(
+        QStringLiteral("Closing Pelmo now. To see the defaults, please start Pelmo once again...\r "));
+    services_.endProgram();
+}
+
+void TForm3::Graph1Click() {
+    const bool show = Graph1->isChecked();
+    Panel4->setVisible(show);
+    plotFoodChart();
+}
+
+void TForm3::HidePies1Click() {
+    Panel2->setVisible(HidePies1->isChecked());
+}
+
+bool TForm3::FoodDBViewFilterControlDialogShow() {
+    return makeFolder(QStringLiteral("filters")) && makeFolder(FilterFolder);
+}
+
+void TForm3::ResetGrid1Click() {
+    Dialogs::instance().information(QStringLiteral(
+        "In order to reset the Food Database grid, you should do this: \r1) Close this Food Database "
+        "Window\r2) From the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, select "
+        "\"Reset Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Food DB Grid\"."));
+}
+
+void TForm3::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("usda15CNF2001"));
+}
+
+void TForm3::EsGradient1DblClick() {
+    pelmo::app::SetGradient(EsGradient1, this);
+}
+
+void TForm3::LabelDblClick(QLabel* label) {
+    if (const auto font = Dialogs::instance().font(label->font())) label->setFont(*font);
+}
+
+void TForm3::startReport(const QStringList& arguments) {
+    CheckFoodDBState();
+    pelmo::app::startReport(arguments);
+}

@@ -1,0 +1,187 @@
+#pragma once
+#include "datamodule/nutrient_charts.h"
+#include "foods/food_panel.h"
+#include "foods/food_query.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+class TForm3;
+
+// The window's shared state (the base amount itself lives with the data module's globals).
+// While 1, the data module's scroll refresh fills the panel; set at every show, cleared during an
+// advanced search.
+extern int FoodDBRecalcOn;
+// While 1, closing the window stores the grid layout and style sheet; set at every show, cleared by
+// the main window's "Reset Food DB Grid".
+extern int FoodDBSaveLayout;
+// The one Food Database window, created at start-up; nullptr before and after.
+extern TForm3* Form3;
+
+// What the window needs of the rest of the program. Commands whose window is not set here stay
+// disabled.
+struct FoodDbServices {
+    // The main window is on screen (the panel refresh waits for it). Default: the main window's
+    // hook holder names a visible widget.
+    std::function<bool()> mainWindowVisible;
+    // The main window's "View Pies/Bars in &Grams" check. Default: kilocalories.
+    std::function<bool()> piesInGrams;
+    // The food database editor, shown modally ("&New or Edit Food ", "&Edit this Food").
+    std::function<void()> editFood;
+    // Advanced Find.
+    std::function<void()> advancedFind;
+    // The measure converter, shown modally for `source` ("fooddb") with its amount and unit boxes.
+    std::function<void(const QString& source, const QString& amount, const QString& unit)> convertMeasure;
+    // The grid style sheet editor on a grid view.
+    std::function<void(grid::GridView* view)> editGridStyleSheet;
+    // Ends the program (after "Reset &Display Defaults"). Default: the application quits.
+    std::function<void()> endProgram;
+};
+
+// The Food Database window: the food table in a banded grid that the database sorts and filters,
+// narrowed to one food group, with simple find, the current food's panel, pie and nutrient bar
+// charts, and the commands on the current food. It lives for the whole run; closing only hides it.
+class TForm3 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // Connects the commands that open other windows; call again when one becomes available.
+    void setServices(const FoodDbServices& services);
+    const FoodDbServices& services() const { return services_; }
+
+    // ---- What the data module's food events call ----
+    // The panel refresh: amount and unit boxes, labels, base amount and bar charts of the current
+    // food (only while FoodDBRecalcOn is 1 and the main window is visible).
+    void canusdaAfterScroll();
+    // The energy split pie of the current food.
+    void canusda_DSDataChange();
+
+    // ---- Commands ----
+    void CheckFoodDBState(); // settles a pending edit of the food table
+    void cxComboBox1PropertiesChange();
+    void cxComboBox1PropertiesInitPopup();
+    void cxTextEdit1PropertiesChange();
+    void FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active);
+    void FoodDBViewDataControllerSortingChanged(const db::Sort& sort);
+    void Deletethisfood1Click();
+    void ConvertMeasureUSorCanadian1Click();
+    void ResetDisplayDefaults1Click();
+    void Graph1Click();
+    void HidePies1Click();
+    void cxCheckBox1Click();
+    bool FoodDBViewFilterControlDialogShow();
+    void ResetGrid1Click();
+    void Help1Click();
+    void EsGradient1DblClick();
+    void LabelDblClick(QLabel* label);
+    // A report word and its keys (empty: the reporting program's own window).
+    void startReport(const QStringList& arguments);
+
+    // The choice the query was last built from.
+    const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
+
+    // ---- Components ----
+    pelmo::ui::WindowState* FormStoragefdb;
+    QMenu* PopupMenu1;
+    QWidget* Panel1;
+    pelmo::ui::GradientPanel* EsGradient1;
+    QLabel* Label36;
+    QComboBox* cxComboBox1;
+    QLabel* Label11;
+    QLineEdit* cxTextEdit1;
+    QPushButton* cxButton4; // "Adv &Find"
+
+    QWidget* Panel2;
+    QLineEdit* Edit2; // amount
+    QLineEdit* Edit3; // unit
+    QLabel* Label7;   // protein
+    QLabel* Label9;   // fat
+    QLabel* Label10;  // carbohydrate
+    QLabel* Label2;   // grams
+    QLabel* Label8;   // calories
+    QCheckBox* CheckBox1;
+    QPushButton* cxButton1; // "&Add to Meal"
+    QPushButton* cxButton2; // "A&dd to Recipe"
+    QPushButton* cxButton3; // "Add to Fa&vorites"
+    QPushButton* cxButton5; // "Add to Search and Replace"
+    chart::ChartView* Chart8;
+    QLabel* cxDBLabel1;
+
+    QSplitter* cxSplitter1;
+    QWidget* Panel6;
+    grid::GridView* FoodDBView;
+    QWidget* Panel4;
+    QTabWidget* cxPageControl1;
+    pelmo::NutrientChartPages chartPages{};
+
+    // Menu items by their component names.
+    QAction* Graph1;
+    QAction* HidePies1;
+    QAction* HideHints1;
+    QAction* AdvancedFind1;
+    QAction* ResetDisplayDefaults1;
+    QAction* NewOrEditFood1;
+    QAction* EditthisFood1;
+    QAction* ConvertMeasureUSorCanadian1;
+    QAction* Deletethisfood1;
+    QAction* StyleEditor1;
+    QAction* ResetGrid1;
+    QAction* AddtoMeal1;
+    QAction* AddtoMeal2;
+
+signals:
+    // The window closed (hidden); the main window clears its FoodDBShown.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildPanel();
+    void buildGrid();
+    void buildCharts();
+    void buildMenus();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void updateCommands();
+    void refreshFoodLabel();
+    // PlotFoodChart while the chart panel is switched on.
+    void plotFoodChart();
+    // Rewrites the query for choice_ and reopens it; on failure shows `failure` (+ the SQL text
+    // when asked) and leaves the grid on whatever the query then holds.
+    void reopen(const QString& failure, bool withSql, bool busy);
+    db::Filter withFieldNames(const db::Filter& filter) const;
+    QString iniPath(const QString& name) const;
+
+    FoodDbServices services_;
+    pelmo::foods::FoodDbChoice choice_;
+    std::unique_ptr<pelmo::foods::FoodPanel> panel_;
+    bool refillingCategories_ = false;
+};

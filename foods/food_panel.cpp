@@ -1,0 +1,121 @@
+#include "foods/food_panel.h"
+
+#include "platform/chart/chart.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/formats.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+namespace pelmo::foods {
+
+namespace {
+
+const QString Picture = QStringLiteral("0.##");
+
+constexpr double MlPerCup = 236.5882;
+constexpr double MlPerTeaspoon = 4.928922;
+constexpr double MlPerTablespoon = 14.78676;
+constexpr double MlPerFluidOunce = 29.57353;
+
+double number(const QVariant& value) {
+    return value.isValid() ? value.toDouble() : 0.0;
+}
+
+std::optional<double> optionalNumber(const QVariant& value) {
+    if (!value.isValid()) return std::nullopt;
+    return value.toDouble();
+}
+
+QVariant fieldValue(const db::DataSet& row, const char* name) {
+    return row.fieldByName(QString::fromLatin1(name)).value();
+}
+
+} // namespace
+
+QString fullPrecision(double value) {
+    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - magnitude, 0, 330);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0')) text.chop(1);
+        if (text.endsWith(u'.')) text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString labelText(const QVariant& value) {
+    return ui::Formats::number(number(value), Picture);
+}
+
+double readAmount(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok); // always "." and no group separators
+    return ok ? value : 0.0;
+}
+
+PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVariant& grams, bool metric) {
+    const QString stored = unit.toString();
+    if (!metric) return {ui::Formats::number(number(amount), Picture), stored};
+
+    const QString lower = lowerCaseLetters(stored);
+    // A unit too short for a prefix matches none of that length.
+    const QString u2 = lower.size() >= 2 ? lower.left(2) : QString();
+    const QString u3 = lower.size() >= 3 ? lower.left(3) : QString();
+    auto is2 = [&](std::initializer_list<const char*> prefixes) {
+        for (const char* p : prefixes)
+            if (u2 == QLatin1String(p)) return true;
+        return false;
+    };
+    auto is3 = [&](std::initializer_list<const char*> prefixes) {
+        for (const char* p : prefixes)
+            if (u3 == QLatin1String(p)) return true;
+        return false;
+    };
+    auto millilitres = [&](double factor) {
+        return PanelAmount{ui::Formats::number(number(amount) * factor, Picture), QStringLiteral("ml")};
+    };
+
+    if (is2({"oz", "ou", "lb", "kg", "ki"}) || is3({"pou", "gra"})) {
+        const double g = number(grams);
+        if (g > 1000) return {fullPrecision(g / 1000), QStringLiteral("kg")};
+        return {fullPrecision(g), QStringLiteral("grams")};
+    }
+    if (is3({"cup"}) || is2({"cp"})) return millilitres(MlPerCup);
+    if (is3({"tea", "tsp"})) return millilitres(MlPerTeaspoon);
+    if (is3({"tab", "tbs"})) return millilitres(MlPerTablespoon);
+    if (!is2({"fl"})) return {fullPrecision(number(amount)), stored};
+    return millilitres(MlPerFluidOunce);
+}
+
+NutrientValue rowNutrients(const db::DataSet& row) {
+    return [&row](Nutrient n) { return optionalNumber(row.fieldByName(nutrientName(n)).value()); };
+}
+
+double FoodPanel::refresh(const db::DataSet& row) const {
+    w_.amount->clear();
+    const bool metric = w_.metric && w_.metric->isChecked();
+    const PanelAmount shown =
+        panelAmount(fieldValue(row, "Amount"), fieldValue(row, "Unit"), fieldValue(row, "Grams_g"), metric);
+    w_.unit->setText(shown.unit);
+    w_.amount->setText(shown.amount);
+    w_.protein->setText(labelText(fieldValue(row, "Protein_g")));
+    w_.grams->setText(labelText(fieldValue(row, "Grams_g")));
+    w_.calories->setText(labelText(fieldValue(row, "Calories_kcal")));
+    w_.fat->setText(labelText(fieldValue(row, "Fat_Total_Lipids_g")));
+    w_.carbs->setText(labelText(fieldValue(row, "Carbohydrates_g")));
+    return readAmount(w_.amount->text());
+}
+
+void FoodPanel::drawPie(const db::DataSet& row, MacroUnit unit) const {
+    if (!w_.pie) return;
+    const Macros grams{optionalNumber(fieldValue(row, "Protein_g")),
+                       optionalNumber(fieldValue(row, "Carbohydrates_g")),
+                       optionalNumber(fieldValue(row, "Fat_Total_Lipids_g"))};
+    drawMacros(*w_.pie, grams, unit, energySplitLabels(unit));
+}
+
+} // namespace pelmo::foods

@@ -1,0 +1,74 @@
+#pragma once
+#include "datamodule/macro_charts.h"
+#include "datamodule/nutrients.h"
+
+#include <QString>
+#include <QVariant>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+
+namespace chart {
+class Series;
+}
+namespace db {
+class DataSet;
+}
+
+// The panel above the food grids of the Food Database and Favorites windows: the current row's
+// amount and unit (as stored, or in metric units), its grams, calories and macros, and the pie of
+// its energy split. Amounts are written and read with "." as the decimal point whatever the user's
+// locale, so the base amount is exactly the number shown.
+namespace pelmo::foods {
+
+// What the amount and unit boxes show for a row. `metric`: "&Use Metric exact" is checked, which
+// shows weights in grams (kilograms above 1000 g) and cups, spoons and fluid ounces in millilitres;
+// any other unit stays as stored.
+struct PanelAmount {
+    QString amount;
+    QString unit;
+};
+PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVariant& grams, bool metric);
+
+// A number rounded to 15 significant digits without trailing zeros, never in exponent form.
+QString fullPrecision(double value);
+// "0.##"; null shows "0".
+QString labelText(const QVariant& value);
+// The amount box's text as a number; text that is not one reads 0.
+double readAmount(const QString& text);
+
+// A row's nutrient values for the bar charts (null stays null).
+NutrientValue rowNutrients(const db::DataSet& row);
+
+// The panel's widgets in one window. The Food Database window shows calories in Label8, the
+// Favorites window in Label11; everything else has the same name in both.
+struct FoodPanelWidgets {
+    QLineEdit* amount = nullptr; // Edit2
+    QLineEdit* unit = nullptr;   // Edit3
+    QAbstractButton* metric = nullptr;
+    QLabel* protein = nullptr; // Label7
+    QLabel* grams = nullptr;   // Label2
+    QLabel* calories = nullptr;
+    QLabel* fat = nullptr;   // Label9
+    QLabel* carbs = nullptr; // Label10
+    chart::Series* pie = nullptr;
+};
+
+class FoodPanel {
+public:
+    explicit FoodPanel(const FoodPanelWidgets& widgets) : w_(widgets) {}
+
+    // Shows the data set's current row: the amount box is emptied, then the amount and unit boxes
+    // and the labels are filled. Returns the base amount: the amount box read back.
+    double refresh(const db::DataSet& row) const;
+    // The energy split pie of the current row, in grams or kilocalories.
+    void drawPie(const db::DataSet& row, MacroUnit unit) const;
+
+    const FoodPanelWidgets& widgets() const { return w_; }
+
+private:
+    FoodPanelWidgets w_;
+};
+
+} // namespace pelmo::foods

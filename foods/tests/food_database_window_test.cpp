@@ -1,0 +1,289 @@
+#include "foods/food_database_window.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_view.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/ini_file.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "tools/mkdata/test_program_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using pelmo::ui::ScriptedDialogs;
+using Op = db::Condition::Op;
+
+namespace {
+
+class FoodDatabaseWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        FoodDBRecalcOn = 0;
+        FoodDBBaseAmount = 0;
+        window = std::make_unique<TForm3>();
+        FoodDbServices services;
+        services.mainWindowVisible = [this] { return mainVisible; };
+        services.piesInGrams = [this] { return inGrams; };
+        services.convertMeasure = [this](const QString& source, const QString& amount, const QString& unit) {
+            converted << source << amount << unit;
+        };
+        window->setServices(services);
+    }
+    void TearDown() override { window.reset(); }
+
+    // Gives a food of the table these values (by its name) and leaves it current.
+    void setFood(const QString& food, const QVariantMap& values) {
+        ASSERT_TRUE(foods.locate("Food", food)) << qPrintable(food);
+        foods.edit();
+        for (auto it = values.begin(); it != values.end(); ++it) foods.setValue(it.key(), it.value());
+        foods.post();
+    }
+    QString foodAt(int recNo) {
+        foods.setRecNo(recNo);
+        return foods.value("Food").toString();
+    }
+    QStringList shownFoods() {
+        QStringList names;
+        for (foods.first(); !foods.eof(); foods.next()) names << foods.value("Food").toString();
+        return names;
+    }
+    std::vector<double> pie() {
+        std::vector<double> values;
+        for (const chart::Point& p : window->Chart8->chart().series(0).points()) values.push_back(p.y.value_or(-1));
+        return values;
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 module;
+    db::Query& foods = module.canusda;
+    std::unique_ptr<TForm3> window;
+    bool mainVisible = true;
+    bool inGrams = false;
+    QStringList converted;
+};
+
+TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
+    const QString ounces = foodAt(1), kilos = foodAt(2), slices = foodAt(5), cups = foodAt(6);
+    setFood(ounces, {{"Unit", "oz"}, {"Amount", 35.27}, {"Grams_g", 1000.0}, {"Protein_g", 10.0},
+                     {"Carbohydrates_g", 20.0}, {"Fat_Total_Lipids_g", 5.0}, {"Calories_kcal", 165.0}});
+    setFood(kilos, {{"Unit", "lb"}, {"Amount", 3.3}, {"Grams_g", 1500.0}});
+    setFood(slices, {{"Unit", "slice"}, {"Amount", 1.333}, {"Grams_g", 30.0}, {"Protein_g", QVariant()}});
+    setFood(cups, {{"Unit", "cup"}, {"Amount", 0.5}, {"Grams_g", 120.0}});
+
+    window->show();
+    EXPECT_EQ(FoodDBRecalcOn, 1);
+
+    struct Case {
+        QString food;
+        bool metric;
+        QString amount, unit;
+        double base;
+    };
+    const std::vector<Case> cases = {
+        {ounces, false, "35.27", "oz", 35.27}, {ounces, true, "1000", "grams", 1000},
+        {kilos, true, "1.5", "kg", 1.5},       {slices, true, "1.333", "slice", 1.333},
+        {slices, false, "1.33", "slice", 1.33}, {cups, true, "118.29", "ml", 118.29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.food + (c.metric ? " metric" : "")));
+        if (window->CheckBox1->isChecked() != c.metric) window->CheckBox1->click();
+        foods.first();
+        ASSERT_TRUE(foods.locate("Food", c.food));
+        EXPECT_EQ(window->Edit2->text(), c.amount);
+        EXPECT_EQ(window->Edit3->text(), c.unit);
+        EXPECT_DOUBLE_EQ(FoodDBBaseAmount, c.base);
+        EXPECT_EQ(window->cxDBLabel1->text(), c.food);
+    }
+
+    // The labels and the pie of the first food, in kilocalories, then in grams.
+    foods.locate("Food", ounces);
+    EXPECT_EQ(window->Label7->text(), "10");
+    EXPECT_EQ(window->Label10->text(), "20");
+    EXPECT_EQ(window->Label9->text(), "5");
+    EXPECT_EQ(window->Label2->text(), "1000");
+    EXPECT_EQ(window->Label8->text(), "165");
+    EXPECT_EQ(pie(), (std::vector<double>{40, 80, 45}));
+    inGrams = true;
+    foods.locate("Food", slices);
+    EXPECT_EQ(window->Label7->text(), "0") << "a missing value shows 0";
+    foods.locate("Food", ounces);
+    EXPECT_EQ(pie(), (std::vector<double>{10, 20, 5}));
+
+    // Without the main window on screen, or during an advanced search, the panel keeps its food.
+    for (auto off : {std::function<void()>([this] { mainVisible = false; }), std::function<void()>([] { FoodDBRecalcOn = 0; })}) {
+        mainVisible = true;
+        FoodDBRecalcOn = 1;
+        foods.locate("Food", ounces);
+        off();
+        foods.locate("Food", kilos);
+        EXPECT_EQ(window->Edit3->text(), "grams");
+        EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 1000);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
+    const int all = foods.recordCount();
+    const QString quoted = foodAt(3);
+    setFood(quoted, {{"Food_Group", "o'brien's own"}});
+    setFood(foodAt(4), {{"Food_Group", QVariant()}});
+    window->show();
+
+    // The list: every group of the table and "all categories", sorted.
+    QStringList items;
+    for (int i = 0; i < window->cxComboBox1->count(); ++i) items << window->cxComboBox1->itemText(i);
+    EXPECT_TRUE(items.contains("o'brien's own"));
+    EXPECT_TRUE(items.contains("all categories"));
+    QStringList sorted = items;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(items, sorted);
+
+    window->cxComboBox1->setCurrentText("o'brien's own");
+    EXPECT_EQ(shownFoods(), QStringList{quoted});
+    EXPECT_EQ(foods.sql()[1], "where (Food_Group = :fgroup)");
+
+    // Sorting in the grid: by group ascending, then calories descending; the group stays.
+    window->cxComboBox1->setCurrentText("all categories");
+    EXPECT_EQ(foods.recordCount(), all) << "also the food without a group";
+    window->FoodDBView->setSort({{"FoodDBViewFood_Group", false}, {"FoodDBViewCalories_kcal", true}});
+    EXPECT_EQ(foods.sql()[3], "order by Food_Group asc, Calories_kcal desc");
+    EXPECT_TRUE(foods.value("Food_Group").isNull()) << "the food without a group comes first";
+
+    // The grid's filter narrows what the group shows; switching it off keeps the group.
+    window->cxComboBox1->setCurrentText("o'brien's own");
+    window->FoodDBView->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), true);
+    EXPECT_EQ(foods.sql()[2], "AND (Food IN (:f1))");
+    EXPECT_EQ(foods.recordCount(), 0);
+    window->FoodDBView->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), false);
+    EXPECT_EQ(foods.sql()[2], " ");
+    EXPECT_EQ(shownFoods(), QStringList{quoted});
+    window->FoodDBView->setSort({});
+    EXPECT_EQ(foods.sql()[3], "order by food asc");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_F(FoodDatabaseWindowTest, SimpleFindMovesToTheFirstFoodStartingWithTheText) {
+    window->show();
+    const QString second = foodAt(2);
+    setFood(second, {{"Food", "zucchini, raw"}});
+    foods.first();
+    const QString first = foods.value("Food").toString();
+
+    window->cxTextEdit1->setText("ZUCC");
+    EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw") << "typed capitals find a food stored in lower case";
+    EXPECT_EQ(window->cxDBLabel1->text(), "zucchini, raw");
+    window->cxTextEdit1->setText("no food starts like this");
+    EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw") << "no match: the current food stays";
+    window->cxTextEdit1->setText(first.left(3).toUpper());
+    EXPECT_EQ(foods.value("Food").toString(), first);
+}
+
+TEST_F(FoodDatabaseWindowTest, DeleteConvertAndPendingEditsAskFirst) {
+    window->show();
+    const int all = foods.recordCount();
+    const QString food = foodAt(2);
+
+    dialogs.answerNo();
+    window->Deletethisfood1->trigger();
+    EXPECT_EQ(foods.recordCount(), all);
+    dialogs.answerYes();
+    window->Deletethisfood1->trigger();
+    EXPECT_EQ(foods.recordCount(), all - 1);
+    EXPECT_FALSE(foods.locate("Food", food));
+    EXPECT_EQ(dialogs.texts().mid(0, 2),
+              (QStringList{"Do you really want to delete this food from the foods database?\r" + food,
+                           "Delete cancelled.."}));
+    dialogs.clearLog();
+
+    // Convert Measure: a standard unit goes as it is, another unit as grams when the user agrees.
+    const QString pints = foodAt(1), slices = foodAt(3), weightless = foodAt(4);
+    setFood(pints, {{"Unit", "pnt"}, {"Amount", 2.0}, {"Grams_g", 946.0}});
+    setFood(slices, {{"Unit", "slice"}, {"Amount", 1.0}, {"Grams_g", 28.5}});
+    setFood(weightless, {{"Grams_g", 0.0}});
+    dialogs.clearLog();
+    foods.locate("Food", pints);
+    window->ConvertMeasureUSorCanadian1->trigger();
+    foods.locate("Food", slices);
+    dialogs.answerNo();
+    window->ConvertMeasureUSorCanadian1->trigger();
+    dialogs.answerYes();
+    window->ConvertMeasureUSorCanadian1->trigger();
+    foods.locate("Food", weightless);
+    window->ConvertMeasureUSorCanadian1->trigger();
+    EXPECT_EQ(converted, (QStringList{"fooddb", "2", "pnt", "fooddb", "28.5", "grams"}));
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_TRUE(dialogs.texts()[2].startsWith("ERROR: \"Grams g\" for this food cannot be blank or zero."));
+    dialogs.clearLog();
+
+    // A pending edit: Yes posts, No cancels.
+    for (bool save : {true, false}) {
+        foods.edit();
+        foods.setValue("Amount", save ? 7.0 : 9.0);
+        save ? dialogs.answerYes() : dialogs.answerNo();
+        window->CheckFoodDBState();
+        EXPECT_FALSE(foods.editing());
+        EXPECT_EQ(foods.value("Amount").toDouble(), 7.0);
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
+    const QString layout = folder.filePath("FoodDBView146.ini");
+    const QString style = folder.filePath("styles/FoodDBStyle.ini");
+    const QString ini = folder.filePath("pm146fooddb.ini");
+    window->show();
+    window->Graph1->trigger();
+    EXPECT_TRUE(window->Panel4->isVisibleTo(window.get()));
+    EXPECT_EQ(window->chartPages[0]->series(0).count(), 19) << "the charts are drawn when they are switched on";
+    window->HidePies1->trigger();
+    EXPECT_TRUE(window->Panel2->isHidden());
+    window->FoodDBView->setColumnVisible("FoodDBViewFood_Code", false);
+    window->close();
+    EXPECT_TRUE(QFile::exists(layout));
+    EXPECT_TRUE(QFile::exists(style));
+    EXPECT_EQ(pelmo::ui::IniFile(ini).readBool("Form3", "Panel2.Visible", true), false);
+
+    // A new window takes the stored layout; after the main window's grid reset nothing is stored again.
+    window = std::make_unique<TForm3>();
+    EXPECT_FALSE(window->FoodDBView->columnVisible("FoodDBViewFood_Code"));
+    window->show();
+    QFile::remove(layout);
+    QFile::remove(style);
+    FoodDBSaveLayout = 0;
+    window->close();
+    EXPECT_FALSE(QFile::exists(layout));
+    EXPECT_FALSE(QFile::exists(style));
+
+    // Reset Display Defaults: No changes nothing; Yes deletes the settings and ends the program, and
+    // the close on the way out stores none of them again.
+    int ended = 0;
+    FoodDbServices services = window->services();
+    services.endProgram = [&ended] { ++ended; };
+    window->setServices(services);
+    window->show();
+    window->close();
+    window->show();
+    ASSERT_TRUE(QFile::exists(ini) && QFile::exists(layout) && QFile::exists(style));
+    dialogs.clearLog();
+    dialogs.answerNo();
+    window->ResetDisplayDefaults1->trigger();
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(QFile::exists(ini));
+    dialogs.answerYes();
+    window->ResetDisplayDefaults1->trigger();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(dialogs.texts().last(), "Closing Pelmo now. To see the defaults, please start Pelmo once again...\r ");
+    window->close();
+    for (const QString& file : {ini, layout, style}) EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+}
+
+} // namespace
