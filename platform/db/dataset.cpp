@@ -300,6 +300,7 @@ void DataSet::insert() {
     initNewRecord(row_);
     rowLoaded_ = true;
     peekBookmark_ = NoBookmark;
+    bof_ = eof_ = false; // the new row is a row to stand on, also in an empty table
     setState(State::Insert);
     try {
         if (on.onNewRecord) on.onNewRecord(*this);
@@ -384,6 +385,7 @@ void DataSet::cancel() {
     if (inserting) {
         current_ = insertReturn_;
         rowLoaded_ = false;
+        if (current_ == NoBookmark) bof_ = eof_ = true;
     } else {
         row_ = saved_;
         rowLoaded_ = !row_.empty();

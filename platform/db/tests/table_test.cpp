@@ -317,6 +317,22 @@ TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
     EXPECT_FALSE(t->locate("Name", "Zed"));
 }
 
+TEST_F(DbFixture, APostIntoAnEmptyTableLeavesACurrentRow) {
+    auto t = people();
+    EXPECT_TRUE(t->eof());
+    t->append();
+    t->setValue("Name", "Ann");
+    t->post();
+    EXPECT_FALSE(t->eof());
+    EXPECT_FALSE(t->isEmpty());
+    t->append();
+    t->cancel();
+    EXPECT_EQ(t->value("Name").toString(), "Ann");
+    int seen = 0;
+    for (; !t->eof(); t->next()) ++seen; // walks from the current row without a First
+    EXPECT_EQ(seen, 1);
+}
+
 TEST_F(DbFixture, CancelRestoresTheRowAndAbortStopsAnInsert) {
     addPerson("Ann");
     auto t = people();
