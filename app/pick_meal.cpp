@@ -1,0 +1,475 @@
+#include "app/pick_meal.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <QValidator>
+
+TForm14* Form14 = nullptr;
+
+namespace pelmo::app {
+
+namespace {
+
+const QString PlaceholderMeal = QStringLiteral("Enter Meal Name!");
+
+void say(const QString& text) {
+    ui::Dialogs::instance().information(text);
+}
+
+const QString NoPersonMessage = QStringLiteral(
+    "There are no persons in the people database! \rBefore you can add a food to a day, you must have at "
+    "least\rone person in the people database to whom you can add days.\rThen, you must add at least one "
+    "day to that person. \rAfter you add a blank day for that person (Sun button on main window) \ryou can "
+    "proceed with adding foods to meals for that day. \rIf you can't see the Sun button on the main window, "
+    "you need to\radd a person first. The button will appear after you add at least\rone person.");
+
+const QString NoDayMessage = QStringLiteral(
+    "There is no day to add this food to. To add a day first, do this: \r1) Close the Foods Database that "
+    "you are in (Favs or Foods). \r2) Click on the \"New Day\" button (sun)\r3) Pick the person and the day "
+    "and add the record.\r4) Open the Foods database and try again.");
+
+const QString SameEntryMessage = QStringLiteral(
+    "There is already an entry which is the same \rtype of food as this one in this meal.\rYou can only have "
+    "one food type entry per\r meal per time. If you require a different \ramount of this food, then use the "
+    "Recalc Box \ron the main meals screen. ");
+
+const QString ZeroAmountMessage = QStringLiteral(
+    "ERROR The food's AMOUNT cannot be zero. Try increasing the Amount in the Quick Recalc boxes in the "
+    "foods database window.");
+
+const QString NoServingsMessage =
+    QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of "
+                   "servings before adding this recipe to a meal.");
+
+bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Holds the totals engine, the main window's meal and totals grids and the controls of Meals and
+// RecipeDet for the length of an addition; the release runs however the addition ends.
+class MealAddHold {
+public:
+    explicit MealAddHold(TDataModule2& data)
+        : recipeDet_(std::in_place, data.RecipeDet), meals_(std::in_place, data.Meals) {
+        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
+    }
+    ~MealAddHold() {
+        meals_.reset();
+        recipeDet_.reset();
+        if (hooks::Form1) hooks::Form1->EndMealGridsUpdate();
+    }
+    MealAddHold(const MealAddHold&) = delete;
+    MealAddHold& operator=(const MealAddHold&) = delete;
+
+private:
+    events::SuppressTotalsGuard idle_; // released last
+    std::optional<db::ControlsGuard> recipeDet_, meals_;
+};
+
+// Posts the row Meals is inserting; a failure cancels the row and is reported with the food's name.
+bool postMealRow(db::DataSet& meals) {
+    const QString food = meals.fieldByName(QStringLiteral("Food")).asString();
+    QString reason;
+    try {
+        meals.post();
+        return true;
+    } catch (const db::Error& e) {
+        reason = e.message();
+    } catch (const db::Abort&) {
+    }
+    meals.cancel();
+    QString text = QStringLiteral("ERROR Could not add ") + food + QStringLiteral(" to the Meals table.");
+    if (!reason.isEmpty()) text += QLatin1Char('\r') + reason;
+    ui::Dialogs::instance().error(text);
+    return false;
+}
+
+void setText(db::DataSet& ds, const char* column, const QVariant& value) {
+    ds.fieldByName(QLatin1String(column)).setValue(value);
+}
+
+void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list<const char*> columns) {
+    for (const char* column : columns)
+        setText(to, column, from.fieldByName(QLatin1String(column)).value());
+}
+
+} // namespace
+
+MealSource mealSourceOf(const QString& foodSource) {
+    if (foodSource == QLatin1String("food db")) return MealSource::FoodDB;
+    if (foodSource == QLatin1String("favorites")) return MealSource::Favorites;
+    if (foodSource == QLatin1String("recipe")) return MealSource::Recipe;
+    if (foodSource == QLatin1String("recipeall")) return MealSource::RecipeAll;
+    return MealSource::Unknown;
+}
+
+QString mealNameRefusal(const QString& meal) {
+    const QString name = meal.trimmed();
+    if (name.isEmpty() || name == PlaceholderMeal) return QStringLiteral("Please pick a meal name first.");
+    if (isOneOf(name, {"DAY TOTALS", "GOALS"}))
+        return QStringLiteral("\"") + name +
+               QStringLiteral("\" is the name of a totals row and cannot be used as a meal name.");
+    return {};
+}
+
+void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
+                         const QString& errorSuffix) {
+    const int first = source.fieldByName(QStringLiteral("Grams_g")).index();
+    for (int i = first; i < source.fieldCount(); ++i) {
+        const db::Field& from = source.field(i);
+        try {
+            if (from.isNull()) continue;
+            const bool unscaled = isOneOf(from.name(), {"Glycemic_Index", "Pot_Renal_Acid_Load"});
+            meals.fieldByName(from.name()).setValue(unscaled ? from.asFloat() : from.asFloat() * factor);
+        } catch (const db::Error&) {
+            ui::Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
+                                          QStringLiteral(" is ") + from.name() + errorSuffix);
+        }
+    }
+}
+
+bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal, const QTime& time,
+                      const QString& food) {
+    const auto toSecond = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
+    const db::Field& dayField = meals.fieldByName(QStringLiteral("Day"));
+    const db::Field& mealField = meals.fieldByName(QStringLiteral("Meal"));
+    const db::Field& timeField = meals.fieldByName(QStringLiteral("Time"));
+    const db::Field& foodField = meals.fieldByName(QStringLiteral("Food"));
+    for (meals.first(); !meals.eof(); meals.next()) {
+        if (dayField.asDate() == day && mealField.asString() == meal && !timeField.isNull() &&
+            toSecond(timeField.asDateTime().time()) == toSecond(time) &&
+            foodField.asString().compare(food, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<double> recipeGlycemicIndex(const db::DataSet& recipe) {
+    const db::Field& carbs = recipe.fieldByName(QStringLiteral("Carbohydrates_g"));
+    const db::Field& load = recipe.fieldByName(QStringLiteral("Glycemic_Load"));
+    if (carbs.isNull() || load.isNull() || carbs.asFloat() == 0 || load.asFloat() == 0) return std::nullopt;
+    const double net = carbs.asFloat() - recipe.fieldByName(QStringLiteral("Fibre_Total_Diet_g")).asFloat();
+    if (net == 0) return std::nullopt;
+    return load.asFloat() / net * 100.0;
+}
+
+MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
+    using Outcome = MealAddResult::Outcome;
+    MealAddResult result;
+    db::DataSet& meals = data.Meals;
+    const MealSource source = addition.source;
+    const bool fromFoodWindow = source == MealSource::FoodDB || source == MealSource::Favorites;
+    const bool fromRecipe = source == MealSource::Recipe || source == MealSource::RecipeAll;
+
+    if (data.PersonDB.isEmpty()) {
+        say(NoPersonMessage);
+        return result;
+    }
+    if (data.PersonDay.isEmpty()) {
+        say(NoDayMessage);
+        return result;
+    }
+    if (fromFoodWindow && (!addition.panel || addition.panel->baseAmount() == 0)) {
+        say(ZeroAmountMessage);
+        return result;
+    }
+    if (const QString refusal = mealNameRefusal(addition.meal); !refusal.isEmpty()) {
+        say(refusal);
+        return result;
+    }
+    const db::Field& servings = data.Recipe.fieldByName(QStringLiteral("Servings"));
+    if (fromRecipe && (servings.isNull() || servings.asFloat() == 0)) {
+        say(NoServingsMessage);
+        return result;
+    }
+
+    MealAddHold hold(data);
+    const QDate day = data.PersonDay.fieldByName(QStringLiteral("Day")).asDate();
+    const QVariant person = data.PersonDay.fieldByName(QStringLiteral("Person")).value();
+    const QTime time(addition.time.hour(), addition.time.minute(), addition.time.second());
+
+    // A new row of the current day; the data module's events fill the day's columns and derive the
+    // computed nutrients when it is posted.
+    auto beginRow = [&] {
+        meals.insert();
+        setText(meals, "Meal", addition.meal);
+        setText(meals, "Time", QDateTime(day, time, Qt::UTC));
+    };
+    auto finishRow = [&] {
+        setText(meals, "Day", day);
+        setText(meals, "Person", person);
+        if (postMealRow(meals)) ++result.rowsAdded;
+    };
+
+    int attempts = 0;
+    if (fromFoodWindow) {
+        const db::DataSet& food =
+            source == MealSource::FoodDB ? static_cast<db::DataSet&>(data.canusda) : data.Favorites;
+        const QString name = food.fieldByName(QStringLiteral("Food")).asString();
+        if (hasSameMealEntry(meals, day, addition.meal, time, name)) {
+            say(SameEntryMessage);
+            return result;
+        }
+        const QuickRecalcPanel& panel = *addition.panel;
+        beginRow();
+        copyScaledNutrients(food, meals, panel.amount() / panel.baseAmount());
+        copyColumns(food, meals, {"Source", "Food_Code", "Food_Group", "Food"});
+        setText(meals, "Unit", panel.unit());
+        setText(meals, "Amount", panel.amount());
+        setText(meals, "Protein_g", panel.protein());
+        setText(meals, "Fat_Total_Lipids_g", panel.fat());
+        setText(meals, "Carbohydrates_g", panel.carbohydrate());
+        ++attempts;
+        finishRow();
+    } else if (source == MealSource::Recipe) {
+        const db::DataSet& recipe = data.Recipe;
+        beginRow();
+        copyScaledNutrients(recipe, meals, 1.0 / servings.asFloat(),
+                            QStringLiteral(" in Recipe Header add."));
+        setText(meals, "Source", QStringLiteral("Recipe 14.6"));
+        setText(meals, "Food",
+                QStringLiteral("Recipe: ") + recipe.fieldByName(QStringLiteral("Recipe_Name")).asString());
+        setText(meals, "Unit", QStringLiteral("Serving(s)"));
+        setText(meals, "Amount", 1.0);
+        const std::optional<double> index = recipeGlycemicIndex(recipe);
+        setText(meals, "Glycemic_Index", index ? QVariant(*index) : QVariant());
+        ++attempts;
+        finishRow();
+    } else if (source == MealSource::RecipeAll) {
+        db::DataSet& ingredients = data.RecipeDet;
+        const double count = servings.asFloat();
+        for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
+            beginRow();
+            copyScaledNutrients(ingredients, meals, 1.0 / count,
+                                QStringLiteral(" in add all ingredients to meal."));
+            copyColumns(ingredients, meals, {"Food", "Unit", "Source", "Food_Code", "Food_Group"});
+            const db::Field& amount = ingredients.fieldByName(QStringLiteral("Amount"));
+            setText(meals, "Amount", amount.isNull() ? QVariant() : QVariant(amount.asFloat() / count));
+            ++attempts;
+            finishRow();
+        }
+    }
+    if (result.rowsAdded == attempts)
+        result.outcome = Outcome::Completed;
+    else if (result.rowsAdded > 0)
+        result.outcome = Outcome::Partial;
+    else
+        result.outcome = Outcome::Failed;
+    return result;
+}
+
+} // namespace pelmo::app
+
+namespace {
+
+// Typing is limited to the listed meal names; the program may still show another text (the
+// placeholder, or a meal no longer listed).
+class ListedNamesValidator : public QValidator {
+public:
+    explicit ListedNamesValidator(QComboBox* combo) : QValidator(combo), combo_(combo) {}
+    State validate(QString& input, int& /*pos*/) const override {
+        if (input.isEmpty()) return Intermediate;
+        for (int i = 0; i < combo_->count(); ++i) {
+            const QString item = combo_->itemText(i);
+            if (item.compare(input, Qt::CaseInsensitive) == 0) return Acceptable;
+            if (item.startsWith(input, Qt::CaseInsensitive)) return Intermediate;
+        }
+        return Invalid;
+    }
+
+private:
+    QComboBox* combo_;
+};
+
+} // namespace
+
+TForm14::TForm14(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form14"));
+    setWindowTitle(QStringLiteral("Pick Meal and Time"));
+    if (!Form14) Form14 = this;
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    Label3 =
+        label("Label3", QStringLiteral("Please pick a meal and time to add this food to.\nThen, click OK."));
+    Label5 = label("Label5", QStringLiteral("For:"));
+    DBText1 = label("DBText1", {});
+    Label6 = label("Label6", QStringLiteral("Adding this food:"));
+    Label7 = label("Label7", {});
+    Label7->setWordWrap(true);
+    Label1 = label("Label1", QStringLiteral("Pick Meal Name here"));
+    Label2 = label("Label2", QStringLiteral("Set Time here"));
+
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setEditable(true);
+    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox1->setMaxVisibleItems(12);
+    cxComboBox1->lineEdit()->setMaxLength(20);
+    cxComboBox1->setValidator(new ListedNamesValidator(cxComboBox1));
+    Label1->setBuddy(cxComboBox1);
+
+    cxTimeEdit1 = new QTimeEdit(this);
+    cxTimeEdit1->setObjectName(QStringLiteral("cxTimeEdit1"));
+    cxTimeEdit1->setWrapping(true);
+    Label2->setBuddy(cxTimeEdit1);
+    setTimeFormat(false, false);
+
+    cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&OK"));
+    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Cancel"));
+    cxButton9 = pelmo::ui::newButton(this, "cxButton9", QStringLiteral("&Help"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label5, 0, 0);
+    grid->addWidget(DBText1, 0, 1);
+    grid->addWidget(Label6, 1, 0);
+    grid->addWidget(Label7, 1, 1);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(cxComboBox1, 2, 1);
+    grid->addWidget(Label2, 3, 0);
+    grid->addWidget(cxTimeEdit1, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton9);
+    buttons->addStretch();
+    buttons->addWidget(cxButton2);
+    buttons->addWidget(cxButton1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label3);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(cxButton2, &QPushButton::clicked, this, &TForm14::cxButton2Click);
+    connect(cxButton1, &QPushButton::clicked, this, &TForm14::cxButton1Click);
+    connect(cxButton9, &QPushButton::clicked, this, &TForm14::cxButton9Click);
+
+    FormPlacement1 = new pelmo::ui::WindowState(this);
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));
+}
+
+TForm14::~TForm14() {
+    if (Form14 == this) Form14 = nullptr;
+}
+
+void TForm14::setTimeFormat(bool use24Hour, bool showSeconds) {
+    QString format = use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("hh:mm");
+    if (showSeconds) format += QStringLiteral(":ss");
+    if (!use24Hour) format += QStringLiteral(" AP");
+    cxTimeEdit1->setDisplayFormat(format);
+}
+
+void TForm14::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+const pelmo::app::QuickRecalcPanel* TForm14::panelFor(pelmo::app::MealSource source) const {
+    using pelmo::app::MealSource;
+    if (source == MealSource::FoodDB) return FoodDBPanel;
+    if (source == MealSource::Favorites) return FavoritesPanel;
+    return nullptr;
+}
+
+void TForm14::FormShow() {
+    using pelmo::app::MealSource;
+    TDataModule2& data = *DataModule2;
+    auto text = [&](db::DataSet& ds, const char* column) {
+        return ds.fieldByName(QLatin1String(column)).asString();
+    };
+    switch (pelmo::app::mealSourceOf(FoodSource)) {
+    case MealSource::FoodDB:
+        Label7->setText(text(data.canusda, "Food"));
+        break;
+    case MealSource::Favorites:
+        Label7->setText(text(data.Favorites, "Food"));
+        break;
+    case MealSource::Recipe:
+        Label7->setText(text(data.Recipe, "Recipe_Name"));
+        break;
+    case MealSource::RecipeAll:
+        Label7->setText(text(data.Recipe, "Recipe_Name") + QStringLiteral(" all ingredients"));
+        break;
+    case MealSource::Unknown:
+        Label7->setText(QStringLiteral("I do not know where this was called from!!!"));
+        break;
+    }
+    DBText1->setText(text(data.PersonDay, "Person"));
+
+    cxComboBox1->clear();
+    QStringList names;
+    {
+        db::ControlsGuard still(data.MealName);
+        for (data.MealName.first(); !data.MealName.eof(); data.MealName.next())
+            names << text(data.MealName, "Meal");
+        data.MealName.first();
+    }
+    if (names.isEmpty())
+        pelmo::ui::Dialogs::instance().information(QStringLiteral(
+            "Please enter some meal names in the meal table.\rSelect \"Meals\" and then \"Meal Names\" from "
+            "the main menu.\rAdd some meal names like \"1 Breakfast\" and \"2 Lunch\" etc.\rAfter that, you "
+            "will be able to pick meal names from \rthe dropdown lists."));
+    const QString firstName = names.value(0);
+    names.sort(Qt::CaseInsensitive);
+    cxComboBox1->addItems(names);
+
+    if (data.Meals.isEmpty()) {
+        if (names.isEmpty()) {
+            cxComboBox1->setEditText(QStringLiteral("Enter Meal Name!"));
+        } else {
+            cxComboBox1->setEditText(firstName);
+            cxTimeEdit1->setTime(QTime(7, 0));
+        }
+    } else {
+        cxComboBox1->setEditText(text(data.Meals, "Meal"));
+        cxTimeEdit1->setTime(data.Meals.fieldByName(QStringLiteral("Time")).asDateTime().time());
+    }
+}
+
+void TForm14::cxButton2Click() {
+    pelmo::app::MealAddition addition;
+    addition.source = pelmo::app::mealSourceOf(FoodSource);
+    addition.meal = cxComboBox1->currentText();
+    addition.time = cxTimeEdit1->time();
+    addition.panel = panelFor(addition.source);
+    pelmo::app::MealAddResult result;
+    try {
+        result = pelmo::app::addToMeal(*DataModule2, addition);
+    } catch (const std::exception& e) {
+        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!result.changedMeals()) return;
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
+    pelmo::events::PlotMealChart(*DataModule2);
+    accept();
+}
+
+void TForm14::cxButton1Click() {
+    reject();
+}
+
+void TForm14::cxButton9Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("PickMealandTime"));
+}

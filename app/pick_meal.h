@@ -1,0 +1,142 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimeEdit;
+class TDataModule2;
+
+namespace db {
+class DataSet;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::app {
+
+// What the Food Database and Favorites windows show beside the food they add to a meal: their quick
+// recalculation boxes. The dialog reads these instead of the windows' widgets.
+class QuickRecalcPanel {
+public:
+    virtual ~QuickRecalcPanel() = default;
+    // The amount box and the unit box.
+    virtual double amount() const = 0;
+    virtual QString unit() const = 0;
+    // The amount the amount box showed when the food became current: the stored row holds the
+    // nutrients of that amount, so an addition scales them by amount() / baseAmount().
+    virtual double baseAmount() const = 0;
+    // Protein, fat and carbohydrate as the window's macro labels show them at amount(), rounded to
+    // two decimals.
+    virtual double protein() const = 0;
+    virtual double fat() const = 0;
+    virtual double carbohydrate() const = 0;
+};
+
+// Where an addition to a meal comes from (TForm14.FoodSource: "food db", "favorites", "recipe",
+// "recipeall"; any other text adds nothing).
+enum class MealSource { FoodDB, Favorites, Recipe, RecipeAll, Unknown };
+MealSource mealSourceOf(const QString& foodSource);
+
+// Why foods cannot be added to (or a meal name be stored as) this name; empty when they can. An empty
+// name, the placeholder "Enter Meal Name!" and the names of the day totals rows ("DAY TOTALS",
+// "GOALS", in any case) are refused: a meal of such a name would be summed into the totals rows.
+QString mealNameRefusal(const QString& meal);
+
+// Copies the nutrient block (Grams_g to the last column) of the source's current row into the row
+// `meals` is editing, by column name: nulls are skipped, Glycemic_Index and Pot_Renal_Acid_Load are
+// copied as they are, every other value is multiplied by `factor`. A column that cannot be written
+// is reported ("ERROR: i is <position> is <name>" + errorSuffix) and the copy goes on.
+void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
+                         const QString& errorSuffix = {});
+
+// Whether the day's meal rows already hold this food (ignoring case) in this meal (exact) at this
+// time (to the second) on this day. Walks `meals` (the current day's rows).
+bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal, const QTime& time,
+                      const QString& food);
+
+// The index a recipe's meal row carries so that the meal row's load reproduces the recipe's:
+// Glycemic_Load / (Carbohydrates_g - Fibre_Total_Diet_g) x 100, from the current Recipe row. None
+// when carbohydrate or load is null or 0, or when carbohydrate minus fibre is 0.
+std::optional<double> recipeGlycemicIndex(const db::DataSet& recipe);
+
+// One addition to the current day's meals.
+struct MealAddition {
+    MealSource source = MealSource::Unknown;
+    QString meal;
+    QTime time;
+    const QuickRecalcPanel* panel = nullptr; // the adding window's boxes ("food db", "favorites")
+};
+
+struct MealAddResult {
+    enum class Outcome {
+        Refused,   // a check said why; nothing changed
+        Completed, // every row was posted (or there was nothing to add)
+        Partial,   // some rows were posted, the others were reported
+        Failed,    // no row could be posted; each failure was reported
+    };
+    Outcome outcome = Outcome::Refused;
+    int rowsAdded = 0;
+    // The totals must be rebuilt and the dialog may close.
+    bool changedMeals() const { return outcome == Outcome::Completed || outcome == Outcome::Partial; }
+};
+
+// The "&OK" of Pick Meal and Time without the window: checks, holds the totals engine, the meal and
+// totals grids and the controls of Meals and RecipeDet, inserts and posts the rows and releases
+// everything again, also when an error escapes (which then reaches the caller). The totals are not
+// rebuilt here.
+MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
+
+} // namespace pelmo::app
+
+// "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
+// Created once at start-up and shown modally by the Food Database, the Favorites and the Recipe Chest
+// after they set FoodSource and made their row current.
+class TForm14 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm14(QWidget* parent = nullptr);
+    ~TForm14() override;
+
+    // "food db", "favorites", "recipe" or "recipeall"; kept until a caller sets another.
+    QString FoodSource;
+    // The boxes of the Food Database and of the Favorites window, set when those windows exist.
+    const pelmo::app::QuickRecalcPanel* FoodDBPanel = nullptr;
+    const pelmo::app::QuickRecalcPanel* FavoritesPanel = nullptr;
+
+    // The clock of the time box: as the main window's meal grid shows times. Kept until set again.
+    void setTimeFormat(bool use24Hour, bool showSeconds);
+
+    QLabel* Label3;
+    QLabel* Label5;  // "For:"
+    QLabel* DBText1; // the day's person
+    QLabel* Label6;  // "Adding this food:"
+    QLabel* Label7;  // what is being added
+    QLabel* Label1;  // "Pick Meal Name here"
+    QComboBox* cxComboBox1;
+    QLabel* Label2; // "Set Time here"
+    QTimeEdit* cxTimeEdit1;
+    QPushButton* cxButton2; // "&OK"
+    QPushButton* cxButton1; // "&Cancel"
+    QPushButton* cxButton9; // "&Help"
+    pelmo::ui::WindowState* FormPlacement1;
+
+    void FormShow();
+    void cxButton2Click();
+    void cxButton1Click();
+    void cxButton9Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const pelmo::app::QuickRecalcPanel* panelFor(pelmo::app::MealSource source) const;
+};
+
+// The one instance, from start-up to exit.
+extern TForm14* Form14;

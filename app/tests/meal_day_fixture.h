@@ -1,0 +1,100 @@
+#pragma once
+// A data module on a temporary program folder with one person and one day, a main window that only
+// counts what is asked of it, and the scripted dialog service.
+#include "app/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "tools/mkdata/test_program_folder.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace pelmo::test {
+
+class CountingMainWindow : public hooks::MainWindowHooks {
+public:
+    int dototals = 0, gridUpdates = 0, expanded = 0;
+    bool stayExpanded = false;
+    // Counts the rebuilds that would run: the engine is idle while the totals are suppressed.
+    void Dototals() override {
+        if (SuppressTotals != 1) ++dototals;
+    }
+    void RefreshMeals() override {}
+    QString ConvertToFilename(const QString& text) override { return text; }
+    void BeginMealGridsUpdate() override { ++gridUpdates; }
+    void EndMealGridsUpdate() override { --gridUpdates; }
+    bool StayExpandedWhenGrouped() const override { return stayExpanded; }
+    void ExpandMealGroups() override { ++expanded; }
+    void ClearPieSeries3() override {}
+    void ShowDayControls() override {}
+    void HideDayControls() override {}
+    bool Panel2Visible() const override { return false; }
+    NutrientChartPages MealChartPages() override { return {}; }
+    hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
+    hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
+    hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
+};
+
+// What a food window's quick recalculation boxes show.
+struct FakePanel : app::QuickRecalcPanel {
+    double amountValue = 1, base = 1, proteinValue = 0, fatValue = 0, carbsValue = 0;
+    QString unitText = QStringLiteral("cup");
+    double amount() const override { return amountValue; }
+    QString unit() const override { return unitText; }
+    double baseAmount() const override { return base; }
+    double protein() const override { return proteinValue; }
+    double fat() const override { return fatValue; }
+    double carbohydrate() const override { return carbsValue; }
+};
+
+class MealDayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SuppressTotals = 0;
+        hooks::Form1 = &mainWindow;
+        addPerson(QStringLiteral("Ann"));
+        addDay(QDate(2024, 3, 5));
+        dialogs.clearLog();
+    }
+    void TearDown() override {
+        hooks::Form1 = nullptr;
+        SuppressTotals = 0;
+    }
+
+    void addPerson(const QString& name) {
+        data.PersonDB.append();
+        data.PersonDB.fieldByName("Person").setValue(name);
+        data.PersonDB.post();
+    }
+    void addDay(const QDate& day) {
+        data.PersonDay.append();
+        data.PersonDay.fieldByName("Day").setValue(day);
+        data.PersonDay.fieldByName("Person").setValue(data.PersonDB.fieldByName("Person").value());
+        data.PersonDay.post();
+    }
+    // Writes values by column name into the data set's current row (a new one when appending).
+    static void writeRow(db::DataSet& ds, const std::map<QString, QVariant>& values, bool append) {
+        append ? ds.append() : ds.edit();
+        for (const auto& [column, value] : values)
+            ds.fieldByName(column).setValue(value);
+        ds.post();
+    }
+    // The current day's meal rows as "meal|hh:mm:ss|food".
+    QStringList mealRows() {
+        QStringList rows;
+        for (data.Meals.first(); !data.Meals.eof(); data.Meals.next())
+            rows << data.Meals.fieldByName("Meal").asString() + "|" +
+                        data.Meals.fieldByName("Time").asDateTime().time().toString("hh:mm:ss") + "|" +
+                        data.Meals.fieldByName("Food").asString();
+        return rows;
+    }
+
+    ui::ScriptedDialogs& dialogs = ui::ScriptedDialogs::install();
+    TestProgramFolder folder;
+    TDataModule2 data;
+    CountingMainWindow mainWindow;
+};
+
+} // namespace pelmo::test

@@ -1,0 +1,401 @@
+#include "meal_day_fixture.h"
+
+#include "app/pick_meal.h"
+#include "datamodule/nutrients.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <cmath>
+#include <functional>
+
+using pelmo::app::addToMeal;
+using pelmo::app::MealAddition;
+using pelmo::app::MealSource;
+using Outcome = pelmo::app::MealAddResult::Outcome;
+
+namespace {
+
+const QString SameEntryMessage = QStringLiteral(
+    "There is already an entry which is the same \rtype of food as this one in this meal.\rYou can only have "
+    "one food type entry per\r meal per time. If you require a different \ramount of this food, then use the "
+    "Recalc Box \ron the main meals screen. ");
+
+class PickMealTest : public pelmo::test::MealDayTest {
+protected:
+    MealAddition fromFoodDB(const QString& meal, const QTime& time) {
+        return {MealSource::FoodDB, meal, time, &panel};
+    }
+    double mealValue(const char* column) { return data.Meals.fieldByName(column).asFloat(); }
+    bool mealNull(const char* column) { return data.Meals.fieldByName(column).isNull(); }
+    // Every later check also wants the totals engine, the grids and Meals released again.
+    void expectReleased() {
+        EXPECT_EQ(SuppressTotals, 0);
+        EXPECT_EQ(mainWindow.gridUpdates, 0);
+        EXPECT_FALSE(data.Meals.controlsDisabled());
+        EXPECT_FALSE(data.RecipeDet.controlsDisabled());
+    }
+    // A recipe with its totals (as the recipe chest keeps them) and servings.
+    void addRecipe(const QString& name, const QVariant& servings, std::map<QString, QVariant> totals) {
+        totals["Recipe_Name"] = name;
+        totals["Servings"] = servings;
+        writeRow(data.Recipe, totals, true);
+    }
+
+    pelmo::test::FakePanel panel;
+};
+
+TEST_F(PickMealTest, OneFoodPerMealAndTimeWhateverTheCaseOfItsName) {
+    const QString food = data.canusda.fieldByName("Food").asString();
+    writeRow(data.Meals,
+             {{"Meal", "2 Lunch"},
+              {"Time", QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0), Qt::UTC)},
+              {"Day", QDate(2024, 3, 5)},
+              {"Food", food.toUpper()},
+              {"Amount", 1.0}},
+             true);
+    struct Case {
+        const char* meal;
+        QTime time;
+        double amount;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2 Lunch", QTime(12, 0), 1, true},
+        {"2 Lunch", QTime(12, 0), 3, true}, // another amount is still the same entry
+        {"2 Lunch", QTime(12, 1), 1, false},
+        {"2 lunch", QTime(12, 0), 1, false},
+        {"1 Breakfast", QTime(12, 0), 1, false},
+    };
+    int rows = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.meal) + " " + c.time.toString().toStdString());
+        dialogs.clearLog();
+        panel.amountValue = c.amount;
+        const auto result = addToMeal(data, fromFoodDB(c.meal, c.time));
+        EXPECT_EQ(result.outcome, c.refused ? Outcome::Refused : Outcome::Completed);
+        EXPECT_EQ(dialogs.texts(), c.refused ? QStringList{SameEntryMessage} : QStringList{});
+        if (!c.refused) ++rows;
+        EXPECT_EQ(data.Meals.recordCount(), rows);
+        expectReleased();
+    }
+}
+
+// The stored row holds the nutrients of the base amount: an addition scales them, except the
+// food's index, and the derived columns follow the stored macros.
+TEST_F(PickMealTest, FoodsAndFavoritesAreScaledByAmountOverBaseAmount) {
+    const std::map<QString, QVariant> values = {
+        {"Food", "Test Oats"},
+        {"Food_Group", "cereal"},
+        {"Food_Code", 4711},
+        {"Source", "CUSTOM"},
+        {"Amount", 1.0},
+        {"Unit", "cup"},
+        {"Grams_g", 100.0},
+        {"Protein_g", 10.0},
+        {"Fat_Total_Lipids_g", 5.0},
+        {"Carbohydrates_g", 20.0},
+        {"Fibre_Total_Diet_g", 4.0},
+        {"Glycemic_Index", 50.0},
+        {"Calcium_mg", 10.0},
+        {"Magnesium_mg", 10.0},
+        {"Phosphorus_mg", 100.0},
+        {"Potassium_mg", 100.0},
+        {"Sitosterol_Beta_mg", 3.0},
+        {"Water_g", QVariant()},
+    };
+    struct Case {
+        MealSource source;
+        db::DataSet* rows;
+        bool append;
+        const char* meal;
+    };
+    const Case cases[] = {
+        {MealSource::FoodDB, &data.canusda, false, "1 Breakfast"},
+        {MealSource::Favorites, &data.Favorites, true, "2 Lunch"},
+    };
+    panel.amountValue = 2;
+    panel.base = 1;
+    panel.unitText = "bowl";
+    panel.proteinValue = 20.12;
+    panel.fatValue = 10.5;
+    panel.carbsValue = 40.25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meal);
+        writeRow(*c.rows, values, c.append);
+        const int totals = mainWindow.dototals;
+        const auto result = addToMeal(data, {c.source, c.meal, QTime(8, 15), &panel});
+        ASSERT_EQ(result.outcome, Outcome::Completed) << dialogs.texts().join("\n").toStdString();
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        expectReleased();
+        EXPECT_EQ(mainWindow.dototals, totals) << "the dialog rebuilds the totals, once";
+
+        ASSERT_TRUE(data.Meals.locate("Meal", c.meal));
+        const db::DataSet& source = *c.rows;
+        const QSet<QString> own = {"Protein_g",          "Fat_Total_Lipids_g", "Carbohydrates_g",
+                                   "Glycemic_Index",     "Glycemic_Load",      "Atkins_Carbs",
+                                   "Pot_Renal_Acid_Load"};
+        for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock()) {
+            if (own.contains(n.name)) continue;
+            const db::Field& from = source.fieldByName(n.name);
+            if (from.isNull())
+                EXPECT_TRUE(mealNull(n.name)) << n.name;
+            else
+                EXPECT_DOUBLE_EQ(mealValue(n.name), from.asFloat() * 2) << n.name;
+        }
+        EXPECT_DOUBLE_EQ(mealValue("Sitosterol_Beta_mg"), 6);
+        EXPECT_DOUBLE_EQ(mealValue("Protein_g"), 20.12);
+        EXPECT_DOUBLE_EQ(mealValue("Fat_Total_Lipids_g"), 10.5);
+        EXPECT_DOUBLE_EQ(mealValue("Carbohydrates_g"), 40.25);
+        EXPECT_DOUBLE_EQ(mealValue("Glycemic_Index"), 50);
+        EXPECT_DOUBLE_EQ(mealValue("Atkins_Carbs"), 40.25 - 8);
+        EXPECT_DOUBLE_EQ(mealValue("Glycemic_Load"), (40.25 - 8) * 50 / 100);
+        EXPECT_NEAR(mealValue("Pot_Renal_Acid_Load"),
+                    0.49 * 20.12 + 0.037 * 200 - 0.021 * 200 - 0.026 * 20 - 0.013 * 20, 1e-9);
+        EXPECT_DOUBLE_EQ(mealValue("Amount"), 2);
+        EXPECT_EQ(data.Meals.fieldByName("Unit").asString(), "bowl");
+        EXPECT_EQ(data.Meals.fieldByName("Food").asString(), "Test Oats");
+        EXPECT_EQ(data.Meals.fieldByName("Food_Code").asInteger(), 4711);
+        EXPECT_EQ(data.Meals.fieldByName("Person").asString(), "Ann");
+        EXPECT_EQ(data.Meals.fieldByName("Day").asDate(), QDate(2024, 3, 5));
+        EXPECT_EQ(data.Meals.fieldByName("Time").asDateTime().date(), QDate(2024, 3, 5));
+        EXPECT_EQ(data.Meals.fieldByName("Time").asDateTime().time(), QTime(8, 15));
+    }
+}
+
+TEST_F(PickMealTest, ARecipeServingIsOneRowAndNeverADuplicate) {
+    addRecipe("Stew", 4.0,
+              {{"Grams_g", 400.0},
+               {"Protein_g", 40.0},
+               {"Carbohydrates_g", 80.0},
+               {"Fibre_Total_Diet_g", 8.0},
+               {"Glycemic_Load", 36.0},
+               {"Sitosterol_Beta_mg", 4.0}});
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        const auto result = addToMeal(data, {MealSource::Recipe, "3 Dinner", QTime(18, 0), nullptr});
+        ASSERT_EQ(result.outcome, Outcome::Completed) << dialogs.texts().join("\n").toStdString();
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(mealRows(), QStringList({"3 Dinner|18:00:00|Recipe: Stew", "3 Dinner|18:00:00|Recipe: Stew"}));
+    EXPECT_EQ(data.Meals.fieldByName("Source").asString(), "Recipe 14.6");
+    EXPECT_EQ(data.Meals.fieldByName("Unit").asString(), "Serving(s)");
+    EXPECT_DOUBLE_EQ(mealValue("Amount"), 1);
+    EXPECT_DOUBLE_EQ(mealValue("Grams_g"), 100);
+    EXPECT_DOUBLE_EQ(mealValue("Carbohydrates_g"), 20);
+    EXPECT_DOUBLE_EQ(mealValue("Sitosterol_Beta_mg"), 1);
+    // The index that gives back a quarter of the recipe's load.
+    EXPECT_DOUBLE_EQ(mealValue("Glycemic_Index"), 50);
+    EXPECT_DOUBLE_EQ(mealValue("Glycemic_Load"), 9);
+    expectReleased();
+}
+
+TEST_F(PickMealTest, RecipeIndexStaysNullWithoutNetCarbohydrate) {
+    struct Case {
+        const char* name;
+        std::map<QString, QVariant> totals;
+    };
+    const Case cases[] = {
+        {"Fibre only", {{"Carbohydrates_g", 8.0}, {"Fibre_Total_Diet_g", 8.0}, {"Glycemic_Load", 5.0}}},
+        {"No load", {{"Carbohydrates_g", 8.0}, {"Fibre_Total_Diet_g", 2.0}, {"Glycemic_Load", QVariant()}}},
+        {"No carbohydrate", {{"Carbohydrates_g", 0.0}, {"Fibre_Total_Diet_g", 0.0}, {"Glycemic_Load", 5.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addRecipe(c.name, 1.0, c.totals);
+        ASSERT_EQ(addToMeal(data, {MealSource::Recipe, "3 Dinner", QTime(19, 0), nullptr}).outcome,
+                  Outcome::Completed);
+        EXPECT_TRUE(mealNull("Glycemic_Index"));
+        EXPECT_TRUE(std::isfinite(mealValue("Glycemic_Load")));
+    }
+}
+
+TEST_F(PickMealTest, EveryIngredientOfARecipeBecomesItsOwnServingRow) {
+    addRecipe("Salad", 2.0, {});
+    struct Ingredient {
+        const char* food;
+        QVariant amount;
+        const char* unit;
+        double grams;
+    };
+    const Ingredient ingredients[] = {
+        {"Lettuce", 2.0, "head", 300},
+        {"Oil", 4.0, "tbsp", 54},
+        {"Salt", QVariant(), "pinch", 1},
+    };
+    for (const Ingredient& i : ingredients)
+        writeRow(data.RecipeDet,
+                 {{"Food", i.food},
+                  {"Amount", i.amount},
+                  {"Unit", i.unit},
+                  {"Source", "USDA 20"},
+                  {"Grams_g", i.grams},
+                  {"Glycemic_Index", 30.0}},
+                 true);
+    const auto result = addToMeal(data, {MealSource::RecipeAll, "3 Dinner", QTime(18, 0), nullptr});
+    ASSERT_EQ(result.outcome, Outcome::Completed) << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(result.rowsAdded, 3);
+    EXPECT_EQ(mealRows(),
+              QStringList({"3 Dinner|18:00:00|Lettuce", "3 Dinner|18:00:00|Oil", "3 Dinner|18:00:00|Salt"}));
+    for (const Ingredient& i : ingredients) {
+        SCOPED_TRACE(i.food);
+        ASSERT_TRUE(data.Meals.locate("Food", i.food));
+        EXPECT_EQ(data.Meals.fieldByName("Unit").asString(), i.unit);
+        EXPECT_EQ(data.Meals.fieldByName("Source").asString(), "USDA 20");
+        EXPECT_DOUBLE_EQ(mealValue("Grams_g"), i.grams / 2);
+        EXPECT_DOUBLE_EQ(mealValue("Glycemic_Index"), 30);
+        if (i.amount.isNull())
+            EXPECT_TRUE(mealNull("Amount"));
+        else
+            EXPECT_DOUBLE_EQ(mealValue("Amount"), i.amount.toDouble() / 2);
+    }
+    expectReleased();
+}
+
+// Every refusal says why, leaves the meals as they were and releases what it held.
+TEST_F(PickMealTest, RefusalsAddNothing) {
+    const QString servingsMessage =
+        "The Number of Servings field is either blank or zero.\rYou must input the number of servings before "
+        "adding this recipe to a meal.";
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        MealSource source;
+        QString meal;
+        QString message;
+    };
+    const Case cases[] = {
+        {"zero base amount", [&] { panel.base = 0; }, MealSource::FoodDB, "1 Breakfast",
+         "ERROR The food's AMOUNT cannot be zero. Try increasing the Amount in the Quick Recalc boxes in the "
+         "foods database window."},
+        {"empty meal name", [] {}, MealSource::FoodDB, "", "Please pick a meal name first."},
+        {"blank meal name", [] {}, MealSource::FoodDB, "   ", "Please pick a meal name first."},
+        {"placeholder", [] {}, MealSource::Favorites, "Enter Meal Name!", "Please pick a meal name first."},
+        {"day totals", [] {}, MealSource::FoodDB, "DAY TOTALS",
+         "\"DAY TOTALS\" is the name of a totals row and cannot be used as a meal name."},
+        {"goals", [] {}, MealSource::Recipe, "goals",
+         "\"goals\" is the name of a totals row and cannot be used as a meal name."},
+        {"no servings",
+         [&] {
+             addRecipe("Soup", QVariant(), {{"Grams_g", 10.0}});
+         },
+         MealSource::Recipe, "3 Dinner", servingsMessage},
+        {"zero servings",
+         [&] {
+             addRecipe("Soup0", 0.0, {{"Grams_g", 10.0}});
+         },
+         MealSource::RecipeAll, "3 Dinner", servingsMessage},
+        {"person without days", [&] { addPerson("Bob"); }, MealSource::FoodDB, "1 Breakfast",
+         "There is no day to add this food to. To add a day first, do this: \r1) Close the Foods Database "
+         "that "
+         "you are in (Favs or Foods). \r2) Click on the \"New Day\" button (sun)\r3) Pick the person and the "
+         "day "
+         "and add the record.\r4) Open the Foods database and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel = pelmo::test::FakePanel();
+        c.setUp();
+        dialogs.clearLog();
+        const auto result = addToMeal(data, {c.source, c.meal, QTime(9, 0), &panel});
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(data.Meals.recordCount(), 0);
+        expectReleased();
+    }
+}
+
+class FailingMealPost : public PickMealTest {
+protected:
+    void SetUp() override {
+        PickMealTest::SetUp();
+        saved = data.Meals.on.beforePost;
+        data.Meals.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+    }
+    void TearDown() override {
+        data.Meals.on.beforePost = saved;
+        PickMealTest::TearDown();
+    }
+    db::DataSet::Event saved;
+};
+
+TEST_F(FailingMealPost, IsReportedAndTheDialogStaysOpen) {
+    const QString food = data.canusda.fieldByName("Food").asString();
+    const auto result = addToMeal(data, fromFoodDB("1 Breakfast", QTime(7, 0)));
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"ERROR Could not add " + food + " to the Meals table.\rThe disk is full"});
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+    EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
+    expectReleased();
+
+    TForm14 dialog;
+    dialog.FoodSource = "food db";
+    dialog.FoodDBPanel = &panel;
+    dialog.show();
+    dialogs.clearLog();
+    const int totals = mainWindow.dototals;
+    dialog.cxButton2->click();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(mainWindow.dototals, totals);
+}
+
+TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
+    TForm14 dialog;
+    EXPECT_EQ(Form14, &dialog);
+    dialog.FoodSource = "food db";
+    dialog.FoodDBPanel = &panel;
+    dialog.cxTimeEdit1->setTime(QTime(15, 45));
+    dialog.show();
+    EXPECT_EQ(dialog.Label7->text(), data.canusda.fieldByName("Food").asString());
+    EXPECT_EQ(dialog.DBText1->text(), "Ann");
+    EXPECT_EQ(dialog.cxComboBox1->currentText(), "1 Breakfast");
+    EXPECT_EQ(dialog.cxComboBox1->count(), 4);
+    EXPECT_EQ(dialog.cxTimeEdit1->time(), QTime(7, 0));
+
+    // Cancel adds nothing and leaves the totals engine as it was.
+    SuppressTotals = 0;
+    dialog.cxButton1->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+    EXPECT_EQ(SuppressTotals, 0);
+
+    dialog.show();
+    dialog.cxComboBox1->setEditText("3 Dinner");
+    dialog.cxTimeEdit1->setTime(QTime(18, 30));
+    const int totals = mainWindow.dototals;
+    dialog.cxButton2->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(mainWindow.dototals, totals + 1);
+    EXPECT_EQ(mealRows(), QStringList{"3 Dinner|18:30:00|" + data.canusda.fieldByName("Food").asString()});
+
+    dialog.FoodSource = "recipeall";
+    dialog.show();
+    EXPECT_EQ(dialog.cxComboBox1->currentText(), "3 Dinner");
+    EXPECT_EQ(dialog.cxTimeEdit1->time(), QTime(18, 30));
+    EXPECT_EQ(dialog.Label7->text(), " all ingredients");
+    dialog.cxButton1->click();
+    dialog.FoodSource = "elsewhere";
+    dialog.show();
+    EXPECT_EQ(dialog.Label7->text(), "I do not know where this was called from!!!");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
+    while (!data.MealName.isEmpty())
+        data.MealName.remove();
+    TForm14 dialog;
+    dialog.FoodSource = "favorites";
+    dialog.FavoritesPanel = &panel;
+    dialog.show();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Please enter some meal names in the meal table."));
+    EXPECT_EQ(dialog.cxComboBox1->currentText(), "Enter Meal Name!");
+    dialogs.clearLog();
+    dialog.cxButton2->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Please pick a meal name first."});
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+} // namespace
