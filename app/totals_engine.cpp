@@ -217,12 +217,10 @@ void TotalsEngine::rebuild() {
     db::DataSet& meals = t_.Meals;
     memdata::MemTable& dxTotals = t_.dxTotals;
 
-    // The nutrient block of Meals, from Grams_g to its last column, each matched by name with its
-    // dxTotals column (some differ in letter case).
-    const int first = meals.fieldByName(QStringLiteral("Grams_g")).index();
-    const int count = meals.fieldCount() - first;
-    std::vector<db::Field*> totalsFields(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) totalsFields[size_t(i)] = &dxTotals.fieldByName(meals.field(first + i).name());
+    // The nutrient block of Meals, from Grams_g to its last column.
+    const ColumnMap& map = columnMap(mealColumns_, meals, QStringLiteral("Grams_g"));
+    const int first = map.first;
+    const int count = int(map.to.size());
     const int protein = meals.fieldByName(QStringLiteral("Protein_g")).index() - first;
     const int carbs = meals.fieldByName(QStringLiteral("Carbohydrates_g")).index() - first;
     const int fat = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).index() - first;
@@ -261,7 +259,7 @@ void TotalsEngine::rebuild() {
     for (const TotalsRow& row : rows) {
         const bool dayTotal = row.sortKey == DayTotalsSortKey;
         dxTotals.append();
-        for (int i = 0; i < count; ++i) setOptional(*totalsFields[size_t(i)], row.sums[size_t(i)]);
+        for (int i = 0; i < count; ++i) setOptional(dxTotals.field(map.to[size_t(i)]), row.sums[size_t(i)]);
         setOptional(dxTotals.fieldByName(QStringLiteral("Protein_Calories")), row.proteinCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Fat_Calories")), row.fatCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Carbohydrate_Calories")), row.carbohydrateCalories);
@@ -298,13 +296,11 @@ void TotalsEngine::appendGoals() {
         }
     }
 
-    const int first = people.fieldByName(QStringLiteral("Protein_g")).index();
-    std::vector<std::pair<db::Field*, db::Field*>> goals; // PersonDB column, dxTotals column
-    for (int i = first; i < people.fieldCount(); ++i)
-        goals.emplace_back(&people.field(i), &dxTotals.fieldByName(people.field(i).name()));
-
+    // The goal columns of PersonDB, from Protein_g to the last, nulls included.
+    const ColumnMap& map = columnMap(goalColumns_, people, QStringLiteral("Protein_g"));
     dxTotals.append();
-    for (const auto& [goal, total] : goals) total->setValue(personFound ? goal->value() : QVariant());
+    for (size_t i = 0; i < map.to.size(); ++i)
+        dxTotals.field(map.to[i]).setValue(personFound ? people.field(map.first + int(i)).value() : QVariant());
     dxTotals.fieldByName(QStringLiteral("Grams_g")).clear();
     const double protein = dxTotals.fieldByName(QStringLiteral("Protein_g")).asFloat();
     const double carbs = dxTotals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
@@ -321,6 +317,25 @@ void TotalsEngine::appendGoals() {
         dxTotals.cancel();
         say(QStringLiteral("Could not post personal goals"));
     }
+}
+
+const TotalsEngine::ColumnMap& TotalsEngine::columnMap(ColumnMap& map, db::DataSet& source,
+                                                       const QString& firstColumn) {
+    memdata::MemTable& dxTotals = t_.dxTotals;
+    const int first = source.fieldByName(firstColumn).index();
+    const size_t count = size_t(source.fieldCount() - first);
+    bool valid = map.first == first && map.to.size() == count;
+    for (size_t i = 0; valid && i < count; ++i)
+        valid = map.to[i] < dxTotals.fieldCount() &&
+                dxTotals.field(map.to[i]).name().compare(source.field(first + int(i)).name(), Qt::CaseInsensitive) == 0;
+    if (valid) return map;
+    // A column dxTotals lacks throws here, before any row is written.
+    ColumnMap made;
+    made.first = first;
+    for (size_t i = 0; i < count; ++i)
+        made.to.push_back(dxTotals.fieldByName(source.field(first + int(i)).name()).index());
+    map = std::move(made);
+    return map;
 }
 
 Macros TotalsEngine::dxTotalsMacros() const {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class TDataModule2;
 
@@ -107,9 +108,18 @@ private:
     void clearAllSeries();
     Macros dxTotalsMacros() const;
 
+    // The dxTotals column of each column of a table's nutrient block, matched by name (some differ in
+    // letter case). Kept between calls and made again when the tables' fields change.
+    struct ColumnMap {
+        std::vector<int> to; // per source column from `first`: the dxTotals field index
+        int first = -1;
+    };
+    const ColumnMap& columnMap(ColumnMap& map, db::DataSet& source, const QString& firstColumn);
+
     TotalsTables t_;
     MacroCharts charts_;
     TotalsHost& host_;
+    ColumnMap mealColumns_, goalColumns_;
 };
 
 } // namespace pelmo::app

@@ -1,0 +1,146 @@
+// The day totals engine against one SQLite GROUP BY over the same meal rows, reported as a ratio.
+#include "app/totals_engine.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/table_events.h"
+#include "platform/chart/chart.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "tools/mkdata/test_program_folder.h"
+
+#include <QGuiApplication>
+#include <QDateTime>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sqlite3.h>
+
+using namespace pelmo::app;
+
+namespace {
+
+constexpr int kFoods = 60;
+
+class Host : public TotalsHost {
+public:
+    bool Panel17Visible() const override { return true; }
+    bool Panel6Visible() const override { return true; }
+    pelmo::MacroUnit macroUnit() const override { return pelmo::MacroUnit::Kilocalories; }
+    QString Label1Caption() const override { return QStringLiteral("1"); }
+};
+
+// A program folder whose one person has one day of kFoods foods taken from the food table.
+struct Day {
+    pelmo::test::TestProgramFolder folder;
+    std::unique_ptr<TDataModule2> module;
+    chart::Chart charts[7];
+    Host host;
+    std::unique_ptr<TotalsEngine> engine;
+    int dayKey = 0;
+
+    Day() {
+        pelmo::ui::ScriptedDialogs::install();
+        module = std::make_unique<TDataModule2>();
+        TDataModule2& m = *module;
+        m.PersonDB.append();
+        m.PersonDB.setValue("Person", "Bench");
+        m.PersonDB.setValue("Protein_g", 150.0);
+        m.PersonDB.post();
+        m.PersonDay.append();
+        m.PersonDay.setValue("Day", QDate(2024, 3, 5));
+        m.PersonDay.setValue("Person", "Bench");
+        m.PersonDay.post();
+        dayKey = m.PersonDay.fieldByName("AutoIncKey").asInteger();
+
+        const int first = m.canusda.fieldByName("Food_Group").index();
+        const QString meals[] = {"1 Breakfast", "2 Lunch", "3 Dinner", "4 Snack"};
+        m.canusda.first();
+        {
+            const pelmo::events::SuppressTotalsGuard idle;
+            for (int i = 0; i < kFoods; ++i) {
+                m.Meals.append();
+                m.Meals.setValue("Meal", meals[i % 4]);
+                m.Meals.setValue("Time", QDateTime(QDate(2024, 3, 5), QTime(6 + i % 4 * 4, i)));
+                for (int c = first; c < m.canusda.fieldCount(); ++c)
+                    m.Meals.setValue(m.canusda.field(c).name(), m.canusda.field(c).value());
+                m.Meals.post();
+                m.canusda.next();
+                if (m.canusda.eof()) m.canusda.first();
+            }
+        }
+        MacroCharts c{&charts[0], &charts[1], &charts[2], &charts[3], &charts[4], &charts[5], &charts[6]};
+        setUpMacroCharts(c);
+        engine = std::make_unique<TotalsEngine>(TotalsTables::of(m), c, host);
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// SELECT Meal, sum(Grams_g), ..., sum(Sucrose_g) FROM meals WHERE PerDayKey = ? GROUP BY Meal, read
+// whole; prepared once, so only the statement's own work is timed.
+class GroupBy {
+public:
+    GroupBy(const QString& file, int dayKey) {
+        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        QString sql = QStringLiteral("SELECT Meal");
+        for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock())
+            sql += QStringLiteral(", sum(%1)").arg(QString::fromLatin1(n.name));
+        sql += QStringLiteral(" FROM meals WHERE PerDayKey = ? GROUP BY Meal");
+        sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st_, nullptr);
+        sqlite3_bind_int(st_, 1, dayKey);
+    }
+    ~GroupBy() {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    double run() {
+        const auto start = Clock::now();
+        double sum = 0;
+        while (sqlite3_step(st_) == SQLITE_ROW) {
+            sum += double(sqlite3_column_bytes(st_, 0));
+            for (int c = 1; c < sqlite3_column_count(st_); ++c) sum += sqlite3_column_double(st_, c);
+        }
+        sqlite3_reset(st_);
+        benchmark::DoNotOptimize(sum);
+        return seconds(start);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+void BM_Dototals60Foods(benchmark::State& state) {
+    static Day day;
+    GroupBy plain(day.folder.dataPath() + "/meals.adt", day.dayKey);
+    double engine = 0, sql = 0;
+    day.engine->Dototals(); // warm: statements prepared, pages cached
+    plain.run();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        day.engine->Dototals();
+        engine += seconds(start);
+        state.PauseTiming();
+        sql += plain.run();
+        state.ResumeTiming();
+    }
+    if (day.module->dxTotals.recordCount() != 6) state.SkipWithError("the day should give four meals, the day total and the goals");
+    state.counters["groupby_ms"] = sql * 1000 / double(state.iterations());
+    state.counters["ratio"] = engine / sql;
+}
+
+} // namespace
+
+BENCHMARK(BM_Dototals60Foods)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+int main(int argc, char** argv) {
+    // The engine shows its pointer while it works: an application without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
