@@ -562,6 +562,11 @@ void GridView::rebuildColumns() {
     }
     normalizeBandOrder();
     updateFrozen();
+    if (pendingLayout_) {
+        const GridLayout layout = std::move(*pendingLayout_);
+        pendingLayout_.reset();
+        applyColumnLayout(layout);
+    }
 }
 
 // ---- Bands ----
@@ -914,14 +919,20 @@ void GridView::showHeaderMenu(const QPoint& globalPos, int logical) {
         ->setEnabled(onColumn);
     menu.addAction(QStringLiteral("Field Chooser"), this, &GridView::showColumnChooser);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Best Fit"), this, [this, logical] { tree_->resizeColumnToContents(logical); })
-        ->setEnabled(onColumn);
+    menu.addAction(QStringLiteral("Best Fit"), this, [this, logical] { bestFit(logical); })->setEnabled(onColumn);
     menu.addAction(QStringLiteral("Best Fit (all columns)"), this, [this] {
         for (int c = 0; c < model_->columnCount(); ++c)
-            if (!header_->isSectionHidden(c)) tree_->resizeColumnToContents(c);
+            if (!header_->isSectionHidden(c)) bestFit(c);
     });
     emit headerMenuAboutToShow(&menu);
     menu.exec(globalPos);
+}
+
+// The width that shows the column's header and the rows on screen, within the column's limit.
+void GridView::bestFit(int column) {
+    tree_->resizeColumnToContents(column);
+    const int limit = model_->column(column).maxBestFitWidth;
+    if (limit > 0 && header_->sectionSize(column) > limit) header_->resizeSection(column, limit);
 }
 
 // ---- Summaries ----
@@ -1084,6 +1095,11 @@ GridLayout GridView::columnLayout() const {
 }
 
 void GridView::applyColumnLayout(const GridLayout& layout) {
+    if (model_->columnCount() == 0) {
+        pendingLayout_ = layout; // the columns come when the data set opens
+        return;
+    }
+    pendingLayout_.reset();
     // Columns the file does not know keep their design; unknown names are skipped.
     std::vector<std::pair<int, int>> positions; // position, column
     db::Sort sortKeys;
@@ -1127,7 +1143,13 @@ void GridView::applyColumnLayout(const GridLayout& layout) {
     QStringList grouping;
     for (const auto& [index, name] : groups) grouping << name;
     normalizeBandOrder();
-    setSortKeys(sortKeys, false);
+    // A restored order that differs reaches the owner too, so that a grid-mode query follows it.
+    const db::Sort before = sort();
+    const bool changed = before.size() != sortKeys.size() ||
+                         !std::equal(before.begin(), before.end(), sortKeys.begin(), [](const db::SortKey& a, const db::SortKey& b) {
+                             return a.column.compare(b.column, Qt::CaseInsensitive) == 0 && a.descending == b.descending;
+                         });
+    setSortKeys(sortKeys, changed);
     if (!gridMode()) setGrouping(grouping);
     updateFrozen();
 }

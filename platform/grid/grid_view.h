@@ -202,6 +202,7 @@ private:
     void headerClicked(int logical);
     void showHeaderMenu(const QPoint& globalPos, int logical);
     void normalizeBandOrder();
+    void bestFit(int column);
     void updateFrozen();
     void updateParts();
     void reportError(const QString& message);
@@ -237,6 +238,7 @@ private:
     std::vector<Band> bands_;
     std::vector<int> bandOrder_; // band indexes in screen order
     int columnsBuilt_ = -1;      // the column count the header was last sized for
+    std::optional<GridLayout> pendingLayout_; // restored before the columns existed
     bool bandHeadersVisible_ = true;
     bool multiSelect_ = false;
     bool sortingAllowed_ = true;

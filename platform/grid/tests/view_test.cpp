@@ -134,6 +134,28 @@ TEST(GridView, LayoutRoundTripAndReset) {
     g.view.resetLayout();
     EXPECT_EQ(g.view.columnLayout(), design);
 
+    // A layout restored before the data set opens waits for its columns; in grid mode the restored
+    // order reaches the owner for its query.
+    {
+        MealsTable stored; // a stored table has no fields before its first open
+        auto closed = std::make_unique<db::Table>(stored.connection, QStringLiteral("late"));
+        closed->setTableName(QStringLiteral("meals"));
+        db::DataSource lateSource(closed.get());
+        GridView late;
+        late.setObjectName(QStringLiteral("MealsView"));
+        late.setDataSource(&lateSource);
+        late.setGridMode(true);
+        QSignalSpy sorted(&late, &GridView::sortingChanged);
+        late.restoreLayout(path);
+        EXPECT_EQ(sorted.size(), 0);
+        closed->open();
+        EXPECT_EQ(late.columnWidth(QStringLiteral("Food")), 222);
+        EXPECT_EQ(late.visibleColumns().first(), QStringLiteral("Food"));
+        ASSERT_EQ(sorted.size(), 1);
+        EXPECT_EQ(sorted.at(0).at(0).value<db::Sort>().at(0).column, QStringLiteral("Protein_g"));
+        EXPECT_TRUE(late.grouping().isEmpty()); // grid mode does not group
+    }
+
     // A file of another view is refused and changes nothing.
     storeLayout(path, QStringLiteral("OtherView"), stored);
     EXPECT_THROW(g.view.restoreLayout(path), LayoutError);
