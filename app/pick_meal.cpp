@@ -1,5 +1,6 @@
 #include "app/pick_meal.h"
 
+#include "app/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -445,6 +446,9 @@ void TForm14::FormShow() {
         cxComboBox1->setEditText(text(data.Meals, "Meal"));
         cxTimeEdit1->setTime(data.Meals.fieldByName(QStringLiteral("Time")).asDateTime().time());
     }
+    // Times read as the meal grid shows them.
+    if (const pelmo::app::MealDayHost* main = pelmo::app::MealDayMainWindow)
+        setTimeFormat(main->MealsTime24Hour(), main->MealsTimeShowsSeconds());
 }
 
 void TForm14::cxButton2Click() {

@@ -109,9 +109,6 @@ public:
     const pelmo::app::QuickRecalcPanel* FoodDBPanel = nullptr;
     const pelmo::app::QuickRecalcPanel* FavoritesPanel = nullptr;
 
-    // The clock of the time box: as the main window's meal grid shows times. Kept until set again.
-    void setTimeFormat(bool use24Hour, bool showSeconds);
-
     QLabel* Label3;
     QLabel* Label5;  // "For:"
     QLabel* DBText1; // the day's person
@@ -135,6 +132,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::app::QuickRecalcPanel* panelFor(pelmo::app::MealSource source) const;
 };
 

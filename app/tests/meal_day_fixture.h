@@ -1,6 +1,7 @@
 #pragma once
 // A data module on a temporary program folder with one person and one day, a main window that only
 // counts what is asked of it, and the scripted dialog service.
+#include "app/meal_day_window.h"
 #include "app/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -37,6 +38,26 @@ public:
     hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
 };
 
+// The main window's person picker, visibility and clock as the dialogs see them.
+class RecordingHost : public app::MealDayHost {
+public:
+    explicit RecordingHost(TDataModule2& data) : data_(data) {}
+    QStringList picked;
+    int visibilityChecks = 0, keysShown = 0;
+    bool use24Hour = false, showSeconds = false;
+    void PickPerson(const QString& name) override {
+        picked << name;
+        data_.PersonDB.locate("Person", name, db::LocateOption::CaseInsensitive);
+    }
+    void CheckVisibility() override { ++visibilityChecks; }
+    void ShowPersonKey() override { ++keysShown; }
+    bool MealsTime24Hour() const override { return use24Hour; }
+    bool MealsTimeShowsSeconds() const override { return showSeconds; }
+
+private:
+    TDataModule2& data_;
+};
+
 // What a food window's quick recalculation boxes show.
 struct FakePanel : app::QuickRecalcPanel {
     double amountValue = 1, base = 1, proteinValue = 0, fatValue = 0, carbsValue = 0;
@@ -54,12 +75,14 @@ protected:
     void SetUp() override {
         SuppressTotals = 0;
         hooks::Form1 = &mainWindow;
+        app::MealDayMainWindow = &host;
         addPerson(QStringLiteral("Ann"));
         addDay(QDate(2024, 3, 5));
         dialogs.clearLog();
     }
     void TearDown() override {
         hooks::Form1 = nullptr;
+        app::MealDayMainWindow = nullptr;
         SuppressTotals = 0;
     }
 
@@ -95,6 +118,7 @@ protected:
     TestProgramFolder folder;
     TDataModule2 data;
     CountingMainWindow mainWindow;
+    RecordingHost host{data};
 };
 
 } // namespace pelmo::test

@@ -371,9 +371,11 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(mealRows(), QStringList{"3 Dinner|18:30:00|" + data.canusda.fieldByName("Food").asString()});
 
     dialog.FoodSource = "recipeall";
+    host.use24Hour = host.showSeconds = true;
     dialog.show();
     EXPECT_EQ(dialog.cxComboBox1->currentText(), "3 Dinner");
     EXPECT_EQ(dialog.cxTimeEdit1->time(), QTime(18, 30));
+    EXPECT_EQ(dialog.cxTimeEdit1->displayFormat(), "HH:mm:ss") << "as the meal grid shows times";
     EXPECT_EQ(dialog.Label7->text(), " all ingredients");
     dialog.cxButton1->click();
     dialog.FoodSource = "elsewhere";

@@ -1,0 +1,231 @@
+#include "app/add_person_day.h"
+
+#include "app/meal_day_window.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace pelmo::app {
+
+NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
+                           const QString& description) {
+    if (!data.PersonDB.locate(QStringLiteral("Person"), person, db::LocateOption::CaseInsensitive)) {
+        ui::Dialogs::instance().information(QStringLiteral(
+            "Could not locate this person in the person database. \rIf you want to create a day for someone "
+            "new, please add them\rto the people database first."));
+        return NewDayOutcome::NoSuchPerson;
+    }
+    SuppressTotals = 1;
+    db::DataSet& days = data.PersonDay;
+    db::ControlsGuard still(days);
+    // The master link keeps PersonDay on this person's days, whatever case the name was typed in.
+    const db::Field& dayField = days.fieldByName(QStringLiteral("Day"));
+    for (days.first(); !days.eof(); days.next()) {
+        if (dayField.asDate() == day) {
+            ui::Dialogs::instance().information(
+                QStringLiteral("There is already a date stored in the database for that person."));
+            return NewDayOutcome::DayExists;
+        }
+    }
+    days.insert();
+    days.fieldByName(QStringLiteral("Person"))
+        .setValue(data.PersonDB.fieldByName(QStringLiteral("Person")).value());
+    days.fieldByName(QStringLiteral("Day")).setValue(day);
+    days.fieldByName(QStringLiteral("Description")).setValue(description);
+    try {
+        days.post();
+    } catch (const db::Error&) {
+        days.cancel();
+        ui::Dialogs::instance().error(QStringLiteral("Could not add a new record to the PersonDay table"));
+        return NewDayOutcome::PostFailed;
+    }
+    return NewDayOutcome::Added;
+}
+
+void CreateNewDay(QWidget* parent) {
+    {
+        TForm9AddPD window(parent);
+        window.exec();
+    }
+    if (hooks::Form1) hooks::Form1->Dototals();
+}
+
+} // namespace pelmo::app
+
+namespace {
+
+QString personName() {
+    return DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString();
+}
+
+} // namespace
+
+TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form9AddPD"));
+    setWindowTitle(QStringLiteral("Create a New Person/Day"));
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Selected Person:"));
+    DBText1 = label("DBText1", {});
+    Label2 = label("Label2", QStringLiteral("Selected Date:"));
+    Label3 = label("Label3", {});
+    Label5 = label("Label5", QStringLiteral("Pick a Person"));
+    Label6 = label("Label6", QStringLiteral("Pick a Date "));
+    Label4 = label("Label4", QStringLiteral("yyyy-mm-dd"));
+    Label7 = label("Label7", QStringLiteral("Enter an optional description for your new day here:"));
+
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setEditable(true);
+    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
+    cxComboBox1->lineEdit()->setMaxLength(30);
+    Label5->setBuddy(cxComboBox1);
+
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setCalendarPopup(true);
+    Label6->setBuddy(cxDateEdit1);
+
+    cxTextEdit1 = new QLineEdit(this);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    cxTextEdit1->setMaxLength(50);
+    Label7->setBuddy(cxTextEdit1);
+
+    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
+                                     QStringLiteral("Add a new blank day for the Person you picked"));
+    cxButton3 = pelmo::ui::newButton(this, "cxButton3", QStringLiteral("&Cancel"));
+    cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&Help"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(DBText1, 1, 0);
+    grid->addWidget(Label3, 1, 1);
+    grid->addWidget(Label5, 2, 0);
+    grid->addWidget(Label6, 2, 1);
+    grid->addWidget(cxComboBox1, 3, 0);
+    grid->addWidget(cxDateEdit1, 3, 1);
+    grid->addWidget(Label4, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton3);
+    buttons->addStretch();
+    buttons->addWidget(cxButton2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(Label7);
+    layout->addWidget(cxTextEdit1);
+    layout->addLayout(buttons);
+
+    connect(cxButton1, &QPushButton::clicked, this, &TForm9AddPD::cxButton1Click);
+    connect(cxButton3, &QPushButton::clicked, this, &TForm9AddPD::cxButton3Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TForm9AddPD::cxButton2Click);
+    connect(cxComboBox1, &QComboBox::activated, this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged);
+    connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
+            &TForm9AddPD::cxComboBox1PropertiesEditValueChanged);
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, &TForm9AddPD::cxDateEdit1PropertiesEditValueChanged);
+    cxComboBox1->lineEdit()->installEventFilter(this);
+    cxDateEdit1->installEventFilter(this);
+
+    FormPlacement1 = new pelmo::ui::WindowState(this);
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146newDay.ini")));
+}
+
+void TForm9AddPD::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TForm9AddPD::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == cxComboBox1->lineEdit()) cxComboBox1Exit();
+        if (watched == cxDateEdit1) cxDateEdit1Exit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm9AddPD::FormShow() {
+    SuppressTotals = 1;
+    const QStringList people = pelmo::app::personNames(*DataModule2);
+    cxComboBox1->clear();
+    cxComboBox1->addItems(people);
+    DBText1->setText(personName());
+    cxComboBox1->setEditText(personName());
+    shownPerson_ = personName();
+    cxTextEdit1->clear();
+    cxDateEdit1->setDate(QDate::currentDate());
+    cxDateEdit1PropertiesEditValueChanged();
+    Label4->setText(QLocale().dateFormat(QLocale::ShortFormat));
+    cxDateEdit1->setFocus();
+}
+
+void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
+    const QString name = cxComboBox1->currentText();
+    if (name == shownPerson_) return;
+    shownPerson_ = name;
+    pelmo::app::pickPerson(name);
+    DBText1->setText(personName());
+}
+
+void TForm9AddPD::cxDateEdit1PropertiesEditValueChanged() {
+    Label3->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), QStringLiteral("ddd, mmm dd, yyyy")));
+}
+
+void TForm9AddPD::cxComboBox1Exit() {
+    if (cxComboBox1->currentText().isEmpty()) {
+        cxComboBox1->setEditText(personName());
+        shownPerson_ = personName();
+    }
+}
+
+void TForm9AddPD::cxDateEdit1Exit() {
+    if (!cxDateEdit1->date().isValid()) cxDateEdit1->setDate(QDate::currentDate());
+}
+
+void TForm9AddPD::cxButton1Click() {
+    const auto outcome = pelmo::app::addPersonDay(*DataModule2, cxComboBox1->currentText(),
+                                                  cxDateEdit1->date(), cxTextEdit1->text());
+    if (outcome == pelmo::app::NewDayOutcome::Added || outcome == pelmo::app::NewDayOutcome::PostFailed)
+        accept();
+}
+
+void TForm9AddPD::cxButton3Click() {
+    reject();
+}
+
+void TForm9AddPD::cxButton2Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaNewDay"));
+}
+
+void TForm9AddPD::done(int result) {
+    QDialog::done(result);
+    FormClose();
+}
+
+void TForm9AddPD::FormClose() {
+    SuppressTotals = 0;
+    pelmo::app::checkVisibility();
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDataModule2;
+
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::app {
+
+enum class NewDayOutcome {
+    NoSuchPerson, // said so; nothing added
+    DayExists,    // the person already has that date; said so, nothing added
+    Added,        // the new day is the current PersonDay row
+    PostFailed,   // said so; the insert was cancelled
+};
+
+// "&Add This Person/Day" without the window: makes the person named (ignoring case) current and adds
+// an empty day of that date with the description, unless the person already has a day on that date.
+// The day carries the person's name as PersonDB holds it. Holds the totals engine idle
+// (SuppressTotals := 1); releasing it is the caller's.
+NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
+                           const QString& description);
+
+// The main window's "&Create a New Day" and "&New Day": the dialog, modal, then the day totals.
+void CreateNewDay(QWidget* parent = nullptr);
+
+} // namespace pelmo::app
+
+// "Create a New Person/Day": one empty meal day for a chosen person and date.
+class TForm9AddPD : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm9AddPD(QWidget* parent = nullptr);
+
+    QLabel* Label1;  // "Selected Person:"
+    QLabel* DBText1; // the current person
+    QLabel* Label2;  // "Selected Date:"
+    QLabel* Label3;  // the chosen date
+    QLabel* Label5;  // "Pick a Person"
+    QComboBox* cxComboBox1;
+    QLabel* Label6; // "Pick a Date "
+    QDateEdit* cxDateEdit1;
+    QLabel* Label4; // the short date format
+    QLabel* Label7; // the description's caption
+    QLineEdit* cxTextEdit1;
+    QPushButton* cxButton1; // "&Add This Person/Day"
+    QPushButton* cxButton3; // "&Cancel"
+    QPushButton* cxButton2; // "&Help"
+    pelmo::ui::WindowState* FormPlacement1;
+
+    void FormShow();
+    void cxButton1Click();
+    void cxButton3Click();
+    void cxButton2Click();
+    void cxComboBox1Exit();
+    void cxDateEdit1Exit();
+    void cxComboBox1PropertiesEditValueChanged();
+    void cxDateEdit1PropertiesEditValueChanged();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override; // every way of closing
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString shownPerson_; // the person box's text when a person was last picked
+};

@@ -1,0 +1,118 @@
+#include "app/meals_table.h"
+
+#include "app/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TForm17::TForm17(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form17"));
+    setWindowTitle(QStringLiteral("Meals Table"));
+
+    db::DataSet& names = DataModule2->MealName;
+    MealNameView = new grid::GridView(grid::ViewKind::Table, this);
+    MealNameView->setObjectName(QStringLiteral("MealNameView"));
+    std::vector<grid::GridColumn> columns;
+    for (int i = 0; i < names.fieldCount(); ++i) {
+        grid::GridColumn column = grid::GridColumn::forField(names.field(i));
+        column.visible = column.fieldName == QLatin1String("Meal");
+        columns.push_back(column);
+    }
+    MealNameView->setColumns(columns);
+    MealNameView->setDataSource(&DataModule2->MealName_DS);
+    MealNameView->setGroupByBoxVisible(false);
+    MealNameView->setNavigatorVisible(true);
+    MealNameView->setConfirmDelete(false);
+    grid::Navigator* navigator = MealNameView->navigator();
+    const std::pair<grid::Navigator::Button, const char*> hints[] = {
+        {grid::Navigator::First, "First Meal Name"},   {grid::Navigator::Prior, "Prior Meal Name"},
+        {grid::Navigator::Next, "Next Meal Name"},     {grid::Navigator::Last, "Last Meal Name"},
+        {grid::Navigator::Insert, "Insert Meal Name"}, {grid::Navigator::Delete, "Delete Meal Name"},
+        {grid::Navigator::Edit, "Edit Meal Name"},     {grid::Navigator::Post, "Post Meal Name (Save)"},
+        {grid::Navigator::Cancel, "Cancel edit"},      {grid::Navigator::Refresh, "Refresh data"},
+    };
+    for (const auto& [button, hint] : hints)
+        navigator->button(button)->setToolTip(QLatin1String(hint));
+
+    Button2 = pelmo::ui::newButton(this, "Button2", QStringLiteral("&Close"));
+    BitBtn11 = pelmo::ui::newButton(this, "BitBtn11", QStringLiteral("&Help"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn11);
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MealNameView, 1);
+    layout->addLayout(buttons);
+
+    connect(Button2, &QPushButton::clicked, this, &TForm17::Button2Click);
+    connect(BitBtn11, &QPushButton::clicked, this, &TForm17::BitBtn11Click);
+    connect(MealNameView, &grid::GridView::error, this,
+            [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
+
+    // A meal of a totals row's name would be summed into that row, so such names are refused here.
+    previousBeforePost_ = names.on.beforePost;
+    names.on.beforePost = [previous = previousBeforePost_](db::DataSet& ds) {
+        const QString refusal =
+            pelmo::app::mealNameRefusal(ds.fieldByName(QStringLiteral("Meal")).asString());
+        if (!refusal.isEmpty()) {
+            pelmo::ui::Dialogs::instance().information(refusal);
+            throw db::Abort();
+        }
+        if (previous) previous(ds);
+    };
+
+    FormPlacement1 = new pelmo::ui::WindowState(this);
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealTable.ini")));
+}
+
+TForm17::~TForm17() {
+    DataModule2->MealName.on.beforePost = previousBeforePost_;
+}
+
+void TForm17::done(int result) {
+    // The check above leaves with the window, so a name still being edited is settled now.
+    db::DataSet& names = DataModule2->MealName;
+    if (names.editing()) {
+        try {
+            names.post();
+        } catch (const db::Abort&) {
+        } catch (const db::Error& e) {
+            pelmo::ui::Dialogs::instance().error(e.message());
+        }
+        names.cancel();
+    }
+    QDialog::done(result);
+}
+
+void TForm17::Button2Click() {
+    close();
+}
+
+void TForm17::BitBtn11Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("MealNames"));
+}
+
+namespace pelmo::app {
+
+void ShowMealNames(QWidget* parent) {
+    static bool open = false;
+    if (open) return;
+    open = true;
+    struct Reset {
+        ~Reset() { open = false; }
+    } reset;
+    TForm17 window(parent);
+    window.exec();
+}
+
+} // namespace pelmo::app

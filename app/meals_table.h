@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+class QPushButton;
+
+namespace db {
+class DataSet;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+// "Meals Table": the meal names that Pick Meal and Time offers. While it is open a name that cannot be
+// a meal (empty, or the name of a totals row) is refused when posted.
+class TForm17 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm17(QWidget* parent = nullptr);
+    ~TForm17() override;
+
+    grid::GridView* MealNameView;
+    QPushButton* Button2;  // "&Close"
+    QPushButton* BitBtn11; // "&Help"
+    pelmo::ui::WindowState* FormPlacement1;
+
+    void Button2Click();
+    void BitBtn11Click();
+
+protected:
+    void done(int result) override; // every way of closing
+
+private:
+    std::function<void(db::DataSet&)> previousBeforePost_;
+};
+
+namespace pelmo::app {
+
+// The main window's "&Meal Names": the Meals Table, modal; nothing happens while it is already open.
+void ShowMealNames(QWidget* parent = nullptr);
+
+} // namespace pelmo::app

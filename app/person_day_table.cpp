@@ -1,0 +1,265 @@
+#include "app/person_day_table.h"
+
+#include "app/meal_day_window.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+int SavePerDayLayout = 0;
+
+namespace {
+
+const grid::GridFiles PerDayFiles{QStringLiteral("PerDayView146.ini"),
+                                  QStringLiteral("styles/PerDayStyle.ini")};
+
+std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
+    std::vector<grid::GridColumn> columns;
+    for (int i = 0; i < days.fieldCount(); ++i) {
+        grid::GridColumn column = grid::GridColumn::forField(days.field(i));
+        const QString& name = column.fieldName;
+        column.readOnly = name != QLatin1String("Description");
+        column.visible = name == QLatin1String("Day") || name == QLatin1String("Description");
+        column.sortable = column.groupable = column.filterable = false;
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+} // namespace
+
+TForm19::TForm19(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form19"));
+    setWindowTitle(QStringLiteral("Person/Day Table"));
+
+    // Held from here to the close: the user moves between people and days without the main window
+    // recomputing anything until the table closes.
+    SuppressTotals = 1;
+    DataModule2->Meals.disableControls();
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BeginMealGridsUpdate();
+    held_ = true;
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    Label1 = label("Label1",
+                   QStringLiteral("Double Click on a record to go to that person/day in the main grid."));
+    Label4 =
+        label("Label4", QStringLiteral("This window shows all meal days entered for the current person."));
+    Label2 = label("Label2", QStringLiteral("Current Person is:"));
+    Label3 = label("Label3", QStringLiteral("Pick a Person here."));
+
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    Label2->setBuddy(cxComboBox1);
+
+    PersonDayView = new grid::GridView(grid::ViewKind::Table, this);
+    PersonDayView->setObjectName(QStringLiteral("PersonDayView"));
+    db::DataSet& days = DataModule2->PersonDay;
+    PersonDayView->setColumns(personDayColumns(days));
+    PersonDayView->setDataSource(&DataModule2->PersonDay_DS);
+    PersonDayView->setSortingAllowed(false);
+    PersonDayView->setGroupingAllowed(false);
+    PersonDayView->setFilteringAllowed(false);
+    PersonDayView->setGroupByBoxVisible(false);
+    PersonDayView->setMultiSelect(true);
+    PersonDayView->setFooterSummaries({{QStringLiteral("Day"), grid::SummaryKind::Count, {}}});
+    PersonDayView->setFooterVisible(true);
+    PersonDayView->setNavigatorVisible(true);
+    using B = grid::Navigator;
+    PersonDayView->navigator()->setButtons(B::First | B::Prior | B::Next | B::Last | B::Delete | B::Post |
+                                           B::Cancel | B::Refresh);
+    PersonDayView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Table, QStringLiteral("PerDayStyle")));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setToolTipsVisible(true);
+    DeleteSelectedRows1 = PopupMenu1->addAction(QStringLiteral("Delete Selected Rows"));
+    DeleteSelectedRows1->setObjectName(QStringLiteral("DeleteSelectedRows1"));
+    DeleteSelectedRows1->setToolTip(
+        QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows."));
+    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"));
+    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
+    StyleEditor1->setEnabled(false); // until the style sheet editor exists
+    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"));
+    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+
+    cxButton2 = pelmo::ui::newButton(
+        this, "cxButton2", QStringLiteral("&Go To"),
+        QStringLiteral("Close this window and Go To the selected day in the grid below."));
+    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Help"));
+
+    auto* person = new QHBoxLayout;
+    person->addWidget(Label2);
+    person->addWidget(cxComboBox1, 1);
+    person->addWidget(Label3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton2);
+    buttons->addStretch();
+    buttons->addWidget(cxButton1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label4);
+    layout->addWidget(Label1);
+    layout->addLayout(person);
+    layout->addWidget(PersonDayView, 1);
+    layout->addLayout(buttons);
+
+    connect(cxComboBox1, &QComboBox::activated, this, &TForm19::cxComboBox1PropertiesEditValueChanged);
+    connect(PersonDayView, &grid::GridView::cellDoubleClicked, this, &TForm19::PersonDayViewCellDblClick);
+    connect(PersonDayView, &grid::GridView::contextMenuRequested, PopupMenu1,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    connect(PersonDayView, &grid::GridView::error, this,
+            [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
+    connect(DeleteSelectedRows1, &QAction::triggered, this, &TForm19::DeleteSelectedRows1Click);
+    connect(StyleEditor1, &QAction::triggered, this, &TForm19::StyleEditor1Click);
+    connect(ResetGrid1, &QAction::triggered, this, &TForm19::ResetGrid1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TForm19::cxButton2Click);
+    connect(cxButton1, &QPushButton::clicked, this, &TForm19::cxButton1Click);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));
+    grid::loadGridFiles(*PersonDayView, PerDayFiles);
+}
+
+TForm19::~TForm19() {
+    try {
+        release();
+    } catch (const std::exception&) {
+    }
+}
+
+void TForm19::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm19::FormShow() {
+    PersonDayView->beginUpdate();
+    QStringList people;
+    {
+        db::ControlsGuard still(DataModule2->PersonDay);
+        people = pelmo::app::personNames(*DataModule2);
+    }
+    PersonDayView->endUpdate();
+    people.sort(Qt::CaseInsensitive);
+    cxComboBox1->clear();
+    cxComboBox1->addItems(people);
+    cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString());
+    SavePerDayLayout = 1;
+    PersonDayView->setFocus();
+}
+
+void TForm19::cxComboBox1PropertiesEditValueChanged() {
+    pelmo::app::pickPerson(cxComboBox1->currentText());
+}
+
+void TForm19::PersonDayViewCellDblClick() {
+    accept();
+}
+
+void TForm19::cxButton2Click() {
+    accept();
+}
+
+void TForm19::DeleteSelectedRows1Click() {
+    try {
+        PersonDayView->deleteSelected();
+    } catch (const std::exception& e) {
+        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm19::StyleEditor1Click() {}
+
+void TForm19::ResetGrid1Click() {
+    if (!pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset this Window's grid to factory defaults. \rIt will reset the "
+            "grid's columns' placements and also the grid's style.\rIn order to do this, this Window must be "
+            "closed. When you reopen it, the defaults will be set.\rNote: This does not cause you to lose "
+            "any "
+            "data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?")))
+        return;
+    SavePerDayLayout = 0;
+    reject();
+}
+
+void TForm19::cxButton1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("PersonDayTable"));
+}
+
+void TForm19::done(int result) {
+    QDialog::done(result);
+    FormClose();
+}
+
+void TForm19::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    // Whatever fails here is reported; the main window gets its totals, grids and meals back anyway.
+    try {
+        db::DataSet& days = DataModule2->PersonDay;
+        if (days.editing()) {
+            if (pelmo::ui::Dialogs::instance().yesNo(
+                    QStringLiteral("You have unsaved changes. Do you wish to save them now?"))) {
+                try {
+                    days.post();
+                } catch (const db::Error&) {
+                    days.cancel();
+                    pelmo::ui::Dialogs::instance().error(
+                        QStringLiteral("ERROR Could not save the changes to the PersonDay table."));
+                }
+            } else {
+                days.cancel();
+            }
+        }
+        if (SavePerDayLayout == 1)
+            grid::storeGridFiles(*PersonDayView, PerDayFiles);
+        else
+            grid::deleteGridFiles(PerDayFiles);
+    } catch (const std::exception& e) {
+        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    release();
+}
+
+void TForm19::release() {
+    if (!held_) return;
+    held_ = false;
+    SuppressTotals = 0;
+    pelmo::app::showPersonKey();
+    pelmo::app::checkVisibility();
+    DataModule2->Meals.enableControls();
+    if (pelmo::hooks::Form1) {
+        pelmo::hooks::Form1->EndMealGridsUpdate();
+        pelmo::hooks::Form1->Dototals();
+    }
+}
+
+namespace pelmo::app {
+
+void ShowPersonDayTable(QWidget* parent) {
+    {
+        TForm19 window(parent);
+        window.exec();
+    }
+    if (hooks::Form1 && hooks::Form1->StayExpandedWhenGrouped()) hooks::Form1->ExpandMealGroups();
+}
+
+} // namespace pelmo::app

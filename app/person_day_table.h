@@ -1,0 +1,70 @@
+#pragma once
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+// 1 from the Person/Day Table's showing; 0 after its "Reset Grid", so that its grid files are
+// deleted at close instead of stored.
+extern int SavePerDayLayout;
+
+// "Person/Day Table": the current person's meal days, their descriptions, deleting days and going to
+// one. The main window's totals, meal grid and Meals' controls are held for the window's whole life
+// and released when it closes, however the closing goes.
+class TForm19 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm19(QWidget* parent = nullptr);
+    ~TForm19() override;
+
+    QLabel* Label1;
+    QLabel* Label4;
+    QLabel* Label2; // "Current Person is:"
+    QLabel* Label3; // "Pick a Person here."
+    QComboBox* cxComboBox1;
+    grid::GridView* PersonDayView;
+    QMenu* PopupMenu1;
+    QAction* DeleteSelectedRows1;
+    QAction* StyleEditor1;
+    QAction* ResetGrid1;
+    QPushButton* cxButton2; // "&Go To"
+    QPushButton* cxButton1; // "&Help"
+    pelmo::ui::WindowState* FormStorage1;
+
+    void FormShow();
+    void FormClose();
+    void PersonDayViewCellDblClick();
+    void cxButton2Click();
+    void cxComboBox1PropertiesEditValueChanged();
+    void DeleteSelectedRows1Click();
+    void StyleEditor1Click();
+    void ResetGrid1Click();
+    void cxButton1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override; // every way of closing
+
+private:
+    void release();
+    bool held_ = false;
+    bool closed_ = false;
+};
+
+namespace pelmo::app {
+
+// The main window's "Pic&k": the Person/Day Table, modal; afterwards the meal grid's groups are
+// expanded when "Stay Expanded when Grouped" is checked.
+void ShowPersonDayTable(QWidget* parent = nullptr);
+
+} // namespace pelmo::app

@@ -1,0 +1,247 @@
+#include "meal_day_fixture.h"
+
+#include "app/add_person_day.h"
+#include "app/meals_table.h"
+#include "app/person_day_table.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using pelmo::app::addPersonDay;
+using pelmo::app::NewDayOutcome;
+
+namespace {
+
+const QString DayExistsMessage =
+    QStringLiteral("There is already a date stored in the database for that person.");
+
+class MealDayDialogsTest : public pelmo::test::MealDayTest {
+protected:
+    // The current person's days as "yyyy-MM-dd description".
+    QStringList days() {
+        QStringList result;
+        for (data.PersonDay.first(); !data.PersonDay.eof(); data.PersonDay.next())
+            result << data.PersonDay.fieldByName("Day").asDate().toString(Qt::ISODate) + " " +
+                          data.PersonDay.fieldByName("Description").asString();
+        return result;
+    }
+    // Meal rows stored for a day, whichever day is current.
+    int mealsOfDay(int dayKey) {
+        db::Table& meals = data.Meals;
+        meals.setMasterLinkEnabled(false);
+        int count = 0;
+        for (meals.first(); !meals.eof(); meals.next())
+            if (meals.fieldByName("PerDayKey").asInteger() == dayKey) ++count;
+        meals.setMasterLinkEnabled(true);
+        return count;
+    }
+    void addMeal(const QString& meal, const QString& food) {
+        writeRow(data.Meals,
+                 {{"Meal", meal},
+                  {"Time", QDateTime(data.PersonDay.fieldByName("Day").asDate(), QTime(8, 0), Qt::UTC)},
+                  {"Food", food}},
+                 true);
+    }
+};
+
+TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
+    addPerson("Bob");
+    struct Case {
+        const char* person;
+        QDate day;
+        NewDayOutcome outcome;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"Ann", QDate(2024, 3, 5), NewDayOutcome::DayExists, {DayExistsMessage}},
+        {"aNN", QDate(2024, 3, 5), NewDayOutcome::DayExists, {DayExistsMessage}}, // typed in other case
+        {"Ann", QDate(2024, 3, 6), NewDayOutcome::Added, {}},
+        {"Bob", QDate(2024, 3, 5), NewDayOutcome::Added, {}},
+        {"Carol",
+         QDate(2024, 3, 5),
+         NewDayOutcome::NoSuchPerson,
+         {"Could not locate this person in the person database. \rIf you want to create a day for someone "
+          "new, please add them\rto the people database first."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.person) + " " + c.day.toString().toStdString());
+        dialogs.clearLog();
+        EXPECT_EQ(addPersonDay(data, c.person, c.day, "notes"), c.outcome);
+        EXPECT_EQ(dialogs.texts(), c.messages);
+        EXPECT_FALSE(data.PersonDay.controlsDisabled());
+        if (c.outcome != NewDayOutcome::Added) continue;
+        // The new day is current and carries the person as stored.
+        EXPECT_EQ(data.PersonDay.fieldByName("Day").asDate(), c.day);
+        EXPECT_EQ(data.PersonDay.fieldByName("Person").asString(), c.person);
+        EXPECT_EQ(data.PersonDay.fieldByName("PersonKey").asInteger(),
+                  data.PersonDB.fieldByName("Key").asInteger());
+    }
+    ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
+    EXPECT_EQ(days(), QStringList({"2024-03-06 notes", "2024-03-05 "}));
+}
+
+TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
+    addPerson("Bob");
+    TForm9AddPD window;
+    window.show();
+    EXPECT_EQ(SuppressTotals, 1);
+    EXPECT_EQ(window.cxComboBox1->currentText(), "Bob");
+    EXPECT_EQ(window.cxComboBox1->count(), 2);
+    EXPECT_EQ(window.cxDateEdit1->date(), QDate::currentDate());
+
+    window.cxDateEdit1->setDate(QDate(2024, 7, 4));
+    EXPECT_EQ(window.Label3->text(), "Thu, Jul 04, 2024");
+    // Picking a person makes that person current; Cancel keeps it so.
+    window.cxComboBox1->setCurrentText("Ann");
+    window.cxComboBox1PropertiesEditValueChanged();
+    EXPECT_EQ(host.picked, QStringList{"Ann"});
+    EXPECT_EQ(data.PersonDB.fieldByName("Person").asString(), "Ann");
+    EXPECT_EQ(window.DBText1->text(), "Ann");
+
+    window.cxDateEdit1->setDate(QDate(2024, 3, 5));
+    window.cxButton1->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{DayExistsMessage});
+    EXPECT_TRUE(window.isVisible()) << "a refused day leaves the window open with its entries";
+
+    window.cxTextEdit1->setText("Birthday");
+    window.cxDateEdit1->setDate(QDate(2024, 7, 4));
+    window.cxButton1->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(host.visibilityChecks, 1);
+    EXPECT_EQ(days(), QStringList({"2024-07-04 Birthday", "2024-03-05 "}));
+}
+
+TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
+    addMeal("1 Breakfast", "Oats");
+    addMeal("2 Lunch", "Soup");
+    const int oldDay = data.PersonDay.fieldByName("AutoIncKey").asInteger();
+    addDay(QDate(2024, 3, 6));
+    addMeal("1 Breakfast", "Eggs");
+    const int newDay = data.PersonDay.fieldByName("AutoIncKey").asInteger();
+    ASSERT_EQ(mealsOfDay(oldDay), 2);
+
+    TForm19 window;
+    window.show();
+    ASSERT_TRUE(data.PersonDay.locate("AutoIncKey", oldDay));
+    window.PersonDayView->clearSelection();
+    window.PersonDayView->selectPosition(data.PersonDay.recNo() - 1);
+    dialogs.answerOk();
+    window.DeleteSelectedRows1->trigger();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(days(), QStringList{"2024-03-06 "});
+    window.cxButton2->click();
+    EXPECT_EQ(mealsOfDay(oldDay), 0);
+    EXPECT_EQ(mealsOfDay(newDay), 1);
+}
+
+TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
+    const int totals = mainWindow.dototals;
+    auto window = std::make_unique<TForm19>();
+    window->show();
+    EXPECT_EQ(SuppressTotals, 1);
+    EXPECT_TRUE(data.Meals.controlsDisabled());
+    EXPECT_EQ(mainWindow.gridUpdates, 1);
+    EXPECT_EQ(SavePerDayLayout, 1);
+    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
+    EXPECT_FALSE(window->StyleEditor1->isEnabled());
+
+    // An edited description at close: No discards it.
+    data.PersonDay.edit();
+    data.PersonDay.fieldByName("Description").setValue("changed");
+    dialogs.answerNo();
+    window->cxButton2->click();
+    EXPECT_EQ(mainWindow.dototals, totals + 1);
+    EXPECT_EQ(host.keysShown, 1);
+    EXPECT_EQ(host.visibilityChecks, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{"You have unsaved changes. Do you wish to save them now?"});
+    EXPECT_EQ(days(), QStringList{"2024-03-05 "});
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_FALSE(data.Meals.controlsDisabled());
+    EXPECT_EQ(mainWindow.gridUpdates, 0);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini")));
+    window.reset();
+
+    // Yes keeps it; "Reset Grid" deletes the grid's files at close.
+    window = std::make_unique<TForm19>();
+    window->show();
+    data.PersonDay.edit();
+    data.PersonDay.fieldByName("Description").setValue("kept");
+    dialogs.answerYes(); // reset the grid
+    dialogs.answerYes(); // save the description
+    window->ResetGrid1->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(SavePerDayLayout, 0);
+    EXPECT_EQ(days(), QStringList{"2024-03-05 kept"});
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini")));
+}
+
+// A folder "styles" that cannot be made stops the storing, not the release of the main window.
+TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
+    QFile blocker(folder.filePath("styles"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const int totals = mainWindow.dototals;
+    TForm19 window;
+    window.show();
+    window.cxButton2->click();
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().startsWith("Cannot create ")) << dialogs.texts().last().toStdString();
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_FALSE(data.Meals.controlsDisabled());
+    EXPECT_EQ(mainWindow.gridUpdates, 0);
+    EXPECT_EQ(mainWindow.dototals, totals + 1);
+    EXPECT_EQ(host.keysShown, 1);
+}
+
+TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
+    TForm17 window;
+    window.show();
+    grid::Navigator& navigator = *window.MealNameView->navigator();
+    struct Case {
+        const char* name;
+        QString message;
+    };
+    const Case cases[] = {
+        {"2 Lunch", "There is an identical entry already in the table. No duplicates allowed."},
+        {"DAY TOTALS", "\"DAY TOTALS\" is the name of a totals row and cannot be used as a meal name."},
+        {"Goals", "\"Goals\" is the name of a totals row and cannot be used as a meal name."},
+        {"Enter Meal Name!", "Please pick a meal name first."},
+        {"", "Please pick a meal name first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clearLog();
+        navigator.click(grid::Navigator::Insert);
+        data.MealName.fieldByName("Meal").setValue(c.name);
+        navigator.click(grid::Navigator::Post);
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_EQ(dialogs.texts().first(), c.message);
+        navigator.click(grid::Navigator::Cancel);
+        EXPECT_EQ(data.MealName.recordCount(), 4);
+    }
+    navigator.click(grid::Navigator::Insert);
+    data.MealName.fieldByName("Meal").setValue("5 Supper");
+    navigator.click(grid::Navigator::Post);
+    EXPECT_EQ(data.MealName.recordCount(), 5);
+
+    // A refused name still being edited is dropped as the window closes.
+    navigator.click(grid::Navigator::Insert);
+    data.MealName.fieldByName("Meal").setValue("GOALS");
+    window.Button2->click();
+    EXPECT_EQ(data.MealName.state(), db::DataSet::State::Browse);
+    EXPECT_EQ(data.MealName.recordCount(), 5);
+}
+
+} // namespace
