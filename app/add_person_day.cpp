@@ -184,7 +184,7 @@ void TForm9AddPD::FormShow() {
 
 void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
     const QString name = cxComboBox1->currentText();
-    if (name == shownPerson_) return;
+    if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
     pelmo::app::pickPerson(name);
     DBText1->setText(personName());

@@ -460,6 +460,8 @@ void TForm14::cxButton2Click() {
     pelmo::app::MealAddResult result;
     try {
         result = pelmo::app::addToMeal(*DataModule2, addition);
+    } catch (const db::Abort&) {
+        return;
     } catch (const std::exception& e) {
         pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
         return;
