@@ -975,18 +975,32 @@ void GridView::treeCurrentChanged(const QModelIndex& current) {
 }
 
 void GridView::treeSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    for (const QModelIndex& i : deselected.indexes()) {
-        if (i.column() != 0) continue;
-        const int row = rows_->sourceRow(i);
-        selectionOrder_.erase(std::remove(selectionOrder_.begin(), selectionOrder_.end(), row), selectionOrder_.end());
-    }
+    // By ranges of rows: a whole grid selected at once is one range, not a cell per column.
+    QSet<int> gone;
+    for (const QItemSelectionRange& range : deselected)
+        for (int r = range.top(); r <= range.bottom(); ++r) gone.insert(rows_->sourceRow(rows_->index(r, 0, range.parent())));
+    if (!gone.isEmpty())
+        selectionOrder_.erase(std::remove_if(selectionOrder_.begin(), selectionOrder_.end(), [&](int row) { return gone.contains(row); }),
+                              selectionOrder_.end());
+    QSet<int> have(selectionOrder_.begin(), selectionOrder_.end());
+    std::vector<int> added;
     for (const QItemSelectionRange& range : selected) {
         for (int r = range.top(); r <= range.bottom(); ++r) {
             const int row = rows_->sourceRow(rows_->index(r, 0, range.parent()));
-            if (row >= 0 && std::find(selectionOrder_.begin(), selectionOrder_.end(), row) == selectionOrder_.end())
-                selectionOrder_.push_back(row);
+            if (row >= 0 && !have.contains(row)) {
+                added.push_back(row);
+                have.insert(row);
+            }
         }
     }
+    if (added.size() > 1) {
+        // Rows selected together (a range, Select All) join in screen order.
+        const std::vector<int>& order = rows_->rowsInOrder();
+        std::vector<int> rank(size_t(model_->rowCount()), 0);
+        for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i])] = int(i);
+        std::sort(added.begin(), added.end(), [&](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    }
+    selectionOrder_.insert(selectionOrder_.end(), added.begin(), added.end());
     emit selectionChanged();
 }
 
@@ -1003,10 +1017,23 @@ std::vector<int> GridView::selectedPositions() const {
 
 void GridView::selectAll() {
     if (!multiSelect_) setMultiSelect(true);
+    // One range per run of data rows under the same parent.
     QItemSelection all;
+    QModelIndex first, last;
+    auto flush = [&] {
+        if (first.isValid()) all.select(first, last.siblingAtColumn(rows_->columnCount() - 1));
+        first = last = QModelIndex();
+    };
     rows_->forEachRow([&](const QModelIndex& row) {
-        if (rows_->rowKind(row) == RowKind::Data) all.select(row, row.siblingAtColumn(rows_->columnCount() - 1));
+        if (rows_->rowKind(row) != RowKind::Data) {
+            flush();
+            return;
+        }
+        if (first.isValid() && (row.parent() != last.parent() || row.row() != last.row() + 1)) flush();
+        if (!first.isValid()) first = row;
+        last = row;
     });
+    flush();
     tree_->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 

@@ -67,6 +67,10 @@ TEST(GridView, MultiSelectKeepsTheOrderOfSelection) {
     f.click(1, Qt::ControlModifier);
     EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{4, 1}));
 
+    // Select All adds the rows not selected yet in screen order (here: grouped by meal).
+    f.view.selectAll();
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{4, 1, 3, 0, 2}));
+
     // Without multi-select the selection is the current row.
     f.view.setMultiSelect(false);
     EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{f.table->recNo() - 1}));
