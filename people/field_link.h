@@ -1,0 +1,55 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace db {
+class DataSet;
+class DataSource;
+class Field;
+} // namespace db
+
+namespace pelmo::people {
+
+// Makes a standard widget show one field of a data source's current row and write the user's
+// changes back: the first change puts the data set into edit state, every change goes into the
+// field, and nothing is posted here (the data set's own post or cancel settles it). The link
+// belongs to its widget.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    // A text editor; an emptied editor writes null. The field's size limits the length.
+    static FieldLink* bind(QLineEdit* edit, db::DataSource* source, const QString& field);
+    // A label that shows the field's text.
+    static FieldLink* bind(QLabel* label, db::DataSource* source, const QString& field);
+    // A combo box: a fixed list writes the chosen item, an editable one what is typed too.
+    static FieldLink* bind(QComboBox* combo, db::DataSource* source, const QString& field);
+    // A date editor; its minimum date stands for null and shows empty.
+    static FieldLink* bind(QDateEdit* edit, db::DataSource* source, const QString& field);
+    // A memo.
+    static FieldLink* bind(QPlainTextEdit* memo, db::DataSource* source, const QString& field);
+
+    // Shows the field's value as the current row holds it.
+    void refresh();
+    // Writes a value as if the user had entered it.
+    void write(const QVariant& value);
+
+private:
+    FieldLink(QWidget* widget, db::DataSource* source, QString fieldName);
+    db::Field* field() const; // nullptr while the data set is closed or has no such field
+
+    db::DataSource* source_;
+    QString fieldName_;
+    std::function<void(const QVariant&)> show_;
+    bool busy_ = false; // showing or writing: the widget's change signals are our own
+};
+
+} // namespace pelmo::people

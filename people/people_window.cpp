@@ -1,0 +1,849 @@
+#include "people/people_window.h"
+
+#include "app/gradient_dialog.h"
+#include "app/report_starter.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "people/field_link.h"
+#include "people/person_ops.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/memdata/ansi.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+using pelmo::ui::Dialogs;
+
+namespace pelmo::people {
+
+namespace {
+
+TDataModule2& dm() {
+    return *DataModule2;
+}
+
+db::DataSource* personSource() {
+    return &DataModule2->PersonDB_DS;
+}
+
+void say(const QString& text) {
+    Dialogs::instance().information(text);
+}
+
+// The report commands of the "&Reports" menu after "Reporting Module".
+struct PersonReport {
+    const char* caption;
+    const char* name;
+    const char* word;
+};
+constexpr PersonReport personReports[] = {
+    {"Personal Data (Current Person)", "PersonalDataCurrentPerson1", "Personal_Data_Cur"},
+    {"Personal Data (All Persons)", "PersonalDataAllPersons1", "Personal_Data_All"},
+    {"Weight Calculations (Current Person)", "WeightCalculationsCurrentPerson1", "Personal_Calcs_Cur"},
+    {"Weight Calculations (All Persons)", "WeightCalculationsAllPersons1", "Personal_Calcs_All"},
+    {"Nutritional Goals (Current Person)", "NutritionalGoalsCurrentPerson1", "Nutritional_Goals_Cur"},
+    {"Nutritional Goals (All Persons)", "NutritionalGoalsAllPersons1", "Nutritional_Goals_All"},
+};
+
+const char* const Occupations[] = {
+    "Accountant",
+    "Bank Clerk",
+    "Bank Manager",
+    "Bank Teller",
+    "Bus Driver",
+    "Cab Driver",
+    "College Student",
+    "Computer Specialist",
+    "Construction Worker",
+    "Cook",
+    "Data Entry Clerk",
+    "Dentist",
+    "Director",
+    "Doctor",
+    "Elementary Student",
+    "House Person",
+    "House Wife",
+    "Jack of all trades",
+    "Kindergarten Student",
+    "Lawyer",
+    "Metal Worker",
+    "Musician",
+    "Nutritionist",
+    "Philosopher",
+    "Pipe Fitter",
+    "Plumber",
+    "Principal",
+    "Receptionist",
+    "Religious Practitioner",
+    "Retired",
+    "Secretary",
+    "Software Reviewer",
+    "Student",
+    "Teacher",
+    "University Student",
+    "Welder",
+};
+
+const QString NoPersonForTracker = QStringLiteral(
+    "You must add a person first before trying to access the Progress Tracker.\rPlease add a person by "
+    "clicking on the \"Add\" button, enter the info and try again.");
+
+QLabel* newLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A data-aware label with the current person's name, as every page shows it.
+QLabel* personNameLabel(QWidget* page, const char* name) {
+    QLabel* label = newLabel(page, name, {});
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    label->setFont(font);
+    FieldLink::bind(label, personSource(), "Person");
+    return label;
+}
+
+QLineEdit* fieldEdit(QWidget* parent, const char* name, const char* field) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    FieldLink::bind(edit, personSource(), QString::fromLatin1(field));
+    return edit;
+}
+
+// A text file's lines: UTF-8 when the bytes are UTF-8, otherwise the Windows code page.
+std::optional<QStringList> readTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) text = memdata::fromAnsi(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+// Lines on the printer in one font, tabs expanded, as many pages as they need.
+bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    painter.setFont(QFont(font, painter.device()));
+    const QRect page = painter.viewport();
+    const int height = painter.fontMetrics().lineSpacing();
+    int y = 0;
+    for (const QString& line : lines) {
+        if (y + height > page.height() && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.drawText(QRect(0, y, page.width(), height), Qt::TextExpandTabs | Qt::TextSingleLine, line);
+        y += height;
+    }
+    return painter.end();
+}
+
+} // namespace
+
+QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,
+                                        const QDate& today) {
+    const QStringList gap{" ", " ", " "};
+    QStringList lines = gap;
+    lines << "\tMedical Conditions for " + person + " on: " + pelmo::ui::Formats::date(today, "yyyy-mmm-dd");
+    lines << gap;
+    for (const QString& line : memoLines)
+        lines << "\t" + line;
+    return lines;
+}
+
+void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
+    // Freed however it closes; its destructor clears the PeopleWindow holder.
+    const std::unique_ptr<TForm18> form = std::make_unique<TForm18>(host, owner);
+    form->exec();
+}
+
+} // namespace pelmo::people
+
+using namespace pelmo::people;
+
+TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
+    setObjectName(QStringLiteral("Form18"));
+    setWindowTitle(QStringLiteral("People Database"));
+    setSizeGripEnabled(true);
+    resize(900, 620);
+
+    buildMenus();
+    buildTopPanel();
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Panel3 = new QWidget(Splitter1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3Caption = newLabel(Panel3, "Panel3Caption", QStringLiteral("NO DATA"));
+    Panel3Caption->setAlignment(Qt::AlignCenter);
+    DBGrid1 = new grid::GridView(grid::ViewKind::Table, Panel3);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setGroupByBoxVisible(false);
+    DBGrid1->setGroupingAllowed(false);
+    DBGrid1->setFilteringAllowed(false);
+    DBGrid1->setSortingAllowed(false);
+    grid::GridColumn person;
+    person.name = person.fieldName = QStringLiteral("Person");
+    person.width = 180;
+    DBGrid1->setColumns({person});
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setDataSource(personSource());
+    auto* list = new QVBoxLayout(Panel3);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->addWidget(Panel3Caption);
+    list->addWidget(DBGrid1, 1);
+    Panel3Caption->hide();
+
+    cxPageControl1 = new QTabWidget(Splitter1);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    auto page = [this](const char* name, const QString& caption) {
+        auto* sheet = new QWidget(cxPageControl1);
+        sheet->setObjectName(QString::fromLatin1(name));
+        cxPageControl1->addTab(sheet, caption);
+        return sheet;
+    };
+    cxTabSheet1 = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"));
+    cxTabSheet2 = page("cxTabSheet2", QStringLiteral("Personal &Info"));
+    cxTabSheet3 = page("cxTabSheet3", QStringLiteral("&Weight Plan"));
+    cxTabSheet8 = page("cxTabSheet8", QStringLiteral("&Nutritional Goals"));
+    cxTabSheet9 = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
+    buildNameAndAddress();
+    buildPersonalInfo();
+    for (auto [sheet, name] : {std::pair{cxTabSheet3, "DBText4"}, std::pair{cxTabSheet8, "DBText5"}}) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->addWidget(personNameLabel(sheet, name));
+        layout->addStretch();
+    }
+    buildMedicalConditions();
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({200, 700});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(Panel1);
+    layout->addWidget(Splitter1, 1);
+
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm18::cxPageControl1Change);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    FormStorage1->addInt(
+        "Panel3.Width", [this] { return Panel3->width(); },
+        [this](int width) {
+            Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
+        });
+    FormStorage1->addGradient(EsGradient1);
+    FormStorage1->addFont(Label14);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
+
+    // The main window's day grids stay still while persons and days move underneath them.
+    if (pelmo::hooks::Form1) {
+        pelmo::hooks::Form1->BeginMealGridsUpdate();
+        mealGridsHeld_ = true;
+    }
+    pelmo::hooks::PeopleWindow = this;
+}
+
+TForm18::~TForm18() {
+    if (pelmo::hooks::PeopleWindow == this) pelmo::hooks::PeopleWindow = nullptr;
+    releaseMealGrids();
+}
+
+void TForm18::releaseMealGrids() {
+    if (!mealGridsHeld_) return;
+    mealGridsHeld_ = false;
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->EndMealGridsUpdate();
+}
+
+void TForm18::buildMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        auto* item = new QAction(caption, this);
+        item->setObjectName(QString::fromLatin1(name));
+        menu ? menu->addAction(item) : MainMenu1->addAction(item);
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    ChangeName1 = action(nullptr, "ChangeName1", QStringLiteral("Change &Name"), [this] {
+        PeopleNameMode = QStringLiteral("edit");
+        ChangeName1Click();
+    });
+
+    // The people files and the DRI planner come with their own windows.
+    ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
+    ImportExport1->addAction(QStringLiteral("&Import/Export Person only"))
+        ->setObjectName("ImportExportPersononly1");
+    ImportExport1->addAction(QStringLiteral("Import/Export Person - All tables"))
+        ->setObjectName("ImportExportPersonAlltables1");
+    ImportExport1->setEnabled(false);
+    ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
+    ManageDRIs1->addAction(QStringLiteral("Open DRI Planner"))->setObjectName("OpenDRIPlanner1");
+    ManageDRIs1->addAction(QStringLiteral("Make into DRI Plan"))->setObjectName("MakeintoDRIPlan1");
+    ManageDRIs1->setEnabled(false);
+
+    Reports1 = menu("Reports1", QStringLiteral("&Reports"));
+    action(Reports1, "ReportingModule1", QStringLiteral("Reporting Module"), [this] {
+        CheckPeopleState();
+        pelmo::app::startReport({}, QStringLiteral("The Pelmo Reporting module is already running. "));
+    });
+    for (const PersonReport& report : personReports)
+        action(Reports1, report.name, QString::fromLatin1(report.caption),
+               [this, word = report.word] { startPersonReport(word); });
+
+    Help1 = action(nullptr, "Help1", QStringLiteral("&Help"), &TForm18::Help1Click);
+    Exit1 = action(nullptr, "Exit1", QStringLiteral("E&xit"), &QDialog::close);
+}
+
+void TForm18::buildTopPanel() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
+    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
+    Label14 = newLabel(EsGradient1, "Label14", QStringLiteral("Quick Find"));
+    Label14->installEventFilter(this);
+    cxTextEdit1 = new QLineEdit(EsGradient1);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    cxButton1 = pelmo::ui::newButton(EsGradient1, "cxButton1", QStringLiteral("&Add"));
+    cxButton2 = pelmo::ui::newButton(EsGradient1, "cxButton2", QStringLiteral("&Delete"));
+    cxDBNavigator1 = new grid::Navigator(EsGradient1);
+    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
+    cxDBNavigator1->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                               grid::Navigator::Last | grid::Navigator::Post | grid::Navigator::Cancel |
+                               grid::Navigator::Refresh);
+    cxDBNavigator1->setDataSource(personSource());
+    cxButton14 = pelmo::ui::newButton(EsGradient1, "cxButton14", QStringLiteral("Progress Tracker"),
+                                      QStringLiteral("Progress Tracker"));
+    cxButton15 = pelmo::ui::newButton(EsGradient1, "cxButton15", QStringLiteral("Picture Album"),
+                                      QStringLiteral("Picture Album"));
+    cxButton14->setEnabled(bool(host_.openProgressTracker));
+    cxButton15->setEnabled(bool(host_.openPhotoAlbum));
+
+    auto* row = new QHBoxLayout(EsGradient1);
+    row->addWidget(Label14);
+    row->addWidget(cxTextEdit1, 1);
+    row->addWidget(cxButton1);
+    row->addWidget(cxButton2);
+    row->addWidget(cxDBNavigator1);
+    row->addStretch();
+    row->addWidget(cxButton14);
+    row->addWidget(cxButton15);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(EsGradient1);
+
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this, &TForm18::EsGradient1DblClick);
+    connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm18::cxTextEdit1PropertiesChange);
+    connect(cxButton1, &QPushButton::clicked, this, &TForm18::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TForm18::cxButton2Click);
+    connect(cxButton14, &QPushButton::clicked, this, &TForm18::cxButton14Click);
+    connect(cxButton15, &QPushButton::clicked, this, &TForm18::cxButton15Click);
+    connect(cxDBNavigator1, &grid::Navigator::error, this,
+            [](const QString& m) { Dialogs::instance().error(m); });
+}
+
+void TForm18::buildNameAndAddress() {
+    QWidget* sheet = cxTabSheet1;
+    cxDBTextEdit1 = fieldEdit(sheet, "cxDBTextEdit1", "Person");
+    cxDBTextEdit1->setReadOnly(true);
+    cxDBTextEdit1->installEventFilter(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), cxDBTextEdit1);
+    const struct {
+        const char* caption;
+        const char* name;
+        const char* field;
+    } editors[] = {
+        {"Address 1:", "cxDBTextEdit2", "Address1"},
+        {"Address 2:", "cxDBTextEdit3", "Address2"},
+        {"City:", "cxDBTextEdit4", "City"},
+        {"Province/State:", "cxDBTextEdit5", "Province/State"},
+        {"Country:", "cxDBTextEdit6", "Country"},
+        {"Postal/Zip:", "cxDBTextEdit7", "Postal/Zip"},
+        {"Phone Number:", "cxDBTextEdit8", "PhoneNumber"},
+        {"Alternate Phone:", "cxDBTextEdit9", "AlternatePhone"},
+        {"Email Address:", "cxDBTextEdit10", "EmailAddress"},
+        {"Doctor:", "cxDBTextEdit11", "Doctor"},
+        {"Doctor's Phone:", "cxDBTextEdit12", "DoctorPhone"},
+        {"Doctor's Email:", "cxDBTextEdit13", "DoctorEmail"},
+    };
+    const QString mailHint = QStringLiteral("Send an email to this email address");
+    cxButton3 = pelmo::ui::newButton(sheet, "cxButton3", QStringLiteral("E-mail"), mailHint);
+    cxButton4 = pelmo::ui::newButton(sheet, "cxButton4", QStringLiteral("E-mail"), mailHint);
+    for (const auto& e : editors) {
+        QLineEdit* edit = fieldEdit(sheet, e.name, e.field);
+        QPushButton* mail = QLatin1String(e.field) == QLatin1String("EmailAddress")  ? cxButton3
+                            : QLatin1String(e.field) == QLatin1String("DoctorEmail") ? cxButton4
+                                                                                     : nullptr;
+        if (!mail) {
+            form->addRow(QString::fromLatin1(e.caption), edit);
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(mail);
+        form->addRow(QString::fromLatin1(e.caption), row);
+    }
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(personNameLabel(sheet, "DBText1"));
+    layout->addLayout(form);
+    layout->addStretch();
+
+    connect(cxButton3, &QPushButton::clicked, this, &TForm18::cxButton3Click);
+    connect(cxButton4, &QPushButton::clicked, this, &TForm18::cxButton4Click);
+}
+
+void TForm18::buildPersonalInfo() {
+    QWidget* sheet = cxTabSheet2;
+    auto* birth = new QGroupBox(QStringLiteral("Birthdate"), sheet);
+    birth->setObjectName(QStringLiteral("cxGroupBox1"));
+    cxDBDateEdit1 = new QDateEdit(birth);
+    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    cxDBDateEdit1->setCalendarPopup(true);
+    cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    cxDBDateEdit1->setMinimumDate(QDate(1800, 1, 1));
+    FieldLink* birthLink = FieldLink::bind(cxDBDateEdit1, personSource(), "BirthDate");
+    auto* today = new QToolButton(birth);
+    today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
+    today->setText(QStringLiteral("Today"));
+    connect(today, &QToolButton::clicked, birthLink,
+            [birthLink] { birthLink->write(QDate::currentDate().startOfDay()); });
+    cxLabel1 = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
+    cxLabel3 = newLabel(birth, "cxLabel3", {});
+    cxLabel2 = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));
+    cxLabel4 = newLabel(birth, "cxLabel4", {});
+    auto* birthRow = new QHBoxLayout(birth);
+    birthRow->addWidget(cxDBDateEdit1);
+    birthRow->addWidget(today);
+    birthRow->addSpacing(12);
+    birthRow->addWidget(cxLabel1);
+    birthRow->addWidget(cxLabel3);
+    birthRow->addWidget(cxLabel2);
+    birthRow->addWidget(cxLabel4);
+    birthRow->addStretch();
+
+    auto combo = [](QWidget* parent, const char* name, const QStringList& items, bool fixed) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setEditable(!fixed);
+        box->addItems(items);
+        return box;
+    };
+    auto* frame = new QGroupBox(QStringLiteral("Body Frame Type"), sheet);
+    frame->setObjectName(QStringLiteral("cxGroupBox2"));
+    cxDBComboBox1 = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
+    FieldLink::bind(cxDBComboBox1, personSource(), "BodyFrameType");
+    (new QHBoxLayout(frame))->addWidget(cxDBComboBox1);
+
+    auto* gender = new QGroupBox(QStringLiteral("Gender and Occupation"), sheet);
+    gender->setObjectName(QStringLiteral("cxGroupBox3"));
+    cxDBComboBox2 = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
+    FieldLink::bind(cxDBComboBox2, personSource(), "Sex");
+    QStringList occupations;
+    for (const char* o : Occupations)
+        occupations << QString::fromLatin1(o);
+    cxDBComboBox3 = combo(gender, "cxDBComboBox3", occupations, false);
+    FieldLink::bind(cxDBComboBox3, personSource(), "Occupation");
+    auto* genderForm = new QFormLayout(gender);
+    genderForm->addRow(QStringLiteral("Gender:"), cxDBComboBox2);
+    genderForm->addRow(QStringLiteral("Occupation:"), cxDBComboBox3);
+
+    auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
+    measures->setObjectName(QStringLiteral("cxGroupBox4"));
+    DBText2 = newLabel(measures, "DBText2", {});
+    FieldLink::bind(DBText2, personSource(), "Preferred_Measure");
+    Label15 = newLabel(measures, "Label15", {});
+    // The units-of-measure picker comes with its own window.
+    cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
+    cxButton77->setEnabled(false);
+    auto* measureRow = new QHBoxLayout(measures);
+    measureRow->addWidget(new QLabel(QStringLiteral("The current units of measure is:"), measures));
+    measureRow->addWidget(DBText2);
+    measureRow->addWidget(Label15);
+    measureRow->addStretch();
+    measureRow->addWidget(cxButton77);
+
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(personNameLabel(sheet, "DBText3"));
+    layout->addWidget(birth);
+    layout->addWidget(frame);
+    layout->addWidget(gender);
+    layout->addWidget(measures);
+    layout->addStretch();
+}
+
+void TForm18::buildMedicalConditions() {
+    QWidget* sheet = cxTabSheet9;
+    DBMemo1 = new QPlainTextEdit(sheet);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FieldLink::bind(DBMemo1, personSource(), "MedicalConditions");
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(personNameLabel(sheet, "DBText6"));
+    layout->addWidget(DBMemo1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& caption, auto handler,
+                       const QKeySequence& shortcut = {}) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(shortcut);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    SelectAll1 = item("SelectAll1", QStringLiteral("Select All"), [this] { DBMemo1->selectAll(); });
+    CopytoClipBoard1 = item(
+        "CopytoClipBoard1", QStringLiteral("Copy to ClipBoard"), [this] { DBMemo1->copy(); },
+        QKeySequence(QStringLiteral("Ctrl+C")));
+    CuttoClipBoard1 = item(
+        "CuttoClipBoard1", QStringLiteral("Cut to ClipBoard"), [this] { DBMemo1->cut(); },
+        QKeySequence(QStringLiteral("Ctrl+X")));
+    PastefromClipBoard1 = item(
+        "PastefromClipBoard1", QStringLiteral("Paste from ClipBoard"), [this] { DBMemo1->paste(); },
+        QKeySequence(QStringLiteral("Ctrl+V")));
+    Undo1 = item("Undo1", QStringLiteral("Undo"), [this] { DBMemo1->undo(); });
+    PopupMenu1->addSeparator();
+    Loadtextfromfile1 =
+        item("Loadtextfromfile1", QStringLiteral("Load text from file"), &TForm18::Loadtextfromfile1Click);
+    Appendtextfromfile1 = item("Appendtextfromfile1", QStringLiteral("Append text from file"),
+                               &TForm18::Appendtextfromfile1Click);
+    Savetexttofile1 =
+        item("Savetexttofile1", QStringLiteral("Save text to file"), &TForm18::Savetexttofile1Click);
+    PopupMenu1->addSeparator();
+    Font1 = item("Font1", QStringLiteral("Font"), &TForm18::Font1Click);
+    Print1 = item("Print1", QStringLiteral("&Print"), &TForm18::Print1Click);
+    DBMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBMemo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBMemo1->mapToGlobal(at)); });
+}
+
+// ---- Showing and closing ----
+
+void TForm18::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm18::FormShow() {
+    PeopleNameMode = QStringLiteral("edit");
+    cxTextEdit1->setFocus();
+    SuppressTotals = 1;
+    applyEmptyStateByRows();
+    // Filled for the current person as moving to a person fills it.
+    pelmo::events::PersonDBAfterScroll(dm());
+}
+
+void TForm18::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    try {
+        FormStorage1->store();
+        FormClose();
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TForm18::FormClose() {
+    db::Table& person = dm().PersonDB;
+    settlePersonEdit(person, Settle::BeforeLeaving);
+    SuppressTotals = 0;
+    const QStringList names = personNames(person);
+    const QString current = !person.isEmpty() && !person.fieldByName("Person").isNull()
+                                ? person.value("Person").toString()
+                                : QString();
+    if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
+    releaseMealGrids();
+    if (host_.checkVisibility) host_.checkVisibility();
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
+}
+
+// ---- The empty state ----
+
+void TForm18::applyEmptyState(bool empty) {
+    for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
+                                                      Label14, cxTextEdit1, cxDBNavigator1, cxButton2})
+        w->setVisible(!empty);
+    ChangeName1->setVisible(!empty);
+    Panel3Caption->setVisible(empty);
+}
+
+void TForm18::applyEmptyStateByRows() {
+    applyEmptyState(dm().PersonDB.isEmpty());
+}
+
+void TForm18::HideAllButAddPerson() {
+    for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
+                                                      Label14, cxTextEdit1, cxDBNavigator1})
+        w->hide();
+    Panel3Caption->show();
+}
+
+// ---- Person commands ----
+
+void TForm18::ChangeName1Click() {
+    cxDBTextEdit1->setReadOnly(false);
+    try {
+        ChangeName(dm(), PeopleNameMode);
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    cxDBTextEdit1->setReadOnly(true);
+}
+
+void TForm18::cxButton1Click() {
+    applyEmptyState(false);
+    cxPageControl1->setCurrentWidget(cxTabSheet1);
+    PeopleNameMode = QStringLiteral("new");
+    ChangeName1Click();
+    applyEmptyStateByRows();
+}
+
+void TForm18::cxButton2Click() {
+    try {
+        deleteCurrentPerson(dm());
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    if (dm().PersonDB.isEmpty()) applyEmptyState(true);
+}
+
+bool TForm18::alreadythere(const QString& name) {
+    return pelmo::people::alreadythere(dm().PersonDB, name);
+}
+
+void TForm18::CheckPeopleState() {
+    settlePersonEdit(dm().PersonDB, Settle::ForReport);
+}
+
+void TForm18::nameEditorQuestion() {
+    if (!Dialogs::instance().yesNo(QStringLiteral("Would you like to change this person's name?"))) return;
+    PeopleNameMode = QStringLiteral("edit");
+    ChangeName1Click();
+}
+
+bool TForm18::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cxDBTextEdit1) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
+                nameEditorQuestion();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            nameEditorQuestion();
+            return true;
+        }
+    } else if (watched == Label14 && event->type() == QEvent::MouseButtonDblClick) {
+        Label14DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm18::cxTextEdit1PropertiesChange() {
+    try {
+        dm().PersonDB.locate("Person", cxTextEdit1->text(),
+                             db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    } catch (const std::exception&) {
+        say("There was an error trying to locate the person in the Person Database");
+    }
+}
+
+void TForm18::cxPageControl1Change() {
+    db::Table& person = dm().PersonDB;
+    settlePersonEdit(person, Settle::BeforeLeaving);
+    if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
+        Frame41().ShowBodyPicture(person.value("Sex").toString() == QLatin1String("Male"));
+}
+
+void TForm18::cxButton14Click() {
+    db::Table& person = dm().PersonDB;
+    settlePersonEdit(person, Settle::BeforeTracker);
+    if (person.isEmpty()) {
+        say(NoPersonForTracker);
+        return;
+    }
+    if (dm().PersonDay.isEmpty())
+        say("There are no days in the meal grid for this person. \rIf you try to plot a nutrient in the "
+            "progress "
+            "tracker chart, \rthere is no meal data entered so nothing will appear.");
+    if (host_.openProgressTracker) host_.openProgressTracker();
+}
+
+void TForm18::cxButton15Click() {
+    settlePersonEdit(dm().PersonDB, Settle::BeforeTracker);
+    if (dm().PersonDB.isEmpty()) {
+        say(NoPersonForTracker);
+        return;
+    }
+    if (host_.openPhotoAlbum) host_.openPhotoAlbum();
+}
+
+void TForm18::mailTo(const QString& field, const QString& emptyNote) {
+    const QString address = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(field).toString();
+    if (address.isEmpty()) say(emptyNote);
+    // Only the address itself reaches the mail program.
+    pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
+}
+
+void TForm18::cxButton3Click() {
+    mailTo("EmailAddress",
+           "If you had an email address in the email address edit box, it would appear in the "
+           "\"TO:\" box automatically.");
+}
+
+void TForm18::cxButton4Click() {
+    mailTo("DoctorEmail",
+           "If you had a doctor's email address in the edit box, it would appear in the \"TO:\" "
+           "box automatically.");
+}
+
+void TForm18::startPersonReport(const char* word) {
+    CheckPeopleState();
+    pelmo::app::startReport(
+        {QString::fromLatin1(word), QString::number(dm().PersonDB.value("Key").toLongLong())});
+}
+
+void TForm18::EsGradient1DblClick() {
+    pelmo::app::SetGradient(EsGradient1, this);
+}
+
+void TForm18::Label14DblClick() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(Label14->font())) Label14->setFont(*font);
+}
+
+void TForm18::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaPerson"));
+}
+
+// ---- The medical conditions memo ----
+
+void TForm18::appendFileToMemo(bool replace) {
+    pelmo::ui::FileDialogOptions options;
+    options.filter = QStringLiteral("text files|*.txt");
+    options.defaultSuffix = QStringLiteral("txt");
+    const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().openFile(options);
+    if (!choice) return;
+    const std::optional<QStringList> lines = readTextLines(choice->path);
+    if (!lines) {
+        Dialogs::instance().error(QStringLiteral("Cannot open the file ") + choice->path);
+        return;
+    }
+    try {
+        db::Table& person = dm().PersonDB;
+        if (!person.editing()) person.edit();
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (replace) {
+        DBMemo1->setPlainText(lines->join(QLatin1Char('\n')));
+        return;
+    }
+    for (const QString& line : *lines)
+        DBMemo1->appendPlainText(line);
+}
+
+void TForm18::Loadtextfromfile1Click() {
+    appendFileToMemo(true);
+}
+
+void TForm18::Appendtextfromfile1Click() {
+    appendFileToMemo(false);
+}
+
+void TForm18::Savetexttofile1Click() {
+    pelmo::ui::FileDialogOptions options;
+    options.title = QStringLiteral("Save Recipe text to a file");
+    options.filter = QStringLiteral("Text file (*.txt)|*.txt");
+    options.defaultSuffix = QStringLiteral("txt");
+    options.overwritePrompt = true;
+    const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().saveFile(options);
+    if (!choice) return;
+    QSaveFile file(choice->path);
+    QByteArray text = DBMemo1->toPlainText().toUtf8();
+    if (!text.isEmpty()) text.append('\n');
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
+}
+
+void TForm18::Font1Click() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(DBMemo1->font())) DBMemo1->setFont(*font);
+}
+
+void TForm18::Print1Click() {
+    QPrinter printer;
+    if (!Dialogs::instance().printerSetup(printer)) return;
+    const QString person = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value("Person").toString();
+    const QStringList lines =
+        medicalConditionsPrintLines(person, DBMemo1->toPlainText().split(QLatin1Char('\n')));
+    if (!printLines(printer, lines, DBMemo1->font()))
+        Dialogs::instance().error(QStringLiteral("The printer could not print the medical conditions."));
+}
+
+// ---- What the person events write ----
+
+pelmo::hooks::MeasurementFrameHooks& TForm18::Frame41() {
+    return weightPlan_ ? weightPlan_->Frame41() : noFrames_;
+}
+
+pelmo::hooks::ResultsFrameHooks& TForm18::Frame61() {
+    return weightPlan_ ? weightPlan_->Frame61() : noFrames_;
+}
+
+void TForm18::SetWeightEntry(double goalWeight, double actualWeight) {
+    if (weightPlan_) weightPlan_->SetWeightEntry(goalWeight, actualWeight);
+}
+
+void TForm18::SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) {
+    if (weightPlan_) weightPlan_->SetWeightCaptions(goalCaption, actualCaption);
+}
+
+void TForm18::SetUnitsCaption(const QString& caption) {
+    Label15->setText(caption);
+}

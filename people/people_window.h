@@ -1,0 +1,201 @@
+#pragma once
+#include "datamodule/window_hooks.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace grid {
+class GridView;
+class Navigator;
+} // namespace grid
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+namespace pelmo::people {
+
+// What the People window asks of the main window besides its table-event hooks (Dototals and the
+// meal grids' updates come through pelmo::hooks::Form1).
+struct PeopleWindowHost {
+    // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
+    // text (which makes the main window follow that person).
+    std::function<void(const QStringList& names, const QString& current)> refillPersonPicker;
+    // TForm1.CheckVisibility.
+    std::function<void()> checkVisibility;
+    // TForm1.WeightTracker1Click and TForm1.PhotoAlbum1Click; while one is missing its button is
+    // disabled.
+    std::function<void()> openProgressTracker;
+    std::function<void()> openPhotoAlbum;
+};
+
+// The People Database window (TForm18): modal, created and freed by ShowPeopleWindow.
+void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
+
+// The lines "&Print" of the medical conditions memo sends to the printer.
+QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,
+                                        const QDate& today = QDate::currentDate());
+
+} // namespace pelmo::people
+
+// "People Database": persons added, renamed and deleted; their contact data, personal data, weight
+// plan, goals and medical conditions edited on the current PersonDB row. Moving in its list moves
+// PersonDB for the whole program. While it exists it is the data module's PeopleWindow.
+class TForm18 : public QDialog, public pelmo::hooks::PeopleWindowHooks {
+    Q_OBJECT
+public:
+    explicit TForm18(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
+    ~TForm18() override;
+
+    // Top panel
+    QWidget* Panel1;
+    pelmo::ui::GradientPanel* EsGradient1;
+    QLabel* Label14; // "Quick Find"
+    QLineEdit* cxTextEdit1;
+    QPushButton* cxButton1; // "&Add"
+    QPushButton* cxButton2; // "&Delete"
+    grid::Navigator* cxDBNavigator1;
+    QPushButton* cxButton14; // "Progress Tracker"
+    QPushButton* cxButton15; // "Picture Album"
+
+    // The person list
+    QSplitter* Splitter1;
+    QWidget* Panel3;
+    QLabel* Panel3Caption; // "NO DATA", seen while the list is hidden
+    grid::GridView* DBGrid1;
+
+    // The pages; the weight plan and the goals pages are filled by their own parts.
+    QTabWidget* cxPageControl1;
+    QWidget* cxTabSheet1; // "Name and Addre&ss"
+    QWidget* cxTabSheet2; // "Personal &Info"
+    QWidget* cxTabSheet3; // "&Weight Plan"
+    QWidget* cxTabSheet8; // "&Nutritional Goals"
+    QWidget* cxTabSheet9; // "Medical Conditions"
+
+    // "Name and Addre&ss"
+    QLineEdit* cxDBTextEdit1; // Person, read-only
+    QPushButton* cxButton3;   // mail to EmailAddress
+    QPushButton* cxButton4;   // mail to DoctorEmail
+
+    // "Personal &Info"
+    QDateEdit* cxDBDateEdit1; // BirthDate
+    QLabel* cxLabel1;         // "Age - Years:"
+    QLabel* cxLabel3;         // the years
+    QLabel* cxLabel2;         // "Months:"
+    QLabel* cxLabel4;         // the months
+    QComboBox* cxDBComboBox1; // BodyFrameType
+    QComboBox* cxDBComboBox2; // Sex
+    QComboBox* cxDBComboBox3; // Occupation
+    QLabel* DBText2;          // Preferred_Measure
+    QLabel* Label15;          // the units of the body data
+    QPushButton* cxButton77;  // "Select/Change"
+
+    // "Medical Conditions"
+    QPlainTextEdit* DBMemo1;
+    QMenu* PopupMenu1;
+    QAction* SelectAll1;
+    QAction* CopytoClipBoard1;
+    QAction* CuttoClipBoard1;
+    QAction* PastefromClipBoard1;
+    QAction* Undo1;
+    QAction* Loadtextfromfile1;
+    QAction* Appendtextfromfile1;
+    QAction* Savetexttofile1;
+    QAction* Font1;
+    QAction* Print1;
+
+    // Main menu
+    QMenuBar* MainMenu1;
+    QAction* ChangeName1;
+    QMenu* ImportExport1;
+    QMenu* ManageDRIs1;
+    QMenu* Reports1;
+    QAction* Help1;
+    QAction* Exit1;
+
+    pelmo::ui::WindowState* FormStorage1;
+
+    // Handlers
+    void FormShow();
+    void FormClose();
+    void ChangeName1Click();
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxButton3Click();
+    void cxButton4Click();
+    void cxButton14Click();
+    void cxButton15Click();
+    void cxTextEdit1PropertiesChange();
+    void cxPageControl1Change();
+    void EsGradient1DblClick();
+    void Label14DblClick();
+    void Help1Click();
+    void Loadtextfromfile1Click();
+    void Appendtextfromfile1Click();
+    void Savetexttofile1Click();
+    void Font1Click();
+    void Print1Click();
+
+    // Operations other windows call
+    void CheckPeopleState();
+    bool alreadythere(const QString& name);
+
+    // The weight plan page's parts that the person events write into; until the page gives its own,
+    // those writes have nowhere to go.
+    void setWeightPlanHooks(pelmo::hooks::PersonWindowHooks* page) { weightPlan_ = page; }
+
+    // pelmo::hooks::PeopleWindowHooks
+    pelmo::hooks::MeasurementFrameHooks& Frame41() override;
+    pelmo::hooks::ResultsFrameHooks& Frame61() override;
+    void SetWeightEntry(double goalWeight, double actualWeight) override;
+    void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) override;
+    void SetUnitsCaption(const QString& caption) override;
+    void HideAllButAddPerson() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override; // every way of closing
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTopPanel();
+    void buildNameAndAddress();
+    void buildPersonalInfo();
+    void buildMedicalConditions();
+    void buildMenus();
+    // The empty state: with no person only "&Add" and the menus remain.
+    void applyEmptyState(bool empty);
+    void applyEmptyStateByRows();
+    void nameEditorQuestion();
+    void mailTo(const QString& field, const QString& emptyNote);
+    void startPersonReport(const char* word);
+    void appendFileToMemo(bool replace);
+    void releaseMealGrids();
+
+    struct NoFrames : pelmo::hooks::MeasurementFrameHooks, pelmo::hooks::ResultsFrameHooks {
+        void ShowBodyPicture(bool) override {}
+        void SetMeasurementCaption(pelmo::hooks::MeasurementBox, const QString&) override {}
+        void SetMeasurementValue(pelmo::hooks::MeasurementBox, double) override {}
+        void ResetResults() override {}
+    };
+
+    pelmo::people::PeopleWindowHost host_;
+    pelmo::hooks::PersonWindowHooks* weightPlan_ = nullptr;
+    NoFrames noFrames_;
+    bool mealGridsHeld_ = false;
+    bool closing_ = false;
+};

@@ -1,0 +1,315 @@
+#include "people/person_ops.h"
+
+#include "app/filename.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/table.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+
+#include <exception>
+
+QString PeopleNameMode = QStringLiteral("edit");
+
+namespace pelmo::people {
+
+namespace {
+
+using pelmo::ui::Dialogs;
+
+void say(const QString& text) {
+    Dialogs::instance().information(text);
+}
+
+// One row: into edit state, the new name, post. A refused post is cancelled.
+bool writeName(db::DataSet& ds, const QString& column, const QString& name) {
+    try {
+        ds.edit();
+        ds.setValue(column, name);
+        ds.post();
+        return true;
+    } catch (const std::exception&) {
+        if (ds.editing()) ds.cancel();
+        return false;
+    }
+}
+
+// Every row the table shows now, from its first; stops at the first refusal.
+bool writeNameToRows(db::DataSet& ds, const QString& column, const QString& name) {
+    for (ds.first(); !ds.eof(); ds.next())
+        if (!writeName(ds, column, name)) return false;
+    return true;
+}
+
+// A table whose rows follow the person through its master link, frozen while it is rewritten.
+struct LinkedTable {
+    db::Table TDataModule2::*table;
+    const char* column;
+    const char* refusal;
+};
+
+bool renameLinked(TDataModule2& dm, const LinkedTable& entry, const QString& name) {
+    db::Table& table = dm.*entry.table;
+    bool done;
+    {
+        db::ControlsGuard frozen(table);
+        done = writeNameToRows(table, QString::fromLatin1(entry.column), name);
+    }
+    if (!done) say(QString::fromLatin1(entry.refusal));
+    return done;
+}
+
+// The rows of one range, deleted from the first until none is left.
+void deleteRange(db::Table& table, const QVariantList& key) {
+    db::ControlsGuard frozen(table);
+    table.setRange(key);
+    while (!table.isEmpty()) {
+        table.first();
+        table.remove();
+    }
+}
+
+bool renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString& name) {
+    QString refusal;
+    {
+        db::ControlsGuard days(dm.PersonDay);
+        db::ControlsGuard meals(dm.Meals);
+        dm.PersonDay.setRange({key});
+        for (dm.PersonDay.first(); !dm.PersonDay.eof() && refusal.isEmpty(); dm.PersonDay.next()) {
+            if (!writeName(dm.PersonDay, "Person", name))
+                say("ERROR: cannot post name change to the person day table");
+            // While the day table is frozen its meals do not follow it: range them on the day.
+            dm.Meals.setRange({dm.PersonDay.value("AutoIncKey")});
+            if (!writeNameToRows(dm.Meals, "Person", name))
+                refusal = QStringLiteral("ERROR: cannot post name change to the meals table");
+            else
+                dm.Meals.first();
+        }
+    }
+    dm.PersonDay.first();
+    if (!refusal.isEmpty()) say(refusal);
+    return refusal.isEmpty();
+}
+
+bool renameShoppingList(TDataModule2& dm, const QVariant& key, const QString& oldName, const QString& name) {
+    db::Table& shop = dm.ShopList;
+    bool done;
+    {
+        db::ControlsGuard frozen(shop);
+        shop.setIndexName("PERSON_KEY_FOOD");
+        shop.setRange({key});
+        done = writeNameToRows(shop, "Person", name);
+        if (done) {
+            // Rows added while the Shopping List window was closed carry the name but no key.
+            shop.setIndexName("PERSON_FOOD_AMT_UNT");
+            shop.setRange({oldName});
+            std::vector<db::DataSet::Bookmark> keyless;
+            for (shop.first(); !shop.eof(); shop.next())
+                if (shop.fieldByName("PersonKey").isNull()) keyless.push_back(shop.bookmark());
+            for (const db::DataSet::Bookmark row : keyless)
+                if (shop.gotoBookmark(row) && !writeName(shop, "Person", name)) {
+                    done = false;
+                    break;
+                }
+        }
+        shop.setIndexName("PERSON_FOOD_AMT_UNT");
+        shop.cancelRange();
+    }
+    if (!done) say("ERROR: Cannot write new name to shoplist table.");
+    return done;
+}
+
+bool renameFavorites(TDataModule2& dm, const QVariant& key, const QString& name) {
+    db::Table& favorites = dm.Favorites;
+    bool done;
+    {
+        db::ControlsGuard frozen(favorites);
+        favorites.setIndexName("PERSONKEY_FOOD");
+        favorites.setRange({key});
+        done = writeNameToRows(favorites, "Person", name);
+        favorites.setIndexName("PERSONNAME_FOOD");
+        favorites.setRange({name});
+    }
+    if (!done) say("ERROR: Cannot write new name to favorites table.");
+    return done;
+}
+
+const LinkedTable trackerTables[] = {
+    {&TDataModule2::Weights, "Person", "ERROR: Cannot write new name to weights table."},
+    {&TDataModule2::Measurements, "Person", "ERROR: Cannot write new name to measurements table."},
+    {&TDataModule2::Medications, "Person", "ERROR: Cannot write new name to medications table."},
+    {&TDataModule2::BloodPress, "Person", "ERROR: Cannot write new name to BloodPress table."},
+    {&TDataModule2::Ketosis, "Person", "ERROR: Cannot write new name to Ketosis table."},
+    {&TDataModule2::Cholesterol, "Person", "ERROR: Cannot write new name to Cholesterol table."},
+    {&TDataModule2::BloodGlucose, "PersonName", "ERROR: Cannot write new name to BloodGlucose table."},
+    {&TDataModule2::Exercise, "Person", "ERROR: Cannot write new name to Exercise table."},
+};
+const LinkedTable albumTables[] = {
+    {&TDataModule2::Vitalog, "Person", "ERROR: Cannot write new name to Vitalog table."},
+    {&TDataModule2::Pictures, "Person", "ERROR: Cannot write new name to pictures table."},
+};
+
+const char* const ReservedNames[] = {"All Favorites", "Combined List", "All Lists"};
+
+} // namespace
+
+QString personNameFromEntry(const QString& entry, const QDateTime& now) {
+    return pelmo::app::ConvertToFilename(entry, now).left(PersonNameSize);
+}
+
+QString reservedNameMessage(const QString& name) {
+    for (const char* reserved : ReservedNames)
+        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(reserved) +
+                   " is a reserved name. \rPlease try again and choose a different name.";
+    return {};
+}
+
+bool alreadythere(db::DataSet& personDB, const QString& name) {
+    db::ControlsGuard frozen(personDB);
+    db::BookmarkGuard back(personDB);
+    for (personDB.first(); !personDB.eof(); personDB.next())
+        if (personDB.value("Person").toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList personNames(db::DataSet& personDB) {
+    QStringList names;
+    db::ControlsGuard frozen(personDB);
+    db::BookmarkGuard back(personDB);
+    for (personDB.first(); !personDB.eof(); personDB.next())
+        names << personDB.value("Person").toString();
+    return names;
+}
+
+void settlePersonEdit(db::DataSet& personDB, Settle variant) {
+    if (!personDB.editing()) return;
+    const bool saveIt = Dialogs::instance().yesNo(
+        variant == Settle::BeforeTracker
+            ? "The People table has changes that are uncomitted. Do you want to save those changes?"
+            : "The Current Person has changes that are uncomitted. Do you want to save those changes?");
+    if (!saveIt) {
+        personDB.cancel();
+        return;
+    }
+    try {
+        personDB.post();
+    } catch (const std::exception&) {
+        if (personDB.editing()) personDB.cancel();
+        if (variant == Settle::ForReport) say("Error trying to post to the people database..");
+    }
+}
+
+bool ChangeName(TDataModule2& dm, const QString& mode) {
+    Dialogs& dialogs = Dialogs::instance();
+    const bool adding = mode == QLatin1String("new");
+    if (!dialogs.yesNo(adding ? QStringLiteral("Do you wish to add a new person to the database?")
+                              : QStringLiteral("Do you wish to change the current person's name?\rNote: If "
+                                               "there are many records, it could take a long time.\rDo not "
+                                               "interrupt the process while it is running.")))
+        return false;
+    const std::optional<QString> entry = dialogs.inputBox(
+        adding ? QStringLiteral("New Person Name Entry Box") : QStringLiteral("Person Name Change Box"),
+        QStringLiteral("Enter new name below (30 char max):"), QString());
+    if (!entry || entry->isEmpty()) {
+        say("You must enter a name. No update performed");
+        return false;
+    }
+    const QString name = personNameFromEntry(*entry);
+    if (const QString refusal = reservedNameMessage(name); !refusal.isEmpty()) {
+        say(refusal);
+        return false;
+    }
+    db::Table& person = dm.PersonDB;
+    if (alreadythere(person, name)) {
+        say("There is already a person with that name in the database. \rPlease try again and make the name "
+            "unique.");
+        return false;
+    }
+    const QString oldName = adding ? QString() : person.value("Person").toString();
+    try {
+        if (adding) {
+            person.insert();
+            if (person.state() != db::DataSet::State::Insert) say("Not in insert mode..");
+        } else {
+            person.edit();
+        }
+        person.setValue("Person", name);
+        person.post();
+    } catch (const std::exception&) {
+        if (person.editing()) person.cancel();
+        say("Error: Could not update the new name in the person database");
+        return false;
+    }
+    if (!adding) renamePersonRows(dm, oldName);
+    return true;
+}
+
+bool renamePersonRows(TDataModule2& dm, const QString& oldName) {
+    pelmo::ui::BusyCursor busy;
+    const QVariant key = dm.PersonDB.value("Key");
+    const QString name = dm.PersonDB.value("Person").toString();
+    if (!renameDaysAndMeals(dm, key, name)) return false;
+    for (const LinkedTable& entry : trackerTables)
+        if (!renameLinked(dm, entry, name)) return false;
+    if (!renameShoppingList(dm, key, oldName, name)) return false;
+    if (!renameFavorites(dm, key, name)) return false;
+    for (const LinkedTable& entry : albumTables)
+        if (!renameLinked(dm, entry, name)) return false;
+    say("The name change has been performed.");
+    return true;
+}
+
+bool deleteCurrentPerson(TDataModule2& dm) {
+    if (dm.PersonDB.isEmpty()) {
+        say("There is nothing in the database to delete.");
+        return false;
+    }
+    const QString p = dm.PersonDB.value("Person").toString();
+    const QString question =
+        "Do you want to delete " + p + " from the database? \r\rNote: This will completely remove " + p +
+        " from the database.\r\rIf you want to save a copy of " + p +
+        "'s data\rbefore you delete it all, Cancel out of here and then \rselect \"Import/Export\" and then "
+        "\"Export Person - all tables\" \rand save " +
+        p +
+        " 'ALL' to a file. Later, if you \rdecide that you want to load that data back in, you will be "
+        "able to.\r\rDo you really want to delete " +
+        p + " from the database now?";
+    if (!Dialogs::instance().yesNo(question)) {
+        say("Cancelled...");
+        return false;
+    }
+    deletePersonRows(dm);
+    return true;
+}
+
+void deletePersonRows(TDataModule2& dm) {
+    pelmo::ui::BusyCursor busy;
+    const QVariantList key{dm.PersonDB.value("Key")};
+    const QVariantList name{dm.PersonDB.value("Person")};
+    {
+        db::ControlsGuard frozen(dm.PersonDay);
+        dm.PersonDay.setRange(key);
+        while (!dm.PersonDay.isEmpty()) {
+            dm.PersonDay.first();
+            // The day's delete event removes its meals from the range set here.
+            dm.Meals.setRange({dm.PersonDay.value("AutoIncKey")});
+            dm.PersonDay.remove();
+        }
+    }
+    for (db::Table* table : {&dm.Weights, &dm.Measurements, &dm.BloodPress, &dm.Ketosis, &dm.Cholesterol,
+                             &dm.Medications, &dm.Exercise, &dm.BloodGlucose})
+        deleteRange(*table, key);
+    // Ranged on the name: the lists of the person, also their rows without a person key.
+    dm.ShopList.setIndexName("PERSON_FOOD_AMT_UNT");
+    deleteRange(dm.ShopList, name);
+    dm.Favorites.setIndexName("PERSONNAME_FOOD");
+    deleteRange(dm.Favorites, name);
+    for (db::Table* table : {&dm.Pictures, &dm.Vitalog})
+        deleteRange(*table, key);
+    dm.PersonDB.remove();
+    // As after a rename: every shopping list, and the favorites of the person now current.
+    dm.ShopList.cancelRange();
+    if (!dm.PersonDB.isEmpty()) dm.Favorites.setRange({dm.PersonDB.value("Person")});
+}
+
+} // namespace pelmo::people

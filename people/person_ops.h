@@ -1,0 +1,65 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TDataModule2;
+
+namespace db {
+class DataSet;
+}
+
+// "new" while a person is being added, "edit" while the current person is given a new name: the
+// wording of the name dialog and whether PersonDB is inserted into or edited.
+extern QString PeopleNameMode;
+
+// The person commands of the People Database window, apart from the window so that they run on the
+// data module alone. Every message and question goes through the dialog service.
+namespace pelmo::people {
+
+// The width of every Person column.
+inline constexpr int PersonNameSize = 30;
+
+// A typed name as it will be stored: only blanks, '-', '_', digits and ASCII letters, at most
+// PersonNameSize of them; an entry with none of them becomes "ERROR" + the time stamp.
+QString personNameFromEntry(const QString& entry, const QDateTime& now = QDateTime::currentDateTime());
+
+// The refusal for a name that other windows use as a list entry ("All Favorites" of the favorites
+// window, "Combined List" and "All Lists" of the shopping list), in any letter case; empty when the
+// name is free.
+QString reservedNameMessage(const QString& name);
+
+// Whether some person's name equals `name` without regard to letter case. The current row and the
+// table's controls are restored afterwards.
+bool alreadythere(db::DataSet& personDB, const QString& name);
+
+// Every person's name in the table's order (index "PERSON"), the current row kept.
+QStringList personNames(db::DataSet& personDB);
+
+// Settling a pending PersonDB edit before leaving the person or opening another window.
+enum class Settle {
+    BeforeLeaving, // window close, page change, import/export: a failing post is cancelled silently
+    ForReport,     // CheckPeopleState: a failing post is cancelled and reported
+    BeforeTracker, // the tracker and album buttons: asks about "The People table"
+};
+void settlePersonEdit(db::DataSet& personDB, Settle variant);
+
+// The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
+// and, for a rename, the new name in every table. True when a name was stored.
+bool ChangeName(TDataModule2& dm, const QString& mode);
+
+// Writes PersonDB.Person (just posted) into every row of the current person in every table. The
+// shopping-list rows that carry `oldName` but no person key (rows added while the Shopping List
+// window was closed) are renamed too. False when a table refused; the tables done so far keep the
+// new name.
+bool renamePersonRows(TDataModule2& dm, const QString& oldName);
+
+// The "&Delete" command: with a person, one confirmation, then the person's rows in every table
+// and the person. True when the person was deleted.
+bool deleteCurrentPerson(TDataModule2& dm);
+
+// Deletes the current person's rows in every table, then the person. An error ends it with the
+// tables emptied so far.
+void deletePersonRows(TDataModule2& dm);
+
+} // namespace pelmo::people

@@ -1,0 +1,138 @@
+#pragma once
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "platform/db/query.h"
+#include "platform/ui/links.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "tools/mkdata/test_program_folder.h"
+
+#include <QTime>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Readable failures for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os) {
+    *os << '{' << texts.join("\", \"").prepend('"').append('"').toStdString() << '}';
+}
+
+namespace pelmo::people::test {
+
+// Every table that holds rows of a person: its name in SQL, the column that names the person and
+// the column that holds the person's key (none for meals, which reach the person through the day).
+struct PersonTable {
+    const char* table;
+    const char* nameColumn;
+    const char* keyColumn;
+};
+inline const PersonTable PersonTables[] = {
+    {"PersonDay", "Person", "PersonKey"},   {"meals", "Person", nullptr},
+    {"Weights", "Person", "PersonKey"},     {"Measurements", "Person", "PersonKey"},
+    {"Cholesterol", "Person", "PersonKey"}, {"BloodPress", "Person", "PersonKey"},
+    {"Ketosis", "Person", "PersonKey"},     {"exercise", "Person", "PersonKey"},
+    {"Glucose", "PersonName", "PersonKey"}, {"medications", "Person", "PersonKey"},
+    {"Vitalog", "Person", "MasterKey"},     {"pictures", "Person", "PersonKey"},
+    {"shoplist", "Person", "PersonKey"},    {"favorites", "Person", "PersonKey"},
+};
+
+// A program folder with a small data folder, the data module over it and scripted dialogs.
+class PeopleFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearProgramEndRequest();
+        SuppressTotals = 0;
+        pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); // help pages stay closed
+        folder = std::make_unique<pelmo::test::TestProgramFolder>();
+        dm = std::make_unique<TDataModule2>();
+        ASSERT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    }
+    void TearDown() override {
+        dm.reset();
+        folder.reset();
+        pelmo::ui::setUrlOpener({});
+        clearProgramEndRequest();
+    }
+
+    void addPerson(const QString& name) {
+        dm->PersonDB.insert();
+        dm->PersonDB.setValue("Person", name);
+        dm->PersonDB.post();
+    }
+    void gotoPerson(const QString& name) { ASSERT_TRUE(dm->PersonDB.locate("Person", name)); }
+    qint64 personKey() const { return dm->PersonDB.value("Key").toLongLong(); }
+
+    // The current person gets rows in every table: two days of three meals each, two weights, one
+    // row in every other tracker table, a picture, two shopping-list rows with the person's key and
+    // one without (added while the Shopping List window was closed), and two favorites. One
+    // "Combined List" row is added too. Dates differ per person by `day`.
+    void addRowsForCurrentPerson(int day) {
+        const QString name = dm->PersonDB.value("Person").toString();
+        const QVariant key = dm->PersonDB.value("Key");
+        const QDate date(2024, 3, day);
+        const QDateTime time(date, QTime(7, 30));
+        auto add = [](db::DataSet& ds, std::initializer_list<std::pair<const char*, QVariant>> values) {
+            ds.insert();
+            for (const auto& [column, value] : values)
+                ds.setValue(QString::fromLatin1(column), value);
+            ds.post();
+        };
+        for (int d = 0; d < 2; ++d) {
+            add(dm->PersonDay, {{"Day", date.addDays(d)}, {"Person", name}});
+            for (int m = 0; m < 3; ++m)
+                add(dm->Meals, {{"Day", date.addDays(d)},
+                                {"Meal", "Breakfast"},
+                                {"Time", time},
+                                {"Person", name},
+                                {"Food", QStringLiteral("Food %1").arg(m)},
+                                {"Grams_g", 100.0}});
+        }
+        for (int w = 0; w < 2; ++w)
+            add(dm->Weights, {{"Date", date.addDays(w)},
+                              {"Person", name},
+                              {"GoalWeight", 150.0},
+                              {"ActualWeight", 160.0}});
+        add(dm->Measurements, {{"Date", date}, {"Person", name}, {"Height", 70.0}});
+        add(dm->Cholesterol, {{"Date", date}, {"Person", name}, {"LDL", 100.0}});
+        add(dm->BloodPress, {{"Date", date}, {"Time", time}, {"Person", name}, {"Systolic", 120.0}});
+        add(dm->Ketosis, {{"Date", date}, {"Time", time}, {"Person", name}, {"mg/dL", 5.0}});
+        add(dm->Exercise, {{"Date", date}, {"Time", time}, {"Person", name}, {"Exercise", "Walking"}});
+        add(dm->BloodGlucose, {{"Date", date}, {"Time", time}, {"PersonName", name}, {"Reading", 90.0}});
+        add(dm->Medications, {{"Date", date}, {"Time", time}, {"Person", name}, {"Medication", "Aspirin"}});
+        add(dm->Vitalog, {{"Date", date}, {"Time", time}, {"Person", name}, {"Field_Name", "Mood"}});
+        add(dm->Pictures, {{"Date", date}, {"Person", name}, {"Comment", "Beach"}});
+        for (const char* food : {"Apples", "Bread"})
+            add(dm->ShopList,
+                {{"Person", name}, {"PersonKey", key}, {"Food", food}, {"Amount", 1.0}, {"Unit", "each"}});
+        add(dm->ShopList, {{"Person", name}, {"Food", "Cheese"}, {"Amount", 1.0}, {"Unit", "lb"}});
+        add(dm->ShopList, {{"Person", "Combined List"}, {"Food", name}, {"Amount", 1.0}, {"Unit", "each"}});
+        for (const char* food : {"Milk", "Oats"})
+            add(dm->Favorites, {{"PersonKey", key}, {"Person", name}, {"Food", food}, {"Grams_g", 100.0}});
+    }
+
+    // Rows of a table that match a condition, counted in the table file itself (no range applies).
+    int count(const QString& table, const QString& where, const QVariant& value) {
+        db::Query query(dm->AdsConnection1, "Check");
+        query.setSql({"select count(*) as n from " + table + " where " + where});
+        query.setParam("v", value);
+        query.open();
+        return query.value("n").toInt();
+    }
+    int rowsNamed(const PersonTable& t, const QString& name) {
+        return count(t.table, QString::fromLatin1(t.nameColumn) + " = :v", name);
+    }
+    int rowsKeyed(const PersonTable& t, qint64 key) {
+        return t.keyColumn ? count(t.table, QString::fromLatin1(t.keyColumn) + " = :v", key) : 0;
+    }
+
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::test::TestProgramFolder> folder;
+    std::unique_ptr<TDataModule2> dm;
+};
+
+// Rows per table that addRowsForCurrentPerson gives a person, in PersonTables order (the shopping
+// list counts the person's three rows, not the "Combined List" row).
+inline const int RowsPerPerson[] = {2, 6, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2};
+
+} // namespace pelmo::people::test

@@ -1,0 +1,352 @@
+#include "app/filename.h"
+#include "people/people_window.h"
+#include "people/tests/people_fixture.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/starter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace pelmo::people;
+using pelmo::ui::FileChoice;
+
+namespace {
+
+// The main window as the People window and the table events see it: what they asked of it, in order.
+class MainWindowRecorder : public pelmo::hooks::MainWindowHooks {
+public:
+    QStringList calls;
+    void Dototals() override { calls << "Dototals"; }
+    void RefreshMeals() override {}
+    QString ConvertToFilename(const QString& text) override { return pelmo::app::ConvertToFilename(text); }
+    void BeginMealGridsUpdate() override { calls << "BeginMealGridsUpdate"; }
+    void EndMealGridsUpdate() override { calls << "EndMealGridsUpdate"; }
+    bool StayExpandedWhenGrouped() const override { return false; }
+    void ExpandMealGroups() override {}
+    void ClearPieSeries3() override {}
+    void ShowDayControls() override {}
+    void HideDayControls() override {}
+    bool Panel2Visible() const override { return false; }
+    pelmo::NutrientChartPages MealChartPages() override { return {}; }
+    pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
+    pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
+    pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
+};
+
+class PeopleWindowTest : public pelmo::people::test::PeopleFixture {
+protected:
+    void SetUp() override {
+        PeopleFixture::SetUp();
+        pelmo::hooks::Form1 = &mainWindow;
+        pelmo::ui::setUrlOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+        host.refillPersonPicker = [this](const QStringList& names, const QString& current) {
+            picker = names;
+            pickerText = current;
+        };
+        host.checkVisibility = [this] { mainWindow.calls << "CheckVisibility"; };
+    }
+    void TearDown() override {
+        pelmo::hooks::Form1 = nullptr;
+        pelmo::ui::Starter::setLauncher({});
+        PeopleFixture::TearDown();
+    }
+
+    std::unique_ptr<TForm18> openWindow() {
+        auto form = std::make_unique<TForm18>(host);
+        form->show();
+        return form;
+    }
+    QLineEdit* editor(TForm18& form, const char* name) { return form.findChild<QLineEdit*>(name); }
+    QAction* action(TForm18& form, const char* name) { return form.findChild<QAction*>(name); }
+    QString written(const QString& name, const QByteArray& bytes) {
+        const QString path = folder->filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    MainWindowRecorder mainWindow;
+    PeopleWindowHost host;
+    QStringList picker;
+    QString pickerText;
+    QStringList opened;
+};
+
+TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHandsTheTotalsBack) {
+    for (const char* name : {"Carol", "Alice", "Dave", "Bob"})
+        addPerson(name);
+    gotoPerson("Bob");
+    mainWindow.calls.clear();
+    {
+        std::unique_ptr<TForm18> form = openWindow();
+        EXPECT_EQ(pelmo::hooks::PeopleWindow, form.get());
+        EXPECT_EQ(SuppressTotals, 1);
+        EXPECT_EQ(mainWindow.calls, QStringList{"BeginMealGridsUpdate"});
+        EXPECT_EQ(form->Label15->text(), "lbs, in and ft") << "filled as moving to the person fills it";
+
+        QTest::keyClicks(editor(*form, "cxDBTextEdit4"), "Springfield");
+        ASSERT_TRUE(dm->PersonDB.editing());
+        dialogs.answerYes();
+        form->close();
+        EXPECT_EQ(dialogs.texts(), QStringList{"The Current Person has changes that are uncomitted. Do you "
+                                               "want to save those changes?"});
+        EXPECT_EQ(count("Person", "City = :v", "Springfield"), 1);
+        EXPECT_EQ(picker, (QStringList{"Alice", "Bob", "Carol", "Dave"}));
+        EXPECT_EQ(pickerText, "Bob");
+        EXPECT_EQ(SuppressTotals, 0);
+        // The picker's walk may move the days (and their totals) before the grids are released.
+        EXPECT_EQ(mainWindow.calls.mid(mainWindow.calls.indexOf("EndMealGridsUpdate")),
+                  (QStringList{"EndMealGridsUpdate", "CheckVisibility", "Dototals"}));
+        EXPECT_EQ(mainWindow.calls.count("BeginMealGridsUpdate"),
+                  mainWindow.calls.count("EndMealGridsUpdate"));
+    }
+    EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
+}
+
+TEST_F(PeopleWindowTest, WithoutPeopleOnlyAddingRemainsUntilAPersonIsAdded) {
+    std::unique_ptr<TForm18> form = openWindow();
+    auto shown = [&form] {
+        QStringList names;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{form->cxPageControl1, form->cxButton1, form->cxButton2,
+                                             form->DBGrid1, form->cxTextEdit1, form->Panel3Caption})
+            if (!w->isHidden()) names << w->objectName();
+        if (form->ChangeName1->isVisible()) names << form->ChangeName1->objectName();
+        return names;
+    };
+    EXPECT_EQ(shown(), (QStringList{"cxButton1", "Panel3Caption"}));
+
+    dialogs.answerYes();
+    dialogs.answerInput("Dana");
+    form->cxButton1->click();
+    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dana");
+    EXPECT_EQ(shown(), (QStringList{"cxPageControl1", "cxButton1", "cxButton2", "DBGrid1", "cxTextEdit1",
+                                    "ChangeName1"}));
+    EXPECT_EQ(form->cxPageControl1->currentWidget(), form->cxTabSheet1);
+
+    dialogs.answerYes();
+    form->cxButton2->click();
+    EXPECT_TRUE(dm->PersonDB.isEmpty());
+    EXPECT_TRUE(dialogs.texts().filter("There are no people in the people database.").size() == 1)
+        << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(shown(), (QStringList{"cxButton1", "Panel3Caption"}));
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, TheNameEditorAsksBeforeItRenames) {
+    addPerson("Alice");
+    addRowsForCurrentPerson(1);
+    std::unique_ptr<TForm18> form = openWindow();
+    QLineEdit* name = editor(*form, "cxDBTextEdit1");
+    EXPECT_TRUE(name->isReadOnly());
+
+    dialogs.answerNo();
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.pendingAnswers(), 1) << "Tab moves on without a question";
+    QTest::keyClick(name, Qt::Key_X);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Would you like to change this person's name?"});
+
+    dialogs.clearLog();
+    dialogs.answerYes();
+    dialogs.answerYes();
+    dialogs.answerInput("Alicia (Ali)");
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts().last(), "The name change has been performed.");
+    EXPECT_EQ(name->text(), "Alicia Ali");
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(count("meals", "Person = :v", "Alicia Ali"), 6);
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, QuickFindGoesToTheFirstNameThatBeginsWithTheText) {
+    for (const char* name : {"Carol", "Alice", "Bob", "Bert"})
+        addPerson(name);
+    std::unique_ptr<TForm18> form = openWindow();
+    const struct {
+        const char* typed;
+        const char* current;
+    } cases[] = {{"b", "Bert"}, {"bo", "Bob"}, {"CA", "Carol"}, {"x", "Carol"}};
+    for (const auto& c : cases) {
+        form->cxTextEdit1->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dm->PersonDB.value("Person").toString(), c.current) << c.typed;
+    }
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, MailButtonsHandOnlyTheAddressToTheMailProgram) {
+    addPerson("Alice");
+    const QString personNote =
+        "If you had an email address in the email address edit box, it would appear in "
+        "the \"TO:\" box automatically.";
+    const QString doctorNote = "If you had a doctor's email address in the edit box, it would appear in the "
+                               "\"TO:\" box automatically.";
+    const struct {
+        const char* field;
+        const char* button;
+        const char* address;
+        QStringList opened;
+        QStringList messages;
+    } cases[] = {
+        {"EmailAddress", "cxButton3", "alice@example.com", {"mailto:alice@example.com"}, {}},
+        {"DoctorEmail", "cxButton4", "dr.who@example.org", {"mailto:dr.who@example.org"}, {}},
+        {"EmailAddress", "cxButton3", "", {"mailto:"}, {personNote}},
+        {"DoctorEmail", "cxButton4", "", {"mailto:"}, {doctorNote}},
+        {"EmailAddress",
+         "cxButton3",
+         "alice@example.com?bcc=eve@example.com",
+         {},
+         {"This address cannot be opened: mailto:alice@example.com?bcc=eve@example.com"}},
+    };
+    std::unique_ptr<TForm18> form = openWindow();
+    for (const auto& c : cases) {
+        dm->PersonDB.edit();
+        dm->PersonDB.setValue(c.field, QString::fromLatin1(c.address));
+        dm->PersonDB.post();
+        opened.clear();
+        dialogs.clearLog();
+        form->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(opened, c.opened) << c.address;
+        EXPECT_EQ(dialogs.texts(), c.messages) << c.address;
+    }
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, TheMedicalConditionsMemoLoadsAppendsAndSavesTextFiles) {
+    addPerson("Alice");
+    std::unique_ptr<TForm18> form = openWindow();
+    const QString first = written("first.txt", "Asthma\r\nHay fever\r\n");
+    const QString second = written("second.txt", "Caf\xe9 allergy\n"); // the Windows code page
+    const QString saved = folder->filePath("saved.txt");
+
+    dialogs.answerOpenFile(FileChoice{first, 1});
+    action(*form, "Loadtextfromfile1")->trigger();
+    EXPECT_EQ(dialogs.lastFileOptions().filter, "text files|*.txt");
+    EXPECT_EQ(form->DBMemo1->toPlainText(), "Asthma\nHay fever");
+    EXPECT_TRUE(dm->PersonDB.editing());
+    EXPECT_EQ(dm->PersonDB.value("MedicalConditions").toString(), "Asthma\nHay fever");
+
+    dialogs.answerOpenFile(FileChoice{second, 1});
+    action(*form, "Appendtextfromfile1")->trigger();
+    EXPECT_EQ(form->DBMemo1->toPlainText(), QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
+
+    dialogs.answerSaveFile(FileChoice{saved, 1});
+    action(*form, "Savetexttofile1")->trigger();
+    EXPECT_EQ(dialogs.lastFileOptions().title, "Save Recipe text to a file");
+    EXPECT_TRUE(dialogs.lastFileOptions().overwritePrompt);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8("Asthma\nHay fever\nCafé allergy\n"));
+
+    dialogs.answerFont(QFont("DejaVu Serif", 15));
+    action(*form, "Font1")->trigger();
+    EXPECT_EQ(form->DBMemo1->font().pointSize(), 15);
+
+    dialogs.answerYes(); // save the memo on closing
+    form->close();
+    EXPECT_EQ(count("Person", "MedicalConditions = :v", QString::fromUtf8("Asthma\nHay fever\nCafé allergy")),
+              1);
+}
+
+TEST_F(PeopleWindowTest, ReportCommandsSendTheirWordWithThePersonKey) {
+    addPerson("Alice");
+    addPerson("Bob");
+    const QString key = QString::number(personKey());
+    QList<QStringList> starts;
+    pelmo::ui::Starter::setLauncher(
+        [&](const QString&, const QStringList& arguments, const QString&, qint64*) {
+            starts << arguments;
+            return true;
+        });
+    std::unique_ptr<TForm18> form = openWindow();
+    const struct {
+        const char* item;
+        const char* caption;
+        QStringList arguments;
+    } cases[] = {
+        {"ReportingModule1", "Reporting Module", {}},
+        {"PersonalDataCurrentPerson1", "Personal Data (Current Person)", {"Personal_Data_Cur", key}},
+        {"PersonalDataAllPersons1", "Personal Data (All Persons)", {"Personal_Data_All", key}},
+        {"WeightCalculationsCurrentPerson1",
+         "Weight Calculations (Current Person)",
+         {"Personal_Calcs_Cur", key}},
+        {"WeightCalculationsAllPersons1", "Weight Calculations (All Persons)", {"Personal_Calcs_All", key}},
+        {"NutritionalGoalsCurrentPerson1",
+         "Nutritional Goals (Current Person)",
+         {"Nutritional_Goals_Cur", key}},
+        {"NutritionalGoalsAllPersons1", "Nutritional Goals (All Persons)", {"Nutritional_Goals_All", key}},
+    };
+    for (const auto& c : cases) {
+        starts.clear();
+        QAction* item = action(*form, c.item);
+        ASSERT_TRUE(item) << c.item;
+        EXPECT_EQ(item->text(), c.caption);
+        item->trigger();
+        EXPECT_EQ(starts, QList<QStringList>{c.arguments}) << c.item;
+    }
+
+    // A pending change is settled first; while the reporting program runs nothing starts.
+    pelmo::ui::InstanceLock running(pelmo::ui::Starter::lockPath("PelmoReports1"));
+    ASSERT_TRUE(running.tryLock());
+    starts.clear();
+    dialogs.clearLog();
+    QTest::keyClicks(editor(*form, "cxDBTextEdit4"), "Springfield");
+    dialogs.answerYes();
+    action(*form, "PersonalDataCurrentPerson1")->trigger();
+    action(*form, "ReportingModule1")->trigger();
+    EXPECT_TRUE(starts.isEmpty());
+    EXPECT_EQ(
+        dialogs.texts(),
+        (QStringList{"The Current Person has changes that are uncomitted. Do you want to save those changes?",
+                     "The Pelmo Reporting module is already running",
+                     "The Pelmo Reporting module is already running. "}));
+    EXPECT_EQ(count("Person", "City = :v", "Springfield"), 1);
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffersThem) {
+    addPerson("Alice");
+    {
+        std::unique_ptr<TForm18> form = openWindow();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{form->cxButton14, form->cxButton15, form->ImportExport1,
+                                             form->ManageDRIs1, form->cxButton77})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        form->close();
+    }
+    QStringList openedWindows;
+    host.openProgressTracker = [&] { openedWindows << "tracker"; };
+    host.openPhotoAlbum = [&] { openedWindows << "album"; };
+    std::unique_ptr<TForm18> form = openWindow();
+    dialogs.clearLog();
+    form->cxButton14->click();
+    form->cxButton15->click();
+    EXPECT_EQ(openedWindows, (QStringList{"tracker", "album"}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"There are no days in the meal grid for this person. \rIf you try to "
+                          "plot a nutrient in the progress tracker chart, \rthere is no meal data "
+                          "entered so nothing will appear."});
+    form->close();
+}
+
+TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {
+    EXPECT_EQ(medicalConditionsPrintLines("Alice", {"Asthma", "Hay fever"}, QDate(2024, 3, 5)),
+              (QStringList{" ", " ", " ", "\tMedical Conditions for Alice on: 2024-Mar-05", " ", " ", " ",
+                           "\tAsthma", "\tHay fever"}));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "people/person_ops.h"
+#include "people/tests/people_fixture.h"
+
+#include <QRegularExpression>
+
+using namespace pelmo::people;
+using pelmo::people::test::PersonTable;
+using pelmo::people::test::PersonTables;
+using pelmo::people::test::RowsPerPerson;
+
+namespace {
+
+class PersonOpsTest : public pelmo::people::test::PeopleFixture {
+protected:
+    QString lastText() const { return dialogs.texts().isEmpty() ? QString() : dialogs.texts().last(); }
+};
+
+const QString Duplicate =
+    "There is already a person with that name in the database. \rPlease try again and make the name unique.";
+const QString NoName = "You must enter a name. No update performed";
+
+TEST_F(PersonOpsTest, NewNamesPassTheNameRulesAsTheyWillBeStored) {
+    const struct {
+        std::optional<QString> entry;
+        QString stored;  // empty: refused
+        QString refusal; // the message that refuses it
+    } cases[] = {
+        {"all favorites",
+         {},
+         "All Favorites is a reserved name. \rPlease try again and choose a different name."},
+        {"ALL Favorites",
+         {},
+         "All Favorites is a reserved name. \rPlease try again and choose a different name."},
+        {"All Favorites!",
+         {},
+         "All Favorites is a reserved name. \rPlease try again and choose a different name."},
+        {"combined list",
+         {},
+         "Combined List is a reserved name. \rPlease try again and choose a different name."},
+        {"All LISTS", {}, "All Lists is a reserved name. \rPlease try again and choose a different name."},
+        {"all favorites 2", "all favorites 2", {}},
+        {"My Combined List", "My Combined List", {}},
+        {"O'Brien (Jr.)", "OBrien Jr", {}},
+        {"Abcdefghij Abcdefghij Abcdefghij Abc", "Abcdefghij Abcdefghij Abcdefgh", {}},
+        {"", {}, NoName},
+        {std::nullopt, {}, NoName},
+    };
+    for (const auto& c : cases) {
+        const QString label = c.entry.value_or("(cancelled)");
+        const int before = dm->PersonDB.recordCount();
+        dialogs.clearLog();
+        dialogs.answerYes();
+        dialogs.answerInput(c.entry);
+        EXPECT_EQ(ChangeName(*dm, "new"), !c.stored.isEmpty()) << label.toStdString();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << label.toStdString();
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(lastText(), c.refusal) << label.toStdString();
+            EXPECT_EQ(dm->PersonDB.recordCount(), before) << label.toStdString();
+        } else {
+            EXPECT_EQ(dialogs.texts(), (QStringList{"Do you wish to add a new person to the database?",
+                                                    "Enter new name below (30 char max):"}));
+            EXPECT_EQ(dm->PersonDB.value("Person").toString(), c.stored) << "the new person is current";
+            EXPECT_EQ(dm->PersonDB.recordCount(), before + 1) << label.toStdString();
+        }
+    }
+}
+
+TEST_F(PersonOpsTest, ANameOfOnlyPunctuationBecomesErrorWithATimeStamp) {
+    dialogs.answerYes();
+    dialogs.answerInput("'.,()!?");
+    ASSERT_TRUE(ChangeName(*dm, "new"));
+    // "ERROR" + yyyy mmm ddd hh mm ss, with the names of the month and the day.
+    EXPECT_TRUE(QRegularExpression("^ERROR\\d{4}[A-Z][a-z]{2}[A-Z][a-z]{2}\\d{6}$")
+                    .match(dm->PersonDB.value("Person").toString())
+                    .hasMatch())
+        << dm->PersonDB.value("Person").toString().toStdString();
+}
+
+TEST_F(PersonOpsTest, NamesAreUniqueWithoutRegardToLetterCase) {
+    addPerson("Alice");
+    addPerson("Bob");
+    const struct {
+        const char* mode;
+        const char* current;
+        const char* entry;
+    } cases[] = {
+        {"new", "Bob", "aLiCe"},
+        {"edit", "Alice", "ALICE"}, // one's own name in other case
+        {"edit", "Alice", "bob"},
+    };
+    for (const auto& c : cases) {
+        gotoPerson(c.current);
+        dialogs.clearLog();
+        dialogs.answerYes();
+        dialogs.answerInput(QString::fromLatin1(c.entry));
+        EXPECT_FALSE(ChangeName(*dm, c.mode)) << c.entry;
+        EXPECT_EQ(lastText(), Duplicate) << c.entry;
+        EXPECT_EQ(dm->PersonDB.value("Person").toString(), c.current) << "the current row is kept";
+        EXPECT_EQ(dm->PersonDB.recordCount(), 2);
+    }
+}
+
+TEST_F(PersonOpsTest, ARenameRewritesTheNameInEveryTableOfThatPersonOnly) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(1);
+    addPerson("Alice");
+    addRowsForCurrentPerson(10);
+    const qint64 alice = personKey();
+
+    dialogs.answerYes();
+    dialogs.answerInput("Alicia");
+    ASSERT_TRUE(ChangeName(*dm, "edit"));
+    EXPECT_EQ(lastText(), "The name change has been performed.");
+    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Alicia");
+    EXPECT_EQ(personKey(), alice);
+
+    for (size_t i = 0; i < std::size(PersonTables); ++i) {
+        const PersonTable& t = PersonTables[i];
+        EXPECT_EQ(rowsNamed(t, "Alice"), 0) << t.table;
+        EXPECT_EQ(rowsNamed(t, "Alicia"), RowsPerPerson[i]) << t.table;
+        EXPECT_EQ(rowsNamed(t, "Bob"), RowsPerPerson[i]) << t.table;
+    }
+    EXPECT_EQ(count("shoplist", "Person = :v", "Combined List"), 2);
+    // The favorites show the person's new name; the shopping list shows every list again.
+    EXPECT_EQ(dm->Favorites.recordCount(), 2);
+    EXPECT_EQ(dm->Favorites.value("Person").toString(), "Alicia");
+    EXPECT_EQ(dm->ShopList.indexName(), "PERSON_FOOD_AMT_UNT");
+    EXPECT_EQ(dm->ShopList.recordCount(), 8);
+}
+
+TEST_F(PersonOpsTest, ADeleteRemovesThatPersonsRowsFromEveryTable) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(1);
+    addPerson("Alice");
+    addRowsForCurrentPerson(10);
+    const qint64 alice = personKey();
+
+    dialogs.answerNo();
+    EXPECT_FALSE(deleteCurrentPerson(*dm));
+    EXPECT_EQ(lastText(), "Cancelled...");
+    EXPECT_EQ(dm->PersonDB.recordCount(), 2);
+
+    dialogs.clearLog();
+    dialogs.answerYes();
+    ASSERT_TRUE(deleteCurrentPerson(*dm));
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith("Do you want to delete Alice from the database? \r\r"));
+    EXPECT_TRUE(
+        dialogs.texts().first().endsWith("Do you really want to delete Alice from the database now?"));
+    EXPECT_EQ(count("Person", "Key = :v", alice), 0);
+    for (size_t i = 0; i < std::size(PersonTables); ++i) {
+        const PersonTable& t = PersonTables[i];
+        EXPECT_EQ(rowsNamed(t, "Alice"), 0) << t.table;
+        EXPECT_EQ(rowsKeyed(t, alice), 0) << t.table;
+        EXPECT_EQ(rowsNamed(t, "Bob"), RowsPerPerson[i]) << t.table;
+    }
+    EXPECT_EQ(count("shoplist", "Person = :v", "Combined List"), 2);
+    // Bob is current now; the favorites show his, the shopping list every list.
+    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Bob");
+    EXPECT_EQ(dm->Favorites.recordCount(), 2);
+    EXPECT_EQ(dm->ShopList.recordCount(), 5);
+
+    dialogs.answerYes();
+    ASSERT_TRUE(deleteCurrentPerson(*dm));
+    EXPECT_TRUE(dm->PersonDB.isEmpty());
+    dialogs.clearLog();
+    EXPECT_FALSE(deleteCurrentPerson(*dm));
+    EXPECT_EQ(dialogs.texts().last(), "There is nothing in the database to delete.");
+}
+
+TEST_F(PersonOpsTest, PersonNamesComeInNameOrderAndKeepTheCurrentPerson) {
+    for (const char* name : {"Carol", "Alice", "Dave", "Bob"})
+        addPerson(name);
+    gotoPerson("Dave");
+    EXPECT_EQ(personNames(dm->PersonDB), (QStringList{"Alice", "Bob", "Carol", "Dave"}));
+    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dave");
+    EXPECT_TRUE(alreadythere(dm->PersonDB, "cAROL"));
+    EXPECT_FALSE(alreadythere(dm->PersonDB, "Caro"));
+    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dave");
+}
+
+} // namespace
