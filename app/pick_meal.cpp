@@ -87,6 +87,17 @@ private:
     std::optional<db::ControlsGuard> recipeDet_, meals_;
 };
 
+// A row left half-written by an error must not be posted by the next move of Meals.
+struct CancelPendingInsert {
+    db::DataSet& meals;
+    ~CancelPendingInsert() {
+        try {
+            if (meals.editing()) meals.cancel();
+        } catch (const std::exception&) {
+        }
+    }
+};
+
 // Posts the row Meals is inserting; a failure cancels the row and is reported with the food's name.
 bool postMealRow(db::DataSet& meals) {
     const QString food = meals.fieldByName(QStringLiteral("Food")).asString();
@@ -105,13 +116,13 @@ bool postMealRow(db::DataSet& meals) {
     return false;
 }
 
-void setText(db::DataSet& ds, const char* column, const QVariant& value) {
+void setColumn(db::DataSet& ds, const char* column, const QVariant& value) {
     ds.fieldByName(QLatin1String(column)).setValue(value);
 }
 
 void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list<const char*> columns) {
     for (const char* column : columns)
-        setText(to, column, from.fieldByName(QLatin1String(column)).value());
+        setColumn(to, column, from.fieldByName(QLatin1String(column)).value());
 }
 
 } // namespace
@@ -205,6 +216,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     }
 
     MealAddHold hold(data);
+    CancelPendingInsert pending{meals};
     const QDate day = data.PersonDay.fieldByName(QStringLiteral("Day")).asDate();
     const QVariant person = data.PersonDay.fieldByName(QStringLiteral("Person")).value();
     const QTime time(addition.time.hour(), addition.time.minute(), addition.time.second());
@@ -213,12 +225,12 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     // computed nutrients when it is posted.
     auto beginRow = [&] {
         meals.insert();
-        setText(meals, "Meal", addition.meal);
-        setText(meals, "Time", QDateTime(day, time, Qt::UTC));
+        setColumn(meals, "Meal", addition.meal);
+        setColumn(meals, "Time", QDateTime(day, time, Qt::UTC));
     };
     auto finishRow = [&] {
-        setText(meals, "Day", day);
-        setText(meals, "Person", person);
+        setColumn(meals, "Day", day);
+        setColumn(meals, "Person", person);
         if (postMealRow(meals)) ++result.rowsAdded;
     };
 
@@ -235,11 +247,11 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         beginRow();
         copyScaledNutrients(food, meals, panel.amount() / panel.baseAmount());
         copyColumns(food, meals, {"Source", "Food_Code", "Food_Group", "Food"});
-        setText(meals, "Unit", panel.unit());
-        setText(meals, "Amount", panel.amount());
-        setText(meals, "Protein_g", panel.protein());
-        setText(meals, "Fat_Total_Lipids_g", panel.fat());
-        setText(meals, "Carbohydrates_g", panel.carbohydrate());
+        setColumn(meals, "Unit", panel.unit());
+        setColumn(meals, "Amount", panel.amount());
+        setColumn(meals, "Protein_g", panel.protein());
+        setColumn(meals, "Fat_Total_Lipids_g", panel.fat());
+        setColumn(meals, "Carbohydrates_g", panel.carbohydrate());
         ++attempts;
         finishRow();
     } else if (source == MealSource::Recipe) {
@@ -247,13 +259,13 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         beginRow();
         copyScaledNutrients(recipe, meals, 1.0 / servings.asFloat(),
                             QStringLiteral(" in Recipe Header add."));
-        setText(meals, "Source", QStringLiteral("Recipe 14.6"));
-        setText(meals, "Food",
-                QStringLiteral("Recipe: ") + recipe.fieldByName(QStringLiteral("Recipe_Name")).asString());
-        setText(meals, "Unit", QStringLiteral("Serving(s)"));
-        setText(meals, "Amount", 1.0);
+        setColumn(meals, "Source", QStringLiteral("Recipe 14.6"));
+        setColumn(meals, "Food",
+                  QStringLiteral("Recipe: ") + recipe.fieldByName(QStringLiteral("Recipe_Name")).asString());
+        setColumn(meals, "Unit", QStringLiteral("Serving(s)"));
+        setColumn(meals, "Amount", 1.0);
         const std::optional<double> index = recipeGlycemicIndex(recipe);
-        setText(meals, "Glycemic_Index", index ? QVariant(*index) : QVariant());
+        setColumn(meals, "Glycemic_Index", index ? QVariant(*index) : QVariant());
         ++attempts;
         finishRow();
     } else if (source == MealSource::RecipeAll) {
@@ -265,7 +277,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
                                 QStringLiteral(" in add all ingredients to meal."));
             copyColumns(ingredients, meals, {"Food", "Unit", "Source", "Food_Code", "Food_Group"});
             const db::Field& amount = ingredients.fieldByName(QStringLiteral("Amount"));
-            setText(meals, "Amount", amount.isNull() ? QVariant() : QVariant(amount.asFloat() / count));
+            setColumn(meals, "Amount", amount.isNull() ? QVariant() : QVariant(amount.asFloat() / count));
             ++attempts;
             finishRow();
         }

@@ -305,21 +305,24 @@ TEST_F(PickMealTest, RefusalsAddNothing) {
     }
 }
 
-class FailingMealPost : public PickMealTest {
+// Meals' own events, broken on purpose by the tests below and put back afterwards.
+class BrokenMeals : public PickMealTest {
 protected:
     void SetUp() override {
         PickMealTest::SetUp();
-        saved = data.Meals.on.beforePost;
-        data.Meals.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+        savedBeforePost = data.Meals.on.beforePost;
+        savedAfterInsert = data.Meals.on.afterInsert;
     }
     void TearDown() override {
-        data.Meals.on.beforePost = saved;
+        data.Meals.on.beforePost = savedBeforePost;
+        data.Meals.on.afterInsert = savedAfterInsert;
         PickMealTest::TearDown();
     }
-    db::DataSet::Event saved;
+    db::DataSet::Event savedBeforePost, savedAfterInsert;
 };
 
-TEST_F(FailingMealPost, IsReportedAndTheDialogStaysOpen) {
+TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
+    data.Meals.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
     const QString food = data.canusda.fieldByName("Food").asString();
     const auto result = addToMeal(data, fromFoodDB("1 Breakfast", QTime(7, 0)));
     EXPECT_EQ(result.outcome, Outcome::Failed);
@@ -339,6 +342,22 @@ TEST_F(FailingMealPost, IsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(mainWindow.dototals, totals);
+}
+
+TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
+    data.Meals.on.afterInsert = [](db::DataSet&) { throw db::Error("The index is damaged"); };
+    EXPECT_THROW(addToMeal(data, fromFoodDB("1 Breakfast", QTime(7, 0))), db::Error);
+    EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+    expectReleased();
+
+    TForm14 dialog;
+    dialog.FoodSource = "food db";
+    dialog.FoodDBPanel = &panel;
+    dialog.show();
+    dialog.cxButton2->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The index is damaged"});
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
