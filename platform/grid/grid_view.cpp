@@ -101,6 +101,11 @@ protected:
         view_->updateParts();
     }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        view_->updateParts(); // the fixed band follows the rows' height
+    }
+
 private:
     GridView* view_;
 };

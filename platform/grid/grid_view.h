@@ -45,7 +45,7 @@ struct Band {
 // A table or banded grid view over a data source. Rows come from the data set on demand; the
 // current row follows the data set's cursor both ways. Sorting, grouping and filtering are done
 // in memory, or in grid mode handed to the owner (sortingChanged, filterChanged) to rewrite its
-// query. The view's name (objectName) names it in layout files.
+// query. The view's name (objectName) names it in layout files. Card views are CardView.
 class GridView : public QWidget {
     Q_OBJECT
 public:

@@ -222,3 +222,43 @@ TEST(GridView, ExportsShownColumnsExpandedGroupsAndSelectedRows) {
               "Meal : Dinner\n"
               "Dinner|Fish|20\n");
 }
+
+TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
+    ViewFixture f(ViewKind::Banded);
+    for (const char* name : {"Protein_g", "Day"}) {
+        f.view.column(QString::fromLatin1(name)).band = 1;
+        f.view.columnChanged(QString::fromLatin1(name));
+    }
+    f.view.setBands({{QStringLiteral("Food"), true}, {QStringLiteral("Nutrients"), false}});
+    QCoreApplication::processEvents();
+    const QStringList fixedFirst = {"Key", "Meal", "Food", "Protein_g", "Day"}; // RecId is hidden by design
+    EXPECT_EQ(f.view.visibleColumns(), fixedFirst);
+
+    // The fixed band is a second tree over the left edge that shows only the fixed columns.
+    QTreeView* fixed = nullptr;
+    for (QTreeView* t : f.view.findChildren<QTreeView*>())
+        if (t != f.view.treeView()) fixed = t;
+    ASSERT_TRUE(fixed);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_FALSE(fixed->header()->isSectionHidden(f.view.columnIndex(QStringLiteral("Food"))));
+    EXPECT_TRUE(fixed->header()->isSectionHidden(f.view.columnIndex(QStringLiteral("Protein_g"))));
+
+    // A column dragged into another band goes back into its own, at the band's edge nearest the drop;
+    // within its band it moves freely.
+    QHeaderView* header = f.view.treeView()->header();
+    header->moveSection(header->visualIndex(f.view.columnIndex(QStringLiteral("Day"))), 0);
+    EXPECT_EQ(f.view.visibleColumns(), QStringList({"Key", "Meal", "Food", "Day", "Protein_g"}));
+    header->moveSection(header->visualIndex(f.view.columnIndex(QStringLiteral("Day"))),
+                        header->visualIndex(f.view.columnIndex(QStringLiteral("Protein_g"))));
+    EXPECT_EQ(f.view.visibleColumns(), fixedFirst);
+    header->moveSection(header->visualIndex(f.view.columnIndex(QStringLiteral("Meal"))),
+                        header->visualIndex(f.view.columnIndex(QStringLiteral("Key"))));
+    EXPECT_EQ(f.view.visibleColumns(), QStringList({"Meal", "Key", "Food", "Protein_g", "Day"}));
+
+    // Hiding a band hides its columns; the layout keeps it.
+    f.view.setBandVisible(1, false);
+    EXPECT_EQ(f.view.visibleColumns(), QStringList({"Meal", "Key", "Food"}));
+    const GridLayout layout = f.view.columnLayout();
+    ASSERT_EQ(layout.bands.size(), 2u);
+    EXPECT_FALSE(layout.bands[1].visible);
+}
