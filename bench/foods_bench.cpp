@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -22,7 +22,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 constexpr const char* Group = "vegetables and vegetable products";
 
@@ -45,7 +47,8 @@ struct Setup {
 
     Setup() {
         pelmo::ui::ScriptedDialogs::install();
-        pelmo::mkdata::buildDataFolder(dir.filePath("data"), {pelmo::mkdata::defaultReferenceFolder(), false});
+        pelmo::mkdata::buildDataFolder(dir.filePath("data"),
+                                       {pelmo::mkdata::defaultReferenceFolder(), false});
         pelmo::ui::ProgramFolder::setPath(dir.path());
         module = std::make_unique<TDataModule2>();
         window = std::make_unique<TForm3>();
@@ -75,7 +78,8 @@ struct Setup {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(plain, sql.constData(), -1, &st, nullptr);
         const QByteArray value = group.toUtf8();
-        if (!group.isEmpty()) sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        if (!group.isEmpty())
+            sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
         double sum = 0;
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -151,7 +155,8 @@ void BM_Category(benchmark::State& state) {
 }
 
 void BM_SortByCalories(benchmark::State& state) {
-    run(state, sortBy({{"FoodDBViewCalories_kcal", true}}, "ORDER BY Calories_kcal DESC"), sortBy({}, ByFood));
+    run(state, sortBy({{"FoodDBViewCalories_kcal", true}}, "ORDER BY Calories_kcal DESC"),
+        sortBy({}, ByFood));
 }
 
 void BM_SortByGroupThenCalories(benchmark::State& state) {
@@ -168,8 +173,8 @@ BENCHMARK(BM_SortByCalories)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SortByGroupThenCalories)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -190,7 +190,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
 
     panel_ = std::make_unique<pelmo::foods::FoodPanel>(
         pelmo::foods::FoodPanelWidgets{Edit2, Edit3, CheckBox1, Label7, Label2, Label8, Label9, Label10,
-                                       &Chart8->chart().series(0)});
+                                       &Chart8->chart().series(0)},
+        [] { return FoodDBBaseAmount; });
 
     // The food table's moves and changes reach the panel, the pie and the food's name label. The
     // data module's own after-post event runs the scroll handler too.
@@ -251,7 +252,8 @@ void TForm3::buildHeader() {
     });
     connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm3::cxTextEdit1PropertiesChange);
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this, &TForm3::EsGradient1DblClick);
-    auto* labels = new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
+    auto* labels =
+        new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
     Label36->installEventFilter(labels);
     Label11->installEventFilter(labels);
 }
@@ -281,8 +283,10 @@ void TForm3::buildPanel() {
         const char* name;
         const char* caption;
     };
-    const ValueLabel valueLabels[] = {{&Label7, "Label7", "Protein g"},  {&Label9, "Label9", "Fat g"},
-                                      {&Label10, "Label10", "Carbs g"},  {&Label2, "Label2", "Grams"},
+    const ValueLabel valueLabels[] = {{&Label7, "Label7", "Protein g"},
+                                      {&Label9, "Label9", "Fat g"},
+                                      {&Label10, "Label10", "Carbs g"},
+                                      {&Label2, "Label2", "Grams"},
                                       {&Label8, "Label8", "Calories kcal"}};
     int column = 2;
     for (const ValueLabel& v : valueLabels) {
@@ -292,7 +296,8 @@ void TForm3::buildPanel() {
     }
     CheckBox1 = new QCheckBox(QStringLiteral("&Use Metric exact"), Panel2);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
+    CheckBox1->setToolTip(
+        QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
     values->addWidget(CheckBox1, 2, 0, 1, 2);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::cxCheckBox1Click);
 
@@ -300,8 +305,10 @@ void TForm3::buildPanel() {
     row->addLayout(buttons);
     cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
     cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
-    cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add to Fa&vorites"));
-    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
+    cxButton3 =
+        pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add to Fa&vorites"));
+    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
+                                     QStringLiteral("Add to Search and Replace"));
     for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5}) {
         b->setEnabled(false); // the adding commands come with the quick recalculation
         buttons->addWidget(b);
@@ -341,7 +348,8 @@ void TForm3::buildGrid() {
     layout->addWidget(FoodDBView);
 
     std::vector<grid::Band> bands;
-    for (int i = 0; i < 7; ++i) bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
+    for (int i = 0; i < 7; ++i)
+        bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
     FoodDBView->setBands(bands);
 
     std::vector<grid::GridColumn> columns;
@@ -365,9 +373,9 @@ void TForm3::buildGrid() {
     FoodDBView->setGroupingAllowed(false);
     FoodDBView->setGroupByBoxVisible(false);
     FoodDBView->setNavigatorVisible(true);
-    FoodDBView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
-                                        grid::Navigator::Last | grid::Navigator::Delete |
-                                        grid::Navigator::Refresh);
+    FoodDBView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior |
+                                        grid::Navigator::Next | grid::Navigator::Last |
+                                        grid::Navigator::Delete | grid::Navigator::Refresh);
     FoodDBView->navigator()->setConfirmDelete(false);
     QList<db::Condition::Op> operators;
     for (db::Condition::Op op : grid::allOperators())
@@ -375,23 +383,27 @@ void TForm3::buildGrid() {
     FoodDBView->setFilterOperators(operators);
     FoodDBView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
     FoodDBView->beforeFilterDialog = [this] { return FoodDBViewFilterControlDialogShow(); };
-    FoodDBView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
+    FoodDBView->setGridStyleSheet(
+        grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
     FoodDBView->setDataSource(&DataModule2->canusda_DS);
 
-    connect(FoodDBView, &grid::GridView::sortingChanged, this, &TForm3::FoodDBViewDataControllerSortingChanged);
+    connect(FoodDBView, &grid::GridView::sortingChanged, this,
+            &TForm3::FoodDBViewDataControllerSortingChanged);
     connect(FoodDBView, &grid::GridView::filterChanged, this,
             &TForm3::FoodDBViewDataControllerFilterBeforeChange);
     connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         // The grouping and footer entries of the standard header menu do not apply here.
         const QList<QAction*> entries = menu->actions();
-        for (int i = 4; i <= 9 && i < entries.size(); ++i) entries[i]->setVisible(false);
+        for (int i = 4; i <= 9 && i < entries.size(); ++i)
+            entries[i]->setVisible(false);
     });
     connect(FoodDBView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(FoodDBView, &grid::GridView::cellDoubleClicked, this, [this] {
         if (AddtoMeal1->isEnabled()) AddtoMeal1->trigger();
     });
-    connect(FoodDBView, &grid::GridView::error, this, [](const QString& message) { Dialogs::instance().error(message); });
+    connect(FoodDBView, &grid::GridView::error, this,
+            [](const QString& message) { Dialogs::instance().error(message); });
 }
 
 void TForm3::buildCharts() {
@@ -474,8 +486,8 @@ void TForm3::buildMenus() {
     HideHints1 = tools->addAction(QStringLiteral("&Hide Hints"));
     HideHints1->setObjectName(QStringLiteral("HideHints1"));
     pelmo::app::registerHideHintsItem(HideHints1);
-    ResetDisplayDefaults1 =
-        tools->addAction(QStringLiteral("Reset &Display Defaults"), this, &TForm3::ResetDisplayDefaults1Click);
+    ResetDisplayDefaults1 = tools->addAction(QStringLiteral("Reset &Display Defaults"), this,
+                                             &TForm3::ResetDisplayDefaults1Click);
     ResetDisplayDefaults1->setObjectName(QStringLiteral("ResetDisplayDefaults1"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
@@ -483,7 +495,8 @@ void TForm3::buildMenus() {
         reports->addAction(QString::fromLatin1(item.caption), this, [this, item] {
             QStringList arguments;
             if (*item.word) arguments << QString::fromLatin1(item.word);
-            if (item.withKey) arguments << QString::number(canusda().fieldByName(QStringLiteral("Key")).asInteger());
+            if (item.withKey)
+                arguments << QString::number(canusda().fieldByName(QStringLiteral("Key")).asInteger());
             startReport(arguments);
         });
     }
@@ -496,17 +509,19 @@ void TForm3::buildMenus() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(AddtoMeal2);
     AddtoMeal2->setEnabled(false);
-    ConvertMeasureUSorCanadian1 = PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"), this,
-                                                        &TForm3::ConvertMeasureUSorCanadian1Click);
+    ConvertMeasureUSorCanadian1 = PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"),
+                                                        this, &TForm3::ConvertMeasureUSorCanadian1Click);
     ConvertMeasureUSorCanadian1->setObjectName(QStringLiteral("ConvertMeasureUSorCanadian1"));
-    EditthisFood1 = PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
+    EditthisFood1 =
+        PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
     EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
     for (const char* caption :
          {"&Add to current person's &favorites", "Add to &Selected person's favorites",
           "Add to Current person's S&hopping List", "Add to \"Combined &List\" Shopping List",
           "Add &to current Recipe", "Add to selected &Recipe"})
         PopupMenu1->addAction(QString::fromLatin1(caption))->setEnabled(false);
-    Deletethisfood1 = PopupMenu1->addAction(QStringLiteral("&Delete this food"), this, &TForm3::Deletethisfood1Click);
+    Deletethisfood1 =
+        PopupMenu1->addAction(QStringLiteral("&Delete this food"), this, &TForm3::Deletethisfood1Click);
     Deletethisfood1->setObjectName(QStringLiteral("Deletethisfood1"));
     StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, [this] {
         if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
@@ -633,7 +648,8 @@ void TForm3::plotFoodChart() {
 
 void TForm3::canusda_DSDataChange() {
     if (!canusda().active()) return;
-    panel_->drawPie(canusda(), services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
+    panel_->drawPie(canusda(),
+                    services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
 }
 
 void TForm3::cxCheckBox1Click() {
@@ -641,7 +657,8 @@ void TForm3::cxCheckBox1Click() {
 }
 
 void TForm3::refreshFoodLabel() {
-    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(QStringLiteral("Food")).asString() : QString());
+    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(QStringLiteral("Food")).asString()
+                                           : QString());
 }
 
 // ---- Pending edits ---------------------------------------------------------------------------------
@@ -716,7 +733,8 @@ db::Filter TForm3::withFieldNames(const db::Filter& filter) const {
         const int index = FoodDBView->columnIndex(c.column);
         if (index >= 0) c.column = FoodDBView->column(c.column).fieldName;
     }
-    for (db::Filter& group : mapped.groups) group = withFieldNames(group);
+    for (db::Filter& group : mapped.groups)
+        group = withFieldNames(group);
     return mapped;
 }
 
@@ -762,8 +780,9 @@ void TForm3::cxTextEdit1PropertiesChange() {
 void TForm3::Deletethisfood1Click() {
     db::Query& foods = canusda();
     if (!foods.active() || foods.isEmpty()) return;
-    if (!Dialogs::instance().yesNo(QStringLiteral("Do you really want to delete this food from the foods database?\r") +
-                                   foods.fieldByName(QStringLiteral("Food")).asString())) {
+    if (!Dialogs::instance().yesNo(
+            QStringLiteral("Do you really want to delete this food from the foods database?\r") +
+            foods.fieldByName(QStringLiteral("Food")).asString())) {
         Dialogs::instance().information(QStringLiteral("Delete cancelled.."));
         return;
     }
@@ -786,8 +805,8 @@ void TForm3::ConvertMeasureUSorCanadian1Click() {
         return;
     }
     if (handOff.kind == Kind::FromGrams &&
-        !Dialogs::instance().yesNo(QStringLiteral(
-            "The unit is not a standard unit of measure. Do you wish to \rconvert from the gram weight instead?")))
+        !Dialogs::instance().yesNo(QStringLiteral("The unit is not a standard unit of measure. Do you wish "
+                                                  "to \rconvert from the gram weight instead?")))
         return;
     services_.convertMeasure(QStringLiteral("fooddb"), handOff.amount, handOff.unit);
 }
@@ -795,7 +814,8 @@ void TForm3::ConvertMeasureUSorCanadian1Click() {
 void TForm3::ResetDisplayDefaults1Click() {
     CheckFoodDBState();
     if (!Dialogs::instance().yesNo(QStringLiteral(
-            "This choice will reset the gradient, the gradient text, \rThe column headers' color and font and "
+            "This choice will reset the gradient, the gradient text, \rThe column headers' color and font "
+            "and "
             "the grid font.\rIt also resets the columns' positions and which columns are visible. \r\rDo you "
             "want to reset this window's components back to factory defaults?")))
         return;
@@ -827,7 +847,8 @@ bool TForm3::FoodDBViewFilterControlDialogShow() {
 void TForm3::ResetGrid1Click() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset the Food Database grid, you should do this: \r1) Close this Food Database "
-        "Window\r2) From the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, select "
+        "Window\r2) From the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, "
+        "select "
         "\"Reset Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Food DB Grid\"."));
 }
 

@@ -101,6 +101,9 @@ public:
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
 
+    // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
+    const pelmo::foods::FoodPanel& panel() const { return *panel_; }
+
     // The choice the query was last built from.
     const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
 

@@ -41,7 +41,8 @@ QString fullPrecision(double value) {
     const int decimals = std::clamp(14 - magnitude, 0, 330);
     QString text = QString::number(value, 'f', decimals);
     if (text.contains(u'.')) {
-        while (text.endsWith(u'0')) text.chop(1);
+        while (text.endsWith(u'0'))
+            text.chop(1);
         if (text.endsWith(u'.')) text.chop(1);
     }
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
@@ -107,7 +108,27 @@ double FoodPanel::refresh(const db::DataSet& row) const {
     w_.calories->setText(labelText(fieldValue(row, "Calories_kcal")));
     w_.fat->setText(labelText(fieldValue(row, "Fat_Total_Lipids_g")));
     w_.carbs->setText(labelText(fieldValue(row, "Carbohydrates_g")));
+    return amount();
+}
+
+double FoodPanel::amount() const {
     return readAmount(w_.amount->text());
+}
+
+QString FoodPanel::unit() const {
+    return w_.unit->text();
+}
+
+double FoodPanel::protein() const {
+    return readAmount(w_.protein->text());
+}
+
+double FoodPanel::fat() const {
+    return readAmount(w_.fat->text());
+}
+
+double FoodPanel::carbohydrate() const {
+    return readAmount(w_.carbs->text());
 }
 
 void FoodPanel::drawPie(const db::DataSet& row, MacroUnit unit) const {

@@ -1,9 +1,11 @@
 #pragma once
+#include "app/pick_meal.h"
 #include "datamodule/macro_charts.h"
 #include "datamodule/nutrients.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -55,9 +57,12 @@ struct FoodPanelWidgets {
     chart::Series* pie = nullptr;
 };
 
-class FoodPanel {
+// The panel of one window; what Pick Meal and Time and the other adding commands read of it.
+class FoodPanel : public app::QuickRecalcPanel {
 public:
-    explicit FoodPanel(const FoodPanelWidgets& widgets) : w_(widgets) {}
+    // `baseAmount` reads the window's base amount (FoodDBBaseAmount or FavBaseAmount).
+    FoodPanel(const FoodPanelWidgets& widgets, std::function<double()> baseAmount)
+        : w_(widgets), baseAmount_(std::move(baseAmount)) {}
 
     // Shows the data set's current row: the amount box is emptied, then the amount and unit boxes
     // and the labels are filled. Returns the base amount: the amount box read back.
@@ -67,8 +72,17 @@ public:
 
     const FoodPanelWidgets& widgets() const { return w_; }
 
+    // QuickRecalcPanel: the boxes and labels as shown.
+    double amount() const override;
+    QString unit() const override;
+    double baseAmount() const override { return baseAmount_(); }
+    double protein() const override;
+    double fat() const override;
+    double carbohydrate() const override;
+
 private:
     FoodPanelWidgets w_;
+    std::function<double()> baseAmount_;
 };
 
 } // namespace pelmo::foods

@@ -14,8 +14,7 @@ QString foodColumnSql(const QString& column) {
     if (index < 0) throw db::Error(QStringLiteral("The food table has no column \"%1\"").arg(column));
     const QString& name = component.fields[size_t(index)].name;
     const QByteArray utf8 = name.toUtf8();
-    if (sqlite3_keyword_check(utf8.constData(), int(utf8.size())))
-        return u'"' + name + u'"';
+    if (sqlite3_keyword_check(utf8.constData(), int(utf8.size()))) return u'"' + name + u'"';
     return name;
 }
 
@@ -52,7 +51,8 @@ QString orderLine(const db::Sort& sort) {
     if (sort.empty()) return QStringLiteral("order by food asc");
     QStringList parts;
     for (const db::SortKey& key : sort)
-        parts << foodColumnSql(key.column) + (key.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+        parts << foodColumnSql(key.column) +
+                     (key.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
     return QStringLiteral("order by ") + parts.join(QStringLiteral(", "));
 }
 
@@ -66,7 +66,8 @@ void applyChoice(db::Query& query, const FoodDbChoice& choice) {
     query.setSqlLine(OrderLine, order);
     query.clearParams();
     for (const SqlLine* line : {&where, &filter})
-        for (const auto& [name, value] : line->params) query.setParam(name, value);
+        for (const auto& [name, value] : line->params)
+            query.setParam(name, value);
 }
 
 } // namespace pelmo::foods

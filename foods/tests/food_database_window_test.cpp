@@ -43,7 +43,8 @@ protected:
     void setFood(const QString& food, const QVariantMap& values) {
         ASSERT_TRUE(foods.locate("Food", food)) << qPrintable(food);
         foods.edit();
-        for (auto it = values.begin(); it != values.end(); ++it) foods.setValue(it.key(), it.value());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            foods.setValue(it.key(), it.value());
         foods.post();
     }
     QString foodAt(int recNo) {
@@ -52,12 +53,14 @@ protected:
     }
     QStringList shownFoods() {
         QStringList names;
-        for (foods.first(); !foods.eof(); foods.next()) names << foods.value("Food").toString();
+        for (foods.first(); !foods.eof(); foods.next())
+            names << foods.value("Food").toString();
         return names;
     }
     std::vector<double> pie() {
         std::vector<double> values;
-        for (const chart::Point& p : window->Chart8->chart().series(0).points()) values.push_back(p.y.value_or(-1));
+        for (const chart::Point& p : window->Chart8->chart().series(0).points())
+            values.push_back(p.y.value_or(-1));
         return values;
     }
 
@@ -73,8 +76,13 @@ protected:
 
 TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     const QString ounces = foodAt(1), kilos = foodAt(2), slices = foodAt(5), cups = foodAt(6);
-    setFood(ounces, {{"Unit", "oz"}, {"Amount", 35.27}, {"Grams_g", 1000.0}, {"Protein_g", 10.0},
-                     {"Carbohydrates_g", 20.0}, {"Fat_Total_Lipids_g", 5.0}, {"Calories_kcal", 165.0}});
+    setFood(ounces, {{"Unit", "oz"},
+                     {"Amount", 35.27},
+                     {"Grams_g", 1000.0},
+                     {"Protein_g", 10.0},
+                     {"Carbohydrates_g", 20.0},
+                     {"Fat_Total_Lipids_g", 5.0},
+                     {"Calories_kcal", 165.0}});
     setFood(kilos, {{"Unit", "lb"}, {"Amount", 3.3}, {"Grams_g", 1500.0}});
     setFood(slices, {{"Unit", "slice"}, {"Amount", 1.333}, {"Grams_g", 30.0}, {"Protein_g", QVariant()}});
     setFood(cups, {{"Unit", "cup"}, {"Amount", 0.5}, {"Grams_g", 120.0}});
@@ -89,8 +97,8 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         double base;
     };
     const std::vector<Case> cases = {
-        {ounces, false, "35.27", "oz", 35.27}, {ounces, true, "1000", "grams", 1000},
-        {kilos, true, "1.5", "kg", 1.5},       {slices, true, "1.333", "slice", 1.333},
+        {ounces, false, "35.27", "oz", 35.27},  {ounces, true, "1000", "grams", 1000},
+        {kilos, true, "1.5", "kg", 1.5},        {slices, true, "1.333", "slice", 1.333},
         {slices, false, "1.33", "slice", 1.33}, {cups, true, "118.29", "ml", 118.29},
     };
     for (const Case& c : cases) {
@@ -112,6 +120,12 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     EXPECT_EQ(window->Label2->text(), "1000");
     EXPECT_EQ(window->Label8->text(), "165");
     EXPECT_EQ(pie(), (std::vector<double>{40, 80, 45}));
+    // What Pick Meal and Time reads: the boxes and labels as shown, the base amount as recorded.
+    const pelmo::foods::FoodPanel& shown = window->panel();
+    EXPECT_EQ(std::make_tuple(shown.amount(), shown.unit(), shown.baseAmount()),
+              std::make_tuple(1000.0, QString("grams"), 1000.0));
+    EXPECT_EQ(std::make_tuple(shown.protein(), shown.carbohydrate(), shown.fat()),
+              std::make_tuple(10.0, 20.0, 5.0));
     inGrams = true;
     foods.locate("Food", slices);
     EXPECT_EQ(window->Label7->text(), "0") << "a missing value shows 0";
@@ -119,7 +133,8 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     EXPECT_EQ(pie(), (std::vector<double>{10, 20, 5}));
 
     // Without the main window on screen, or during an advanced search, the panel keeps its food.
-    for (auto off : {std::function<void()>([this] { mainVisible = false; }), std::function<void()>([] { FoodDBRecalcOn = 0; })}) {
+    for (auto off : {std::function<void()>([this] { mainVisible = false; }),
+                     std::function<void()>([] { FoodDBRecalcOn = 0; })}) {
         mainVisible = true;
         FoodDBRecalcOn = 1;
         foods.locate("Food", ounces);
@@ -140,11 +155,13 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
 
     // The list: every group of the table and "all categories", sorted.
     QStringList items;
-    for (int i = 0; i < window->cxComboBox1->count(); ++i) items << window->cxComboBox1->itemText(i);
+    for (int i = 0; i < window->cxComboBox1->count(); ++i)
+        items << window->cxComboBox1->itemText(i);
     EXPECT_TRUE(items.contains("o'brien's own"));
     EXPECT_TRUE(items.contains("all categories"));
     QStringList sorted = items;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(items, sorted);
 
     window->cxComboBox1->setCurrentText("o'brien's own");
@@ -179,7 +196,8 @@ TEST_F(FoodDatabaseWindowTest, SimpleFindMovesToTheFirstFoodStartingWithTheText)
     const QString first = foods.value("Food").toString();
 
     window->cxTextEdit1->setText("ZUCC");
-    EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw") << "typed capitals find a food stored in lower case";
+    EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw")
+        << "typed capitals find a food stored in lower case";
     EXPECT_EQ(window->cxDBLabel1->text(), "zucchini, raw");
     window->cxTextEdit1->setText("no food starts like this");
     EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw") << "no match: the current food stays";
@@ -243,7 +261,8 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     window->show();
     window->Graph1->trigger();
     EXPECT_TRUE(window->Panel4->isVisibleTo(window.get()));
-    EXPECT_EQ(window->chartPages[0]->series(0).count(), 19) << "the charts are drawn when they are switched on";
+    EXPECT_EQ(window->chartPages[0]->series(0).count(), 19)
+        << "the charts are drawn when they are switched on";
     window->HidePies1->trigger();
     EXPECT_TRUE(window->Panel2->isHidden());
     window->FoodDBView->setColumnVisible("FoodDBViewFood_Code", false);
@@ -281,9 +300,11 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     dialogs.answerYes();
     window->ResetDisplayDefaults1->trigger();
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(dialogs.texts().last(), "Closing Pelmo now. To see the defaults, please start Pelmo once again...\r ");
+    EXPECT_EQ(dialogs.texts().last(),
+              "Closing Pelmo now. To see the defaults, please start Pelmo once again...\r ");
     window->close();
-    for (const QString& file : {ini, layout, style}) EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+    for (const QString& file : {ini, layout, style})
+        EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
 }
 
 } // namespace

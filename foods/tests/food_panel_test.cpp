@@ -61,18 +61,20 @@ TEST(FoodPanelAmount, NumbersAreWrittenAndReadWithAPointInAnyLocale) {
         QString text;
     };
     for (const Case& c : std::vector<Case>{{0.1 + 0.2, "0.3"},
-                                          {118.29411, "118.29411"},
-                                          {1e-7, "0.0000001"},
-                                          {123456789.123456789, "123456789.123457"},
-                                          {1e16, "10000000000000000"},
-                                          {-2.5, "-2.5"},
-                                          {0, "0"}}) {
+                                           {118.29411, "118.29411"},
+                                           {1e-7, "0.0000001"},
+                                           {123456789.123456789, "123456789.123457"},
+                                           {1e16, "10000000000000000"},
+                                           {-2.5, "-2.5"},
+                                           {0, "0"}}) {
         EXPECT_EQ(fullPrecision(c.value), c.text);
-        EXPECT_NEAR(readAmount(fullPrecision(c.value)), c.value, 1e-14 * std::fabs(c.value)) << qPrintable(c.text);
+        EXPECT_NEAR(readAmount(fullPrecision(c.value)), c.value, 1e-14 * std::fabs(c.value))
+            << qPrintable(c.text);
     }
     EXPECT_EQ(labelText(1234.567), "1234.57");
     EXPECT_EQ(labelText(QVariant()), "0");
-    for (const char* notANumber : {"", ".", "1,5", "abc"}) EXPECT_EQ(readAmount(notANumber), 0) << notANumber;
+    for (const char* notANumber : {"", ".", "1,5", "abc"})
+        EXPECT_EQ(readAmount(notANumber), 0) << notANumber;
     EXPECT_EQ(readAmount("1."), 1);
     EXPECT_EQ(readAmount(".5"), 0.5);
     QLocale::setDefault(saved);

@@ -30,23 +30,42 @@ TEST(FoodQueryLines, CategoryFilterAndSortBuildTheirLines) {
     nested.groups.push_back(either);
 
     const std::vector<Case> cases = {
-        {"every food, no filter, no sort", {}, "where ((Food_Group is null) or (Food_Group is not null))", " ",
-         "order by food asc", {}},
+        {"every food, no filter, no sort",
+         {},
+         "where ((Food_Group is null) or (Food_Group is not null))",
+         " ",
+         "order by food asc",
+         {}},
         {"a group, two sort columns",
          {"Vegetables", {}, false, {{"Food_Group", false}, {"Calories_kcal", true}}},
-         "where (Food_Group = :fgroup)", " ", "order by Food_Group asc, Calories_kcal desc", {"Vegetables"}},
+         "where (Food_Group = :fgroup)",
+         " ",
+         "order by Food_Group asc, Calories_kcal desc",
+         {"Vegetables"}},
         {"a group with a quote, filter and sort in any letter case",
          {"Baby's foods", between, true, {{"food", false}}},
-         "where (Food_Group = :fgroup)", "AND (Calories_kcal BETWEEN :f1 AND :f2)", "order by Food asc",
-         {"Baby's foods", 100, 200}},
-        {"a filter that is switched off", {"all categories", between, false, {}},
-         "where ((Food_Group is null) or (Food_Group is not null))", " ", "order by food asc", {}},
-        {"nested groups, hostile text only as values", {Hostile, nested, true, {{"Key", true}}},
          "where (Food_Group = :fgroup)",
-         "AND (Food IN (:f1,:f2) AND (Protein_g > :f3 OR Food_Group IS NULL))", "order by \"Key\" desc",
+         "AND (Calories_kcal BETWEEN :f1 AND :f2)",
+         "order by Food asc",
+         {"Baby's foods", 100, 200}},
+        {"a filter that is switched off",
+         {"all categories", between, false, {}},
+         "where ((Food_Group is null) or (Food_Group is not null))",
+         " ",
+         "order by food asc",
+         {}},
+        {"nested groups, hostile text only as values",
+         {Hostile, nested, true, {{"Key", true}}},
+         "where (Food_Group = :fgroup)",
+         "AND (Food IN (:f1,:f2) AND (Protein_g > :f3 OR Food_Group IS NULL))",
+         "order by \"Key\" desc",
          {Hostile, "apples", Hostile, 10}},
-        {"the combo's entry is compared exactly", {"All Categories", {}, false, {}},
-         "where (Food_Group = :fgroup)", " ", "order by food asc", {"All Categories"}},
+        {"the combo's entry is compared exactly",
+         {"All Categories", {}, false, {}},
+         "where (Food_Group = :fgroup)",
+         " ",
+         "order by food asc",
+         {"All Categories"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +87,8 @@ TEST(FoodQueryLines, CategoryFilterAndSortBuildTheirLines) {
 }
 
 TEST(FoodQueryLines, OnlyFoodTableColumnsReachTheStatement) {
-    for (const QString& bad : {QStringLiteral("Food; DROP TABLE canusda"), QStringLiteral("Person"),
-                               QStringLiteral("\"Food\"")}) {
+    for (const QString& bad :
+         {QStringLiteral("Food; DROP TABLE canusda"), QStringLiteral("Person"), QStringLiteral("\"Food\"")}) {
         SCOPED_TRACE(qPrintable(bad));
         EXPECT_THROW(orderLine({{bad, false}}), db::Error);
         EXPECT_THROW(filterLine(db::Filter::where(bad, Op::Equal, {1}), true), db::Error);
@@ -86,7 +105,8 @@ protected:
 
     QStringList column(const QString& name) {
         QStringList values;
-        for (foods.first(); !foods.eof(); foods.next()) values << foods.fieldByName(name).asString();
+        for (foods.first(); !foods.eof(); foods.next())
+            values << foods.fieldByName(name).asString();
         return values;
     }
     void run(const FoodDbChoice& choice) {
@@ -127,7 +147,9 @@ TEST_F(FoodQueryData, ChoicesSelectAndOrderTheRows) {
     EXPECT_EQ(foods.recordCount(), 0);
 
     // Group ascending, then calories descending inside each group.
-    run({AllCategories, db::Filter::where("Calories_kcal", Op::Greater, {50}), true,
+    run({AllCategories,
+         db::Filter::where("Calories_kcal", Op::Greater, {50}),
+         true,
          {{"Food_Group", false}, {"Calories_kcal", true}}});
     QString lastGroup;
     double lastCalories = 0;
