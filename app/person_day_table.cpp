@@ -181,6 +181,7 @@ void TForm19::cxButton2Click() {
 void TForm19::DeleteSelectedRows1Click() {
     try {
         PersonDayView->deleteSelected();
+    } catch (const db::Abort&) {
     } catch (const std::exception& e) {
         pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
     }
@@ -193,8 +194,7 @@ void TForm19::ResetGrid1Click() {
             "Performing this function will reset this Window's grid to factory defaults. \rIt will reset the "
             "grid's columns' placements and also the grid's style.\rIn order to do this, this Window must be "
             "closed. When you reopen it, the defaults will be set.\rNote: This does not cause you to lose "
-            "any "
-            "data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?")))
+            "any data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?")))
         return;
     SavePerDayLayout = 0;
     reject();
@@ -220,6 +220,8 @@ void TForm19::FormClose() {
                     QStringLiteral("You have unsaved changes. Do you wish to save them now?"))) {
                 try {
                     days.post();
+                } catch (const db::Abort&) {
+                    days.cancel();
                 } catch (const db::Error&) {
                     days.cancel();
                     pelmo::ui::Dialogs::instance().error(
