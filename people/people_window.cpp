@@ -1,6 +1,7 @@
 #include "people/people_window.h"
 
 #include "app/gradient_dialog.h"
+#include "app/meal_day_window.h"
 #include "app/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -592,13 +593,13 @@ void TForm18::FormClose() {
     db::Table& person = dm().PersonDB;
     settlePersonEdit(person, Settle::BeforeLeaving);
     SuppressTotals = 0;
-    const QStringList names = personNames(person);
+    const QStringList names = pelmo::app::personNames(dm());
     const QString current = !person.isEmpty() && !person.fieldByName("Person").isNull()
                                 ? person.value("Person").toString()
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     releaseMealGrids();
-    if (host_.checkVisibility) host_.checkVisibility();
+    pelmo::app::checkVisibility();
     if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
 }
 

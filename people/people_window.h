@@ -30,13 +30,11 @@ class WindowState;
 namespace pelmo::people {
 
 // What the People window asks of the main window besides its table-event hooks (Dototals and the
-// meal grids' updates come through pelmo::hooks::Form1).
+// meal grids' updates come through pelmo::hooks::Form1, CheckVisibility through pelmo::app).
 struct PeopleWindowHost {
     // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
-    // text (which makes the main window follow that person).
+    // text, whose handler makes the main window follow that person.
     std::function<void(const QStringList& names, const QString& current)> refillPersonPicker;
-    // TForm1.CheckVisibility.
-    std::function<void()> checkVisibility;
     // TForm1.WeightTracker1Click and TForm1.PhotoAlbum1Click; while one is missing its button is
     // disabled.
     std::function<void()> openProgressTracker;

@@ -172,15 +172,6 @@ bool alreadythere(db::DataSet& personDB, const QString& name) {
     return false;
 }
 
-QStringList personNames(db::DataSet& personDB) {
-    QStringList names;
-    db::ControlsGuard frozen(personDB);
-    db::BookmarkGuard back(personDB);
-    for (personDB.first(); !personDB.eof(); personDB.next())
-        names << personDB.value("Person").toString();
-    return names;
-}
-
 void settlePersonEdit(db::DataSet& personDB, Settle variant) {
     if (!personDB.editing()) return;
     const bool saveIt = Dialogs::instance().yesNo(

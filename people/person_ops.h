@@ -33,9 +33,6 @@ QString reservedNameMessage(const QString& name);
 // table's controls are restored afterwards.
 bool alreadythere(db::DataSet& personDB, const QString& name);
 
-// Every person's name in the table's order (index "PERSON"), the current row kept.
-QStringList personNames(db::DataSet& personDB);
-
 // Settling a pending PersonDB edit before leaving the person or opening another window.
 enum class Settle {
     BeforeLeaving, // window close, page change, import/export: a failing post is cancelled silently

@@ -1,4 +1,5 @@
 #include "app/filename.h"
+#include "app/meal_day_window.h"
 #include "people/people_window.h"
 #include "people/tests/people_fixture.h"
 #include "platform/grid/grid_view.h"
@@ -23,10 +24,16 @@ using pelmo::ui::FileChoice;
 
 namespace {
 
-// The main window as the People window and the table events see it: what they asked of it, in order.
-class MainWindowRecorder : public pelmo::hooks::MainWindowHooks {
+// The main window as the People window, the meal-day services and the table events see it: what they
+// asked of it, in order.
+class MainWindowRecorder : public pelmo::hooks::MainWindowHooks, public pelmo::app::MealDayHost {
 public:
     QStringList calls;
+    void PickPerson(const QString&) override {}
+    void CheckVisibility() override { calls << "CheckVisibility"; }
+    void ShowPersonKey() override {}
+    bool MealsTime24Hour() const override { return false; }
+    bool MealsTimeShowsSeconds() const override { return false; }
     void Dototals() override { calls << "Dototals"; }
     void RefreshMeals() override {}
     QString ConvertToFilename(const QString& text) override { return pelmo::app::ConvertToFilename(text); }
@@ -49,6 +56,7 @@ protected:
     void SetUp() override {
         PeopleFixture::SetUp();
         pelmo::hooks::Form1 = &mainWindow;
+        pelmo::app::MealDayMainWindow = &mainWindow;
         pelmo::ui::setUrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -57,10 +65,10 @@ protected:
             picker = names;
             pickerText = current;
         };
-        host.checkVisibility = [this] { mainWindow.calls << "CheckVisibility"; };
     }
     void TearDown() override {
         pelmo::hooks::Form1 = nullptr;
+        pelmo::app::MealDayMainWindow = nullptr;
         pelmo::ui::Starter::setLauncher({});
         PeopleFixture::TearDown();
     }

@@ -168,12 +168,10 @@ TEST_F(PersonOpsTest, ADeleteRemovesThatPersonsRowsFromEveryTable) {
     EXPECT_EQ(dialogs.texts().last(), "There is nothing in the database to delete.");
 }
 
-TEST_F(PersonOpsTest, PersonNamesComeInNameOrderAndKeepTheCurrentPerson) {
+TEST_F(PersonOpsTest, TheUniquenessTestKeepsTheCurrentPerson) {
     for (const char* name : {"Carol", "Alice", "Dave", "Bob"})
         addPerson(name);
     gotoPerson("Dave");
-    EXPECT_EQ(personNames(dm->PersonDB), (QStringList{"Alice", "Bob", "Carol", "Dave"}));
-    EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dave");
     EXPECT_TRUE(alreadythere(dm->PersonDB, "cAROL"));
     EXPECT_FALSE(alreadythere(dm->PersonDB, "Caro"));
     EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dave");
