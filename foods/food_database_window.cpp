@@ -771,7 +771,8 @@ void TForm3::cxTextEdit1PropertiesChange() {
     db::Query& foods = canusda();
     if (!foods.active()) return;
     try {
-        foods.locate(QStringLiteral("food"), cxTextEdit1->text().toLower(), db::LocateOption::PartialKey);
+        foods.locate(QStringLiteral("food"), pelmo::lowerCaseLetters(cxTextEdit1->text()),
+                     db::LocateOption::PartialKey);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
     }
