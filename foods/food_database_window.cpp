@@ -681,7 +681,7 @@ void TForm3::CheckFoodDBState() {
 
 // ---- Group, filter and sort through the query -----------------------------------------------------
 
-void TForm3::reopen(const QString& failure, bool withSql, bool busy) {
+void TForm3::reopen(const pelmo::foods::FoodDbChoice& next, const QString& failure, bool withSql, bool busy) {
     std::optional<pelmo::ui::BusyCursor> hourglass;
     if (busy) hourglass.emplace();
     db::Query& foods = canusda();
@@ -695,7 +695,9 @@ void TForm3::reopen(const QString& failure, bool withSql, bool busy) {
         ViewUpdate frozen(FoodDBView);
         db::ControlsGuard controls(foods);
         try {
-            pelmo::foods::applyChoice(foods, choice_);
+            // A choice that cannot be written leaves the query and the last good choice alone.
+            pelmo::foods::applyChoice(foods, next);
+            choice_ = next;
             foods.close();
             foods.open();
         } catch (const db::Error&) {
@@ -707,24 +709,27 @@ void TForm3::reopen(const QString& failure, bool withSql, bool busy) {
 }
 
 void TForm3::cxComboBox1PropertiesChange() {
-    choice_.category = cxComboBox1->currentText();
-    reopen(QStringLiteral("could not prepare that query\r"), true, true);
+    pelmo::foods::FoodDbChoice next = choice_;
+    next.category = cxComboBox1->currentText();
+    reopen(next, QStringLiteral("could not prepare that query\r"), true, true);
 }
 
 void TForm3::FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active) {
-    choice_.filter = withFieldNames(filter);
-    choice_.filterActive = active;
-    reopen(QStringLiteral("Could not prepare this query "), true, false);
+    pelmo::foods::FoodDbChoice next = choice_;
+    next.filter = withFieldNames(filter);
+    next.filterActive = active;
+    reopen(next, QStringLiteral("Could not prepare this query "), true, false);
 }
 
 void TForm3::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
-    db::Sort fields;
+    pelmo::foods::FoodDbChoice next = choice_;
+    next.sort.clear();
     for (const db::SortKey& key : sort) {
         const int index = FoodDBView->columnIndex(key.column);
-        fields.push_back({index < 0 ? key.column : FoodDBView->column(key.column).fieldName, key.descending});
+        next.sort.push_back(
+            {index < 0 ? key.column : FoodDBView->column(key.column).fieldName, key.descending});
     }
-    choice_.sort = fields;
-    reopen(QStringLiteral("Could not prepare that query."), false, true);
+    reopen(next, QStringLiteral("Could not prepare that query."), false, true);
 }
 
 db::Filter TForm3::withFieldNames(const db::Filter& filter) const {

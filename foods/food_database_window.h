@@ -177,9 +177,9 @@ private:
     void refreshFoodLabel();
     // PlotFoodChart while the chart panel is switched on.
     void plotFoodChart();
-    // Rewrites the query for choice_ and reopens it; on failure shows `failure` (+ the SQL text
-    // when asked) and leaves the grid on whatever the query then holds.
-    void reopen(const QString& failure, bool withSql, bool busy);
+    // Rewrites the query for the next choice and reopens it; on failure shows `failure` (+ the SQL
+    // text when asked) and leaves the grid on whatever the query then holds.
+    void reopen(const pelmo::foods::FoodDbChoice& next, const QString& failure, bool withSql, bool busy);
     db::Filter withFieldNames(const db::Filter& filter) const;
     QString iniPath(const QString& name) const;
 

@@ -186,6 +186,14 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
     window->FoodDBView->setSort({});
     EXPECT_EQ(foods.sql()[3], "order by food asc");
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+
+    // A filter on a column the food table lacks is refused and not kept for the next choice.
+    window->FoodDBViewDataControllerFilterBeforeChange(db::Filter::where("Person", Op::Equal, {"x"}), true);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Could not prepare this query select * from canusda "));
+    window->cxComboBox1->setCurrentText("all categories");
+    EXPECT_EQ(foods.recordCount(), all);
+    EXPECT_EQ(dialogs.texts().size(), 1);
 }
 
 TEST_F(FoodDatabaseWindowTest, SimpleFindMovesToTheFirstFoodStartingWithTheText) {
