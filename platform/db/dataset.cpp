@@ -494,35 +494,43 @@ bool DataSet::locate(const QString& fieldList, const QVariantList& values, Locat
     return true;
 }
 
-int DataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) {
-    const bool ci = options.testFlag(LocateOption::CaseInsensitive);
-    const bool partial = options.testFlag(LocateOption::PartialKey);
-    const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+std::vector<QVariant> DataSet::locateTargets(const std::vector<int>& fieldIndexes, const QVariantList& values) const {
     std::vector<QVariant> targets;
     for (size_t i = 0; i < fieldIndexes.size(); ++i) {
         const Field& f = *fields_[size_t(fieldIndexes[i])];
+        const QVariant& v = values[int(i)];
         const bool text = f.type() == FieldType::String || f.type() == FieldType::Memo;
-        targets.push_back(text ? (values[int(i)].isValid() ? QVariant(values[int(i)].toString()) : QVariant())
-                               : f.coerce(values[int(i)]));
+        targets.push_back(text ? (v.isValid() ? QVariant(v.toString()) : QVariant()) : f.coerce(v));
     }
+    return targets;
+}
+
+bool DataSet::locateMatches(const std::vector<QVariant>& row, const std::vector<int>& fieldIndexes,
+                            const std::vector<QVariant>& targets, LocateOptions options) {
+    const auto cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    for (size_t i = 0; i < fieldIndexes.size(); ++i) {
+        const QVariant& v = row[size_t(fieldIndexes[i])];
+        const QVariant& t = targets[i];
+        if (!t.isValid() || !v.isValid()) {
+            if (t.isValid() != v.isValid()) return false;
+        } else if (t.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (!(partial ? s.startsWith(t.toString(), cs) : s.compare(t.toString(), cs) == 0)) return false;
+        } else if (compareValues(v, t) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int DataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) {
+    const std::vector<QVariant> targets = locateTargets(fieldIndexes, values);
     std::vector<QVariant> row(fields_.size());
     const int count = viewCount();
     for (int p = 0; p < count; ++p) {
         readRow(viewBookmark(p), row);
-        bool match = true;
-        for (size_t i = 0; i < fieldIndexes.size() && match; ++i) {
-            const QVariant& v = row[size_t(fieldIndexes[i])];
-            const QVariant& t = targets[i];
-            if (!t.isValid() || !v.isValid()) {
-                match = !t.isValid() && !v.isValid();
-            } else if (t.typeId() == QMetaType::QString) {
-                const QString s = v.toString();
-                match = partial ? s.startsWith(t.toString(), cs) : s.compare(t.toString(), cs) == 0;
-            } else {
-                match = compareValues(v, t) == 0;
-            }
-        }
-        if (match) return p;
+        if (locateMatches(row, fieldIndexes, targets, options)) return p;
     }
     return -1;
 }

@@ -168,6 +168,9 @@ protected:
     // Finds the first view row matching; the default scans the view.
     virtual int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values,
                         LocateOptions options);
+    std::vector<QVariant> locateTargets(const std::vector<int>& fieldIndexes, const QVariantList& values) const;
+    static bool locateMatches(const std::vector<QVariant>& row, const std::vector<int>& fieldIndexes,
+                              const std::vector<QVariant>& targets, LocateOptions options);
     // Hooks
     virtual void initNewRecord(std::vector<QVariant>& values); // defaults; tables add link values
     virtual void controlsDisabledChanged(bool /*disabled*/) {}

@@ -153,6 +153,51 @@ bool SqlDataSet::dropFromView(int position) {
     return true;
 }
 
+int SqlDataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) {
+    if (!file_) return DataSet::findRow(fieldIndexes, values, options);
+    const std::vector<QVariant> targets = locateTargets(fieldIndexes, values);
+    const bool ci = options.testFlag(LocateOption::CaseInsensitive);
+    QStringList where;
+    QVariantList binds;
+    for (size_t i = 0; i < fieldIndexes.size(); ++i) {
+        const QString col = columns_[size_t(fieldIndexes[i])];
+        const QVariant& t = targets[i];
+        if (!t.isValid()) {
+            where << col + QStringLiteral(" IS NULL");
+        } else if (t.typeId() == QMetaType::QString) {
+            const QString text = t.toString();
+            bool ascii = true;
+            for (QChar c : text) ascii = ascii && c.unicode() < 128;
+            if (ci && !ascii) continue; // SQLite folds ASCII only: leave this one to the check below
+            if (options.testFlag(LocateOption::PartialKey)) {
+                where << QStringLiteral("substr(%1, 1, %2) = ?%3").arg(col).arg(text.size()).arg(ci ? QStringLiteral(" COLLATE NOCASE") : QString());
+            } else {
+                where << col + (ci ? QStringLiteral(" = ? COLLATE NOCASE") : QStringLiteral(" = ?"));
+            }
+            binds << text;
+        } else {
+            where << col + QStringLiteral(" = ?");
+            binds << t;
+        }
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quote(table_));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    Statement st(file_->db(), sql);
+    st.bindAll(binds);
+    std::vector<int> positions;
+    while (st.step()) {
+        const int p = viewPosition(st.columnInt64(0));
+        if (p >= 0) positions.push_back(p);
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+    for (int p : positions) {
+        readRow(viewBookmark(p), row);
+        if (locateMatches(row, fieldIndexes, targets, options)) return p;
+    }
+    return -1;
+}
+
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     Statement& st = *selectRow_;
     st.reset();

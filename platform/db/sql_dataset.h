@@ -50,6 +50,8 @@ protected:
     void controlsDisabledChanged(bool disabled) override;
     bool filterInStorage() const override { return true; }
     bool dropFromView(int position) override;
+    // Lets SQLite narrow the rows down on the searched columns alone, then checks each in view order.
+    int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) override;
     // Reads the field types a file declares for a table's columns.
     static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
 
