@@ -133,7 +133,7 @@ QByteArray Biff4Writer::finish() const {
     xf(1, 0x0001, 0x08); // bold cell: its own font
 
     body.clear();
-    put16(body, 0x8000); // built-in style on XF 0
+    put16(body, 0x8000);  // built-in style on XF 0
     body.append(char(0)); // Normal
     body.append(char(0xFF));
     add(STYLE, body, out);

@@ -27,9 +27,20 @@ public:
 
     // Record identifiers (also read back by the tests).
     enum Record : quint16 {
-        BOF = 0x0409, EOF_ = 0x000A, CODEPAGE = 0x0042, FONT = 0x0231, FORMAT = 0x041E,
-        XF = 0x0443, STYLE = 0x0293, COLINFO = 0x007D, DIMENSIONS = 0x0200, BLANK = 0x0201,
-        NUMBER = 0x0203, LABEL = 0x0204, BOOLERR = 0x0205, WINDOW2 = 0x023E,
+        BOF = 0x0409,
+        EOF_ = 0x000A,
+        CODEPAGE = 0x0042,
+        FONT = 0x0231,
+        FORMAT = 0x041E,
+        XF = 0x0443,
+        STYLE = 0x0293,
+        COLINFO = 0x007D,
+        DIMENSIONS = 0x0200,
+        BLANK = 0x0201,
+        NUMBER = 0x0203,
+        LABEL = 0x0204,
+        BOOLERR = 0x0205,
+        WINDOW2 = 0x023E,
     };
 
 private:

@@ -41,7 +41,8 @@ public:
         p->setFont(font(QStringLiteral("CaptionRow"), option.font));
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                            : color(QStringLiteral("CaptionRow"), option.palette.color(QPalette::ButtonText)));
-        const QString title = view_->captionColumn_ >= 0 ? m.displayText(row, view_->captionColumn_) : QString();
+        const QString title =
+            view_->captionColumn_ >= 0 ? m.displayText(row, view_->captionColumn_) : QString();
         p->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
 
         int y = caption.bottom() + 2;
@@ -53,19 +54,22 @@ public:
             const QRect value(card.left() + labelWidth, y, card.width() - labelWidth - 4, h);
             p->setFont(font(QStringLiteral("RowCaption"), option.font));
             p->setPen(color(QStringLiteral("RowCaption"), option.palette.color(QPalette::Text)));
-            p->drawText(label, Qt::AlignLeft | Qt::AlignTop, m.headerData(c, Qt::Horizontal).toString() + u':');
+            p->drawText(label, Qt::AlignLeft | Qt::AlignTop,
+                        m.headerData(c, Qt::Horizontal).toString() + u':');
             fill(p, value, QStringLiteral("Content"), QBrush());
             if (isPicture(c)) {
                 const QImage image = QImage::fromData(m.value(row, c).toByteArray());
                 if (!image.isNull()) {
-                    const QImage scaled = image.scaled(value.size() - QSize(2, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    const QImage scaled = image.scaled(value.size() - QSize(2, 4), Qt::KeepAspectRatio,
+                                                       Qt::SmoothTransformation);
                     p->drawImage(value.topLeft() + QPoint(1, 2), scaled);
                 }
             } else {
                 p->setFont(font(QStringLiteral("Content"), option.font));
                 p->setPen(color(QStringLiteral("Content"), option.palette.color(QPalette::Text)));
-                p->drawText(value.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop,
-                            option.fontMetrics.elidedText(m.displayText(row, c), Qt::ElideRight, value.width() - 4));
+                p->drawText(
+                    value.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop,
+                    option.fontMetrics.elidedText(m.displayText(row, c), Qt::ElideRight, value.width() - 4));
             }
             y += h;
         }
@@ -73,7 +77,9 @@ public:
     }
 
 private:
-    bool shown(int column) const { return column != view_->captionColumn_ && view_->model_->column(column).visible; }
+    bool shown(int column) const {
+        return column != view_->captionColumn_ && view_->model_->column(column).visible;
+    }
     bool isPicture(int column) const { return view_->model_->editorKind(column) == EditorKind::Picture; }
     const Style* style(const QString& element) const {
         return view_->sheet_ ? view_->sheet_->style(element) : nullptr;
@@ -125,13 +131,14 @@ CardView::CardView(QWidget* parent) : QWidget(parent) {
         if (!captionName_.isEmpty()) captionColumn_ = model_->columnIndex(captionName_);
         syncCurrent(model_->currentRow());
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (syncing_ || !current.isValid() || current.row() == model_->currentRow()) return;
-        syncing_ = true;
-        const bool moved = model_->setCurrentRow(current.row());
-        syncing_ = false;
-        if (!moved) syncCurrent(model_->currentRow());
-    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid() || current.row() == model_->currentRow()) return;
+                syncing_ = true;
+                const bool moved = model_->setCurrentRow(current.row());
+                syncing_ = false;
+                if (!moved) syncCurrent(model_->currentRow());
+            });
     connect(list_, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { emit cardDoubleClicked(model_->dataPosition(index.row())); });
 }
@@ -176,7 +183,9 @@ void CardView::setGridStyleSheet(const std::optional<StyleSheet>& sheet) {
     list_->viewport()->update();
 }
 
-void CardView::setNavigatorVisible(bool visible) { navigator_->setVisible(visible); }
+void CardView::setNavigatorVisible(bool visible) {
+    navigator_->setVisible(visible);
+}
 
 int CardView::currentPosition() const {
     const int row = model_->currentRow();

@@ -12,20 +12,27 @@ QString exportFileFilter() {
 
 QString exportExtension(ExportFormat format) {
     switch (format) {
-    case ExportFormat::Excel: return QStringLiteral("xls");
-    case ExportFormat::Xml: return QStringLiteral("xml");
-    case ExportFormat::Html: return QStringLiteral("html");
-    case ExportFormat::Text: return QStringLiteral("txt");
+    case ExportFormat::Excel:
+        return QStringLiteral("xls");
+    case ExportFormat::Xml:
+        return QStringLiteral("xml");
+    case ExportFormat::Html:
+        return QStringLiteral("html");
+    case ExportFormat::Text:
+        return QStringLiteral("txt");
     }
     return {};
 }
 
 QString exportOpenQuestion(ExportFormat format) {
     switch (format) {
-    case ExportFormat::Excel: return QStringLiteral("Do you want to open this file using Excel?");
+    case ExportFormat::Excel:
+        return QStringLiteral("Do you want to open this file using Excel?");
     case ExportFormat::Xml:
-    case ExportFormat::Html: return QStringLiteral("Do you want to open this file using your current browser?");
-    case ExportFormat::Text: return QStringLiteral("Do you want to open this file using your word processor?");
+    case ExportFormat::Html:
+        return QStringLiteral("Do you want to open this file using your current browser?");
+    case ExportFormat::Text:
+        return QStringLiteral("Do you want to open this file using your word processor?");
     }
     return {};
 }
@@ -110,20 +117,35 @@ QString markupEscape(const QString& text, bool html) {
     const QList<uint> codes = text.toUcs4();
     for (uint c : codes) {
         switch (c) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"': out += QLatin1String("&quot;"); continue;
-        case '\'': out += QLatin1String("&#39;"); continue;
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case '"':
+            out += QLatin1String("&quot;");
+            continue;
+        case '\'':
+            out += QLatin1String("&#39;");
+            continue;
         case '\r':
             if (!html) out += QLatin1String("&#13;");
             continue;
-        case '\n': out += html ? QLatin1String("<br>") : QLatin1String("&#10;"); continue;
-        case '\t': out += html ? QLatin1String(" ") : QLatin1String("&#9;"); continue;
-        default: break;
+        case '\n':
+            out += html ? QLatin1String("<br>") : QLatin1String("&#10;");
+            continue;
+        case '\t':
+            out += html ? QLatin1String(" ") : QLatin1String("&#9;");
+            continue;
+        default:
+            break;
         }
-        const bool allowed = (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-                             (c >= 0x10000 && c <= 0x10FFFF);
+        const bool allowed =
+            (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
         const char32_t ch = c;
         if (allowed)
             out += QString::fromUcs4(&ch, 1);
@@ -135,10 +157,14 @@ QString markupEscape(const QString& text, bool html) {
 
 QString rowKindName(ExportRow::Kind kind) {
     switch (kind) {
-    case ExportRow::Kind::Data: return QStringLiteral("row");
-    case ExportRow::Kind::Group: return QStringLiteral("group");
-    case ExportRow::Kind::GroupFooter: return QStringLiteral("groupfooter");
-    case ExportRow::Kind::Footer: return QStringLiteral("footer");
+    case ExportRow::Kind::Data:
+        return QStringLiteral("row");
+    case ExportRow::Kind::Group:
+        return QStringLiteral("group");
+    case ExportRow::Kind::GroupFooter:
+        return QStringLiteral("groupfooter");
+    case ExportRow::Kind::Footer:
+        return QStringLiteral("footer");
     }
     return {};
 }
@@ -149,12 +175,16 @@ QByteArray xml(const ExportSource& source) {
     out += QStringLiteral("<grid title=\"%1\">\n").arg(markupEscape(source.title(), false));
     out += QLatin1String("  <columns>\n");
     for (const ExportColumn& c : columns)
-        out += QStringLiteral("    <column width=\"%1\">%2</column>\n").arg(c.width).arg(markupEscape(c.caption, false));
+        out += QStringLiteral("    <column width=\"%1\">%2</column>\n")
+                   .arg(c.width)
+                   .arg(markupEscape(c.caption, false));
     out += QLatin1String("  </columns>\n");
     source.forEachRow([&](const ExportRow& row) {
         const QString tag = rowKindName(row.kind);
         if (row.kind == ExportRow::Kind::Group) {
-            out += QStringLiteral("  <group level=\"%1\">%2</group>\n").arg(row.level).arg(markupEscape(row.text, false));
+            out += QStringLiteral("  <group level=\"%1\">%2</group>\n")
+                       .arg(row.level)
+                       .arg(markupEscape(row.text, false));
             return;
         }
         out += QStringLiteral("  <%1 level=\"%2\">").arg(tag).arg(row.level);
@@ -169,13 +199,16 @@ QByteArray xml(const ExportSource& source) {
 QByteArray html(const ExportSource& source) {
     const std::vector<ExportColumn> columns = source.columns();
     const QString title = markupEscape(source.title(), true);
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
-                      .arg(title);
-    out += QLatin1String("<style>\ntable { border-collapse: collapse; }\n"
-                         "th, td { border: 1px solid #a0a0a0; padding: 2px 4px; }\n"
-                         "th, tr.group td, tr.groupfooter td, tr.footer td { font-weight: bold; }\n"
-                         "td.number { text-align: right; }\n</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>");
-    for (const ExportColumn& c : columns) out += QStringLiteral("<th>%1</th>").arg(markupEscape(c.caption, true));
+    QString out =
+        QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
+            .arg(title);
+    out +=
+        QLatin1String("<style>\ntable { border-collapse: collapse; }\n"
+                      "th, td { border: 1px solid #a0a0a0; padding: 2px 4px; }\n"
+                      "th, tr.group td, tr.groupfooter td, tr.footer td { font-weight: bold; }\n"
+                      "td.number { text-align: right; }\n</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>");
+    for (const ExportColumn& c : columns)
+        out += QStringLiteral("<th>%1</th>").arg(markupEscape(c.caption, true));
     out += QLatin1String("</tr>\n</thead>\n<tbody>\n");
     source.forEachRow([&](const ExportRow& row) {
         if (row.kind == ExportRow::Kind::Group) {
@@ -184,10 +217,12 @@ QByteArray html(const ExportSource& source) {
                        .arg(markupEscape(row.text, true));
             return;
         }
-        out += row.kind == ExportRow::Kind::Data ? QStringLiteral("<tr>")
-                                                  : QStringLiteral("<tr class=\"%1\">").arg(rowKindName(row.kind));
+        out += row.kind == ExportRow::Kind::Data
+                   ? QStringLiteral("<tr>")
+                   : QStringLiteral("<tr class=\"%1\">").arg(rowKindName(row.kind));
         for (int c = 0; c < int(columns.size()); ++c)
-            out += (columns[size_t(c)].alignRight ? QLatin1String("<td class=\"number\">") : QLatin1String("<td>")) +
+            out += (columns[size_t(c)].alignRight ? QLatin1String("<td class=\"number\">")
+                                                  : QLatin1String("<td>")) +
                    markupEscape(cellText(row, c), true) + QLatin1String("</td>");
         out += QLatin1String("</tr>\n");
     });
@@ -200,7 +235,8 @@ QByteArray html(const ExportSource& source) {
 // A cell that holds the separator, a quote or a line break is quoted, its quotes doubled, so
 // that every line stays one row and the columns can be split again.
 QString textCell(const QString& text) {
-    if (!text.contains(TextSeparator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    if (!text.contains(TextSeparator) && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
         return text;
     QString quoted = text;
     quoted.replace(u'"', QLatin1String("\"\""));
@@ -212,11 +248,13 @@ QByteArray text(const ExportSource& source) {
     QString out;
     auto line = [&](const QStringList& cells) {
         QStringList escaped;
-        for (const QString& cell : cells) escaped << textCell(cell);
+        for (const QString& cell : cells)
+            escaped << textCell(cell);
         out += escaped.join(TextSeparator) + u'\n';
     };
     QStringList captions;
-    for (const ExportColumn& c : columns) captions << c.caption;
+    for (const ExportColumn& c : columns)
+        captions << c.caption;
     line(captions);
     source.forEachRow([&](const ExportRow& row) {
         if (row.kind == ExportRow::Kind::Group) {
@@ -224,7 +262,8 @@ QByteArray text(const ExportSource& source) {
             return;
         }
         QStringList cells;
-        for (int c = 0; c < int(columns.size()); ++c) cells << cellText(row, c);
+        for (int c = 0; c < int(columns.size()); ++c)
+            cells << cellText(row, c);
         line(cells);
     });
     return out.toUtf8();
@@ -234,10 +273,14 @@ QByteArray text(const ExportSource& source) {
 
 QByteArray exportBytes(ExportFormat format, const ExportSource& source) {
     switch (format) {
-    case ExportFormat::Excel: return excel(source);
-    case ExportFormat::Xml: return xml(source);
-    case ExportFormat::Html: return html(source);
-    case ExportFormat::Text: return text(source);
+    case ExportFormat::Excel:
+        return excel(source);
+    case ExportFormat::Xml:
+        return xml(source);
+    case ExportFormat::Html:
+        return html(source);
+    case ExportFormat::Text:
+        return text(source);
     }
     throw ExportError(QStringLiteral("Unknown export format"));
 }

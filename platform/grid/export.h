@@ -13,17 +13,17 @@ namespace grid {
 // shows them with every group expanded. Reports and tests build one without a window.
 struct ExportColumn {
     QString caption;
-    int width = 64;             // pixels
-    bool alignRight = false;    // numbers
+    int width = 64;          // pixels
+    bool alignRight = false; // numbers
 };
 
 struct ExportRow {
     enum class Kind { Data, Group, GroupFooter, Footer };
     Kind kind = Kind::Data;
-    int level = 0;              // group depth of the row
-    QString text;               // Group rows: "Caption : value"
-    QStringList texts;          // one per column as displayed (Data and footers)
-    QVariantList values;        // Data rows: the stored values, so that spreadsheets get numbers
+    int level = 0;       // group depth of the row
+    QString text;        // Group rows: "Caption : value"
+    QStringList texts;   // one per column as displayed (Data and footers)
+    QVariantList values; // Data rows: the stored values, so that spreadsheets get numbers
 };
 
 class ExportSource {
@@ -44,7 +44,8 @@ public:
 
     std::vector<ExportColumn> columns() const override { return columnList; }
     void forEachRow(const std::function<void(const ExportRow&)>& row) const override {
-        for (const ExportRow& r : rows) row(r);
+        for (const ExportRow& r : rows)
+            row(r);
     }
     QString title() const override { return caption; }
 };
@@ -52,7 +53,7 @@ public:
 // The file types in the order of the save dialog's filter (the filter index is the value).
 enum class ExportFormat { Excel = 1, Xml = 2, Html = 3, Text = 4 };
 
-QString exportFileFilter();               // "Excel 4.0 Spreadsheet (*.xls)|*.xls|XML (*.xml)|..."
+QString exportFileFilter(); // "Excel 4.0 Spreadsheet (*.xls)|*.xls|XML (*.xml)|..."
 QString exportExtension(ExportFormat format);
 // The question asked after the export, before the file is handed to the desktop.
 QString exportOpenQuestion(ExportFormat format);

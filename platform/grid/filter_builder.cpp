@@ -21,30 +21,37 @@ const QString FilterFiles = QStringLiteral("Filters (*.flt)|*.flt");
 int valueCount(Op op) {
     switch (op) {
     case Op::IsNull:
-    case Op::IsNotNull: return 0;
+    case Op::IsNotNull:
+        return 0;
     case Op::Between:
-    case Op::NotBetween: return 2;
-    default: return 1;
+    case Op::NotBetween:
+        return 2;
+    default:
+        return 1;
     }
 }
 
 QString editText(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
 } // namespace
 
-FilterBuilder::FilterBuilder(const GridModel& model, const QList<Op>& operators, const QString& folder, QWidget* parent)
-    : QDialog(parent), model_(model), operators_(operators.isEmpty() ? allOperators() : operators), folder_(folder) {
+FilterBuilder::FilterBuilder(const GridModel& model, const QList<Op>& operators, const QString& folder,
+                             QWidget* parent)
+    : QDialog(parent), model_(model), operators_(operators.isEmpty() ? allOperators() : operators),
+      folder_(folder) {
     setWindowTitle(QStringLiteral("Filter Builder"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Rows that meet"), this));
     join_ = new QComboBox(this);
     join_->setObjectName(QStringLiteral("join"));
-    join_->addItems({QStringLiteral("all of the conditions (AND)"), QStringLiteral("any of the conditions (OR)")});
+    join_->addItems(
+        {QStringLiteral("all of the conditions (AND)"), QStringLiteral("any of the conditions (OR)")});
     top->addWidget(join_);
     top->addStretch();
     layout->addLayout(top);
@@ -73,23 +80,28 @@ void FilterBuilder::addCondition(const db::Condition& condition) {
     h->setContentsMargins(0, 0, 0, 0);
     row.column = new QComboBox(row.box);
     for (int c = 0; c < model_.columnCount(); ++c)
-        if (model_.column(c).filterable) row.column->addItem(model_.headerData(c, Qt::Horizontal).toString(), model_.column(c).name);
+        if (model_.column(c).filterable)
+            row.column->addItem(model_.headerData(c, Qt::Horizontal).toString(), model_.column(c).name);
     row.op = new QComboBox(row.box);
-    for (Op op : operators_) row.op->addItem(operatorName(op), int(op));
+    for (Op op : operators_)
+        row.op->addItem(operatorName(op), int(op));
     row.value = new QLineEdit(row.box);
     row.value2 = new QLineEdit(row.box);
     auto* remove = new QToolButton(row.box);
     remove->setText(QStringLiteral("x"));
     remove->setToolTip(QStringLiteral("Remove this condition"));
-    for (QWidget* w : std::initializer_list<QWidget*>{row.column, row.op, row.value, row.value2, remove}) h->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{row.column, row.op, row.value, row.value2, remove})
+        h->addWidget(w);
     if (!condition.column.isEmpty()) {
-        const int c = row.column->findData(model_.column(std::max(0, model_.columnIndex(condition.column))).name);
+        const int c =
+            row.column->findData(model_.column(std::max(0, model_.columnIndex(condition.column))).name);
         if (c >= 0) row.column->setCurrentIndex(c);
         const int o = row.op->findData(int(condition.op));
         if (o >= 0) row.op->setCurrentIndex(o);
         if (condition.op == Op::In || condition.op == Op::NotIn) {
             QStringList texts;
-            for (const QVariant& v : condition.values) texts << editText(v);
+            for (const QVariant& v : condition.values)
+                texts << editText(v);
             row.value->setText(texts.join(QStringLiteral(", ")));
         } else {
             row.value->setText(editText(condition.values.value(0)));
@@ -124,11 +136,13 @@ void FilterBuilder::removeCondition(int index) {
 }
 
 void FilterBuilder::setFilter(const db::Filter& filter) {
-    while (!rows_.empty()) removeCondition(0);
+    while (!rows_.empty())
+        removeCondition(0);
     join_->setCurrentIndex(filter.join == db::Filter::Join::And ? 0 : 1);
     negate_ = filter.negate;
     groups_ = filter.groups;
-    for (const db::Condition& c : filter.conditions) addCondition(c);
+    for (const db::Condition& c : filter.conditions)
+        addCondition(c);
 }
 
 db::Filter FilterBuilder::filter() const {
@@ -148,7 +162,8 @@ db::Filter FilterBuilder::filter() const {
             return field->coerce(text.trimmed());
         };
         if (c.op == Op::In || c.op == Op::NotIn) {
-            for (const QString& part : row.value->text().split(u',', Qt::SkipEmptyParts)) c.values << typed(part.trimmed());
+            for (const QString& part : row.value->text().split(u',', Qt::SkipEmptyParts))
+                c.values << typed(part.trimmed());
         } else {
             const int n = valueCount(c.op);
             if (n >= 1) c.values << typed(row.value->text());
@@ -203,7 +218,9 @@ void FilterBuilder::open() {
         const db::Filter f = loadFilterFile(choice->path);
         for (const db::Condition& c : f.conditions)
             if (model_.columnIndex(c.column) < 0)
-                throw FilterFileError(QStringLiteral("The filter names the column %1, which this grid does not have").arg(c.column));
+                throw FilterFileError(
+                    QStringLiteral("The filter names the column %1, which this grid does not have")
+                        .arg(c.column));
         setFilter(f);
     } catch (const FilterFileError& e) {
         pelmo::ui::Dialogs::instance().error(e.message());

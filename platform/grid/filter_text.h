@@ -24,6 +24,6 @@ public:
 // Saved filters: an ini file with a section per group ("Filter", "Filter/0", "Filter/0/1" ...)
 // holding its join, negation and conditions (column, operator and values, each value with its type).
 void saveFilterFile(const QString& path, const db::Filter& filter); // throws FilterFileError
-db::Filter loadFilterFile(const QString& path);                    // throws FilterFileError
+db::Filter loadFilterFile(const QString& path);                     // throws FilterFileError
 
 } // namespace grid

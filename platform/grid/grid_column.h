@@ -13,7 +13,7 @@ namespace grid {
 
 // How a column's cells are edited (and, for check boxes and pictures, drawn).
 enum class EditorKind {
-    Default,      // by the field's type: text, number, date, time stamp, check box, memo, picture
+    Default, // by the field's type: text, number, date, time stamp, check box, memo, picture
     Text,
     Number,
     Date,
@@ -56,10 +56,10 @@ struct ColumnEditor {
 // One column of a grid view. Columns are made from a data set's fields and then adjusted by the
 // window that owns the view (captions, editors, read-only, hidden, band).
 struct GridColumn {
-    QString name;         // the column's name in layout files; the field name unless set
+    QString name; // the column's name in layout files; the field name unless set
     QString fieldName;
-    QString caption;      // empty: the field's display label
-    int width = 80;       // pixels
+    QString caption; // empty: the field's display label
+    int width = 80;  // pixels
     bool visible = true;
     bool chooserAllowed = true; // the user may show it from the column chooser
     bool readOnly = false;
@@ -67,7 +67,7 @@ struct GridColumn {
     bool sortable = true;
     bool groupable = true;
     int band = 0;
-    QString displayFormat; // empty: the field's
+    QString displayFormat;                  // empty: the field's
     std::optional<Qt::Alignment> alignment; // default: numbers right, the rest left
     ColumnEditor editor;
     int maxBestFitWidth = 0; // 0: no limit

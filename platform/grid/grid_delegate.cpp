@@ -44,20 +44,25 @@ void GridDelegate::setStyleSheet(const StyleSheet* sheet) {
     bitmaps_.clear();
 }
 
-const Style* GridDelegate::style(const QString& element) const { return sheet_ ? sheet_->style(element) : nullptr; }
+const Style* GridDelegate::style(const QString& element) const {
+    return sheet_ ? sheet_->style(element) : nullptr;
+}
 
 QBrush GridDelegate::background(const Style& style) const {
     if (!style.bitmap.isEmpty()) {
         const QString key = QString::number(qHash(style.bitmap));
         auto it = bitmaps_.find(key);
-        if (it == bitmaps_.end()) it = bitmaps_.insert(key, QPixmap::fromImage(QImage::fromData(style.bitmap)));
+        if (it == bitmaps_.end())
+            it = bitmaps_.insert(key, QPixmap::fromImage(QImage::fromData(style.bitmap)));
         if (!it->isNull()) return QBrush(*it);
     }
     if (style.color) return QBrush(toQColor(*style.color));
     return {};
 }
 
-EditorKind GridDelegate::editorKind(int column) const { return model_->editorKind(column); }
+EditorKind GridDelegate::editorKind(int column) const {
+    return model_->editorKind(column);
+}
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -92,15 +97,18 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         if (s && s->textColor) option->palette.setColor(QPalette::HighlightedText, toQColor(*s->textColor));
         if (s && s->font) option->font = s->font->toQFont();
         if (!active) {
-            option->palette.setColor(QPalette::Inactive, QPalette::Highlight, option->palette.color(QPalette::Highlight));
+            option->palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                                     option->palette.color(QPalette::Highlight));
             option->palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                                      option->palette.color(QPalette::HighlightedText));
         }
     }
 }
 
-void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (RowKind(index.data(RowKindRole).toInt()) == RowKind::Data && editorKind(index.column()) == EditorKind::Picture) {
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    if (RowKind(index.data(RowKindRole).toInt()) == RowKind::Data &&
+        editorKind(index.column()) == EditorKind::Picture) {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text.clear();
@@ -115,10 +123,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         if (!QPixmapCache::find(key, &pixmap)) {
             const QImage image = QImage::fromData(bytes);
             if (image.isNull()) return;
-            pixmap = QPixmap::fromImage(image.scaled(option.rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pixmap = QPixmap::fromImage(
+                image.scaled(option.rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
             QPixmapCache::insert(key, pixmap);
         }
-        const QRect target = QStyle::alignedRect(option.direction, Qt::AlignCenter, pixmap.size(), option.rect);
+        const QRect target =
+            QStyle::alignedRect(option.direction, Qt::AlignCenter, pixmap.size(), option.rect);
         painter->drawPixmap(target, pixmap);
         return;
     }
@@ -133,7 +143,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
     const GridColumn& c = model_->column(index.column());
     const db::Field* f = model_->field(index.column());
     switch (editorKind(index.column())) {
@@ -224,7 +235,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         e->setPlainText(v.toString());
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-        const QVariant text = v.typeId() == QMetaType::Double ? QVariant(QString::number(v.toDouble(), 'g', 15)) : v;
+        const QVariant text =
+            v.typeId() == QMetaType::Double ? QVariant(QString::number(v.toDouble(), 'g', 15)) : v;
         e->setText(text.toString());
     }
 }
@@ -233,8 +245,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     QVariant value;
     if (auto* e = qobject_cast<QTimeEdit*>(editor)) {
         const QVariant old = index.data(ValueRole);
-        const QDate date = old.typeId() == QMetaType::QDateTime && old.toDateTime().isValid() ? old.toDateTime().date()
-                                                                                               : ZeroDate;
+        const QDate date = old.typeId() == QMetaType::QDateTime && old.toDateTime().isValid()
+                               ? old.toDateTime().date()
+                               : ZeroDate;
         value = QDateTime(date, e->time());
     } else if (auto* e = qobject_cast<QDateEdit*>(editor)) {
         value = e->date();
@@ -252,7 +265,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     model->setData(index, value, Qt::EditRole);
 }
 
-void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
     if (qobject_cast<QPlainTextEdit*>(editor)) {
         // A memo opens below its cell, as tall as a few lines.
         QRect r = option.rect;

@@ -12,7 +12,9 @@ using pelmo::ui::Dialogs;
 using pelmo::ui::ProgramFolder;
 
 namespace {
-QString loadError(const QString& file) { return QStringLiteral("Error while loading ini file: ") + file; }
+QString loadError(const QString& file) {
+    return QStringLiteral("Error while loading ini file: ") + file;
+}
 } // namespace
 
 bool loadGridFiles(GridView& view, const GridFiles& files) {
@@ -69,14 +71,16 @@ bool storeGridFiles(const GridView& view, const GridFiles& files) {
 
 void deleteGridFiles(const GridFiles& files) {
     for (const QString& name : {files.layout, files.styleSheet})
-        if (!name.isEmpty() && QFileInfo::exists(ProgramFolder::filePath(name))) QFile::remove(ProgramFolder::filePath(name));
+        if (!name.isEmpty() && QFileInfo::exists(ProgramFolder::filePath(name)))
+            QFile::remove(ProgramFolder::filePath(name));
 }
 
 QString saveGridToFile(const GridView& view, const ExportCommand& command) {
     if (!ensureProgramSubfolder(command.folder)) return {};
     pelmo::ui::FileDialogOptions options;
     options.title = command.title;
-    options.folder = command.folder.isEmpty() ? ProgramFolder::path() : ProgramFolder::filePath(command.folder);
+    options.folder =
+        command.folder.isEmpty() ? ProgramFolder::path() : ProgramFolder::filePath(command.folder);
     options.fileName = command.fileName;
     options.filter = exportFileFilter();
     options.defaultSuffix = exportExtension(ExportFormat::Excel);

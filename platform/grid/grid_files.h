@@ -37,9 +37,9 @@ bool ensureProgramSubfolder(const QString& name);
 // whether to open the file and opens it on Yes. Returns the file written, or "" when cancelled
 // or failed (failures shown through the dialog service).
 struct ExportCommand {
-    QString fileName;      // proposed, e.g. "MealsGrid"
-    QString title;         // e.g. "Save Meals Grid to a file"
-    QString folder;        // under the program folder, e.g. "MealsGrid"; "" the program folder
+    QString fileName; // proposed, e.g. "MealsGrid"
+    QString title;    // e.g. "Save Meals Grid to a file"
+    QString folder;   // under the program folder, e.g. "MealsGrid"; "" the program folder
     bool selectedOnly = true;
 };
 QString saveGridToFile(const GridView& view, const ExportCommand& command);

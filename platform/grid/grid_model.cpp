@@ -12,13 +12,20 @@ constexpr int CacheRows = 512;
 
 int defaultWidth(const db::Field& field) {
     switch (field.type()) {
-    case db::FieldType::String: return std::clamp(field.size() * 7, 60, 250);
-    case db::FieldType::Memo: return 200;
-    case db::FieldType::Date: return 110;
-    case db::FieldType::DateTime: return 140;
-    case db::FieldType::Boolean: return 50;
-    case db::FieldType::Blob: return 100;
-    default: return 70;
+    case db::FieldType::String:
+        return std::clamp(field.size() * 7, 60, 250);
+    case db::FieldType::Memo:
+        return 200;
+    case db::FieldType::Date:
+        return 110;
+    case db::FieldType::DateTime:
+        return 140;
+    case db::FieldType::Boolean:
+        return 50;
+    case db::FieldType::Blob:
+        return 100;
+    default:
+        return 70;
     }
 }
 
@@ -41,7 +48,9 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() = default;
 
-db::DataSet* GridModel::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
+db::DataSet* GridModel::dataSet() const {
+    return source_ ? source_->dataSet() : nullptr;
+}
 
 void GridModel::setDataSource(db::DataSource* source) {
     if (source_) disconnect(source_, nullptr, this, nullptr);
@@ -78,7 +87,8 @@ void GridModel::setColumns(std::vector<GridColumn> columns) {
 void GridModel::setColumnsFromFields() {
     std::vector<GridColumn> columns;
     if (db::DataSet* ds = dataSet())
-        for (int i = 0; i < ds->fieldCount(); ++i) columns.push_back(GridColumn::forField(ds->field(i)));
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            columns.push_back(GridColumn::forField(ds->field(i)));
     setColumns(std::move(columns));
     columnsFromFields_ = true;
 }
@@ -99,13 +109,20 @@ EditorKind GridModel::editorKind(int column) const {
     switch (f->type()) {
     case db::FieldType::Integer:
     case db::FieldType::AutoInc:
-    case db::FieldType::Float: return EditorKind::Number;
-    case db::FieldType::Date: return EditorKind::Date;
-    case db::FieldType::Boolean: return EditorKind::CheckBox;
-    case db::FieldType::Memo: return EditorKind::Memo;
-    case db::FieldType::Blob: return EditorKind::Picture;
-    case db::FieldType::DateTime: return EditorKind::Default;
-    case db::FieldType::String: return EditorKind::Text;
+    case db::FieldType::Float:
+        return EditorKind::Number;
+    case db::FieldType::Date:
+        return EditorKind::Date;
+    case db::FieldType::Boolean:
+        return EditorKind::CheckBox;
+    case db::FieldType::Memo:
+        return EditorKind::Memo;
+    case db::FieldType::Blob:
+        return EditorKind::Picture;
+    case db::FieldType::DateTime:
+        return EditorKind::Default;
+    case db::FieldType::String:
+        return EditorKind::Text;
     }
     return EditorKind::Text;
 }
@@ -135,7 +152,8 @@ void GridModel::reset() {
     if (ds && ds->controlsDisabled()) return; // the re-enable sends its own notice
     beginResetModel();
     if (columnsFromFields_ && ds && ds->fieldCount() > 0 && columns_.empty()) {
-        for (int i = 0; i < ds->fieldCount(); ++i) columns_.push_back(GridColumn::forField(ds->field(i)));
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            columns_.push_back(GridColumn::forField(ds->field(i)));
     }
     bindFields();
     cache_.clear();
@@ -192,7 +210,9 @@ void GridModel::sourceStateChanged() {
     emit stateChanged();
 }
 
-int GridModel::currentRow() const { return currentRow_; }
+int GridModel::currentRow() const {
+    return currentRow_;
+}
 
 bool GridModel::setCurrentRow(int row) {
     db::DataSet* ds = dataSet();
@@ -222,7 +242,8 @@ const std::vector<QVariant>* GridModel::cachedRow(int row) const {
 
 db::Field* GridModel::field(int column) const {
     db::DataSet* ds = dataSet();
-    if (!ds || column < 0 || column >= int(fieldIndex_.size()) || fieldIndex_[size_t(column)] < 0) return nullptr;
+    if (!ds || column < 0 || column >= int(fieldIndex_.size()) || fieldIndex_[size_t(column)] < 0)
+        return nullptr;
     return &ds->field(fieldIndex_[size_t(column)]);
 }
 
@@ -290,15 +311,15 @@ QString GridModel::formatValue(int column, const QVariant& v) const {
         return format.isEmpty() ? v.toString() : Formats::number(v.toDouble(), format);
     case QMetaType::Double:
     case QMetaType::Float:
-        return format.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : Formats::number(v.toDouble(), format);
+        return format.isEmpty() ? QString::number(v.toDouble(), 'g', 15)
+                                : Formats::number(v.toDouble(), format);
     case QMetaType::QDate:
         return Formats::date(v.toDate(), format.isEmpty() ? QStringLiteral("yyyy-mm-dd") : format);
     case QMetaType::QTime:
     case QMetaType::QDateTime: {
         QString picture = format;
         if (picture.isEmpty() && c.editor.kind == EditorKind::Time)
-            picture = QStringLiteral("hh:nn") +
-                      QLatin1String(c.editor.showSeconds ? ":ss" : "") +
+            picture = QStringLiteral("hh:nn") + QLatin1String(c.editor.showSeconds ? ":ss" : "") +
                       QLatin1String(c.editor.use24Hour ? "" : " ampm");
         if (picture.isEmpty()) picture = QStringLiteral("yyyy-mm-dd hh:nn:ss");
         return v.typeId() == QMetaType::QTime ? Formats::time(v.toTime(), picture)
@@ -318,11 +339,17 @@ QString GridModel::formatValue(int column, const QVariant& v) const {
     }
 }
 
-QString GridModel::displayText(int row, int column) const { return formatValue(column, value(row, column)); }
+QString GridModel::displayText(int row, int column) const {
+    return formatValue(column, value(row, column));
+}
 
-int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rowCount_;
+}
 
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount_ || index.column() >= int(columns_.size())) return {};

@@ -52,14 +52,17 @@ public:
     }
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override { emit view_->contextMenuRequested(event->globalPos()); }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        emit view_->contextMenuRequested(event->globalPos());
+    }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const QModelIndex index = indexAt(event->pos());
         const int row = view_->rows()->sourceRow(index);
         if (row >= 0 && view_->hasDoubleClickHandler()) {
             // The owner's handler takes the double click instead of the cell editor.
-            emit view_->cellDoubleClicked(view_->model()->dataPosition(row), view_->model()->column(index.column()).name);
+            emit view_->cellDoubleClicked(view_->model()->dataPosition(row),
+                                          view_->model()->column(index.column()).name);
             return;
         }
         QTreeView::mouseDoubleClickEvent(event);
@@ -67,7 +70,8 @@ protected:
 
     // Group rows are drawn across the row: the tree decoration and the group's text start at the
     // first shown column, whichever column that is.
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
         if (RowKind(index.data(RowKindRole).toInt()) != RowKind::Group) {
             QTreeView::drawRow(painter, option, index);
             return;
@@ -76,7 +80,8 @@ protected:
         QBrush back = style ? view_->delegate_->background(*style) : QBrush();
         if (back.style() == Qt::NoBrush) back = option.palette.brush(QPalette::AlternateBase);
         painter->fillRect(option.rect, back);
-        if (selectionModel()->isSelected(index) || currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
+        if (selectionModel()->isSelected(index) ||
+            currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
             QColor focus = option.palette.color(QPalette::Highlight);
             focus.setAlpha(64);
             painter->fillRect(option.rect, focus);
@@ -90,8 +95,10 @@ protected:
         QFont font = option.font;
         if (style && style->font) font = style->font->toQFont();
         painter->setFont(font);
-        painter->setPen(style && style->textColor ? toQColor(*style->textColor) : option.palette.color(QPalette::Text));
-        const QRect text(branches.right() + 4, option.rect.top(), viewport()->width() - branches.right(), option.rect.height());
+        painter->setPen(style && style->textColor ? toQColor(*style->textColor)
+                                                  : option.palette.color(QPalette::Text));
+        const QRect text(branches.right() + 4, option.rect.top(), viewport()->width() - branches.right(),
+                         option.rect.height());
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         painter->restore();
     }
@@ -163,8 +170,8 @@ protected:
             std::abs(event->pos().y() - pressPos_.y()) > height()) {
             const int column = pressed_;
             pressed_ = -1;
-            QMouseEvent release(QEvent::MouseButtonRelease, pressPos_, event->globalPosition(), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, pressPos_, event->globalPosition(),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QHeaderView::mouseReleaseEvent(&release); // ends the header's own move
             auto* mime = new QMimeData;
             mime->setData(QString::fromLatin1(ColumnMime), view_->model()->column(column).name.toUtf8());
@@ -192,7 +199,9 @@ private:
 
 class BandHeader : public QWidget {
 public:
-    explicit BandHeader(GridView* view) : QWidget(view), view_(view) { setFixedHeight(fontMetrics().height() + 8); }
+    explicit BandHeader(GridView* view) : QWidget(view), view_(view) {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -204,12 +213,14 @@ protected:
             if (!bands[size_t(b)].visible) continue;
             QRect span;
             for (int c = 0; c < view_->columnCount(); ++c)
-                if (view_->bandOf(c) == b && !view_->header_->isSectionHidden(c)) span |= view_->sectionRect(c, width());
+                if (view_->bandOf(c) == b && !view_->header_->isSectionHidden(c))
+                    span |= view_->sectionRect(c, width());
             if (span.isEmpty()) continue;
             span.setTop(0);
             span.setHeight(height());
             // The caption stays in the shown part of a band that is scrolled partly away.
-            if (!view_->fixedColumn(view_->bandFirstColumn(b))) span.setLeft(std::max(span.left(), view_->frozenRight()));
+            if (!view_->fixedColumn(view_->bandFirstColumn(b)))
+                span.setLeft(std::max(span.left(), view_->frozenRight()));
             span.setRight(std::min(span.right(), width() - 1));
             if (span.width() <= 0) continue;
             QStyleOptionHeader option;
@@ -243,9 +254,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const Style* style = view_->delegate_->style(QStringLiteral("Footer"));
-        p.fillRect(rect(), style && style->color ? view_->delegate_->background(*style) : palette().brush(QPalette::Button));
+        p.fillRect(rect(), style && style->color ? view_->delegate_->background(*style)
+                                                 : palette().brush(QPalette::Button));
         if (style && style->font) p.setFont(style->font->toQFont());
-        p.setPen(style && style->textColor ? toQColor(*style->textColor) : palette().color(QPalette::ButtonText));
+        p.setPen(style && style->textColor ? toQColor(*style->textColor)
+                                           : palette().color(QPalette::ButtonText));
         for (int c = 0; c < view_->columnCount(); ++c) {
             if (view_->header_->isSectionHidden(c)) continue;
             const QString text = view_->rows()->footerText(c);
@@ -287,14 +300,16 @@ protected:
         }
         const QStringList groups = view_->grouping();
         if (groups.isEmpty()) {
-            p.drawText(rect().adjusted(6, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Drag a column header here to group by that column"));
+            p.drawText(rect().adjusted(6, 0, 0, 0), Qt::AlignVCenter,
+                       QStringLiteral("Drag a column header here to group by that column"));
             return;
         }
         for (int i = 0; i < groups.size(); ++i) {
             QStyleOptionHeader option;
             option.initFrom(this);
             option.rect = chip(i);
-            option.text = view_->model()->headerData(view_->columnIndex(groups.at(i)), Qt::Horizontal).toString();
+            option.text =
+                view_->model()->headerData(view_->columnIndex(groups.at(i)), Qt::Horizontal).toString();
             option.textAlignment = Qt::AlignCenter;
             style()->drawControl(QStyle::CE_Header, &option, &p, this);
         }
@@ -395,7 +410,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-GridView::GridView(ViewKind kind, QWidget* parent) : QWidget(parent), kind_(kind == ViewKind::Card ? ViewKind::Table : kind) {
+GridView::GridView(ViewKind kind, QWidget* parent)
+    : QWidget(parent), kind_(kind == ViewKind::Card ? ViewKind::Table : kind) {
     model_ = new GridModel(this);
     rows_ = new GroupedModel(model_, this);
     delegate_ = new GridDelegate(model_, this);
@@ -423,8 +439,10 @@ GridView::GridView(ViewKind kind, QWidget* parent) : QWidget(parent), kind_(kind
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setFrameShape(QFrame::NoFrame);
     frozen_->hide();
-    connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, tree_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, tree_->verticalScrollBar(),
+            &QScrollBar::setValue);
     for (GridTree* t : {tree_, frozen_}) {
         GridTree* other = t == tree_ ? frozen_ : tree_;
         connect(t, &QTreeView::expanded, this, [this, other](const QModelIndex& i) {
@@ -473,7 +491,8 @@ GridView::GridView(ViewKind kind, QWidget* parent) : QWidget(parent), kind_(kind
     connect(rows_, &GroupedModel::summariesChanged, footer_, qOverload<>(&QWidget::update));
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { treeCurrentChanged(current); });
-    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::treeSelectionChanged);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GridView::treeSelectionChanged);
     connect(navigator_, &Navigator::error, this, &GridView::reportError);
     setMultiSelect(false);
 }
@@ -487,9 +506,15 @@ void GridView::setDataSource(db::DataSource* source) {
     navigator_->setDataSource(source);
 }
 
-db::DataSource* GridView::dataSource() const { return model_->dataSource(); }
-db::DataSet* GridView::dataSet() const { return model_->dataSet(); }
-QTreeView* GridView::treeView() const { return tree_; }
+db::DataSource* GridView::dataSource() const {
+    return model_->dataSource();
+}
+db::DataSet* GridView::dataSet() const {
+    return model_->dataSet();
+}
+QTreeView* GridView::treeView() const {
+    return tree_;
+}
 
 void GridView::setColumns(std::vector<GridColumn> columns) {
     design_ = columns;
@@ -500,9 +525,13 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
         model_->setColumns(std::move(columns));
 }
 
-int GridView::columnCount() const { return model_->columnCount(); }
+int GridView::columnCount() const {
+    return model_->columnCount();
+}
 
-int GridView::columnIndex(const QString& name) const { return model_->columnIndex(name); }
+int GridView::columnIndex(const QString& name) const {
+    return model_->columnIndex(name);
+}
 
 GridColumn& GridView::column(const QString& name) {
     const int c = columnIndex(name);
@@ -596,7 +625,8 @@ bool GridView::fixedColumn(int column) const {
 void GridView::setBands(std::vector<Band> bands) {
     bands_ = std::move(bands);
     bandOrder_.clear();
-    for (int b = 0; b < int(bands_.size()); ++b) bandOrder_.push_back(b);
+    for (int b = 0; b < int(bands_.size()); ++b)
+        bandOrder_.push_back(b);
     normalizeBandOrder();
     updateFrozen();
 }
@@ -619,13 +649,15 @@ void GridView::setBandHeadersVisible(bool visible) {
 void GridView::normalizeBandOrder() {
     if (kind_ != ViewKind::Banded || bands_.empty() || header_->count() == 0) return;
     std::vector<int> order;
-    for (int v = 0; v < header_->count(); ++v) order.push_back(header_->logicalIndex(v));
+    for (int v = 0; v < header_->count(); ++v)
+        order.push_back(header_->logicalIndex(v));
     std::vector<int> rank(bands_.size());
     int next = 0;
     for (int fixed = 1; fixed >= 0; --fixed)
         for (int b : bandOrder_)
             if (bands_[size_t(b)].fixedLeft == bool(fixed)) rank[size_t(b)] = next++;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank[size_t(bandOf(a))] < rank[size_t(bandOf(b))]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return rank[size_t(bandOf(a))] < rank[size_t(bandOf(b))]; });
     const QSignalBlocker block(header_);
     for (int v = 0; v < int(order.size()); ++v) {
         const int from = header_->visualIndex(order[size_t(v)]);
@@ -641,8 +673,10 @@ int GridView::frozenRight() const {
 QRect GridView::sectionRect(int column, int) const {
     const int offset = tree_->frameWidth();
     if (fixedColumn(column) && frozen_->isVisible())
-        return QRect(offset + frozenHeader_->sectionViewportPosition(column), 0, frozenHeader_->sectionSize(column), height());
-    return QRect(offset + header_->sectionViewportPosition(column), 0, header_->sectionSize(column), height());
+        return QRect(offset + frozenHeader_->sectionViewportPosition(column), 0,
+                     frozenHeader_->sectionSize(column), height());
+    return QRect(offset + header_->sectionViewportPosition(column), 0, header_->sectionSize(column),
+                 height());
 }
 
 void GridView::updateFrozen() {
@@ -659,7 +693,8 @@ void GridView::updateFrozen() {
         const bool show = fixedColumn(c) && !header_->isSectionHidden(c);
         frozenHeader_->setSectionHidden(c, !show);
         if (show) {
-            if (frozenHeader_->sectionSize(c) != header_->sectionSize(c)) frozenHeader_->resizeSection(c, header_->sectionSize(c));
+            if (frozenHeader_->sectionSize(c) != header_->sectionSize(c))
+                frozenHeader_->resizeSection(c, header_->sectionSize(c));
             width += header_->sectionSize(c);
         }
     }
@@ -695,11 +730,21 @@ void GridView::updateParts() {
 
 // ---- Behaviour ----
 
-void GridView::setReadOnly(bool readOnly) { model_->setReadOnly(readOnly); }
-bool GridView::readOnly() const { return model_->readOnly(); }
-void GridView::setGridMode(bool on) { rows_->setGridMode(on); }
-bool GridView::gridMode() const { return rows_->gridMode(); }
-void GridView::setCaseInsensitive(bool on) { rows_->setCaseInsensitive(on); }
+void GridView::setReadOnly(bool readOnly) {
+    model_->setReadOnly(readOnly);
+}
+bool GridView::readOnly() const {
+    return model_->readOnly();
+}
+void GridView::setGridMode(bool on) {
+    rows_->setGridMode(on);
+}
+bool GridView::gridMode() const {
+    return rows_->gridMode();
+}
+void GridView::setCaseInsensitive(bool on) {
+    rows_->setCaseInsensitive(on);
+}
 
 void GridView::setMultiSelect(bool on) {
     multiSelect_ = on;
@@ -709,7 +754,8 @@ void GridView::setMultiSelect(bool on) {
     if (!on) {
         tree_->selectionModel()->clearSelection();
         const QModelIndex current = tree_->currentIndex();
-        if (current.isValid()) tree_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (current.isValid())
+            tree_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -723,12 +769,24 @@ void GridView::setConfirmDelete(bool confirm) {
     navigator_->setConfirmDelete(confirm);
 }
 
-void GridView::setGroupByBoxVisible(bool visible) { groupBox_->setVisible(visible); }
-bool GridView::groupByBoxVisible() const { return !groupBox_->isHidden(); }
-void GridView::setFooterVisible(bool visible) { footer_->setVisible(visible); }
-bool GridView::footerVisible() const { return !footer_->isHidden(); }
-void GridView::setGroupFootersVisible(bool visible) { rows_->setGroupFooters(visible); }
-void GridView::setNavigatorVisible(bool visible) { navigator_->setVisible(visible); }
+void GridView::setGroupByBoxVisible(bool visible) {
+    groupBox_->setVisible(visible);
+}
+bool GridView::groupByBoxVisible() const {
+    return !groupBox_->isHidden();
+}
+void GridView::setFooterVisible(bool visible) {
+    footer_->setVisible(visible);
+}
+bool GridView::footerVisible() const {
+    return !footer_->isHidden();
+}
+void GridView::setGroupFootersVisible(bool visible) {
+    rows_->setGroupFooters(visible);
+}
+void GridView::setNavigatorVisible(bool visible) {
+    navigator_->setVisible(visible);
+}
 
 void GridView::reportError(const QString& message) {
     if (isSignalConnected(QMetaMethod::fromSignal(&GridView::error)))
@@ -739,7 +797,9 @@ void GridView::reportError(const QString& message) {
 
 // ---- Sorting, grouping, filtering ----
 
-db::Sort GridView::sort() const { return rows_->sort(); }
+db::Sort GridView::sort() const {
+    return rows_->sort();
+}
 
 QString GridView::fieldNameOf(const QString& column) const {
     const int c = columnIndex(column);
@@ -747,8 +807,10 @@ QString GridView::fieldNameOf(const QString& column) const {
 }
 
 db::Filter GridView::withFieldNames(db::Filter filter) const {
-    for (db::Condition& c : filter.conditions) c.column = fieldNameOf(c.column);
-    for (db::Filter& g : filter.groups) g = withFieldNames(g);
+    for (db::Condition& c : filter.conditions)
+        c.column = fieldNameOf(c.column);
+    for (db::Filter& g : filter.groups)
+        g = withFieldNames(g);
     return filter;
 }
 
@@ -759,18 +821,23 @@ void GridView::setSortKeys(const db::Sort& sort, bool tell) {
     groupBox_->update();
     if (!tell) return;
     db::Sort byField = sort;
-    for (db::SortKey& k : byField) k.column = fieldNameOf(k.column);
+    for (db::SortKey& k : byField)
+        k.column = fieldNameOf(k.column);
     emit sortingChanged(byField);
 }
 
-void GridView::setSort(const db::Sort& sort) { setSortKeys(sort, true); }
+void GridView::setSort(const db::Sort& sort) {
+    setSortKeys(sort, true);
+}
 
 void GridView::headerClicked(int logical) {
     if (!sortingAllowed_ || logical < 0 || !model_->column(logical).sortable) return;
     const QString name = model_->column(logical).name;
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
     db::Sort sort = rows_->sort();
-    auto it = std::find_if(sort.begin(), sort.end(), [&](const db::SortKey& k) { return k.column.compare(name, Qt::CaseInsensitive) == 0; });
+    auto it = std::find_if(sort.begin(), sort.end(), [&](const db::SortKey& k) {
+        return k.column.compare(name, Qt::CaseInsensitive) == 0;
+    });
     if (mods & Qt::ControlModifier) {
         if (it != sort.end()) sort.erase(it); // Ctrl-click takes the column out of the order
     } else if (mods & Qt::ShiftModifier) {
@@ -783,14 +850,18 @@ void GridView::headerClicked(int logical) {
         // Grouping columns keep their place at the front of the order.
         db::Sort kept;
         for (const db::SortKey& k : sort)
-            if (grouping().contains(k.column, Qt::CaseInsensitive) && k.column.compare(name, Qt::CaseInsensitive) != 0) kept.push_back(k);
+            if (grouping().contains(k.column, Qt::CaseInsensitive) &&
+                k.column.compare(name, Qt::CaseInsensitive) != 0)
+                kept.push_back(k);
         kept.push_back({name, descending});
         sort = kept;
     }
     setSort(sort);
 }
 
-QStringList GridView::grouping() const { return rows_->grouping(); }
+QStringList GridView::grouping() const {
+    return rows_->grouping();
+}
 
 void GridView::setGrouping(const QStringList& columns) {
     if (gridMode() && !columns.isEmpty()) return; // the query's rows are not grouped
@@ -872,7 +943,8 @@ void GridView::showColumnChooser() {
         item->setCheckState(header_->isSectionHidden(c) ? Qt::Unchecked : Qt::Checked);
     }
     connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        setColumnVisible(model_->column(item->data(Qt::UserRole).toInt()).name, item->checkState() == Qt::Checked);
+        setColumnVisible(model_->column(item->data(Qt::UserRole).toInt()).name,
+                         item->checkState() == Qt::Checked);
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -890,41 +962,56 @@ void GridView::showHeaderMenu(const QPoint& globalPos, int logical) {
     auto sortBy = [this, name](bool descending) {
         db::Sort kept;
         for (const db::SortKey& k : sort())
-            if (grouping().contains(k.column, Qt::CaseInsensitive) && k.column.compare(name, Qt::CaseInsensitive) != 0) kept.push_back(k);
+            if (grouping().contains(k.column, Qt::CaseInsensitive) &&
+                k.column.compare(name, Qt::CaseInsensitive) != 0)
+                kept.push_back(k);
         kept.push_back({name, descending});
         setSort(kept);
     };
     // Entries in a fixed order: windows hide some by position (4 to 9: grouping and footers).
     menu.addAction(QStringLiteral("Sort Ascending"), this, [sortBy] { sortBy(false); })->setEnabled(sortable);
     menu.addAction(QStringLiteral("Sort Descending"), this, [sortBy] { sortBy(true); })->setEnabled(sortable);
-    menu.addAction(QStringLiteral("Clear Sorting"), this, [this, name] {
-        db::Sort s = sort();
-        s.erase(std::remove_if(s.begin(), s.end(), [&](const db::SortKey& k) { return k.column.compare(name, Qt::CaseInsensitive) == 0; }), s.end());
-        setSort(s);
-    })->setEnabled(sortable);
+    menu.addAction(QStringLiteral("Clear Sorting"), this,
+                   [this, name] {
+                       db::Sort s = sort();
+                       s.erase(std::remove_if(s.begin(), s.end(),
+                                              [&](const db::SortKey& k) {
+                                                  return k.column.compare(name, Qt::CaseInsensitive) == 0;
+                                              }),
+                               s.end());
+                       setSort(s);
+                   })
+        ->setEnabled(sortable);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Group By This Field"), this, [this, name] {
-        QStringList g = grouping();
-        if (!g.contains(name, Qt::CaseInsensitive)) g << name;
-        setGrouping(g);
-    })->setEnabled(groupable);
-    QAction* box = menu.addAction(QStringLiteral("Group By Box"), this, [this](bool on) { setGroupByBoxVisible(on); });
+    menu.addAction(QStringLiteral("Group By This Field"), this,
+                   [this, name] {
+                       QStringList g = grouping();
+                       if (!g.contains(name, Qt::CaseInsensitive)) g << name;
+                       setGrouping(g);
+                   })
+        ->setEnabled(groupable);
+    QAction* box =
+        menu.addAction(QStringLiteral("Group By Box"), this, [this](bool on) { setGroupByBoxVisible(on); });
     box->setCheckable(true);
     box->setChecked(groupByBoxVisible());
     box->setEnabled(groupingAllowed_ && !gridMode());
     menu.addSeparator();
-    QAction* footer = menu.addAction(QStringLiteral("Footer"), this, [this](bool on) { setFooterVisible(on); });
+    QAction* footer =
+        menu.addAction(QStringLiteral("Footer"), this, [this](bool on) { setFooterVisible(on); });
     footer->setCheckable(true);
     footer->setChecked(footerVisible());
-    QAction* groupFooters = menu.addAction(QStringLiteral("Group Footers"), this, [this](bool on) { setGroupFootersVisible(on); });
+    QAction* groupFooters = menu.addAction(QStringLiteral("Group Footers"), this,
+                                           [this](bool on) { setGroupFootersVisible(on); });
     groupFooters->setCheckable(true);
     groupFooters->setChecked(rows_->groupFooters());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Remove This Column"), this, [this, name] { setColumnVisible(name, false); })
+    menu.addAction(QStringLiteral("Remove This Column"), this,
+                   [this, name] { setColumnVisible(name, false); })
         ->setEnabled(onColumn);
     menu.addAction(QStringLiteral("Field Chooser"), this, &GridView::showColumnChooser);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Best Fit"), this, [this, logical] { bestFit(logical); })->setEnabled(onColumn);
+    menu.addAction(QStringLiteral("Best Fit"), this, [this, logical] { bestFit(logical); })
+        ->setEnabled(onColumn);
     menu.addAction(QStringLiteral("Best Fit (all columns)"), this, [this] {
         for (int c = 0; c < model_->columnCount(); ++c)
             if (!header_->isSectionHidden(c)) bestFit(c);
@@ -947,9 +1034,13 @@ void GridView::setFooterSummaries(std::vector<SummaryItem> items) {
     footer_->update();
 }
 
-void GridView::setGroupSummaries(std::vector<SummaryItem> items) { rows_->setGroupSummaries(std::move(items)); }
+void GridView::setGroupSummaries(std::vector<SummaryItem> items) {
+    rows_->setGroupSummaries(std::move(items));
+}
 
-QString GridView::footerText(const QString& column) const { return rows_->footerText(columnIndex(column)); }
+QString GridView::footerText(const QString& column) const {
+    return rows_->footerText(columnIndex(column));
+}
 
 // ---- Rows and selection ----
 
@@ -963,7 +1054,8 @@ void GridView::syncCurrentFromModel(int row) {
     const QModelIndex index = rows_->indexOfRow(row, std::max(0, tree_->currentIndex().column()));
     if (!index.isValid() || index == tree_->currentIndex()) return;
     syncing_ = true;
-    const auto flags = multiSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    const auto flags = multiSelect_ ? QItemSelectionModel::NoUpdate
+                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     tree_->selectionModel()->setCurrentIndex(index, flags);
     tree_->scrollTo(index);
     syncing_ = false;
@@ -983,9 +1075,11 @@ void GridView::treeSelectionChanged(const QItemSelection& selected, const QItemS
     // By ranges of rows: a whole grid selected at once is one range, not a cell per column.
     QSet<int> gone;
     for (const QItemSelectionRange& range : deselected)
-        for (int r = range.top(); r <= range.bottom(); ++r) gone.insert(rows_->sourceRow(rows_->index(r, 0, range.parent())));
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            gone.insert(rows_->sourceRow(rows_->index(r, 0, range.parent())));
     if (!gone.isEmpty())
-        selectionOrder_.erase(std::remove_if(selectionOrder_.begin(), selectionOrder_.end(), [&](int row) { return gone.contains(row); }),
+        selectionOrder_.erase(std::remove_if(selectionOrder_.begin(), selectionOrder_.end(),
+                                             [&](int row) { return gone.contains(row); }),
                               selectionOrder_.end());
     QSet<int> have(selectionOrder_.begin(), selectionOrder_.end());
     std::vector<int> added;
@@ -1002,8 +1096,10 @@ void GridView::treeSelectionChanged(const QItemSelection& selected, const QItemS
         // Rows selected together (a range, Select All) join in screen order.
         const std::vector<int>& order = rows_->rowsInOrder();
         std::vector<int> rank(size_t(model_->rowCount()), 0);
-        for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i])] = int(i);
-        std::sort(added.begin(), added.end(), [&](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = int(i);
+        std::sort(added.begin(), added.end(),
+                  [&](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
     }
     selectionOrder_.insert(selectionOrder_.end(), added.begin(), added.end());
     emit selectionChanged();
@@ -1042,23 +1138,27 @@ void GridView::selectAll() {
     tree_->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void GridView::clearSelection() { tree_->selectionModel()->clearSelection(); }
+void GridView::clearSelection() {
+    tree_->selectionModel()->clearSelection();
+}
 
 void GridView::selectPosition(int position) {
     const QModelIndex index = rows_->indexOfRow(position);
     if (!index.isValid()) return;
-    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) tree_->expand(p);
-    tree_->selectionModel()->select(index, (multiSelect_ ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-                                               QItemSelectionModel::Rows);
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        tree_->expand(p);
+    tree_->selectionModel()->select(
+        index, (multiSelect_ ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                   QItemSelectionModel::Rows);
 }
 
 int GridView::deleteSelected() {
     db::DataSet* ds = dataSet();
     const std::vector<int> positions = selectedPositions();
     if (!ds || positions.empty()) return 0;
-    if (confirmDelete_ &&
-        !pelmo::ui::Dialogs::instance().okCancel(positions.size() == 1 ? QStringLiteral("Delete record?")
-                                                                       : QStringLiteral("Delete all selected records?")))
+    if (confirmDelete_ && !pelmo::ui::Dialogs::instance().okCancel(
+                              positions.size() == 1 ? QStringLiteral("Delete record?")
+                                                    : QStringLiteral("Delete all selected records?")))
         return 0;
     // Rows are found by bookmark first: every deletion moves the positions after it.
     std::vector<db::DataSet::Bookmark> marks;
@@ -1141,9 +1241,11 @@ void GridView::applyColumnLayout(const GridLayout& layout) {
         const int c = columnIndex(col.name);
         if (c < 0) continue;
         if (col.width > 0) header_->resizeSection(c, std::min(col.width, 4000));
-        header_->setSectionHidden(c, !col.visible || (kind_ == ViewKind::Banded && !bands_.empty() && !bands_[size_t(bandOf(c))].visible));
+        header_->setSectionHidden(c, !col.visible || (kind_ == ViewKind::Banded && !bands_.empty() &&
+                                                      !bands_[size_t(bandOf(c))].visible));
         positions.emplace_back(col.position, c);
-        if (col.sortIndex >= 0) sorted.emplace_back(col.sortIndex, db::SortKey{model_->column(c).name, col.descending});
+        if (col.sortIndex >= 0)
+            sorted.emplace_back(col.sortIndex, db::SortKey{model_->column(c).name, col.descending});
         if (col.groupIndex >= 0) groups.emplace_back(col.groupIndex, model_->column(c).name);
     }
     std::sort(positions.begin(), positions.end());
@@ -1160,41 +1262,52 @@ void GridView::applyColumnLayout(const GridLayout& layout) {
         if (b.index >= 0 && b.index < int(bands_.size())) bands_[size_t(b.index)].visible = b.visible;
     if (!layout.bands.empty() && layout.bands.size() == bands_.size()) {
         std::vector<BandLayout> order = layout.bands;
-        std::stable_sort(order.begin(), order.end(), [](const BandLayout& a, const BandLayout& b) { return a.position < b.position; });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const BandLayout& a, const BandLayout& b) { return a.position < b.position; });
         bandOrder_.clear();
         for (const BandLayout& b : order)
             if (b.index >= 0 && b.index < int(bands_.size())) bandOrder_.push_back(b.index);
         if (bandOrder_.size() != bands_.size()) {
             bandOrder_.clear();
-            for (int b = 0; b < int(bands_.size()); ++b) bandOrder_.push_back(b);
+            for (int b = 0; b < int(bands_.size()); ++b)
+                bandOrder_.push_back(b);
         }
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [index, key] : sorted) sortKeys.push_back(key);
+    for (const auto& [index, key] : sorted)
+        sortKeys.push_back(key);
     std::sort(groups.begin(), groups.end());
     QStringList grouping;
-    for (const auto& [index, name] : groups) grouping << name;
+    for (const auto& [index, name] : groups)
+        grouping << name;
     normalizeBandOrder();
     // A restored order that differs reaches the owner too, so that a grid-mode query follows it.
     const db::Sort before = sort();
     const bool changed = before.size() != sortKeys.size() ||
-                         !std::equal(before.begin(), before.end(), sortKeys.begin(), [](const db::SortKey& a, const db::SortKey& b) {
-                             return a.column.compare(b.column, Qt::CaseInsensitive) == 0 && a.descending == b.descending;
-                         });
+                         !std::equal(before.begin(), before.end(), sortKeys.begin(),
+                                     [](const db::SortKey& a, const db::SortKey& b) {
+                                         return a.column.compare(b.column, Qt::CaseInsensitive) == 0 &&
+                                                a.descending == b.descending;
+                                     });
     setSortKeys(sortKeys, changed);
     if (!gridMode()) setGrouping(grouping);
     updateFrozen();
 }
 
-void GridView::storeLayout(const QString& path) const { grid::storeLayout(path, objectName(), columnLayout()); }
+void GridView::storeLayout(const QString& path) const {
+    grid::storeLayout(path, objectName(), columnLayout());
+}
 
-void GridView::restoreLayout(const QString& path) { applyColumnLayout(grid::restoreLayout(path, objectName())); }
+void GridView::restoreLayout(const QString& path) {
+    applyColumnLayout(grid::restoreLayout(path, objectName()));
+}
 
 void GridView::resetLayout() {
     columnsBuilt_ = -1;
     setColumns(design_);
     bandOrder_.clear();
-    for (int b = 0; b < int(bands_.size()); ++b) bandOrder_.push_back(b);
+    for (int b = 0; b < int(bands_.size()); ++b)
+        bandOrder_.push_back(b);
     rebuildColumns();
     setSortKeys(designSort_, false);
     setGrouping(designGrouping_);
@@ -1224,7 +1337,8 @@ void GridView::styleSheetChanged() {
 
 void GridView::applyStyles() {
     // The parts drawn by Qt itself take their colours and fonts from palettes.
-    auto apply = [this](QWidget* w, const QString& element, QPalette::ColorRole back, QPalette::ColorRole text) {
+    auto apply = [this](QWidget* w, const QString& element, QPalette::ColorRole back,
+                        QPalette::ColorRole text) {
         QPalette palette = QApplication::palette(w);
         QFont font = QApplication::font(w);
         if (const Style* s = delegate_->style(element)) {
@@ -1240,11 +1354,13 @@ void GridView::applyStyles() {
         if (const Style* content = delegate_->style(QStringLiteral("Content")); content && content->font)
             t->setFont(content->font->toQFont());
     }
-    for (GridHeader* h : {header_, frozenHeader_}) apply(h, QStringLiteral("Header"), QPalette::Button, QPalette::ButtonText);
+    for (GridHeader* h : {header_, frozenHeader_})
+        apply(h, QStringLiteral("Header"), QPalette::Button, QPalette::ButtonText);
     apply(filterBox_, QStringLiteral("FilterBox"), QPalette::Window, QPalette::WindowText);
     tree_->viewport()->update();
     frozen_->viewport()->update();
-    for (QWidget* w : std::initializer_list<QWidget*>{bandHeader_, footer_, groupBox_}) w->update();
+    for (QWidget* w : std::initializer_list<QWidget*>{bandHeader_, footer_, groupBox_})
+        w->update();
 }
 
 // ---- Export ----
@@ -1262,7 +1378,8 @@ std::unique_ptr<ExportSource> GridView::exportSource(bool selectedOnly) const {
     source->setFooter(footerVisible());
     if (selectedOnly && multiSelect_) {
         std::vector<int> rows;
-        for (int p : selectedPositions()) rows.push_back(p);
+        for (int p : selectedPositions())
+            rows.push_back(p);
         source->setOnlyRows(rows);
     }
     return source;

@@ -2,9 +2,9 @@
 #include "export.h"
 #include "grid_column.h"
 #include "layout.h"
+#include "platform/db/filter.h"
 #include "style_sheet.h"
 #include "summary.h"
-#include "platform/db/filter.h"
 #include <QItemSelection>
 #include <QMetaMethod>
 #include <QSet>
@@ -156,9 +156,9 @@ public:
     // ---- Layout ----
     GridLayout columnLayout() const;
     void applyColumnLayout(const GridLayout& layout);
-    void storeLayout(const QString& path) const;   // throws LayoutError
-    void restoreLayout(const QString& path);       // throws LayoutError (the view keeps its layout)
-    void resetLayout();                            // the design-time columns, sort and grouping
+    void storeLayout(const QString& path) const; // throws LayoutError
+    void restoreLayout(const QString& path);     // throws LayoutError (the view keeps its layout)
+    void resetLayout();                          // the design-time columns, sort and grouping
     // Takes the current sort and grouping as the design that resetLayout returns to.
     void setDesignDefaults();
 
@@ -209,7 +209,9 @@ private:
     int bandOf(int column) const;
     int bandFirstColumn(int band) const;
     int frozenRight() const;
-    bool hasDoubleClickHandler() const { return isSignalConnected(QMetaMethod::fromSignal(&GridView::cellDoubleClicked)); }
+    bool hasDoubleClickHandler() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&GridView::cellDoubleClicked));
+    }
     bool fixedColumn(int column) const;
     void setSortKeys(const db::Sort& sort, bool tell);
     QString fieldNameOf(const QString& column) const;
@@ -236,8 +238,8 @@ private:
     db::Sort designSort_;
     QStringList designGrouping_;
     std::vector<Band> bands_;
-    std::vector<int> bandOrder_; // band indexes in screen order
-    int columnsBuilt_ = -1;      // the column count the header was last sized for
+    std::vector<int> bandOrder_;              // band indexes in screen order
+    int columnsBuilt_ = -1;                   // the column count the header was last sized for
     std::optional<GridLayout> pendingLayout_; // restored before the columns existed
     bool bandHeadersVisible_ = true;
     bool multiSelect_ = false;

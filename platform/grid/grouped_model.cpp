@@ -47,7 +47,8 @@ void GroupedModel::setFilter(const db::Filter& filter) {
         for (const db::Condition& c : f.conditions)
             if (source_->columnIndex(c.column) < 0)
                 throw db::Error(QStringLiteral("The grid has no column %1").arg(c.column));
-        for (const db::Filter& g : f.groups) check(g);
+        for (const db::Filter& g : f.groups)
+            check(g);
     };
     check(filter);
     filter_ = filter;
@@ -99,7 +100,9 @@ void GroupedModel::rebuild() {
     order_.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         if (!gridMode_ && !filter_.isEmpty() && r != insertRow) {
-            auto valueOf = [&](const QString& column) { return columnData(source_->columnIndex(column))[size_t(r)]; };
+            auto valueOf = [&](const QString& column) {
+                return columnData(source_->columnIndex(column))[size_t(r)];
+            };
             if (!db::evaluate(filter_, valueOf)) continue;
         }
         order_.push_back(r);
@@ -116,19 +119,23 @@ void GroupedModel::rebuild() {
             if (source_->columnIndex(k.column) == column) return k.descending;
         return false;
     };
-    for (int g : groups) keys.push_back({g, descendingOf(g)});
+    for (int g : groups)
+        keys.push_back({g, descendingOf(g)});
     if (!gridMode_)
         for (const db::SortKey& k : sort_) {
             const int c = source_->columnIndex(k.column);
-            if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end()) keys.push_back({c, k.descending});
+            if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end())
+                keys.push_back({c, k.descending});
         }
     if (!keys.empty()) {
         std::vector<const std::vector<QVariant>*> values;
-        for (const Key& k : keys) values.push_back(&columnData(k.column));
+        for (const Key& k : keys)
+            values.push_back(&columnData(k.column));
         const auto end = !order_.empty() && order_.back() == insertRow ? order_.end() - 1 : order_.end();
         std::stable_sort(order_.begin(), end, [&](int a, int b) {
             for (size_t k = 0; k < keys.size(); ++k) {
-                const int c = db::compareValues((*values[k])[size_t(a)], (*values[k])[size_t(b)], caseInsensitive_);
+                const int c =
+                    db::compareValues((*values[k])[size_t(a)], (*values[k])[size_t(b)], caseInsensitive_);
                 if (c != 0) return keys[k].descending ? c > 0 : c < 0;
             }
             return false;
@@ -160,7 +167,8 @@ void GroupedModel::rebuild() {
         while (start < last) {
             const QVariant& value = values[size_t(order_[size_t(start)])];
             int end = start + 1;
-            while (end < last && db::compareValues(values[size_t(order_[size_t(end)])], value, caseInsensitive_) == 0)
+            while (end < last &&
+                   db::compareValues(values[size_t(order_[size_t(end)])], value, caseInsensitive_) == 0)
                 ++end;
             Node g;
             g.kind = RowKind::Group;
@@ -186,12 +194,14 @@ void GroupedModel::rebuild() {
     build(0, 0, int(order_.size()), -1);
 }
 
-void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles) {
     summaryCache_.clear();
     columnCache_.clear();
     if (bottomRight.row() - topLeft.row() > 64) {
         if (!top_.empty())
-            emit dataChanged(index(0, topLeft.column()), index(int(top_.size()) - 1, bottomRight.column()), roles);
+            emit dataChanged(index(0, topLeft.column()), index(int(top_.size()) - 1, bottomRight.column()),
+                             roles);
     } else {
         for (int r = topLeft.row(); r <= bottomRight.row() && r < int(nodeOfRow_.size()); ++r) {
             const int node = nodeOfRow_[size_t(r)];
@@ -213,7 +223,8 @@ QVariant GroupedModel::summaryOver(const SummaryItem& item, int first, int last)
     const std::vector<QVariant>& all = columnData(column);
     std::vector<QVariant> values;
     values.reserve(size_t(last - first));
-    for (int i = first; i < last; ++i) values.push_back(all[size_t(order_[size_t(i)])]);
+    for (int i = first; i < last; ++i)
+        values.push_back(all[size_t(order_[size_t(i)])]);
     const QVariant result = computeSummary(item.kind, values);
     summaryCache_.insert(key, result);
     return result;
@@ -238,7 +249,8 @@ QString GroupedModel::footerText(int column, const QModelIndex& group) const {
     const std::vector<SummaryItem>& items = group.isValid() ? groupItems_ : footer_;
     QStringList texts;
     for (const SummaryItem& item : items)
-        if (source_->columnIndex(item.column) == column) texts << summaryText(item, summaryValue(item, group));
+        if (source_->columnIndex(item.column) == column)
+            texts << summaryText(item, summaryValue(item, group));
     return texts.join(u' ');
 }
 
@@ -294,9 +306,13 @@ int GroupedModel::rowCount(const QModelIndex& parent) const {
     return int(childrenOf(nodeOf(parent)).size());
 }
 
-int GroupedModel::columnCount(const QModelIndex&) const { return source_->columnCount(); }
+int GroupedModel::columnCount(const QModelIndex&) const {
+    return source_->columnCount();
+}
 
-bool GroupedModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool GroupedModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
 
 QVariant GroupedModel::data(const QModelIndex& index, int role) const {
     const int id = nodeOf(index);

@@ -1,7 +1,7 @@
 #pragma once
 #include "grid_model.h"
-#include "summary.h"
 #include "platform/db/filter.h"
+#include "summary.h"
 #include <QAbstractItemModel>
 #include <functional>
 
@@ -78,9 +78,9 @@ signals:
 private:
     struct Node {
         RowKind kind = RowKind::Data;
-        int parent = -1;      // node index; -1 top level
-        int row = 0;          // row within the parent
-        int sourceRow = -1;   // data rows
+        int parent = -1;    // node index; -1 top level
+        int row = 0;        // row within the parent
+        int sourceRow = -1; // data rows
         int level = 0;
         int groupColumn = -1; // group rows
         QVariant groupValue;
@@ -89,9 +89,12 @@ private:
     };
     void rebuild();
     void sourceReset();
-    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles);
     int nodeOf(const QModelIndex& index) const { return index.isValid() ? int(index.internalId()) : -1; }
-    const std::vector<int>& childrenOf(int node) const { return node < 0 ? top_ : nodes_[size_t(node)].children; }
+    const std::vector<int>& childrenOf(int node) const {
+        return node < 0 ? top_ : nodes_[size_t(node)].children;
+    }
     std::vector<int> columnIndexes(const QStringList& names) const;
     QVariant summaryOver(const SummaryItem& item, int first, int last) const;
     const std::vector<QVariant>& columnData(int column) const;
@@ -108,8 +111,8 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<int> top_;
-    std::vector<int> order_;       // flat rows in view order
-    std::vector<int> nodeOfRow_;   // flat row -> node, -1 when filtered out
+    std::vector<int> order_;     // flat rows in view order
+    std::vector<int> nodeOfRow_; // flat row -> node, -1 when filtered out
     mutable QHash<QString, QVariant> summaryCache_;
     mutable QHash<int, std::vector<QVariant>> columnCache_; // by column, until the data changes
 };

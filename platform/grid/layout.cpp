@@ -28,7 +28,8 @@ bool readBool(const pelmo::ui::IniFile& ini, const QString& section, const QStri
 
 void storeLayout(const QString& path, const QString& viewName, const GridLayout& layout) {
     pelmo::ui::IniFile ini(path);
-    for (const QString& section : ini.sections()) ini.eraseSection(section);
+    for (const QString& section : ini.sections())
+        ini.eraseSection(section);
     ini.writeInteger(viewName, QStringLiteral("Version"), LayoutVersion);
     ini.writeInteger(viewName, QStringLiteral("ColumnCount"), int(layout.columns.size()));
     ini.writeInteger(viewName, QStringLiteral("BandCount"), int(layout.bands.size()));
@@ -51,7 +52,8 @@ void storeLayout(const QString& path, const QString& viewName, const GridLayout&
 
 GridLayout restoreLayout(const QString& path, const QString& viewName) {
     pelmo::ui::IniFile ini(path);
-    if (!ini.isValid()) throw LayoutError(QStringLiteral("Could not read %1: %2").arg(path, ini.errorString()));
+    if (!ini.isValid())
+        throw LayoutError(QStringLiteral("Could not read %1: %2").arg(path, ini.errorString()));
     if (!ini.sectionExists(viewName))
         throw LayoutError(QStringLiteral("%1 holds no layout of %2").arg(path, viewName));
     const int version = readInt(ini, viewName, QStringLiteral("Version"), 0);

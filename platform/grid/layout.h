@@ -8,19 +8,19 @@ namespace grid {
 // What a view keeps of its columns between runs: order, widths, visibility, sort and grouping,
 // and the order and visibility of its bands.
 struct ColumnLayout {
-    QString name;           // the column's name in its view
-    int position = 0;       // screen order among all columns
-    int width = 0;          // pixels
+    QString name;     // the column's name in its view
+    int position = 0; // screen order among all columns
+    int width = 0;    // pixels
     bool visible = true;
-    int sortIndex = -1;     // place among the sorted columns; -1 unsorted
+    int sortIndex = -1; // place among the sorted columns; -1 unsorted
     bool descending = false;
-    int groupIndex = -1;    // place among the grouping columns; -1 not grouped
+    int groupIndex = -1; // place among the grouping columns; -1 not grouped
 
     bool operator==(const ColumnLayout&) const = default;
 };
 
 struct BandLayout {
-    int index = 0;          // the band's design index
+    int index = 0; // the band's design index
     int position = 0;
     bool visible = true;
 

@@ -52,7 +52,8 @@ void ModelExportSource::forEachRow(const std::function<void(const ExportRow&)>& 
         case RowKind::GroupFooter:
             if (onlySome_) return; // its summaries count rows that are not written
             row.kind = ExportRow::Kind::GroupFooter;
-            for (int c : columns_) row.texts << model_.footerText(c, index.parent());
+            for (int c : columns_)
+                row.texts << model_.footerText(c, index.parent());
             break;
         case RowKind::Data: {
             const int r = model_.sourceRow(index);
@@ -74,7 +75,8 @@ void ModelExportSource::forEachRow(const std::function<void(const ExportRow&)>& 
     if (footer_ && !onlySome_ && !model_.footerSummaries().empty()) {
         ExportRow row;
         row.kind = ExportRow::Kind::Footer;
-        for (int c : columns_) row.texts << model_.footerText(c);
+        for (int c : columns_)
+            row.texts << model_.footerText(c);
         emitRow(row);
     }
 }

@@ -13,10 +13,11 @@ struct ButtonText {
     const char* hint;
 };
 const ButtonText Texts[] = {
-    {Navigator::First, "|<", "First"},   {Navigator::Prior, "<", "Prior"},    {Navigator::Next, ">", "Next"},
-    {Navigator::Last, ">|", "Last"},     {Navigator::Insert, "+", "Insert"},  {Navigator::Delete, "-", "Delete"},
-    {Navigator::Edit, "^", "Edit"},      {Navigator::Post, "\u2713", "Post"}, {Navigator::Cancel, "x", "Cancel"},
-    {Navigator::Refresh, "\u21bb", "Refresh"},
+    {Navigator::First, "|<", "First"},  {Navigator::Prior, "<", "Prior"},
+    {Navigator::Next, ">", "Next"},     {Navigator::Last, ">|", "Last"},
+    {Navigator::Insert, "+", "Insert"}, {Navigator::Delete, "-", "Delete"},
+    {Navigator::Edit, "^", "Edit"},     {Navigator::Post, "\u2713", "Post"},
+    {Navigator::Cancel, "x", "Cancel"}, {Navigator::Refresh, "\u21bb", "Refresh"},
 };
 } // namespace
 
@@ -44,7 +45,8 @@ void Navigator::setDataSource(db::DataSource* source) {
     source_ = source;
     if (source_) {
         connect(source_, &QObject::destroyed, this, [this] { source_ = nullptr; });
-        for (auto signal : {&db::DataSource::stateChanged, &db::DataSource::scrolled, &db::DataSource::dataChanged})
+        for (auto signal :
+             {&db::DataSource::stateChanged, &db::DataSource::scrolled, &db::DataSource::dataChanged})
             connect(source_, signal, this, &Navigator::updateButtons);
         connect(source_, &db::DataSource::activeChanged, this, &Navigator::updateButtons);
     }
@@ -73,16 +75,27 @@ void Navigator::updateButtons() {
         bool enabled = false;
         switch (which) {
         case First:
-        case Prior: enabled = browse && !empty && !ds->bof(); break;
+        case Prior:
+            enabled = browse && !empty && !ds->bof();
+            break;
         case Next:
-        case Last: enabled = browse && !empty && !ds->eof(); break;
+        case Last:
+            enabled = browse && !empty && !ds->eof();
+            break;
         case Insert:
-        case Refresh: enabled = browse; break;
+        case Refresh:
+            enabled = browse;
+            break;
         case Delete:
-        case Edit: enabled = browse && !empty; break;
+        case Edit:
+            enabled = browse && !empty;
+            break;
         case Post:
-        case Cancel: enabled = editing; break;
-        default: break;
+        case Cancel:
+            enabled = editing;
+            break;
+        default:
+            break;
         }
         tool->setEnabled(enabled);
     }
@@ -93,19 +106,39 @@ void Navigator::click(Button which) {
     if (!ds || !ds->active()) return;
     try {
         switch (which) {
-        case First: ds->first(); break;
-        case Prior: ds->prior(); break;
-        case Next: ds->next(); break;
-        case Last: ds->last(); break;
-        case Insert: ds->insert(); break;
-        case Delete:
-            if (!confirmDelete_ || pelmo::ui::Dialogs::instance().okCancel(QStringLiteral("Delete record?"))) ds->remove();
+        case First:
+            ds->first();
             break;
-        case Edit: ds->edit(); break;
-        case Post: ds->post(); break;
-        case Cancel: ds->cancel(); break;
-        case Refresh: ds->refresh(); break;
-        default: break;
+        case Prior:
+            ds->prior();
+            break;
+        case Next:
+            ds->next();
+            break;
+        case Last:
+            ds->last();
+            break;
+        case Insert:
+            ds->insert();
+            break;
+        case Delete:
+            if (!confirmDelete_ || pelmo::ui::Dialogs::instance().okCancel(QStringLiteral("Delete record?")))
+                ds->remove();
+            break;
+        case Edit:
+            ds->edit();
+            break;
+        case Post:
+            ds->post();
+            break;
+        case Cancel:
+            ds->cancel();
+            break;
+        case Refresh:
+            ds->refresh();
+            break;
+        default:
+            break;
         }
     } catch (const db::Abort&) {
     } catch (const db::Error& e) {

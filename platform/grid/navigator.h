@@ -15,8 +15,16 @@ class Navigator : public QWidget {
     Q_OBJECT
 public:
     enum Button {
-        First = 0x1, Prior = 0x2, Next = 0x4, Last = 0x8, Insert = 0x10, Delete = 0x20,
-        Edit = 0x40, Post = 0x80, Cancel = 0x100, Refresh = 0x200,
+        First = 0x1,
+        Prior = 0x2,
+        Next = 0x4,
+        Last = 0x8,
+        Insert = 0x10,
+        Delete = 0x20,
+        Edit = 0x40,
+        Post = 0x80,
+        Cancel = 0x100,
+        Refresh = 0x200,
         AllButtons = 0x3FF,
     };
     Q_DECLARE_FLAGS(Buttons, Button)

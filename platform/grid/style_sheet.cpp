@@ -13,29 +13,47 @@ constexpr quint32 SystemColorFlag = 0x80000000u;
 // System colour indexes as the style files use them, and the palette role that plays each part here.
 QPalette::ColorRole systemRole(int index) {
     switch (index) {
-    case 4: return QPalette::Window;           // menu
-    case 5: return QPalette::Base;             // window background
-    case 7: return QPalette::WindowText;       // menu text
-    case 8: return QPalette::Text;             // window text
-    case 13: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 15: return QPalette::Button;          // button face
-    case 16: return QPalette::Mid;             // button shadow
-    case 17: return QPalette::PlaceholderText; // grey text
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;           // button highlight
-    case 21: return QPalette::Shadow;
-    case 22: return QPalette::Midlight;
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    default: return QPalette::Window;
+    case 4:
+        return QPalette::Window; // menu
+    case 5:
+        return QPalette::Base; // window background
+    case 7:
+        return QPalette::WindowText; // menu text
+    case 8:
+        return QPalette::Text; // window text
+    case 13:
+        return QPalette::Highlight;
+    case 14:
+        return QPalette::HighlightedText;
+    case 15:
+        return QPalette::Button; // button face
+    case 16:
+        return QPalette::Mid; // button shadow
+    case 17:
+        return QPalette::PlaceholderText; // grey text
+    case 18:
+        return QPalette::ButtonText;
+    case 20:
+        return QPalette::Light; // button highlight
+    case 21:
+        return QPalette::Shadow;
+    case 22:
+        return QPalette::Midlight;
+    case 23:
+        return QPalette::ToolTipText;
+    case 24:
+        return QPalette::ToolTipBase;
+    default:
+        return QPalette::Window;
     }
 }
 
 const QString Default = QStringLiteral("default");
 constexpr int BitmapPiece = 2047;
 
-QString colorText(const std::optional<ColorValue>& c) { return c ? QString::number(*c) : Default; }
+QString colorText(const std::optional<ColorValue>& c) {
+    return c ? QString::number(*c) : Default;
+}
 
 std::optional<ColorValue> parseColor(const QString& text, const QString& where) {
     const QString t = text.trimmed();
@@ -92,8 +110,9 @@ QColor toQColor(ColorValue value, const QPalette& palette) {
 }
 
 QColor toQColor(ColorValue value) {
-    return toQColor(value, qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::palette()
-                                                                                         : QPalette());
+    return toQColor(value, qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                               ? QGuiApplication::palette()
+                               : QPalette());
 }
 
 ColorValue fromQColor(const QColor& color) {
@@ -112,36 +131,44 @@ QFont StyleFont::toQFont() const {
 }
 
 StyleFont StyleFont::fromQFont(const QFont& font) {
-    return {font.family(), font.pointSize() > 0 ? font.pointSize() : 8, font.bold(), font.italic(),
+    return {font.family(),    font.pointSize() > 0 ? font.pointSize() : 8,
+            font.bold(),      font.italic(),
             font.underline(), font.strikeOut()};
 }
 
 const QStringList& styleElements(ViewKind kind) {
     static const QStringList table = {
-        QStringLiteral("Background"), QStringLiteral("Content"),   QStringLiteral("ContentEven"),
-        QStringLiteral("ContentOdd"), QStringLiteral("FilterBox"), QStringLiteral("Inactive"),
-        QStringLiteral("IncSearch"),  QStringLiteral("Selection"), QStringLiteral("Footer"),
-        QStringLiteral("Group"),      QStringLiteral("GroupByBox"), QStringLiteral("Header"),
-        QStringLiteral("Indicator"),  QStringLiteral("Preview")};
-    static const QStringList banded = table + QStringList{QStringLiteral("BandBackground"), QStringLiteral("BandHeader")};
-    static const QStringList card = {
         QStringLiteral("Background"), QStringLiteral("Content"),    QStringLiteral("ContentEven"),
         QStringLiteral("ContentOdd"), QStringLiteral("FilterBox"),  QStringLiteral("Inactive"),
-        QStringLiteral("IncSearch"),  QStringLiteral("Selection"),  QStringLiteral("CaptionRow"),
+        QStringLiteral("IncSearch"),  QStringLiteral("Selection"),  QStringLiteral("Footer"),
+        QStringLiteral("Group"),      QStringLiteral("GroupByBox"), QStringLiteral("Header"),
+        QStringLiteral("Indicator"),  QStringLiteral("Preview")};
+    static const QStringList banded =
+        table + QStringList{QStringLiteral("BandBackground"), QStringLiteral("BandHeader")};
+    static const QStringList card = {
+        QStringLiteral("Background"), QStringLiteral("Content"),   QStringLiteral("ContentEven"),
+        QStringLiteral("ContentOdd"), QStringLiteral("FilterBox"), QStringLiteral("Inactive"),
+        QStringLiteral("IncSearch"),  QStringLiteral("Selection"), QStringLiteral("CaptionRow"),
         QStringLiteral("CardBorder"), QStringLiteral("RowCaption")};
     switch (kind) {
-    case ViewKind::Table: return table;
-    case ViewKind::Banded: return banded;
-    case ViewKind::Card: return card;
+    case ViewKind::Table:
+        return table;
+    case ViewKind::Banded:
+        return banded;
+    case ViewKind::Card:
+        return card;
     }
     return table;
 }
 
 QString styleFileExtension(ViewKind kind) {
     switch (kind) {
-    case ViewKind::Table: return QStringLiteral("tab");
-    case ViewKind::Banded: return QStringLiteral("bnd");
-    case ViewKind::Card: return QStringLiteral("crd");
+    case ViewKind::Table:
+        return QStringLiteral("tab");
+    case ViewKind::Banded:
+        return QStringLiteral("bnd");
+    case ViewKind::Card:
+        return QStringLiteral("crd");
     }
     return {};
 }
@@ -211,7 +238,8 @@ std::vector<StyleSheet> readStyleSheets(const pelmo::ui::IniFile& ini, ViewKind 
             const std::optional<QString> value = ini.value(section, element);
             QString hex;
             for (int piece = 0;; ++piece) {
-                const auto part = ini.value(section, element + QStringLiteral("Bitmap") + QString::number(piece));
+                const auto part =
+                    ini.value(section, element + QStringLiteral("Bitmap") + QString::number(piece));
                 if (!part) break;
                 hex += *part;
             }
@@ -230,16 +258,19 @@ std::vector<StyleSheet> readStyleSheets(const pelmo::ui::IniFile& ini, ViewKind 
 void saveStyleSheets(const QString& path, const std::vector<StyleSheet>& sheets) {
     // The file is replaced as a whole, so a failed write keeps the previous one.
     pelmo::ui::IniFile ini(path);
-    for (const QString& section : ini.sections()) ini.eraseSection(section);
+    for (const QString& section : ini.sections())
+        ini.eraseSection(section);
     writeStyleSheets(ini, sheets);
     if (!ini.save())
-        throw StyleSheetError(QStringLiteral("Could not write the style sheet file %1: %2").arg(path, ini.errorString()));
+        throw StyleSheetError(
+            QStringLiteral("Could not write the style sheet file %1: %2").arg(path, ini.errorString()));
 }
 
 std::vector<StyleSheet> loadStyleSheets(const QString& path, ViewKind kind) {
     pelmo::ui::IniFile ini(path);
     if (!ini.isValid())
-        throw StyleSheetError(QStringLiteral("Could not read the style sheet file %1: %2").arg(path, ini.errorString()));
+        throw StyleSheetError(
+            QStringLiteral("Could not read the style sheet file %1: %2").arg(path, ini.errorString()));
     try {
         return readStyleSheets(ini, kind);
     } catch (const StyleSheetError& e) {

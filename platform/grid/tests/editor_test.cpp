@@ -1,11 +1,11 @@
 #include "fixtures.h"
-#include "qt_print.h"
 #include "platform/db/datasource.h"
 #include "platform/grid/card_view.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
+#include "qt_print.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,7 +32,8 @@ struct EditorFixture {
     EditorFixture() {
         names.setFieldDefs({{"Key", db::FieldType::Integer}, {"Meal", db::FieldType::String, 20}});
         names.open();
-        for (const auto& [key, name] : std::vector<std::pair<int, QString>>{{1, "Lunch"}, {2, "Breakfast"}, {3, "Dinner"}}) {
+        for (const auto& [key, name] :
+             std::vector<std::pair<int, QString>>{{1, "Lunch"}, {2, "Breakfast"}, {3, "Dinner"}}) {
             names.append();
             names.setValue("Key", key);
             names.setValue("Meal", name);
@@ -63,9 +64,12 @@ struct EditorFixture {
         key.editor.lookupListField = QStringLiteral("Meal");
         GridColumn& time = model.column(model.columnIndex(QStringLiteral("Time")));
         time.editor.kind = EditorKind::Time;
-        for (const char* c : {"Meal", "MealKey", "Time"}) model.columnChanged(model.columnIndex(QString::fromLatin1(c)));
+        for (const char* c : {"Meal", "MealKey", "Time"})
+            model.columnChanged(model.columnIndex(QString::fromLatin1(c)));
     }
-    QModelIndex cell(int row, const char* column) { return model.index(row, model.columnIndex(QString::fromLatin1(column))); }
+    QModelIndex cell(int row, const char* column) {
+        return model.index(row, model.columnIndex(QString::fromLatin1(column)));
+    }
     QWidget* editor(const QModelIndex& index) {
         QWidget* e = delegate.createEditor(&parent, QStyleOptionViewItem(), index);
         if (e) delegate.setEditorData(e, index);
@@ -81,7 +85,8 @@ TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
     auto* list = qobject_cast<QComboBox*>(f.editor(f.cell(0, "Meal")));
     ASSERT_TRUE(list);
     QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
     EXPECT_EQ(items, QStringList({"Breakfast", "Dinner", "Lunch"}));
     EXPECT_EQ(list->currentText(), QStringLiteral("Lunch"));
     list->setCurrentText(QStringLiteral("Dinner"));
@@ -138,14 +143,16 @@ TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
     view.setDataSource(&source);
     QStringList texts;
     QObject::connect(&view, &GridView::headerMenuAboutToShow, [&](QMenu* menu) {
-        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QTimer::singleShot(0, menu, &QMenu::close);
     });
     QHeaderView* header = view.treeView()->header();
     emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 2, 2));
-    EXPECT_EQ(texts, QStringList({"Sort Ascending", "Sort Descending", "Clear Sorting", "-", "Group By This Field",
-                                  "Group By Box", "-", "Footer", "Group Footers", "-", "Remove This Column", "Field Chooser",
-                                  "-", "Best Fit", "Best Fit (all columns)"}));
+    EXPECT_EQ(texts,
+              QStringList({"Sort Ascending", "Sort Descending", "Clear Sorting", "-", "Group By This Field",
+                           "Group By Box", "-", "Footer", "Group Footers", "-", "Remove This Column",
+                           "Field Chooser", "-", "Best Fit", "Best Fit (all columns)"}));
 }
 
 TEST(CardView, CardsFollowTheCursor) {

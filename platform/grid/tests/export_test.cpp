@@ -19,19 +19,28 @@ ExportTable fixture() {
                     {QStringLiteral("Done"), 40, false}};
     using K = ExportRow::Kind;
     t.rows.push_back({K::Group, 0, QStringLiteral("Meal : Breakfast \"early\""), {}, {}});
-    t.rows.push_back({K::Data, 1, {},
-                      {QStringLiteral("Beans & <Rice>"), QStringLiteral("1.50"), QStringLiteral("Mon, 2024-Jan-01"),
-                       QStringLiteral("True")},
+    t.rows.push_back({K::Data,
+                      1,
+                      {},
+                      {QStringLiteral("Beans & <Rice>"), QStringLiteral("1.50"),
+                       QStringLiteral("Mon, 2024-Jan-01"), QStringLiteral("True")},
                       {QStringLiteral("Beans & <Rice>"), 1.5, QStringLiteral("Mon, 2024-Jan-01"), true}});
-    t.rows.push_back({K::Data, 1, {},
-                      {QStringLiteral("Café \"crème\" 'au lait'"), QStringLiteral("2.00"),
-                       QStringLiteral("Tue, 2024-Jan-02"), QStringLiteral("False")},
-                      {QStringLiteral("Café \"crème\" 'au lait'"), 2, QStringLiteral("Tue, 2024-Jan-02"), false}});
-    t.rows.push_back({K::Data, 1, {},
-                      {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QString(), QString(), QString()},
-                      {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QVariant(), QVariant(), QVariant()}});
+    t.rows.push_back(
+        {K::Data,
+         1,
+         {},
+         {QStringLiteral("Café \"crème\" 'au lait'"), QStringLiteral("2.00"),
+          QStringLiteral("Tue, 2024-Jan-02"), QStringLiteral("False")},
+         {QStringLiteral("Café \"crème\" 'au lait'"), 2, QStringLiteral("Tue, 2024-Jan-02"), false}});
+    t.rows.push_back(
+        {K::Data,
+         1,
+         {},
+         {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QString(), QString(), QString()},
+         {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QVariant(), QVariant(), QVariant()}});
     t.rows.push_back({K::GroupFooter, 1, {}, {QStringLiteral("3"), QStringLiteral("3.50"), {}, {}}, {}});
-    t.rows.push_back({K::Footer, 0, {}, {QStringLiteral("Count = 3"), QStringLiteral("Sum = 3.50"), {}, {}}, {}});
+    t.rows.push_back(
+        {K::Footer, 0, {}, {QStringLiteral("Count = 3"), QStringLiteral("Sum = 3.50"), {}, {}}, {}});
     return t;
 }
 

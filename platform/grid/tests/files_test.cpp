@@ -1,11 +1,11 @@
 #include "fixtures.h"
-#include "qt_print.h"
 #include "platform/db/datasource.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "qt_print.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ const GridFiles Files{QStringLiteral("MealsView146.ini"), QStringLiteral("styles
 TEST_F(FilesFixture, StoreLoadAndResetTheGridFiles) {
     auto view = makeView();
     StyleSheet sheet(ViewKind::Banded, QStringLiteral("UserFormat4"));
-    sheet.setStyle(QStringLiteral("Content"), {0x00FFEEDD, 0, StyleFont{QStringLiteral("Arial"), 9, true}, {}});
+    sheet.setStyle(QStringLiteral("Content"),
+                   {0x00FFEEDD, 0, StyleFont{QStringLiteral("Arial"), 9, true}, {}});
     view->setGridStyleSheet(sheet);
     view->setColumnWidth(QStringLiteral("Food"), 300);
     ASSERT_TRUE(storeGridFiles(*view, Files)); // makes "styles"
@@ -78,7 +79,8 @@ TEST_F(FilesFixture, DamagedFilesAndBlockedFolders) {
     auto view = makeView();
     const int width = view->columnWidth(QStringLiteral("Food"));
     EXPECT_FALSE(loadGridFiles(*view, Files));
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Error while loading ini file: ") + ProgramFolder::filePath(Files.layout)});
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Error while loading ini file: ") +
+                                            ProgramFolder::filePath(Files.layout)});
     EXPECT_EQ(view->columnWidth(QStringLiteral("Food")), width);
 
     // A file where the folder "styles" should be: the sheet cannot be stored.
@@ -88,12 +90,14 @@ TEST_F(FilesFixture, DamagedFilesAndBlockedFolders) {
     view->setGridStyleSheet(StyleSheet(ViewKind::Banded, QStringLiteral("x")));
     dialogs->clearLog();
     EXPECT_FALSE(storeGridFiles(*view, Files));
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Cannot create ") + ProgramFolder::filePath(QStringLiteral("styles"))});
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Cannot create ") +
+                                            ProgramFolder::filePath(QStringLiteral("styles"))});
 }
 
 TEST_F(FilesFixture, ExportCommandWritesTheChosenTypeAndOffersToOpenIt) {
     auto view = makeView();
-    const ExportCommand command{QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"), QStringLiteral("MealsGrid")};
+    const ExportCommand command{QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"),
+                                QStringLiteral("MealsGrid")};
     const QString folder = ProgramFolder::filePath(QStringLiteral("MealsGrid"));
 
     dialogs->answerSaveFile(std::nullopt);

@@ -1,10 +1,10 @@
 #include "fixtures.h"
-#include "qt_print.h"
 #include "platform/db/datasource.h"
 #include "platform/grid/filter_builder.h"
 #include "platform/grid/filter_text.h"
 #include "platform/grid/grid_model.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "qt_print.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -21,7 +21,8 @@ bool sameFilter(const db::Filter& a, const db::Filter& b) {
         return false;
     for (size_t i = 0; i < a.conditions.size(); ++i) {
         const db::Condition &x = a.conditions[i], &y = b.conditions[i];
-        if (x.column != y.column || x.op != y.op || x.caseInsensitive != y.caseInsensitive || x.values.size() != y.values.size())
+        if (x.column != y.column || x.op != y.op || x.caseInsensitive != y.caseInsensitive ||
+            x.values.size() != y.values.size())
             return false;
         for (int v = 0; v < x.values.size(); ++v)
             if (x.values[v].typeId() != y.values[v].typeId() || x.values[v] != y.values[v]) return false;
@@ -46,14 +47,15 @@ TEST(FilterFile, RoundTripKeepsValueTypesAndGroups) {
     const QString path = dir.filePath(QStringLiteral("high protein.flt"));
     saveFilterFile(path, f);
     EXPECT_TRUE(sameFilter(loadFilterFile(path), f));
-    EXPECT_EQ(filterText(f), QStringLiteral("(Protein_g BETWEEN 1.5 AND 10) AND (Food IN ('Egg', 'a|b, ''c''=d')) AND "
-                                            "(Day >= '2024-01-02') AND (Meal IS NULL) AND (NOT ((Food LIKE ' spaced% ')))"));
+    EXPECT_EQ(filterText(f),
+              QStringLiteral("(Protein_g BETWEEN 1.5 AND 10) AND (Food IN ('Egg', 'a|b, ''c''=d')) AND "
+                             "(Day >= '2024-01-02') AND (Meal IS NULL) AND (NOT ((Food LIKE ' spaced% ')))"));
 
-    const char* damaged[] = {"[Other]\nJoin=AND\n",
-                             "[Filter]\nConditions=1\nCondition0.Column=Food\nCondition0.Operator=NEAR\n",
-                             "[Filter]\nConditions=1\nCondition0.Column=Food\nCondition0.Operator==\nCondition0.Values=1\n"
-                             "Condition0.Value0=n:many\n",
-                             "[Filter]\nGroups=1\n"};
+    const char* damaged[] = {
+        "[Other]\nJoin=AND\n", "[Filter]\nConditions=1\nCondition0.Column=Food\nCondition0.Operator=NEAR\n",
+        "[Filter]\nConditions=1\nCondition0.Column=Food\nCondition0.Operator==\nCondition0.Values=1\n"
+        "Condition0.Value0=n:many\n",
+        "[Filter]\nGroups=1\n"};
     for (const char* text : damaged) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -79,7 +81,8 @@ TEST(FilterBuilder, OffersTheGridsOperatorsAndTypesValuesByColumn) {
     QStringList operators;
     for (QComboBox* c : combos)
         if (c->objectName().isEmpty() && c->count() == 3 && c->itemText(0) == QStringLiteral("=")) {
-            for (int i = 0; i < c->count(); ++i) operators << c->itemText(i);
+            for (int i = 0; i < c->count(); ++i)
+                operators << c->itemText(i);
             break;
         }
     EXPECT_EQ(operators, QStringList({"=", "BETWEEN", "IN"}));

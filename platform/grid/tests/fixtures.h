@@ -15,10 +15,8 @@ struct MealRow {
 
 inline const std::vector<MealRow>& mealRows() {
     static const std::vector<MealRow> rows = {
-        {"Lunch", "Rice", 4.5, QDate(2024, 1, 2)},
-        {"Breakfast", "Egg", 6.25, QDate(2024, 1, 1)},
-        {"Lunch", "beans", QVariant(), QDate(2024, 1, 2)},
-        {"Breakfast", "Apple", 0.5, QDate(2024, 1, 1)},
+        {"Lunch", "Rice", 4.5, QDate(2024, 1, 2)},         {"Breakfast", "Egg", 6.25, QDate(2024, 1, 1)},
+        {"Lunch", "beans", QVariant(), QDate(2024, 1, 2)}, {"Breakfast", "Apple", 0.5, QDate(2024, 1, 1)},
         {"Dinner", "Fish", 20.0, QDate(2024, 1, 3)},
     };
     return rows;

@@ -16,5 +16,6 @@ inline void expectGolden(const QByteArray& actual, const QString& name) {
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "missing golden file " << path.toStdString();
     const QByteArray expected = in.readAll();
-    EXPECT_EQ(QString::fromUtf8(actual).toStdString(), QString::fromUtf8(expected).toStdString()) << name.toStdString();
+    EXPECT_EQ(QString::fromUtf8(actual).toStdString(), QString::fromUtf8(expected).toStdString())
+        << name.toStdString();
 }

@@ -25,9 +25,9 @@ TEST(LayoutFile, RoundTrip) {
 TEST(LayoutFile, RefusesFilesThatAreNotThisViewsLayout) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.ini"));
-    const char* texts[] = {"",                                           // empty
-                           "[OtherView]\nVersion=1\n",                   // another view's
-                           "[MealsView]\nVersion=7\n",                   // unknown version
+    const char* texts[] = {"",                         // empty
+                           "[OtherView]\nVersion=1\n", // another view's
+                           "[MealsView]\nVersion=7\n", // unknown version
                            "[MealsView]\nVersion=1\n[MealsView/Food]\nWidth=wide\n"};
     for (const char* text : texts) {
         QFile f(path);

@@ -1,7 +1,7 @@
 #include "fixtures.h"
-#include "qt_print.h"
 #include "platform/db/datasource.h"
 #include "platform/grid/grouped_model.h"
+#include "qt_print.h"
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
@@ -45,12 +45,15 @@ TEST(GridModel, StaysConsistentThroughEditsInsertsDeletesAndMoves) {
         grouped.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}}});
         grouped.setGroupFooters(true);
         QAbstractItemModelTester flatTester(&flat, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QAbstractItemModelTester groupedTester(&grouped, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester groupedTester(&grouped,
+                                               QAbstractItemModelTester::FailureReportingMode::Warning);
 
         ASSERT_EQ(flat.rowCount(), 5);
         ASSERT_EQ(flat.columnCount(), ds.fieldCount()); // one column per field
-        const int meal = flat.columnIndex(QStringLiteral("Meal")), food = flat.columnIndex(QStringLiteral("Food"));
-        const int protein = flat.columnIndex(QStringLiteral("Protein_g")), day = flat.columnIndex(QStringLiteral("Day"));
+        const int meal = flat.columnIndex(QStringLiteral("Meal")),
+                  food = flat.columnIndex(QStringLiteral("Food"));
+        const int protein = flat.columnIndex(QStringLiteral("Protein_g")),
+                  day = flat.columnIndex(QStringLiteral("Day"));
         EXPECT_EQ(flat.headerData(food, Qt::Horizontal).toString(), QStringLiteral("Food"));
         EXPECT_EQ(flat.index(1, food).data().toString(), QStringLiteral("Egg"));
         EXPECT_EQ(flat.index(1, protein).data(ValueRole).toDouble(), 6.25);
@@ -156,12 +159,13 @@ TEST(GroupedModel, SortsFiltersAndGroupsInMemoryButNotInGridMode) {
 
         m.setSort({{QStringLiteral("Meal"), true}, {QStringLiteral("Food"), false}});
         m.setGrouping({QStringLiteral("Meal")});
-        EXPECT_EQ(foods(m), QStringList({"Meal : Lunch", "beans", "Rice", "Meal : Dinner", "Fish", "Meal : Breakfast",
-                                         "Apple", "Egg"}));
+        EXPECT_EQ(foods(m), QStringList({"Meal : Lunch", "beans", "Rice", "Meal : Dinner", "Fish",
+                                         "Meal : Breakfast", "Apple", "Egg"}));
 
         // Grid mode keeps the data set's order: sorting and filtering belong to its query.
         m.setGridMode(true);
-        m.setFilter(db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
+        m.setFilter(
+            db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
         EXPECT_EQ(foods(m), stored);
     });
 }
@@ -183,15 +187,16 @@ TEST(GroupedModel, FooterAndGroupFooterSummaries) {
     m.setGrouping({QStringLiteral("Meal")});
 
     EXPECT_EQ(m.footerText(food), QStringLiteral("5"));
-    EXPECT_EQ(m.footerText(protein), QStringLiteral("31.25 avg 7.8")); // the null is not counted
+    EXPECT_EQ(m.footerText(protein), QStringLiteral("31.25 avg 7.8"));           // the null is not counted
     EXPECT_EQ(m.footerText(flat.columnIndex(QStringLiteral("Day"))), QString()); // no summary
 
     struct Expected {
         QString group, minFood, maxProtein;
     };
-    const Expected expected[] = {{QStringLiteral("Meal : Breakfast"), QStringLiteral("Apple"), QStringLiteral("6.25")},
-                                 {QStringLiteral("Meal : Dinner"), QStringLiteral("Fish"), QStringLiteral("20.00")},
-                                 {QStringLiteral("Meal : Lunch"), QStringLiteral("Rice"), QStringLiteral("4.50")}};
+    const Expected expected[] = {
+        {QStringLiteral("Meal : Breakfast"), QStringLiteral("Apple"), QStringLiteral("6.25")},
+        {QStringLiteral("Meal : Dinner"), QStringLiteral("Fish"), QStringLiteral("20.00")},
+        {QStringLiteral("Meal : Lunch"), QStringLiteral("Rice"), QStringLiteral("4.50")}};
     ASSERT_EQ(m.rowCount(), 3);
     for (int g = 0; g < 3; ++g) {
         const QModelIndex group = m.index(g, 0);

@@ -26,7 +26,8 @@ void writeText(const QString& path, const QByteArray& text) {
 QByteArray bitmapBytes() {
     QImage image(40, 20, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 6, y * 12, 200));
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 12, 200));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -38,10 +39,15 @@ QByteArray bitmapBytes() {
 
 TEST(StyleSheetIni, WritesTheDocumentedForm) {
     StyleSheet sheet(ViewKind::Table, QStringLiteral("Night"));
-    sheet.setStyle(QStringLiteral("Content"), {0x00C0FFEE, std::nullopt, StyleFont{QStringLiteral("Tahoma"), 8, true, true, true, true}, {}});
-    sheet.setStyle(QStringLiteral("header"), {std::nullopt, 255, std::nullopt, {}}); // names match ignoring case
-    sheet.setStyle(QStringLiteral("Footer"), {});                                       // a style with nothing set
-    sheet.setStyle(QStringLiteral("Selection"), {ColorValue(0x8000000D), ColorValue(0x8000000E), StyleFont{QStringLiteral("Arial"), 10}, {}});
+    sheet.setStyle(
+        QStringLiteral("Content"),
+        {0x00C0FFEE, std::nullopt, StyleFont{QStringLiteral("Tahoma"), 8, true, true, true, true}, {}});
+    sheet.setStyle(QStringLiteral("header"),
+                   {std::nullopt, 255, std::nullopt, {}}); // names match ignoring case
+    sheet.setStyle(QStringLiteral("Footer"), {});          // a style with nothing set
+    sheet.setStyle(
+        QStringLiteral("Selection"),
+        {ColorValue(0x8000000D), ColorValue(0x8000000E), StyleFont{QStringLiteral("Arial"), 10}, {}});
     sheet.setStyle(QStringLiteral("BandHeader"), {1, 2, std::nullopt, {}}); // not an element of table views
 
     QTemporaryDir dir;
@@ -68,10 +74,18 @@ TEST(StyleSheetIni, RoundTripsEveryKindWithFontsAndBitmaps) {
                           {ViewKind::Card, QStringLiteral("CardBorder")}};
     QTemporaryDir dir;
     for (const Case& c : cases) {
-        std::vector<StyleSheet> sheets{StyleSheet(c.kind, QStringLiteral("First")), StyleSheet(c.kind, QStringLiteral("Red, White, and Blue (VGA)"))};
-        sheets[0].setStyle(c.element, {0x0000FF, 0xFFFFFF, StyleFont{QStringLiteral("Name, with comma"), 12, true, false, false, true}, bitmap});
-        sheets[0].setStyle(QStringLiteral("Background"), {ColorValue(0x8000000F), std::nullopt, std::nullopt, bitmap.left(3)});
-        sheets[1].setStyle(QStringLiteral("Content"), {std::nullopt, std::nullopt, StyleFont{QStringLiteral("Courier New"), 9, false, true, true, false}, {}});
+        std::vector<StyleSheet> sheets{StyleSheet(c.kind, QStringLiteral("First")),
+                                       StyleSheet(c.kind, QStringLiteral("Red, White, and Blue (VGA)"))};
+        sheets[0].setStyle(
+            c.element, {0x0000FF, 0xFFFFFF,
+                        StyleFont{QStringLiteral("Name, with comma"), 12, true, false, false, true}, bitmap});
+        sheets[0].setStyle(QStringLiteral("Background"),
+                           {ColorValue(0x8000000F), std::nullopt, std::nullopt, bitmap.left(3)});
+        sheets[1].setStyle(QStringLiteral("Content"),
+                           {std::nullopt,
+                            std::nullopt,
+                            StyleFont{QStringLiteral("Courier New"), 9, false, true, true, false},
+                            {}});
 
         const QString path = dir.filePath(QStringLiteral("sheet.") + styleFileExtension(c.kind));
         saveStyleSheets(path, sheets);
@@ -79,7 +93,8 @@ TEST(StyleSheetIni, RoundTripsEveryKindWithFontsAndBitmaps) {
 
         // Pieces are at most 2047 characters and the first one is full.
         pelmo::ui::IniFile ini(path);
-        EXPECT_EQ(ini.readString(QStringLiteral("First"), c.element + QStringLiteral("Bitmap0")).size(), 2047);
+        EXPECT_EQ(ini.readString(QStringLiteral("First"), c.element + QStringLiteral("Bitmap0")).size(),
+                  2047);
         EXPECT_TRUE(ini.valueExists(QStringLiteral("First"), c.element + QStringLiteral("Bitmap2")));
     }
 }

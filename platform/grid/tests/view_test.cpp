@@ -1,10 +1,10 @@
 #include "fixtures.h"
-#include "qt_print.h"
 #include "platform/db/datasource.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "qt_print.h"
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,7 +40,8 @@ struct ViewFixture {
     }
     QStringList foods() {
         QStringList out;
-        for (int p = 0; p < table->recordCount(); ++p) out << table->valueAt(p, table->fieldByName("Food").index()).toString();
+        for (int p = 0; p < table->recordCount(); ++p)
+            out << table->valueAt(p, table->fieldByName("Food").index()).toString();
         return out;
     }
 };
@@ -119,7 +120,8 @@ TEST(GridView, LayoutRoundTripAndReset) {
         f.view.setDesignDefaults();
         f.view.setColumnWidth(QStringLiteral("Food"), 222);
         f.view.setColumnVisible(QStringLiteral("Day"), false);
-        f.view.treeView()->header()->moveSection(f.view.treeView()->header()->visualIndex(f.view.columnIndex(QStringLiteral("Food"))), 0);
+        f.view.treeView()->header()->moveSection(
+            f.view.treeView()->header()->visualIndex(f.view.columnIndex(QStringLiteral("Food"))), 0);
         f.view.setSort({{QStringLiteral("Protein_g"), true}});
         f.view.setGrouping({QStringLiteral("Meal")});
         stored = f.view.columnLayout();
@@ -182,7 +184,8 @@ TEST(GridView, GridModeHandsSortingAndFilteringToTheOwner) {
     EXPECT_TRUE(sorted.at(1).at(0).value<db::Sort>()[0].descending);
     EXPECT_EQ(f.view.rows()->rowsInOrder(), (std::vector<int>{0, 1, 2, 3, 4})); // rows untouched
 
-    f.view.setFilter(db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
+    f.view.setFilter(
+        db::Filter::where(QStringLiteral("Food"), db::Condition::Op::Equal, {QStringLiteral("Egg")}));
     EXPECT_EQ(filtered.size(), 1);
     EXPECT_EQ(f.view.rows()->rowsInOrder().size(), 5u);
     f.view.setGrouping({QStringLiteral("Meal")}); // grid mode does not group
@@ -198,29 +201,27 @@ TEST(GridView, ExportsShownColumnsExpandedGroupsAndSelectedRows) {
     f.view.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, QStringLiteral("0.00")}});
     f.view.setFooterVisible(true);
     const QByteArray all = exportBytes(ExportFormat::Text, *f.view.exportSource());
-    EXPECT_EQ(QString::fromUtf8(all).toStdString(),
-              "Meal|Food|Protein_g\n"
-              "Meal : Breakfast\n"
-              "Breakfast|Egg|6.25\n"
-              "Breakfast|Apple|0.5\n"
-              "Meal : Dinner\n"
-              "Dinner|Fish|20\n"
-              "Meal : Lunch\n"
-              "Lunch|Rice|4.5\n"
-              "Lunch|beans|\n"
-              "||31.25\n");
+    EXPECT_EQ(QString::fromUtf8(all).toStdString(), "Meal|Food|Protein_g\n"
+                                                    "Meal : Breakfast\n"
+                                                    "Breakfast|Egg|6.25\n"
+                                                    "Breakfast|Apple|0.5\n"
+                                                    "Meal : Dinner\n"
+                                                    "Dinner|Fish|20\n"
+                                                    "Meal : Lunch\n"
+                                                    "Lunch|Rice|4.5\n"
+                                                    "Lunch|beans|\n"
+                                                    "||31.25\n");
 
     f.view.setMultiSelect(true);
     f.view.expandAll();
     f.click(4);
     f.click(1, Qt::ControlModifier);
     const QByteArray some = exportBytes(ExportFormat::Text, *f.view.exportSource(true));
-    EXPECT_EQ(QString::fromUtf8(some).toStdString(),
-              "Meal|Food|Protein_g\n"
-              "Meal : Breakfast\n"
-              "Breakfast|Egg|6.25\n"
-              "Meal : Dinner\n"
-              "Dinner|Fish|20\n");
+    EXPECT_EQ(QString::fromUtf8(some).toStdString(), "Meal|Food|Protein_g\n"
+                                                     "Meal : Breakfast\n"
+                                                     "Breakfast|Egg|6.25\n"
+                                                     "Meal : Dinner\n"
+                                                     "Dinner|Fish|20\n");
 }
 
 TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
