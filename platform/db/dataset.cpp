@@ -253,6 +253,26 @@ QVariant DataSet::valueAt(int position, int fieldIndex) {
     return peek_[size_t(fieldIndex)];
 }
 
+std::vector<QVariant> DataSet::columnValues(int fieldIndex) {
+    if (!active()) return {};
+    ensureView();
+    const int count = viewCount();
+    std::vector<Bookmark> rows(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p) rows[size_t(p)] = viewBookmark(p);
+    std::vector<QVariant> values(rows.size());
+    readColumn(fieldIndex, rows, values);
+    if (state_ == State::Edit && pos_ >= 0 && pos_ < count) values[size_t(pos_)] = currentValue(fieldIndex);
+    return values;
+}
+
+void DataSet::readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) {
+    std::vector<QVariant> row(fields_.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        readRow(rows[i], row);
+        values[i] = row[size_t(fieldIndex)];
+    }
+}
+
 void DataSet::resync(bool keepPosition) {
     if (!active()) return;
     const Bookmark keep = keepPosition ? current_ : NoBookmark;

@@ -146,6 +146,9 @@ public:
 
     // Reads a value of the row at a 0-based view position without moving the cursor (grids).
     QVariant valueAt(int position, int fieldIndex);
+    // One field's values for every row of the view, in view order (the row being edited gives
+    // its edit buffer): what sorting or summing a column in a grid needs.
+    std::vector<QVariant> columnValues(int fieldIndex);
     int currentPosition(); // 0-based, -1 when none
 
 protected:
@@ -165,6 +168,8 @@ protected:
     virtual Bookmark insertRow(std::vector<QVariant>& values) = 0;
     virtual void updateRow(Bookmark bookmark, std::vector<QVariant>& values) = 0;
     virtual void deleteRow(Bookmark bookmark) = 0;
+    // Reads one column of the given rows; the default reads each row.
+    virtual void readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values);
     // Finds the first view row matching; the default scans the view.
     virtual int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values,
                         LocateOptions options);

@@ -198,6 +198,24 @@ int SqlDataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList
     return -1;
 }
 
+void SqlDataSet::readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) {
+    if (!file_) {
+        DataSet::readColumn(fieldIndex, rows, values);
+        return;
+    }
+    // One pass over the table beats a row read per view row once rows are wide.
+    std::unordered_map<Bookmark, QVariant> byRow;
+    byRow.reserve(rows.size());
+    Statement& st = file_->statement(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns_[size_t(fieldIndex)], quote(table_)));
+    const FieldType type = field(fieldIndex).type();
+    while (st.step()) byRow.emplace(st.columnInt64(0), st.column(1, type));
+    st.reset();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto it = byRow.find(rows[i]);
+        values[i] = it == byRow.end() ? QVariant() : it->second;
+    }
+}
+
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     Statement& st = *selectRow_;
     st.reset();

@@ -50,6 +50,7 @@ protected:
     void controlsDisabledChanged(bool disabled) override;
     bool filterInStorage() const override { return true; }
     bool dropFromView(int position) override;
+    void readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) override;
     // Lets SQLite narrow the rows down on the searched columns alone, then checks each in view order.
     int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) override;
     // Reads the field types a file declares for a table's columns.

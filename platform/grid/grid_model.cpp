@@ -264,13 +264,17 @@ std::vector<QVariant> GridModel::columnValues(int column) const {
     const int fieldIndex = fieldIndex_[size_t(column)];
     db::DataSet* ds = dataSet();
     const bool readStore = !frozen() && fieldIndex >= 0;
+    // The whole column in one read where the data set can do that, then the rows the model
+    // shows differently (the row being inserted, cached rows that may hold an edit).
+    std::vector<QVariant> stored;
+    if (readStore) stored = ds->columnValues(fieldIndex);
     for (int r = 0; r < rowCount_; ++r) {
         if (r == insertRow() || !readStore) {
             values[size_t(r)] = value(r, column);
         } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
-            values[size_t(r)] = (*it)[size_t(column)]; // the current row may hold an edit
-        } else {
-            values[size_t(r)] = ds->valueAt(r, fieldIndex);
+            values[size_t(r)] = (*it)[size_t(column)];
+        } else if (size_t(r) < stored.size()) {
+            values[size_t(r)] = stored[size_t(r)];
         }
     }
     return values;

@@ -317,6 +317,18 @@ TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
     EXPECT_FALSE(t->locate("Name", "Zed"));
 }
 
+TEST_F(DbFixture, ColumnValuesFollowTheViewAndTheEditBuffer) {
+    for (const char* n : {"Cy", "Al", "Bo"}) addPerson(n);
+    auto t = people();
+    t->setRange({"Al"}, {"Bo"});
+    t->last();
+    t->edit();
+    t->setValue("Name", "Bz");
+    EXPECT_EQ(t->columnValues(t->fieldByName("Name").index()), std::vector<QVariant>({"Al", "Bz"}));
+    t->cancel();
+    EXPECT_EQ(t->columnValues(t->fieldByName("Key").index()), std::vector<QVariant>({2, 3}));
+}
+
 TEST_F(DbFixture, APostIntoAnEmptyTableLeavesACurrentRow) {
     auto t = people();
     EXPECT_TRUE(t->eof());
