@@ -343,6 +343,7 @@ void TForm18::buildTopPanel() {
     EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     Label14 = newLabel(EsGradient1, "Label14", QStringLiteral("Quick Find"));
+    Label14->setStyleSheet(QStringLiteral("color: white")); // on the header's dark end
     Label14->installEventFilter(this);
     cxTextEdit1 = new QLineEdit(EsGradient1);
     cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
