@@ -6,6 +6,7 @@ int SuppressTotals = 0;
 int TotalsGraphOpen = 0;
 double FoodDBBaseAmount = 0.0;
 double FavBaseAmount = 0.0;
+int RecipeAddSource = 0;
 
 namespace pelmo {
 

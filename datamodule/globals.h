@@ -10,6 +10,9 @@ extern int TotalsGraphOpen;
 // adding from those windows scales the stored row by typed amount / base amount.
 extern double FoodDBBaseAmount;
 extern double FavBaseAmount;
+// Whose current food the Select Recipe dialog's add takes: 0 the Food Database, 1 the Favorites.
+// Each of the two windows sets it before every recipe addition.
+extern int RecipeAddSource;
 
 namespace pelmo {
 

@@ -4,7 +4,8 @@
 // does nothing to that window.
 //
 // Holders: `Form1` (the main window, for the whole run once created), `Form24` (the Recipe Chest,
-// created at start-up), `PeopleWindow` and `DRIPlannerWindow` (while open). The Progress Tracker,
+// created at start-up), `Form25` (the Select Recipe dialog, created at start-up), `PeopleWindow`,
+// `DRIPlannerWindow` and `SearchReplaceWindow` (while open). The Progress Tracker,
 // the Shopping List and the Totals Graph are held by the main window (`TrackerWindow()`,
 // `ShoppingListWindow()`, `TotalsGraph()`), which answers nullptr while they are closed.
 #pragma once
@@ -122,6 +123,26 @@ public:
     virtual NutrientChartPages RecipeChartPages() = 0;
 };
 
+// The Select Recipe dialog (TForm25), created with the Recipe Chest.
+class SelectRecipeHooks {
+public:
+    virtual ~SelectRecipeHooks() = default;
+    // Adds the current food of the window that RecipeAddSource names to the current recipe.
+    virtual void Button1Click() = 0;
+    // Shown modally so that the user picks the recipe; its "&Select" runs Button1Click.
+    virtual void ShowModal() = 0;
+};
+
+// The Search and Replace window (TFormSandR) while it is open.
+class SearchReplaceHooks {
+public:
+    virtual ~SearchReplaceHooks() = default;
+    // Its "Replace with" grid `ReplaceView` over dxSandR stops redrawing, and starts again. Calls
+    // pair up.
+    virtual void BeginReplaceViewUpdate() = 0;
+    virtual void EndReplaceViewUpdate() = 0;
+};
+
 // The main window (TForm1).
 class MainWindowHooks {
 public:
@@ -166,5 +187,7 @@ inline MainWindowHooks* Form1 = nullptr;
 inline RecipeChestHooks* Form24 = nullptr;
 inline PeopleWindowHooks* PeopleWindow = nullptr;
 inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
+inline SelectRecipeHooks* Form25 = nullptr;
+inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
 
 } // namespace pelmo::hooks

@@ -1,0 +1,55 @@
+#pragma once
+// Adding a food to a shopping list: the one rule that the main window, the Food Database and the
+// Favorites window share. A list holds one row per food; adding a food that is already on the list
+// grows that row by the added gram weight instead of adding a second row.
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace db {
+class Table;
+}
+
+namespace pelmo::shoplist {
+
+// The list that the combined-list commands add to (ShopList.Person of its rows).
+inline const QString CombinedList = QStringLiteral("Combined List");
+
+struct Addition {
+    QString list; // ShopList.Person: a person's name or CombinedList
+    QString food;
+    // A new row's amount and unit; a merged row keeps its own unit.
+    QVariant amount;
+    QString unit;
+    // The gram weight the food brings. None when the food has no gram weight: a new row then has no
+    // Grams and a merged row keeps its own.
+    std::optional<double> grams;
+};
+
+struct Result {
+    enum class Outcome {
+        Added,       // a new row
+        Merged,      // the list's row of that food grew
+        Refused,     // that row has no gram weight to scale its amount by; said, nothing changed
+        MergeFailed, // the merged row could not be posted; said and cancelled
+        AddFailed,   // the new row could not be posted; the table's post-error event said so
+    };
+    Outcome outcome = Outcome::AddFailed;
+    // The list row after the add.
+    QVariant amount;
+    QString unit;
+    // The database's reason when a post failed.
+    QString error;
+
+    bool posted() const { return outcome == Outcome::Added || outcome == Outcome::Merged; }
+};
+
+// Adds the food to the list. The first row of that list with the same food (exact, letter case
+// included; the unit is not compared) is merged: with G its Grams and g the added grams,
+// Amount := Amount x (G + g) / G and Grams := G + g, so the row keeps its unit. A row whose Grams is
+// empty or 0 gives no such ratio and the add is refused. Without such a row a new row is inserted
+// and posted. Any range on ShopList is cancelled first and its controls are held for the length of
+// the add; `refresh` re-reads the table before the search. ShopList is left on the list's row.
+Result addToShoppingList(db::Table& shopList, const Addition& addition, bool refresh);
+
+} // namespace pelmo::shoplist
