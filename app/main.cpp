@@ -1,8 +1,7 @@
-#include <QApplication>
-#include <cstdio>
+// Pelmo146: the main program.
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    std::fprintf(stderr, "Pelmo146: the main window is not built yet.\n");
-    return 0;
+    pelmo::app::PelmoApplication app(argc, argv);
+    return pelmo::app::runProgram();
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+
+// The small picture shown while the program starts: the about box without its border.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    // Borderless, shown and painted at once (before the event loop runs).
+    void makeSplash();
+
+    QLabel* Image1; // fills the box
+
+    // The program's picture, drawn rather than stored.
+    static QPixmap picture(int size);
+};
+
+// While it exists: the splash of start-up.
+extern TAboutBox* AboutBox;

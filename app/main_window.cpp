@@ -1,0 +1,884 @@
+#include "app/main_window.h"
+
+#include "app/filename.h"
+#include "app/gradient_dialog.h"
+#include "app/links_dialog.h"
+#include "app/main_window_widgets.h"
+#include "app/meal_frames.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "platform/chart/chart_view.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cmath>
+
+TForm1* Form1 = nullptr;
+int CopyBufferFull = 0;
+int SaveTotalsLayout = 1;
+int SaveMealsLayout = 1;
+int ResetCustomizationsAtExit = 0;
+
+using pelmo::ui::GradientPanel;
+
+namespace {
+
+// Sizes of the window's design.
+constexpr int Panel6DesignHeight = 150;
+constexpr int Panel17DesignHeight = 330;
+constexpr int Panel2DesignWidth = 420;
+
+TDataModule2& dataModule() {
+    Q_ASSERT(DataModule2);
+    return *DataModule2;
+}
+
+chart::ChartView* newChart(QWidget* parent, const QString& name) {
+    auto* view = new chart::ChartView(parent);
+    view->setObjectName(name);
+    view->chart().setName(name);
+    return view;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    if (!Form1) Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    // The window starts maximised; this is the place it returns to when restored.
+    resize(1024, 720);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Form1Client"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    createToolBar();
+    createDayBar();
+    createBody();
+    layout->addWidget(Panel7);
+    layout->addWidget(Panel3);
+    layout->addWidget(Panel1, 1);
+    createMenus();
+    createPopupMenus();
+    createFormStorage();
+
+    engine_ = std::make_unique<pelmo::app::TotalsEngine>(
+        pelmo::app::TotalsTables::of(dataModule()),
+        pelmo::app::MacroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(), &Chart4->chart(),
+                                &Chart6->chart(), &Chart3->chart(), &Chart5->chart()},
+        static_cast<pelmo::app::TotalsHost&>(*this));
+    pelmo::app::setUpMacroCharts({&Chart7->chart(), &Chart1->chart(), &Chart2->chart(), &Chart4->chart(),
+                                  &Chart6->chart(), &Chart3->chart(), &Chart5->chart()});
+
+    // From here on the table events reach this window (the totals stay idle until the show).
+    pelmo::hooks::Form1 = this;
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (pelmo::hooks::Form1 == this) pelmo::hooks::Form1 = nullptr;
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::setUpPanel(QWidget* panel, const QString& name) {
+    panel->setObjectName(name);
+}
+
+// ---- Building ----
+
+void TForm1::createDayBar() {
+    Panel3 = new QWidget(this);
+    setUpPanel(Panel3, QStringLiteral("Panel3"));
+    auto* outer = new QVBoxLayout(Panel3);
+    outer->setContentsMargins(0, 0, 0, 0);
+    EsGradient1main = new GradientPanel(Panel3);
+    EsGradient1main->setObjectName(QStringLiteral("EsGradient1main"));
+    EsGradient1main->setFromColor(QColorConstants::Svg::aqua);
+    EsGradient1main->setToColor(QColorConstants::Svg::teal);
+    EsGradient1main->setDirection(GradientPanel::Direction::Horizontal);
+    outer->addWidget(EsGradient1main);
+
+    auto* bar = new QHBoxLayout(EsGradient1main);
+    bar->setContentsMargins(6, 4, 6, 4);
+    cxComboBox1 = new QComboBox(EsGradient1main);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
+    cxComboBox1->setMinimumWidth(120);
+    cxComboBox1->setMinimumContentsLength(20);
+    cxComboBox1->installEventFilter(this);
+    connect(cxComboBox1, &QComboBox::textActivated, this, [this] { cxComboBox1PropertiesEditValueChanged(); });
+
+    TDataModule2& m = dataModule();
+    DBText3 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
+    DBText3->setObjectName(QStringLiteral("DBText3"));
+    QFont dayFont = DBText3->font();
+    dayFont.setPointSize(12);
+    dayFont.setBold(true);
+    DBText3->setFont(dayFont);
+    connect(DBText3, &pelmo::app::DBText::doubleClicked, this, [this] { DBText3DblClick(); });
+    DBText1 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    connect(DBText1, &pelmo::app::DBText::doubleClicked, this, [this] { DBText1DblClick(); });
+
+    Label1 = new QLabel(EsGradient1main);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->hide();
+    cxDBTextEdit1 = new QLineEdit(EsGradient1main);
+    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    cxDBTextEdit1->setReadOnly(true);
+    cxDBTextEdit1->hide();
+    // The edit follows PersonDB.Key; Label1 mirrors the edit, so it always names the current person.
+    const auto showKey = [this] {
+        db::Table& people = dataModule().PersonDB;
+        const db::Field* key = people.active() ? people.findField(QStringLiteral("Key")) : nullptr;
+        cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
+    };
+    connect(&m.PersonDB_DS, &db::DataSource::scrolled, this, showKey);
+    connect(&m.PersonDB_DS, &db::DataSource::dataChanged, this, showKey);
+    connect(&m.PersonDB_DS, &db::DataSource::recordChanged, this, showKey);
+    connect(&m.PersonDB_DS, &db::DataSource::activeChanged, this, showKey);
+    connect(cxDBTextEdit1, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            Label1->clear();
+        else
+            Label1->setText(text);
+    });
+
+    bar->addWidget(cxComboBox1);
+    bar->addSpacing(16);
+    bar->addWidget(DBText3);
+    bar->addSpacing(16);
+    bar->addWidget(DBText1, 1);
+    bar->addWidget(Label1);
+    bar->addWidget(cxDBTextEdit1);
+    connect(EsGradient1main, &GradientPanel::doubleClicked, this, [this] { SetGradient(EsGradient1main); });
+}
+
+void TForm1::createBody() {
+    TDataModule2& m = dataModule();
+    Panel1 = new QWidget(this);
+    setUpPanel(Panel1, QStringLiteral("Panel1"));
+    auto* across = new QHBoxLayout(Panel1);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(0);
+
+    // Left: the meal grid over the bottom panel.
+    auto* left = new QWidget(Panel1);
+    left->setObjectName(QStringLiteral("Panel1Left"));
+    auto* down = new QVBoxLayout(left);
+    down->setContentsMargins(0, 0, 0, 0);
+    down->setSpacing(0);
+    Panel14 = new QWidget(left);
+    setUpPanel(Panel14, QStringLiteral("Panel14"));
+    auto* mealsLayout = new QVBoxLayout(Panel14);
+    mealsLayout->setContentsMargins(0, 0, 0, 0);
+    FrameMeals1 = new TFrameMeals(m, Panel14);
+    mealsLayout->addWidget(FrameMeals1);
+
+    Panel17 = new QWidget(left);
+    setUpPanel(Panel17, QStringLiteral("Panel17"));
+    pelmo::app::setPartSize(Panel17, Qt::Horizontal, Panel17DesignHeight);
+    Splitter3 = new pelmo::app::PanelSplitter(Qt::Horizontal, Panel17, left);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    auto* bottom = new QVBoxLayout(Panel17);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    createPiesPanel();
+    Panel15 = new QWidget(Panel17);
+    setUpPanel(Panel15, QStringLiteral("Panel15"));
+    auto* totalsLayout = new QVBoxLayout(Panel15);
+    totalsLayout->setContentsMargins(0, 0, 0, 0);
+    FrameMealTotals1 = new TFrameMealTotals(m, Panel15);
+    totalsLayout->addWidget(FrameMealTotals1);
+    bottom->addWidget(Panel6);
+    bottom->addWidget(Panel15, 1);
+
+    down->addWidget(Panel14, 1);
+    down->addWidget(Splitter3);
+    down->addWidget(Panel17);
+
+    // Right: the nutrient graph of the current food.
+    createFoodGraph();
+    cxSplitter1 = new pelmo::app::PanelSplitter(Qt::Vertical, Panel2, Panel1);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    across->addWidget(left, 1);
+    across->addWidget(cxSplitter1);
+    across->addWidget(Panel2);
+
+    // The design hides the bottom panel and the food graph; the stored settings decide what shows.
+    for (QWidget* w : {static_cast<QWidget*>(Panel17), Panel15, Panel2, static_cast<QWidget*>(Splitter3),
+                       static_cast<QWidget*>(cxSplitter1)})
+        w->hide();
+
+    FrameMeals1->MealsView->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(FrameMeals1->MealsView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMeals->popup(at); });
+    connect(FrameMealTotals1->TotalsView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuTotals->popup(at); });
+    // The grid pack's own header menu on the totals grid loses its first ten entries.
+    connect(FrameMealTotals1->TotalsView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
+        const QList<QAction*> entries = menu->actions();
+        for (int i = 0; i < entries.size() && i < 10; ++i) entries[i]->setVisible(false);
+    });
+    // A double click on a food is "Change Amount of Food" (not the grid's own editing).
+    connect(FrameMeals1->MealsView, &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
+        if (QAction* change = action(QStringLiteral("ChangeAmountofFood1")); change && change->isEnabled())
+            change->trigger();
+    });
+}
+
+void TForm1::createPiesPanel() {
+    Panel6 = new QWidget(Panel17);
+    setUpPanel(Panel6, QStringLiteral("Panel6"));
+    Panel6->setFixedHeight(Panel6DesignHeight);
+    Panel6->installEventFilter(this);
+    Chart7 = newChart(Panel6, QStringLiteral("Chart7"));
+    Chart1 = newChart(Panel6, QStringLiteral("Chart1"));
+    Chart2 = newChart(Panel6, QStringLiteral("Chart2"));
+    Chart4 = newChart(Panel6, QStringLiteral("Chart4"));
+    Image2 = new QLabel(Panel6);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
+    Image2->setAlignment(Qt::AlignCenter);
+    Image2->setStyleSheet(QStringLiteral("background: white"));
+    Image2->setText(QStringLiteral("P  C  F"));
+    Image2->installEventFilter(this);
+    Chart6 = newChart(Panel6, QStringLiteral("Chart6"));
+    Chart3 = newChart(Panel6, QStringLiteral("Chart3"));
+    Chart5 = newChart(Panel6, QStringLiteral("Chart5"));
+    // Panel6Resize shares the panel's width out, however narrow the parts get.
+    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4, Chart6, Chart3, Chart5}) part->setMinimumSize(0, 0);
+}
+
+void TForm1::createFoodGraph() {
+    Panel2 = new QWidget(Panel1);
+    setUpPanel(Panel2, QStringLiteral("Panel2"));
+    pelmo::app::setPartSize(Panel2, Qt::Vertical, Panel2DesignWidth);
+    auto* layout = new QVBoxLayout(Panel2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxPageControl1 = new QTabWidget(Panel2);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    layout->addWidget(cxPageControl1);
+
+    const auto page = [](QTabWidget* tabs, const QString& caption, chart::ChartView* chart) {
+        tabs->addTab(chart, caption);
+        return chart;
+    };
+    const auto parts = [this](const QString& caption) {
+        auto* inner = new QTabWidget(cxPageControl1);
+        cxPageControl1->addTab(inner, caption);
+        return inner;
+    };
+    Chart8 = page(cxPageControl1, QStringLiteral("Basic"), newChart(cxPageControl1, QStringLiteral("Chart8")));
+    QTabWidget* vitamins = parts(QStringLiteral("Vitamins"));
+    Chart9 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
+    Chart15 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
+    Chart10 = page(cxPageControl1, QStringLiteral("Minerals"), newChart(cxPageControl1, QStringLiteral("Chart10")));
+    Chart11 = page(cxPageControl1, QStringLiteral("Amino Acids"), newChart(cxPageControl1, QStringLiteral("Chart11")));
+    QTabWidget* fatty = parts(QStringLiteral("Fatty Acids"));
+    Chart12 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
+    Chart13 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
+    Chart14 = page(cxPageControl1, QStringLiteral("Other"), newChart(cxPageControl1, QStringLiteral("Chart14")));
+
+    const std::pair<chart::ChartView*, const char*> series[] = {
+        {Chart8, "HorizBarSeries1"},  {Chart9, "HorizBarSeries2"},  {Chart15, "HorizBarSeries8"},
+        {Chart10, "HorizBarSeries3"}, {Chart11, "HorizBarSeries4"}, {Chart12, "HorizBarSeries5"},
+        {Chart13, "HorizBarSeries6"}, {Chart14, "HorizBarSeries7"}};
+    for (const auto& [view, name] : series) pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
+}
+
+void TForm1::createFormStorage() {
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setObjectName(QStringLiteral("FormStorage1"));
+    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    FormStorage1->setActive(false);
+    FormStorage1->addChecked(AutoFitTotalsGrid1);
+    FormStorage1->addChecked(ShowPies1);
+    FormStorage1->addChecked(Totals1);
+    FormStorage1->addVisible(Panel6);
+    FormStorage1->addInt(
+        QStringLiteral("Panel6.Height"), [this] { return Panel6->height(); },
+        [this](int h) { Panel6->setFixedHeight(std::max(0, h)); });
+    FormStorage1->addInt(
+        QStringLiteral("Panel15.Height"), [this] { return Panel15->height(); },
+        [this](int h) { Panel15->resize(Panel15->width(), std::max(0, h)); });
+    FormStorage1->addVisible(Panel15);
+    FormStorage1->addVisible(Panel17);
+    FormStorage1->addInt(
+        QStringLiteral("Panel17.Height"), [this] { return Panel17->height(); },
+        [this](int h) { pelmo::app::setPartSize(Panel17, Qt::Horizontal, std::max(0, h)); });
+    FormStorage1->addVisible(Splitter3);
+    FormStorage1->addChecked(ViewPiesandBarsinCalories1);
+    FormStorage1->addChecked(ViewPiesandBarsinGrams1);
+    FormStorage1->addGradient(EsGradient2);
+    FormStorage1->addGradient(EsGradient1main);
+    FormStorage1->addFont(DBText3);
+    FormStorage1->addString(
+        QStringLiteral("Label1.Caption"), [this] { return Label1->text(); },
+        [this](const QString& text) { Label1->setText(text); });
+    FormStorage1->addChecked(MultiSelectMode2);
+    FormStorage1->addChecked(AMPM1);
+    FormStorage1->addChecked(N24Hour1);
+    FormStorage1->addChecked(StayexpandedwhenGrouped1);
+    FormStorage1->addChecked(ShowSeconds1);
+    FormStorage1->addChecked(Flat1);
+    FormStorage1->addChecked(UltraFlat1);
+    FormStorage1->addChecked(Standard1);
+    FormStorage1->addChecked(Office111);
+    FormStorage1->addFont(DBText1);
+
+    FormStorage2 = new pelmo::ui::WindowState(this);
+    FormStorage2->setObjectName(QStringLiteral("FormStorage2"));
+    FormStorage2->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    FormStorage2->setStorePlacement(false);
+    FormStorage2->setActive(false);
+    FormStorage2->addCustomColors();
+}
+
+// ---- Creation, show, activation ----
+
+void TForm1::FormCreate() {
+    // Help pages are found by topic under the program folder's "help" (HelpRouter).
+    ResetCustomizationsAtExit = 0;
+    SuppressTotals = 1;
+
+    // The picker lists every person by name; the walk leaves PersonDB on its last row and the show
+    // chooses the person.
+    {
+        db::Table& people = dataModule().PersonDB;
+        const db::ControlsGuard quiet(people);
+        QStringList names;
+        for (people.first(); !people.eof(); people.next())
+            names << people.fieldByName(QStringLiteral("Person")).asString();
+        cxComboBox1->clear();
+        cxComboBox1->addItems(names);
+    }
+
+    const auto activate = [](pelmo::ui::WindowState* storage, const QString& file) {
+        try {
+            storage->setIniFile(pelmo::ui::ProgramFolder::filePath(file));
+            storage->setActive(true);
+        } catch (const std::exception&) {
+            pelmo::ui::Dialogs::instance().information("Error while loading ini file section: " + storage->section());
+        }
+    };
+    activate(FormStorage1, QStringLiteral("pm146main.ini"));
+    activate(FormStorage2, QStringLiteral("pm146colors.ini"));
+
+    grid::loadGridFiles(*FrameMealTotals1->TotalsView, TFrameMealTotals::files());
+    grid::loadGridFiles(*FrameMeals1->MealsView, TFrameMeals::files());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm1::FormShow() {
+    TDataModule2& m = dataModule();
+    FavoritesShown = false;
+    FoodDBShown = false;
+    CopyBufferFull = 0;
+    TotalsGraphOpen = 0;
+    SaveTotalsLayout = 1;
+    SaveMealsLayout = 1;
+
+    setWindowTitle(QStringLiteral("Corvanne 14.6"));
+
+    // The last person of the previous run, or the first one when that person is gone.
+    db::Table& people = m.PersonDB;
+    if (!Label1->text().isEmpty() && !people.locate(QStringLiteral("Key"), Label1->text().toInt()))
+        people.first();
+    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+
+    CheckVisibility();
+    applyTimeFormat(false);
+    SuppressTotals = 0;
+
+    grid::GridView* meals = FrameMeals1->MealsView;
+    meals->setMultiSelect(MultiSelectMode2->isChecked());
+    if (StayexpandedwhenGrouped1->isChecked()) meals->expandAll();
+
+    for (QAction* item : {Flat1, Standard1, UltraFlat1, Office111})
+        if (item->isChecked()) {
+            lookAndFeel_ = item->text().remove(QLatin1Char('&'));
+            break;
+        }
+
+    if (people.isEmpty())
+        pelmo::ui::Dialogs::instance().information(
+            "There are no people in the people database. Before you can create new days \rto add meals/foods to, you "
+            "must have at least one person in the people database.\rAfter you add that person or yourself to the "
+            "people database, you will be able to \rcreate new days and add foods to those days. ");
+    else if (!m.PersonDay.isEmpty())
+        Dototals();
+    shownOnce_ = true;
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TForm1::FormActivate() {
+    // Two-digit years are read in the hundred years that begin 50 years back: the one window the
+    // program's date parsing (ui::Formats::fullYear) uses, so there is nothing to switch here.
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel6 && event->type() == QEvent::Resize)
+        Panel6Resize();
+    else if (watched == Image2 && event->type() == QEvent::MouseButtonDblClick)
+        Image2DblClick();
+    else if (watched == cxComboBox1 && event->type() == QEvent::FocusOut)
+        cxComboBox1Exit();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Commands ----
+
+QAction* TForm1::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+void TForm1::connectCommand(const QString& name, std::function<void()> handler) {
+    QAction* item = action(name);
+    if (!item) return;
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    item->setEnabled(true);
+    waiting_.removeAll(name);
+}
+
+QStringList TForm1::disabledCommands() const {
+    return waiting_;
+}
+
+void TForm1::bindButton(QPushButton* button, const QString& actionName) {
+    QAction* item = action(actionName);
+    connect(button, &QPushButton::clicked, item, &QAction::trigger);
+    const auto follow = [button, item] { button->setEnabled(item->isEnabled()); };
+    connect(item, &QAction::changed, button, follow);
+    follow();
+}
+
+// ---- Visibility and pending edits ----
+
+bool TForm1::shown(const QWidget* widget) {
+    return !widget->isHidden();
+}
+
+void TForm1::CheckVisibility() {
+    TDataModule2& m = dataModule();
+    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
+
+    const bool people = !m.PersonDB.isEmpty();
+    for (QWidget* w : {Panel1, static_cast<QWidget*>(cxComboBox1), static_cast<QWidget*>(cxButton1),
+                       static_cast<QWidget*>(cxButton8), static_cast<QWidget*>(cxButton11),
+                       static_cast<QWidget*>(cxButton12)})
+        w->setVisible(people);
+    for (QAction* a : {item("FavoriteFoodsDatabase1"), item("PhotoAlbum1"), item("WeightTracker1"),
+                       item("Createanewday1"), menu("Totals2"), menu("Reports1")})
+        a->setVisible(people);
+
+    // The days come second: where both touch a part, the days decide.
+    const bool days = !m.PersonDay.isEmpty();
+    for (QWidget* w : {Panel1, static_cast<QWidget*>(cxButton2), static_cast<QWidget*>(cxButton3),
+                       static_cast<QWidget*>(cxButton4), static_cast<QWidget*>(cxButton5),
+                       static_cast<QWidget*>(cxButton6)})
+        w->setVisible(days);
+    for (QAction* a : {menu("Totals2"), menu("View1"), item("ImportExport1"), menu("Reports1"), item("Createanewday1"),
+                       item("DeleteThisDay1"), item("PersonDayTable1")})
+        a->setVisible(days);
+    if (days) plotMealChart();
+}
+
+void TForm1::CheckMealsState() {
+    db::Table& meals = dataModule().Meals;
+    if (!meals.editing()) return;
+    if (pelmo::ui::Dialogs::instance().yesNo(
+            QStringLiteral("The Meals table has changes that are uncomitted. Do you want to save those changes?"))) {
+        try {
+            meals.post();
+        } catch (const std::exception&) {
+            if (meals.editing()) meals.cancel();
+        }
+    } else {
+        meals.cancel();
+    }
+}
+
+void TForm1::ShowDayControls() {
+    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    cxButton2->show();
+    for (QAction* a : {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
+                       menu("Reports1"), action(QStringLiteral("Createanewday1")), action(QStringLiteral("DeleteThisDay1")),
+                       action(QStringLiteral("PersonDayTable1"))})
+        a->setVisible(true);
+}
+
+void TForm1::HideDayControls() {
+    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    cxButton2->hide();
+    Panel17->hide();
+    Splitter3->hide();
+    for (QAction* a : {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
+                       menu("Reports1"), action(QStringLiteral("Createanewday1")), action(QStringLiteral("DeleteThisDay1")),
+                       action(QStringLiteral("PersonDayTable1"))})
+        a->setVisible(false);
+}
+
+// ---- Person and day ----
+
+void TForm1::FillPersonPicker(const QString& current) {
+    QStringList names;
+    {
+        db::Table& people = dataModule().PersonDB;
+        const db::ControlsGuard quiet(people);
+        const db::BookmarkGuard back(people);
+        for (people.first(); !people.eof(); people.next())
+            names << people.fieldByName(QStringLiteral("Person")).asString();
+    }
+    cxComboBox1->clear();
+    cxComboBox1->addItems(names);
+    if (!current.isEmpty()) PickPerson(current);
+}
+
+void TForm1::PickPerson(const QString& name) {
+    cxComboBox1->setCurrentText(name);
+    choosePerson(name);
+}
+
+void TForm1::ShowPersonKey() {
+    db::Table& people = dataModule().PersonDB;
+    const db::Field* key = people.active() ? people.findField(QStringLiteral("Key")) : nullptr;
+    cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
+}
+
+void TForm1::cxComboBox1PropertiesEditValueChanged() {
+    choosePerson(cxComboBox1->currentText());
+}
+
+void TForm1::choosePerson(const QString& name) {
+    if (name.isEmpty()) return;
+    if (dataModule().PersonDB.locate(QStringLiteral("Person"), name, db::LocateOption::CaseInsensitive))
+        CheckVisibility();
+    else
+        pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
+}
+
+void TForm1::cxComboBox1Exit() {
+    if (!cxComboBox1->currentText().isEmpty()) return;
+    db::Table& people = dataModule().PersonDB;
+    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+}
+
+void TForm1::moveDay(void (*move)(db::DataSet&)) {
+    db::Table& days = dataModule().PersonDay;
+    if (days.isEmpty()) return;
+    move(days);
+}
+
+// The days are listed newest first, so "before" is the next row.
+void TForm1::cxButton3Click() {
+    moveDay([](db::DataSet& d) { d.last(); });
+}
+void TForm1::cxButton4Click() {
+    moveDay([](db::DataSet& d) {
+        if (d.recNo() < d.recordCount()) d.next();
+    });
+}
+void TForm1::cxButton5Click() {
+    moveDay([](db::DataSet& d) {
+        if (d.recNo() > 1) d.prior();
+    });
+}
+void TForm1::cxButton6Click() {
+    moveDay([](db::DataSet& d) { d.first(); });
+}
+
+// ---- Totals ----
+
+void TForm1::Button5Click() {
+    Dototals();
+}
+
+void TForm1::Dototals() {
+    engine_->Dototals();
+}
+
+void TForm1::RefreshMeals() {
+    engine_->RefreshMeals();
+}
+
+void TForm1::ClearPieSeries3() {
+    engine_->PieSeries3().clear();
+}
+
+bool TForm1::Panel17Visible() const {
+    return shown(Panel17);
+}
+
+bool TForm1::Panel6Visible() const {
+    return shown(Panel6);
+}
+
+pelmo::MacroUnit TForm1::macroUnit() const {
+    return ViewPiesandBarsinGrams1->isChecked() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories;
+}
+
+QString TForm1::Label1Caption() const {
+    return Label1->text();
+}
+
+void TForm1::BeginMealGridsUpdate() {
+    FrameMeals1->MealsView->beginUpdate();
+    FrameMealTotals1->TotalsView->beginUpdate();
+}
+
+void TForm1::EndMealGridsUpdate() {
+    FrameMealTotals1->TotalsView->endUpdate();
+    FrameMeals1->MealsView->endUpdate();
+}
+
+void TForm1::AutoSizeTotalsGrid() {
+    memdata::MemTable& totals = dataModule().dxTotals;
+    if (!FrameMealTotals1 || !totals.active() || totals.isEmpty() || !AutoFitTotalsGrid1->isChecked()) return;
+    const bool pies = shown(Panel6);
+    if (pies && !shown(Panel15)) {
+        pelmo::app::setPartSize(Panel17, Qt::Horizontal, Panel6->height());
+        return;
+    }
+    if (!shown(Panel15)) return;
+    grid::GridView* view = FrameMealTotals1->TotalsView;
+    QTreeView* tree = view->treeView();
+    const int rows = totals.recordCount();
+    int rowHeight = tree->model() && tree->model()->rowCount() > 0 ? tree->sizeHintForRow(0) : -1;
+    if (rowHeight <= 0) rowHeight = tree->fontMetrics().height() + 4;
+    // Everything above the rows: band and column headers.
+    const int headerArea = tree->viewport()->mapTo(view, QPoint(0, 0)).y();
+    const int rowSeparator = 0;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int height = rowHeight * rows + headerArea + rowSeparator * rows + scrollBar +
+                 int(pelmo::ui::Formats::roundHalfEven(rowHeight / 2.0));
+    if (pies) height += Panel6->height();
+    if (view->footerVisible()) height += tree->fontMetrics().height() + 6;
+    pelmo::app::setPartSize(Panel17, Qt::Horizontal, height);
+}
+
+// ---- View switches ----
+
+void TForm1::applyBottomPanel(ViewSwitch chosen) {
+    const bool pies = ShowPies1->isChecked();
+    const bool totals = Totals1->isChecked();
+    if (!pies && !totals) {
+        for (QWidget* w : {Panel17, Panel6, Panel15, static_cast<QWidget*>(Splitter3)}) w->hide();
+    } else {
+        Panel17->show();
+        Panel6->setVisible(pies);
+        if (totals)
+            Panel15->show();
+        else if (chosen == ViewSwitch::TotalsGrid)
+            Panel15->hide();
+        // Pies alone, reached by hiding the totals grid, keep their height: no splitter then.
+        Splitter3->setVisible(totals || chosen == ViewSwitch::Pies);
+    }
+    AutoSizeTotalsGrid();
+    Dototals();
+}
+
+void TForm1::ShowPies1Click() {
+    applyBottomPanel(ViewSwitch::Pies);
+}
+
+void TForm1::Totals1Click() {
+    applyBottomPanel(ViewSwitch::TotalsGrid);
+}
+
+void TForm1::Image2DblClick() {
+    if (shown(Panel6)) ShowPies1->trigger();
+    if (shown(Panel15)) Totals1->trigger();
+}
+
+void TForm1::ShowGraph1Click() {
+    const bool open = shown(Panel2);
+    Panel2->setVisible(!open);
+    cxSplitter1->setVisible(!open);
+    ShowGraph1->setChecked(!open);
+    for (QWidget* w : {Chart6, Chart3, Chart5}) w->setVisible(open);
+    Panel6Resize();
+    plotMealChart();
+}
+
+void TForm1::Panel6Resize() {
+    const int w = Panel6->width();
+    const int h = Panel6->height();
+    int x = 0;
+    const auto place = [&x, h](QWidget* part, int width) {
+        part->setGeometry(x, 0, width, h);
+        x += width;
+    };
+    if (!shown(Chart6)) {
+        for (QWidget* part : {static_cast<QWidget*>(Chart7), static_cast<QWidget*>(Chart1),
+                              static_cast<QWidget*>(Chart2), static_cast<QWidget*>(Chart4),
+                              static_cast<QWidget*>(Image2)})
+            place(part, w / 5);
+        return;
+    }
+    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4}) place(part, w / 9);
+    place(Image2, w / 8);
+    place(Chart6, w / 7);
+    place(Chart3, w / 7);
+    place(Chart5, w - (4 * (w / 9) + w / 8 + 2 * (w / 7)));
+}
+
+void TForm1::AutoFitTotalsGrid1Click() {
+    if (AutoFitTotalsGrid1->isChecked()) Dototals();
+}
+
+void TForm1::ViewPiesandBarsinCalories1Click() {
+    RefreshMeals();
+    Dototals();
+}
+
+void TForm1::ViewPiesandBarsinGrams1Click() {
+    RefreshMeals();
+    Dototals();
+}
+
+// ---- Meal grid ----
+
+void TForm1::applyTimeFormat(bool editorSeconds) {
+    const bool clock24 = N24Hour1->isChecked();
+    const bool seconds = ShowSeconds1->isChecked();
+    const QString format = clock24 ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
+                                   : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
+    if (db::Field* time = dataModule().Meals.findField(QStringLiteral("Time"))) time->setDisplayFormat(format);
+    grid::GridView* view = FrameMeals1->MealsView;
+    grid::GridColumn& column = view->column(QStringLiteral("Time"));
+    column.displayFormat = format;
+    column.editor.use24Hour = clock24;
+    if (editorSeconds) column.editor.showSeconds = seconds;
+    view->columnChanged(QStringLiteral("Time"));
+}
+
+bool TForm1::MealsTime24Hour() const {
+    return FrameMeals1->MealsView->column(QStringLiteral("Time")).editor.use24Hour;
+}
+
+bool TForm1::MealsTimeShowsSeconds() const {
+    return FrameMeals1->MealsView->column(QStringLiteral("Time")).editor.showSeconds;
+}
+
+void TForm1::AMPM1Click() {
+    applyTimeFormat(false);
+}
+
+void TForm1::N24Hour1Click() {
+    applyTimeFormat(false);
+}
+
+void TForm1::ShowSeconds1Click() {
+    applyTimeFormat(true);
+}
+
+void TForm1::MultiSelectMode2Click() {
+    FrameMeals1->MealsView->setMultiSelect(MultiSelectMode2->isChecked());
+}
+
+void TForm1::StayexpandedwhenGrouped1Click() {
+    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->MealsView->expandAll();
+}
+
+void TForm1::ExpandAll1Click() {
+    FrameMeals1->MealsView->expandAll();
+}
+
+void TForm1::CollapseAllRows1Click() {
+    FrameMeals1->MealsView->collapseAll();
+}
+
+bool TForm1::StayExpandedWhenGrouped() const {
+    return StayexpandedwhenGrouped1->isChecked();
+}
+
+void TForm1::ExpandMealGroups() {
+    FrameMeals1->MealsView->expandAll();
+}
+
+// ---- Food graph ----
+
+bool TForm1::Panel2Visible() const {
+    return shown(Panel2);
+}
+
+pelmo::NutrientChartPages TForm1::MealChartPages() {
+    return {&Chart8->chart(),  &Chart9->chart(),  &Chart15->chart(), &Chart10->chart(),
+            &Chart11->chart(), &Chart12->chart(), &Chart13->chart(), &Chart14->chart()};
+}
+
+void TForm1::plotMealChart() {
+    pelmo::events::PlotMealChart(dataModule());
+}
+
+// ---- Fonts, gradients, help, links, exit ----
+
+void TForm1::DBText3DblClick() {
+    if (const auto font = pelmo::ui::Dialogs::instance().font(DBText3->font())) DBText3->setFont(*font);
+}
+
+void TForm1::DBText1DblClick() {
+    if (const auto font = pelmo::ui::Dialogs::instance().font(DBText1->font())) DBText1->setFont(*font);
+}
+
+void TForm1::SetGradient(GradientPanel* gradient) {
+    pelmo::app::SetGradient(gradient, this);
+}
+
+QString TForm1::ConvertToFilename(const QString& text) {
+    return pelmo::app::ConvertToFilename(text);
+}
+
+void TForm1::Help2Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("Overview"));
+}
+
+void TForm1::CustomerSupport1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("TechnicalSupport"));
+}
+
+void TForm1::WebLinks1Click() {
+    CheckMealsState();
+    pelmo::app::ShowWebLinks(this);
+}
+
+void TForm1::Exit1Click() {
+    close();
+}

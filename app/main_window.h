@@ -1,0 +1,273 @@
+#pragma once
+#include "app/totals_engine.h"
+#include "datamodule/window_hooks.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace db {
+class DataSet;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+namespace pelmo::app {
+class DBText;
+class PanelSplitter;
+} // namespace pelmo::app
+class TFrameMeals;
+class TFrameMealTotals;
+
+// The main window: one meal day of one person. The person picker and the day bar, the meal grid of
+// the day, the totals grid with the macro pies and bars below it, and on demand the nutrient graph of
+// the current food at its right. It decides which of its parts show (no people, no days) and holds the
+// day totals engine that the data module's events and the other windows run.
+//
+// Other windows reach it through the global Form1 (or pelmo::hooks::Form1 for the table events).
+// Every command of its menus, tool bar and pop-up menus is a QAction named for its component
+// ("PersonDatabase1", "ChangeAmountofFood1"); the commands whose windows are built elsewhere stay
+// disabled until that window's code connects them with connectCommand.
+class TForm1 : public QMainWindow, public pelmo::hooks::MainWindowHooks, private pelmo::app::TotalsHost {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Commands ----
+    // A menu or pop-up command by its object name; nullptr when there is none.
+    QAction* action(const QString& name) const;
+    // Enables a command and runs `handler` when it is chosen; the tool bar button that runs the same
+    // command (e.g. cxButton7 for PersonDatabase1) follows it.
+    void connectCommand(const QString& name, std::function<void()> handler);
+    // The commands still waiting for their window's code.
+    QStringList disabledCommands() const;
+
+    // ---- Services other windows call ----
+    void CheckVisibility();
+    void CheckMealsState();
+    void SetGradient(pelmo::ui::GradientPanel* gradient);
+    void AutoSizeTotalsGrid() override;
+    // The person picker's items, in PersonDB's order, then `current` as its text when not empty
+    // (which makes that person current).
+    void FillPersonPicker(const QString& current = {});
+    // The picker takes a name as the user's choice would: that person becomes current.
+    void PickPerson(const QString& name);
+    // Label1 takes the current person's key.
+    void ShowPersonKey();
+    // The clock of the meal grid's time column.
+    bool MealsTime24Hour() const;
+    bool MealsTimeShowsSeconds() const;
+    // The day totals engine, for code that draws into its charts.
+    pelmo::app::TotalsEngine& totalsEngine() { return *engine_; }
+
+    // Windows held while they are open (nullptr otherwise), set by the windows' openers.
+    void setTrackerWindow(pelmo::hooks::TrackerWindowHooks* window) { trackerWindow_ = window; }
+    void setShoppingListWindow(pelmo::hooks::ShoppingListHooks* window) { shoppingListWindow_ = window; }
+    void setTotalsGraph(pelmo::hooks::TotalsGraphHooks* window) { totalsGraph_ = window; }
+
+    // ---- pelmo::hooks::MainWindowHooks ----
+    void Dototals() override;
+    void RefreshMeals() override;
+    QString ConvertToFilename(const QString& text) override;
+    void BeginMealGridsUpdate() override;
+    void EndMealGridsUpdate() override;
+    bool StayExpandedWhenGrouped() const override;
+    void ExpandMealGroups() override;
+    void ClearPieSeries3() override;
+    void ShowDayControls() override;
+    void HideDayControls() override;
+    bool Panel2Visible() const override;
+    pelmo::NutrientChartPages MealChartPages() override;
+    pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return trackerWindow_; }
+    pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return shoppingListWindow_; }
+    pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return totalsGraph_; }
+
+    // ---- Handlers ----
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void cxComboBox1PropertiesEditValueChanged();
+    void cxComboBox1Exit();
+    void cxButton3Click();
+    void cxButton4Click();
+    void cxButton5Click();
+    void cxButton6Click();
+    void Button5Click();
+    void ShowPies1Click();
+    void Totals1Click();
+    void Image2DblClick();
+    void ShowGraph1Click();
+    void AutoFitTotalsGrid1Click();
+    void ViewPiesandBarsinCalories1Click();
+    void ViewPiesandBarsinGrams1Click();
+    void Panel6Resize();
+    void AMPM1Click();
+    void N24Hour1Click();
+    void ShowSeconds1Click();
+    void MultiSelectMode2Click();
+    void StayexpandedwhenGrouped1Click();
+    void ExpandAll1Click();
+    void CollapseAllRows1Click();
+    void DBText3DblClick();
+    void DBText1DblClick();
+    void Help2Click();
+    void CustomerSupport1Click();
+    void WebLinks1Click();
+    void Exit1Click();
+    void PopupMealsPopup();
+
+    // ---- Components ----
+    QWidget* Panel7;                    // tool bar
+    pelmo::ui::GradientPanel* EsGradient2;
+    QPushButton* cxButton1;  // "&New Day"
+    QPushButton* cxButton2;  // "Pic&k"
+    QPushButton* cxButton3;  // oldest day
+    QPushButton* cxButton4;  // the day before
+    QPushButton* cxButton5;  // the day after
+    QPushButton* cxButton6;  // most recent day
+    QPushButton* cxButton7;  // people
+    QPushButton* cxButton8;  // favorites
+    QPushButton* cxButton9;  // foods
+    QPushButton* cxButton10; // recipe chest
+    QPushButton* cxButton11; // progress tracker
+    QPushButton* cxButton12; // photo album
+    QPushButton* cxButton13; // shopping list
+    QPushButton* Button5;    // "T", hidden
+
+    QWidget* Panel3; // day bar
+    pelmo::ui::GradientPanel* EsGradient1main;
+    QComboBox* cxComboBox1;
+    pelmo::app::DBText* DBText3; // PersonDay.Day
+    pelmo::app::DBText* DBText1; // PersonDay.Description
+    QLabel* Label1;              // the current person's key, hidden
+    QLineEdit* cxDBTextEdit1;    // PersonDB.Key, hidden
+
+    QWidget* Panel1; // the body
+    QWidget* Panel14;
+    TFrameMeals* FrameMeals1;
+    pelmo::app::PanelSplitter* Splitter3;
+    QWidget* Panel17;
+    QWidget* Panel6;
+    chart::ChartView* Chart7;
+    chart::ChartView* Chart1;
+    chart::ChartView* Chart2;
+    chart::ChartView* Chart4;
+    QLabel* Image2;
+    chart::ChartView* Chart6;
+    chart::ChartView* Chart3;
+    chart::ChartView* Chart5;
+    QWidget* Panel15;
+    TFrameMealTotals* FrameMealTotals1;
+    pelmo::app::PanelSplitter* cxSplitter1;
+    QWidget* Panel2;
+    QTabWidget* cxPageControl1;
+    chart::ChartView* Chart8;  // Basic
+    chart::ChartView* Chart9;  // Vitamins, part 1
+    chart::ChartView* Chart15; // Vitamins, part 2
+    chart::ChartView* Chart10; // Minerals
+    chart::ChartView* Chart11; // Amino acids
+    chart::ChartView* Chart12; // Fatty acids, part 1
+    chart::ChartView* Chart13; // Fatty acids, part 2
+    chart::ChartView* Chart14; // Other
+
+    QMenu* PopupMeals;
+    QMenu* PopupMenuTotals;
+
+    // Menu items this window's own code reads.
+    QAction* ShowGraph1;
+    QAction* ShowPies1;
+    QAction* Totals1;
+    QAction* ViewPiesandBarsinCalories1;
+    QAction* ViewPiesandBarsinGrams1;
+    QAction* AutoFitTotalsGrid1;
+    QAction* StayexpandedwhenGrouped1;
+    QAction* MultiSelectMode2;
+    QAction* AMPM1;
+    QAction* N24Hour1;
+    QAction* ShowSeconds1;
+    QAction* Flat1;
+    QAction* Standard1;
+    QAction* UltraFlat1;
+    QAction* Office111;
+
+    pelmo::ui::WindowState* FormStorage1; // "pm146main.ini"
+    pelmo::ui::WindowState* FormStorage2; // "pm146colors.ini"
+
+    // ---- State ----
+    bool FoodDBShown = false;
+    bool FavoritesShown = false;
+    bool CloseAfterRecipeChest = false;
+    // The look and feel of grids and editors ("Standard", "Flat", "Ultra Flat", "Office 11").
+    QString lookAndFeel() const { return lookAndFeel_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // main_window_menus.cpp
+    void createMenus();
+    void createToolBar();
+    void createPopupMenus();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
+    // A command this window runs itself: enabled and connected to its handler.
+    QAction* ownCommand(QAction* item, void (TForm1::*handler)());
+    void bindButton(QPushButton* button, const QString& actionName);
+
+    void createDayBar();
+    void createBody();
+    void createPiesPanel();
+    void createFoodGraph();
+    void createFormStorage();
+    void setUpPanel(QWidget* panel, const QString& name);
+    // The bottom panel's parts after a view switch: which of the two was just chosen.
+    enum class ViewSwitch { Pies, TotalsGrid };
+    void applyBottomPanel(ViewSwitch chosen);
+    void applyTimeFormat(bool editorSeconds);
+    void plotMealChart();
+    void moveDay(void (*move)(db::DataSet&));
+    void choosePerson(const QString& name);
+    static bool shown(const QWidget* widget);
+
+    // TotalsHost
+    bool Panel17Visible() const override;
+    bool Panel6Visible() const override;
+    pelmo::MacroUnit macroUnit() const override;
+    QString Label1Caption() const override;
+
+    std::unique_ptr<pelmo::app::TotalsEngine> engine_;
+    QStringList waiting_; // commands not connected yet
+    QString lookAndFeel_;
+    pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
+    pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;
+    pelmo::hooks::TotalsGraphHooks* totalsGraph_ = nullptr;
+    bool shownOnce_ = false;
+};
+
+// The one instance, created at start-up after the data module and kept for the whole run.
+extern TForm1* Form1;
+
+// Flags of the main window that other windows set or read.
+extern int CopyBufferFull;            // 1 while the meal copy buffer holds rows; cleared at show
+extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit
+extern int SaveMealsLayout;           // the same for the meal grid
+extern int ResetCustomizationsAtExit; // 1: the settings files are deleted at exit

@@ -1,0 +1,311 @@
+// The main window's main menu, tool bar and pop-up menus.
+#include "app/hints.h"
+#include "app/main_window.h"
+#include "app/meal_frames.h"
+#include "app/report_starter.h"
+#include "datamodule/datamodule.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/widgets.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* checkable(QAction* item, bool checked = false) {
+    item->setCheckable(true);
+    item->setChecked(checked);
+    return item;
+}
+
+QActionGroup* radioGroup(QObject* owner, std::initializer_list<QAction*> items) {
+    auto* group = new QActionGroup(owner);
+    group->setExclusive(true);
+    for (QAction* item : items) group->addAction(item);
+    return group;
+}
+
+} // namespace
+
+QAction* TForm1::addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    if (!hint.isEmpty()) {
+        item->setToolTip(hint);
+        item->setStatusTip(hint);
+    }
+    // Until the code that runs it connects it (connectCommand), a command is shown but disabled.
+    item->setEnabled(false);
+    waiting_ << name;
+    return item;
+}
+
+QAction* TForm1::ownCommand(QAction* item, void (TForm1::*handler)()) {
+    item->setEnabled(true);
+    waiting_.removeAll(item->objectName());
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return item;
+}
+
+void TForm1::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto newMenu = [bar](const QString& name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name + QStringLiteral("Item"));
+        menu->setToolTipsVisible(true);
+        return menu;
+    };
+
+    QMenu* people = newMenu(QStringLiteral("People1"), QStringLiteral("&People"));
+    addCommand(people, QStringLiteral("PersonDatabase1"), QStringLiteral("&Person Database"),
+               QStringLiteral("Person Database where you can add people and their goals."));
+    addCommand(people, QStringLiteral("PersonDayTable1"), QStringLiteral("Pic&k"),
+               QStringLiteral("See all the days for all people that are in the database"));
+    addCommand(people, QStringLiteral("Createanewday1"), QStringLiteral("&Create a New Day"),
+               QStringLiteral("Create a new day of meals for a person in the person database"));
+    addCommand(people, QStringLiteral("DeleteThisDay1"), QStringLiteral("&Delete This Day"),
+               QStringLiteral("Delete the current day and all it's meals"));
+    people->addSeparator();
+    ownCommand(addCommand(people, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Bye Bye!")),
+        &TForm1::Exit1Click);
+
+    QMenu* windows = newMenu(QStringLiteral("Windows1"), QStringLiteral("&Windows"));
+    addCommand(windows, QStringLiteral("FavoriteFoodsDatabase1"), QStringLiteral("&Favorite Foods DB"));
+    addCommand(windows, QStringLiteral("USDAFoodsDatabase1"), QStringLiteral("Foods &Database"));
+    addCommand(windows, QStringLiteral("PhotoAlbum1"), QStringLiteral("&Photo Album"));
+    addCommand(windows, QStringLiteral("WeightTracker1"), QStringLiteral("Progress &Tracker"));
+    addCommand(windows, QStringLiteral("Recipes1"), QStringLiteral("&Recipe Chest"));
+    addCommand(windows, QStringLiteral("ShoppingList1"), QStringLiteral("&Shopping List"));
+    ownCommand(addCommand(windows, QStringLiteral("WebLinks1"), QStringLiteral("&Web Links")), &TForm1::WebLinks1Click);
+
+    QMenu* meals = newMenu(QStringLiteral("Meals1"), QStringLiteral("&Meals"));
+    addCommand(meals, QStringLiteral("MealNames1"), QStringLiteral("&Meal Names"));
+
+    QMenu* options = newMenu(QStringLiteral("Totals2"), QStringLiteral("&Options"));
+    AutoFitTotalsGrid1 = ownCommand(checkable(addCommand(options, QStringLiteral("AutoFitTotalsGrid1"),
+                                                  QStringLiteral("AutoFit Totals Grid")),
+                                       true),
+                             &TForm1::AutoFitTotalsGrid1Click);
+    QAction* hideHints = addCommand(options, QStringLiteral("ShowHints1"), QStringLiteral("&Hide Hints"));
+    hideHints->setEnabled(true);
+    waiting_.removeAll(hideHints->objectName());
+    pelmo::app::registerHideHintsItem(hideHints); // runs ShowHints1Click
+    StayexpandedwhenGrouped1 = ownCommand(checkable(addCommand(options, QStringLiteral("StayexpandedwhenGrouped1"),
+                                                        QStringLiteral("Stay Expanded when Grouped"))),
+                                   &TForm1::StayexpandedwhenGrouped1Click);
+    addCommand(options, QStringLiteral("PackingtheDatabase1"), QStringLiteral("Packing the Database"));
+    QMenu* look = options->addMenu(QStringLiteral("Look and Feel Style"));
+    look->setObjectName(QStringLiteral("LookandFeelStyle1"));
+    Standard1 = checkable(addCommand(look, QStringLiteral("Standard1"), QStringLiteral("Standard")));
+    Flat1 = checkable(addCommand(look, QStringLiteral("Flat1"), QStringLiteral("Flat")));
+    UltraFlat1 = checkable(addCommand(look, QStringLiteral("UltraFlat1"), QStringLiteral("Ultra Flat")), true);
+    Office111 = checkable(addCommand(look, QStringLiteral("Office111"), QStringLiteral("Office 11")));
+    radioGroup(this, {Standard1, Flat1, UltraFlat1, Office111});
+    addCommand(options, QStringLiteral("Rese1"), QStringLiteral("Reset Display Defaults"));
+    QMenu* resets = options->addMenu(QStringLiteral("Reset Favs/FoodDB/AdvFind Grids"));
+    resets->setObjectName(QStringLiteral("ResetFavsFoodDBAdvFindGrids1"));
+    addCommand(resets, QStringLiteral("ResetFavoritesGrid1"), QStringLiteral("Reset Favorites Grid"));
+    addCommand(resets, QStringLiteral("ResetFoodDBGrid1"), QStringLiteral("Reset Food DB Grid"));
+    addCommand(resets, QStringLiteral("ResetAdvancedFindGrid1"), QStringLiteral("Reset Advanced Find Grid"));
+    addCommand(resets, QStringLiteral("ResetFindIngredientsGrid1"), QStringLiteral("Reset Find Ingredients Grid"));
+    addCommand(options, QStringLiteral("ResetAllCustomizations1"), QStringLiteral("Reset All Customizations"));
+    options->addSeparator();
+    addCommand(options, QStringLiteral("UpgradeOldDatatoLatest1"), QStringLiteral("Upgrade Old Data to Latest"));
+    addCommand(options, QStringLiteral("SearchandReplace1"), QStringLiteral("Search and Replace"));
+
+    QMenu* view = newMenu(QStringLiteral("View1"), QStringLiteral("&View"));
+    ShowGraph1 = ownCommand(checkable(addCommand(view, QStringLiteral("ShowGraph1"), QStringLiteral("&Food Graph"))),
+                     &TForm1::ShowGraph1Click);
+    ShowPies1 = ownCommand(checkable(addCommand(view, QStringLiteral("ShowPies1"), QStringLiteral("Pie/&Bar Charts"))),
+                    &TForm1::ShowPies1Click);
+    ViewPiesandBarsinCalories1 =
+        ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinCalories1"),
+                                 QStringLiteral("View Pies/Bars in &Calories")),
+                      true),
+            &TForm1::ViewPiesandBarsinCalories1Click);
+    ViewPiesandBarsinGrams1 = ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinGrams1"),
+                                                       QStringLiteral("View Pies/Bars in &Grams"))),
+                                  &TForm1::ViewPiesandBarsinGrams1Click);
+    radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
+    Totals1 = ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
+                  &TForm1::Totals1Click);
+    addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals &Graph"));
+
+    // A menu bar item without a menu.
+    QAction* importExport = bar->addAction(QStringLiteral("&Import/Export"));
+    importExport->setObjectName(QStringLiteral("ImportExport1"));
+    importExport->setEnabled(false);
+    waiting_ << importExport->objectName();
+
+    QMenu* reports = newMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"));
+    pelmo::app::ReportContext context;
+    context.settlePendingEdit = [this] { CheckMealsState(); };
+    context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
+    context.personKey = [] { return qint64(DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger()); };
+    context.dayKey = [] {
+        return qint64(DataModule2->PersonDay.fieldByName(QStringLiteral("AutoIncKey")).asInteger());
+    };
+    context.foodKey = [] { return qint64(DataModule2->Meals.fieldByName(QStringLiteral("Key_Autoinc")).asInteger()); };
+    pelmo::app::addReportCommands(reports, context);
+
+    QMenu* help = newMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
+    ownCommand(addCommand(help, QStringLiteral("Help2"), QStringLiteral("&Help")), &TForm1::Help2Click);
+    ownCommand(addCommand(help, QStringLiteral("CustomerSupport1"), QStringLiteral("&Customer Support")),
+        &TForm1::CustomerSupport1Click);
+    ownCommand(addCommand(help, QStringLiteral("WWWLinks1"), QStringLiteral("WWW &Links")), &TForm1::WebLinks1Click);
+
+    QAction* exit = bar->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("EXIT2"));
+    exit->setToolTip(QStringLiteral("Leave the Pelmo Program"));
+    connect(exit, &QAction::triggered, this, [this] { Exit1Click(); });
+}
+
+void TForm1::createToolBar() {
+    Panel7 = new QWidget(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* outer = new QVBoxLayout(Panel7);
+    outer->setContentsMargins(0, 0, 0, 0);
+    EsGradient2 = new pelmo::ui::GradientPanel(Panel7);
+    EsGradient2->setObjectName(QStringLiteral("EsGradient2"));
+    EsGradient2->setFromColor(QColorConstants::Svg::teal);
+    EsGradient2->setToColor(QColorConstants::Svg::aqua);
+    EsGradient2->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
+    outer->addWidget(EsGradient2);
+    connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this, [this] { SetGradient(EsGradient2); });
+
+    auto* row = new QHBoxLayout(EsGradient2);
+    row->setContentsMargins(6, 4, 6, 4);
+    const auto button = [this, row](const char* name, const char* caption, const char* hint) {
+        QPushButton* b = pelmo::ui::newButton(EsGradient2, QString::fromLatin1(name), QString::fromUtf8(caption),
+                                              QString::fromLatin1(hint));
+        // On a narrow screen the buttons narrow rather than widen the window.
+        b->setMinimumWidth(24);
+        row->addWidget(b);
+        return b;
+    };
+    cxButton1 = button("cxButton1", "&New Day", "Create a new meal day for the current person ");
+    cxButton2 = button("cxButton2", "Pic&k", "Pick a day from all of the current person's meal days");
+    row->addSpacing(12);
+    cxButton3 = button("cxButton3", "|<", "Oldest Day");
+    cxButton4 = button("cxButton4", "<", "The Day Before");
+    cxButton5 = button("cxButton5", ">", "The Day After");
+    cxButton6 = button("cxButton6", ">|", "Most Recent Day");
+    row->addSpacing(12);
+    cxButton7 = button("cxButton7", "People", "Open the People Database");
+    cxButton8 = button("cxButton8", "Favorites", "Favorites Food Database");
+    cxButton9 = button("cxButton9", "Foods", "Open the Foods Database");
+    cxButton10 = button("cxButton10", "Recipes", "Recipe Chest");
+    cxButton11 = button("cxButton11", "Tracker", "Progress Tracker");
+    cxButton12 = button("cxButton12", "Photos", "Photo Album");
+    cxButton13 = button("cxButton13", "Shopping", "Shopping List");
+    Button5 = button("Button5", "T", "Do the totals");
+    Button5->hide();
+    row->addStretch(1);
+
+    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
+    connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
+    connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
+    connect(cxButton6, &QPushButton::clicked, this, [this] { cxButton6Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+}
+
+void TForm1::createPopupMenus() {
+    // The buttons that run a menu command follow its state; the menus exist by now.
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {cxButton1, "Createanewday1"},         {cxButton2, "PersonDayTable1"},    {cxButton7, "PersonDatabase1"},
+        {cxButton8, "FavoriteFoodsDatabase1"}, {cxButton9, "USDAFoodsDatabase1"}, {cxButton10, "Recipes1"},
+        {cxButton11, "WeightTracker1"},        {cxButton12, "PhotoAlbum1"},       {cxButton13, "ShoppingList1"}};
+    for (const auto& [b, name] : buttons) bindButton(b, QString::fromLatin1(name));
+
+    grid::GridView* mealsView = FrameMeals1->MealsView;
+    // The pop-up's short cuts work while the meal grid has the focus.
+    const auto shortcut = [mealsView](QAction* item, const QKeySequence& keys) {
+        item->setShortcut(keys);
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mealsView->addAction(item);
+        return item;
+    };
+
+    PopupMeals = new QMenu(this);
+    PopupMeals->setObjectName(QStringLiteral("PopupMeals"));
+    QMenu* p = PopupMeals;
+    addCommand(p, QStringLiteral("ChangeAmountofFood1"), QStringLiteral("Change Amount of Food"));
+    addCommand(p, QStringLiteral("ScaleaMeal1"), QStringLiteral("Scale a Meal"));
+    addCommand(p, QStringLiteral("ConvertMeasureUSorCanadian1"), QStringLiteral("C&onvert Measure (U.S. or Canadian)"));
+    p->addSeparator();
+    ownCommand(shortcut(addCommand(p, QStringLiteral("ExpandAll1"), QStringLiteral("Expand All Rows")), QKeySequence("Ctrl+E")),
+        &TForm1::ExpandAll1Click);
+    ownCommand(shortcut(addCommand(p, QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows")),
+                 QKeySequence("Ctrl+Q")),
+        &TForm1::CollapseAllRows1Click);
+    QAction* afterCollapse = p->addSeparator();
+    afterCollapse->setObjectName(QStringLiteral("N1"));
+    MultiSelectMode2 = ownCommand(checkable(addCommand(p, QStringLiteral("MultiSelectMode2"), QStringLiteral("Multi-Select Mode"))),
+                           &TForm1::MultiSelectMode2Click);
+    shortcut(addCommand(p, QStringLiteral("SelectAll2"), QStringLiteral("Select All")), QKeySequence("Ctrl+S"));
+    shortcut(addCommand(p, QStringLiteral("CopySelectedRows2"), QStringLiteral("Copy Selected Rows")), QKeySequence("Ctrl+R"));
+    shortcut(addCommand(p, QStringLiteral("CopyWholeDay2"), QStringLiteral("Copy Whole Day")), QKeySequence("Ctrl+W"));
+    shortcut(addCommand(p, QStringLiteral("CopyCurrentMeal2"), QStringLiteral("Copy Current Meal")), QKeySequence("Ctrl+M"));
+    shortcut(addCommand(p, QStringLiteral("CopyThisFood2"), QStringLiteral("Copy This Food")), QKeySequence("Ctrl+F"));
+    shortcut(addCommand(p, QStringLiteral("PasteFoodMealorDay1"), QStringLiteral("Paste Food, Meal or Day")),
+             QKeySequence("Ctrl+G"));
+    p->addSeparator();
+    shortcut(addCommand(p, QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected")), QKeySequence("Ctrl+D"));
+    addCommand(p, QStringLiteral("DeleteThisDay2"), QStringLiteral("Delete This Day"));
+    p->addSeparator();
+    QMenu* addTo = p->addMenu(QStringLiteral("Add To --->"));
+    addTo->setObjectName(QStringLiteral("AddTo1"));
+    addTo->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
+    addCommand(addTo, QStringLiteral("Favorites1"), QStringLiteral("Favorites Food Database"));
+    addCommand(addTo, QStringLiteral("ShoppingList2"), QStringLiteral("Shopping List"));
+    addCommand(addTo, QStringLiteral("CombinedShoppingList1"), QStringLiteral("Combined Shopping List"));
+    p->addSeparator();
+    QMenu* timeFormat = p->addMenu(QStringLiteral("Time Format"));
+    timeFormat->setObjectName(QStringLiteral("TimeFormat1"));
+    AMPM1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("AMPM1"), QStringLiteral("AM PM")), true),
+                &TForm1::AMPM1Click);
+    N24Hour1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("N24Hour1"), QStringLiteral("24 Hour"))),
+                   &TForm1::N24Hour1Click);
+    radioGroup(this, {AMPM1, N24Hour1});
+    ShowSeconds1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("ShowSeconds1"), QStringLiteral("Show Seconds"))),
+                       &TForm1::ShowSeconds1Click);
+    p->addSeparator();
+    addCommand(p, QStringLiteral("StyleEditor2"), QStringLiteral("Style Editor"));
+    addCommand(p, QStringLiteral("ResetGrid2"), QStringLiteral("Reset Grid"));
+    addCommand(p, QStringLiteral("SavetoExcelXMLHTML1"), QStringLiteral("Save to Excel, XML, HTML,..."));
+    connect(p, &QMenu::aboutToShow, this, [this] { PopupMealsPopup(); });
+
+    PopupMenuTotals = new QMenu(this);
+    PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
+    addCommand(PopupMenuTotals, QStringLiteral("SavetoExcelHTMLXML1"), QStringLiteral("Save to Excel, HTML, XML..."));
+    PopupMenuTotals->addSeparator();
+    addCommand(PopupMenuTotals, QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"));
+    addCommand(PopupMenuTotals, QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"));
+}
+
+void TForm1::PopupMealsPopup() {
+    CheckMealsState();
+    grid::GridView* view = FrameMeals1->MealsView;
+    const bool grouped = view->isGrouped();
+    for (const char* name : {"ExpandAll1", "CollapseAllRows1"}) action(QString::fromLatin1(name))->setVisible(grouped);
+    if (QAction* separator = findChild<QAction*>(QStringLiteral("N1"))) separator->setVisible(grouped);
+
+    // Commands connected by their own code follow the copy buffer and the selection.
+    const auto enable = [this](const char* name, bool when) {
+        const QString n = QString::fromLatin1(name);
+        if (!waiting_.contains(n)) action(n)->setEnabled(when);
+    };
+    const size_t selected = view->selectedPositions().size();
+    enable("PasteFoodMealorDay1", CopyBufferFull != 0);
+    enable("CopySelectedRows2", selected > 0);
+    enable("DeleteSelected1", selected > 0);
+    findChild<QMenu*>(QStringLiteral("AddTo1"))->setEnabled(selected == 1);
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/grid/grid_files.h"
+#include "platform/grid/style_sheet.h"
+
+#include <QWidget>
+#include <vector>
+
+class TDataModule2;
+
+namespace grid {
+class GridView;
+}
+
+// The main window's meal grid: the foods of the current day (Meals), grouped and summed by meal as
+// the user arranges it. Only a food's meal and time are edited here; amounts change through the
+// window's commands, and rows come from the pick dialog, pastes and day files.
+class TFrameMeals : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameMeals(TDataModule2& data, QWidget* parent = nullptr);
+
+    QWidget* cxGrid2;
+    grid::GridView* MealsView;
+    // The style repository MealsViewRep: its sheets, the first being the view's design.
+    std::vector<grid::StyleSheet> MealsViewRep;
+
+    static grid::StyleSheet MealsViewDefault();
+    // "MealsView146.ini" and "styles/MealsStyle.ini".
+    static grid::GridFiles files();
+};
+
+// The main window's totals grid: the rows of dxTotals (each meal, "DAY TOTALS", "GOALS"), read-only.
+class TFrameMealTotals : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameMealTotals(TDataModule2& data, QWidget* parent = nullptr);
+
+    QWidget* cxGrid1;
+    grid::GridView* TotalsView;
+    std::vector<grid::StyleSheet> TotalsRep;
+
+    static grid::StyleSheet TotalsViewDefault();
+    // "TotalsView146.ini" and "styles/TotalsStyle.ini".
+    static grid::GridFiles files();
+};

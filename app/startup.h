@@ -1,0 +1,39 @@
+#pragma once
+#include <QApplication>
+#include <memory>
+
+class TDataModule2;
+class TForm1;
+
+namespace pelmo::app {
+
+// The application object of Pelmo146. An error that escapes an event handler ends that handler
+// and is shown as a message (a silent db::Abort is not); the program goes on.
+class PelmoApplication : public QApplication {
+public:
+    PelmoApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// What start-up made and what lives for the whole run, released in reverse order.
+class StartedProgram {
+public:
+    StartedProgram();
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    std::unique_ptr<TDataModule2> dataModule;
+    std::unique_ptr<TForm1> mainWindow; // none when the data module asked the program to end
+};
+
+// Start-up up to the message loop: the splash, the data module, the main window and the other
+// windows that live for the whole run, in their order; then the splash goes and the main window is
+// shown (maximised). When opening the data asked the program to end, no window is made.
+std::unique_ptr<StartedProgram> startProgram();
+
+// The program's entry after the application object: start-up, then the message loop until the main
+// window closes. Returns the exit code.
+int runProgram();
+
+} // namespace pelmo::app
