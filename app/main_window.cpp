@@ -45,29 +45,14 @@ int ResetCustomizationsAtExit = 0;
 
 using pelmo::ui::GradientPanel;
 
-namespace {
-
-// Sizes of the window's design.
-constexpr int Panel6DesignHeight = 150;
-constexpr int Panel17DesignHeight = 330;
-constexpr int Panel2DesignWidth = 420;
-
-TDataModule2& dataModule() {
+TDataModule2& TForm1::dataModule() {
     Q_ASSERT(DataModule2);
     return *DataModule2;
 }
 
-chart::ChartView* newChart(QWidget* parent, const QString& name) {
-    auto* view = new chart::ChartView(parent);
-    view->setObjectName(name);
-    view->chart().setName(name);
-    return view;
-}
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     if (!Form1) Form1 = this;
+    pelmo::app::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
     // The window starts maximised; this is the place it returns to when restored.
     resize(1024, 720);
@@ -104,263 +89,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     if (pelmo::hooks::Form1 == this) pelmo::hooks::Form1 = nullptr;
+    if (pelmo::app::MealDayMainWindow == this) pelmo::app::MealDayMainWindow = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
 
-void TForm1::setUpPanel(QWidget* panel, const QString& name) {
-    panel->setObjectName(name);
-}
-
-// ---- Building ----
-
-void TForm1::createDayBar() {
-    Panel3 = new QWidget(this);
-    setUpPanel(Panel3, QStringLiteral("Panel3"));
-    auto* outer = new QVBoxLayout(Panel3);
-    outer->setContentsMargins(0, 0, 0, 0);
-    EsGradient1main = new GradientPanel(Panel3);
-    EsGradient1main->setObjectName(QStringLiteral("EsGradient1main"));
-    EsGradient1main->setFromColor(QColorConstants::Svg::aqua);
-    EsGradient1main->setToColor(QColorConstants::Svg::teal);
-    EsGradient1main->setDirection(GradientPanel::Direction::Horizontal);
-    outer->addWidget(EsGradient1main);
-
-    auto* bar = new QHBoxLayout(EsGradient1main);
-    bar->setContentsMargins(6, 4, 6, 4);
-    cxComboBox1 = new QComboBox(EsGradient1main);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
-    cxComboBox1->setMinimumWidth(120);
-    cxComboBox1->setMinimumContentsLength(20);
-    cxComboBox1->installEventFilter(this);
-    connect(cxComboBox1, &QComboBox::textActivated, this, [this] { cxComboBox1PropertiesEditValueChanged(); });
-
-    TDataModule2& m = dataModule();
-    DBText3 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
-    DBText3->setObjectName(QStringLiteral("DBText3"));
-    QFont dayFont = DBText3->font();
-    dayFont.setPointSize(12);
-    dayFont.setBold(true);
-    DBText3->setFont(dayFont);
-    connect(DBText3, &pelmo::app::DBText::doubleClicked, this, [this] { DBText3DblClick(); });
-    DBText1 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    connect(DBText1, &pelmo::app::DBText::doubleClicked, this, [this] { DBText1DblClick(); });
-
-    Label1 = new QLabel(EsGradient1main);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->hide();
-    cxDBTextEdit1 = new QLineEdit(EsGradient1main);
-    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
-    cxDBTextEdit1->setReadOnly(true);
-    cxDBTextEdit1->hide();
-    // The edit follows PersonDB.Key; Label1 mirrors the edit, so it always names the current person.
-    const auto showKey = [this] {
-        db::Table& people = dataModule().PersonDB;
-        const db::Field* key = people.active() ? people.findField(QStringLiteral("Key")) : nullptr;
-        cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
-    };
-    connect(&m.PersonDB_DS, &db::DataSource::scrolled, this, showKey);
-    connect(&m.PersonDB_DS, &db::DataSource::dataChanged, this, showKey);
-    connect(&m.PersonDB_DS, &db::DataSource::recordChanged, this, showKey);
-    connect(&m.PersonDB_DS, &db::DataSource::activeChanged, this, showKey);
-    connect(cxDBTextEdit1, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.isEmpty())
-            Label1->clear();
-        else
-            Label1->setText(text);
-    });
-
-    bar->addWidget(cxComboBox1);
-    bar->addSpacing(16);
-    bar->addWidget(DBText3);
-    bar->addSpacing(16);
-    bar->addWidget(DBText1, 1);
-    bar->addWidget(Label1);
-    bar->addWidget(cxDBTextEdit1);
-    connect(EsGradient1main, &GradientPanel::doubleClicked, this, [this] { SetGradient(EsGradient1main); });
-}
-
-void TForm1::createBody() {
-    TDataModule2& m = dataModule();
-    Panel1 = new QWidget(this);
-    setUpPanel(Panel1, QStringLiteral("Panel1"));
-    auto* across = new QHBoxLayout(Panel1);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->setSpacing(0);
-
-    // Left: the meal grid over the bottom panel.
-    auto* left = new QWidget(Panel1);
-    left->setObjectName(QStringLiteral("Panel1Left"));
-    auto* down = new QVBoxLayout(left);
-    down->setContentsMargins(0, 0, 0, 0);
-    down->setSpacing(0);
-    Panel14 = new QWidget(left);
-    setUpPanel(Panel14, QStringLiteral("Panel14"));
-    auto* mealsLayout = new QVBoxLayout(Panel14);
-    mealsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMeals1 = new TFrameMeals(m, Panel14);
-    mealsLayout->addWidget(FrameMeals1);
-
-    Panel17 = new QWidget(left);
-    setUpPanel(Panel17, QStringLiteral("Panel17"));
-    pelmo::app::setPartSize(Panel17, Qt::Horizontal, Panel17DesignHeight);
-    Splitter3 = new pelmo::app::PanelSplitter(Qt::Horizontal, Panel17, left);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    auto* bottom = new QVBoxLayout(Panel17);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    createPiesPanel();
-    Panel15 = new QWidget(Panel17);
-    setUpPanel(Panel15, QStringLiteral("Panel15"));
-    auto* totalsLayout = new QVBoxLayout(Panel15);
-    totalsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMealTotals1 = new TFrameMealTotals(m, Panel15);
-    totalsLayout->addWidget(FrameMealTotals1);
-    bottom->addWidget(Panel6);
-    bottom->addWidget(Panel15, 1);
-
-    down->addWidget(Panel14, 1);
-    down->addWidget(Splitter3);
-    down->addWidget(Panel17);
-
-    // Right: the nutrient graph of the current food.
-    createFoodGraph();
-    cxSplitter1 = new pelmo::app::PanelSplitter(Qt::Vertical, Panel2, Panel1);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    across->addWidget(left, 1);
-    across->addWidget(cxSplitter1);
-    across->addWidget(Panel2);
-
-    // The design hides the bottom panel and the food graph; the stored settings decide what shows.
-    for (QWidget* w : {static_cast<QWidget*>(Panel17), Panel15, Panel2, static_cast<QWidget*>(Splitter3),
-                       static_cast<QWidget*>(cxSplitter1)})
-        w->hide();
-
-    FrameMeals1->MealsView->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(FrameMeals1->MealsView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMeals->popup(at); });
-    connect(FrameMealTotals1->TotalsView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuTotals->popup(at); });
-    // The grid pack's own header menu on the totals grid loses its first ten entries.
-    connect(FrameMealTotals1->TotalsView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
-        const QList<QAction*> entries = menu->actions();
-        for (int i = 0; i < entries.size() && i < 10; ++i) entries[i]->setVisible(false);
-    });
-    // A double click on a food is "Change Amount of Food" (not the grid's own editing).
-    connect(FrameMeals1->MealsView, &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
-        if (QAction* change = action(QStringLiteral("ChangeAmountofFood1")); change && change->isEnabled())
-            change->trigger();
-    });
-}
-
-void TForm1::createPiesPanel() {
-    Panel6 = new QWidget(Panel17);
-    setUpPanel(Panel6, QStringLiteral("Panel6"));
-    Panel6->setFixedHeight(Panel6DesignHeight);
-    Panel6->installEventFilter(this);
-    Chart7 = newChart(Panel6, QStringLiteral("Chart7"));
-    Chart1 = newChart(Panel6, QStringLiteral("Chart1"));
-    Chart2 = newChart(Panel6, QStringLiteral("Chart2"));
-    Chart4 = newChart(Panel6, QStringLiteral("Chart4"));
-    Image2 = new QLabel(Panel6);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
-    Image2->setAlignment(Qt::AlignCenter);
-    Image2->setStyleSheet(QStringLiteral("background: white"));
-    Image2->setText(QStringLiteral("P  C  F"));
-    Image2->installEventFilter(this);
-    Chart6 = newChart(Panel6, QStringLiteral("Chart6"));
-    Chart3 = newChart(Panel6, QStringLiteral("Chart3"));
-    Chart5 = newChart(Panel6, QStringLiteral("Chart5"));
-    // Panel6Resize shares the panel's width out, however narrow the parts get.
-    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4, Chart6, Chart3, Chart5}) part->setMinimumSize(0, 0);
-}
-
-void TForm1::createFoodGraph() {
-    Panel2 = new QWidget(Panel1);
-    setUpPanel(Panel2, QStringLiteral("Panel2"));
-    pelmo::app::setPartSize(Panel2, Qt::Vertical, Panel2DesignWidth);
-    auto* layout = new QVBoxLayout(Panel2);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cxPageControl1 = new QTabWidget(Panel2);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(cxPageControl1);
-
-    const auto page = [](QTabWidget* tabs, const QString& caption, chart::ChartView* chart) {
-        tabs->addTab(chart, caption);
-        return chart;
-    };
-    const auto parts = [this](const QString& caption) {
-        auto* inner = new QTabWidget(cxPageControl1);
-        cxPageControl1->addTab(inner, caption);
-        return inner;
-    };
-    Chart8 = page(cxPageControl1, QStringLiteral("Basic"), newChart(cxPageControl1, QStringLiteral("Chart8")));
-    QTabWidget* vitamins = parts(QStringLiteral("Vitamins"));
-    Chart9 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
-    Chart15 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
-    Chart10 = page(cxPageControl1, QStringLiteral("Minerals"), newChart(cxPageControl1, QStringLiteral("Chart10")));
-    Chart11 = page(cxPageControl1, QStringLiteral("Amino Acids"), newChart(cxPageControl1, QStringLiteral("Chart11")));
-    QTabWidget* fatty = parts(QStringLiteral("Fatty Acids"));
-    Chart12 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
-    Chart13 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
-    Chart14 = page(cxPageControl1, QStringLiteral("Other"), newChart(cxPageControl1, QStringLiteral("Chart14")));
-
-    const std::pair<chart::ChartView*, const char*> series[] = {
-        {Chart8, "HorizBarSeries1"},  {Chart9, "HorizBarSeries2"},  {Chart15, "HorizBarSeries8"},
-        {Chart10, "HorizBarSeries3"}, {Chart11, "HorizBarSeries4"}, {Chart12, "HorizBarSeries5"},
-        {Chart13, "HorizBarSeries6"}, {Chart14, "HorizBarSeries7"}};
-    for (const auto& [view, name] : series) pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
-}
-
-void TForm1::createFormStorage() {
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setObjectName(QStringLiteral("FormStorage1"));
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage1->setActive(false);
-    FormStorage1->addChecked(AutoFitTotalsGrid1);
-    FormStorage1->addChecked(ShowPies1);
-    FormStorage1->addChecked(Totals1);
-    FormStorage1->addVisible(Panel6);
-    FormStorage1->addInt(
-        QStringLiteral("Panel6.Height"), [this] { return Panel6->height(); },
-        [this](int h) { Panel6->setFixedHeight(std::max(0, h)); });
-    FormStorage1->addInt(
-        QStringLiteral("Panel15.Height"), [this] { return Panel15->height(); },
-        [this](int h) { Panel15->resize(Panel15->width(), std::max(0, h)); });
-    FormStorage1->addVisible(Panel15);
-    FormStorage1->addVisible(Panel17);
-    FormStorage1->addInt(
-        QStringLiteral("Panel17.Height"), [this] { return Panel17->height(); },
-        [this](int h) { pelmo::app::setPartSize(Panel17, Qt::Horizontal, std::max(0, h)); });
-    FormStorage1->addVisible(Splitter3);
-    FormStorage1->addChecked(ViewPiesandBarsinCalories1);
-    FormStorage1->addChecked(ViewPiesandBarsinGrams1);
-    FormStorage1->addGradient(EsGradient2);
-    FormStorage1->addGradient(EsGradient1main);
-    FormStorage1->addFont(DBText3);
-    FormStorage1->addString(
-        QStringLiteral("Label1.Caption"), [this] { return Label1->text(); },
-        [this](const QString& text) { Label1->setText(text); });
-    FormStorage1->addChecked(MultiSelectMode2);
-    FormStorage1->addChecked(AMPM1);
-    FormStorage1->addChecked(N24Hour1);
-    FormStorage1->addChecked(StayexpandedwhenGrouped1);
-    FormStorage1->addChecked(ShowSeconds1);
-    FormStorage1->addChecked(Flat1);
-    FormStorage1->addChecked(UltraFlat1);
-    FormStorage1->addChecked(Standard1);
-    FormStorage1->addChecked(Office111);
-    FormStorage1->addFont(DBText1);
-
-    FormStorage2 = new pelmo::ui::WindowState(this);
-    FormStorage2->setObjectName(QStringLiteral("FormStorage2"));
-    FormStorage2->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage2->setStorePlacement(false);
-    FormStorage2->setActive(false);
-    FormStorage2->addCustomColors();
-}
 
 // ---- Creation, show, activation ----
 
@@ -557,21 +289,19 @@ void TForm1::HideDayControls() {
 
 // ---- Person and day ----
 
-void TForm1::FillPersonPicker(const QString& current) {
-    QStringList names;
-    {
-        db::Table& people = dataModule().PersonDB;
-        const db::ControlsGuard quiet(people);
-        const db::BookmarkGuard back(people);
-        for (people.first(); !people.eof(); people.next())
-            names << people.fieldByName(QStringLiteral("Person")).asString();
-    }
+void TForm1::FillPersonPicker(const QStringList& names, const QString& current) {
     cxComboBox1->clear();
     cxComboBox1->addItems(names);
     if (!current.isEmpty()) PickPerson(current);
 }
 
 void TForm1::PickPerson(const QString& name) {
+    if (cxComboBox1->findText(name, Qt::MatchFixedString) < 0) {
+        const QString shown = cxComboBox1->currentText();
+        cxComboBox1->clear();
+        cxComboBox1->addItems(pelmo::app::personNames(dataModule()));
+        cxComboBox1->setCurrentText(shown);
+    }
     cxComboBox1->setCurrentText(name);
     choosePerson(name);
 }
@@ -588,8 +318,11 @@ void TForm1::cxComboBox1PropertiesEditValueChanged() {
 
 void TForm1::choosePerson(const QString& name) {
     if (name.isEmpty()) return;
-    if (dataModule().PersonDB.locate(QStringLiteral("Person"), name, db::LocateOption::CaseInsensitive))
+    db::Table& people = dataModule().PersonDB;
+    if (people.locate(QStringLiteral("Person"), name, db::LocateOption::CaseInsensitive)) {
+        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
         CheckVisibility();
+    }
     else
         pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/meal_day_window.h"
 #include "app/totals_engine.h"
 #include "datamodule/window_hooks.h"
 
@@ -33,6 +34,7 @@ namespace pelmo::app {
 class DBText;
 class PanelSplitter;
 } // namespace pelmo::app
+class TDataModule2;
 class TFrameMeals;
 class TFrameMealTotals;
 
@@ -45,7 +47,10 @@ class TFrameMealTotals;
 // Every command of its menus, tool bar and pop-up menus is a QAction named for its component
 // ("PersonDatabase1", "ChangeAmountofFood1"); the commands whose windows are built elsewhere stay
 // disabled until that window's code connects them with connectCommand.
-class TForm1 : public QMainWindow, public pelmo::hooks::MainWindowHooks, private pelmo::app::TotalsHost {
+class TForm1 : public QMainWindow,
+               public pelmo::hooks::MainWindowHooks,
+               public pelmo::app::MealDayHost,
+               private pelmo::app::TotalsHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -61,20 +66,21 @@ public:
     QStringList disabledCommands() const;
 
     // ---- Services other windows call ----
-    void CheckVisibility();
+    void CheckVisibility() override;
     void CheckMealsState();
     void SetGradient(pelmo::ui::GradientPanel* gradient);
     void AutoSizeTotalsGrid() override;
-    // The person picker's items, in PersonDB's order, then `current` as its text when not empty
-    // (which makes that person current).
-    void FillPersonPicker(const QString& current = {});
-    // The picker takes a name as the user's choice would: that person becomes current.
-    void PickPerson(const QString& name);
+    // The person picker takes these items (every person, in PersonDB's order), then `current` as
+    // its text when not empty, which makes that person current.
+    void FillPersonPicker(const QStringList& names, const QString& current = {});
+    // The picker takes a name as the user's choice would: that person becomes current, or the
+    // picker says there is no such person. A name the list lacks refreshes the list first.
+    void PickPerson(const QString& name) override;
     // Label1 takes the current person's key.
-    void ShowPersonKey();
+    void ShowPersonKey() override;
     // The clock of the meal grid's time column.
-    bool MealsTime24Hour() const;
-    bool MealsTimeShowsSeconds() const;
+    bool MealsTime24Hour() const override;
+    bool MealsTimeShowsSeconds() const override;
     // The day totals engine, for code that draws into its charts.
     pelmo::app::TotalsEngine& totalsEngine() { return *engine_; }
 
@@ -238,7 +244,7 @@ private:
     void createPiesPanel();
     void createFoodGraph();
     void createFormStorage();
-    void setUpPanel(QWidget* panel, const QString& name);
+    static TDataModule2& dataModule();
     // The bottom panel's parts after a view switch: which of the two was just chosen.
     enum class ViewSwitch { Pies, TotalsGrid };
     void applyBottomPanel(ViewSwitch chosen);
