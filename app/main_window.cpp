@@ -19,23 +19,16 @@
 #include "platform/ui/window_state.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cmath>
 
 TForm1* Form1 = nullptr;
 int CopyBufferFull = 0;
@@ -93,7 +86,6 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-
 // ---- Creation, show, activation ----
 
 void TForm1::FormCreate() {
@@ -118,7 +110,8 @@ void TForm1::FormCreate() {
             storage->setIniFile(pelmo::ui::ProgramFolder::filePath(file));
             storage->setActive(true);
         } catch (const std::exception&) {
-            pelmo::ui::Dialogs::instance().information("Error while loading ini file section: " + storage->section());
+            pelmo::ui::Dialogs::instance().information("Error while loading ini file section: " +
+                                                       storage->section());
         }
     };
     activate(FormStorage1, QStringLiteral("pm146main.ini"));
@@ -148,7 +141,8 @@ void TForm1::FormShow() {
     db::Table& people = m.PersonDB;
     if (!Label1->text().isEmpty() && !people.locate(QStringLiteral("Key"), Label1->text().toInt()))
         people.first();
-    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+    if (!people.isEmpty())
+        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
 
     CheckVisibility();
     applyTimeFormat(false);
@@ -166,8 +160,10 @@ void TForm1::FormShow() {
 
     if (people.isEmpty())
         pelmo::ui::Dialogs::instance().information(
-            "There are no people in the people database. Before you can create new days \rto add meals/foods to, you "
-            "must have at least one person in the people database.\rAfter you add that person or yourself to the "
+            "There are no people in the people database. Before you can create new days \rto add meals/foods "
+            "to, you "
+            "must have at least one person in the people database.\rAfter you add that person or yourself to "
+            "the "
             "people database, you will be able to \rcreate new days and add foods to those days. ");
     else if (!m.PersonDay.isEmpty())
         Dototals();
@@ -228,7 +224,9 @@ bool TForm1::shown(const QWidget* widget) {
 
 void TForm1::CheckVisibility() {
     TDataModule2& m = dataModule();
-    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    const auto menu = [this](const char* name) {
+        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
+    };
     const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
 
     const bool people = !m.PersonDB.isEmpty();
@@ -246,8 +244,8 @@ void TForm1::CheckVisibility() {
                        static_cast<QWidget*>(cxButton4), static_cast<QWidget*>(cxButton5),
                        static_cast<QWidget*>(cxButton6)})
         w->setVisible(days);
-    for (QAction* a : {menu("Totals2"), menu("View1"), item("ImportExport1"), menu("Reports1"), item("Createanewday1"),
-                       item("DeleteThisDay1"), item("PersonDayTable1")})
+    for (QAction* a : {menu("Totals2"), menu("View1"), item("ImportExport1"), menu("Reports1"),
+                       item("Createanewday1"), item("DeleteThisDay1"), item("PersonDayTable1")})
         a->setVisible(days);
     if (days) plotMealChart();
 }
@@ -255,8 +253,8 @@ void TForm1::CheckVisibility() {
 void TForm1::CheckMealsState() {
     db::Table& meals = dataModule().Meals;
     if (!meals.editing()) return;
-    if (pelmo::ui::Dialogs::instance().yesNo(
-            QStringLiteral("The Meals table has changes that are uncomitted. Do you want to save those changes?"))) {
+    if (pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
+            "The Meals table has changes that are uncomitted. Do you want to save those changes?"))) {
         try {
             meals.post();
         } catch (const std::exception&) {
@@ -268,22 +266,28 @@ void TForm1::CheckMealsState() {
 }
 
 void TForm1::ShowDayControls() {
-    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    const auto menu = [this](const char* name) {
+        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
+    };
     cxButton2->show();
-    for (QAction* a : {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
-                       menu("Reports1"), action(QStringLiteral("Createanewday1")), action(QStringLiteral("DeleteThisDay1")),
-                       action(QStringLiteral("PersonDayTable1"))})
+    for (QAction* a :
+         {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
+          menu("Reports1"), action(QStringLiteral("Createanewday1")),
+          action(QStringLiteral("DeleteThisDay1")), action(QStringLiteral("PersonDayTable1"))})
         a->setVisible(true);
 }
 
 void TForm1::HideDayControls() {
-    const auto menu = [this](const char* name) { return findChild<QMenu*>(QString::fromLatin1(name))->menuAction(); };
+    const auto menu = [this](const char* name) {
+        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
+    };
     cxButton2->hide();
     Panel17->hide();
     Splitter3->hide();
-    for (QAction* a : {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
-                       menu("Reports1"), action(QStringLiteral("Createanewday1")), action(QStringLiteral("DeleteThisDay1")),
-                       action(QStringLiteral("PersonDayTable1"))})
+    for (QAction* a :
+         {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
+          menu("Reports1"), action(QStringLiteral("Createanewday1")),
+          action(QStringLiteral("DeleteThisDay1")), action(QStringLiteral("PersonDayTable1"))})
         a->setVisible(false);
 }
 
@@ -322,15 +326,15 @@ void TForm1::choosePerson(const QString& name) {
     if (people.locate(QStringLiteral("Person"), name, db::LocateOption::CaseInsensitive)) {
         cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
         CheckVisibility();
-    }
-    else
+    } else
         pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
 }
 
 void TForm1::cxComboBox1Exit() {
     if (!cxComboBox1->currentText().isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
-    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+    if (!people.isEmpty())
+        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
 }
 
 void TForm1::moveDay(void (*move)(db::DataSet&)) {
@@ -432,7 +436,8 @@ void TForm1::applyBottomPanel(ViewSwitch chosen) {
     const bool pies = ShowPies1->isChecked();
     const bool totals = Totals1->isChecked();
     if (!pies && !totals) {
-        for (QWidget* w : {Panel17, Panel6, Panel15, static_cast<QWidget*>(Splitter3)}) w->hide();
+        for (QWidget* w : {Panel17, Panel6, Panel15, static_cast<QWidget*>(Splitter3)})
+            w->hide();
     } else {
         Panel17->show();
         Panel6->setVisible(pies);
@@ -465,7 +470,8 @@ void TForm1::ShowGraph1Click() {
     Panel2->setVisible(!open);
     cxSplitter1->setVisible(!open);
     ShowGraph1->setChecked(!open);
-    for (QWidget* w : {Chart6, Chart3, Chart5}) w->setVisible(open);
+    for (QWidget* w : {Chart6, Chart3, Chart5})
+        w->setVisible(open);
     Panel6Resize();
     plotMealChart();
 }
@@ -479,13 +485,14 @@ void TForm1::Panel6Resize() {
         x += width;
     };
     if (!shown(Chart6)) {
-        for (QWidget* part : {static_cast<QWidget*>(Chart7), static_cast<QWidget*>(Chart1),
-                              static_cast<QWidget*>(Chart2), static_cast<QWidget*>(Chart4),
-                              static_cast<QWidget*>(Image2)})
+        for (QWidget* part :
+             {static_cast<QWidget*>(Chart7), static_cast<QWidget*>(Chart1), static_cast<QWidget*>(Chart2),
+              static_cast<QWidget*>(Chart4), static_cast<QWidget*>(Image2)})
             place(part, w / 5);
         return;
     }
-    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4}) place(part, w / 9);
+    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4})
+        place(part, w / 9);
     place(Image2, w / 8);
     place(Chart6, w / 7);
     place(Chart3, w / 7);
@@ -511,9 +518,11 @@ void TForm1::ViewPiesandBarsinGrams1Click() {
 void TForm1::applyTimeFormat(bool editorSeconds) {
     const bool clock24 = N24Hour1->isChecked();
     const bool seconds = ShowSeconds1->isChecked();
-    const QString format = clock24 ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
-                                   : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
-    if (db::Field* time = dataModule().Meals.findField(QStringLiteral("Time"))) time->setDisplayFormat(format);
+    const QString format = clock24
+                               ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
+                               : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
+    if (db::Field* time = dataModule().Meals.findField(QStringLiteral("Time")))
+        time->setDisplayFormat(format);
     grid::GridView* view = FrameMeals1->MealsView;
     grid::GridColumn& column = view->column(QStringLiteral("Time"));
     column.displayFormat = format;

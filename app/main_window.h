@@ -141,7 +141,7 @@ public:
     void PopupMealsPopup();
 
     // ---- Components ----
-    QWidget* Panel7;                    // tool bar
+    QWidget* Panel7; // tool bar
     pelmo::ui::GradientPanel* EsGradient2;
     QPushButton* cxButton1;  // "&New Day"
     QPushButton* cxButton2;  // "Pic&k"

@@ -48,7 +48,8 @@ QAction* checkable(QAction* item, bool checked = false) {
 QActionGroup* radioGroup(QObject* owner, std::initializer_list<QAction*> items) {
     auto* group = new QActionGroup(owner);
     group->setExclusive(true);
-    for (QAction* item : items) group->addAction(item);
+    for (QAction* item : items)
+        group->addAction(item);
     return group;
 }
 
@@ -95,7 +96,8 @@ void TForm1::createMenus() {
     addCommand(people, QStringLiteral("DeleteThisDay1"), QStringLiteral("&Delete This Day"),
                QStringLiteral("Delete the current day and all it's meals"));
     people->addSeparator();
-    ownCommand(addCommand(people, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Bye Bye!")),
+    ownCommand(
+        addCommand(people, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Bye Bye!")),
         &TForm1::Exit1Click);
 
     QMenu* windows = newMenu(QStringLiteral("Windows1"), QStringLiteral("&Windows"));
@@ -105,29 +107,32 @@ void TForm1::createMenus() {
     addCommand(windows, QStringLiteral("WeightTracker1"), QStringLiteral("Progress &Tracker"));
     addCommand(windows, QStringLiteral("Recipes1"), QStringLiteral("&Recipe Chest"));
     addCommand(windows, QStringLiteral("ShoppingList1"), QStringLiteral("&Shopping List"));
-    ownCommand(addCommand(windows, QStringLiteral("WebLinks1"), QStringLiteral("&Web Links")), &TForm1::WebLinks1Click);
+    ownCommand(addCommand(windows, QStringLiteral("WebLinks1"), QStringLiteral("&Web Links")),
+               &TForm1::WebLinks1Click);
 
     QMenu* meals = newMenu(QStringLiteral("Meals1"), QStringLiteral("&Meals"));
     addCommand(meals, QStringLiteral("MealNames1"), QStringLiteral("&Meal Names"));
 
     QMenu* options = newMenu(QStringLiteral("Totals2"), QStringLiteral("&Options"));
     AutoFitTotalsGrid1 = ownCommand(checkable(addCommand(options, QStringLiteral("AutoFitTotalsGrid1"),
-                                                  QStringLiteral("AutoFit Totals Grid")),
-                                       true),
-                             &TForm1::AutoFitTotalsGrid1Click);
+                                                         QStringLiteral("AutoFit Totals Grid")),
+                                              true),
+                                    &TForm1::AutoFitTotalsGrid1Click);
     QAction* hideHints = addCommand(options, QStringLiteral("ShowHints1"), QStringLiteral("&Hide Hints"));
     hideHints->setEnabled(true);
     waiting_.removeAll(hideHints->objectName());
     pelmo::app::registerHideHintsItem(hideHints); // runs ShowHints1Click
-    StayexpandedwhenGrouped1 = ownCommand(checkable(addCommand(options, QStringLiteral("StayexpandedwhenGrouped1"),
-                                                        QStringLiteral("Stay Expanded when Grouped"))),
-                                   &TForm1::StayexpandedwhenGrouped1Click);
+    StayexpandedwhenGrouped1 =
+        ownCommand(checkable(addCommand(options, QStringLiteral("StayexpandedwhenGrouped1"),
+                                        QStringLiteral("Stay Expanded when Grouped"))),
+                   &TForm1::StayexpandedwhenGrouped1Click);
     addCommand(options, QStringLiteral("PackingtheDatabase1"), QStringLiteral("Packing the Database"));
     QMenu* look = options->addMenu(QStringLiteral("Look and Feel Style"));
     look->setObjectName(QStringLiteral("LookandFeelStyle1"));
     Standard1 = checkable(addCommand(look, QStringLiteral("Standard1"), QStringLiteral("Standard")));
     Flat1 = checkable(addCommand(look, QStringLiteral("Flat1"), QStringLiteral("Flat")));
-    UltraFlat1 = checkable(addCommand(look, QStringLiteral("UltraFlat1"), QStringLiteral("Ultra Flat")), true);
+    UltraFlat1 =
+        checkable(addCommand(look, QStringLiteral("UltraFlat1"), QStringLiteral("Ultra Flat")), true);
     Office111 = checkable(addCommand(look, QStringLiteral("Office111"), QStringLiteral("Office 11")));
     radioGroup(this, {Standard1, Flat1, UltraFlat1, Office111});
     addCommand(options, QStringLiteral("Rese1"), QStringLiteral("Reset Display Defaults"));
@@ -136,28 +141,34 @@ void TForm1::createMenus() {
     addCommand(resets, QStringLiteral("ResetFavoritesGrid1"), QStringLiteral("Reset Favorites Grid"));
     addCommand(resets, QStringLiteral("ResetFoodDBGrid1"), QStringLiteral("Reset Food DB Grid"));
     addCommand(resets, QStringLiteral("ResetAdvancedFindGrid1"), QStringLiteral("Reset Advanced Find Grid"));
-    addCommand(resets, QStringLiteral("ResetFindIngredientsGrid1"), QStringLiteral("Reset Find Ingredients Grid"));
-    addCommand(options, QStringLiteral("ResetAllCustomizations1"), QStringLiteral("Reset All Customizations"));
+    addCommand(resets, QStringLiteral("ResetFindIngredientsGrid1"),
+               QStringLiteral("Reset Find Ingredients Grid"));
+    addCommand(options, QStringLiteral("ResetAllCustomizations1"),
+               QStringLiteral("Reset All Customizations"));
     options->addSeparator();
-    addCommand(options, QStringLiteral("UpgradeOldDatatoLatest1"), QStringLiteral("Upgrade Old Data to Latest"));
+    addCommand(options, QStringLiteral("UpgradeOldDatatoLatest1"),
+               QStringLiteral("Upgrade Old Data to Latest"));
     addCommand(options, QStringLiteral("SearchandReplace1"), QStringLiteral("Search and Replace"));
 
     QMenu* view = newMenu(QStringLiteral("View1"), QStringLiteral("&View"));
-    ShowGraph1 = ownCommand(checkable(addCommand(view, QStringLiteral("ShowGraph1"), QStringLiteral("&Food Graph"))),
-                     &TForm1::ShowGraph1Click);
-    ShowPies1 = ownCommand(checkable(addCommand(view, QStringLiteral("ShowPies1"), QStringLiteral("Pie/&Bar Charts"))),
-                    &TForm1::ShowPies1Click);
+    ShowGraph1 =
+        ownCommand(checkable(addCommand(view, QStringLiteral("ShowGraph1"), QStringLiteral("&Food Graph"))),
+                   &TForm1::ShowGraph1Click);
+    ShowPies1 = ownCommand(
+        checkable(addCommand(view, QStringLiteral("ShowPies1"), QStringLiteral("Pie/&Bar Charts"))),
+        &TForm1::ShowPies1Click);
     ViewPiesandBarsinCalories1 =
         ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinCalories1"),
-                                 QStringLiteral("View Pies/Bars in &Calories")),
-                      true),
-            &TForm1::ViewPiesandBarsinCalories1Click);
+                                        QStringLiteral("View Pies/Bars in &Calories")),
+                             true),
+                   &TForm1::ViewPiesandBarsinCalories1Click);
     ViewPiesandBarsinGrams1 = ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinGrams1"),
-                                                       QStringLiteral("View Pies/Bars in &Grams"))),
-                                  &TForm1::ViewPiesandBarsinGrams1Click);
+                                                              QStringLiteral("View Pies/Bars in &Grams"))),
+                                         &TForm1::ViewPiesandBarsinGrams1Click);
     radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
-    Totals1 = ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
-                  &TForm1::Totals1Click);
+    Totals1 =
+        ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
+                   &TForm1::Totals1Click);
     addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals &Graph"));
 
     // A menu bar item without a menu.
@@ -170,18 +181,23 @@ void TForm1::createMenus() {
     pelmo::app::ReportContext context;
     context.settlePendingEdit = [this] { CheckMealsState(); };
     context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
-    context.personKey = [] { return qint64(DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger()); };
+    context.personKey = [] {
+        return qint64(DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger());
+    };
     context.dayKey = [] {
         return qint64(DataModule2->PersonDay.fieldByName(QStringLiteral("AutoIncKey")).asInteger());
     };
-    context.foodKey = [] { return qint64(DataModule2->Meals.fieldByName(QStringLiteral("Key_Autoinc")).asInteger()); };
+    context.foodKey = [] {
+        return qint64(DataModule2->Meals.fieldByName(QStringLiteral("Key_Autoinc")).asInteger());
+    };
     pelmo::app::addReportCommands(reports, context);
 
     QMenu* help = newMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
     ownCommand(addCommand(help, QStringLiteral("Help2"), QStringLiteral("&Help")), &TForm1::Help2Click);
     ownCommand(addCommand(help, QStringLiteral("CustomerSupport1"), QStringLiteral("&Customer Support")),
-        &TForm1::CustomerSupport1Click);
-    ownCommand(addCommand(help, QStringLiteral("WWWLinks1"), QStringLiteral("WWW &Links")), &TForm1::WebLinks1Click);
+               &TForm1::CustomerSupport1Click);
+    ownCommand(addCommand(help, QStringLiteral("WWWLinks1"), QStringLiteral("WWW &Links")),
+               &TForm1::WebLinks1Click);
 
     QAction* exit = bar->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("EXIT2"));
@@ -200,13 +216,14 @@ void TForm1::createToolBar() {
     EsGradient2->setToColor(QColorConstants::Svg::aqua);
     EsGradient2->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
     outer->addWidget(EsGradient2);
-    connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this, [this] { SetGradient(EsGradient2); });
+    connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this,
+            [this] { SetGradient(EsGradient2); });
 
     auto* row = new QHBoxLayout(EsGradient2);
     row->setContentsMargins(6, 4, 6, 4);
     const auto button = [this, row](const char* name, const char* caption, const char* hint) {
-        QPushButton* b = pelmo::ui::newButton(EsGradient2, QString::fromLatin1(name), QString::fromUtf8(caption),
-                                              QString::fromLatin1(hint));
+        QPushButton* b = pelmo::ui::newButton(EsGradient2, QString::fromLatin1(name),
+                                              QString::fromUtf8(caption), QString::fromLatin1(hint));
         // On a narrow screen the buttons narrow rather than widen the window.
         b->setMinimumWidth(24);
         row->addWidget(b);
@@ -241,10 +258,13 @@ void TForm1::createToolBar() {
 void TForm1::createPopupMenus() {
     // The buttons that run a menu command follow its state; the menus exist by now.
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {cxButton1, "Createanewday1"},         {cxButton2, "PersonDayTable1"},    {cxButton7, "PersonDatabase1"},
-        {cxButton8, "FavoriteFoodsDatabase1"}, {cxButton9, "USDAFoodsDatabase1"}, {cxButton10, "Recipes1"},
-        {cxButton11, "WeightTracker1"},        {cxButton12, "PhotoAlbum1"},       {cxButton13, "ShoppingList1"}};
-    for (const auto& [b, name] : buttons) bindButton(b, QString::fromLatin1(name));
+        {cxButton1, "Createanewday1"},     {cxButton2, "PersonDayTable1"},
+        {cxButton7, "PersonDatabase1"},    {cxButton8, "FavoriteFoodsDatabase1"},
+        {cxButton9, "USDAFoodsDatabase1"}, {cxButton10, "Recipes1"},
+        {cxButton11, "WeightTracker1"},    {cxButton12, "PhotoAlbum1"},
+        {cxButton13, "ShoppingList1"}};
+    for (const auto& [b, name] : buttons)
+        bindButton(b, QString::fromLatin1(name));
 
     grid::GridView* mealsView = FrameMeals1->MealsView;
     // The pop-up's short cuts work while the meal grid has the focus.
@@ -260,26 +280,36 @@ void TForm1::createPopupMenus() {
     QMenu* p = PopupMeals;
     addCommand(p, QStringLiteral("ChangeAmountofFood1"), QStringLiteral("Change Amount of Food"));
     addCommand(p, QStringLiteral("ScaleaMeal1"), QStringLiteral("Scale a Meal"));
-    addCommand(p, QStringLiteral("ConvertMeasureUSorCanadian1"), QStringLiteral("C&onvert Measure (U.S. or Canadian)"));
+    addCommand(p, QStringLiteral("ConvertMeasureUSorCanadian1"),
+               QStringLiteral("C&onvert Measure (U.S. or Canadian)"));
     p->addSeparator();
-    ownCommand(shortcut(addCommand(p, QStringLiteral("ExpandAll1"), QStringLiteral("Expand All Rows")), QKeySequence("Ctrl+E")),
-        &TForm1::ExpandAll1Click);
-    ownCommand(shortcut(addCommand(p, QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows")),
+    ownCommand(shortcut(addCommand(p, QStringLiteral("ExpandAll1"), QStringLiteral("Expand All Rows")),
+                        QKeySequence("Ctrl+E")),
+               &TForm1::ExpandAll1Click);
+    ownCommand(
+        shortcut(addCommand(p, QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows")),
                  QKeySequence("Ctrl+Q")),
         &TForm1::CollapseAllRows1Click);
     QAction* afterCollapse = p->addSeparator();
     afterCollapse->setObjectName(QStringLiteral("N1"));
-    MultiSelectMode2 = ownCommand(checkable(addCommand(p, QStringLiteral("MultiSelectMode2"), QStringLiteral("Multi-Select Mode"))),
-                           &TForm1::MultiSelectMode2Click);
-    shortcut(addCommand(p, QStringLiteral("SelectAll2"), QStringLiteral("Select All")), QKeySequence("Ctrl+S"));
-    shortcut(addCommand(p, QStringLiteral("CopySelectedRows2"), QStringLiteral("Copy Selected Rows")), QKeySequence("Ctrl+R"));
-    shortcut(addCommand(p, QStringLiteral("CopyWholeDay2"), QStringLiteral("Copy Whole Day")), QKeySequence("Ctrl+W"));
-    shortcut(addCommand(p, QStringLiteral("CopyCurrentMeal2"), QStringLiteral("Copy Current Meal")), QKeySequence("Ctrl+M"));
-    shortcut(addCommand(p, QStringLiteral("CopyThisFood2"), QStringLiteral("Copy This Food")), QKeySequence("Ctrl+F"));
+    MultiSelectMode2 = ownCommand(
+        checkable(addCommand(p, QStringLiteral("MultiSelectMode2"), QStringLiteral("Multi-Select Mode"))),
+        &TForm1::MultiSelectMode2Click);
+    shortcut(addCommand(p, QStringLiteral("SelectAll2"), QStringLiteral("Select All")),
+             QKeySequence("Ctrl+S"));
+    shortcut(addCommand(p, QStringLiteral("CopySelectedRows2"), QStringLiteral("Copy Selected Rows")),
+             QKeySequence("Ctrl+R"));
+    shortcut(addCommand(p, QStringLiteral("CopyWholeDay2"), QStringLiteral("Copy Whole Day")),
+             QKeySequence("Ctrl+W"));
+    shortcut(addCommand(p, QStringLiteral("CopyCurrentMeal2"), QStringLiteral("Copy Current Meal")),
+             QKeySequence("Ctrl+M"));
+    shortcut(addCommand(p, QStringLiteral("CopyThisFood2"), QStringLiteral("Copy This Food")),
+             QKeySequence("Ctrl+F"));
     shortcut(addCommand(p, QStringLiteral("PasteFoodMealorDay1"), QStringLiteral("Paste Food, Meal or Day")),
              QKeySequence("Ctrl+G"));
     p->addSeparator();
-    shortcut(addCommand(p, QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected")), QKeySequence("Ctrl+D"));
+    shortcut(addCommand(p, QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected")),
+             QKeySequence("Ctrl+D"));
     addCommand(p, QStringLiteral("DeleteThisDay2"), QStringLiteral("Delete This Day"));
     p->addSeparator();
     QMenu* addTo = p->addMenu(QStringLiteral("Add To --->"));
@@ -291,13 +321,16 @@ void TForm1::createPopupMenus() {
     p->addSeparator();
     QMenu* timeFormat = p->addMenu(QStringLiteral("Time Format"));
     timeFormat->setObjectName(QStringLiteral("TimeFormat1"));
-    AMPM1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("AMPM1"), QStringLiteral("AM PM")), true),
-                &TForm1::AMPM1Click);
-    N24Hour1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("N24Hour1"), QStringLiteral("24 Hour"))),
+    AMPM1 =
+        ownCommand(checkable(addCommand(timeFormat, QStringLiteral("AMPM1"), QStringLiteral("AM PM")), true),
+                   &TForm1::AMPM1Click);
+    N24Hour1 =
+        ownCommand(checkable(addCommand(timeFormat, QStringLiteral("N24Hour1"), QStringLiteral("24 Hour"))),
                    &TForm1::N24Hour1Click);
     radioGroup(this, {AMPM1, N24Hour1});
-    ShowSeconds1 = ownCommand(checkable(addCommand(timeFormat, QStringLiteral("ShowSeconds1"), QStringLiteral("Show Seconds"))),
-                       &TForm1::ShowSeconds1Click);
+    ShowSeconds1 = ownCommand(
+        checkable(addCommand(timeFormat, QStringLiteral("ShowSeconds1"), QStringLiteral("Show Seconds"))),
+        &TForm1::ShowSeconds1Click);
     p->addSeparator();
     addCommand(p, QStringLiteral("StyleEditor2"), QStringLiteral("Style Editor"));
     addCommand(p, QStringLiteral("ResetGrid2"), QStringLiteral("Reset Grid"));
@@ -306,7 +339,8 @@ void TForm1::createPopupMenus() {
 
     PopupMenuTotals = new QMenu(this);
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
-    addCommand(PopupMenuTotals, QStringLiteral("SavetoExcelHTMLXML1"), QStringLiteral("Save to Excel, HTML, XML..."));
+    addCommand(PopupMenuTotals, QStringLiteral("SavetoExcelHTMLXML1"),
+               QStringLiteral("Save to Excel, HTML, XML..."));
     PopupMenuTotals->addSeparator();
     addCommand(PopupMenuTotals, QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"));
     addCommand(PopupMenuTotals, QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"));
@@ -316,7 +350,8 @@ void TForm1::PopupMealsPopup() {
     CheckMealsState();
     grid::GridView* view = FrameMeals1->MealsView;
     const bool grouped = view->isGrouped();
-    for (const char* name : {"ExpandAll1", "CollapseAllRows1"}) action(QString::fromLatin1(name))->setVisible(grouped);
+    for (const char* name : {"ExpandAll1", "CollapseAllRows1"})
+        action(QString::fromLatin1(name))->setVisible(grouped);
     if (QAction* separator = findChild<QAction*>(QStringLiteral("N1"))) separator->setVisible(grouped);
 
     // Commands connected by their own code follow the copy buffer and the selection.
@@ -351,7 +386,8 @@ void TForm1::createDayBar() {
     cxComboBox1->setMinimumWidth(120);
     cxComboBox1->setMinimumContentsLength(20);
     cxComboBox1->installEventFilter(this);
-    connect(cxComboBox1, &QComboBox::textActivated, this, [this] { cxComboBox1PropertiesEditValueChanged(); });
+    connect(cxComboBox1, &QComboBox::textActivated, this,
+            [this] { cxComboBox1PropertiesEditValueChanged(); });
 
     TDataModule2& m = dataModule();
     DBText3 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
@@ -463,7 +499,8 @@ void TForm1::createBody() {
     // The grid pack's own header menu on the totals grid loses its first ten entries.
     connect(FrameMealTotals1->TotalsView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         const QList<QAction*> entries = menu->actions();
-        for (int i = 0; i < entries.size() && i < 10; ++i) entries[i]->setVisible(false);
+        for (int i = 0; i < entries.size() && i < 10; ++i)
+            entries[i]->setVisible(false);
     });
     // A double click on a food is "Change Amount of Food" (not the grid's own editing).
     connect(FrameMeals1->MealsView, &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
@@ -492,7 +529,8 @@ void TForm1::createPiesPanel() {
     Chart3 = newChart(Panel6, QStringLiteral("Chart3"));
     Chart5 = newChart(Panel6, QStringLiteral("Chart5"));
     // Panel6Resize shares the panel's width out, however narrow the parts get.
-    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4, Chart6, Chart3, Chart5}) part->setMinimumSize(0, 0);
+    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4, Chart6, Chart3, Chart5})
+        part->setMinimumSize(0, 0);
 }
 
 void TForm1::createFoodGraph() {
@@ -514,22 +552,27 @@ void TForm1::createFoodGraph() {
         cxPageControl1->addTab(inner, caption);
         return inner;
     };
-    Chart8 = page(cxPageControl1, QStringLiteral("Basic"), newChart(cxPageControl1, QStringLiteral("Chart8")));
+    Chart8 =
+        page(cxPageControl1, QStringLiteral("Basic"), newChart(cxPageControl1, QStringLiteral("Chart8")));
     QTabWidget* vitamins = parts(QStringLiteral("Vitamins"));
     Chart9 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
     Chart15 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
-    Chart10 = page(cxPageControl1, QStringLiteral("Minerals"), newChart(cxPageControl1, QStringLiteral("Chart10")));
-    Chart11 = page(cxPageControl1, QStringLiteral("Amino Acids"), newChart(cxPageControl1, QStringLiteral("Chart11")));
+    Chart10 =
+        page(cxPageControl1, QStringLiteral("Minerals"), newChart(cxPageControl1, QStringLiteral("Chart10")));
+    Chart11 = page(cxPageControl1, QStringLiteral("Amino Acids"),
+                   newChart(cxPageControl1, QStringLiteral("Chart11")));
     QTabWidget* fatty = parts(QStringLiteral("Fatty Acids"));
     Chart12 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
     Chart13 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
-    Chart14 = page(cxPageControl1, QStringLiteral("Other"), newChart(cxPageControl1, QStringLiteral("Chart14")));
+    Chart14 =
+        page(cxPageControl1, QStringLiteral("Other"), newChart(cxPageControl1, QStringLiteral("Chart14")));
 
     const std::pair<chart::ChartView*, const char*> series[] = {
         {Chart8, "HorizBarSeries1"},  {Chart9, "HorizBarSeries2"},  {Chart15, "HorizBarSeries8"},
         {Chart10, "HorizBarSeries3"}, {Chart11, "HorizBarSeries4"}, {Chart12, "HorizBarSeries5"},
         {Chart13, "HorizBarSeries6"}, {Chart14, "HorizBarSeries7"}};
-    for (const auto& [view, name] : series) pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
+    for (const auto& [view, name] : series)
+        pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
 }
 
 void TForm1::createFormStorage() {

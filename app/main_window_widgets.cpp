@@ -35,7 +35,8 @@ void DBText::refresh() {
     case db::FieldType::Float:
         setText(format.isEmpty() ? f->asString() : ui::Formats::number(f->asFloat(), format));
         break;
-    default: setText(f->asString());
+    default:
+        setText(f->asString());
     }
 }
 

@@ -50,15 +50,17 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     MealsView->setDataSource(&data.Meals_DS);
 
     // Who, when and what first (a fixed band), then the food's identity and amount, then its nutrients.
-    const QSet<QString> hidden{QStringLiteral("Key_Autoinc"), QStringLiteral("PerDayKey"), QStringLiteral("Day"),
-                               QStringLiteral("Person")};
+    const QSet<QString> hidden{QStringLiteral("Key_Autoinc"), QStringLiteral("PerDayKey"),
+                               QStringLiteral("Day"), QStringLiteral("Person")};
     const QStringList first{QStringLiteral("Meal"), QStringLiteral("Time"), QStringLiteral("Food")};
     const QStringList second{QStringLiteral("Amount"), QStringLiteral("Unit"), QStringLiteral("Source"),
                              QStringLiteral("Food_Group"), QStringLiteral("Food_Code")};
     std::vector<grid::GridColumn> columns;
     std::vector<grid::GridColumn> rest;
-    std::vector<grid::SummaryItem> summaries{{QStringLiteral("Food"), grid::SummaryKind::Count, QStringLiteral("0")}};
-    for (const QString& name : first + second) columns.push_back(grid::GridColumn::forField(meals.fieldByName(name)));
+    std::vector<grid::SummaryItem> summaries{
+        {QStringLiteral("Food"), grid::SummaryKind::Count, QStringLiteral("0")}};
+    for (const QString& name : first + second)
+        columns.push_back(grid::GridColumn::forField(meals.fieldByName(name)));
     for (int i = 0; i < meals.fieldCount(); ++i) {
         const db::Field& f = meals.field(i);
         if (first.contains(f.name()) || second.contains(f.name())) continue;
@@ -82,7 +84,8 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
         }
     }
     MealsView->setColumns(std::move(columns));
-    MealsView->setBands({{QStringLiteral("Meal"), true}, {QStringLiteral("Food")}, {QStringLiteral("Nutrients")}});
+    MealsView->setBands(
+        {{QStringLiteral("Meal"), true}, {QStringLiteral("Food")}, {QStringLiteral("Nutrients")}});
     MealsView->setCaseInsensitive(true);
     MealsView->setSort({{QStringLiteral("Meal"), false}});
     MealsView->setDesignDefaults();
@@ -92,7 +95,9 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     MealsView->setGroupSummaries(summaries);
     MealsView->setGroupByBoxVisible(true);
     MealsView->setNavigatorVisible(true);
-    MealsView->navigator()->setButtons(grid::Navigator::Buttons(grid::Navigator::AllButtons) & ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Edit));
+    MealsView->navigator()->setButtons(
+        grid::Navigator::Buttons(grid::Navigator::AllButtons) &
+        ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Edit));
     MealsView->navigator()->setConfirmDelete(false);
     MealsView->setConfirmDelete(false);
 
@@ -138,8 +143,9 @@ TFrameMealTotals::TFrameMealTotals(TDataModule2& data, QWidget* parent) : QWidge
         columns.push_back(std::move(c));
     }
     // The meal's name is the first column the grid shows.
-    std::stable_partition(columns.begin(), columns.end(),
-                          [](const grid::GridColumn& c) { return !c.visible || c.name == QLatin1String("meal"); });
+    std::stable_partition(columns.begin(), columns.end(), [](const grid::GridColumn& c) {
+        return !c.visible || c.name == QLatin1String("meal");
+    });
     TotalsView->setColumns(std::move(columns));
     TotalsView->setBands({{QString(), true}, {QString()}});
     TotalsView->setBandHeadersVisible(false);

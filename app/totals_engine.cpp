@@ -244,14 +244,17 @@ void TotalsEngine::rebuild() {
 
     std::vector<std::optional<double>> food(static_cast<size_t>(count));
     for (meals.first(); !meals.eof(); meals.next()) {
-        for (int i = 0; i < count; ++i) food[size_t(i)] = numberOf(meals.field(first + i).value());
+        for (int i = 0; i < count; ++i)
+            food[size_t(i)] = numberOf(meals.field(first + i).value());
         const QVariant meal = mealField.value();
         for (TotalsRow* row : {&rowFor(meal, false), &rowFor(DayTotals, true)}) {
             for (int i = 0; i < count; ++i)
                 if (food[size_t(i)]) addTo(row->sums[size_t(i)], *food[size_t(i)]);
-            if (food[size_t(protein)]) addTo(row->proteinCalories, ProteinKcalPerGram * *food[size_t(protein)]);
+            if (food[size_t(protein)])
+                addTo(row->proteinCalories, ProteinKcalPerGram * *food[size_t(protein)]);
             if (food[size_t(fat)]) addTo(row->fatCalories, FatKcalPerGram * *food[size_t(fat)]);
-            if (food[size_t(carbs)]) addTo(row->carbohydrateCalories, CarbsKcalPerGram * *food[size_t(carbs)]);
+            if (food[size_t(carbs)])
+                addTo(row->carbohydrateCalories, CarbsKcalPerGram * *food[size_t(carbs)]);
         }
     }
 
@@ -259,12 +262,14 @@ void TotalsEngine::rebuild() {
     for (const TotalsRow& row : rows) {
         const bool dayTotal = row.sortKey == DayTotalsSortKey;
         dxTotals.append();
-        for (int i = 0; i < count; ++i) setOptional(dxTotals.field(map.to[size_t(i)]), row.sums[size_t(i)]);
+        for (int i = 0; i < count; ++i)
+            setOptional(dxTotals.field(map.to[size_t(i)]), row.sums[size_t(i)]);
         setOptional(dxTotals.fieldByName(QStringLiteral("Protein_Calories")), row.proteinCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Fat_Calories")), row.fatCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Carbohydrate_Calories")), row.carbohydrateCalories);
-        writeSplit(dxTotals, energySplit(row.sums[size_t(protein)].value_or(0), row.sums[size_t(carbs)].value_or(0),
-                                         row.sums[size_t(fat)].value_or(0)));
+        writeSplit(dxTotals,
+                   energySplit(row.sums[size_t(protein)].value_or(0), row.sums[size_t(carbs)].value_or(0),
+                               row.sums[size_t(fat)].value_or(0)));
         dxTotals.setValue(QStringLiteral("meal"), row.meal);
         dxTotals.setValue(QStringLiteral("sortKey"), row.sortKey);
         try {
@@ -288,11 +293,12 @@ void TotalsEngine::appendGoals() {
     if (!day.isEmpty() && host_.Label1Caption() != QLatin1String("0")) {
         const QVariant key = day.value(QStringLiteral("PersonKey"));
         db::Field& peopleKey = people.fieldByName(QStringLiteral("Key"));
-        const bool current = !people.isEmpty() && key.isValid() && !peopleKey.isNull() &&
-                             peopleKey.asInteger() == key.toInt();
+        const bool current =
+            !people.isEmpty() && key.isValid() && !peopleKey.isNull() && peopleKey.asInteger() == key.toInt();
         if (!current && !people.locate(QStringLiteral("Key"), key)) {
             personFound = false;
-            say("Could not find " + day.value(QStringLiteral("Person")).toString() + " in the current database.");
+            say("Could not find " + day.value(QStringLiteral("Person")).toString() +
+                " in the current database.");
         }
     }
 
@@ -300,7 +306,8 @@ void TotalsEngine::appendGoals() {
     const ColumnMap& map = columnMap(goalColumns_, people, QStringLiteral("Protein_g"));
     dxTotals.append();
     for (size_t i = 0; i < map.to.size(); ++i)
-        dxTotals.field(map.to[i]).setValue(personFound ? people.field(map.first + int(i)).value() : QVariant());
+        dxTotals.field(map.to[i]).setValue(personFound ? people.field(map.first + int(i)).value()
+                                                       : QVariant());
     dxTotals.fieldByName(QStringLiteral("Grams_g")).clear();
     const double protein = dxTotals.fieldByName(QStringLiteral("Protein_g")).asFloat();
     const double carbs = dxTotals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
@@ -327,7 +334,8 @@ const TotalsEngine::ColumnMap& TotalsEngine::columnMap(ColumnMap& map, db::DataS
     bool valid = map.first == first && map.to.size() == count;
     for (size_t i = 0; valid && i < count; ++i)
         valid = map.to[i] < dxTotals.fieldCount() &&
-                dxTotals.field(map.to[i]).name().compare(source.field(first + int(i)).name(), Qt::CaseInsensitive) == 0;
+                dxTotals.field(map.to[i]).name().compare(source.field(first + int(i)).name(),
+                                                         Qt::CaseInsensitive) == 0;
     if (valid) return map;
     // A column dxTotals lacks throws here, before any row is written.
     ColumnMap made;
@@ -347,7 +355,8 @@ Macros TotalsEngine::dxTotalsMacros() const {
 
 void TotalsEngine::drawGoalCharts() {
     if (!t_.dxTotals.locate(QStringLiteral("meal"), Goals)) {
-        for (chart::Series* s : {&Series5(), &Series9(), &Series10(), &Series11()}) s->clear();
+        for (chart::Series* s : {&Series5(), &Series9(), &Series10(), &Series11()})
+            s->clear();
         return;
     }
     const MacroUnit unit = host_.macroUnit();
@@ -381,7 +390,8 @@ void TotalsEngine::RefreshMeals() {
     const MacroUnit unit = host_.macroUnit();
 
     const bool haveFood = !meals.isEmpty();
-    if (haveFood && dxTotals.active() && dxTotals.locate(QStringLiteral("meal"), meals.value(QStringLiteral("Meal")))) {
+    if (haveFood && dxTotals.active() &&
+        dxTotals.locate(QStringLiteral("meal"), meals.value(QStringLiteral("Meal")))) {
         const Macros meal = dxTotalsMacros();
         const QString title = macroTitle(dxTotals.value(QStringLiteral("meal")).toString(), unit);
         drawMacros(PieSeries2(), meal, unit, macroLabels());

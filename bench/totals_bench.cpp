@@ -8,8 +8,8 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/test_program_folder.h"
 
-#include <QGuiApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
@@ -100,7 +100,8 @@ public:
         double sum = 0;
         while (sqlite3_step(st_) == SQLITE_ROW) {
             sum += double(sqlite3_column_bytes(st_, 0));
-            for (int c = 1; c < sqlite3_column_count(st_); ++c) sum += sqlite3_column_double(st_, c);
+            for (int c = 1; c < sqlite3_column_count(st_); ++c)
+                sum += sqlite3_column_double(st_, c);
         }
         sqlite3_reset(st_);
         benchmark::DoNotOptimize(sum);
@@ -126,7 +127,8 @@ void BM_Dototals60Foods(benchmark::State& state) {
         sql += plain.run();
         state.ResumeTiming();
     }
-    if (day.module->dxTotals.recordCount() != 6) state.SkipWithError("the day should give four meals, the day total and the goals");
+    if (day.module->dxTotals.recordCount() != 6)
+        state.SkipWithError("the day should give four meals, the day total and the goals");
     state.counters["groupby_ms"] = sql * 1000 / double(state.iterations());
     state.counters["ratio"] = engine / sql;
 }

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
-
 #include "app/main_window_widgets.h"
 #include "app/meal_frames.h"
 #include "app/startup.h"
@@ -20,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -90,8 +90,7 @@ protected:
         program.reset();
     }
 
-    template <class T>
-    T* find(const char* name) {
+    template <class T> T* find(const char* name) {
         T* found = program->mainWindow->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -116,12 +115,15 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_EQ(AboutBox, nullptr) << "the splash is gone";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
-    for (const char* name : {"Panel7", "EsGradient2", "Panel3", "EsGradient1main", "Panel1", "Panel14", "FrameMeals1",
-                             "cxGrid2", "MealsView", "Splitter3", "Panel17", "Panel6", "Image2", "Panel15",
-                             "FrameMealTotals1", "cxGrid1", "TotalsView", "cxSplitter1", "Panel2", "cxPageControl1"})
+    for (const char* name : {"Panel7",  "EsGradient2", "Panel3",      "EsGradient1main", "Panel1",
+                             "Panel14", "FrameMeals1", "cxGrid2",     "MealsView",       "Splitter3",
+                             "Panel17", "Panel6",      "Image2",      "Panel15",         "FrameMealTotals1",
+                             "cxGrid1", "TotalsView",  "cxSplitter1", "Panel2",          "cxPageControl1"})
         EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
-    for (int i = 1; i <= 15; ++i) EXPECT_NE(w.findChild<chart::ChartView*>(QStringLiteral("Chart%1").arg(i)), nullptr) << i;
-    for (int i = 1; i <= 13; ++i) EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cxButton%1").arg(i))) << i;
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_NE(w.findChild<chart::ChartView*>(QStringLiteral("Chart%1").arg(i)), nullptr) << i;
+    for (int i = 1; i <= 13; ++i)
+        EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cxButton%1").arg(i))) << i;
     EXPECT_TRUE(find<QPushButton>("Button5")->isHidden());
     EXPECT_TRUE(find<QLabel>("Label1")->isHidden());
     EXPECT_NE(find<QMenu>("PopupMeals"), nullptr);
@@ -145,8 +147,8 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_EQ(find<grid::GridView>("TotalsView")->column("meal").caption, "TOTALS:");
 
     // Commands of windows built elsewhere wait; this window's own run.
-    for (const char* name : {"PersonDatabase1", "Createanewday1", "ChangeAmountofFood1", "SavetoExcelHTMLXML1",
-                             "ImportExport1", "ShowGraph2"})
+    for (const char* name : {"PersonDatabase1", "Createanewday1", "ChangeAmountofFood1",
+                             "SavetoExcelHTMLXML1", "ImportExport1", "ShowGraph2"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* name : {"Exit1", "ShowHints1", "WebLinks1", "WWWLinks1", "Help2", "ShowPies1", "AMPM1",
                              "MealListbyDay1", "ReportingModule1"})
@@ -167,13 +169,46 @@ TEST_F(MainWindowTest, WhatShowsWithoutPeopleOrDays) {
         bool body, picker, newDay, dayButtons, options, view, reports, importExport, createDay;
         QStringList messages;
     } cases[] = {
-        {"no people", {}, false, false, false, false, false, false, false, false, false,
-         {"There are no people in the people database. Before you can create new days \rto add meals/foods to, you "
-          "must have at least one person in the people database.\rAfter you add that person or yourself to the people "
+        {"no people",
+         {},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {"There are no people in the people database. Before you can create new days \rto add meals/foods "
+          "to, you "
+          "must have at least one person in the people database.\rAfter you add that person or yourself to "
+          "the people "
           "database, you will be able to \rcreate new days and add foods to those days. "}},
-        {"a person without days", {{"Ann", {}}}, false, true, true, false, false, false, false, false, false, {}},
-        {"a person with a day", {{"Ann", {{QDate(2024, 3, 5), "", 1}}}}, true, true, true, true, true, true, true,
-         true, true, {}},
+        {"a person without days",
+         {{"Ann", {}}},
+         false,
+         true,
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {"a person with a day",
+         {{"Ann", {{QDate(2024, 3, 5), "", 1}}}},
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +260,8 @@ TEST_F(MainWindowTest, BottomPanelFollowsTheViewSwitches) {
         {"pies", {"ShowPies1"}, {true, true, false, true}},
         {"totals grid", {"Totals1"}, {true, false, true, true}},
         {"both", {"Totals1", "ShowPies1"}, {true, true, true, true}},
-        {"totals then pies then no totals: pies alone without splitter", {"Totals1", "ShowPies1", "Totals1"},
+        {"totals then pies then no totals: pies alone without splitter",
+         {"Totals1", "ShowPies1", "Totals1"},
          {true, true, false, false}},
         {"both off again", {"Totals1", "ShowPies1", "Totals1", "ShowPies1"}, {false, false, false, false}},
         {"the image hides both", {"Totals1", "ShowPies1", "Image2"}, {false, false, false, false}},
@@ -255,7 +291,8 @@ TEST_F(MainWindowTest, FoodGraphGivesThePiesFiveEqualParts) {
     QWidget* pies = find<QWidget>("Panel6");
     const auto widths = [this] {
         std::vector<int> out;
-        for (const char* name : {"Chart7", "Chart1", "Chart2", "Chart4", "Image2", "Chart6", "Chart3", "Chart5"})
+        for (const char* name :
+             {"Chart7", "Chart1", "Chart2", "Chart4", "Image2", "Chart6", "Chart3", "Chart5"})
             out.push_back(find<QWidget>(name)->isHidden() ? 0 : find<QWidget>(name)->width());
         return out;
     };
@@ -382,9 +419,47 @@ TEST_F(MainWindowTest, PendingMealEditIsSettledByTheQuestion) {
         EXPECT_FALSE(meals.editing());
         EXPECT_EQ(meals.fieldByName("Meal").asString(), c.meal);
         EXPECT_EQ(dialogs.texts(),
-                  QStringList{"The Meals table has changes that are uncomitted. Do you want to save those changes?"});
+                  QStringList{
+                      "The Meals table has changes that are uncomitted. Do you want to save those changes?"});
     }
     dialogs.clearLog();
     w.CheckMealsState();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << "nothing pending, nothing asked";
+}
+
+TEST_F(MainWindowTest, TotalsGridFitsItsRowsAndFollowsTheMeals) {
+    seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
+    start();
+    TDataModule2& m = *program->dataModule;
+    QWidget* bottom = find<QWidget>("Panel17");
+    QWidget* pies = find<QWidget>("Panel6");
+    const auto addFood = [&m](const char* meal) {
+        m.Meals.append();
+        m.Meals.setValue("Meal", meal);
+        m.Meals.setValue("Food", "apple");
+        m.Meals.setValue("Protein_g", 1.0);
+        m.Meals.post(); // the table's events run the totals
+    };
+
+    item("Totals1")->trigger();
+    ASSERT_EQ(m.dxTotals.recordCount(), 4);
+    const int fourRows = bottom->height();
+    addFood("3 Dinner");
+    ASSERT_EQ(m.dxTotals.recordCount(), 5) << "a posted food rebuilds the totals";
+    const int rowHeight = find<grid::GridView>("TotalsView")->treeView()->sizeHintForRow(0);
+    EXPECT_EQ(bottom->height() - fourRows, rowHeight);
+    const int fiveRows = bottom->height();
+
+    item("ShowPies1")->trigger();
+    EXPECT_EQ(bottom->height(), fiveRows + pies->height()) << "pies above the grid";
+    item("Totals1")->trigger();
+    EXPECT_EQ(bottom->height(), pies->height()) << "pies alone";
+
+    item("Totals1")->trigger();
+    item("AutoFitTotalsGrid1")->trigger();
+    EXPECT_FALSE(item("AutoFitTotalsGrid1")->isChecked());
+    const int before = bottom->height();
+    addFood("4 Snack");
+    EXPECT_EQ(m.dxTotals.recordCount(), 6);
+    EXPECT_EQ(bottom->height(), before) << "without AutoFit the panel keeps its height";
 }

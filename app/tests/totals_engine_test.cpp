@@ -120,7 +120,8 @@ protected:
     }
     static std::vector<double> values(const chart::Series& s) {
         std::vector<double> out;
-        for (const chart::Point& p : s.points()) out.push_back(p.y.value_or(-1));
+        for (const chart::Point& p : s.points())
+            out.push_back(p.y.value_or(-1));
         return out;
     }
 
@@ -177,7 +178,8 @@ TEST_F(TotalsEngineTest, RowsOfADay) {
         {"one food of 10 g protein, 20 g carbohydrate and 5 g fat",
          {{"1 Breakfast", 10, 20, 5, 30, 100}},
          {{"1 Breakfast", 0, 10, 40, 80, 45, 4000.0 / 165, 8000.0 / 165, 4500.0 / 165, 30, 100},
-          {"DAY TOTALS", DayTotalsSortKey, 10, 40, 80, 45, 4000.0 / 165, 8000.0 / 165, 4500.0 / 165, 30, 100}}},
+          {"DAY TOTALS", DayTotalsSortKey, 10, 40, 80, 45, 4000.0 / 165, 8000.0 / 165, 4500.0 / 165, 30,
+           100}}},
         {"meals ordered by name, sort keys by first meeting",
          {{"2 Lunch", 1, 0, 0, none, 50}, {"2 Lunch", 2, 0, 0, none, 60}, {"1 Breakfast", 3, 0, 0, none, 70}},
          {{"1 Breakfast", 0, 3, 12, 0, 0, 100, 0, 0, none, 70},
@@ -197,11 +199,13 @@ TEST_F(TotalsEngineTest, RowsOfADay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         addDay(QDate(2024, 1, 1).addDays(++day));
-        for (const Food& f : c.foods) addFoods({f});
+        for (const Food& f : c.foods)
+            addFoods({f});
         engine->Dototals();
 
         std::vector<std::pair<QString, int>> expectedOrder;
-        for (const Row& r : c.rows) expectedOrder.emplace_back(r.meal, r.sortKey);
+        for (const Row& r : c.rows)
+            expectedOrder.emplace_back(r.meal, r.sortKey);
         expectedOrder.emplace_back("GOALS", GoalsSortKey);
         EXPECT_EQ(rows(), expectedOrder);
 
@@ -283,9 +287,9 @@ TEST_F(TotalsEngineTest, EmptyDayEmptiesTheTotalsAndClearsTheChartsKeepingTheirT
     addDay(QDate(2024, 3, 5)); // the newest day, now current, has no foods
     engine->Dototals();
     EXPECT_EQ(module->dxTotals.recordCount(), 0);
-    for (chart::Series* s : {&engine->PieSeries2(), &engine->PieSeries3(), &engine->Series3(), &engine->Series5(),
-                             &engine->Series6(), &engine->Series7(), &engine->Series8(), &engine->Series9(),
-                             &engine->Series10(), &engine->Series11()})
+    for (chart::Series* s : {&engine->PieSeries2(), &engine->PieSeries3(), &engine->Series3(),
+                             &engine->Series5(), &engine->Series6(), &engine->Series7(), &engine->Series8(),
+                             &engine->Series9(), &engine->Series10(), &engine->Series11()})
         EXPECT_EQ(s->count(), 0) << s->name().toStdString();
     EXPECT_EQ(chart2.title().text, title);
 }
@@ -310,7 +314,8 @@ TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
         host.panel17 = c.panel17;
         host.panel6 = c.panel6;
         module->dxTotals.close();
-        for (int i = 0; i < 3; ++i) engine->Dototals();
+        for (int i = 0; i < 3; ++i)
+            engine->Dototals();
         EXPECT_FALSE(module->dxTotals.active());
         EXPECT_EQ(engine->Series3().count(), 0);
         engine->RefreshMeals();
@@ -343,7 +348,8 @@ TEST_F(TotalsEngineTest, ChartsInKilocaloriesAndGrams) {
         EXPECT_EQ(values(engine->Series3()), day);
         EXPECT_EQ(values(engine->Series8()), day);
         const std::vector<double> goals{150 * c.p, 200 * c.c, 50 * c.f};
-        for (chart::Series* s : {&engine->Series5(), &engine->Series9(), &engine->Series10(), &engine->Series11()})
+        for (chart::Series* s :
+             {&engine->Series5(), &engine->Series9(), &engine->Series10(), &engine->Series11()})
             EXPECT_EQ(values(*s), goals) << s->name().toStdString();
 
         EXPECT_EQ(chart7.title().text, QStringList{QString("Current Food") + c.suffix});
@@ -362,13 +368,16 @@ TEST_F(TotalsEngineTest, ChartsInKilocaloriesAndGrams) {
     EXPECT_EQ(mealPie.pointColour(1), QColor(0, 128, 0));
     EXPECT_EQ(mealPie.pointColour(2), QColor(255, 255, 0));
     EXPECT_EQ(engine->Series10().points()[2].label, "Fats");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(engine->Series9().pointColour(i), QColor(0, 255, 0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(engine->Series9().pointColour(i), QColor(0, 255, 0));
 }
 
 TEST_F(TotalsEngineTest, KeepsTheCurrentFoodAndMakesItsMealRowCurrent) {
     addPerson("Ann", {150, 200, 50});
     addDay();
-    addFoods({{"1 Breakfast", 10, 20, 5, std::nullopt, 100}, {"2 Lunch", 0, 0, 0, std::nullopt, 100}, {"3 Dinner", 1, 1, 1, std::nullopt, 1}});
+    addFoods({{"1 Breakfast", 10, 20, 5, std::nullopt, 100},
+              {"2 Lunch", 0, 0, 0, std::nullopt, 100},
+              {"3 Dinner", 1, 1, 1, std::nullopt, 1}});
     ASSERT_TRUE(module->Meals.locate("Meal", "2 Lunch"));
     const auto food = module->Meals.bookmark();
 
