@@ -22,6 +22,34 @@ QString dateTimeText(const QDateTime& dateTime) {
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+QDateTime parseStoredDateTime(const char* text, int size) {
+    // Stored values have fixed places ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", ".zzz" optional).
+    // Reading them by hand keeps local time zones (and their gaps) out of naive values.
+    auto digits = [&](int from, int count, int& out) {
+        if (from + count > size) return false;
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!text || !digits(0, 4, y) || size < 10 || text[4] != '-' || !digits(5, 2, mo) || text[7] != '-' ||
+        !digits(8, 2, d))
+        return {};
+    if (size >= 19) {
+        if ((text[10] != ' ' && text[10] != 'T') || !digits(11, 2, h) || text[13] != ':' || !digits(14, 2, mi) ||
+            text[16] != ':' || !digits(17, 2, sec))
+            return {};
+        if (size >= 23 && text[19] == '.' && !digits(20, 3, ms)) return {};
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
 // ---- Statement ----
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
@@ -107,17 +135,14 @@ QVariant Statement::column(int index, FieldType type) const {
     case FieldType::String:
     case FieldType::Memo: return columnText(index);
     case FieldType::Date: {
-        const QDate d = QDate::fromString(columnText(index).left(10), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? QVariant(d) : QVariant();
+        const QDateTime dt = parseStoredDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                                                 sqlite3_column_bytes(stmt_, index));
+        return dt.isValid() ? QVariant(dt.date()) : QVariant();
     }
     case FieldType::DateTime: {
-        const QString t = columnText(index);
-        QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid()) dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-        if (!dt.isValid()) return {};
-        dt.setTimeSpec(Qt::UTC);
-        return dt;
+        const QDateTime dt = parseStoredDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                                                 sqlite3_column_bytes(stmt_, index));
+        return dt.isValid() ? QVariant(dt) : QVariant();
     }
     case FieldType::Blob: {
         const void* data = sqlite3_column_blob(stmt_, index);

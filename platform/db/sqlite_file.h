@@ -76,6 +76,9 @@ private:
 // Throws db::Error with SQLite's message for a failed call.
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context);
 
+// Reads stored date text ("yyyy-MM-dd[ HH:mm:ss[.zzz]]") as a naive value; invalid when malformed.
+QDateTime parseStoredDateTime(const char* text, int size);
+
 // Values as stored: dates as ISO text, booleans as 0/1.
 QString dateText(const QDate& date);
 QString dateTimeText(const QDateTime& dateTime);

@@ -242,7 +242,9 @@ bool WindowState::store() {
     const QString sec = section();
     ini.eraseSection(sec);
     if (storePlacement_) {
-        const QRect r = window_->isMaximized() ? window_->normalGeometry() : window_->geometry();
+        // Qt forgets the normal rectangle of a window that had to be resized while maximised.
+        const QRect normal = window_->normalGeometry();
+        const QRect r = window_->isMaximized() && normal.isValid() ? normal : window_->geometry();
         ini.writeInteger(sec, QStringLiteral("Left"), r.x());
         ini.writeInteger(sec, QStringLiteral("Top"), r.y());
         ini.writeInteger(sec, QStringLiteral("Width"), r.width());

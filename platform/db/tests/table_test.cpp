@@ -1,5 +1,7 @@
 #include "fixture.h"
 #include "platform/db/datasource.h"
+#include "platform/db/sqlite_file.h"
+#include <cstring>
 #include <QFile>
 
 using namespace db;
@@ -75,6 +77,22 @@ TEST_F(DbFixture, ValuesAreConvertedToTheFieldType) {
     t->post();
     EXPECT_FALSE(t->fieldByName("Note").isNull());
     EXPECT_THROW(t->setValue("Note", "x"), Error); // not editing
+}
+
+TEST(StoredDates, ReadAsNaiveValuesWithoutTimeZones) {
+    struct Case {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2024-03-31 02:30:00.000", QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)}, // a DST gap in Europe
+        {"0001-01-01", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"1899-12-30 12:00:01", QDateTime(QDate(1899, 12, 30), QTime(12, 0, 1), Qt::UTC)},
+        {"2024-02-30", QDateTime()},
+        {"2024-1-01", QDateTime()},
+        {"garbage", QDateTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseStoredDateTime(c.text, int(strlen(c.text))), c.expected) << c.text;
 }
 
 TEST_F(DbFixture, UniqueIndexFailureRunsPostErrorThenReachesCaller) {
