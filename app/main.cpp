@@ -1,7 +1,15 @@
 // Pelmo146: the main program.
+#include "app/main_window.h"
+#include "app/pick_meal.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
     pelmo::app::PelmoApplication app(argc, argv);
-    return pelmo::app::runProgram();
+    // The windows that live for the whole run, made after the main window in this order: the Food
+    // Database (Form3), Favorites (FavsForm) and Convert Measures (Form29), then Pick Meal and Time
+    // (Form14), the Progress Tracker Report viewer (Form28), the Recipe Chest (Form24) and Select
+    // Recipe (Form25). Each is added here by the code that builds it.
+    return pelmo::app::runProgram({
+        {"Form14", [](TForm1& main) { return std::make_unique<TForm14>(&main); }},
+    });
 }

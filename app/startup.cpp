@@ -28,12 +28,14 @@ bool PelmoApplication::notify(QObject* receiver, QEvent* event) {
 StartedProgram::StartedProgram() = default;
 
 StartedProgram::~StartedProgram() {
-    // The windows go before the tables they show.
+    // The windows go before the tables they show, the main window last of them.
+    while (!windows.empty())
+        windows.pop_back();
     mainWindow.reset();
     dataModule.reset();
 }
 
-std::unique_ptr<StartedProgram> startProgram() {
+std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& windows) {
     auto program = std::make_unique<StartedProgram>();
     {
         // The splash goes at the end of this block, however start-up ends.
@@ -48,11 +50,10 @@ std::unique_ptr<StartedProgram> startProgram() {
         // A data folder that could not be opened has been reported; nothing may work on it.
         if (pelmo::programEndRequested()) return program;
 
-        // The windows that live for the whole run, in this order. Each window's own code adds it
-        // here once it exists: the Food Database (Form3), Favorites (FavsForm), Convert Measures
-        // (Form29), Pick Meal and Time (Form14), the Progress Tracker Report viewer (Form28), the
-        // Recipe Chest (Form24) and Select Recipe (Form25).
         program->mainWindow = std::make_unique<TForm1>();
+        for (const StartupWindow& window : windows)
+            if (std::unique_ptr<QWidget> made = window.make(*program->mainWindow))
+                program->windows.push_back(std::move(made));
 
         splash->close();
     }
@@ -61,8 +62,8 @@ std::unique_ptr<StartedProgram> startProgram() {
     return program;
 }
 
-int runProgram() {
-    const std::unique_ptr<StartedProgram> program = startProgram();
+int runProgram(const std::vector<StartupWindow>& windows) {
+    const std::unique_ptr<StartedProgram> program = startProgram(windows);
     if (!program->mainWindow) return 1;
     return QApplication::exec();
 }

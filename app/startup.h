@@ -1,6 +1,8 @@
 #pragma once
 #include <QApplication>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TDataModule2;
 class TForm1;
@@ -15,6 +17,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// A window that lives for the whole run, made by start-up right after the main window in its place
+// of the order. Its maker may also connect the main window's commands that open it.
+struct StartupWindow {
+    const char* name; // its global, e.g. "Form3"
+    std::function<std::unique_ptr<QWidget>(TForm1& mainWindow)> make;
+};
+
 // What start-up made and what lives for the whole run, released in reverse order.
 class StartedProgram {
 public:
@@ -24,16 +33,17 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     std::unique_ptr<TDataModule2> dataModule;
-    std::unique_ptr<TForm1> mainWindow; // none when the data module asked the program to end
+    std::unique_ptr<TForm1> mainWindow;            // none when the data module asked the program to end
+    std::vector<std::unique_ptr<QWidget>> windows; // the other start-up windows, in their order
 };
 
 // Start-up up to the message loop: the splash, the data module, the main window and the other
 // windows that live for the whole run, in their order; then the splash goes and the main window is
 // shown (maximised). When opening the data asked the program to end, no window is made.
-std::unique_ptr<StartedProgram> startProgram();
+std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& windows = {});
 
 // The program's entry after the application object: start-up, then the message loop until the main
 // window closes. Returns the exit code.
-int runProgram();
+int runProgram(const std::vector<StartupWindow>& windows);
 
 } // namespace pelmo::app

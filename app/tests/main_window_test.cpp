@@ -231,9 +231,30 @@ TEST_F(MainWindowTest, WhatShowsWithoutPeopleOrDays) {
     }
 }
 
+TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
+    seed({{"Ann", {}}});
+    QStringList made;
+    const auto window = [&made](const char* name) {
+        return pelmo::app::StartupWindow{name, [&made, name](TForm1& main) {
+                                             made << QString::fromLatin1(name) +
+                                                         (&main == Form1 ? " after Form1" : "");
+                                             return std::make_unique<QWidget>();
+                                         }};
+    };
+    program = pelmo::app::startProgram({window("Form3"), window("FavsForm"), window("Form14")});
+    EXPECT_EQ(made, (QStringList{"Form3 after Form1", "FavsForm after Form1", "Form14 after Form1"}));
+    EXPECT_EQ(program->windows.size(), 3u);
+    EXPECT_TRUE(program->mainWindow->isVisible());
+}
+
 TEST_F(MainWindowTest, ADataFolderThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     TestProgramFolder empty(TestProgramFolder::Data::None);
-    program = pelmo::app::startProgram();
+    bool made = false;
+    program = pelmo::app::startProgram({{"Form3", [&made](TForm1&) {
+                                             made = true;
+                                             return std::unique_ptr<QWidget>();
+                                         }}});
+    EXPECT_FALSE(made);
     EXPECT_EQ(program->mainWindow, nullptr);
     EXPECT_EQ(Form1, nullptr);
     EXPECT_TRUE(pelmo::programEndRequested());
