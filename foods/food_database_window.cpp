@@ -2,13 +2,17 @@
 
 #include "app/gradient_dialog.h"
 #include "app/hints.h"
+#include "app/pick_meal.h"
 #include "app/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/schema.h"
 #include "datamodule/window_hooks.h"
+#include "foods/add_food.h"
 #include "foods/measure_handoff.h"
+#include "foods/quick_recalc.h"
+#include "foods/select_person_favorites.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/grid/filter_text.h"
@@ -27,9 +31,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +48,6 @@
 #include <QVBoxLayout>
 
 int FoodDBRecalcOn = 0;
-int FoodDBSaveLayout = 0;
 TForm3* Form3 = nullptr;
 
 using pelmo::ui::Dialogs;
@@ -55,12 +60,6 @@ const QString OldIniFileName = QStringLiteral("pm146fooddatabase.ini");
 const QString LayoutFileName = QStringLiteral("FoodDBView146.ini");
 const QString StyleFileName = QStringLiteral("styles/FoodDBStyle.ini");
 const QString FilterFolder = QStringLiteral("filters/FoodDBFilters");
-
-const QString GramWeightError = QStringLiteral(
-    "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive value "
-    "for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert measures or upgrade "
-    "your data.\rEvery food item has a gram weight. You should weigh the food item with no \rgram weight, "
-    "and enter its value in the \"Grams g\" column for this food.");
 
 // The report commands: caption and the word sent (empty: the reporting program's own window).
 struct ReportItem {
@@ -309,10 +308,24 @@ void TForm3::buildPanel() {
         pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add to Fa&vorites"));
     cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
                                      QStringLiteral("Add to Search and Replace"));
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5}) {
-        b->setEnabled(false); // the adding commands come with the quick recalculation
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
         buttons->addWidget(b);
-    }
+    connect(cxButton1, &QPushButton::clicked, this, &TForm3::cxButton1Click);
+    connect(cxButton2, &QPushButton::clicked, this, &TForm3::cxButton2Click);
+    connect(cxButton3, &QPushButton::clicked, this, &TForm3::Addtocurrentpersonsfavorites21Click);
+    connect(cxButton5, &QPushButton::clicked, this, &TForm3::cxButton5Click);
+
+    recalc = pelmo::foods::buildRecalcWidgets(Panel2, QStringLiteral("American Measures"),
+                                              QStringLiteral("Quick Change Amount"));
+    auto* measures = new QVBoxLayout;
+    measures->addWidget(recalc.cxGroupBox1);
+    measures->addWidget(recalc.cxGroupBox3);
+    row->insertLayout(1, measures);
+    row->insertWidget(2, recalc.cxGroupBox2);
+    Panel2->setToolTip(QStringLiteral("Quick Recalc. Adjust amount here and click \"Add To Meal\""));
+    connect(Edit2, &QLineEdit::textChanged, this, &TForm3::Edit2PropertiesChange);
+    pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
+    pelmo::foods::connectSpinButtons(recalc, Edit2);
 
     Chart8 = new chart::ChartView(Panel2);
     Chart8->setObjectName(QStringLiteral("Chart8"));
@@ -450,12 +463,50 @@ void TForm3::buildMenus() {
     QMenu* add = bar->addMenu(QStringLiteral("Add this f&ood to"));
     add->setObjectName(QStringLiteral("Addthisfoodto1"));
     add->addAction(AddtoMeal1);
-    for (const char* caption :
-         {"A&dd to current person's favorites", "Add to &Selected person's favorites",
-          "Add to current person's sh&opping list", "Add to \"Combined &List\" shopping list",
-          "Add to &current Recipe", "Add to selected &Recipe"})
-        add->addAction(QString::fromLatin1(caption))->setEnabled(false);
-    AddtoMeal1->setEnabled(false);
+    connect(AddtoMeal1, &QAction::triggered, this, &TForm3::cxButton1Click);
+    connect(AddtoMeal2, &QAction::triggered, this, &TForm3::cxButton1Click);
+    // The other add commands, each in both menus (the pop-up's items follow its first three).
+    struct AddCommand {
+        QAction* TForm3::*mainItem;
+        const char* mainName;
+        const char* mainCaption;
+        QAction* TForm3::*popupItem;
+        const char* popupName;
+        const char* popupCaption;
+        void (TForm3::*handler)();
+    };
+    const AddCommand addCommands[] = {
+        {&TForm3::Addtocurrentpersonsfavorites2, "Addtocurrentpersonsfavorites2",
+         "A&dd to current person's favorites", &TForm3::Addtocurrentpersonsfavorites1,
+         "Addtocurrentpersonsfavorites1", "&Add to current person's &favorites",
+         &TForm3::Addtocurrentpersonsfavorites21Click},
+        {&TForm3::AddtoSelectedpersonsfavorites1, "AddtoSelectedpersonsfavorites1",
+         "Add to &Selected person's favorites", &TForm3::AddtoSelectedpersonsfavorites2,
+         "AddtoSelectedpersonsfavorites2", "Add to &Selected person's favorites",
+         &TForm3::AddtoSelectedpersonsfavorites1Click},
+        {&TForm3::AddtoCurrentpersonsShoppingList1, "AddtoCurrentpersonsShoppingList1",
+         "Add to current person's sh&opping list", &TForm3::AddtoCurrentpersonsShoppingList2,
+         "AddtoCurrentpersonsShoppingList2", "Add to Current person's S&hopping List",
+         &TForm3::AddtoCurrentpersonsShoppingList1Click},
+        {&TForm3::AddtoCombinedListshoppinglist1, "AddtoCombinedListshoppinglist1",
+         "Add to \"Combined &List\" shopping list", &TForm3::AddtoCombinedListShoppingList2,
+         "AddtoCombinedListShoppingList2", "Add to \"Combined &List\" Shopping List",
+         &TForm3::AddtoCombinedListshoppinglist1Click},
+        {&TForm3::AddtocurrentRecipe2, "AddtocurrentRecipe2", "Add to &current Recipe",
+         &TForm3::AddtocurrentRecipe1, "AddtocurrentRecipe1", "Add &to current Recipe",
+         &TForm3::AddtocurrentRecipe1Click},
+        {&TForm3::Addthisfoodtoarecipe1, "Addthisfoodtoarecipe1", "Add to selected &Recipe",
+         &TForm3::Addthisfoodtoarecipe2, "Addthisfoodtoarecipe2", "Add to selected &Recipe",
+         &TForm3::Addthisfoodtoarecipe1Click},
+    };
+    QList<QAction*> popupAdds;
+    for (const AddCommand& c : addCommands) {
+        this->*c.mainItem = add->addAction(QString::fromLatin1(c.mainCaption), this, c.handler);
+        (this->*c.mainItem)->setObjectName(QLatin1String(c.mainName));
+        this->*c.popupItem = newAction(this, QLatin1String(c.popupName), QString::fromLatin1(c.popupCaption));
+        connect(this->*c.popupItem, &QAction::triggered, this, c.handler);
+        popupAdds << this->*c.popupItem;
+    }
     add->addSeparator();
     add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
@@ -508,18 +559,13 @@ void TForm3::buildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(AddtoMeal2);
-    AddtoMeal2->setEnabled(false);
     ConvertMeasureUSorCanadian1 = PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"),
                                                         this, &TForm3::ConvertMeasureUSorCanadian1Click);
     ConvertMeasureUSorCanadian1->setObjectName(QStringLiteral("ConvertMeasureUSorCanadian1"));
     EditthisFood1 =
         PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
     EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
-    for (const char* caption :
-         {"&Add to current person's &favorites", "Add to &Selected person's favorites",
-          "Add to Current person's S&hopping List", "Add to \"Combined &List\" Shopping List",
-          "Add &to current Recipe", "Add to selected &Recipe"})
-        PopupMenu1->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    PopupMenu1->addActions(popupAdds);
     Deletethisfood1 =
         PopupMenu1->addAction(QStringLiteral("&Delete this food"), this, &TForm3::Deletethisfood1Click);
     Deletethisfood1->setObjectName(QStringLiteral("Deletethisfood1"));
@@ -540,6 +586,7 @@ void TForm3::setServices(const FoodDbServices& services) {
         };
     if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
     if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    if (!services_.showModal) services_.showModal = [](QDialog& dialog) { return dialog.exec(); };
     updateCommands();
 }
 
@@ -550,6 +597,15 @@ void TForm3::updateCommands() {
     cxButton4->setEnabled(bool(services_.advancedFind));
     ConvertMeasureUSorCanadian1->setEnabled(bool(services_.convertMeasure));
     StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+    // Pick Meal and Time and the Select Recipe dialog are created after this window.
+    AddtoMeal1->setEnabled(Form14 != nullptr);
+    AddtoMeal2->setEnabled(Form14 != nullptr);
+    cxButton1->setEnabled(Form14 != nullptr);
+    const bool recipes = pelmo::hooks::Form25 != nullptr;
+    for (QAction* a :
+         {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
+        a->setEnabled(recipes);
+    cxButton2->setEnabled(recipes);
 }
 
 QString TForm3::iniPath(const QString& name) const {
@@ -595,6 +651,7 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
+    updateCommands();
     FoodDBSaveLayout = 1;
     FoodDBRecalcOn = 1;
     if (DataModule2->MealName.active()) DataModule2->MealName.first();
@@ -807,7 +864,7 @@ void TForm3::ConvertMeasureUSorCanadian1Click() {
                                                       foods.fieldByName(QStringLiteral("Grams_g")).value());
     using Kind = pelmo::foods::ConvertHandOff::Kind;
     if (handOff.kind == Kind::NoGramWeight) {
-        Dialogs::instance().error(GramWeightError);
+        Dialogs::instance().error(pelmo::foods::GramWeightError);
         return;
     }
     if (handOff.kind == Kind::FromGrams &&
@@ -873,4 +930,96 @@ void TForm3::LabelDblClick(QLabel* label) {
 void TForm3::startReport(const QStringList& arguments) {
     CheckFoodDBState();
     pelmo::app::startReport(arguments);
+}
+
+// ---- Quick recalculation and adding the current food --------------------------------------------
+
+void TForm3::Edit2PropertiesChange() {
+    if (FoodDBRecalcOn != 1) return;
+    db::Query& foods = canusda();
+    const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
+    const auto shown = pelmo::foods::quickRecalc(Edit2->text(), Edit3->text(), FoodDBBaseAmount,
+                                                 hasFood() ? pelmo::foods::rowNutrients(foods) : none);
+    pelmo::foods::showQuickRecalc(panel_->widgets(), recalc, shown);
+}
+
+void TForm3::Edit2Exit() {
+    if (!hasFood()) return;
+    if (const auto restored = pelmo::foods::restoredAmount(
+            Edit2->text(), canusda().fieldByName(QStringLiteral("Amount")).value()))
+        Edit2->setText(*restored);
+}
+
+bool TForm3::hasFood() {
+    return canusda().active() && !canusda().isEmpty();
+}
+
+void TForm3::cxButton1Click() {
+    if (!Form14 || !hasFood() || !pelmo::foods::passesGramWeightTest(canusda())) return;
+    Form14->FoodSource = QStringLiteral("food db");
+    Form14->FoodDBPanel = panel_.get();
+    services_.showModal(*Form14);
+}
+
+void TForm3::addToCurrentRecipe() {
+    if (!pelmo::hooks::Form25 || !hasFood()) return;
+    RecipeAddSource = 0;
+    pelmo::hooks::Form25->Button1Click();
+}
+
+void TForm3::cxButton2Click() {
+    if (hasFood() && pelmo::foods::passesGramWeightTest(canusda())) addToCurrentRecipe();
+}
+
+void TForm3::AddtocurrentRecipe1Click() {
+    addToCurrentRecipe();
+}
+
+void TForm3::Addthisfoodtoarecipe1Click() {
+    if (!pelmo::hooks::Form25 || !hasFood()) return;
+    RecipeAddSource = 0;
+    pelmo::hooks::Form25->ShowModal();
+}
+
+void TForm3::Addtocurrentpersonsfavorites21Click() {
+    if (!hasFood() || !pelmo::foods::passesGramWeightTest(canusda())) return;
+    FavAddTarget = pelmo::foods::CurrentPersonTarget;
+    AddToFavorites1Click();
+}
+
+void TForm3::AddtoSelectedpersonsfavorites1Click() {
+    if (!hasFood()) return;
+    FavPersonChosen = 0;
+    {
+        TFormSelPerFav choice(this);
+        services_.showModal(choice);
+    }
+    if (FavPersonChosen != 1) return;
+    FavAddTarget = pelmo::foods::ChosenPersonTarget;
+    AddToFavorites1Click();
+}
+
+void TForm3::AddToFavorites1Click() {
+    pelmo::foods::addToFavorites(*DataModule2, canusda(), *panel_);
+}
+
+void TForm3::AddtoCurrentpersonsShoppingList1Click() {
+    if (hasFood())
+        pelmo::foods::addToShoppingList(*DataModule2, canusda(), *panel_,
+                                        pelmo::foods::ShoppingList::CurrentPerson);
+}
+
+void TForm3::AddtoCombinedListshoppinglist1Click() {
+    if (hasFood())
+        pelmo::foods::addToShoppingList(*DataModule2, canusda(), *panel_,
+                                        pelmo::foods::ShoppingList::Combined);
+}
+
+void TForm3::cxButton5Click() {
+    if (!hasFood()) return;
+    CheckFoodDBState();
+    if (!pelmo::foods::copyToSearchAndReplace(*DataModule2, canusda(), *panel_) && FoodDBBaseAmount == 0)
+        return;
+    // Back to Search and Replace, where the user came from to pick this food.
+    if (pelmo::hooks::SearchReplaceWindow) close();
 }

@@ -2,6 +2,7 @@
 #include "datamodule/nutrient_charts.h"
 #include "foods/food_panel.h"
 #include "foods/food_query.h"
+#include "foods/recalc_widgets.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -10,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -34,9 +36,7 @@ class TForm3;
 // While 1, the data module's scroll refresh fills the panel; set at every show, cleared during an
 // advanced search.
 extern int FoodDBRecalcOn;
-// While 1, closing the window stores the grid layout and style sheet; set at every show, cleared by
-// the main window's "Reset Food DB Grid".
-extern int FoodDBSaveLayout;
+// FoodDBSaveLayout lives with the shared globals (datamodule/globals.h).
 // The one Food Database window, created at start-up; nullptr before and after.
 extern TForm3* Form3;
 
@@ -58,6 +58,8 @@ struct FoodDbServices {
     std::function<void(grid::GridView* view)> editGridStyleSheet;
     // Ends the program (after "Reset &Display Defaults"). Default: the application quits.
     std::function<void()> endProgram;
+    // Shows a dialog modally (Pick Meal and Time, the person choice). Default: QDialog::exec.
+    std::function<int(QDialog& dialog)> showModal;
 };
 
 // The Food Database window: the food table in a banded grid that the database sorts and filters,
@@ -94,6 +96,20 @@ public:
     void HidePies1Click();
     void cxCheckBox1Click();
     bool FoodDBViewFilterControlDialogShow();
+    // The quick recalculation at the amount typed, and the amount box's restore when it is left.
+    void Edit2PropertiesChange();
+    void Edit2Exit();
+    // Adding the current food at the amount the panel shows.
+    void cxButton1Click();                        // "&Add to Meal"
+    void cxButton2Click();                        // "A&dd to Recipe"
+    void AddtocurrentRecipe1Click();              // "Add to &current Recipe", "Add &to current Recipe"
+    void Addthisfoodtoarecipe1Click();            // "Add to selected &Recipe"
+    void Addtocurrentpersonsfavorites21Click();   // "Add to Fa&vorites" and the menus' current person
+    void AddtoSelectedpersonsfavorites1Click();   // "Add to &Selected person's favorites"
+    void AddToFavorites1Click();                  // the favorites add for FavAddTarget
+    void AddtoCurrentpersonsShoppingList1Click(); // the current person's shopping list
+    void AddtoCombinedListshoppinglist1Click();   // the "Combined List" shopping list
+    void cxButton5Click();                        // "Add to Search and Replace"
     void ResetGrid1Click();
     void Help1Click();
     void EsGradient1DblClick();
@@ -131,6 +147,8 @@ public:
     QPushButton* cxButton2; // "A&dd to Recipe"
     QPushButton* cxButton3; // "Add to Fa&vorites"
     QPushButton* cxButton5; // "Add to Search and Replace"
+    // The measure groups and the quick change buttons.
+    pelmo::foods::RecalcWidgets recalc;
     chart::ChartView* Chart8;
     QLabel* cxDBLabel1;
 
@@ -155,6 +173,19 @@ public:
     QAction* ResetGrid1;
     QAction* AddtoMeal1;
     QAction* AddtoMeal2;
+    // The other add commands, main menu then grid pop-up menu.
+    QAction* Addtocurrentpersonsfavorites2;
+    QAction* Addtocurrentpersonsfavorites1;
+    QAction* AddtoSelectedpersonsfavorites1;
+    QAction* AddtoSelectedpersonsfavorites2;
+    QAction* AddtoCurrentpersonsShoppingList1;
+    QAction* AddtoCurrentpersonsShoppingList2;
+    QAction* AddtoCombinedListshoppinglist1;
+    QAction* AddtoCombinedListShoppingList2;
+    QAction* AddtocurrentRecipe2;
+    QAction* AddtocurrentRecipe1;
+    QAction* Addthisfoodtoarecipe1;
+    QAction* Addthisfoodtoarecipe2;
 
 signals:
     // The window closed (hidden); the main window clears its FoodDBShown.
@@ -175,6 +206,10 @@ private:
     void FormClose();
     void updateCommands();
     void refreshFoodLabel();
+    // The food table has a current food to add.
+    bool hasFood();
+    // Runs the Select Recipe dialog's add for this window's food.
+    void addToCurrentRecipe();
     // PlotFoodChart while the chart panel is switched on.
     void plotFoodChart();
     // Rewrites the query for the next choice and reopens it; on failure shows `failure` (+ the SQL

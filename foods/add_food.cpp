@@ -1,0 +1,252 @@
+#include "foods/add_food.h"
+
+#include "app/meal_day_window.h"
+#include "app/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/schema.h"
+#include "datamodule/shoplist_merge.h"
+#include "datamodule/window_hooks.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+
+QString FavAddTarget;
+QString FavAddPerson;
+int FavPersonChosen = 0;
+
+namespace pelmo::foods {
+
+namespace {
+
+using ui::Dialogs;
+
+const QString Food = QStringLiteral("Food");
+const QString GlycemicIndex = QStringLiteral("Glycemic_Index");
+
+// The food table's columns in their order: the positions that copies report.
+const std::vector<db::FieldDef>& foodColumns() {
+    return schema::component(QStringLiteral("canusda")).fields;
+}
+
+int blockStart() {
+    static const int start =
+        schema::component(QStringLiteral("canusda")).fieldIndex(QStringLiteral("Grams_g"));
+    return start;
+}
+
+// The ratio every add scales by; none (after the message) for a base amount of 0, which would turn
+// the stored values into infinities.
+std::optional<double> ratio(const app::QuickRecalcPanel& panel, const QString& refusal) {
+    if (panel.baseAmount() == 0) {
+        Dialogs::instance().information(refusal);
+        return std::nullopt;
+    }
+    return panel.amount() / panel.baseAmount();
+}
+
+// Holds the Search and Replace window's replacement grid while dxSandR is rewritten.
+class ReplaceViewUpdate {
+public:
+    ReplaceViewUpdate() : window_(hooks::SearchReplaceWindow) {
+        if (window_) window_->BeginReplaceViewUpdate();
+    }
+    ~ReplaceViewUpdate() {
+        if (window_) window_->EndReplaceViewUpdate();
+    }
+    ReplaceViewUpdate(const ReplaceViewUpdate&) = delete;
+    ReplaceViewUpdate& operator=(const ReplaceViewUpdate&) = delete;
+
+private:
+    hooks::SearchReplaceHooks* window_;
+};
+
+// Favorites goes back to its first row with its controls enabled however the add ends.
+class FavoritesHold {
+public:
+    explicit FavoritesHold(db::DataSet& favorites) : favorites_(favorites) { favorites_.disableControls(); }
+    ~FavoritesHold() {
+        try {
+            if (favorites_.editing()) favorites_.cancel();
+            favorites_.first();
+        } catch (const db::Error&) {
+        }
+        favorites_.enableControls();
+    }
+    FavoritesHold(const FavoritesHold&) = delete;
+    FavoritesHold& operator=(const FavoritesHold&) = delete;
+
+private:
+    db::DataSet& favorites_;
+};
+
+} // namespace
+
+bool passesGramWeightTest(const db::DataSet& food) {
+    const db::Field& grams = food.fieldByName(QStringLiteral("Grams_g"));
+    if (!grams.isNull() && grams.asFloat() != 0) return true;
+    Dialogs::instance().error(GramWeightError);
+    return false;
+}
+
+void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy) {
+    const auto& columns = foodColumns();
+    for (int i = copy.from; i < int(columns.size()); ++i) {
+        const QString& name = columns[size_t(i)].name;
+        try {
+            const db::Field& from = source.fieldByName(name);
+            if (from.isNull()) {
+                if (!copy.skipNulls) target.fieldByName(name).clear();
+                continue;
+            }
+            const bool scaled = i >= blockStart() && !copy.unscaled.contains(name, Qt::CaseInsensitive);
+            target.fieldByName(name).setValue(scaled ? QVariant(from.asFloat() * copy.factor) : from.value());
+        } catch (const db::Error&) {
+            Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
+                                      QStringLiteral(" is ") + name);
+        }
+    }
+}
+
+bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
+                 double amount) {
+    db::Query same(data.AdsConnection1);
+    // Names are unique whatever their letter case, which SQLite folds for ASCII names as people
+    // names are.
+    same.setSql({QStringLiteral("select count(*) as N from favorites"),
+                 QStringLiteral("where Person = :person collate nocase and Food = :food and Unit = :unit "
+                                "and Amount = :amount")});
+    same.setParam(QStringLiteral("person"), person);
+    same.setParam(QStringLiteral("food"), food);
+    same.setParam(QStringLiteral("unit"), unit);
+    same.setParam(QStringLiteral("amount"), amount);
+    same.open();
+    return same.field(0).asInteger() > 0;
+}
+
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
+    const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
+    if (!r) return false;
+
+    db::Table& favorites = data.Favorites;
+    FavoritesHold hold(favorites);
+    if (FavAddTarget == CurrentPersonTarget) {
+        FavAddPerson = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    } else if (FavAddPerson.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral("There is no person picked for the selection."));
+        return false;
+    }
+    const QString name = food.fieldByName(Food).asString();
+    // Units are stored in lower case, so that is how a favorite of this unit would read.
+    if (hasFavorite(data, FavAddPerson, name, lowerCaseLetters(panel.unit()), panel.amount())) {
+        Dialogs::instance().information(
+            FavAddPerson + QStringLiteral(" already has an entry which is the same ") + QLatin1Char('\r') +
+            QStringLiteral("type of food, unit of food and amount as this one.") + QLatin1Char('\r') +
+            QStringLiteral("No duplicates allowed. Try adding a different amount."));
+        return false;
+    }
+    if (!data.PersonDB.locate(QStringLiteral("Person"), FavAddPerson, db::LocateOption::CaseInsensitive)) {
+        Dialogs::instance().information(QStringLiteral("Could not locate ") + FavAddPerson +
+                                        QStringLiteral(" in the people database"));
+        return false;
+    }
+    // The favorite carries the person's name as the people table spells it, so that the person's
+    // favorites show it whatever letters were typed in the person box.
+    FavAddPerson = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    app::pickPerson(FavAddPerson);
+
+    try {
+        favorites.first();
+        favorites.insert();
+        favorites.setValue(QStringLiteral("Person"), FavAddPerson);
+        favorites.setValue(Food, name);
+        favorites.setValue(QStringLiteral("Unit"), panel.unit());
+        favorites.setValue(QStringLiteral("Amount"), panel.amount());
+        for (const char* column : {"Food_Group", "Source", "Food_Code"})
+            favorites.setValue(QLatin1String(column), food.value(QLatin1String(column)));
+        copyFoodColumns(food, favorites,
+                        {blockStart(), *r, {GlycemicIndex, QStringLiteral("PH_Level")}, true});
+        favorites.setValue(QStringLiteral("Protein_g"), panel.protein());
+        favorites.setValue(QStringLiteral("Fat_Total_Lipids_g"), panel.fat());
+        favorites.setValue(QStringLiteral("Carbohydrates_g"), panel.carbohydrate());
+        favorites.post();
+    } catch (const db::Error&) {
+        if (favorites.editing()) favorites.cancel();
+        Dialogs::instance().error(
+            QStringLiteral("ERROR Could not add the food to the favorites table. Perhaps "
+                           "that food is already in that favorites table..."));
+        return false;
+    }
+    Dialogs::instance().information(name + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
+                                    FavAddPerson + QStringLiteral("'s Favorites Database"));
+    return true;
+}
+
+bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel,
+                       ShoppingList list) {
+    const auto r =
+        ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the shopping list."));
+    if (!r) return false;
+
+    const bool combined = list == ShoppingList::Combined;
+    const QString listName =
+        combined ? shoplist::CombinedList : data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    const db::Field& grams = food.fieldByName(QStringLiteral("Grams_g"));
+    shoplist::Addition addition{
+        listName, food.fieldByName(Food).asString(), panel.amount(), panel.unit(), {}};
+    if (!grams.isNull() && grams.asFloat() != 0) addition.grams = grams.asFloat() * *r;
+
+    db::Table& shopList = data.ShopList;
+    const shoplist::Result result = shoplist::addToShoppingList(shopList, addition, false);
+    if (!combined) shopList.setRange({listName});
+    using Outcome = shoplist::Result::Outcome;
+    if (result.outcome == Outcome::AddFailed && !result.error.isEmpty())
+        Dialogs::instance().error(result.error);
+    if (!result.posted()) return false;
+
+    QString where;
+    if (combined)
+        where = QStringLiteral("The Combined List's Shopping List.");
+    else
+        where = listName + (result.outcome == Outcome::Merged ? QStringLiteral("'s Shopping List.")
+                                                              : QStringLiteral("'s Shopping List"));
+    Dialogs::instance().information(addition.food + QStringLiteral(" has been added to ") +
+                                    QLatin1Char('\r') + where + QLatin1Char('\r') +
+                                    QStringLiteral("You now have ") +
+                                    ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) +
+                                    QLatin1Char(' ') + result.unit);
+    return true;
+}
+
+bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
+    const auto r = ratio(
+        panel,
+        QStringLiteral("The amount cannot be zero. Nothing copied to the Search and Replace clipboard."));
+    if (!r) return false;
+
+    ui::BusyCursor hourglass;
+    ReplaceViewUpdate frozen;
+    memdata::MemTable& replacement = data.dxSandR;
+    try {
+        replacement.close();
+        replacement.open();
+        replacement.append();
+        copyFoodColumns(food, replacement,
+                        {0, *r, {GlycemicIndex, QStringLiteral("Pot_Renal_Acid_Load")}, false});
+        replacement.setValue(QStringLiteral("Amount"), panel.amount());
+        replacement.post();
+    } catch (const db::Error&) {
+        if (replacement.editing()) replacement.cancel();
+        Dialogs::instance().error(
+            QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
+        return false;
+    }
+    Dialogs::instance().information(
+        food.fieldByName(Food).asString().left(70) + QStringLiteral("...") + QLatin1Char('\r') +
+        QStringLiteral("has been copied to the Search and Replace clipboard.") + QLatin1Char('\r') +
+        QStringLiteral("To use the Search and Replace functions, click on \"Options\" from the ") +
+        QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". "));
+    return true;
+}
+
+} // namespace pelmo::foods

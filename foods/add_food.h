@@ -1,0 +1,74 @@
+#pragma once
+// Adding the current food of the Food Database (or a favorite of the Favorites window) at the amount
+// its quick recalculation shows: to a person's favorites, to a shopping list and to the replacement
+// row of search and replace. Every add scales the stored row by amount / base amount.
+#include <QString>
+#include <QStringList>
+
+class TDataModule2;
+
+namespace db {
+class DataSet;
+}
+namespace pelmo::app {
+class QuickRecalcPanel;
+}
+
+// Whose favorites receive the food: "current person" (the current person of the people table) or
+// "food db" (the person chosen in the Select Person dialog). Both keep their last values.
+extern QString FavAddTarget;
+// The name of the person whose favorites receive the food.
+extern QString FavAddPerson;
+// 1 once the Select Person dialog's "&Add" was pressed.
+extern int FavPersonChosen;
+
+namespace pelmo::foods {
+
+inline const QString CurrentPersonTarget = QStringLiteral("current person");
+inline const QString ChosenPersonTarget = QStringLiteral("food db");
+
+// The refusal of every command that needs the food's gram weight.
+inline const QString GramWeightError = QStringLiteral(
+    "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive value "
+    "for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert measures or upgrade "
+    "your data.\rEvery food item has a gram weight. You should weigh the food item with no \rgram weight, "
+    "and enter its value in the \"Grams g\" column for this food.");
+
+// False (after GramWeightError) when the food's Grams_g is empty or 0.
+bool passesGramWeightTest(const db::DataSet& food);
+
+// How a food row's columns go into another row, by the food table's column names and positions:
+// from position `from` on, nulls skipped (or written as nulls), the nutrient block multiplied by
+// `factor` except the `unscaled` columns; the identity columns before the block are copied as they
+// are. A column that cannot be read or written is reported ("ERROR: i is <position> is <name>") and
+// the copy goes on.
+struct FoodColumnCopy {
+    int from = 0;
+    double factor = 1;
+    QStringList unscaled;
+    bool skipNulls = true;
+};
+void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy);
+
+// Whether the person (any letter case) already has this food in this unit and amount among the
+// favorites, whatever range a window has put on the favorites table.
+bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
+                 double amount);
+
+// Adds the food to the favorites of the person FavAddTarget names, at the panel's amount and unit
+// (the macros as its labels show them). The person becomes the main window's current person.
+// Refusals and failures are said; true when a favorite was added.
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel);
+
+// Adds the food to the current person's shopping list or to the combined list (merged with the
+// list's row of that food, see datamodule/shoplist_merge.h) and says what the list now holds. The
+// person's list is left ranged on ShopList; the combined list leaves it without a range.
+enum class ShoppingList { CurrentPerson, Combined };
+bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel,
+                       ShoppingList list);
+
+// Makes the food, scaled to the panel's amount, the one replacement row of search and replace
+// (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
+bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel);
+
+} // namespace pelmo::foods

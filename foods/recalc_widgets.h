@@ -1,0 +1,65 @@
+#pragma once
+// The widgets of the quick recalculation that the Food Database and Favorites panels share: the
+// metric and U.S. measure groups and the quick change spin buttons.
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace pelmo::foods {
+
+struct FoodPanelWidgets;
+struct MeasureRows;
+struct QuickRecalc;
+
+// An up and a down arrow that step a value. It takes the focus when either arrow is pressed; the
+// Up and Down keys step too.
+class SpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinButton(QWidget* parent = nullptr);
+
+signals:
+    void upClicked();
+    void downClicked();
+    void focusChanged(bool hasFocus);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+struct RecalcWidgets {
+    QGroupBox* cxGroupBox1 = nullptr; // "Canadian Measures"
+    QGroupBox* cxGroupBox2 = nullptr; // the U.S. measures
+    QGroupBox* cxGroupBox3 = nullptr; // the quick change buttons
+    // Label20/Label19 and Label33/Label34.
+    std::array<QLabel*, 2> metricValues{}, metricUnits{};
+    // Label27/Label21 to Label32/Label26: teaspoons, tablespoons, fluid ounces, cups, pints, quarts.
+    std::array<QLabel*, 6> usValues{}, usUnits{};
+    // SpinButton6, SpinButton1, SpinButton2, SpinButton3, SpinButton7 (steps 100 to 0.01) and their
+    // step labels Label17, Label12, Label13, Label14, Label18.
+    std::array<SpinButton*, 5> spinButtons{};
+    std::array<QLabel*, 5> stepLabels{};
+
+    void showMeasures(const MeasureRows& rows) const;
+};
+
+// Builds the three groups as children of `parent`; the caller lays them out.
+RecalcWidgets buildRecalcWidgets(QWidget* parent, const QString& usCaption, const QString& spinCaption);
+
+// The spin buttons step the amount box; a step below zero is refused with a message. A focused
+// button shows its step label in white.
+void connectSpinButtons(const RecalcWidgets& widgets, QLineEdit* amountBox);
+
+// Writes a recalculation into the panel's value labels and the measure groups.
+void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets, const QuickRecalc& shown);
+
+// Runs `handler` whenever the widget loses the focus.
+void onFocusOut(QWidget* widget, std::function<void()> handler);
+
+} // namespace pelmo::foods

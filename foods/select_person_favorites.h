@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace pelmo::ui {
+class WindowState;
+}
+
+// "Select Person for adding Favorites to": picks whose favorites the Food Database's "Add to
+// &Selected person's favorites" adds to. Created for each use and freed after it. "&Add" sets
+// FavPersonChosen and FavAddPerson (foods/add_food.h) and closes.
+class TFormSelPerFav : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSelPerFav(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* ComboBox1; // every person's name; free text too
+    QPushButton* Button1; // "&Add"
+    QPushButton* Button2; // "&Cancel"
+    pelmo::ui::WindowState* FormPlacement1;
+
+    // Fills the person list and shows the current person.
+    void FormShow();
+    // A name picked from the list: that person becomes the current person.
+    void ComboBox1Change();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
