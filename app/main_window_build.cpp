@@ -1,4 +1,5 @@
 // The main window's construction: its regions, main menu, tool bar, pop-up menus and stored settings.
+#include "app/about_box.h"
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "app/main_window_widgets.h"
@@ -523,7 +524,7 @@ void TForm1::createPiesPanel() {
     Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setStyleSheet(QStringLiteral("background: white"));
-    Image2->setText(QStringLiteral("P  C  F"));
+    Image2->setPixmap(TAboutBox::picture(64));
     Image2->installEventFilter(this);
     Chart6 = newChart(Panel6, QStringLiteral("Chart6"));
     Chart3 = newChart(Panel6, QStringLiteral("Chart3"));

@@ -31,10 +31,6 @@ grid::Style colours(QColor background, QColor text) {
     return s;
 }
 
-bool isNutrientColumn(const db::Field& field) {
-    return field.type() == db::FieldType::Float;
-}
-
 } // namespace
 
 // ---- TFrameMeals ----
@@ -65,8 +61,8 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
         const db::Field& f = meals.field(i);
         if (first.contains(f.name()) || second.contains(f.name())) continue;
         rest.push_back(grid::GridColumn::forField(f));
-        if (isNutrientColumn(f) && f.name() != QLatin1String("Amount"))
-            summaries.push_back({f.name(), grid::SummaryKind::Sum, {}});
+        // Amount is not among them, so every number left is a nutrient.
+        if (f.type() == db::FieldType::Float) summaries.push_back({f.name(), grid::SummaryKind::Sum, {}});
     }
     columns.insert(columns.end(), rest.begin(), rest.end());
     for (grid::GridColumn& c : columns) {
