@@ -67,13 +67,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createPopupMenus();
     createFormStorage();
 
+    const pelmo::app::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
+                                              &Chart4->chart(), &Chart6->chart(), &Chart3->chart(),
+                                              &Chart5->chart()};
+    pelmo::app::setUpMacroCharts(macroCharts);
     engine_ = std::make_unique<pelmo::app::TotalsEngine>(
-        pelmo::app::TotalsTables::of(dataModule()),
-        pelmo::app::MacroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(), &Chart4->chart(),
-                                &Chart6->chart(), &Chart3->chart(), &Chart5->chart()},
-        static_cast<pelmo::app::TotalsHost&>(*this));
-    pelmo::app::setUpMacroCharts({&Chart7->chart(), &Chart1->chart(), &Chart2->chart(), &Chart4->chart(),
-                                  &Chart6->chart(), &Chart3->chart(), &Chart5->chart()});
+        pelmo::app::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::app::TotalsHost&>(*this));
 
     // From here on the table events reach this window (the totals stay idle until the show).
     pelmo::hooks::Form1 = this;
@@ -105,17 +104,12 @@ void TForm1::FormCreate() {
         cxComboBox1->addItems(names);
     }
 
-    const auto activate = [](pelmo::ui::WindowState* storage, const QString& file) {
-        try {
-            storage->setIniFile(pelmo::ui::ProgramFolder::filePath(file));
-            storage->setActive(true);
-        } catch (const std::exception&) {
-            pelmo::ui::Dialogs::instance().information("Error while loading ini file section: " +
-                                                       storage->section());
-        }
-    };
-    activate(FormStorage1, QStringLiteral("pm146main.ini"));
-    activate(FormStorage2, QStringLiteral("pm146colors.ini"));
+    // The stored settings are applied just before the show handler runs; a file that cannot be read
+    // says "Error while loading ini file section: Form1" there and the design's settings stay.
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146main.ini")));
+    FormStorage1->setActive(true);
+    FormStorage2->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146colors.ini")));
+    FormStorage2->setActive(true);
 
     grid::loadGridFiles(*FrameMealTotals1->TotalsView, TFrameMealTotals::files());
     grid::loadGridFiles(*FrameMeals1->MealsView, TFrameMeals::files());
@@ -160,14 +154,12 @@ void TForm1::FormShow() {
 
     if (people.isEmpty())
         pelmo::ui::Dialogs::instance().information(
-            "There are no people in the people database. Before you can create new days \rto add meals/foods "
-            "to, you "
-            "must have at least one person in the people database.\rAfter you add that person or yourself to "
-            "the "
-            "people database, you will be able to \rcreate new days and add foods to those days. ");
+            "There are no people in the people database. Before you can create new days \rto add "
+            "meals/foods to, you must have at least one person in the people database.\rAfter you add "
+            "that person or yourself to the people database, you will be able to \rcreate new days and "
+            "add foods to those days. ");
     else if (!m.PersonDay.isEmpty())
         Dototals();
-    shownOnce_ = true;
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -224,9 +216,7 @@ bool TForm1::shown(const QWidget* widget) {
 
 void TForm1::CheckVisibility() {
     TDataModule2& m = dataModule();
-    const auto menu = [this](const char* name) {
-        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
-    };
+    const auto menu = [this](const char* name) { return menuItem(name); };
     const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
 
     const bool people = !m.PersonDB.isEmpty();
@@ -265,29 +255,32 @@ void TForm1::CheckMealsState() {
     }
 }
 
+QAction* TForm1::menuItem(const char* menuName) const {
+    return findChild<QMenu*>(QString::fromLatin1(menuName))->menuAction();
+}
+
+std::vector<QAction*> TForm1::dayCommands() const {
+    return {menuItem("Meals1"),
+            menuItem("Totals2"),
+            menuItem("View1"),
+            action(QStringLiteral("ImportExport1")),
+            menuItem("Reports1"),
+            action(QStringLiteral("Createanewday1")),
+            action(QStringLiteral("DeleteThisDay1")),
+            action(QStringLiteral("PersonDayTable1"))};
+}
+
 void TForm1::ShowDayControls() {
-    const auto menu = [this](const char* name) {
-        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
-    };
     cxButton2->show();
-    for (QAction* a :
-         {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
-          menu("Reports1"), action(QStringLiteral("Createanewday1")),
-          action(QStringLiteral("DeleteThisDay1")), action(QStringLiteral("PersonDayTable1"))})
+    for (QAction* a : dayCommands())
         a->setVisible(true);
 }
 
 void TForm1::HideDayControls() {
-    const auto menu = [this](const char* name) {
-        return findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
-    };
     cxButton2->hide();
     Panel17->hide();
     Splitter3->hide();
-    for (QAction* a :
-         {menu("Meals1"), menu("Totals2"), menu("View1"), action(QStringLiteral("ImportExport1")),
-          menu("Reports1"), action(QStringLiteral("Createanewday1")),
-          action(QStringLiteral("DeleteThisDay1")), action(QStringLiteral("PersonDayTable1"))})
+    for (QAction* a : dayCommands())
         a->setVisible(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -238,6 +239,10 @@ private:
     // A command this window runs itself: enabled and connected to its handler.
     QAction* ownCommand(QAction* item, void (TForm1::*handler)());
     void bindButton(QPushButton* button, const QString& actionName);
+    // A menu of the menu bar as its item ("Totals2": the "&Options" menu).
+    QAction* menuItem(const char* menuName) const;
+    // What shows only while the person has days: the day menus and commands.
+    std::vector<QAction*> dayCommands() const;
 
     void createDayBar();
     void createBody();
@@ -266,7 +271,6 @@ private:
     pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
     pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;
     pelmo::hooks::TotalsGraphHooks* totalsGraph_ = nullptr;
-    bool shownOnce_ = false;
 };
 
 // The one instance, created at start-up after the data module and kept for the whole run.
