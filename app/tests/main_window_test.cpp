@@ -484,3 +484,20 @@ TEST_F(MainWindowTest, TotalsGridFitsItsRowsAndFollowsTheMeals) {
     EXPECT_EQ(m.dxTotals.recordCount(), 6);
     EXPECT_EQ(bottom->height(), before) << "without AutoFit the panel keeps its height";
 }
+
+TEST_F(MainWindowTest, MealGridPopUpSettlesTheEditAndFollowsTheGrouping) {
+    seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
+    TForm1& w = start();
+    grid::GridView* meals = find<grid::GridView>("MealsView");
+    for (const bool grouped : {false, true}) {
+        meals->setGrouping(grouped ? QStringList{"Meal"} : QStringList{});
+        program->dataModule->Meals.edit();
+        program->dataModule->Meals.setValue("Meal", "3 Dinner");
+        dialogs.answerNo();
+        w.PopupMealsPopup();
+        EXPECT_FALSE(program->dataModule->Meals.editing()) << "the question settled the edit";
+        EXPECT_EQ(item("ExpandAll1")->isVisible(), grouped);
+        EXPECT_EQ(item("CollapseAllRows1")->isVisible(), grouped);
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
