@@ -7,6 +7,8 @@ int TotalsGraphOpen = 0;
 double FoodDBBaseAmount = 0.0;
 double FavBaseAmount = 0.0;
 int RecipeAddSource = 0;
+int FoodDBSaveLayout = 0;
+int FavsSaveLayout = 0;
 
 namespace pelmo {
 

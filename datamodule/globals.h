@@ -13,6 +13,11 @@ extern double FavBaseAmount;
 // Whose current food the Select Recipe dialog's add takes: 0 the Food Database, 1 the Favorites.
 // Each of the two windows sets it before every recipe addition.
 extern int RecipeAddSource;
+// While 1, closing the Food Database / Favorites window stores its grid's layout and style sheet;
+// each window sets its flag at every show, the main window's "Reset Food DB Grid" / "Reset
+// Favorites Grid" clears it so that the design's grid returns at the next start.
+extern int FoodDBSaveLayout;
+extern int FavsSaveLayout;
 
 namespace pelmo {
 
