@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/pick_meal.h"
 #include "app/startup.h"
+#include "people/people_window.h"
 
 int main(int argc, char** argv) {
     pelmo::app::PelmoApplication app(argc, argv);
@@ -11,5 +12,11 @@ int main(int argc, char** argv) {
     // Recipe (Form25). Each is added here by the code that builds it.
     return pelmo::app::runProgram({
         {"Form14", [](TForm1& main) { return std::make_unique<TForm14>(&main); }},
+        // The People Database is made when it is opened; here only its command is connected.
+        {"PeopleWindow",
+         [](TForm1& main) {
+             pelmo::people::connectPeopleWindow(main);
+             return std::unique_ptr<QWidget>();
+         }},
     });
 }

@@ -1,6 +1,7 @@
 #include "people/people_window.h"
 
 #include "app/gradient_dialog.h"
+#include "app/main_window.h"
 #include "app/meal_day_window.h"
 #include "app/report_starter.h"
 #include "datamodule/datamodule.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -192,6 +194,27 @@ void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
     // Freed however it closes; its destructor clears the PeopleWindow holder.
     const std::unique_ptr<TForm18> form = std::make_unique<TForm18>(host, owner);
     form->exec();
+}
+
+void connectPeopleWindow(TForm1& mainWindow) {
+    mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow] {
+        mainWindow.CheckMealsState();
+        PeopleWindowHost host;
+        host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
+            mainWindow.FillPersonPicker(names, current);
+        };
+        // The tracker and the album open through the main window's own handlers, whatever the
+        // main window's menu shows for the people it saw last.
+        auto handler = [&mainWindow](const QString& command) -> std::function<void()> {
+            if (mainWindow.disabledCommands().contains(command)) return {};
+            return [&mainWindow, command] {
+                if (QAction* item = mainWindow.action(command)) emit item->triggered();
+            };
+        };
+        host.openProgressTracker = handler(QStringLiteral("WeightTracker1"));
+        host.openPhotoAlbum = handler(QStringLiteral("PhotoAlbum1"));
+        ShowPeopleWindow(&mainWindow, host);
+    });
 }
 
 } // namespace pelmo::people

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class TForm1;
 
 namespace grid {
 class GridView;
@@ -43,6 +44,10 @@ struct PeopleWindowHost {
 
 // The People Database window (TForm18): modal, created and freed by ShowPeopleWindow.
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
+
+// Connects the main window's "&Person Database" command (and its button cxButton7): the pending
+// meal edit is settled, then the People window opens over the main window.
+void connectPeopleWindow(TForm1& mainWindow);
 
 // The lines "&Print" of the medical conditions memo sends to the printer.
 QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,

@@ -1,5 +1,7 @@
 #include "app/filename.h"
+#include "app/main_window.h"
 #include "app/meal_day_window.h"
+#include "app/startup.h"
 #include "people/people_window.h"
 #include "people/tests/people_fixture.h"
 #include "platform/grid/grid_view.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/starter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace pelmo::people;
 using pelmo::ui::FileChoice;
@@ -355,6 +359,61 @@ TEST(MedicalConditionsPrintTest, AHeadingBetweenBlankLinesThenTheMemoIndented) {
     EXPECT_EQ(medicalConditionsPrintLines("Alice", {"Asthma", "Hay fever"}, QDate(2024, 3, 5)),
               (QStringList{" ", " ", " ", "\tMedical Conditions for Alice on: 2024-Mar-05", " ", " ", " ",
                            "\tAsthma", "\tHay fever"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsItsPicker) {
+    pelmo::clearProgramEndRequest();
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    {
+        TDataModule2 seed;
+        for (const char* name : {"Carol", "Alice"}) {
+            seed.PersonDB.append();
+            seed.PersonDB.setValue("Person", name);
+            seed.PersonDB.post();
+        }
+    }
+    std::unique_ptr<pelmo::app::StartedProgram> program =
+        pelmo::app::startProgram({{"PeopleWindow", [](TForm1& main) {
+                                       connectPeopleWindow(main);
+                                       return std::unique_ptr<QWidget>();
+                                   }}});
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    EXPECT_FALSE(main.disabledCommands().contains("PersonDatabase1"));
+    auto* picker = main.findChild<QComboBox*>("cxComboBox1");
+    ASSERT_TRUE(picker);
+
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* people = qobject_cast<TForm18*>(QApplication::activeModalWidget());
+        wasOpen = people && pelmo::hooks::PeopleWindow == people && SuppressTotals == 1;
+        if (!people) return;
+        dialogs.answerYes();
+        dialogs.answerInput("Bob");
+        people->cxButton1->click();
+        people->close();
+    });
+    main.findChild<QPushButton*>("cxButton7")->click();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
+    EXPECT_EQ(SuppressTotals, 0);
+    QStringList items;
+    for (int i = 0; i < picker->count(); ++i)
+        items << picker->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Alice", "Bob", "Carol"}));
+    EXPECT_EQ(picker->currentText(), "Bob");
+    EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Bob");
+
+    main.close();
+    program.reset();
+    pelmo::ui::setUrlOpener({});
+    pelmo::clearProgramEndRequest();
 }
 
 } // namespace
