@@ -1018,8 +1018,9 @@ void TForm3::AddtoCombinedListshoppinglist1Click() {
 void TForm3::cxButton5Click() {
     if (!hasFood()) return;
     CheckFoodDBState();
-    if (!pelmo::foods::copyToSearchAndReplace(*DataModule2, canusda(), *panel_) && FoodDBBaseAmount == 0)
-        return;
-    // Back to Search and Replace, where the user came from to pick this food.
-    if (pelmo::hooks::SearchReplaceWindow) close();
+    // A zero base amount is refused and leaves the user here to type an amount.
+    const bool refused = panel_->baseAmount() == 0;
+    pelmo::foods::copyToSearchAndReplace(*DataModule2, canusda(), *panel_);
+    // Otherwise back to Search and Replace, where the user came from to pick this food.
+    if (!refused && pelmo::hooks::SearchReplaceWindow) close();
 }
