@@ -155,6 +155,7 @@ std::optional<QStringList> readTextLines(const QString& path) {
     if (utf8.hasError()) text = memdata::fromAnsi(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (text.isEmpty()) return QStringList();
     return text.split(QLatin1Char('\n'));
 }
 

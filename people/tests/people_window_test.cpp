@@ -255,6 +255,9 @@ TEST_F(PeopleWindowTest, TheMedicalConditionsMemoLoadsAppendsAndSavesTextFiles) 
     dialogs.answerOpenFile(FileChoice{second, 1});
     action(*form, "Appendtextfromfile1")->trigger();
     EXPECT_EQ(form->DBMemo1->toPlainText(), QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
+    dialogs.answerOpenFile(FileChoice{written("empty.txt", ""), 1});
+    action(*form, "Appendtextfromfile1")->trigger();
+    EXPECT_EQ(form->DBMemo1->toPlainText(), QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
 
     dialogs.answerSaveFile(FileChoice{saved, 1});
     action(*form, "Savetexttofile1")->trigger();
