@@ -2,6 +2,8 @@
 #include "app/main_window.h"
 #include "app/pick_meal.h"
 #include "app/startup.h"
+#include "foods/food_database_startup.h"
+#include "foods/food_database_window.h"
 #include "people/people_window.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +13,13 @@ int main(int argc, char** argv) {
     // (Form14), the Progress Tracker Report viewer (Form28), the Recipe Chest (Form24) and Select
     // Recipe (Form25). Each is added here by the code that builds it.
     return pelmo::app::runProgram({
-        {"Form14", [](TForm1& main) { return std::make_unique<TForm14>(&main); }},
+        {"Form3", [](TForm1& main) { return pelmo::foods::createFoodDatabaseWindow(main); }},
+        {"Form14",
+         [](TForm1& main) {
+             auto pick = std::make_unique<TForm14>(&main);
+             if (Form3) pick->FoodDBPanel = &Form3->panel();
+             return pick;
+         }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
          [](TForm1& main) {

@@ -1,0 +1,24 @@
+#include "foods/food_database_startup.h"
+#include "app/main_window.h"
+#include "foods/food_database_window.h"
+#include <QAction>
+
+namespace pelmo::foods {
+
+std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow) {
+    auto window = std::make_unique<TForm3>(&mainWindow);
+    FoodDbServices services;
+    services.piesInGrams = [&mainWindow] { return mainWindow.ViewPiesandBarsinGrams1->isChecked(); };
+    window->setServices(services);
+    QObject::connect(window.get(), &TForm3::closed, &mainWindow, [&mainWindow] { mainWindow.FoodDBShown = false; });
+    mainWindow.connectCommand(QStringLiteral("USDAFoodsDatabase1"), [&mainWindow] {
+        if (!Form3) return;
+        Form3->show();
+        Form3->raise();
+        Form3->activateWindow();
+        mainWindow.FoodDBShown = true;
+    });
+    return window;
+}
+
+} // namespace pelmo::foods

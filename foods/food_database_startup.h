@@ -1,0 +1,13 @@
+#pragma once
+#include <QWidget>
+#include <memory>
+
+class TForm1;
+
+namespace pelmo::foods {
+
+// Makes the Food Database window at start-up and connects the main window's "Foods &Database"
+// command to it. Pick Meal and Time (made later) finds the window's panel through Form3.
+std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow);
+
+} // namespace pelmo::foods
