@@ -1,0 +1,372 @@
+#include "app/meal_day_commands.h"
+
+#include "app/add_person_day.h"
+#include "app/main_window.h"
+#include "app/meal_day_window.h"
+#include "app/meal_frames.h"
+#include "app/meals_table.h"
+#include "app/person_day_table.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/favorite_duplicates.h"
+#include "datamodule/nutrients.h"
+#include "datamodule/shoplist_merge.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+
+#include <QAction>
+
+namespace pelmo::app {
+
+namespace {
+
+using ui::Dialogs;
+
+const QString Food = QStringLiteral("Food");
+const QString Unit = QStringLiteral("Unit");
+const QString Amount = QStringLiteral("Amount");
+const QString GramsG = QStringLiteral("Grams_g");
+
+// How an error that ends a command is reported: a silent stop stays silent.
+template <class Work> bool reportingErrors(Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const db::Abort&) {
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+// The current food's gram weight: empty or 0 is refused (after the message), a negative one passes.
+bool hasGramWeight(db::DataSet& meals, const QString& refusal) {
+    const db::Field& grams = meals.fieldByName(GramsG);
+    if (!meals.isEmpty() && !grams.isNull() && grams.asFloat() != 0) return true;
+    Dialogs::instance().error(refusal);
+    return false;
+}
+
+bool amountCommand(TDataModule2& data, const QString& emptyDay, const QString& noGrams,
+                   const std::function<void()>& show) {
+    if (data.Meals.isEmpty()) {
+        Dialogs::instance().information(emptyDay);
+        return false;
+    }
+    if (!hasGramWeight(data.Meals, noGrams)) return false;
+    show();
+    return true;
+}
+
+// The converter's amount box takes a number as a general number of at most 15 significant digits.
+QString generalNumber(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+bool addToShoppingList(TDataModule2& data, bool combined) {
+    db::Table& meals = data.Meals;
+    if (meals.isEmpty()) return false;
+    shoplist::Addition addition;
+    addition.list =
+        combined ? shoplist::CombinedList : data.PersonDay.fieldByName(QStringLiteral("Person")).asString();
+    addition.food = meals.fieldByName(Food).asString();
+    addition.amount = meals.value(Amount);
+    addition.unit = meals.fieldByName(Unit).asString();
+    if (const db::Field& grams = meals.fieldByName(GramsG); !grams.isNull()) addition.grams = grams.asFloat();
+
+    const shoplist::Result result = shoplist::addToShoppingList(data.ShopList, addition, true);
+    using Outcome = shoplist::Result::Outcome;
+    if (result.outcome == Outcome::AddFailed) {
+        // The table's post-error event has spoken; the person's list adds its own word, the combined
+        // list lets the database's reason through.
+        if (!combined)
+            Dialogs::instance().error(QStringLiteral("Could not add item to current person shopping list"));
+        else if (!result.error.isEmpty())
+            Dialogs::instance().error(result.error);
+    }
+    if (!result.posted()) return false;
+
+    const bool merged = result.outcome == Outcome::Merged;
+    QString where;
+    if (combined)
+        where = merged ? QStringLiteral("the Combined List's Shopping List.")
+                       : QStringLiteral("the Combined List Shopping List");
+    else
+        where = addition.list +
+                (merged ? QStringLiteral("'s Shopping List.") : QStringLiteral("'s Shopping List"));
+    Dialogs::instance().information(addition.food + QStringLiteral(" has been added to ") +
+                                    QLatin1Char('\r') + where + QLatin1Char('\r') +
+                                    QStringLiteral("You now have ") +
+                                    ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) +
+                                    QLatin1Char(' ') + result.unit);
+    return true;
+}
+
+} // namespace
+
+bool isStandardUnit(const QString& unit) {
+    static const QStringList two = {"oz", "ou", "ml", "mi", "fl", "cp", "l ", "lb", "kg"};
+    static const QStringList three = {"gra", "grm", "tea", "tsp", "tab", "tbs", "cup",
+                                      "pin", "pnt", "qua", "qrt", "lit", "pou", "kil"};
+    const QString lower = lowerCaseLetters(unit);
+    return (lower.size() >= 2 && two.contains(lower.left(2))) ||
+           (lower.size() >= 3 && three.contains(lower.left(3)));
+}
+
+// ---- Day ----
+
+bool DeleteThisDay1Click(TDataModule2& data) {
+    db::Table& days = data.PersonDay;
+    if (days.isEmpty()) return false;
+    const QString question = QStringLiteral("Delete this day? \r") +
+                             days.fieldByName(QStringLiteral("Person")).asString() + QStringLiteral(" for ") +
+                             ui::Formats::date(days.fieldByName(QStringLiteral("Day")).asDate(),
+                                               QStringLiteral("ddd yyyy-mmm-dd")) +
+                             QLatin1Char('\r') + QStringLiteral("and all the meals for this day?");
+    bool deleted = false;
+    if (Dialogs::instance().yesNo(question)) deleted = reportingErrors([&days] { days.remove(); });
+    days.first();
+    checkVisibility();
+    return deleted;
+}
+
+// ---- Amounts and measures ----
+
+bool RecalcBox1Click(TDataModule2& data, const std::function<void()>& showChangeAmount) {
+    return amountCommand(
+        data,
+        QStringLiteral("There is no food to recalculate. Try adding a food to this day before trying to "
+                       "recalculate. Then it will work."),
+        QStringLiteral(
+            "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
+            "positive "
+            "value for gram weight (Grams g)\rEvery food item has a gram weight. You should delete foods "
+            "with "
+            "no \rgram weight in all of your meals, put the gram weight in the Favorites' food item \ror the "
+            "Food Database's food item and then re-add those foods items to your meals."),
+        showChangeAmount);
+}
+
+bool RecalibrateMeal1Click(TDataModule2& data, const std::function<void()>& showRecalibrateMeal) {
+    return amountCommand(
+        data,
+        QStringLiteral("There are no meals to recalibrate. Try adding some foods to a meal on this day and "
+                       "then it will work."),
+        QStringLiteral(
+            "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
+            "positive "
+            "value for gram weight (Grams g)\rEvery food item has a gram weight. You should delete foods "
+            "with "
+            "no \rgram weight in all of your meals and recipes, put the gram weight in the Favorites' food "
+            "item \ror the Food Database's food item and then re-add those foods items to your meals."),
+        showRecalibrateMeal);
+}
+
+bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter& convert) {
+    db::Table& meals = data.Meals;
+    if (!hasGramWeight(
+            meals,
+            QStringLiteral(
+                "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
+                "positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "
+                "convert measures.\rEvery food item has a gram weight. You should delete foods with no "
+                "\rgram "
+                "weight in all of your meals, put the gram weight in the Favorites' food item \ror the Food "
+                "Database's food item and then re-add those foods items to your meals.")))
+        return false;
+    const QString source = QStringLiteral("main");
+    const QString unit = meals.fieldByName(Unit).asString();
+    if (isStandardUnit(unit)) {
+        convert(source, generalNumber(meals.fieldByName(Amount).asFloat()), unit);
+        return true;
+    }
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "The unit is not a standard unit of measure or there may \rbe leading spaces before "
+            "the unit of measure's text. Do you wish to \rconvert from the gram weight "
+            "instead?")))
+        return false;
+    convert(source, generalNumber(meals.fieldByName(GramsG).asFloat()), QStringLiteral("grams"));
+    return true;
+}
+
+// ---- Selection ----
+
+void SelectAll2Click(QAction* multiSelectMode, grid::GridView& mealsView) {
+    if (!multiSelectMode->isChecked()) multiSelectMode->setChecked(true);
+    mealsView.setMultiSelect(true);
+    mealsView.selectAll();
+}
+
+int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
+    if (mealsView.selectedPositions().empty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
+            "records, right click on the grid, select Multi-Select Mode\rand then use SHIFT-CLICK or "
+            "CTLR-CLICK to select some records. "));
+        return 0;
+    }
+    int deleted = 0;
+    {
+        // Released in reverse, also after a failure: the controls, the grid, the pointer, and the
+        // totals engine last.
+        events::SuppressTotalsGuard idle;
+        ui::BusyCursor busy;
+        struct GridUpdate {
+            grid::GridView& view;
+            explicit GridUpdate(grid::GridView& v) : view(v) { view.beginUpdate(); }
+            ~GridUpdate() { view.endUpdate(); }
+        } frozen(mealsView);
+        db::ControlsGuard still(data.Meals);
+        reportingErrors([&] { deleted = mealsView.deleteSelected(); });
+    }
+    if (hooks::Form1) hooks::Form1->Dototals();
+    events::PlotMealChart(data);
+    return deleted;
+}
+
+// ---- Favorites and shopping lists ----
+
+bool Favorites1Click(TDataModule2& data) {
+    db::Table& meals = data.Meals;
+    if (meals.isEmpty()) return false;
+    const QString person = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    const QString food = meals.fieldByName(Food).asString();
+    db::Table& favorites = data.Favorites;
+
+    // Favorites store their unit in lower case: that is how this food's unit would be stored.
+    if (favorites::hasFavorite(data, person, food, lowerCaseLetters(meals.fieldByName(Unit).asString()),
+                               meals.fieldByName(Amount).asFloat())) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is already an entry which is the same \rtype of food, unit of food and amount as this one "
+            "\rin the favorites food database.\rNo duplicates allowed. Try changing the amount if you \rwant "
+            "more than one entry."));
+        favorites.first();
+        return false;
+    }
+
+    bool posted = false;
+    {
+        ui::BusyCursor busy;
+        db::ControlsGuard still(favorites);
+        try {
+            favorites.first();
+            favorites.insert(); // the insert event names the current person
+            favorites.setValue(QStringLiteral("Person"), person);
+            for (const QString& column : {Food, Unit, Amount, QStringLiteral("Source")})
+                favorites.setValue(column, meals.value(column));
+            // The food as it is in the meal: group, code, amount, unit and every nutrient, unscaled.
+            for (int i = meals.fieldByName(QStringLiteral("Food_Group")).index(); i < meals.fieldCount();
+                 ++i) {
+                const db::Field& from = meals.field(i);
+                if (from.isNull()) continue;
+                try {
+                    favorites.fieldByName(from.name()).setValue(from.value());
+                } catch (const db::Error&) {
+                    Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
+                                              QStringLiteral(" is ") + from.name());
+                }
+            }
+            favorites.post();
+            posted = true;
+        } catch (const std::exception&) {
+            if (favorites.editing()) favorites.cancel();
+            Dialogs::instance().error(
+                QStringLiteral("ERROR Could not add the current food to the favorites table"));
+        }
+        favorites.first();
+    }
+    if (posted)
+        Dialogs::instance().information(food + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
+                                        person + QStringLiteral("'s Favorites Database"));
+    return posted;
+}
+
+bool ShoppingList2Click(TDataModule2& data) {
+    return addToShoppingList(data, false);
+}
+
+bool CombinedShoppingList1Click(TDataModule2& data) {
+    return addToShoppingList(data, true);
+}
+
+// ---- Exports and notes ----
+
+QString SavetoExcelHTMLXML1Click(const grid::GridView& totalsView) {
+    return grid::saveGridToFile(totalsView,
+                                {QStringLiteral("TotalsGrid"), QStringLiteral("Save Totals Grid to a file"),
+                                 QStringLiteral("TotalsGrid"), true});
+}
+
+QString SavetoExcelXMLHTML1Click(const grid::GridView& mealsView) {
+    return grid::saveGridToFile(mealsView,
+                                {QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"),
+                                 QStringLiteral("MealsGrid"), true});
+}
+
+void PackingtheDatabase1Click() {
+    Dialogs::instance().information(QStringLiteral(
+        "Packing the database will physically remove deleted records \rfrom the database. This will save "
+        "disk space and make the \rapplication run faster. It will also re-index all tables. \r\rTo Pack the "
+        "Database, close the Pelmo program and start the \"presko.exe\" program\rthat was installed along "
+        "with the Pelmo Program. Try START, PROGRAMS, Corvanne\rand then click on the \"presko.exe\" icon."));
+}
+
+// ---- On the main window ----
+
+void connectMealDayCommands(TForm1& window) {
+    TForm1* w = &window;
+    const auto data = []() -> TDataModule2& { return *DataModule2; };
+    const auto meals = [w]() -> grid::GridView& { return *w->FrameMeals1->MealsView; };
+
+    window.connectCommand(QStringLiteral("Createanewday1"), [w] { CreateNewDay(w); });
+    window.connectCommand(QStringLiteral("PersonDayTable1"), [w] { ShowPersonDayTable(w); });
+    window.connectCommand(QStringLiteral("MealNames1"), [w] { ShowMealNames(w); });
+    for (const char* name : {"DeleteThisDay1", "DeleteThisDay2"})
+        window.connectCommand(QLatin1String(name), [data] { DeleteThisDay1Click(data()); });
+
+    window.connectCommand(QStringLiteral("SelectAll2"),
+                          [w, meals] { SelectAll2Click(w->MultiSelectMode2, meals()); });
+    window.connectCommand(QStringLiteral("DeleteSelected1"),
+                          [data, meals] { DeleteSelected1Click(data(), meals()); });
+    window.connectCommand(QStringLiteral("Favorites1"), [data] { Favorites1Click(data()); });
+    window.connectCommand(QStringLiteral("ShoppingList2"), [data] { ShoppingList2Click(data()); });
+    window.connectCommand(QStringLiteral("CombinedShoppingList1"),
+                          [data] { CombinedShoppingList1Click(data()); });
+
+    window.connectCommand(QStringLiteral("SavetoExcelHTMLXML1"),
+                          [w] { SavetoExcelHTMLXML1Click(*w->FrameMealTotals1->TotalsView); });
+    window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"),
+                          [meals] { SavetoExcelXMLHTML1Click(meals()); });
+    window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { PackingtheDatabase1Click(); });
+}
+
+void connectChangeAmount(TForm1& window, std::function<void()> showChangeAmount) {
+    window.connectCommand(QStringLiteral("ChangeAmountofFood1"),
+                          [show = std::move(showChangeAmount)] { RecalcBox1Click(*DataModule2, show); });
+}
+
+void connectScaleMeal(TForm1& window, std::function<void()> showRecalibrateMeal) {
+    window.connectCommand(QStringLiteral("ScaleaMeal1"), [show = std::move(showRecalibrateMeal)] {
+        RecalibrateMeal1Click(*DataModule2, show);
+    });
+}
+
+void connectConvertMeasure(TForm1& window, MeasureConverter convert) {
+    window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"), [convert = std::move(convert)] {
+        ConvertMeasureUSorCanadian1Click(*DataModule2, convert);
+    });
+}
+
+void connectStyleEditors(TForm1& window, std::function<void(grid::GridView* view)> editGridStyleSheet) {
+    TForm1* w = &window;
+    window.connectCommand(QStringLiteral("StyleEditor1"),
+                          [w, editGridStyleSheet] { editGridStyleSheet(w->FrameMealTotals1->TotalsView); });
+    window.connectCommand(QStringLiteral("StyleEditor2"),
+                          [w, editGridStyleSheet] { editGridStyleSheet(w->FrameMeals1->MealsView); });
+}
+
+} // namespace pelmo::app
