@@ -3,6 +3,7 @@
 #include "app/meal_day_window.h"
 #include "app/pick_meal.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/favorite_duplicates.h"
 #include "datamodule/nutrients.h"
 #include "datamodule/schema.h"
 #include "datamodule/shoplist_merge.h"
@@ -108,22 +109,6 @@ void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodC
     }
 }
 
-bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
-                 double amount) {
-    db::Query same(data.AdsConnection1);
-    // Names are unique whatever their letter case, which SQLite folds for ASCII names as people
-    // names are.
-    same.setSql({QStringLiteral("select count(*) as N from favorites"),
-                 QStringLiteral("where Person = :person collate nocase and Food = :food and Unit = :unit "
-                                "and Amount = :amount")});
-    same.setParam(QStringLiteral("person"), person);
-    same.setParam(QStringLiteral("food"), food);
-    same.setParam(QStringLiteral("unit"), unit);
-    same.setParam(QStringLiteral("amount"), amount);
-    same.open();
-    return same.field(0).asInteger() > 0;
-}
-
 bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
@@ -138,7 +123,8 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
     }
     const QString name = food.fieldByName(Food).asString();
     // Units are stored in lower case, so that is how a favorite of this unit would read.
-    if (hasFavorite(data, FavAddPerson, name, lowerCaseLetters(panel.unit()), panel.amount())) {
+    if (pelmo::favorites::hasFavorite(data, FavAddPerson, name, lowerCaseLetters(panel.unit()),
+                                      panel.amount())) {
         Dialogs::instance().information(
             FavAddPerson + QStringLiteral(" already has an entry which is the same ") + QLatin1Char('\r') +
             QStringLiteral("type of food, unit of food and amount as this one.") + QLatin1Char('\r') +

@@ -50,11 +50,6 @@ struct FoodColumnCopy {
 };
 void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy);
 
-// Whether the person (any letter case) already has this food in this unit and amount among the
-// favorites, whatever range a window has put on the favorites table.
-bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
-                 double amount);
-
 // Adds the food to the favorites of the person FavAddTarget names, at the panel's amount and unit
 // (the macros as its labels show them). The person becomes the main window's current person.
 // Refusals and failures are said; true when a favorite was added.
