@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     createPopupMenus();
     createFormStorage();
+    setUpSettings();
 
     const pelmo::app::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
                                               &Chart4->chart(), &Chart6->chart(), &Chart3->chart(),
@@ -146,11 +147,7 @@ void TForm1::FormShow() {
     meals->setMultiSelect(MultiSelectMode2->isChecked());
     if (StayexpandedwhenGrouped1->isChecked()) meals->expandAll();
 
-    for (QAction* item : {Flat1, Standard1, UltraFlat1, Office111})
-        if (item->isChecked()) {
-            lookAndFeel_ = item->text().remove(QLatin1Char('&'));
-            break;
-        }
+    applyLookAndFeelChecks();
 
     if (people.isEmpty())
         pelmo::ui::Dialogs::instance().information(

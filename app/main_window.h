@@ -4,6 +4,7 @@
 #include "datamodule/window_hooks.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ class WindowState;
 } // namespace pelmo::ui
 namespace pelmo::app {
 class DBText;
+enum class LookAndFeel;
 class PanelSplitter;
 } // namespace pelmo::app
 class TDataModule2;
@@ -89,6 +91,10 @@ public:
     void setTrackerWindow(pelmo::hooks::TrackerWindowHooks* window) { trackerWindow_ = window; }
     void setShoppingListWindow(pelmo::hooks::ShoppingListHooks* window) { shoppingListWindow_ = window; }
     void setTotalsGraph(pelmo::hooks::TotalsGraphHooks* window) { totalsGraph_ = window; }
+    // The start-up windows the exit closes when they were shown from here (FoodDBShown,
+    // FavoritesShown), set by the code that makes them.
+    void setFoodDatabaseWindow(QWidget* window) { foodDatabaseWindow_ = window; }
+    void setFavoritesWindow(QWidget* window) { favoritesWindow_ = window; }
 
     // ---- pelmo::hooks::MainWindowHooks ----
     void Dototals() override;
@@ -140,6 +146,21 @@ public:
     void WebLinks1Click();
     void Exit1Click();
     void PopupMealsPopup();
+    // Settings and exit (main_window_settings.cpp). FormClose is the exit sequence: false when it
+    // stopped and the window stays open. Each reset asks, marks or deletes, and closes the window.
+    bool FormClose();
+    void Standard1Click();
+    void Flat1Click();
+    void UltraFlat1Click();
+    void Office111Click();
+    void Rese1Click();
+    void ResetGrid1Click();
+    void ResetGrid2Click();
+    void ResetFavoritesGrid1Click();
+    void ResetFoodDBGrid1Click();
+    void ResetAdvancedFindGrid1Click();
+    void ResetFindIngredientsGrid1Click();
+    void ResetAllCustomizations1Click();
 
     // ---- Components ----
     QWidget* Panel7; // tool bar
@@ -229,6 +250,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // main_window_menus.cpp
@@ -249,6 +271,10 @@ private:
     void createPiesPanel();
     void createFoodGraph();
     void createFormStorage();
+    // main_window_settings.cpp: the settings commands, and the look and feel of the menu's checks.
+    void setUpSettings();
+    void useLookAndFeel(pelmo::app::LookAndFeel look);
+    void applyLookAndFeelChecks();
     static TDataModule2& dataModule();
     // The bottom panel's parts after a view switch: which of the two was just chosen.
     enum class ViewSwitch { Pies, TotalsGrid };
@@ -271,6 +297,8 @@ private:
     pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
     pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;
     pelmo::hooks::TotalsGraphHooks* totalsGraph_ = nullptr;
+    QPointer<QWidget> foodDatabaseWindow_;
+    QPointer<QWidget> favoritesWindow_;
 };
 
 // The one instance, created at start-up after the data module and kept for the whole run.
