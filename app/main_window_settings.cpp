@@ -121,14 +121,31 @@ QStringList deleteCustomizationFiles(const QString& folder, const FileRemover& r
 
 namespace {
 
+// A reset that takes effect at the next start: on Yes, `mark` marks or deletes the settings and
+// the program closes.
+void resetAndClose(TForm1& window, const QString& question, const std::function<void()>& mark) {
+    if (!Dialogs::instance().yesNo(question)) return;
+    mark();
+    window.close();
+}
+
 // The design's grid of another window returns at the next start: its files go now, and the window,
 // should it be open, does not store them again as the program closes.
 void resetWindowGrid(TForm1& window, const QString& question, const grid::GridFiles& files,
                      int* saveLayout = nullptr) {
-    if (!Dialogs::instance().yesNo(question)) return;
-    grid::deleteGridFiles(files);
-    if (saveLayout) *saveLayout = 0;
-    window.close();
+    resetAndClose(window, question, [&files, saveLayout] {
+        grid::deleteGridFiles(files);
+        if (saveLayout) *saveLayout = 0;
+    });
+}
+
+// The part of the question every reset of another window's grid shares after its first sentence.
+QString otherGridQuestion(const char* grid) {
+    return QStringLiteral("Performing this function will reset the ") + QString::fromLatin1(grid) +
+           QStringLiteral(" to factory defaults. \rIt will reset the grid's columns' placements and also "
+                          "the grid's style (theme).\rIn order to do this, this application will be closed. "
+                          "When you restart it, the defaults will be set.\rPerforming this function does not "
+                          "cause you to lose any data.\rDo you wish to continue?");
 }
 
 // At exit: a grid keeps its layout and style sheet, or after its "Reset Grid" loses them. False when
@@ -245,38 +262,27 @@ void TForm1::Rese1Click() {
 }
 
 void TForm1::ResetGrid1Click() {
-    if (!Dialogs::instance().yesNo(QStringLiteral(
+    resetAndClose(
+        *this,
+        QStringLiteral(
             "Performing this function will reset the grid to factory defaults. \rIt will reset the grid's "
             "columns' placements and also the grid's style.\rIn order to do this this application must be "
             "closed. When you restart it, the defaults will be set.\rNote: This does not cause you to lose "
-            "any data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?")))
-        return;
-    SaveTotalsLayout = 0;
-    close();
+            "any data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?"),
+        [] { SaveTotalsLayout = 0; });
 }
 
 void TForm1::ResetGrid2Click() {
-    if (!Dialogs::instance().yesNo(QStringLiteral(
+    resetAndClose(
+        *this,
+        QStringLiteral(
             "Performing this function will reset the Meals grid to factory defaults. \rIt will reset the "
             "grid's columns' placements and also the grid's style.\rIn order to do this, this application "
             "must be closed. When you restart it, the defaults will be set.\rNote: This does not cause you "
             "to lose any data, it only affects the cosmetic appearance of the grid.\rDo you wish to "
-            "continue?")))
-        return;
-    SaveMealsLayout = 0;
-    close();
+            "continue?"),
+        [] { SaveMealsLayout = 0; });
 }
-
-namespace {
-// The part of the question every reset of another window's grid shares after its first sentence.
-QString otherGridQuestion(const char* grid) {
-    return QStringLiteral("Performing this function will reset the ") + QString::fromLatin1(grid) +
-           QStringLiteral(" to factory defaults. \rIt will reset the grid's columns' placements and also "
-                          "the grid's style (theme).\rIn order to do this, this application will be closed. "
-                          "When you restart it, the defaults will be set.\rPerforming this function does not "
-                          "cause you to lose any data.\rDo you wish to continue?");
-}
-} // namespace
 
 void TForm1::ResetFavoritesGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Favorites Food DB grid"),
@@ -301,12 +307,12 @@ void TForm1::ResetFindIngredientsGrid1Click() {
 }
 
 void TForm1::ResetAllCustomizations1Click() {
-    if (!Dialogs::instance().yesNo(QStringLiteral(
+    resetAndClose(
+        *this,
+        QStringLiteral(
             "Performing this function will reset all customizations that are saved in ini files.\rIt will "
             "render Corvanne back to look like it did when you first installed it.\rPerforming this "
             "function will not cause any loss of personal data.\rAfter the deletion of the ini files is "
-            "performed, Corvanne will close.\rDo you wish to continue?")))
-        return;
-    ResetCustomizationsAtExit = 1;
-    close();
+            "performed, Corvanne will close.\rDo you wish to continue?"),
+        [] { ResetCustomizationsAtExit = 1; });
 }
