@@ -89,7 +89,7 @@ protected:
         file.write("[x]\n");
     }
 
-    // Runs a reset command with a Yes answer: it asks its question and closes the program.
+    // Runs a reset command answered No (nothing happens), then Yes: the program closes.
     void resetWithYes(const char* command, const QString& question) {
         dialogs.clearLog();
         dialogs.answerNo();
