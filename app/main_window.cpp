@@ -4,6 +4,7 @@
 #include "app/gradient_dialog.h"
 #include "app/links_dialog.h"
 #include "app/main_window_widgets.h"
+#include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createPopupMenus();
     createFormStorage();
     setUpSettings();
+    pelmo::app::connectMealDayCommands(*this);
 
     const pelmo::app::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
                                               &Chart4->chart(), &Chart6->chart(), &Chart3->chart(),
