@@ -1,17 +1,13 @@
 #include "foods/measure_handoff.h"
 
-#include "datamodule/nutrients.h"
+#include "app/meal_day_commands.h"
 #include "foods/food_panel.h"
 
 namespace pelmo::foods {
 
+// The main window's converter command tests units by the same prefixes.
 bool isStandardUnit(const QString& unit) {
-    static const QStringList two = {"oz", "ou", "ml", "mi", "fl", "cp", "l ", "lb", "kg"};
-    static const QStringList three = {"gra", "grm", "tea", "tsp", "tab", "tbs", "cup",
-                                      "pin", "pnt", "qua", "qrt", "lit", "pou", "kil"};
-    const QString lower = lowerCaseLetters(unit);
-    return (lower.size() >= 2 && two.contains(lower.left(2))) ||
-           (lower.size() >= 3 && three.contains(lower.left(3)));
+    return app::isStandardUnit(unit);
 }
 
 ConvertHandOff convertHandOff(const QVariant& amount, const QVariant& unit, const QVariant& grams) {
