@@ -75,6 +75,7 @@ void DataSet::open() {
     openStorage();
     state_ = State::Browse;
     viewValid_ = false;
+    pinned_ = false;
     current_ = NoBookmark;
     pos_ = -1;
     ensureView();
@@ -116,6 +117,10 @@ void DataSet::ensureView() {
     peekBookmark_ = NoBookmark;
     const int count = viewCount();
     int p = current_ == NoBookmark ? -1 : viewPosition(current_);
+    if (p < 0 && pinned_) {
+        pos_ = count == 0 ? -1 : std::clamp(pos_, 0, count - 1);
+        return;
+    }
     if (p < 0) {
         // The current row left the view: stay near where it was.
         p = count == 0 ? -1 : std::clamp(pos_, 0, count - 1);
@@ -157,6 +162,7 @@ void DataSet::fireScroll() {
 void DataSet::beginMove() {
     requireActive();
     checkBrowseMode();
+    pinned_ = false;
     ensureView();
 }
 
@@ -276,6 +282,7 @@ void DataSet::readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std:
 void DataSet::resync(bool keepPosition) {
     if (!active()) return;
     const Bookmark keep = keepPosition ? current_ : NoBookmark;
+    if (!keepPosition) pinned_ = false;
     invalidateView();
     if (!keepPosition) pos_ = 0;
     current_ = keep;
@@ -292,6 +299,7 @@ void DataSet::resync(bool keepPosition) {
 void DataSet::refresh() {
     requireActive();
     checkBrowseMode();
+    pinned_ = false;
     resync(true);
 }
 
@@ -391,6 +399,7 @@ void DataSet::doPost() {
     saved_.clear();
     modified_ = false;
     rowLoaded_ = true;
+    pinned_ = true;
     invalidateView();
     setState(State::Browse);
     notify(DataEvent::DataSetChange);
@@ -449,6 +458,7 @@ void DataSet::remove() {
         notify(DataEvent::StateChange);
     }
     peekBookmark_ = NoBookmark;
+    pinned_ = false;
     const int gone = pos_;
     if (!dropFromView(gone)) {
         current_ = NoBookmark;

@@ -219,6 +219,9 @@ private:
     std::vector<QVariant> saved_;        // the row before the edit, for Cancel
     bool modified_ = false;
     Bookmark insertReturn_ = NoBookmark; // where Cancel of an insert goes back to
+    // A row just posted stays current until the next move, also when it left the view
+    // (posted outside the range or filter), so AfterPost and its listeners read that row.
+    bool pinned_ = false;
     int disableCount_ = 0;
     bool pendingResync_ = false;
     Filter filter_;

@@ -208,6 +208,24 @@ TEST_F(DbFixture, MasterLinkFollowsRowsFillsInsertsAndYieldsToRanges) {
     EXPECT_EQ(detail->recordCount(), 2);
 }
 
+TEST_F(DbFixture, ARowPostedOutsideTheRangeStaysCurrentUntilTheNextMove) {
+    addPerson("Bob");
+    auto t = people();
+    t->setRange({"Bob"});
+    DataSource source(t.get());
+    QObject::connect(&source, &DataSource::dataChanged, [&] { t->recordCount(); }); // a grid resyncing
+    QString seenAfterPost;
+    t->on.afterPost = [&](DataSet& ds) { seenAfterPost = ds.value("Name").toString(); };
+    t->append();
+    t->setValue("Name", "Ann");
+    t->post();
+    EXPECT_EQ(seenAfterPost, "Ann");
+    EXPECT_EQ(t->value("Name").toString(), "Ann");
+    EXPECT_EQ(t->recordCount(), 1);
+    t->first();
+    EXPECT_EQ(t->value("Name").toString(), "Bob");
+}
+
 TEST_F(DbFixture, LinkOnAnotherIndexActsAsFilterBesideTheRange) {
     const int ann = addPerson("Ann");
     addDay(ann, QDate(2024, 1, 1), "x");
