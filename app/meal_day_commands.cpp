@@ -98,11 +98,7 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
     else
         where = addition.list +
                 (merged ? QStringLiteral("'s Shopping List.") : QStringLiteral("'s Shopping List"));
-    Dialogs::instance().information(addition.food + QStringLiteral(" has been added to ") +
-                                    QLatin1Char('\r') + where + QLatin1Char('\r') +
-                                    QStringLiteral("You now have ") +
-                                    ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) +
-                                    QLatin1Char(' ') + result.unit);
+    Dialogs::instance().information(shoplist::addedMessage(addition.food, where, result));
     return true;
 }
 

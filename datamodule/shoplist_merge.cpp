@@ -1,4 +1,5 @@
 #include "datamodule/shoplist_merge.h"
+#include "platform/ui/formats.h"
 
 #include "platform/db/table.h"
 #include "platform/ui/dialogs.h"
@@ -84,6 +85,12 @@ Result addToShoppingList(db::Table& shopList, const Addition& addition, bool ref
     if (shopList.locate(Person + u';' + Food, {addition.list, addition.food}))
         return merge(shopList, addition);
     return insert(shopList, addition);
+}
+
+QString addedMessage(const QString& food, const QString& where, const Result& result) {
+    return food + QStringLiteral(" has been added to ") + QLatin1Char('\r') + where + QLatin1Char('\r') +
+           QStringLiteral("You now have ") + ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) +
+           QLatin1Char(' ') + result.unit;
 }
 
 } // namespace pelmo::shoplist

@@ -52,4 +52,8 @@ struct Result {
 // the add; `refresh` re-reads the table before the search. ShopList is left on the list's row.
 Result addToShoppingList(db::Table& shopList, const Addition& addition, bool refresh);
 
+// The note that follows a successful add: the food, where it went ("Bob's Shopping List"), and what
+// the list now holds of it.
+QString addedMessage(const QString& food, const QString& where, const Result& result);
+
 } // namespace pelmo::shoplist
