@@ -10,6 +10,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow) {
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.ViewPiesandBarsinGrams1->isChecked(); };
     window->setServices(services);
+    mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TForm3::closed, &mainWindow, [&mainWindow] { mainWindow.FoodDBShown = false; });
     mainWindow.connectCommand(QStringLiteral("USDAFoodsDatabase1"), [&mainWindow] {
         if (!Form3) return;
