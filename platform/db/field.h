@@ -14,7 +14,7 @@ class DataSet;
 // One column of a data set, bound to the data set's current record. Reading in browse state
 // gives the current row's value; writing needs edit or insert state.
 // Values: Integer/AutoInc int, Float double, String/Memo QString, Date QDate,
-// DateTime QDateTime (naive, UTC spec), Boolean bool, Blob QByteArray; null is an invalid QVariant.
+// DateTime QDateTime (naive: Qt::UTC, no time zone), Boolean bool, Blob QByteArray; null is an invalid QVariant.
 class Field {
 public:
     Field(DataSet& owner, int index, const FieldDef& def);

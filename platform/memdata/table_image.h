@@ -93,7 +93,7 @@ public:
     const std::vector<ImageColumn>& columns() const { return columns_; }
 
     // Reads the next row: one value per descriptor, text as QString, blobs as QByteArray (memo
-    // text as QString), dates as QDate/QDateTime (UTC spec), null as an invalid QVariant.
+    // text as QString), dates as QDate/QDateTime (naive, Qt::UTC), null as an invalid QVariant.
     // Columns whose entry in `wanted` is false are skipped and left null (all are read when
     // `wanted` is empty). False at the end of the image, or at a value that is not complete
     // (that row is dropped and damaged() turns true).
