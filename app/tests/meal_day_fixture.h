@@ -8,13 +8,14 @@
 #include "datamodule/window_hooks.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/test_program_folder.h"
+#include "tools/mkdata/quiet_main_window.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
 namespace pelmo::test {
 
-class CountingMainWindow : public hooks::MainWindowHooks {
+class CountingMainWindow : public QuietMainWindow {
 public:
     int dototals = 0, gridUpdates = 0, expanded = 0;
     bool stayExpanded = false;
@@ -22,20 +23,10 @@ public:
     void Dototals() override {
         if (SuppressTotals != 1) ++dototals;
     }
-    void RefreshMeals() override {}
-    QString ConvertToFilename(const QString& text) override { return text; }
     void BeginMealGridsUpdate() override { ++gridUpdates; }
     void EndMealGridsUpdate() override { --gridUpdates; }
     bool StayExpandedWhenGrouped() const override { return stayExpanded; }
     void ExpandMealGroups() override { ++expanded; }
-    void ClearPieSeries3() override {}
-    void ShowDayControls() override {}
-    void HideDayControls() override {}
-    bool Panel2Visible() const override { return false; }
-    NutrientChartPages MealChartPages() override { return {}; }
-    hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
-    hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
-    hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
 };
 
 // The main window's person picker, visibility and clock as the dialogs see them.

@@ -97,14 +97,6 @@ struct Row {
 
 class NutrientCharts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "datamodule_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv); // chart titles carry fonts
-        }
-    }
     NutrientCharts() {
         for (int i = 0; i < ChartPageCount; ++i) {
             setUpNutrientChart(charts[size_t(i)], QStringLiteral("HorizBarSeries%1").arg(i + 1));

@@ -143,14 +143,6 @@ struct FakePlanner : hooks::DRIPlannerHooks {
 
 class TableEventsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "datamodule_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv); // the busy pointer and chart titles need it
-        }
-    }
     void SetUp() override {
         hooks::Form1 = &main;
         hooks::Form24 = &chest;

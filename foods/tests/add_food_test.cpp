@@ -12,6 +12,7 @@
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/test_program_folder.h"
+#include "tools/mkdata/quiet_main_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,7 +28,7 @@ namespace {
 
 // The main window as the adds reach it: its day totals run the real engine, its person picker makes
 // the picked person current.
-class MainWindow : public pelmo::hooks::MainWindowHooks,
+class MainWindow : public pelmo::test::QuietMainWindow,
                    public pelmo::app::MealDayHost,
                    public pelmo::app::TotalsHost {
 public:
@@ -39,20 +40,6 @@ public:
     QStringList picked;
 
     void Dototals() override { engine_.Dototals(); }
-    void RefreshMeals() override {}
-    QString ConvertToFilename(const QString& text) override { return text; }
-    void BeginMealGridsUpdate() override {}
-    void EndMealGridsUpdate() override {}
-    bool StayExpandedWhenGrouped() const override { return false; }
-    void ExpandMealGroups() override {}
-    void ClearPieSeries3() override {}
-    void ShowDayControls() override {}
-    void HideDayControls() override {}
-    bool Panel2Visible() const override { return false; }
-    pelmo::NutrientChartPages MealChartPages() override { return {}; }
-    pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
-    pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
-    pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
 
     void PickPerson(const QString& name) override {
         picked << name;

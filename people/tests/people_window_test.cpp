@@ -9,6 +9,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
+#include "tools/mkdata/quiet_main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,7 @@ namespace {
 
 // The main window as the People window, the meal-day services and the table events see it: what they
 // asked of it, in order.
-class MainWindowRecorder : public pelmo::hooks::MainWindowHooks, public pelmo::app::MealDayHost {
+class MainWindowRecorder : public pelmo::test::QuietMainWindow, public pelmo::app::MealDayHost {
 public:
     QStringList calls;
     void PickPerson(const QString&) override {}
@@ -39,20 +40,9 @@ public:
     bool MealsTime24Hour() const override { return false; }
     bool MealsTimeShowsSeconds() const override { return false; }
     void Dototals() override { calls << "Dototals"; }
-    void RefreshMeals() override {}
     QString ConvertToFilename(const QString& text) override { return pelmo::app::ConvertToFilename(text); }
     void BeginMealGridsUpdate() override { calls << "BeginMealGridsUpdate"; }
     void EndMealGridsUpdate() override { calls << "EndMealGridsUpdate"; }
-    bool StayExpandedWhenGrouped() const override { return false; }
-    void ExpandMealGroups() override {}
-    void ClearPieSeries3() override {}
-    void ShowDayControls() override {}
-    void HideDayControls() override {}
-    bool Panel2Visible() const override { return false; }
-    pelmo::NutrientChartPages MealChartPages() override { return {}; }
-    pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
-    pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
-    pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
 };
 
 class PeopleWindowTest : public pelmo::people::test::PeopleFixture {

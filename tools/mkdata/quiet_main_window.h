@@ -1,0 +1,27 @@
+#pragma once
+// For tests: a main window that takes every call the table events and dialogs make of it and does
+// nothing. Tests derive from it and override only the calls they watch.
+#include "datamodule/window_hooks.h"
+
+namespace pelmo::test {
+
+class QuietMainWindow : public hooks::MainWindowHooks {
+public:
+    void Dototals() override {}
+    void RefreshMeals() override {}
+    QString ConvertToFilename(const QString& text) override { return text; }
+    void BeginMealGridsUpdate() override {}
+    void EndMealGridsUpdate() override {}
+    bool StayExpandedWhenGrouped() const override { return false; }
+    void ExpandMealGroups() override {}
+    void ClearPieSeries3() override {}
+    void ShowDayControls() override {}
+    void HideDayControls() override {}
+    bool Panel2Visible() const override { return false; }
+    NutrientChartPages MealChartPages() override { return {}; }
+    hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
+    hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
+    hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
+};
+
+} // namespace pelmo::test
