@@ -72,6 +72,15 @@ qsizetype topLevelFrom(const QString& sql) {
     return -1;
 }
 
+// The table a live statement reads: the name right after its top-level FROM.
+QString liveTable(const QString& sql) {
+    const qsizetype from = topLevelFrom(sql);
+    if (from < 0) return {};
+    static const QRegularExpression name(QStringLiteral("^\\s*(?:\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_.]*))"));
+    const auto m = name.match(sql.mid(from + 4));
+    return m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) : QString();
+}
+
 } // namespace
 
 void Query::bindParams(QVariantList& binds, QString& sql) const {
@@ -94,6 +103,15 @@ void Query::bindParams(QVariantList& binds, QString& sql) const {
 }
 
 std::shared_ptr<SqliteFile> Query::prepareFiles() {
+    if (live_) {
+        // A live statement edits the one table it reads; other names in it (a column that happens
+        // to share a table's name) need no file.
+        const QString table = liveTable(statement());
+        if (table.isEmpty() || connection().tableFile(table).isEmpty())
+            throw Error(QStringLiteral("%1: a live query must read FROM one table of the data folder").arg(name()),
+                        Error::Kind::NotFound);
+        return connection().file(table);
+    }
     const QStringList tables = tablesNamed(statement(), connection());
     if (tables.isEmpty()) throw Error(QStringLiteral("%1: the statement names no table of the data folder").arg(name()), Error::Kind::NotFound);
     if (tables.size() == 1) return connection().file(tables.first());
@@ -112,7 +130,7 @@ void Query::openStorage() {
     auto file = prepareFiles();
     rows_.clear();
     if (live_) {
-        attachTable(file, tablesNamed(sql, connection()).first(), declared_);
+        attachTable(file, Connection::tableNameOf(liveTable(sql)), declared_);
         return;
     }
     scratch_ = file;

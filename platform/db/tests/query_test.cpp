@@ -6,9 +6,12 @@ using namespace db;
 TEST_F(DbFixture, LiveQueryEditsThroughItsTable) {
     for (const char* n : {"Cy", "Al", "Bo"}) addPerson(n);
     Query q(connection, "q");
-    q.setSql({"select * from person ", "where ( 1 = 1 ) ", "and (Name <> :skip)", "order by name asc"});
+    q.setSql({"select * from person ", "where ( 1 = 1 ) ", "and (Name <> :skip) and (Key <> :personday)",
+              "order by name asc"});
     q.setParam("skip", "Cy");
     q.setLive(true);
+    // "personday" is a table of the folder too: naming it as a parameter must not confuse the query.
+    q.setParam("personday", 1);
     q.open();
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.value("Name").toString(), "Al");
