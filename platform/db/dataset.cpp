@@ -458,9 +458,11 @@ void DataSet::remove() {
         notify(DataEvent::StateChange);
     }
     peekBookmark_ = NoBookmark;
+    // A row posted outside the view (pinned) was never in it: nothing to drop, rebuild instead.
+    const bool inView = pos_ >= 0 && pos_ < viewCount() && viewBookmark(pos_) == current_;
     pinned_ = false;
     const int gone = pos_;
-    if (!dropFromView(gone)) {
+    if (!inView || !dropFromView(gone)) {
         current_ = NoBookmark;
         invalidateView();
         ensureView();

@@ -224,6 +224,16 @@ TEST_F(DbFixture, ARowPostedOutsideTheRangeStaysCurrentUntilTheNextMove) {
     EXPECT_EQ(t->recordCount(), 1);
     t->first();
     EXPECT_EQ(t->value("Name").toString(), "Bob");
+
+    // Deleting a row posted outside the range leaves the rows in it alone.
+    t->append();
+    t->setValue("Name", "Cy");
+    t->post();
+    t->remove();
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->value("Name").toString(), "Bob");
+    t->cancelRange();
+    EXPECT_EQ(t->recordCount(), 2);
 }
 
 TEST_F(DbFixture, LinkOnAnotherIndexActsAsFilterBesideTheRange) {
