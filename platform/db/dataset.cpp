@@ -248,9 +248,9 @@ int DataSet::currentPosition() {
 QVariant DataSet::valueAt(int position, int fieldIndex) {
     if (!active()) return {};
     ensureView();
-    if (position == pos_ && state_ != State::Insert) return currentValue(fieldIndex);
     if (position < 0 || position >= viewCount()) return {};
     const Bookmark bm = viewBookmark(position);
+    if (bm == current_ && state_ != State::Insert) return currentValue(fieldIndex); // may hold an edit
     if (bm != peekBookmark_) {
         peek_.resize(fields_.size());
         readRow(bm, peek_);
@@ -267,7 +267,8 @@ std::vector<QVariant> DataSet::columnValues(int fieldIndex) {
     for (int p = 0; p < count; ++p) rows[size_t(p)] = viewBookmark(p);
     std::vector<QVariant> values(rows.size());
     readColumn(fieldIndex, rows, values);
-    if (state_ == State::Edit && pos_ >= 0 && pos_ < count) values[size_t(pos_)] = currentValue(fieldIndex);
+    if (state_ == State::Edit && pos_ >= 0 && pos_ < count && rows[size_t(pos_)] == current_)
+        values[size_t(pos_)] = currentValue(fieldIndex);
     return values;
 }
 
