@@ -51,7 +51,8 @@ void IniFile::parse(const QString& text) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
         if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            // The last bracket closes the name: names made from captions and file names may hold "]".
+            const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
             if (close < 0) continue;
             current = &sectionForWrite(line.mid(1, close - 1).trimmed());
             continue;

@@ -29,6 +29,7 @@ TEST(IniFileTest, ValuesSurviveSaveAndReload) {
         ini.writeFloat("Main", "Amount", 0.1 + 0.2);
         ini.writeBool("Main", "Checked", true);
         ini.writeString("Other", "Key", "v");
+        ini.writeString("Night] (VGA", "Key", "w"); // a caption made from a file name
         ASSERT_TRUE(ini.save());
     }
     const IniFile ini(path);
@@ -39,7 +40,8 @@ TEST(IniFileTest, ValuesSurviveSaveAndReload) {
     EXPECT_EQ(ini.readInteger("Main", "Height"), -120);
     EXPECT_EQ(ini.readFloat("Main", "Amount"), 0.1 + 0.2);
     EXPECT_TRUE(ini.readBool("Main", "Checked"));
-    EXPECT_EQ(ini.sections(), QStringList({"Main", "Other"}));
+    EXPECT_EQ(ini.readString("Night] (VGA", "Key"), "w");
+    EXPECT_EQ(ini.sections(), QStringList({"Main", "Other", "Night] (VGA"}));
     EXPECT_EQ(ini.keys("Main").size(), 7);
 }
 
