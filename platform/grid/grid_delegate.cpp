@@ -254,6 +254,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     } else if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
         value = e->dateTime();
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        // A list with nothing chosen (the stored key is not in it) leaves the cell as it is.
+        if (!e->isEditable() && e->currentIndex() < 0) return;
         value = e->isEditable() ? QVariant(e->currentText()) : e->currentData();
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
         value = e->toPlainText();

@@ -101,6 +101,16 @@ TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
     lookup->setCurrentIndex(lookup->findText(QStringLiteral("Dinner")));
     f.delegate.setModelData(lookup, &f.model, f.cell(0, "MealKey"));
     EXPECT_EQ(f.meals.value("MealKey").toInt(), 3);
+    // A key the list does not hold survives an editor closed without a choice.
+    f.meals.first();
+    f.meals.edit();
+    f.meals.setValue("MealKey", 9);
+    f.meals.post();
+    auto* orphan = qobject_cast<QComboBox*>(f.editor(f.cell(0, "MealKey")));
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->currentIndex(), -1);
+    f.delegate.setModelData(orphan, &f.model, f.cell(0, "MealKey"));
+    EXPECT_EQ(f.meals.value("MealKey").toInt(), 9);
 
     // Time: keeps the stamp's date; a stamp without one gets the zero date.
     for (int row : {0, 1}) {
