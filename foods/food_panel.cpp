@@ -15,11 +15,6 @@ namespace {
 
 const QString Picture = QStringLiteral("0.##");
 
-constexpr double MlPerCup = 236.5882;
-constexpr double MlPerTeaspoon = 4.928922;
-constexpr double MlPerTablespoon = 14.78676;
-constexpr double MlPerFluidOunce = 29.57353;
-
 double number(const QVariant& value) {
     return value.isValid() ? value.toDouble() : 0.0;
 }
@@ -33,7 +28,27 @@ QVariant fieldValue(const db::DataSet& row, const char* name) {
     return row.fieldByName(QString::fromLatin1(name)).value();
 }
 
+bool oneOf(const QString& prefix, std::initializer_list<const char*> prefixes) {
+    if (prefix.isEmpty()) return false;
+    for (const char* p : prefixes)
+        if (prefix == QLatin1String(p)) return true;
+    return false;
+}
+
 } // namespace
+
+bool UnitPrefixes::twoIs(std::initializer_list<const char*> prefixes) const {
+    return oneOf(two, prefixes);
+}
+
+bool UnitPrefixes::threeIs(std::initializer_list<const char*> prefixes) const {
+    return oneOf(three, prefixes);
+}
+
+UnitPrefixes unitPrefixes(const QString& unit) {
+    const QString lower = lowerCaseLetters(unit);
+    return {lower.size() >= 2 ? lower.left(2) : QString(), lower.size() >= 3 ? lower.left(3) : QString()};
+}
 
 QString fullPrecision(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
@@ -62,33 +77,20 @@ PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVar
     const QString stored = unit.toString();
     if (!metric) return {ui::Formats::number(number(amount), Picture), stored};
 
-    const QString lower = lowerCaseLetters(stored);
-    // A unit too short for a prefix matches none of that length.
-    const QString u2 = lower.size() >= 2 ? lower.left(2) : QString();
-    const QString u3 = lower.size() >= 3 ? lower.left(3) : QString();
-    auto is2 = [&](std::initializer_list<const char*> prefixes) {
-        for (const char* p : prefixes)
-            if (u2 == QLatin1String(p)) return true;
-        return false;
-    };
-    auto is3 = [&](std::initializer_list<const char*> prefixes) {
-        for (const char* p : prefixes)
-            if (u3 == QLatin1String(p)) return true;
-        return false;
-    };
+    const UnitPrefixes u = unitPrefixes(stored);
     auto millilitres = [&](double factor) {
         return PanelAmount{ui::Formats::number(number(amount) * factor, Picture), QStringLiteral("ml")};
     };
 
-    if (is2({"oz", "ou", "lb", "kg", "ki"}) || is3({"pou", "gra"})) {
+    if (u.twoIs({"oz", "ou", "lb", "kg", "ki"}) || u.threeIs({"pou", "gra"})) {
         const double g = number(grams);
         if (g > 1000) return {fullPrecision(g / 1000), QStringLiteral("kg")};
         return {fullPrecision(g), QStringLiteral("grams")};
     }
-    if (is3({"cup"}) || is2({"cp"})) return millilitres(MlPerCup);
-    if (is3({"tea", "tsp"})) return millilitres(MlPerTeaspoon);
-    if (is3({"tab", "tbs"})) return millilitres(MlPerTablespoon);
-    if (!is2({"fl"})) return {fullPrecision(number(amount)), stored};
+    if (u.threeIs({"cup"}) || u.twoIs({"cp"})) return millilitres(MlPerCup);
+    if (u.threeIs({"tea", "tsp"})) return millilitres(MlPerTeaspoon);
+    if (u.threeIs({"tab", "tbs"})) return millilitres(MlPerTablespoon);
+    if (!u.twoIs({"fl"})) return {fullPrecision(number(amount)), stored};
     return millilitres(MlPerFluidOunce);
 }
 

@@ -25,11 +25,8 @@ struct UnitClass {
 };
 
 constexpr double GramsPerOunce = 28.34952;
-constexpr double MlPerCup = 236.5882;
 constexpr double MlPerPint = 473.1765;
 constexpr double MlPerQuart = 946.3529;
-constexpr double MlPerFluidOunce = 29.57353;
-constexpr double MlPerTablespoon = 14.78676;
 constexpr double GramsPerPound = 453.5924;
 
 // The factors are the ones the panel has always shown, rounding and all.
@@ -60,8 +57,8 @@ const UnitClass UnitClasses[] = {
        {"quart", 1, 31.9999}}}},
     {{},
      {"tea", "tsp"},
-     {{{"ml", 4.928922},
-       {"liter", 4.928922, 1000},
+     {{{"ml", MlPerTeaspoon},
+       {"liter", MlPerTeaspoon, 1000},
        {"tsp"},
        {"tbsp", 1, 2.9999},
        {"fl oz", 1, 5.9999},
@@ -122,20 +119,10 @@ const UnitClass UnitClasses[] = {
     {{"kg"}, {"kil"}, {{{"gram", 1000}, {"kg"}, {"oz", 35.2739}, {"lb", 2.2046}}}},
 };
 
-bool oneOf(const QString& prefix, std::initializer_list<const char*> prefixes) {
-    if (prefix.isEmpty()) return false;
-    for (const char* p : prefixes)
-        if (prefix == QLatin1String(p)) return true;
-    return false;
-}
-
 const UnitClass* classOf(const QString& unit) {
-    const QString lower = lowerCaseLetters(unit);
-    // A unit too short for a prefix matches none of that length.
-    const QString u2 = lower.size() >= 2 ? lower.left(2) : QString();
-    const QString u3 = lower.size() >= 3 ? lower.left(3) : QString();
+    const UnitPrefixes u = unitPrefixes(unit);
     for (const UnitClass& c : UnitClasses)
-        if (oneOf(u2, c.two) || oneOf(u3, c.three)) return &c;
+        if (u.twoIs(c.two) || u.threeIs(c.three)) return &c;
     return nullptr;
 }
 

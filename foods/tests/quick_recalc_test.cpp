@@ -39,6 +39,27 @@ TEST(QuickRecalcMeasures, EachUnitClassShowsItsOwnMeasures) {
         {"Tablespoon", 2, "29.57|ml, 0.03|liter, 6|tsp, 2|tbsp, 1|fl oz, 0.13|cup, 0.06|pint, 0.03|quart"},
         {"pnt", 1, "473.18|ml, 0.47|liter, 96|tsp, 32|tbsp, 16|fl oz, 2|cup, 1|pint, 0.5|quart"},
         {"quart", 1, "946.35|ml, 0.95|liter, 192|tsp, 64|tbsp, 32|fl oz, 4|cup, 2|pint, 1|quart"},
+        // Large amounts show each factor's own digits: 5.9999 teaspoons to the fluid ounce, 4.9289 ml
+        // to the teaspoon one way and 4.928922 the other, 7.999 fluid ounces to the cup, and so on.
+        {"fl oz", 1000,
+         "29573.53|ml, 29.57|liter, 5999.9|tsp, 2000|tbsp, 1000|fl oz, 125|cup, 62.5|pint, 31.25|quart"},
+        {"teaspoon", 10000,
+         "49289.22|ml, 49.29|liter, 10000|tsp, 3333.44|tbsp, 1666.69|fl oz, 208.33|cup, 104.17|pint, "
+         "52.08|quart"},
+        {"ml", 1000, "1000|ml, 1|liter, 202.89|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 1.06|quart"},
+        {"tbs", 64, "946.35|ml, 0.95|liter, 191.99|tsp, 64|tbsp, 32|fl oz, 4|cup, 2|pint, 1|quart"},
+        {"cup", 1000,
+         "236588.2|ml, 236.59|liter, 47999.9|tsp, 16000|tbsp, 7999|fl oz, 1000|cup, 500|pint, 250|quart"},
+        {"pint", 1000,
+         "473176.5|ml, 473.18|liter, 95999.99|tsp, 32000|tbsp, 16000|fl oz, 2000|cup, 1000|pint, "
+         "500.03|quart"},
+        {"quart", 1000,
+         "946352.9|ml, 946.35|liter, 191999.9|tsp, 64000|tbsp, 31999.9|fl oz, 4000|cup, 1999|pint, "
+         "1000|quart"},
+        {"liter", 1000,
+         "1000000|ml, 1000|liter, 202884.1|tsp, 67628|tbsp, 33814|fl oz, 4226.75|cup, 2113.37|pint, "
+         "908.08|quart"},
+        {"kg", 1000, "1000000|gram, 1000|kg, 35273.9|oz, 2204.6|lb, |, |, |, |"},
         // Weights: grams and kilograms, then ounces and pounds; the other U.S. rows stay empty.
         {"oz", 16, "453.59|gram, 0.45|kg, 16|oz, 1|lb, |, |, |, |"},
         {"Ounce", 1, "28.35|gram, 0.03|kg, 1|oz, 0.06|lb, |, |, |, |"},
