@@ -46,7 +46,8 @@ TEST(QuickRecalcMeasures, EachUnitClassShowsItsOwnMeasures) {
         {"teaspoon", 10000,
          "49289.22|ml, 49.29|liter, 10000|tsp, 3333.44|tbsp, 1666.69|fl oz, 208.33|cup, 104.17|pint, "
          "52.08|quart"},
-        {"ml", 1000, "1000|ml, 1|liter, 202.89|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 1.06|quart"},
+        {"ml", 1000,
+         "1000|ml, 1|liter, 202.89|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 1.06|quart"},
         {"tbs", 64, "946.35|ml, 0.95|liter, 191.99|tsp, 64|tbsp, 32|fl oz, 4|cup, 2|pint, 1|quart"},
         {"cup", 1000,
          "236588.2|ml, 236.59|liter, 47999.9|tsp, 16000|tbsp, 7999|fl oz, 1000|cup, 500|pint, 250|quart"},
