@@ -5,14 +5,10 @@
 
 namespace pelmo::foods {
 
-// The main window's converter command tests units by the same prefixes.
-bool isStandardUnit(const QString& unit) {
-    return app::isStandardUnit(unit);
-}
-
 ConvertHandOff convertHandOff(const QVariant& amount, const QVariant& unit, const QVariant& grams) {
     if (!grams.isValid() || grams.toDouble() == 0) return {};
-    if (isStandardUnit(unit.toString()))
+    // The main window's converter command tests units by the same prefixes.
+    if (app::isStandardUnit(unit.toString()))
         return {ConvertHandOff::Kind::Standard, fullPrecision(amount.toDouble()), unit.toString()};
     return {ConvertHandOff::Kind::FromGrams, fullPrecision(grams.toDouble()), QStringLiteral("grams")};
 }

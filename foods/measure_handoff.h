@@ -5,9 +5,6 @@
 // What a food window hands to the measure converter for its current row.
 namespace pelmo::foods {
 
-// Weights and volumes the converter knows, by the lower-cased unit's first two or three letters.
-bool isStandardUnit(const QString& unit);
-
 struct ConvertHandOff {
     enum class Kind {
         NoGramWeight, // Grams_g null or 0: refuse
