@@ -1,6 +1,4 @@
 #include "globals.h"
-#include <QCoreApplication>
-#include <QMetaObject>
 
 int SuppressTotals = 0;
 int TotalsGraphOpen = 0;
@@ -17,12 +15,9 @@ bool endRequested = false;
 }
 
 void requestProgramEnd() {
-    if (endRequested) return;
+    // Only a mark: the start-up reads it and never enters the message loop. A queued exit would be
+    // run by the next message box's own loop, closing that box and every later one unseen.
     endRequested = true;
-    // Queued, so that it takes effect only when the message loop runs.
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool programEndRequested() {

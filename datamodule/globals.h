@@ -21,8 +21,8 @@ extern int FavsSaveLayout;
 
 namespace pelmo {
 
-// Asks the program to end once start-up reaches its message loop. It is a request, not a stop:
-// whatever runs now (further opens, further messages) still runs.
+// Asks the program to end: the start-up checks it and does not enter its message loop. It is a
+// request, not a stop: whatever runs now (further opens, further messages) still runs.
 void requestProgramEnd();
 bool programEndRequested();
 // For tests that start the data module more than once in one process.

@@ -5,7 +5,10 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/test_program_folder.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,6 +80,13 @@ TEST_F(DataModuleTest, WithoutDataFolderEveryFailureSpeaksThenTheProgramEnds) {
     EXPECT_TRUE(pelmo::programEndRequested());
     EXPECT_FALSE(QDir(folder.dataPath()).exists()) << "opening must not create the data folder";
     EXPECT_EQ(DataModule2, &module);
+
+    // Every later message is a modal box running its own event loop: the end request must not
+    // close it before the user has read it.
+    QCoreApplication::processEvents();
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [&box] { box.exit(7); });
+    EXPECT_EQ(box.exec(), 7);
 }
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
