@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
