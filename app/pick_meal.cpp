@@ -295,6 +295,26 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
 
 namespace {
 
+QStringList listedNames(const QComboBox* combo) {
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    return names;
+}
+
+// A typed meal name as the list spells it: the listed name it equals in any letter case, or else the
+// first listed name it begins. Meals are told apart by their exact spelling (the totals rows, the
+// duplicate test), so "2 lunch" or a bare "2 Lu" must not start a meal of its own. A text the
+// program set (the placeholder, or a meal no longer listed) stays as it is.
+QString listedMealName(const QStringList& listed, const QString& text) {
+    if (text.isEmpty()) return text;
+    for (const QString& name : listed)
+        if (name.compare(text, Qt::CaseInsensitive) == 0) return name;
+    for (const QString& name : listed)
+        if (name.startsWith(text, Qt::CaseInsensitive)) return name;
+    return text;
+}
+
 // Typing is limited to the listed meal names; the program may still show another text (the
 // placeholder, or a meal no longer listed).
 class ListedNamesValidator : public QValidator {
@@ -302,13 +322,14 @@ public:
     explicit ListedNamesValidator(QComboBox* combo) : QValidator(combo), combo_(combo) {}
     State validate(QString& input, int& /*pos*/) const override {
         if (input.isEmpty()) return Intermediate;
-        for (int i = 0; i < combo_->count(); ++i) {
-            const QString item = combo_->itemText(i);
+        const QStringList listed = listedNames(combo_);
+        for (const QString& item : listed)
             if (item.compare(input, Qt::CaseInsensitive) == 0) return Acceptable;
+        for (const QString& item : listed)
             if (item.startsWith(input, Qt::CaseInsensitive)) return Intermediate;
-        }
         return Invalid;
     }
+    void fixup(QString& input) const override { input = listedMealName(listedNames(combo_), input); }
 
 private:
     QComboBox* combo_;
@@ -466,7 +487,7 @@ void TForm14::FormShow() {
 void TForm14::cxButton2Click() {
     pelmo::app::MealAddition addition;
     addition.source = pelmo::app::mealSourceOf(FoodSource);
-    addition.meal = cxComboBox1->currentText();
+    addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
     addition.time = cxTimeEdit1->time();
     addition.panel = panelFor(addition.source);
     pelmo::app::MealAddResult result;

@@ -403,6 +403,31 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+// Meals are told apart by their exact spelling, so a typed name is stored as the list spells it.
+TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"2 lunch", "2 Lunch"},
+                 {"3 DINNER", "3 Dinner"},
+                 {"2 lu", "2 Lunch"},
+                 {"1 Breakfast", "1 Breakfast"}};
+    TForm14 dialog;
+    dialog.FoodSource = "food db";
+    dialog.FoodDBPanel = &panel;
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog.show();
+        dialog.cxComboBox1->setEditText(QString::fromLatin1(c.typed));
+        dialog.cxTimeEdit1->setTime(QTime(9, ++minute));
+        dialog.cxButton2->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(data.Meals.fieldByName("Meal").asString(), QString::fromLatin1(c.stored));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
     while (!data.MealName.isEmpty())
         data.MealName.remove();
