@@ -83,12 +83,6 @@ void Biff4Writer::logical(int row, int column, bool value, Font font) {
     add(BOOLERR, body, cells_);
 }
 
-void Biff4Writer::blank(int row, int column, Font font) {
-    QByteArray body;
-    cellHeader(body, row, column, font);
-    add(BLANK, body, cells_);
-}
-
 QByteArray Biff4Writer::finish() const {
     QByteArray out;
     QByteArray body;

@@ -5,7 +5,7 @@
 namespace grid {
 
 // A small writer of Excel 4.0 worksheets (BIFF4): one sheet, a normal and a bold font, text,
-// number, logical and blank cells, column widths. Text is stored in Windows-1252; a character
+// number and logical cells, column widths. Text is stored in Windows-1252; a character
 // outside it becomes '?'; a text longer than a cell holds is cut at 255 characters.
 class Biff4Writer {
 public:
@@ -21,7 +21,6 @@ public:
     void text(int row, int column, const QString& text, Font font = Normal);
     void number(int row, int column, double value, Font font = Normal);
     void logical(int row, int column, bool value, Font font = Normal);
-    void blank(int row, int column, Font font = Normal);
     // The finished file (header records, column widths, dimensions, cells, EOF).
     QByteArray finish() const;
 
@@ -36,7 +35,6 @@ public:
         STYLE = 0x0293,
         COLINFO = 0x007D,
         DIMENSIONS = 0x0200,
-        BLANK = 0x0201,
         NUMBER = 0x0203,
         LABEL = 0x0204,
         BOOLERR = 0x0205,
