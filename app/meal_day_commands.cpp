@@ -211,11 +211,7 @@ int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
         // totals engine last.
         events::SuppressTotalsGuard idle;
         ui::BusyCursor busy;
-        struct GridUpdate {
-            grid::GridView& view;
-            explicit GridUpdate(grid::GridView& v) : view(v) { view.beginUpdate(); }
-            ~GridUpdate() { view.endUpdate(); }
-        } frozen(mealsView);
+        grid::UpdateGuard frozen(mealsView);
         db::ControlsGuard still(data.Meals);
         reportingErrors([&] { deleted = mealsView.deleteSelected(); });
     }

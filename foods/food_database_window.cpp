@@ -742,14 +742,9 @@ void TForm3::reopen(const pelmo::foods::FoodDbChoice& next, const QString& failu
     std::optional<pelmo::ui::BusyCursor> hourglass;
     if (busy) hourglass.emplace();
     db::Query& foods = canusda();
-    struct ViewUpdate {
-        grid::GridView* view;
-        explicit ViewUpdate(grid::GridView* v) : view(v) { view->beginUpdate(); }
-        ~ViewUpdate() { view->endUpdate(); }
-    };
     QString message;
     {
-        ViewUpdate frozen(FoodDBView);
+        grid::UpdateGuard frozen(*FoodDBView);
         db::ControlsGuard controls(foods);
         try {
             // A choice that cannot be written leaves the query and the last good choice alone.

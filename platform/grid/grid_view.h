@@ -258,4 +258,16 @@ private:
     QSet<QString> expanded_;          // group keys
 };
 
+// Keeps a view from redrawing for a scope, also when an error escapes.
+class UpdateGuard {
+public:
+    explicit UpdateGuard(GridView& view) : view_(view) { view_.beginUpdate(); }
+    ~UpdateGuard() { view_.endUpdate(); }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+private:
+    GridView& view_;
+};
+
 } // namespace grid
