@@ -263,6 +263,10 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     st.bind(b, bookmark);
     st.step();
     st.reset();
+    // Another data set may have deleted the row since the edit began: say so rather than lose the edit.
+    if (sqlite3_changes(file_->db()) == 0)
+        throw Error(QStringLiteral("%1: the record was deleted by another user; the changes were not saved").arg(name()),
+                    Error::Kind::NotFound);
     if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(bookmark);
 }
 

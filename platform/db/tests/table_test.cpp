@@ -391,6 +391,17 @@ TEST_F(DbFixture, APostIntoAnEmptyTableLeavesACurrentRow) {
     EXPECT_EQ(seen, 1);
 }
 
+TEST_F(DbFixture, PostingARowDeletedMeanwhileFails) {
+    addPerson("Ann");
+    auto editor = people(), other = people();
+    editor->edit();
+    editor->setValue("Name", "Anne");
+    other->remove();
+    EXPECT_THROW(editor->post(), Error);
+    EXPECT_EQ(editor->state(), DataSet::State::Edit); // the edit is still there to cancel or keep
+    editor->cancel();
+}
+
 TEST_F(DbFixture, CancelRestoresTheRowAndAbortStopsAnInsert) {
     addPerson("Ann");
     auto t = people();
