@@ -103,9 +103,12 @@ struct Setup {
     void showFirstScreen() const { QApplication::processEvents(); }
 };
 
+// Made on first use and dropped in main, while the application (which its window needs) still exists.
+std::unique_ptr<Setup> theSetup;
+
 Setup& setup() {
-    static Setup s;
-    return s;
+    if (!theSetup) theSetup = std::make_unique<Setup>();
+    return *theSetup;
 }
 
 // One choice the user makes, and the statement plain SQLite runs for it.
@@ -179,5 +182,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theSetup.reset();
     return 0;
 }
