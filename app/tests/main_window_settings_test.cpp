@@ -1,3 +1,4 @@
+#include "meal_day_fixture.h"
 #include "app/main_window_settings.h"
 
 #include "app/main_window.h"
@@ -40,13 +41,8 @@ protected:
         // One person with one day of two foods.
         TDataModule2 m;
         ASSERT_FALSE(pelmo::programEndRequested());
-        m.PersonDB.append();
-        m.PersonDB.setValue("Person", "Ann");
-        m.PersonDB.post();
-        m.PersonDay.append();
-        m.PersonDay.setValue("Day", QDate(2024, 3, 5));
-        m.PersonDay.setValue("Person", "Ann");
-        m.PersonDay.post();
+        pelmo::test::addPerson(m, "Ann");
+        pelmo::test::addDay(m, QDate(2024, 3, 5));
         for (const char* food : {"apple", "bread"}) {
             m.Meals.append();
             m.Meals.setValue("Meal", "1 Breakfast");

@@ -326,13 +326,8 @@ protected:
         SuppressTotals = 0;
         {
             TDataModule2 m;
-            m.PersonDB.append();
-            m.PersonDB.setValue("Person", "Ann");
-            m.PersonDB.post();
-            m.PersonDay.append();
-            m.PersonDay.setValue("Day", QDate(2024, 3, 5));
-            m.PersonDay.setValue("Person", "Ann");
-            m.PersonDay.post();
+            pelmo::test::addPerson(m, "Ann");
+            pelmo::test::addDay(m, QDate(2024, 3, 5));
             for (int f = 0; f < 3; ++f) {
                 m.Meals.append();
                 m.Meals.setValue("Meal", "1 Breakfast");

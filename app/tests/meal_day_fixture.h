@@ -61,6 +61,19 @@ struct FakePanel : app::QuickRecalcPanel {
     double carbohydrate() const override { return carbsValue; }
 };
 
+// A person, and a day of the current person: the rows nearly every test starts from.
+inline void addPerson(TDataModule2& data, const QString& name) {
+    data.PersonDB.append();
+    data.PersonDB.fieldByName("Person").setValue(name);
+    data.PersonDB.post();
+}
+inline void addDay(TDataModule2& data, const QDate& day) {
+    data.PersonDay.append();
+    data.PersonDay.fieldByName("Day").setValue(day);
+    data.PersonDay.fieldByName("Person").setValue(data.PersonDB.fieldByName("Person").value());
+    data.PersonDay.post();
+}
+
 class MealDayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,17 +90,8 @@ protected:
         SuppressTotals = 0;
     }
 
-    void addPerson(const QString& name) {
-        data.PersonDB.append();
-        data.PersonDB.fieldByName("Person").setValue(name);
-        data.PersonDB.post();
-    }
-    void addDay(const QDate& day) {
-        data.PersonDay.append();
-        data.PersonDay.fieldByName("Day").setValue(day);
-        data.PersonDay.fieldByName("Person").setValue(data.PersonDB.fieldByName("Person").value());
-        data.PersonDay.post();
-    }
+    void addPerson(const QString& name) { test::addPerson(data, name); }
+    void addDay(const QDate& day) { test::addDay(data, day); }
     // Writes values by column name into the data set's current row (a new one when appending).
     static void writeRow(db::DataSet& ds, const std::map<QString, QVariant>& values, bool append) {
         append ? ds.append() : ds.edit();
