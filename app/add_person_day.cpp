@@ -1,6 +1,6 @@
 #include "app/add_person_day.h"
 
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/filename.h"
-#include "app/gradient_dialog.h"
-#include "app/links_dialog.h"
+#include "common/filename.h"
+#include "common/gradient_dialog.h"
+#include "common/links_dialog.h"
 #include "app/main_window_widgets.h"
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"

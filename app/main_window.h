@@ -1,5 +1,5 @@
 #pragma once
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 #include "app/totals_engine.h"
 #include "datamodule/window_hooks.h"
 

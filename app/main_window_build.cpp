@@ -1,10 +1,10 @@
 // The main window's construction: its regions, main menu, tool bar, pop-up menus and stored settings.
 #include "app/about_box.h"
-#include "app/hints.h"
+#include "common/hints.h"
 #include "app/main_window.h"
 #include "app/main_window_widgets.h"
 #include "app/meal_frames.h"
-#include "app/report_starter.h"
+#include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/grid_view.h"

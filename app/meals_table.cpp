@@ -1,6 +1,6 @@
 #include "app/meals_table.h"
 
-#include "app/pick_meal.h"
+#include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"

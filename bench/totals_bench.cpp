@@ -2,11 +2,11 @@
 #include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include "datamodule/table_events.h"
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

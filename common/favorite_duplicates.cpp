@@ -1,4 +1,4 @@
-#include "datamodule/favorite_duplicates.h"
+#include "common/favorite_duplicates.h"
 
 #include "datamodule/datamodule.h"
 #include "platform/db/query.h"

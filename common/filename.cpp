@@ -1,4 +1,4 @@
-#include "app/filename.h"
+#include "common/filename.h"
 
 #include "platform/ui/formats.h"
 

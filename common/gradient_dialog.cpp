@@ -1,4 +1,4 @@
-#include "app/gradient_dialog.h"
+#include "common/gradient_dialog.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_folder.h"

@@ -1,4 +1,4 @@
-#include "app/hints.h"
+#include "common/hints.h"
 
 #include "platform/ui/hints.h"
 

@@ -1,4 +1,4 @@
-#include "app/links_dialog.h"
+#include "common/links_dialog.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/links.h"

@@ -1,4 +1,4 @@
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 
 #include "datamodule/datamodule.h"
 

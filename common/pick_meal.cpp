@@ -1,6 +1,6 @@
-#include "app/pick_meal.h"
+#include "common/pick_meal.h"
 
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"

@@ -1,4 +1,4 @@
-#include "app/report_starter.h"
+#include "common/report_starter.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/starter.h"

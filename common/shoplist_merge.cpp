@@ -1,4 +1,4 @@
-#include "datamodule/shoplist_merge.h"
+#include "common/shoplist_merge.h"
 #include "platform/ui/formats.h"
 
 #include "platform/db/table.h"

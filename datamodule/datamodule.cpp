@@ -3,7 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
-#include "schema.h"
+#include "schema/schema.h"
 #include "table_events.h"
 #include <QDir>
 #include <exception>

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The main program's data module: the connection to the data folder and every table, query and
-// in-memory table of the schema (datamodule/schema.h), each with its data source. In-memory tables
+// in-memory table of the schema (schema/schema.h), each with its data source. In-memory tables
 // carry their record number RecId before the schema's columns. Windows reach the
 // data through these components and their field objects:
 //   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")

@@ -2,7 +2,7 @@
 // the same final row shape, whichever window or import posted it.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include "datamodule/window_hooks.h"
 
 namespace pelmo::events::detail {

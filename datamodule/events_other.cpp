@@ -2,7 +2,7 @@
 // tracker tables and the two plan tables.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 

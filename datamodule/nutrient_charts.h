@@ -4,7 +4,7 @@
 // suppressed, the totals graph open) before it calls them.
 #pragma once
 
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
-#include "app/pick_meal.h"
+#include "common/pick_meal.h"
 #include "datamodule/macro_charts.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 
 #include <QString>
 #include <QVariant>

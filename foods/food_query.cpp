@@ -1,6 +1,6 @@
 #include "foods/food_query.h"
 
-#include "datamodule/schema.h"
+#include "schema/schema.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 

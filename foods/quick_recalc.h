@@ -2,7 +2,7 @@
 // The quick recalculation of the Food Database and Favorites panels, without widgets: the current
 // food's macros, gram weight and calories at the amount typed into the amount box, the amount in
 // the other measures of its unit's class, the quick change steps and the amount box's restore.
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "foods/select_person_favorites.h"
 
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "foods/add_food.h"
 #include "platform/ui/program_folder.h"

@@ -1,6 +1,6 @@
 #include "people/person_ops.h"
 
-#include "app/filename.h"
+#include "common/filename.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/table.h"
 #include "platform/ui/busy_cursor.h"

@@ -1,14 +1,14 @@
 #pragma once
 // A data module on a temporary program folder with one person and one day, a main window that only
 // counts what is asked of it, and the scripted dialog service.
-#include "app/meal_day_window.h"
-#include "app/pick_meal.h"
+#include "common/meal_day_window.h"
+#include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
-#include "tools/mkdata/quiet_main_window.h"
+#include "testsupport/test_program_folder.h"
+#include "testsupport/quiet_main_window.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,4 +1,4 @@
-#include "meal_day_fixture.h"
+#include "testsupport/meal_day_fixture.h"
 #include "app/main_window_settings.h"
 
 #include "app/main_window.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/ini_file.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QAction>
 #include <QApplication>

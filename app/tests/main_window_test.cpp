@@ -11,7 +11,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QAction>
 #include <QComboBox>

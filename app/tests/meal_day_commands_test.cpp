@@ -1,4 +1,4 @@
-#include "meal_day_fixture.h"
+#include "testsupport/meal_day_fixture.h"
 
 #include "app/main_window.h"
 #include "app/meal_day_commands.h"

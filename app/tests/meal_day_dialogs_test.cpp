@@ -1,4 +1,4 @@
-#include "meal_day_fixture.h"
+#include "testsupport/meal_day_fixture.h"
 
 #include "app/add_person_day.h"
 #include "app/meals_table.h"

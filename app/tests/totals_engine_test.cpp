@@ -6,7 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QApplication>
 #include <QDate>

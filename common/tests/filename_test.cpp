@@ -1,5 +1,5 @@
-#include "app/filename.h"
-#include "app/hints.h"
+#include "common/filename.h"
+#include "common/hints.h"
 
 #include "platform/ui/hints.h"
 

@@ -1,4 +1,4 @@
-#include "app/links_dialog.h"
+#include "common/links_dialog.h"
 
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"

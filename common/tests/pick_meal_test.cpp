@@ -1,7 +1,7 @@
-#include "meal_day_fixture.h"
+#include "testsupport/meal_day_fixture.h"
 
-#include "app/pick_meal.h"
-#include "datamodule/nutrients.h"
+#include "common/pick_meal.h"
+#include "schema/nutrients.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/report_starter.h"
+#include "common/report_starter.h"
 
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"

@@ -1,8 +1,8 @@
-#include "datamodule/shoplist_merge.h"
+#include "common/shoplist_merge.h"
 
 #include "datamodule/datamodule.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
 

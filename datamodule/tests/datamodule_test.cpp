@@ -1,10 +1,10 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/nutrients.h"
-#include "datamodule/schema.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>

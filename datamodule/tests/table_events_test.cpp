@@ -4,7 +4,7 @@
 #include "datamodule/window_hooks.h"
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "foods/add_food.h"
 
-#include "app/meal_day_window.h"
-#include "app/pick_meal.h"
+#include "common/meal_day_window.h"
+#include "common/pick_meal.h"
 #include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -11,8 +11,8 @@
 #include "foods/select_person_favorites.h"
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
-#include "tools/mkdata/quiet_main_window.h"
+#include "testsupport/test_program_folder.h"
+#include "testsupport/quiet_main_window.h"
 
 #include <QAction>
 #include <QComboBox>

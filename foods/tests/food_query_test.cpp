@@ -3,7 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
 

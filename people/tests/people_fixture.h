@@ -4,7 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QTime>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/filename.h"
+#include "common/filename.h"
 #include "app/main_window.h"
-#include "app/meal_day_window.h"
+#include "common/meal_day_window.h"
 #include "app/startup.h"
 #include "people/people_window.h"
 #include "people/tests/people_fixture.h"
@@ -9,7 +9,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
-#include "tools/mkdata/quiet_main_window.h"
+#include "testsupport/quiet_main_window.h"
 
 #include <QAction>
 #include <QApplication>

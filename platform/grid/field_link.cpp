@@ -1,4 +1,4 @@
-#include "people/field_link.h"
+#include "platform/grid/field_link.h"
 
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"

@@ -1,6 +1,6 @@
 // Pelmo146: the main program.
 #include "app/main_window.h"
-#include "app/pick_meal.h"
+#include "common/pick_meal.h"
 #include "app/startup.h"
 #include "foods/food_database_startup.h"
 #include "foods/food_database_window.h"

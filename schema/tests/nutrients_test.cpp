@@ -1,5 +1,5 @@
-#include "datamodule/nutrients.h"
-#include "datamodule/schema.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
 #include "platform/memdata/memtable.h"
 #include <cmath>
 #include <gtest/gtest.h>

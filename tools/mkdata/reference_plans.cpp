@@ -1,5 +1,5 @@
 #include "reference_plans.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include <QFile>
 #include <QHash>
 #include <QStringList>

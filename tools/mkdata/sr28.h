@@ -1,5 +1,5 @@
 #pragma once
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
