@@ -1,0 +1,57 @@
+#pragma once
+// The body formulas as pure functions over plain values: unit conversions, age, body mass index,
+// basal metabolic rate, activity factors, METS calories and percent body fat. Callers check that
+// an input lies in a formula's domain (see each function) before calling it.
+
+#include <QDateTime>
+#include <optional>
+
+namespace pelmo::nutrition {
+
+inline constexpr double PoundsPerKilogram = 2.2046;
+inline constexpr double CentimetresPerInch = 2.54;
+
+inline double poundsToKilograms(double pounds) {
+    return pounds / PoundsPerKilogram;
+}
+inline double kilogramsToPounds(double kilograms) {
+    return kilograms * PoundsPerKilogram;
+}
+inline double inchesToCentimetres(double inches) {
+    return inches * CentimetresPerInch;
+}
+inline double centimetresToInches(double centimetres) {
+    return centimetres / CentimetresPerInch;
+}
+
+// Whole years between the two moments: the day span (either way round) over 365.25, fraction dropped.
+int ageInYears(const QDateTime& birth, const QDateTime& now);
+
+// Body mass index from pounds and inches, or from kilograms and centimetres. Height not 0.
+double bodyMassIndexEnglish(double pounds, double inches);
+double bodyMassIndexMetric(double kilograms, double centimetres);
+
+// Basal metabolic rate in calories per day: Harris-Benedict and Mifflin-St Jeor, for men or for
+// everyone else.
+double harrisBenedictBmr(bool male, double kilograms, double centimetres, int age);
+double mifflinStJeorBmr(bool male, double kilograms, double centimetres, int age);
+
+// The multiplier of the basal rate for activity levels 1 (sedentary) to 5 (extra active); none for
+// any other value.
+std::optional<double> activityFactor(double level);
+
+// Calories of an activity: minutes / 60 x kilograms x MET.
+double metsCalories(double minutes, double kilograms, double met);
+
+// Percent body fat. Lengths in inches or centimetres and weights in pounds or kilograms as named.
+// Navy, men: abdomen above neck, height above 0. Navy, everyone else: hips + waist above neck,
+// height above 0. Army, men: abdomen above neck, height above 0. Army, everyone else: weight above
+// 0. YMCA: weight above 0.
+double navyBodyFatMale(double abdomenIn, double neckIn, double heightIn);
+double navyBodyFatFemale(double hipsIn, double waistIn, double neckIn, double heightIn);
+double armyBodyFatMale(double abdomenCm, double neckCm, double heightCm);
+double armyBodyFatFemale(double kilograms, double wristCm, double neckCm, double forearmCm, double hipsCm,
+                         double heightCm);
+double ymcaBodyFat(bool male, double abdomenIn, double pounds);
+
+} // namespace pelmo::nutrition
