@@ -1,0 +1,66 @@
+// TFrame4 (Frame41): the measurement entry frame of the People window and the Progress Tracker, with
+// the body picture that marks where the focused measurement is taken.
+#pragma once
+
+#include "datamodule/window_hooks.h"
+
+#include <QFrame>
+#include <QImage>
+#include <array>
+
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pelmo::tracker {
+
+class TFrame4 : public QFrame, public hooks::MeasurementFrameHooks {
+    Q_OBJECT
+public:
+    explicit TFrame4(QWidget* parent = nullptr);
+
+    // What the hosting window reads and handles: the date box `cxDateEdit10` and its label `Label48`,
+    // the boxes, the notes `cxTextEdit9` and "&Add This Entry" (`cxButton35`), whose click is the host's.
+    QDateEdit* cxDateEdit10() const { return dateEdit_; }
+    QLabel* Label48() const { return dateLabel_; }
+    QLineEdit* cxTextEdit9() const { return notes_; }
+    QPushButton* cxButton35() const { return addButton_; }
+    QDoubleSpinBox* box(hooks::MeasurementBox box) const { return boxes_[size_t(box)]; }
+    double value(hooks::MeasurementBox box) const;
+
+    // The picture `Image1` shows now, marks included.
+    QImage shownPicture() const { return shown_; }
+
+    // hooks::MeasurementFrameHooks
+    void ShowBodyPicture(bool male) override;
+    void SetMeasurementCaption(hooks::MeasurementBox box, const QString& caption) override;
+    void SetMeasurementValue(hooks::MeasurementBox box, double value) override;
+
+    // Handlers
+    void cxSpinEditEnter(hooks::MeasurementBox box); // marks the site and shows the tip
+    void cxSpinEditExit();                           // the clean picture, no tip
+    void cxButton34Click();                          // "&Help"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showPicture(const QImage& picture);
+
+    QDateEdit* dateEdit_ = nullptr;
+    QLabel* dateLabel_ = nullptr;
+    QLineEdit* notes_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    std::array<QDoubleSpinBox*, hooks::MeasurementBoxCount> boxes_{};
+    std::array<QLabel*, hooks::MeasurementBoxCount> captions_{};
+    QLabel* Label1 = nullptr; // the tip
+    QLabel* Image1 = nullptr;
+    QLabel* Image5 = nullptr; // the man, hidden
+    QLabel* Image6 = nullptr; // the woman, hidden
+    QImage man_, woman_, shown_;
+    bool male_ = false; // which picture Image1 shows
+};
+
+} // namespace pelmo::tracker

@@ -1,0 +1,12 @@
+#pragma once
+// Readable failures for Qt's strings.
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os) {
+    *os << '{' << texts.join("\", \"").prepend('"').append('"').toStdString() << '}';
+}
