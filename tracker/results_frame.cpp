@@ -1,0 +1,449 @@
+#include "tracker/results_frame.h"
+
+#include "datamodule/datamodule.h"
+#include "platform/chart/chart_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/widgets.h"
+#include "tracker/body_composition.h"
+#include "tracker/results_commands.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <array>
+
+namespace pelmo::tracker {
+
+using ui::Dialogs;
+
+namespace {
+
+void say(const QString& text) {
+    Dialogs::instance().information(text);
+}
+
+const QString Blank3 = QStringLiteral("___");
+const QString Blank4 = QStringLiteral("____");
+const QString Zero = QStringLiteral("0");
+
+QLabel* newText(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    return label;
+}
+
+// What the frame's field labels show: the field's text in its display format, empty for null.
+QString fieldText(const db::Field& f) {
+    if (f.isNull()) return {};
+    const QString format = f.displayFormat();
+    if (format.isEmpty()) return f.asString();
+    switch (f.type()) {
+    case db::FieldType::Date:
+        return ui::Formats::date(f.asDate(), format);
+    case db::FieldType::DateTime:
+        return ui::Formats::dateTime(f.asDateTime(), format);
+    case db::FieldType::Float:
+        return ui::Formats::number(f.asFloat(), format);
+    default:
+        return f.asString();
+    }
+}
+
+} // namespace
+
+TFrame6::TFrame6(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
+    setObjectName(QStringLiteral("Frame61"));
+    auto* layout = new QVBoxLayout(this);
+    QWidget* top = buildTopPanel();
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
+    pages->addTab(buildBmiTab(), QStringLiteral("BMI"));
+    pages->addTab(buildBmrTab(), QStringLiteral("BMR"));
+    pages->addTab(buildDailyNeedsTab(), QStringLiteral("Daily calorie needs"));
+    pages->addTab(buildBodyFatTab(), QStringLiteral("Body Fat"));
+    pages->addTab(buildWaistHipTab(), QStringLiteral("Waist to Hip Ratio"));
+    pages->addTab(buildGoalsTab(), QStringLiteral("Goal Calories"));
+    layout->addWidget(top);
+    layout->addWidget(pages, 1);
+
+    for (db::DataSource* source : {&dm_.PersonDB_DS, &dm_.Weights_DS, &dm_.Measurements_DS}) {
+        connect(source, &db::DataSource::activeChanged, this, &TFrame6::refreshFieldLabels);
+        connect(source, &db::DataSource::scrolled, this, &TFrame6::refreshFieldLabels);
+        connect(source, &db::DataSource::dataChanged, this, &TFrame6::refreshFieldLabels);
+        connect(source, &db::DataSource::recordChanged, this, &TFrame6::refreshFieldLabels);
+    }
+    refreshFieldLabels();
+}
+
+QLabel* TFrame6::resultLabel(QWidget* parent, const char* name, const QString& designText) {
+    auto* label = new QLabel(designText, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    labels_.insert(label->objectName(), label);
+    return label;
+}
+
+QLabel* TFrame6::fieldLabel(QWidget* parent, const char* name, const char* table, const char* column) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    fieldLabels_.push_back({label, table, column});
+    return label;
+}
+
+void TFrame6::refreshFieldLabels() {
+    for (const FieldLabel& f : fieldLabels_) {
+        db::DataSet& table = dm_.component(QString::fromLatin1(f.table));
+        const db::Field* field =
+            table.active() && !table.isEmpty() ? table.findField(QString::fromLatin1(f.column)) : nullptr;
+        f.label->setText(field ? fieldText(*field) : QString());
+    }
+}
+
+QWidget* TFrame6::buildTopPanel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* title = newText(panel, QStringLiteral("Results"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    cxButton6 = ui::newButton(panel, QStringLiteral("cxButton6"), QStringLiteral("&Calculate"),
+                              QStringLiteral("Click here to see your results."));
+    cxButton41 =
+        ui::newButton(panel, QStringLiteral("cxButton41"), QStringLiteral("Add To Vitalog"),
+                      QStringLiteral("Clicking here will add all of your results to the Vitalog table. "));
+    cxButton41->hide();
+    auto* row = new QHBoxLayout(panel);
+    row->addWidget(title);
+    row->addWidget(cxButton6);
+    row->addWidget(cxButton41);
+    row->addSpacing(12);
+    row->addWidget(newText(panel, QStringLiteral("Weight on:")));
+    row->addWidget(fieldLabel(panel, "cxDBLabel7", "Weights", "Date"));
+    row->addSpacing(8);
+    row->addWidget(newText(panel, QStringLiteral("Measurements on:")));
+    row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", "Date"));
+    row->addStretch();
+    connect(cxButton6, &QPushButton::clicked, this, &TFrame6::cxButton6Click);
+    connect(cxButton41, &QPushButton::clicked, this, &TFrame6::cxButton41Click);
+    return panel;
+}
+
+QWidget* TFrame6::buildBmiTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(newText(page, QStringLiteral("Body Mass Index (BMI):")), 0, 0);
+    grid->addWidget(resultLabel(page, "cxLabel3", Blank3), 0, 1);
+    int row = 1;
+    for (const char* band : {"Below 18.5         Underweight ", "18.5 -24.9           Normal  ",
+                             "25 - 29.9             Overweight ", "30 and above     Obese "})
+        grid->addWidget(newText(page, QString::fromLatin1(band)), row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    Chart3 = new chart::ChartView(page);
+    Chart3->setObjectName(QStringLiteral("Chart3"));
+    Chart3->setMinimumSize(180, 180);
+    chart::Chart& c = Chart3->chart();
+    chart::Title title = c.title();
+    title.visible = false;
+    c.setTitle(title);
+    chart::Legend legend = c.legend();
+    legend.visible = false;
+    c.setLegend(legend);
+    c.setFrameVisible(false);
+    chart::Series& gauge = c.addSeries(chart::SeriesKind::Gauge, QStringLiteral("Series2"));
+    gauge.setGauge({0, 50, 360, 270, 11, true});
+    grid->addWidget(Chart3, 0, 2, row + 1, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* TFrame6::buildBmrTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Harris-Benedict BMR:", "cxLabel10"},
+        {"Mifflin-St Jeor BMR:", "cxLabel12"},
+        {"Harris-Benedict Hourly  BMR:", "cxLabel23"},
+        {"Mifflin-St Jeor Hourly BMR:", "cxLabel25"},
+    };
+    int row = 0;
+    for (const auto& [caption, name] : rows) {
+        grid->addWidget(newText(page, QString::fromLatin1(caption)), row, 0);
+        grid->addWidget(resultLabel(page, name, Blank3), row++, 1);
+    }
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* TFrame6::buildDailyNeedsTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(newText(page, QStringLiteral("METS Method (calories per activity level)")), 0, 0, 1, 2);
+    const std::pair<const char*, const char*> mets[] = {
+        {"Sleeping", "Label176"},  {"Very Light", "Label183"}, {"Light", "Label195"},
+        {"Moderate", "Label217"},  {"Heavy", "Label219"},      {"Very Heavy", "Label221"},
+        {"METS Total:", "Label4"},
+    };
+    int row = 1;
+    for (const auto& [caption, name] : mets) {
+        grid->addWidget(newText(page, QString::fromLatin1(caption)), row, 0);
+        grid->addWidget(resultLabel(page, name, Zero), row++, 1);
+    }
+    grid->addWidget(newText(page, QStringLiteral("Harris-Benedict Method")), 0, 2, 1, 2);
+    grid->addWidget(resultLabel(page, "cxLabel18", QStringLiteral("Activity Level:")), 1, 2, 1, 2);
+    grid->addWidget(resultLabel(page, "cxLabel20", QStringLiteral("HB Total")), 2, 2, 1, 2);
+    grid->addWidget(newText(page, QStringLiteral("Mifflin-St Jeor Method")), 4, 2, 1, 2);
+    grid->addWidget(resultLabel(page, "cxLabel19", QStringLiteral("Activity Level:")), 5, 2, 1, 2);
+    grid->addWidget(resultLabel(page, "cxLabel21", QStringLiteral("MSJ Total:")), 6, 2, 1, 2);
+    for (const char* name : {"cxLabel18", "cxLabel19"})
+        labels_.value(QString::fromLatin1(name))->setWordWrap(true);
+    grid->setColumnMinimumWidth(1, 60);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget* TFrame6::buildBodyFatTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    int column = 1;
+    for (const char* method : {"Navy", "Army", "YMCA"})
+        grid->addWidget(newText(page, QString::fromLatin1(method)), 0, column++);
+    const struct {
+        const char* caption;
+        std::array<const char*, 3> names;
+    } rows[] = {
+        {"Body Fat %", {"cxLabel27", "cxLabel30", "cxLabel31"}},
+        {"Body Fat", {"cxLabel34", "cxLabel35", "cxLabel36"}},
+        {"Lean Body Mass %", {"cxLabel40", "cxLabel41", "cxLabel42"}},
+        {"Lean Body Mass", {"cxLabel43", "cxLabel44", "cxLabel45"}},
+    };
+    int row = 1;
+    for (const auto& r : rows) {
+        grid->addWidget(newText(page, QString::fromLatin1(r.caption)), row, 0);
+        for (int i = 0; i < 3; ++i)
+            grid->addWidget(resultLabel(page, r.names[size_t(i)], Blank3), row, i + 1);
+        ++row;
+    }
+    grid->addWidget(
+        newText(page, QStringLiteral("Normal Body Fat percentages for average men: 15-18%,   average "
+                                     "women: 22-25%  ")),
+        row++, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(4, 1);
+    return page;
+}
+
+QWidget* TFrame6::buildWaistHipTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(newText(page, QStringLiteral("Waist to Hip Ratio:")), 0, 0);
+    grid->addWidget(resultLabel(page, "cxLabel48", Blank4), 0, 1);
+    grid->addWidget(
+        newText(page, Dialogs::displayText(QStringLiteral(
+                          "Healthy Waist to Hip Ratios\r\nA healthy waist hip ratio for women is 0.7 or "
+                          "lower. \r\nA healthy ratio for men is 0.9 or lower. \r\nRatios above 0.8 for "
+                          "women and 0.95 for men are associated with obesity and \r\nare linked to "
+                          "greater risk for health complications and diseases. "))),
+        1, 0, 1, 3);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* TFrame6::buildGoalsTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    const QStringList heads = {QStringLiteral("Method"),
+                               QStringLiteral("Daily need"),
+                               QStringLiteral("Goal plan"),
+                               {},
+                               {},
+                               QStringLiteral("Goal calories per day")};
+    for (int i = 0; i < heads.size(); ++i)
+        grid->addWidget(newText(page, heads[i]), 0, i);
+    cxRadioButton1 = new QRadioButton(QStringLiteral("Choose me"), page);
+    cxRadioButton2 = new QRadioButton(QStringLiteral("Choose me"), page);
+    cxRadioButton3 = new QRadioButton(QStringLiteral("Choose me"), page);
+    const struct {
+        const char* method;
+        const char* need;
+        const char* plan;
+        const char* amount;
+        const char* goal;
+        QRadioButton* choice;
+        const char* choiceName;
+    } rows[] = {
+        {"METS", "Label7", "cxDBLabel1", "cxDBLabel2", "Label19", cxRadioButton1, "cxRadioButton1"},
+        {"Harris-Benedict", "Label11", "cxDBLabel3", "cxDBLabel4", "Label20", cxRadioButton2,
+         "cxRadioButton2"},
+        {"Mifflin-St Jeor", "Label15", "cxDBLabel5", "cxDBLabel6", "Label21", cxRadioButton3,
+         "cxRadioButton3"},
+    };
+    int row = 1;
+    for (const auto& r : rows) {
+        grid->addWidget(newText(page, QString::fromLatin1(r.method)), row, 0);
+        grid->addWidget(resultLabel(page, r.need, Zero), row, 1);
+        grid->addWidget(fieldLabel(page, r.plan, "PersonDB", "GoalPlan"), row, 2);
+        grid->addWidget(newText(page, QStringLiteral("by")), row, 3);
+        grid->addWidget(fieldLabel(page, r.amount, "PersonDB", "GoalPlanAmount"), row, 4);
+        grid->addWidget(resultLabel(page, r.goal, Zero), row, 5);
+        r.choice->setObjectName(QString::fromLatin1(r.choiceName));
+        grid->addWidget(r.choice, row, 6);
+        ++row;
+    }
+    cxRadioButton1->setChecked(true);
+
+    auto* current = new QHBoxLayout;
+    current->addWidget(newText(page, QStringLiteral("Your Current Calories Goal is: ")));
+    current->addWidget(fieldLabel(page, "cxDBLabel9", "PersonDB", "Calories_kcal"));
+    current->addWidget(newText(page, QStringLiteral("kcal ")));
+    current->addStretch();
+    grid->addLayout(current, row++, 0, 1, 7);
+    grid->addWidget(resultLabel(page, "cxLabel60", QStringLiteral("Pregnant or Breastfeeding?")), row++, 0, 1,
+                    7);
+    cxButton1 = ui::newButton(
+        page, QStringLiteral("cxButton1"), QStringLiteral("&Update"),
+        QStringLiteral("Clicking here will update the Nutritional Goals with your Goal Calories "
+                       "per day. \r\nIt also recalculates your protein, carbs and total fats "
+                       "Goal amounts."));
+    cxButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: yellow; }"));
+    cxButton1->hide();
+    grid->addWidget(cxButton1, row++, 0);
+    connect(cxButton1, &QPushButton::clicked, this, &TFrame6::cxButton1Click);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(7, 1);
+    return page;
+}
+
+QString TFrame6::labelText(const QString& name) const {
+    const QLabel* label = labels_.value(name);
+    return label ? label->text() : QString();
+}
+
+void TFrame6::setLabels(std::initializer_list<const char*> names, const QString& text) {
+    for (const char* name : names)
+        labels_.value(QString::fromLatin1(name))->setText(text);
+}
+
+void TFrame6::ResetResults() {
+    Chart3->chart().series(0).clear();
+    setLabels({"cxLabel3", "cxLabel10", "cxLabel12", "cxLabel23", "cxLabel25", "cxLabel27", "cxLabel30",
+               "cxLabel31", "cxLabel34", "cxLabel35", "cxLabel36", "cxLabel40", "cxLabel41", "cxLabel42",
+               "cxLabel43", "cxLabel44", "cxLabel45"},
+              Blank3);
+    setLabels({"Label176", "Label183", "Label195", "Label217", "Label219", "Label221", "Label4", "cxLabel20",
+               "cxLabel21"},
+              Zero);
+    setLabels({"cxLabel48", "Label7", "Label11", "Label15", "Label19", "Label20", "Label21"}, Blank4);
+    setLabels({"cxLabel60"}, {});
+    cxButton1->hide();
+    cxButton41->hide();
+}
+
+void TFrame6::settlePersonEdit() {
+    db::Table& person = dm_.PersonDB;
+    if (!person.editing()) return;
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "The Current Person has changes that are uncomitted. Do you want to save those changes?"))) {
+        person.cancel();
+        return;
+    }
+    try {
+        person.post();
+    } catch (const std::exception&) {
+        if (person.editing()) person.cancel();
+        say(QStringLiteral("Error trying to post to the people database.."));
+    }
+}
+
+void TFrame6::cxButton6Click() {
+    try {
+        settlePersonEdit();
+        const BodyInput input = readBodyInput(dm_);
+        if (rowDatesDiffer(input) &&
+            !Dialogs::instance().yesNo(QStringLiteral("The Date that the Body Weight was taken on is not the "
+                                                      "same date as the date that the Measurements "
+                                                      "were taken.\rIf these two dates are far apart, the "
+                                                      "results may not be as accurate as they could "
+                                                      "be. \rTo have accurate results, take the Body Weight "
+                                                      "and Measurements on the same day. \rAlso, if "
+                                                      "you add these results to the Vitalog, it will use the "
+                                                      "Body Weight date. \r\rDo you still want to "
+                                                      "continue anyway?"))) {
+            say(QStringLiteral("Cancelled."));
+            return;
+        }
+        const BodyResults results = calculateBodyComposition(input);
+        apply(results);
+        if (!results.message.isEmpty()) say(results.message);
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrame6::apply(const BodyResults& r) {
+    for (auto it = r.labels.cbegin(); it != r.labels.cend(); ++it)
+        labels_.value(it.key())->setText(it.value());
+    const std::pair<const std::optional<double>&, double&> values[] = {
+        {r.bmi, ResultBMI},           {r.bmrHB, ResultBMRHB},       {r.bmrMSJ, ResultBMRMSJ},
+        {r.dailyHB, ResultDailyHB},   {r.dailyMSJ, ResultDailyMSJ}, {r.metsKg, ResultMetsKg},
+        {r.fatNavy, ResultFatNavy},   {r.fatArmy, ResultFatArmy},   {r.fatYMCA, ResultFatYMCA},
+        {r.waistHip, ResultWaistHip}, {r.goalMETS, ResultGoalMETS}, {r.goalHB, ResultGoalHB},
+        {r.goalMSJ, ResultGoalMSJ},
+    };
+    for (const auto& [result, kept] : values)
+        if (result) kept = *result;
+    if (r.bmi) {
+        chart::Series& gauge = Chart3->chart().series(0);
+        gauge.clear();
+        gauge.add(*r.bmi, {}, QColor(0, 255, 0));
+        chart::LinePen pen = gauge.linePen();
+        pen.width = 2;
+        pen.colour = r.gaugeColour;
+        gauge.setLinePen(pen);
+    }
+    if (r.complete()) {
+        cxButton1->show();
+        cxButton41->show();
+    }
+}
+
+void TFrame6::cxButton1Click() {
+    try {
+        const char* chosen = cxRadioButton1->isChecked()   ? "Label19"
+                             : cxRadioButton2->isChecked() ? "Label20"
+                                                           : "Label21";
+        updateGoalCalories(dm_, labelText(QString::fromLatin1(chosen)));
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrame6::cxButton41Click() {
+    try {
+        VitalogResults results;
+        results.bmi = labelText(QStringLiteral("cxLabel3"));
+        results.bmrHB = labelText(QStringLiteral("cxLabel10"));
+        results.bmrMSJ = labelText(QStringLiteral("cxLabel12"));
+        results.bmrHBHourly = labelText(QStringLiteral("cxLabel23"));
+        results.bmrMSJHourly = labelText(QStringLiteral("cxLabel25"));
+        results.dailyMETS = labelText(QStringLiteral("Label4"));
+        results.dailyHB = labelText(QStringLiteral("cxLabel20"));
+        results.dailyMSJ = labelText(QStringLiteral("cxLabel21"));
+        results.fatNavy = ResultFatNavy;
+        results.fatArmy = ResultFatArmy;
+        results.fatYMCA = ResultFatYMCA;
+        results.waistHip = ResultWaistHip;
+        if (addResultsToVitalog(dm_, results)) cxButton41->hide();
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace pelmo::tracker

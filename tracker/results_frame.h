@@ -1,0 +1,77 @@
+// TFrame6 (Frame61): the body-composition results frame of the Progress Tracker and the People
+// window: "&Calculate", the six result tabs with the BMI gauge, "&Update" and "Add To Vitalog".
+#pragma once
+
+#include "datamodule/window_hooks.h"
+
+#include <QFrame>
+#include <QHash>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TDataModule2;
+
+namespace chart {
+class ChartView;
+}
+
+namespace pelmo::tracker {
+
+struct BodyResults;
+
+class TFrame6 : public QFrame, public hooks::ResultsFrameHooks {
+    Q_OBJECT
+public:
+    explicit TFrame6(TDataModule2& dm, QWidget* parent = nullptr);
+
+    // The results of the last runs: each run overwrites those it reaches; zero at creation.
+    double ResultBMI = 0, ResultBMRHB = 0, ResultBMRMSJ = 0, ResultDailyHB = 0, ResultDailyMSJ = 0,
+           ResultMetsKg = 0, ResultFatNavy = 0, ResultFatArmy = 0, ResultFatYMCA = 0, ResultWaistHip = 0,
+           ResultGoalMETS = 0, ResultGoalHB = 0, ResultGoalMSJ = 0;
+
+    // A result label's text by its component name ("cxLabel3"), as the progress report reads them.
+    QString labelText(const QString& name) const;
+
+    // Handlers
+    void cxButton6Click();  // "&Calculate"
+    void cxButton1Click();  // "&Update"
+    void cxButton41Click(); // "Add To Vitalog"
+
+    // hooks::ResultsFrameHooks
+    void ResetResults() override;
+
+private:
+    QWidget* buildTopPanel();
+    QWidget* buildBmiTab();
+    QWidget* buildBmrTab();
+    QWidget* buildDailyNeedsTab();
+    QWidget* buildBodyFatTab();
+    QWidget* buildWaistHipTab();
+    QWidget* buildGoalsTab();
+    QLabel* resultLabel(QWidget* parent, const char* name, const QString& designText);
+    QLabel* fieldLabel(QWidget* parent, const char* name, const char* table, const char* column);
+    void refreshFieldLabels();
+    void settlePersonEdit();
+    void apply(const BodyResults& results);
+    void setLabels(std::initializer_list<const char*> names, const QString& text);
+
+    TDataModule2& dm_;
+    QHash<QString, QLabel*> labels_;
+    struct FieldLabel {
+        QLabel* label;
+        const char* table;
+        const char* column;
+    };
+    std::vector<FieldLabel> fieldLabels_;
+    chart::ChartView* Chart3 = nullptr;
+    QPushButton* cxButton6 = nullptr;
+    QPushButton* cxButton41 = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QRadioButton* cxRadioButton1 = nullptr;
+    QRadioButton* cxRadioButton2 = nullptr;
+    QRadioButton* cxRadioButton3 = nullptr;
+};
+
+} // namespace pelmo::tracker
