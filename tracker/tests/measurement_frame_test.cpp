@@ -3,7 +3,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QApplication>
 #include <QDateEdit>

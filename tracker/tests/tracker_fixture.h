@@ -4,7 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
-#include "tools/mkdata/test_program_folder.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
