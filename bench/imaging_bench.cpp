@@ -1,0 +1,58 @@
+// A thumbnail decode of a 12-megapixel camera-like JPEG (maxSide 160, as the photo album's grid
+// asks for) against a full decode of the same bytes, reported as a ratio.
+#include "platform/imaging/jpeg.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Broad shapes and fine grain, so the file has the size and the detail of a photo (about 5 MB at
+// a camera's quality) rather than the few bytes of a flat test card.
+QByteArray cameraPicture() {
+    constexpr int kWidth = 4000, kHeight = 3000;
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    QRandomGenerator random(12);
+    for (int y = 0; y < kHeight; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const double shape = std::sin(x / 310.0) * std::cos(y / 170.0) + std::sin((x + y) / 90.0) * 0.4;
+            const int grain = int(random.bounded(48)) - 24;
+            row[3 * x] = uchar(std::clamp(int(128 + 90 * shape) + grain, 0, 255));
+            row[3 * x + 1] = uchar(std::clamp(int(110 + 70 * std::sin(y / 230.0)) + grain, 0, 255));
+            row[3 * x + 2] = uchar(std::clamp(int(100 - 60 * shape) + grain / 2, 0, 255));
+        }
+    }
+    return imaging::encodeJpeg(image, 92);
+}
+
+void BM_ThumbnailOf12MegapixelJpeg(benchmark::State& state) {
+    static const QByteArray bytes = cameraPicture();
+    double thumbnail = 0, full = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        const imaging::Picture small = imaging::decodeJpeg(bytes, 160);
+        thumbnail += seconds(start);
+        state.PauseTiming();
+        start = Clock::now();
+        const imaging::Picture whole = imaging::decodeJpeg(bytes);
+        full += seconds(start);
+        if (!small.ok() || !whole.ok()) state.SkipWithError("the picture did not decode");
+        state.ResumeTiming();
+    }
+    state.counters["file_mb"] = double(bytes.size()) / (1024 * 1024);
+    state.counters["full_ms"] = full * 1000 / double(state.iterations());
+    state.counters["ratio"] = thumbnail / full;
+    state.counters["limit"] = 0.3;
+}
+
+} // namespace
+
+BENCHMARK(BM_ThumbnailOf12MegapixelJpeg)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_MAIN();

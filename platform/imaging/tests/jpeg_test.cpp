@@ -1,0 +1,247 @@
+#include "platform/imaging/jpeg.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+using namespace imaging;
+
+namespace {
+
+QImage gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1), 96));
+    return image;
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue())});
+        }
+    return worst;
+}
+
+enum class Stream { Greyscale, Progressive, AdobeCmyk };
+
+// Streams the encoder does not make, written with libjpeg directly. `pixel` gives the samples of
+// one pixel in the stream's own colour space.
+QByteArray libjpegStream(Stream kind, int width, int height, const std::function<void(int, int, JSAMPLE*)>& pixel) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = kind == Stream::Greyscale ? 1 : kind == Stream::AdobeCmyk ? 4 : 3;
+    cinfo.in_color_space = kind == Stream::Greyscale ? JCS_GRAYSCALE : kind == Stream::AdobeCmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (kind == Stream::Progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(cinfo.input_components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < width; ++x) pixel(x, int(cinfo.next_scanline), &row[size_t(x * cinfo.input_components)]);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+TEST(Jpeg, EncodedPicturesDecodeAtTheirSizeWithinJpegTolerance) {
+    for (const QSize size : {QSize(64, 48), QSize(17, 9), QSize(1, 1)}) {
+        SCOPED_TRACE(size.width());
+        const QImage original = gradient(size.width(), size.height());
+        const QByteArray bytes = encodeJpeg(original);
+        EXPECT_EQ(jpegSize(bytes), size);
+        EXPECT_TRUE(isJpeg(bytes));
+        const Picture decoded = decodeJpeg(bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        EXPECT_EQ(decoded.image.size(), size);
+        EXPECT_EQ(decoded.image.format(), QImage::Format_RGB888);
+        EXPECT_LE(largestDifference(decoded.image, original), 16);
+    }
+    // A lower quality really is lower: fewer bytes.
+    EXPECT_LT(encodeJpeg(gradient(64, 48), 50).size(), encodeJpeg(gradient(64, 48)).size());
+    EXPECT_TRUE(encodeJpeg(QImage()).isEmpty());
+}
+
+TEST(Jpeg, OtherStreamKindsDecodeToRgb) {
+    struct Case {
+        const char* name;
+        Stream kind;
+        std::function<void(int, int, JSAMPLE*)> pixel;
+        QColor expected; // at (5, 5)
+    };
+    const Case cases[] = {
+        {"greyscale", Stream::Greyscale, [](int, int, JSAMPLE* p) { p[0] = 200; }, QColor(200, 200, 200)},
+        {"progressive", Stream::Progressive,
+         [](int, int, JSAMPLE* p) {
+             p[0] = 220;
+             p[1] = 40;
+             p[2] = 90;
+         },
+         QColor(220, 40, 90)},
+        // Adobe's inverted inks: full magenta and yellow, no cyan, no black.
+        {"Adobe CMYK", Stream::AdobeCmyk,
+         [](int, int, JSAMPLE* p) {
+             p[0] = 255;
+             p[1] = 0;
+             p[2] = 0;
+             p[3] = 255;
+         },
+         QColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = libjpegStream(c.kind, 40, 30, c.pixel);
+        EXPECT_TRUE(isJpeg(bytes));
+        const Picture decoded = decodeJpeg(bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        EXPECT_EQ(decoded.image.size(), QSize(40, 30));
+        EXPECT_EQ(decoded.image.format(), QImage::Format_RGB888);
+        const QColor got = decoded.image.pixelColor(5, 5);
+        EXPECT_NEAR(got.red(), c.expected.red(), 4);
+        EXPECT_NEAR(got.green(), c.expected.green(), 4);
+        EXPECT_NEAR(got.blue(), c.expected.blue(), 4);
+    }
+}
+
+TEST(Jpeg, DamagedStreamsGiveAnErrorNeverACrash) {
+    // Noise makes the entropy data long enough that half the file is half the rows.
+    QImage noisy = gradient(256, 256);
+    QRandomGenerator random(23);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixelColor(x, y, QColor::fromRgb(noisy.pixel(x, y) ^ (random.generate() & 0x1f1f1f)));
+    const QByteArray valid = encodeJpeg(noisy);
+
+    QByteArray garbage(4096, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
+    QByteArray garbageAfterStart = garbage;
+    garbageAfterStart[0] = char(0xFF);
+    garbageAfterStart[1] = char(0xD8);
+
+    QByteArray huge = valid;
+    const qsizetype frame = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const qsizetype at : {frame + 5, frame + 7}) { // height, then width: 65,000 each
+        huge[at] = char(0xFD);
+        huge[at + 1] = char(0xE8);
+    }
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool keepsRows; // for display, the rows before the damage
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), false},
+        {"first 100 bytes", valid.left(100), false},
+        {"random bytes", garbage, false},
+        {"random bytes after a start marker", garbageAfterStart, false},
+        {"header claiming 65,000 x 65,000 pixels", huge, false},
+        {"cut in the middle", valid.left(valid.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(isJpeg(c.bytes));
+        for (const int maxSide : {0, 160}) {
+            const Picture decoded = decodeJpeg(c.bytes, maxSide);
+            EXPECT_FALSE(decoded.ok());
+            EXPECT_FALSE(decoded.error.isEmpty());
+            EXPECT_EQ(decoded.image.isNull(), !c.keepsRows);
+        }
+    }
+
+    EXPECT_EQ(jpegSize(huge), QSize(65000, 65000));
+    EXPECT_TRUE(decodeJpeg(huge).error.contains(QStringLiteral("too large")));
+    const Picture half = decodeJpeg(valid.left(valid.size() / 2));
+    const QImage whole = decodeJpeg(valid).image;
+    EXPECT_EQ(half.image.size(), whole.size());
+    EXPECT_EQ(half.image.copy(0, 0, 256, 64), whole.copy(0, 0, 256, 64));
+    EXPECT_NE(half.image, whole);
+}
+
+TEST(Jpeg, ThumbnailsDecodeAtTheSmallestScaleThatCoversTheSide) {
+    struct Case {
+        QSize picture;
+        int maxSide;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{1600, 1200}, 100, {200, 150}},   {{1600, 1200}, 160, {200, 150}},   {{1600, 1200}, 201, {400, 300}},
+        {{1600, 1200}, 800, {800, 600}},   {{1600, 1200}, 801, {1600, 1200}}, {{1600, 1200}, 5000, {1600, 1200}},
+        {{1600, 1200}, 0, {1600, 1200}},   {{1200, 1600}, 100, {150, 200}},   {{30, 20}, 100, {30, 20}},
+    };
+    QHash<QPair<int, int>, QByteArray> streams;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxSide);
+        QByteArray& bytes = streams[{c.picture.width(), c.picture.height()}];
+        if (bytes.isEmpty()) bytes = encodeJpeg(gradient(c.picture.width(), c.picture.height()));
+        const Picture decoded = decodeJpeg(bytes, c.maxSide);
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        EXPECT_EQ(decoded.image.size(), c.expected);
+    }
+}
+
+TEST(Bitmap, ReadsBitmapsOnly) {
+    QTemporaryDir dir;
+    const QImage original = gradient(33, 21);
+    const QString bitmap = dir.filePath(QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(original.save(bitmap, "BMP"));
+    const Picture read = readBitmapFile(bitmap);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(largestDifference(read.image, original), 0);
+    EXPECT_TRUE(isJpeg(encodeJpeg(read.image)));
+
+    const QString renamedPng = dir.filePath(QStringLiteral("renamed.bmp"));
+    ASSERT_TRUE(original.save(renamedPng, "PNG"));
+    // A bitmap header claiming 65,000 x 65,000 pixels of 24 bits, and nothing after it.
+    QByteArray header(54, '\0');
+    auto put = [&header](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 65000, 4);
+    put(22, 65000, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header);
+    file.close();
+
+    for (const QString& path : {renamedPng, huge, dir.filePath(QStringLiteral("missing.bmp"))}) {
+        SCOPED_TRACE(path.toStdString());
+        const Picture refused = readBitmapFile(path);
+        EXPECT_TRUE(refused.image.isNull());
+        EXPECT_FALSE(refused.error.isEmpty());
+    }
+}
