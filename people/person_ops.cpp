@@ -172,24 +172,6 @@ bool alreadythere(db::DataSet& personDB, const QString& name) {
     return false;
 }
 
-void settlePersonEdit(db::DataSet& personDB, Settle variant) {
-    if (!personDB.editing()) return;
-    const bool saveIt = Dialogs::instance().yesNo(
-        variant == Settle::BeforeTracker
-            ? "The People table has changes that are uncomitted. Do you want to save those changes?"
-            : "The Current Person has changes that are uncomitted. Do you want to save those changes?");
-    if (!saveIt) {
-        personDB.cancel();
-        return;
-    }
-    try {
-        personDB.post();
-    } catch (const std::exception&) {
-        if (personDB.editing()) personDB.cancel();
-        if (variant == Settle::ForReport) say("Error trying to post to the people database..");
-    }
-}
-
 bool ChangeName(TDataModule2& dm, const QString& mode) {
     Dialogs& dialogs = Dialogs::instance();
     const bool adding = mode == QLatin1String("new");

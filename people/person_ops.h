@@ -1,4 +1,6 @@
 #pragma once
+#include "common/person_edit.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -32,14 +34,6 @@ QString reservedNameMessage(const QString& name);
 // Whether some person's name equals `name` without regard to letter case. The current row and the
 // table's controls are restored afterwards.
 bool alreadythere(db::DataSet& personDB, const QString& name);
-
-// Settling a pending PersonDB edit before leaving the person or opening another window.
-enum class Settle {
-    BeforeLeaving, // window close, page change, import/export: a failing post is cancelled silently
-    ForReport,     // CheckPeopleState: a failing post is cancelled and reported
-    BeforeTracker, // the tracker and album buttons: asks about "The People table"
-};
-void settlePersonEdit(db::DataSet& personDB, Settle variant);
 
 // The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
 // and, for a rename, the new name in every table. True when a name was stored.

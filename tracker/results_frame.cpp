@@ -1,5 +1,6 @@
 #include "tracker/results_frame.h"
 
+#include "common/person_edit.h"
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
@@ -346,25 +347,9 @@ void TFrame6::ResetResults() {
     cxButton41->hide();
 }
 
-void TFrame6::settlePersonEdit() {
-    db::Table& person = dm_.PersonDB;
-    if (!person.editing()) return;
-    if (!Dialogs::instance().yesNo(QStringLiteral(
-            "The Current Person has changes that are uncomitted. Do you want to save those changes?"))) {
-        person.cancel();
-        return;
-    }
-    try {
-        person.post();
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        say(QStringLiteral("Error trying to post to the people database.."));
-    }
-}
-
 void TFrame6::cxButton6Click() {
     try {
-        settlePersonEdit();
+        people::settlePersonEdit(dm_.PersonDB, people::Settle::ForReport);
         const BodyInput input = readBodyInput(dm_);
         if (rowDatesDiffer(input) &&
             !Dialogs::instance().yesNo(QStringLiteral("The Date that the Body Weight was taken on is not the "

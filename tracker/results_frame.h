@@ -53,7 +53,6 @@ private:
     QLabel* resultLabel(QWidget* parent, const char* name, const QString& designText);
     QLabel* fieldLabel(QWidget* parent, const char* name, const char* table, const char* column);
     void refreshFieldLabels();
-    void settlePersonEdit();
     void apply(const BodyResults& results);
     void setLabels(std::initializer_list<const char*> names, const QString& text);
 

@@ -1,0 +1,19 @@
+#pragma once
+// Settling the People table's pending edit before the current person is left, another window opens
+// or a calculation reads the person's stored values: a Yes/No question, Yes posts (a failing post is
+// cancelled), No cancels.
+
+namespace db {
+class DataSet;
+}
+
+namespace pelmo::people {
+
+enum class Settle {
+    BeforeLeaving, // window close, page change, import/export: a failing post is cancelled silently
+    ForReport,     // CheckPeopleState, the body calculation: a failing post is cancelled and reported
+    BeforeTracker, // the tracker and album buttons: asks about "The People table"
+};
+void settlePersonEdit(db::DataSet& personDB, Settle variant);
+
+} // namespace pelmo::people
