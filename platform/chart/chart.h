@@ -174,7 +174,9 @@ struct Axis {
     QString dateTimeFormat = QStringLiteral("dd/mm/yyyy"); // date picture of ui::Formats
     QString valueFormat = QStringLiteral("#,##0.###");
     AxisLabels labels = AxisLabels::Auto;
+    bool labelsVisible = true;
     int labelAngle = 0; // degrees counter-clockwise
+    bool grid = true; // a line across the plot at every label
     QString title;
     bool operator==(const Axis&) const = default;
 };

@@ -245,7 +245,9 @@ template <typename IO, typename A> void axisFields(IO& io, const std::string& p,
     io.field(p + ".date_time_format", a.dateTimeFormat);
     io.field(p + ".value_format", a.valueFormat);
     io.field(p + ".labels", a.labels, kAxisLabels);
+    io.field(p + ".labels_visible", a.labelsVisible);
     io.field(p + ".label_angle", a.labelAngle);
+    io.field(p + ".grid", a.grid);
     io.field(p + ".title", a.title);
 }
 

@@ -438,8 +438,9 @@ struct Painter {
         std::vector<Tick> vTicks =
             ticksFor(vAxis, d.horizontal, vMin, vMax, plot.height() - 3 * fm.height(), vLabelPx);
         double leftW = 0;
-        for (const Tick& t : vTicks)
-            leftW = std::max(leftW, labelExtent(fm, t.text, vAxis.labelAngle).width());
+        if (vAxis.labelsVisible)
+            for (const Tick& t : vTicks)
+                leftW = std::max(leftW, labelExtent(fm, t.text, vAxis.labelAngle).width());
         plot.setLeft(plot.left() + leftW + kTick + 2);
         double sampleW = fm.horizontalAdvance(QStringLiteral("00000000"));
         if (hAxis.dateTime)
@@ -448,8 +449,9 @@ struct Painter {
         const double hLabelPx = (hAxis.labelAngle % 180 != 0 ? fm.height() : sampleW) * 1.4;
         std::vector<Tick> hTicks = ticksFor(hAxis, !d.horizontal, hMin, hMax, plot.width(), hLabelPx);
         double bottomH = 0;
-        for (const Tick& t : hTicks)
-            bottomH = std::max(bottomH, labelExtent(fm, t.text, hAxis.labelAngle).height());
+        if (hAxis.labelsVisible)
+            for (const Tick& t : hTicks)
+                bottomH = std::max(bottomH, labelExtent(fm, t.text, hAxis.labelAngle).height());
         plot.setBottom(plot.bottom() - bottomH - kTick - 2);
         if (plot.width() < 10 || plot.height() < 10) return;
         layout.plot = plot;
@@ -459,20 +461,24 @@ struct Painter {
 
         if (chart.backWallColour().isValid()) p.fillRect(plot, chart.backWallColour());
         p.setPen(QPen(kGrid, 1));
-        for (const Tick& t : hTicks)
-            p.drawLine(QPointF(px(t.value), plot.top()), QPointF(px(t.value), plot.bottom()));
-        for (const Tick& t : vTicks)
-            p.drawLine(QPointF(plot.left(), py(t.value)), QPointF(plot.right(), py(t.value)));
+        if (hAxis.grid)
+            for (const Tick& t : hTicks)
+                p.drawLine(QPointF(px(t.value), plot.top()), QPointF(px(t.value), plot.bottom()));
+        if (vAxis.grid)
+            for (const Tick& t : vTicks)
+                p.drawLine(QPointF(plot.left(), py(t.value)), QPointF(plot.right(), py(t.value)));
         p.setPen(QPen(Qt::black, 1));
         for (const Tick& t : hTicks) {
             const double x = px(t.value);
             p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
-            drawLabel(p, t.text, QPointF(x, plot.bottom() + kTick + 1), hAxis.labelAngle, Qt::AlignTop);
+            if (hAxis.labelsVisible)
+                drawLabel(p, t.text, QPointF(x, plot.bottom() + kTick + 1), hAxis.labelAngle, Qt::AlignTop);
         }
         for (const Tick& t : vTicks) {
             const double y = py(t.value);
             p.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
-            drawLabel(p, t.text, QPointF(plot.left() - kTick - 2, y), vAxis.labelAngle, Qt::AlignRight);
+            if (vAxis.labelsVisible)
+                drawLabel(p, t.text, QPointF(plot.left() - kTick - 2, y), vAxis.labelAngle, Qt::AlignRight);
         }
         if (!hAxis.title.isEmpty())
             p.drawText(QRectF(plot.left(), area.bottom() - kPad - titleH, plot.width(), titleH),

@@ -32,10 +32,12 @@ Chart customised() {
     bottom.dateTimeFormat = QStringLiteral("hh:mm ampm");
     bottom.labels = AxisLabels::Values;
     bottom.labelAngle = 90;
+    bottom.grid = false;
     bottom.title = QStringLiteral("Date");
     c.setBottomAxis(bottom);
     Axis left;
     left.visible = false;
+    left.labelsVisible = false;
     left.valueFormat = QStringLiteral("0.##");
     c.setLeftAxis(left);
     c.setBackColour(QColor(1, 2, 3));

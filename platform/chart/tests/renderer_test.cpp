@@ -160,3 +160,29 @@ TEST(ChartRenderer, PrintsIntoAPdfInsideItsMargins) {
     EXPECT_EQ(page.pixelColor(160, 320), QColor(10, 20, 30));
     EXPECT_EQ(page.pixelColor(840, 680), QColor(10, 20, 30));
 }
+
+TEST(ChartRenderer, AxisGridLinesAndLabelsFollowTheirSwitches) {
+    const QColor grid(220, 220, 220);
+    Chart c = chartOf(SeriesKind::Bar);
+    QImage image(480, 320, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const Layout shown = render(c, painter, QRectF(0, 0, 480, 320));
+    painter.end();
+    EXPECT_GT(pixelsNear(image, grid, 0), 200);
+
+    for (auto set : {&Chart::setLeftAxis, &Chart::setBottomAxis}) {
+        Axis a;
+        a.grid = false;
+        a.labelsVisible = false;
+        (c.*set)(a);
+    }
+    image.fill(Qt::white);
+    painter.begin(&image);
+    const Layout hidden = render(c, painter, QRectF(0, 0, 480, 320));
+    painter.end();
+    EXPECT_LT(pixelsNear(image, grid, 0), 20); // antialiased edges may touch the shade
+    // Without labels the plot takes the room they had.
+    EXPECT_LT(hidden.plot.left(), shown.plot.left());
+    EXPECT_GT(hidden.plot.bottom(), shown.plot.bottom());
+}

@@ -1,0 +1,154 @@
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_editor.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace chart;
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+Chart twoBarSeries() {
+    Chart c;
+    c.setName(QStringLiteral("Chart1"));
+    c.setTitleText(QStringLiteral("Old title"));
+    Series& totals = c.addSeries(SeriesKind::HorizBar, QStringLiteral("Series1"));
+    totals.setColour(QColor(0, 0, 255));
+    totals.setMarksVisible(true);
+    totals.add(3, QStringLiteral("Protein g"));
+    Series& goals = c.addSeries(SeriesKind::HorizBar, QStringLiteral("Series2"));
+    goals.add(5, QStringLiteral("Protein g"));
+    return c;
+}
+
+template <typename T> T* child(QWidget& editor, const char* name) {
+    T* w = editor.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+class ChartEditorTest : public ::testing::Test {
+protected:
+    void TearDown() override { pelmo::ui::Dialogs::setInstance(nullptr); }
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+};
+
+} // namespace
+
+TEST_F(ChartEditorTest, EachBoxChangesTheCopyOnly) {
+    const struct {
+        const char* what;
+        std::function<void(ChartEditor&)> edit;
+        std::function<bool(const Chart&)> changed;
+    } cases[] = {
+        {"title text",
+         [](ChartEditor& e) { child<QPlainTextEdit>(e, "titleText")->setPlainText("Line 1\nLine 2"); },
+         [](const Chart& c) {
+             return c.title().text == QStringList{"Line 1", "Line 2"};
+         }},
+        {"title hidden", [](ChartEditor& e) { child<QCheckBox>(e, "titleVisible")->setChecked(false); },
+         [](const Chart& c) { return !c.title().visible; }},
+        {"legend at the bottom",
+         [](ChartEditor& e) {
+             child<QCheckBox>(e, "legendVisible")->setChecked(false);
+             child<QComboBox>(e, "legendPosition")->setCurrentText("Bottom");
+         },
+         [](const Chart& c) { return !c.legend().visible && c.legend().position == LegendPosition::Bottom; }},
+        {"bottom axis fixed",
+         [](ChartEditor& e) {
+             child<QCheckBox>(e, "bottomAxisAutomatic")->setChecked(false);
+             child<QDoubleSpinBox>(e, "bottomAxisMinimum")->setValue(-2);
+             child<QDoubleSpinBox>(e, "bottomAxisMaximum")->setValue(250.5);
+         },
+         [](const Chart& c) {
+             const Axis& a = c.bottomAxis();
+             return !a.automatic && a.minimum == -2 && a.maximum == 250.5 && c.leftAxis().automatic;
+         }},
+        {"left axis bare",
+         [](ChartEditor& e) {
+             child<QCheckBox>(e, "leftAxisLabels")->setChecked(false);
+             child<QCheckBox>(e, "leftAxisGrid")->setChecked(false);
+             child<QCheckBox>(e, "leftAxisVisible")->setChecked(false);
+             child<QLineEdit>(e, "leftAxisTitle")->setText("Nutrient");
+         },
+         [](const Chart& c) {
+             const Axis& a = c.leftAxis();
+             return !a.labelsVisible && !a.grid && !a.visible && a.title == "Nutrient" && c.bottomAxis().grid;
+         }},
+        {"second series",
+         [](ChartEditor& e) {
+             child<QListWidget>(e, "seriesList")->setCurrentRow(1);
+             child<QLineEdit>(e, "seriesTitle")->setText("Goals");
+             child<QCheckBox>(e, "seriesVisible")->setChecked(false);
+             child<QCheckBox>(e, "marksVisible")->setChecked(true);
+             child<QComboBox>(e, "marksStyle")->setCurrentText("Label and Value");
+         },
+         [](const Chart& c) {
+             const Series& s = c.series(1);
+             return s.title() == "Goals" && !s.isActive() && s.marks().visible &&
+                    s.marks().style == MarksStyle::LabelValue && c.series(0).title().isEmpty() &&
+                    s.count() == 1;
+         }},
+        {"first series marks off",
+         [](ChartEditor& e) { child<QCheckBox>(e, "marksVisible")->setChecked(false); },
+         [](const Chart& c) { return !c.series(0).marks().visible && c.series(0).isActive(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Chart original = twoBarSeries();
+        ChartEditor editor(original);
+        c.edit(editor);
+        EXPECT_TRUE(c.changed(editor.chart()));
+        EXPECT_FALSE(editor.chart().sameDesign(original));
+        EXPECT_TRUE(original.sameDesign(twoBarSeries()));
+    }
+}
+
+TEST_F(ChartEditorTest, FontAndColourComeFromTheDialogService) {
+    ChartEditor editor(twoBarSeries());
+    QFont big(QStringLiteral("DejaVu Serif"), 18);
+    dialogs.answerFont(big);
+    child<QPushButton>(editor, "titleFont")->click();
+    EXPECT_EQ(editor.chart().title().font, big);
+    dialogs.answerFont(std::nullopt); // cancelled: the font stays
+    child<QPushButton>(editor, "titleFont")->click();
+    EXPECT_EQ(editor.chart().title().font, big);
+
+    child<QListWidget>(editor, "seriesList")->setCurrentRow(1);
+    dialogs.answerColor(QColor(0, 255, 0));
+    child<QPushButton>(editor, "seriesColour")->click();
+    EXPECT_EQ(dialogs.lastColorPreset(), QColor(255, 0, 0)); // preset with the series' own colour
+    EXPECT_EQ(editor.chart().series(1).colour(), QColor(0, 255, 0));
+    EXPECT_EQ(editor.chart().series(0).colour(), QColor(0, 0, 255));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+TEST_F(ChartEditorTest, OkAppliesTheCopyAndCancelKeepsTheChart) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Chart chart = twoBarSeries();
+        int changes = 0;
+        chart.setChangeListener([&changes] { ++changes; });
+        QTimer::singleShot(0, [ok] {
+            auto* editor = qobject_cast<ChartEditor*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->findChild<QLineEdit*>("bottomAxisTitle")->setText("Amount");
+            editor->findChild<QPushButton*>(ok ? "ok" : "cancel")->click();
+        });
+        EXPECT_EQ(editChart(chart), ok);
+        EXPECT_EQ(chart.bottomAxis().title, ok ? "Amount" : "");
+        EXPECT_EQ(changes, ok ? 1 : 0);
+        EXPECT_EQ(chart.series(0).count(), 1); // the points stay
+    }
+}
