@@ -6,6 +6,7 @@
 #include "app/main_window_widgets.h"
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
+#include "app/totals_graph.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -450,6 +451,22 @@ void TForm1::ShowPies1Click() {
 
 void TForm1::Totals1Click() {
     applyBottomPanel(ViewSwitch::TotalsGrid);
+}
+
+void TForm1::ShowGraph2Click() {
+    if (!Totals1->isChecked()) Totals1->trigger();
+    TotalsGraphOpen = 0;
+    const auto graph = std::make_unique<TForm4TotalG>(this);
+    setTotalsGraph(graph.get());
+    // However the window ends, nothing reaches it through the holder or the flag afterwards.
+    struct Release {
+        TForm1& window;
+        ~Release() {
+            window.setTotalsGraph(nullptr);
+            TotalsGraphOpen = 0;
+        }
+    } release{*this};
+    graph->exec();
 }
 
 void TForm1::Image2DblClick() {

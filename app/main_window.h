@@ -126,6 +126,8 @@ public:
     void Button5Click();
     void ShowPies1Click();
     void Totals1Click();
+    // "Totals &Graph": the Totals Graph window, held in TotalsGraph() while it is open.
+    void ShowGraph2Click();
     void Image2DblClick();
     void ShowGraph1Click();
     void AutoFitTotalsGrid1Click();

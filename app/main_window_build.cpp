@@ -170,7 +170,8 @@ void TForm1::createMenus() {
     Totals1 =
         ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
                    &TForm1::Totals1Click);
-    addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals &Graph"));
+    ownCommand(addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals &Graph")),
+               &TForm1::ShowGraph2Click);
 
     // A menu bar item without a menu.
     QAction* importExport = bar->addAction(QStringLiteral("&Import/Export"));

@@ -1,0 +1,343 @@
+#include "app/totals_graph.h"
+
+#include "app/main_window_widgets.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_dialogs.h"
+#include "platform/chart/chart_editor.h"
+#include "platform/chart/chart_file.h"
+#include "platform/chart/chart_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <functional>
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+// One chart of the window, in page order (the order the chart files are read and written in).
+struct ChartDesign {
+    int n;                 // Chart<n>, its file number and its pop-up menu PopupMenu<n>
+    const char* editItem;  // "Edit Chart"
+    const char* printItem; // "Print Preview"
+    const char* first;     // the totals series
+    const char* second;    // the goals series
+    bool renameLoaded;     // a design read from a file takes these series names
+};
+constexpr ChartDesign Designs[] = {
+    {1, "EditChart1", "PrintPreview2", "Series1", "Series2", false},
+    {2, "MenuItem1", "MenuItem2", "HorizBarSeries2", "HorizBarSeries3", false},
+    {8, "EditChart2", "PrintPreview3", "HorizBarSeries8", "HorizBarSeries14", false},
+    {3, "MenuItem6", "MenuItem7", "HorizBarSeries4", "HorizBarSeries9", true},
+    {4, "MenuItem11", "MenuItem12", "HorizBarSeries5", "HorizBarSeries10", true},
+    {5, "MenuItem16", "MenuItem17", "HorizBarSeries6", "HorizBarSeries11", true},
+    {6, "MenuItem21", "MenuItem22", "HorizBarSeries7", "HorizBarSeries12", true},
+    {7, "MenuItem26", "MenuItem27", "HorizBarSeries1", "HorizBarSeries13", true},
+};
+
+const QString ResetMessage = QStringLiteral("Closing the Totals Graph Window now.. \rDefaults will display "
+                                            "next time you open the Totals Graph window.");
+
+// A command's failure is said and the window stays usable.
+void guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    }
+}
+
+// The design the window is built with: the totals bars with their values as marks, the goal bars
+// beside them, a title line that the drawing fills and a legend telling the two apart.
+void builtInDesign(chart::Chart& chart, const ChartDesign& d) {
+    chart::Chart design;
+    design.setName(QStringLiteral("Chart%1").arg(d.n));
+    chart::Legend legend = design.legend();
+    legend.position = chart::LegendPosition::Bottom;
+    design.setLegend(legend);
+    chart::Series& totals = design.addSeries(chart::SeriesKind::HorizBar, QString::fromLatin1(d.first));
+    totals.setTitle(QStringLiteral("Totals"));
+    totals.setColour(QColor(0, 0, 255));
+    totals.setMarksVisible(true);
+    chart::Series& goals = design.addSeries(chart::SeriesKind::HorizBar, QString::fromLatin1(d.second));
+    goals.setTitle(QStringLiteral("Goals"));
+    goals.setColour(QColor(0, 255, 0));
+    chart = design;
+}
+
+// The drawing fills the first two series with horizontal bars; a design without them is not one of
+// this window's.
+bool fitsTheDrawing(const chart::Chart& chart) {
+    return chart.seriesCount() >= 2 && chart.series(0).kind() == chart::SeriesKind::HorizBar &&
+           chart.series(1).kind() == chart::SeriesKind::HorizBar;
+}
+
+} // namespace
+
+TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form4TotalG"));
+    setWindowTitle(QStringLiteral("Totals Graph"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setSizeGripEnabled(true);
+    resize(860, 760);
+    TDataModule2& m = *DataModule2;
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* options = MainMenu1->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("Options1"));
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                             void (TForm4TotalG::*run)()) {
+        QAction* action = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, run] { guarded([this, run] { (this->*run)(); }); });
+        return action;
+    };
+    PrintPreview1 =
+        item(options, "PrintPreview1", QStringLiteral("&Print Preview"), &TForm4TotalG::PrintPreview1Click);
+    HideMarks1 = item(options, "HideMarks1", QStringLiteral("&Hide Marks"), &TForm4TotalG::HideMarks1Click);
+    HideMarks1->setCheckable(true);
+    ResetAllChartstoDefault1 =
+        item(options, "ResetAllChartstoDefault1", QStringLiteral("Reset All Charts to Defaults"),
+             &TForm4TotalG::ResetAllChartstoDefault1Click);
+    Exit1 = item(nullptr, "Exit1", QStringLiteral("E&xit"), &TForm4TotalG::Exit1Click);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    DBNavigator1 = new grid::Navigator(Panel1);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    // Only moving: the totals rows are the totals engine's output, rebuilt at its next run.
+    DBNavigator1->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                             grid::Navigator::Last | grid::Navigator::Refresh);
+    const std::pair<grid::Navigator::Button, const char*> hints[] = {
+        {grid::Navigator::First, "First record in the Totals Grid"},
+        {grid::Navigator::Prior, "Prior record in the Totals Grid"},
+        {grid::Navigator::Next, "Next record in the Totals Grid"},
+        {grid::Navigator::Last, "Last record in the Totals Grid"},
+        {grid::Navigator::Refresh, "Refresh data"},
+    };
+    for (const auto& [button, hint] : hints)
+        DBNavigator1->button(button)->setToolTip(QString::fromLatin1(hint));
+    DBNavigator1->setDataSource(&m.DxTotals_DS);
+    connect(DBNavigator1, &grid::Navigator::error, this,
+            [](const QString& message) { Dialogs::instance().error(message); });
+    const auto text = [this](const char* name, db::DataSource* source, const char* field) {
+        auto* label = new pelmo::app::DBText(source, QString::fromLatin1(field), Panel1);
+        label->setObjectName(QString::fromLatin1(name));
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        return label;
+    };
+    DBText1 = text("DBText1", &m.DxTotals_DS, "meal");
+    DBText2 = text("DBText2", &m.PersonDay_DS, "Person");
+    DBText3 = text("DBText3", &m.PersonDay_DS, "Day");
+    auto* header = new QHBoxLayout(Panel1);
+    header->setContentsMargins(4, 2, 4, 2);
+    header->addWidget(DBNavigator1);
+    header->addSpacing(12);
+    for (QLabel* label : {DBText1, DBText2, DBText3}) {
+        header->addWidget(label);
+        header->addSpacing(12);
+    }
+    header->addStretch();
+
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    const auto newChart = [](int n) {
+        auto* view = new chart::ChartView;
+        view->setObjectName(QStringLiteral("Chart%1").arg(n));
+        return view;
+    };
+    const auto parts = [this](const char* name, const QString& caption) {
+        auto* inner = new QTabWidget(cxPageControl1);
+        inner->setObjectName(QString::fromLatin1(name));
+        cxPageControl1->addTab(inner, caption);
+        return inner;
+    };
+    Chart1 = newChart(1);
+    cxPageControl1->addTab(Chart1, QStringLiteral("&Basic"));
+    cxPageControl2 = parts("cxPageControl2", QStringLiteral("&Vitamins"));
+    Chart2 = newChart(2);
+    cxPageControl2->addTab(Chart2, QStringLiteral("Part 1"));
+    Chart8 = newChart(8);
+    cxPageControl2->addTab(Chart8, QStringLiteral("Part 2"));
+    Chart3 = newChart(3);
+    cxPageControl1->addTab(Chart3, QStringLiteral("&Minerals"));
+    Chart4 = newChart(4);
+    cxPageControl1->addTab(Chart4, QStringLiteral("&Amino Acids"));
+    cxPageControl3 = parts("cxPageControl3", QStringLiteral("&Fatty Acids"));
+    Chart5 = newChart(5);
+    cxPageControl3->addTab(Chart5, QStringLiteral("&Part 1"));
+    Chart6 = newChart(6);
+    cxPageControl3->addTab(Chart6, QStringLiteral("Par&t 2"));
+    Chart7 = newChart(7);
+    cxPageControl1->addTab(Chart7, QStringLiteral("&Other"));
+
+    const std::array<chart::ChartView*, 8> views = charts();
+    for (size_t i = 0; i < views.size(); ++i) {
+        const ChartDesign& d = Designs[i];
+        chart::ChartView* view = views[i];
+        builtInDesign(view->chart(), d);
+        auto* popup = new QMenu(this);
+        popup->setObjectName(QStringLiteral("PopupMenu%1").arg(d.n));
+        QAction* edit = popup->addAction(QStringLiteral("Edit Chart"));
+        edit->setObjectName(QString::fromLatin1(d.editItem));
+        connect(edit, &QAction::triggered, this,
+                [this, view] { guarded([this, view] { EditChart(view); }); });
+        QAction* print = popup->addAction(QStringLiteral("Print Preview"));
+        print->setObjectName(QString::fromLatin1(d.printItem));
+        connect(print, &QAction::triggered, this, [this] { guarded([this] { PrintPreview1Click(); }); });
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [view, popup](const QPoint& at) { popup->popup(view->mapToGlobal(at)); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(Panel1);
+    layout->addWidget(cxPageControl1, 1);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    FormStorage1->addChecked(HideMarks1);
+    FormCreate();
+}
+
+TForm4TotalG::~TForm4TotalG() = default;
+
+std::array<chart::ChartView*, 8> TForm4TotalG::charts() const {
+    return {Chart1, Chart2, Chart8, Chart3, Chart4, Chart5, Chart6, Chart7};
+}
+
+pelmo::NutrientChartPages TForm4TotalG::TotalsChartPages() {
+    pelmo::NutrientChartPages pages{};
+    const std::array<chart::ChartView*, 8> views = charts();
+    for (size_t i = 0; i < views.size(); ++i)
+        pages[i] = &views[i]->chart();
+    return pages;
+}
+
+QString TForm4TotalG::chartFilePath(int n) {
+    return pelmo::ui::ProgramFolder::filePath(QStringLiteral("pmTotalChrt") + QString::number(n) +
+                                              QStringLiteral("146.tee"));
+}
+
+void TForm4TotalG::FormCreate() {
+    const std::array<chart::ChartView*, 8> views = charts();
+    for (size_t i = 0; i < views.size(); ++i) {
+        const ChartDesign& d = Designs[i];
+        const QString path = chartFilePath(d.n);
+        if (!QFile::exists(path)) continue;
+        chart::Chart loaded;
+        if (!chart::loadChartFile(loaded, path) || !fitsTheDrawing(loaded)) {
+            Dialogs::instance().error(QStringLiteral("Could not load Chart%1 from ").arg(d.n) + path);
+            continue;
+        }
+        loaded.setName(QStringLiteral("Chart%1").arg(d.n));
+        if (d.renameLoaded) {
+            loaded.series(0).setName(QString::fromLatin1(d.first));
+            loaded.series(1).setName(QString::fromLatin1(d.second));
+        }
+        views[i]->chart() = loaded;
+    }
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146totalsgraph.ini")));
+}
+
+void TForm4TotalG::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+void TForm4TotalG::FormShow() {
+    saveCharts_ = true;
+    TDataModule2& m = *DataModule2;
+    if (m.dxTotals.active()) m.dxTotals.first();
+    TotalsGraphOpen = 1;
+    pelmo::events::PlotTotalsChart(m);
+    showMarks();
+}
+
+void TForm4TotalG::showMarks() {
+    for (chart::ChartView* view : charts())
+        view->chart().series(0).setMarksVisible(!HideMarks1->isChecked());
+}
+
+void TForm4TotalG::HideMarks1Click() {
+    showMarks();
+}
+
+chart::ChartView* TForm4TotalG::visibleChart() const {
+    QWidget* page = cxPageControl1->currentWidget();
+    if (auto* inner = qobject_cast<QTabWidget*>(page)) page = inner->currentWidget();
+    return qobject_cast<chart::ChartView*>(page);
+}
+
+void TForm4TotalG::PrintPreview1Click() {
+    chart::ChartView* view = visibleChart();
+    if (!view) return;
+    chart::ChartPreviewer preview(view->chart(), this);
+    preview.exec();
+}
+
+void TForm4TotalG::EditChart(chart::ChartView* view) {
+    if (chart::editChart(view->chart(), this)) pelmo::events::PlotTotalsChart(*DataModule2);
+}
+
+void TForm4TotalG::ResetAllChartstoDefault1Click() {
+    saveCharts_ = false;
+    Dialogs::instance().information(ResetMessage);
+    close();
+}
+
+void TForm4TotalG::Exit1Click() {
+    close();
+}
+
+void TForm4TotalG::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    guarded([this] {
+        FormStorage1->store();
+        FormClose();
+    });
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TForm4TotalG::FormClose() {
+    const std::array<chart::ChartView*, 8> views = charts();
+    for (chart::ChartView* view : views)
+        view->chart().undoZoom();
+    TotalsGraphOpen = 0;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const int n = Designs[i].n;
+        const QString path = chartFilePath(n);
+        if (saveCharts_) {
+            // Written beside the old file and then put in its place, so a failed write keeps the
+            // last design.
+            if (!chart::saveChartFile(views[i]->chart(), path))
+                Dialogs::instance().error(QStringLiteral("Could not save Chart%1: ").arg(n) + path);
+        } else if (QFile::exists(path) && !QFile::remove(path)) {
+            Dialogs::instance().error(QStringLiteral("Could not delete Chart%1: ").arg(n) + path);
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// TForm4TotalG "Totals Graph": one row of the day totals against the current person's goals, one
+// chart per nutrient group on tabbed pages; the charts' designs persist between openings.
+#pragma once
+#include "datamodule/window_hooks.h"
+
+#include <QDialog>
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace grid {
+class Navigator;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+// Created for each opening and freed after it (ShowGraph2Click of the main window holds it in
+// TotalsGraph() meanwhile); modal and on top of the other windows. The bars are drawn by the data
+// module's PlotTotalsChart, which follows every move of dxTotals while TotalsGraphOpen is 1.
+//
+// The chart files "pmTotalChrt<n>146.tee" are read at creation and written at close (or deleted
+// after "Reset All Charts to Defaults"); "pm146totalsgraph.ini" keeps the placement and the check
+// of "&Hide Marks". Each chart's pop-up menu runs EditChart and PrintPreview1Click; its items are
+// named as the components (EditChart1 for Chart1, MenuItem1 for Chart2, ...).
+class TForm4TotalG : public QDialog, public pelmo::hooks::TotalsGraphHooks {
+    Q_OBJECT
+public:
+    explicit TForm4TotalG(QWidget* parent = nullptr);
+    ~TForm4TotalG() override;
+
+    // The eight charts in page order, each with the totals series first and the goals second.
+    pelmo::NutrientChartPages TotalsChartPages() override;
+
+    // ---- Handlers ----
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void PrintPreview1Click();
+    void HideMarks1Click();
+    void ResetAllChartstoDefault1Click();
+    void Exit1Click();
+    // "Edit Chart" of a chart's pop-up menu: the chart editor, then the bars are drawn again.
+    void EditChart(chart::ChartView* chart);
+
+    // "pmTotalChrt<n>146.tee" in the program folder.
+    static QString chartFilePath(int n);
+
+    // ---- Components ----
+    QMenuBar* MainMenu1;
+    QAction* PrintPreview1;
+    QAction* HideMarks1;
+    QAction* ResetAllChartstoDefault1;
+    QAction* Exit1;
+    QWidget* Panel1; // header
+    QLabel* DBText1; // dxTotals meal
+    QLabel* DBText2; // PersonDay Person
+    QLabel* DBText3; // PersonDay Day
+    grid::Navigator* DBNavigator1;
+    QTabWidget* cxPageControl1; // Basic, Vitamins, Minerals, Amino Acids, Fatty Acids, Other
+    QTabWidget* cxPageControl2; // Vitamins: Part 1, Part 2
+    QTabWidget* cxPageControl3; // Fatty Acids: Part 1, Part 2
+    chart::ChartView* Chart1;   // Basic
+    chart::ChartView* Chart2;   // Vitamins, part 1
+    chart::ChartView* Chart8;   // Vitamins, part 2
+    chart::ChartView* Chart3;   // Minerals
+    chart::ChartView* Chart4;   // Amino acids
+    chart::ChartView* Chart5;   // Fatty acids, part 1
+    chart::ChartView* Chart6;   // Fatty acids, part 2
+    chart::ChartView* Chart7;   // Other
+    pelmo::ui::WindowState* FormStorage1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    // The charts in page order, which is also the order their files are read and written in.
+    std::array<chart::ChartView*, 8> charts() const;
+    chart::ChartView* visibleChart() const;
+    void showMarks();
+
+    bool saveCharts_ = true; // false after the reset: the close deletes the chart files
+    bool closing_ = false;
+};
