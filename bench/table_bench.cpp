@@ -1,6 +1,7 @@
 // The table layer against plain SQLite C API loops doing the same work, reported as a ratio.
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -175,8 +176,58 @@ void BM_Insert5000(benchmark::State& state) {
     state.counters["ratio"] = layer / plain;
 }
 
+// 5,000 rows over three tables: inside one transaction (interleaved, as an import writes them)
+// against the same rows as three plain batches, one table after the other.
+void BM_TransactionInsert5000(benchmark::State& state) {
+    constexpr int kTotal = 5000;
+    const QStringList names{"days", "meals", "notes"};
+    auto rowsOf = [&](int table) { return kTotal / 3 + (table < kTotal % 3 ? 1 : 0); };
+    auto addRow = [](Table& t, int r) {
+        t.append();
+        t.field(1).setValue(QStringLiteral("group %1").arg(r % 25));
+        t.field(2).setValue(r);
+        t.field(3).setValue(QStringLiteral("food number %1").arg(r));
+        for (int i = 0; i < kNutrients; ++i) t.field(7 + i).setValue(r * 0.5 + i);
+        t.post();
+    };
+    double unit = 0, batches = 0;
+    for (auto _ : state) {
+        for (const bool inOne : {true, false}) {
+            state.PauseTiming();
+            QTemporaryDir dir;
+            for (const QString& n : names) Connection::createTable(dir.path(), foodTable(n));
+            Connection c(dir.path());
+            c.connect();
+            std::vector<std::unique_ptr<Table>> tables;
+            for (const QString& n : names) {
+                tables.push_back(std::make_unique<Table>(c));
+                tables.back()->setTableName(n);
+                tables.back()->open();
+            }
+            state.ResumeTiming();
+            const auto start = Clock::now();
+            if (inOne) {
+                Transaction work(c);
+                for (int r = 0; r < kTotal; ++r) addRow(*tables[size_t(r % 3)], r);
+                work.commit();
+                unit += seconds(start);
+            } else {
+                for (size_t t = 0; t < tables.size(); ++t) {
+                    ControlsGuard batch(*tables[t]);
+                    for (int r = 0; r < rowsOf(int(t)); ++r) addRow(*tables[t], r);
+                }
+                batches += seconds(start);
+            }
+        }
+    }
+    state.counters["batches_ms"] = batches * 1000 / double(state.iterations());
+    state.counters["ratio"] = unit / batches;
+    state.counters["limit"] = 1.2;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Insert5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TransactionInsert5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

@@ -1,15 +1,29 @@
 #include "connection.h"
 #include "error.h"
+#include "sql_dataset.h"
 #include "sqlite_file.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
 
+struct Connection::Unit {
+    std::vector<std::shared_ptr<SqliteFile>> files; // in the order they joined
+    QString failure;                                 // set once a file lost its transaction
+};
+
 Connection::Connection() = default;
 Connection::Connection(const QString& folder) : path_(folder) {}
-Connection::~Connection() = default;
+
+Connection::~Connection() {
+    rollbackTransaction();
+    for (auto& [key, weak] : files_)
+        if (auto alive = weak.lock()) alive->owner_ = nullptr;
+    for (auto& weak : exclusive_)
+        if (auto alive = weak.lock()) alive->owner_ = nullptr;
+}
 
 void Connection::setPath(const QString& folder) {
     if (connected_) disconnect();
@@ -60,14 +74,157 @@ std::shared_ptr<SqliteFile> Connection::file(const QString& tableName, bool excl
         if (it != files_.end())
             if (auto alive = it->second.lock()) return alive;
     }
-    auto opened = std::make_shared<SqliteFile>(path, exclusive);
-    if (!exclusive) files_[key] = opened;
+    auto opened = std::make_shared<SqliteFile>(path, exclusive, this);
+    if (exclusive) {
+        std::erase_if(exclusive_, [](const std::weak_ptr<SqliteFile>& f) { return f.expired(); });
+        exclusive_.push_back(opened);
+    } else {
+        files_[key] = opened;
+    }
     return opened;
 }
 
 void Connection::commitPending() {
     for (auto& [key, weak] : files_)
         if (auto alive = weak.lock()) alive->commit();
+}
+
+void Connection::setBusyTimeout(int milliseconds) {
+    busyTimeout_ = milliseconds;
+    for (auto& [key, weak] : files_)
+        if (auto alive = weak.lock()) alive->setBusyTimeout(milliseconds);
+    for (auto& weak : exclusive_)
+        if (auto alive = weak.lock()) alive->setBusyTimeout(milliseconds);
+}
+
+bool Connection::transactionHolds(const QString& tableName) const {
+    if (!unit_) return false;
+    const QString path = tableFile(tableName);
+    if (path.isEmpty()) return false;
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (const auto& f : unit_->files)
+        if (QFileInfo(f->path()).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// ---- Transactions ----
+
+void Connection::openTransaction() {
+    unit_ = std::make_unique<Unit>();
+}
+
+void Connection::joinTransaction(SqliteFile& file) {
+    Unit& unit = *unit_;
+    if (file.held_) {
+        if (file.lostTransaction()) {
+            unit.failure = QStringLiteral("The changes to the table %1 were undone after an earlier error; "
+                                          "they were not saved")
+                               .arg(file.tableName());
+            throw Error(unit.failure);
+        }
+        return;
+    }
+    // What a batch holds open on the file joins the transaction and goes the same way.
+    if (file.lostTransaction()) file.finish(false);
+    if (!file.inTransaction_) file.begin();
+    file.held_ = true;
+    unit.files.push_back(file.shared_from_this());
+}
+
+std::vector<std::shared_ptr<SqliteFile>> Connection::commitOrder(
+    const std::vector<std::shared_ptr<SqliteFile>>& files) const {
+    // The master links of the open tables, file to file.
+    std::map<SqliteFile*, std::vector<SqliteFile*>> masters;
+    for (const auto& [dataSet, file] : watched_) {
+        const DataSet* master = dataSet->linkedMaster();
+        if (!master) continue;
+        for (const auto& [other, otherFile] : watched_)
+            if (static_cast<const DataSet*>(other) == master && otherFile != file) masters[file].push_back(otherFile);
+    }
+    // Depth along the links: 0 for a file without a master, one more than its deepest master.
+    // Each round settles one more level; a loop stops growing after as many rounds as there are links.
+    std::map<SqliteFile*, int> depth;
+    for (size_t round = 0; round < watched_.size(); ++round)
+        for (const auto& [file, itsMasters] : masters)
+            for (SqliteFile* m : itsMasters) depth[file] = std::max(depth[file], depth[m] + 1);
+    std::vector<std::shared_ptr<SqliteFile>> ordered = files;
+    std::map<SqliteFile*, int> key;
+    for (const auto& f : ordered) {
+        const int d = depth[f.get()];
+        // Removals and changes first, detail before master; then additions, master before detail.
+        key[f.get()] = f->inserted_ ? 1000 + d : -d;
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const auto& a, const auto& b) { return key[a.get()] < key[b.get()]; });
+    return ordered;
+}
+
+void Connection::commitTransaction() {
+    std::unique_ptr<Unit> unit = std::move(unit_);
+    const std::vector<std::shared_ptr<SqliteFile>> files = commitOrder(unit->files);
+    QString failure = unit->failure;
+    for (const auto& f : files)
+        if (failure.isEmpty() && f->lostTransaction())
+            failure = QStringLiteral("The changes to the table %1 were undone after an earlier error; they were "
+                                     "not saved")
+                          .arg(f->tableName());
+    size_t done = 0;
+    if (failure.isEmpty()) {
+        for (; done < files.size(); ++done) {
+            files[done]->held_ = false;
+            if (!files[done]->finish(true, &failure)) break;
+        }
+    }
+    if (done == files.size()) return;
+    // The file that failed is rolled back already; the ones after it go the same way.
+    std::vector<SqliteFile*> undone;
+    for (size_t i = done; i < files.size(); ++i) {
+        files[i]->held_ = false;
+        files[i]->finish(false);
+        undone.push_back(files[i].get());
+    }
+    rereadViews(undone);
+    throw Error(failure);
+}
+
+void Connection::rollbackTransaction() noexcept {
+    if (!unit_) return;
+    std::unique_ptr<Unit> unit = std::move(unit_);
+    std::vector<SqliteFile*> undone;
+    for (const auto& f : unit->files) {
+        f->held_ = false;
+        f->finish(false);
+        undone.push_back(f.get());
+    }
+    rereadViews(undone);
+}
+
+void Connection::rereadViews(const std::vector<SqliteFile*>& files) noexcept {
+    // A re-read runs event handlers, which may open and close data sets: walk a copy.
+    const auto watched = watched_;
+    for (const auto& [dataSet, file] : watched) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) continue;
+        const bool stillOpen = std::any_of(watched_.begin(), watched_.end(),
+                                           [&](const auto& w) { return w.first == dataSet && w.second == file; });
+        if (!stillOpen) continue;
+        try {
+            dataSet->rereadRows();
+        } catch (const Error& e) {
+            reportLateError(e);
+        } catch (const std::exception& e) {
+            reportLateError(Error(QString::fromUtf8(e.what())));
+        } catch (...) {
+        }
+    }
+}
+
+void Connection::watch(SqlDataSet* dataSet, SqliteFile* file) {
+    unwatch(dataSet);
+    watched_.emplace_back(dataSet, file);
+}
+
+void Connection::unwatch(SqlDataSet* dataSet) {
+    std::erase_if(watched_, [dataSet](const auto& w) { return w.first == dataSet; });
 }
 
 namespace {

@@ -3,10 +3,13 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace db {
 
 class SqliteFile;
+class SqlDataSet;
+class Error;
 
 // A folder of table files. Each stored table is one SQLite file "<name>.adt" holding one table
 // of that name with its indexes. Files are opened read-write and never created by opening.
@@ -37,17 +40,48 @@ public:
 
     // The shared handle of a table file; throws db::Error (NotFound / Locked) on failure.
     std::shared_ptr<SqliteFile> file(const QString& tableName, bool exclusive = false);
-    // Commits what batches (disabled controls) hold open, so that another handle sees it.
+    // Commits what batches (disabled controls) hold open, so that another handle sees it; what
+    // an open transaction holds waits for it.
     void commitPending();
+
+    // How long a write waits for another program's write lock before it fails.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return busyTimeout_; }
+
+    // A db::Transaction is open on this connection.
+    bool inTransaction() const { return unit_ != nullptr; }
+    // The open transaction holds uncommitted writes to this table's file.
+    bool transactionHolds(const QString& tableName) const;
 
     // Creates a table file with its indexes (the program itself never does; tools and tests do).
     static void createTable(const QString& folder, const TableDef& def);
 
 private:
+    friend class Transaction;
+    friend class SqliteFile;
+    friend class SqlDataSet;
+    struct Unit;
+
+    // Transactions
+    void openTransaction();
+    void joinTransaction(SqliteFile& file);
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+    std::vector<std::shared_ptr<SqliteFile>> commitOrder(const std::vector<std::shared_ptr<SqliteFile>>& files) const;
+    // Views over the files re-read what the files now hold (after a rollback); never throws.
+    void rereadViews(const std::vector<SqliteFile*>& files) noexcept;
+    // Open stored data sets and the file each reads, for re-reads and the commit order.
+    void watch(SqlDataSet* dataSet, SqliteFile* file);
+    void unwatch(SqlDataSet* dataSet);
+
     QString path_;
     bool connected_ = false;
     QString user_, password_;
     std::map<QString, std::weak_ptr<SqliteFile>> files_; // by lower-case file path
+    std::vector<std::weak_ptr<SqliteFile>> exclusive_;    // handles of their own
+    int busyTimeout_ = 5000;
+    std::unique_ptr<Unit> unit_;
+    std::vector<std::pair<SqlDataSet*, SqliteFile*>> watched_;
 };
 
 } // namespace db

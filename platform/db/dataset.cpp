@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include <algorithm>
+#include <exception>
 
 namespace db {
 
@@ -297,6 +298,25 @@ void DataSet::resync(bool keepPosition) {
     notify(DataEvent::DataSetChange);
 }
 
+void DataSet::reread() {
+    if (!active()) return;
+    if (editing()) {
+        // The edit belongs to rows that are gone or back to their old values.
+        if (state_ == State::Insert) current_ = insertReturn_;
+        saved_.clear();
+        modified_ = false;
+        state_ = State::Browse;
+        rowLoaded_ = false;
+        notify(DataEvent::StateChange);
+    }
+    const Bookmark before = current_;
+    pinned_ = false;
+    resync(true);
+    if (current_ == before) return;
+    bof_ = eof_ = viewCount() == 0;
+    fireScroll();
+}
+
 void DataSet::refresh() {
     requireActive();
     checkBrowseMode();
@@ -434,6 +454,18 @@ void DataSet::remove() {
         cancel();
         return;
     }
+    if (deleteAsUnit_) {
+        runAsUnit([this] { removeCurrent(); });
+        return;
+    }
+    removeCurrent();
+}
+
+void DataSet::runAsUnit(const std::function<void()>& work) {
+    work();
+}
+
+void DataSet::removeCurrent() {
     ensureView();
     if (viewCount() == 0 || current_ == NoBookmark)
         throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_),
@@ -577,9 +609,27 @@ void DataSet::disableControls() {
 void DataSet::enableControls() {
     if (disableCount_ == 0) return;
     if (--disableCount_ > 0) return;
-    controlsDisabledChanged(false);
+    // A failed commit is reported after the observers have caught up with the re-read rows.
+    std::exception_ptr failure;
+    try {
+        controlsDisabledChanged(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     pendingResync_ = false;
     notify(DataEvent::ControlsEnabled);
+    if (failure) std::rethrow_exception(failure);
+}
+
+ControlsGuard::~ControlsGuard() {
+    try {
+        ds_.enableControls();
+    } catch (const Error& e) {
+        reportLateError(e);
+    } catch (const std::exception& e) {
+        reportLateError(Error(QString::fromUtf8(e.what())));
+    } catch (...) {
+    }
 }
 
 namespace {

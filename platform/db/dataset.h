@@ -110,6 +110,9 @@ public:
     void post();
     void cancel();
     void remove(); // the current row
+    // A delete together with what its delete events write (a cascade to detail rows) as one unit
+    // of work: for stored tables one transaction, so that a failure anywhere leaves every row.
+    void setDeleteAsUnit(bool asUnit) { deleteAsUnit_ = asUnit; }
     bool modified() const { return modified_; }
     // Posts an edit in progress (or cancels one without changes), as moving does.
     void checkBrowseMode();
@@ -128,7 +131,9 @@ public:
 
     // Controls: observers (grids, editors, detail links) pause while disabled; the outermost
     // EnableControls sends one resync. Stored tables also gather their writes into one
-    // transaction while disabled.
+    // transaction while disabled: the outermost EnableControls commits it, or rolls it back when
+    // the batch is being left by an exception. A failed commit leaves nothing of the batch, the
+    // views re-read, and EnableControls throws db::Error (after the resync).
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return disableCount_ > 0; }
@@ -177,6 +182,8 @@ protected:
     static bool locateMatches(const std::vector<QVariant>& row, const std::vector<int>& fieldIndexes,
                               const std::vector<QVariant>& targets, LocateOptions options);
     // Hooks
+    // Runs work as one unit of work on the storage; the default just runs it.
+    virtual void runAsUnit(const std::function<void()>& work);
     virtual void initNewRecord(std::vector<QVariant>& values); // defaults; tables add link values
     virtual void controlsDisabledChanged(bool /*disabled*/) {}
     virtual bool canModify() const { return true; }
@@ -189,6 +196,10 @@ protected:
     void clearFields();
     void invalidateView(); // the view is rebuilt before the next cursor use
     void resync(bool keepPosition = true); // rebuilds now, keeps the current row, tells observers
+    // The stored rows changed underneath (a rollback): an edit in progress is dropped without its
+    // events, the view is rebuilt and the current row stays where it still exists (else the
+    // nearest row becomes current and the scroll events run for it).
+    void reread();
     void notify(DataEvent event, Field* field = nullptr);
     bool acceptsRow(const std::vector<QVariant>& values); // filter and filter function
     bool hasRowFilter() const { return filtered_ && (!filter_.isEmpty() || bool(filterFunction_)); }
@@ -206,6 +217,7 @@ private:
     void setState(State state);
     void beginMove();
     void doPost();
+    void removeCurrent();
 
     QString name_;
     std::vector<std::unique_ptr<Field>> fields_;
@@ -222,6 +234,7 @@ private:
     // A row just posted stays current until the next move, also when it left the view
     // (posted outside the range or filter), so AfterPost and its listeners read that row.
     bool pinned_ = false;
+    bool deleteAsUnit_ = false;
     int disableCount_ = 0;
     bool pendingResync_ = false;
     Filter filter_;
@@ -235,11 +248,14 @@ private:
     const std::vector<QVariant>* probe_ = nullptr;
 };
 
-// Keeps a data set's controls disabled for a scope, also when an error escapes.
+// Keeps a data set's controls disabled for a scope, also when an error escapes (then the batch
+// rolls back). A commit that fails at the end of the scope cannot be thrown from here: it is
+// rolled back, the views re-read, and the error goes to reportLateError. Code that must see
+// that error writes inside a db::Transaction and calls its commit().
 class ControlsGuard {
 public:
     explicit ControlsGuard(DataSet& dataSet) : ds_(dataSet) { ds_.disableControls(); }
-    ~ControlsGuard() { ds_.enableControls(); }
+    ~ControlsGuard();
     ControlsGuard(const ControlsGuard&) = delete;
     ControlsGuard& operator=(const ControlsGuard&) = delete;
 

@@ -1,7 +1,28 @@
 #include "error.h"
 #include "types.h"
+#include <QtDebug>
 
 namespace db {
+
+namespace {
+std::function<void(const Error&)>& lateErrorHandler() {
+    static std::function<void(const Error&)> handler;
+    return handler;
+}
+} // namespace
+
+void setLateErrorHandler(std::function<void(const Error&)> handler) {
+    lateErrorHandler() = std::move(handler);
+}
+
+void reportLateError(const Error& error) noexcept {
+    try {
+        if (lateErrorHandler()) lateErrorHandler()(error);
+        else qWarning("%s", error.what());
+    } catch (...) {
+        // Reporting must not end the program that is already recovering.
+    }
+}
 
 Error::Error(const QString& message, Kind kind) : std::runtime_error(message.toStdString()), kind_(kind) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -23,5 +24,11 @@ class Abort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
+
+// Where an error goes that no caller can receive: a batch whose commit failed as the guard
+// holding it went out of scope (the rows are rolled back and the views re-read by then). The
+// program shows it as a message; without a handler it is logged.
+void setLateErrorHandler(std::function<void(const Error&)> handler);
+void reportLateError(const Error& error) noexcept;
 
 } // namespace db

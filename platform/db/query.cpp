@@ -117,7 +117,13 @@ std::shared_ptr<SqliteFile> Query::prepareFiles() {
     if (tables.size() == 1) return connection().file(tables.first());
     if (live_) throw Error(QStringLiteral("%1: a live query must name one table").arg(name()));
     if (tables.size() > 10) throw Error(QStringLiteral("%1: a statement may name at most 10 tables").arg(name()));
-    // Another handle reads these files: it must see what open batches hold.
+    // Another handle reads these files: it must see what open batches hold. What an open
+    // transaction holds it cannot see, and a write through it could not join that transaction.
+    for (const QString& t : tables)
+        if (connection().transactionHolds(t))
+            throw Error(QStringLiteral("%1: a statement over several tables cannot read %2 while a transaction "
+                                       "holds changes to it")
+                            .arg(name(), t));
     connection().commitPending();
     auto scratch = std::make_shared<SqliteFile>(QString(), false);
     for (const QString& t : tables) scratch->attach(t, connection().tableFile(t));
@@ -134,11 +140,26 @@ void Query::openStorage() {
         return;
     }
     scratch_ = file;
+    readResult(*file);
+    // A statement over one table reads through that table's shared handle: a rollback there re-reads it.
+    if (!file->path().isEmpty()) watchFile(file.get());
+}
+
+void Query::rereadRows() {
+    if (!live_ && scratch_) {
+        rows_.clear();
+        readResult(*scratch_);
+    }
+    reread();
+}
+
+void Query::readResult(SqliteFile& file) {
     // Read-only: run it once and keep the rows.
+    const QString sql = statement();
     QVariantList binds;
     QString text = sql;
     bindParams(binds, text);
-    Statement st(file->db(), text);
+    Statement st(file.db(), text);
     st.bindAll(binds);
     const int columns = st.columnCount();
     bool more = st.step();
@@ -251,10 +272,12 @@ bool Query::rowExists(Bookmark bookmark) {
 int Query::execSql() {
     if (active()) close();
     auto file = prepareFiles();
+    if (file->path().isEmpty() && connection().inTransaction())
+        throw Error(QStringLiteral("%1: a statement over several tables cannot write inside a transaction").arg(name()));
     QVariantList binds;
     QString text = statement();
     bindParams(binds, text);
-    file->beforeWrite();
+    file->beforeWrite(text.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive));
     Statement st(file->db(), text);
     st.bindAll(binds);
     while (st.step()) {

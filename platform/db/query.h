@@ -39,9 +39,12 @@ protected:
     void readRow(Bookmark bookmark, std::vector<QVariant>& values) override;
     bool rowExists(Bookmark bookmark) override;
     bool canModify() const override { return live_; }
+    void rereadRows() override;
 
 private:
     QString statement() const;
+    // Runs the read-only statement and keeps its rows (making the fields on first open).
+    void readResult(SqliteFile& file);
     void bindParams(QVariantList& binds, QString& sql) const;
     std::shared_ptr<SqliteFile> prepareFiles(); // main file + attachments
 

@@ -1,6 +1,7 @@
 #include "sql_dataset.h"
 #include "connection.h"
 #include "sqlite_file.h"
+#include "transaction.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -8,7 +9,14 @@ namespace db {
 
 SqlDataSet::SqlDataSet(Connection& connection, QString name) : DataSet(std::move(name)), connection_(connection) {}
 
-SqlDataSet::~SqlDataSet() { detachTable(); }
+SqlDataSet::~SqlDataSet() {
+    try {
+        detachTable();
+    } catch (const Error& e) {
+        // Ending a batch here commits it; a failure has been rolled back and cannot be thrown.
+        reportLateError(e);
+    }
+}
 
 QString SqlDataSet::quote(const QString& identifier) {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -70,6 +78,7 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
     }
     file_ = std::move(file);
     table_ = table;
+    connection_.watch(this, file_.get());
     const QString t = quote(table);
     QStringList insertCols, marks, sets;
     for (int i = 0; i < fieldCount(); ++i) {
@@ -93,12 +102,18 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
 }
 
 void SqlDataSet::detachTable() {
-    if (file_ && batching_) file_->endBatch();
+    connection_.unwatch(this);
+    const bool batching = batching_;
     batching_ = false;
     selectRow_ = insert_ = update_ = delete_ = nullptr;
-    file_.reset();
+    const std::shared_ptr<SqliteFile> file = std::move(file_);
     view_.clear();
     positions_.clear();
+    if (file && batching) file->endBatch();
+}
+
+void SqlDataSet::watchFile(SqliteFile* file) {
+    connection_.watch(this, file);
 }
 
 QString SqlDataSet::columnSql(const QString& name) const {
@@ -239,7 +254,7 @@ bool SqlDataSet::rowExists(Bookmark bookmark) {
 }
 
 DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
-    file_->beforeWrite();
+    file_->beforeWrite(true);
     Statement& st = *insert_;
     st.reset();
     int b = 1;
@@ -277,6 +292,12 @@ void SqlDataSet::deleteRow(Bookmark bookmark) {
     st.bind(1, bookmark);
     st.step();
     st.reset();
+}
+
+void SqlDataSet::runAsUnit(const std::function<void()>& work) {
+    Transaction unit(connection_);
+    work();
+    unit.commit();
 }
 
 void SqlDataSet::controlsDisabledChanged(bool disabled) {

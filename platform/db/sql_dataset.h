@@ -27,6 +27,9 @@ protected:
     void attachTable(std::shared_ptr<SqliteFile> file, const QString& table,
                      const std::vector<FieldDef>& declared);
     void detachTable();
+    // Rows read through a file's shared handle without binding to its table (a read-only query):
+    // a rollback on that file re-reads them. detachTable ends it.
+    void watchFile(SqliteFile* file);
     SqliteFile* file() const { return file_.get(); }
     const QString& baseTable() const { return table_; }
     // The quoted column of a field name (any case) for building SQL; throws for unknown names.
@@ -48,6 +51,7 @@ protected:
     void updateRow(Bookmark bookmark, std::vector<QVariant>& values) override;
     void deleteRow(Bookmark bookmark) override;
     void controlsDisabledChanged(bool disabled) override;
+    void runAsUnit(const std::function<void()>& work) override;
     bool filterInStorage() const override { return true; }
     bool dropFromView(int position) override;
     void readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) override;
@@ -55,10 +59,15 @@ protected:
     int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) override;
     // Reads the field types a file declares for a table's columns.
     static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
+    // The rows of the file changed underneath (a rollback): read them again.
+    virtual void rereadRows() { reread(); }
+    // The data set whose current row this one follows, for the order in which files commit.
+    virtual const DataSet* linkedMaster() const { return nullptr; }
 
     std::vector<Bookmark> view_;
 
 private:
+    friend class Connection;
     Connection& connection_;
     std::shared_ptr<SqliteFile> file_;
     QString table_;

@@ -1,8 +1,12 @@
 #include "sqlite_file.h"
+#include "connection.h"
 #include "error.h"
+#include <QFileInfo>
+#include <exception>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -154,32 +158,42 @@ QVariant Statement::column(int index, FieldType type) const {
 
 // ---- SqliteFile ----
 
-SqliteFile::SqliteFile(const QString& path, bool exclusive) : path_(path) {
+SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner) : path_(path), owner_(owner) {
+    const int timeout = owner ? owner->busyTimeout() : 5000;
     if (path.isEmpty()) {
         if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw Error(QStringLiteral("Cannot open a scratch database"));
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, timeout);
         return;
     }
     const QByteArray native = path.toUtf8();
     // The lock is what keeps the packer away from a table in use, and us from a table being packed.
     lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (lockFd_ < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
-    if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    auto closeLock = [this] {
         ::close(lockFd_);
         lockFd_ = -1;
+    };
+    if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        closeLock();
         throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+    }
+    // SQLite takes an empty file for an empty database and the journal setting below would write
+    // one into it: an empty table file is a damaged table, and it stays as it is.
+    struct stat info {};
+    if (::fstat(lockFd_, &info) == 0 && info.st_size == 0) {
+        closeLock();
+        throw Error(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
     }
     const int rc = sqlite3_open_v2(native.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close(db_);
         db_ = nullptr;
-        ::close(lockFd_);
-        lockFd_ = -1;
+        closeLock();
         throw Error(QStringLiteral("Cannot open table file %1: %2").arg(path, why), Error::Kind::NotFound);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, timeout);
     sqlite3_extended_result_codes(db_, 1);
     try {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -189,8 +203,7 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive) : path_(path) {
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
-        ::close(lockFd_);
-        lockFd_ = -1;
+        closeLock();
         throw;
     }
 }
@@ -200,6 +213,15 @@ SqliteFile::~SqliteFile() {
     statements_.clear();
     sqlite3_close(db_);
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+QString SqliteFile::tableName() const {
+    const QString name = QFileInfo(path_).fileName();
+    return name.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
+
+void SqliteFile::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
 }
 
 Statement& SqliteFile::statement(const QString& sql) {
@@ -221,21 +243,91 @@ void SqliteFile::exec(const QString& sql) {
     }
 }
 
-void SqliteFile::beforeWrite() {
-    if (batchDepth_ > 0 && !inTransaction_) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+namespace {
+QString lostMessage(const QString& table) {
+    return QStringLiteral("The changes to the table %1 were undone after an earlier error; they were not saved")
+        .arg(table);
+}
+} // namespace
+
+void SqliteFile::begin() {
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
         inTransaction_ = true;
+        inserted_ = false;
+        return;
     }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw Error(QStringLiteral("The table %1 is locked by another program; nothing was written to it")
+                        .arg(tableName()),
+                    Error::Kind::Locked);
+    throwSqlite(db_, rc, tableName());
+}
+
+bool SqliteFile::lostTransaction() const {
+    return inTransaction_ && sqlite3_get_autocommit(db_) != 0;
+}
+
+bool SqliteFile::finish(bool keep, QString* why) {
+    const bool lost = lostTransaction();
+    const bool open = inTransaction_;
+    inTransaction_ = false;
+    inserted_ = false;
+    if (!open) return true;
+    if (lost) {
+        if (why) *why = lostMessage(tableName());
+        return !keep;
+    }
+    if (!keep) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (why)
+        *why = QStringLiteral("The changes to the table %1 could not be saved: %2")
+                   .arg(tableName(), QString::fromUtf8(sqlite3_errmsg(db_)));
+    // After some failures SQLite has already rolled back; otherwise the transaction is still open.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+void SqliteFile::rereadViews() {
+    if (owner_) owner_->rereadViews({this});
+}
+
+void SqliteFile::beginBatch() {
+    if (batchDepth_++ == 0) batchExceptions_ = std::uncaught_exceptions();
+}
+
+void SqliteFile::beforeWrite(bool inserting) {
+    if (owner_ && owner_->inTransaction()) {
+        owner_->joinTransaction(*this);
+    } else if (batchDepth_ > 0) {
+        // The rows written so far in this batch are gone: nothing more goes in until the batch ends.
+        if (lostTransaction()) throw Error(lostMessage(tableName()));
+        if (!inTransaction_) begin();
+    }
+    if (inserting && inTransaction_) inserted_ = true;
 }
 
 void SqliteFile::commit() {
-    if (!inTransaction_) return;
-    inTransaction_ = false;
-    exec(QStringLiteral("COMMIT"));
+    if (!inTransaction_ || held_) return;
+    QString why;
+    if (finish(true, &why)) return;
+    rereadViews();
+    throw Error(why);
 }
 
 void SqliteFile::endBatch() {
-    if (batchDepth_ > 0 && --batchDepth_ == 0) commit();
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (held_ || !inTransaction_) return;
+    if (std::uncaught_exceptions() > batchExceptions_) {
+        // Left by an exception: what the batch wrote goes with it.
+        finish(false);
+        rereadViews();
+        return;
+    }
+    commit();
 }
 
 void SqliteFile::attach(const QString& schema, const QString& path) {

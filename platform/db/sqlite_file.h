@@ -35,26 +35,38 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-class SqliteFile {
+class Connection;
+
+class SqliteFile : public std::enable_shared_from_this<SqliteFile> {
 public:
     // Opens an existing file read-write; exclusive takes the lock the packer needs.
     // An empty path opens a private in-memory database for statements over attached files.
-    SqliteFile(const QString& path, bool exclusive);
+    // The owner's open transaction takes in the writes made through this handle.
+    SqliteFile(const QString& path, bool exclusive, Connection* owner = nullptr);
     ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
     sqlite3* db() const { return db_; }
     const QString& path() const { return path_; }
+    // The table the file holds: its base name without ".adt".
+    QString tableName() const;
+    void setBusyTimeout(int milliseconds);
     // A cached prepared statement, reset and ready to bind.
     Statement& statement(const QString& sql);
     void exec(const QString& sql);
 
     // Batches: while any data set of this file has its controls disabled, writes gather in one
-    // transaction, committed when the last of them enables its controls again.
-    void beginBatch() { ++batchDepth_; }
+    // transaction. The end of the outermost batch commits it, or rolls it back when the batch is
+    // being left by an exception; inside the connection's open transaction it does neither.
+    void beginBatch();
     void endBatch();
-    void beforeWrite();
+    // Every write calls this first: it opens the transaction the write belongs to (BEGIN
+    // IMMEDIATE) and throws db::Error (Locked, naming the table) when another program holds the
+    // write lock past the busy timeout, before anything is written.
+    void beforeWrite(bool inserting = false);
+    // Commits what a batch holds (what the connection's transaction holds waits for it). A failed
+    // commit rolls the batch back, re-reads the views over the file and throws db::Error.
     void commit();
 
     // Attached files of a multi-table statement.
@@ -62,13 +74,28 @@ public:
     void detachAll();
 
     bool inTransaction() const { return inTransaction_; }
+    // Held by the connection's open transaction: its writes wait for that transaction's end.
+    bool heldByTransaction() const { return held_; }
 
 private:
+    friend class Connection;
+    void begin();
+    // SQLite rolls a transaction back by itself after some errors (disk full, I/O error); what
+    // was written in it is gone.
+    bool lostTransaction() const;
+    // Ends the open transaction: false when the COMMIT failed (then nothing of it is kept).
+    bool finish(bool keep, QString* why = nullptr);
+    void rereadViews();
+
     sqlite3* db_ = nullptr;
     QString path_;
+    Connection* owner_ = nullptr;
     int lockFd_ = -1;
     int batchDepth_ = 0;
+    int batchExceptions_ = 0; // exceptions in flight when the outermost batch began
     bool inTransaction_ = false;
+    bool held_ = false;
+    bool inserted_ = false; // rows were added in the open transaction
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     QStringList attached_;
 };

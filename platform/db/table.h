@@ -51,6 +51,7 @@ protected:
     void closeStorage() override;
     QString viewSql(QVariantList& binds) override;
     void initNewRecord(std::vector<QVariant>& values) override;
+    const DataSet* linkedMaster() const override { return master_; }
 
 private:
     class MasterLink;

@@ -1,0 +1,503 @@
+#include "fixture.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <sched.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace db;
+
+namespace {
+
+// Three tables that link person, day and meal, each with a few rows and an open view.
+class TransactionTest : public DbFixture {
+protected:
+    void SetUp() override {
+        DbFixture::SetUp();
+        Connection::createTable(dir.path(), TableDef{QStringLiteral("meals"),
+                                                     {{"Key", FieldType::AutoInc},
+                                                      {"DayKey", FieldType::Integer},
+                                                      {"Food", FieldType::String, 20}},
+                                                     {{"DAY_FOOD", {"DayKey", "Food"}, true}}});
+        const int ann = addPerson("Ann");
+        addPerson("Bob");
+        addDay(ann, QDate(2024, 1, 1), "one");
+        addDay(ann, QDate(2024, 1, 2), "two");
+        auto m = meals();
+        for (const char* food : {"Apple", "Bread"}) {
+            m->append();
+            m->setValue("DayKey", 1);
+            m->setValue("Food", food);
+            m->post();
+        }
+    }
+
+    std::unique_ptr<Table> meals() {
+        auto t = std::make_unique<Table>(connection, QStringLiteral("Meals"));
+        t->setTableName(QStringLiteral("meals"));
+        t->open();
+        return t;
+    }
+
+    // One column of a table as another program sees it: committed rows only, in file order.
+    QStringList committed(const QString& table, const QString& column) const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(connection.tableFile(table).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid").arg(column, table).toUtf8().constData(),
+                           -1, &st, nullptr);
+        QStringList out;
+        while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+
+    struct Snapshot {
+        QStringList people, days, meals;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot committedNow() const {
+        return {committed("Person", "Name"), committed("PersonDay", "Note"), committed("meals", "Food")};
+    }
+};
+
+QStringList column(DataSet& ds, const QString& name) {
+    QStringList out;
+    for (int p = 0; p < ds.recordCount(); ++p) out << ds.valueAt(p, ds.fieldByName(name).index()).toString();
+    return out;
+}
+
+void insertRow(DataSet& ds, const QString& column, const QString& value) {
+    ds.append();
+    ds.setValue(column, value);
+    ds.post();
+}
+
+void editRow(DataSet& ds, const QString& column, const QString& value) {
+    ds.edit();
+    ds.setValue(column, value);
+    ds.post();
+}
+
+struct Recorder {
+    QStringList messages;
+    Recorder() {
+        setLateErrorHandler([this](const Error& e) { messages << e.message(); });
+    }
+    ~Recorder() { setLateErrorHandler({}); }
+};
+
+} // namespace
+
+TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryTableAndItsOpenView) {
+    enum class Cursor { AsBefore, AsAtRollback };
+    struct Case {
+        const char* name;
+        std::function<void(DataSet&, const QString& column)> work;
+        Cursor cursor;
+        int scrolls; // after-scroll events of the rollback on one view
+    };
+    const Case cases[] = {
+        // The new row was current: the cursor goes to the nearest row, which is a move.
+        {"insert", [](DataSet& ds, const QString& c) { insertRow(ds, c, "new"); }, Cursor::AsBefore, 1},
+        {"edit", [](DataSet& ds, const QString& c) { editRow(ds, c, "changed"); }, Cursor::AsBefore, 0},
+        // The cursor stands on the deleted row's neighbour, which is still there.
+        {"delete", [](DataSet& ds, const QString&) { ds.remove(); }, Cursor::AsAtRollback, 0},
+        {"insert, then one left unposted",
+         [](DataSet& ds, const QString& c) {
+             insertRow(ds, c, "new");
+             ds.append();
+             ds.setValue(c, "half");
+         },
+         Cursor::AsBefore, 1},
+        {"batch",
+         [](DataSet& ds, const QString& c) {
+             ControlsGuard batch(ds);
+             insertRow(ds, c, "batched");
+             ds.first();
+             editRow(ds, c, "batched too");
+         },
+         Cursor::AsAtRollback, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = people();
+        auto d = days();
+        auto m = meals();
+        const std::vector<std::pair<DataSet*, QString>> views{{p.get(), "Name"}, {d.get(), "Note"}, {m.get(), "Food"}};
+        std::vector<QStringList> rows;
+        std::vector<DataSet::Bookmark> before, atRollback;
+        for (auto& [ds, col] : views) {
+            ds->last();
+            rows.push_back(column(*ds, col));
+            before.push_back(ds->bookmark());
+        }
+        const Snapshot stored = committedNow();
+        int scrolls = 0;
+        m->on.afterScroll = [&scrolls](DataSet&) { ++scrolls; };
+        try {
+            Transaction work(connection);
+            for (auto& [ds, col] : views) c.work(*ds, col);
+            for (auto& [ds, col] : views) atRollback.push_back(ds->bookmark());
+            scrolls = 0;
+            throw std::runtime_error("stop");
+        } catch (const std::runtime_error&) {
+        }
+        m->on.afterScroll = nullptr;
+        EXPECT_EQ(committedNow(), stored);
+        EXPECT_EQ(scrolls, c.scrolls);
+        for (size_t i = 0; i < views.size(); ++i) {
+            DataSet& ds = *views[i].first;
+            const QString& col = views[i].second;
+            SCOPED_TRACE(col.toStdString());
+            EXPECT_EQ(ds.state(), DataSet::State::Browse);
+            EXPECT_EQ(column(ds, col), rows[i]);
+            EXPECT_EQ(ds.bookmark(), c.cursor == Cursor::AsBefore ? before[i] : atRollback[i]);
+            EXPECT_EQ(ds.value(col).toString(), rows[i].at(ds.currentPosition()));
+        }
+    }
+}
+
+TEST_F(TransactionTest, CommitMakesEveryTableVisibleToAnotherConnection) {
+    auto p = people();
+    auto d = days();
+    auto m = meals();
+    {
+        Transaction work(connection);
+        insertRow(*p, "Name", "Cy");
+        insertRow(*d, "Note", "three");
+        m->first();
+        m->remove();
+        EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+        work.commit();
+    }
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(committed("PersonDay", "Note"), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(committed("meals", "Food"), QStringList({"Bread"}));
+    EXPECT_FALSE(connection.inTransaction());
+}
+
+TEST_F(TransactionTest, ABatchInsideATransactionDoesNotCommitEarly) {
+    auto p = people();
+    Transaction work(connection);
+    {
+        ControlsGuard batch(*p);
+        insertRow(*p, "Name", "Cy");
+    }
+    p->enableControls(); // an unpaired enable changes nothing either
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+    connection.commitPending();
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+    work.commit();
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob", "Cy"}));
+}
+
+TEST_F(TransactionTest, AJoinedTransactionRollsBackWithTheOuterOne) {
+    auto p = people();
+    auto m = meals();
+    {
+        Transaction outer(connection);
+        insertRow(*p, "Name", "Cy");
+        {
+            Transaction inner(connection);
+            EXPECT_TRUE(inner.joined());
+            insertRow(*m, "Food", "Cake");
+            inner.commit();
+        }
+        EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
+    }
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
+    EXPECT_EQ(column(*m, "Food"), QStringList({"Apple", "Bread"}));
+}
+
+TEST_F(TransactionTest, AFileLockedByAnotherProgramFailsBeforeAnyWrite) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(connection.tableFile("meals").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    connection.setBusyTimeout(50);
+    auto p = people();
+    auto m = meals();
+    try {
+        Transaction work(connection);
+        insertRow(*p, "Name", "Cy");
+        insertRow(*m, "Food", "Cake");
+        FAIL() << "wrote to a locked table";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Locked);
+        EXPECT_TRUE(e.message().contains("meals")) << e.what();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(column(*p, "Name"), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
+}
+
+TEST_F(TransactionTest, ABatchLeftByAnExceptionRollsBackAndOneThatCatchesCommits) {
+    // The third row breaks the unique index of (day, food).
+    auto addThree = [](DataSet& m) {
+        for (const char* food : {"Cake", "Dates", "Apple"}) {
+            m.append();
+            m.setValue("DayKey", 1);
+            m.setValue("Food", food);
+            m.post();
+        }
+    };
+    struct Case {
+        const char* name;
+        bool inTransaction;
+        bool caughtInside;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"batch left by the error", false, false, {"Apple", "Bread"}},
+        {"transaction left by the error", true, false, {"Apple", "Bread"}},
+        {"batch that handles the error", false, true, {"Apple", "Bread", "Cake", "Dates"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = meals();
+        try {
+            std::optional<Transaction> work;
+            if (c.inTransaction) work.emplace(connection);
+            ControlsGuard batch(*m);
+            try {
+                addThree(*m);
+            } catch (const Error&) {
+                m->cancel();
+                if (!c.caughtInside) throw;
+            }
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::KeyViolation);
+        }
+        EXPECT_EQ(committed("meals", "Food"), c.stored);
+        EXPECT_EQ(column(*m, "Food"), c.stored);
+        // Back to the two rows of the fixture.
+        m.reset();
+        auto clean = meals();
+        while (clean->recordCount() > 2) {
+            clean->last();
+            clean->remove();
+        }
+    }
+}
+
+TEST_F(TransactionTest, AStatementOverSeveralTablesRefusesWhatATransactionHolds) {
+    auto p = people();
+    Transaction work(connection);
+    insertRow(*p, "Name", "Cy");
+    Query q(connection, "q");
+    q.setSql({"select Name, Note from person join personday on Key = PersonKey"});
+    EXPECT_THROW(q.open(), Error);
+    Query write(connection, "w");
+    write.setSql({"delete from meals where DayKey in (select AutoIncKey from personday)"});
+    EXPECT_THROW(write.execSql(), Error);
+    EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
+}
+
+TEST_F(TransactionTest, AnEmptyTableFileIsADamagedTableLeftAsItIs) {
+    QFile empty(dir.filePath("Empty.adt"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    Table t(connection, "Empty");
+    t.setTableName("empty");
+    try {
+        t.open();
+        FAIL() << "opened an empty file";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Empty.adt")) << e.what();
+    }
+    EXPECT_FALSE(t.active());
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
+    EXPECT_FALSE(QFile::exists(empty.fileName() + "-wal"));
+}
+
+namespace {
+
+// A small file system of its own (tmpfs), mounted in a mount namespace of this process so that
+// nothing outside sees it; where the machine does not allow that, the test is skipped.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size) {
+        if (!privateMounts(why_)) return;
+        if (!dir_.isValid()) {
+            why_ = "no temporary folder";
+            return;
+        }
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", dir_.path().toUtf8().constData(), "tmpfs", 0, options.constData()) != 0) {
+            why_ = std::string("mount: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().toUtf8().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    QString path() const { return dir_.path(); }
+
+    // Takes all the free space but `leave` bytes.
+    bool fill(qint64 leave) {
+        struct statvfs info {};
+        if (::statvfs(dir_.path().toUtf8().constData(), &info) != 0) return false;
+        const qint64 free = qint64(info.f_bavail) * qint64(info.f_frsize);
+        QFile filler(dir_.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return false;
+        const QByteArray block(4096, 'f');
+        for (qint64 n = 0; n + leave < free; n += block.size())
+            if (filler.write(block) != block.size()) break;
+        filler.close();
+        return true;
+    }
+
+private:
+    static bool privateMounts(std::string& why) {
+        static std::string failure = [] {
+            if (::unshare(CLONE_NEWNS) != 0) {
+                // Without the right to mount: a user namespace gives it where the kernel allows one.
+                const uid_t uid = ::getuid();
+                const gid_t gid = ::getgid();
+                if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+                auto write = [](const char* file, const QByteArray& text) {
+                    QFile f(QString::fromLatin1(file));
+                    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+                };
+                write("/proc/self/setgroups", "deny");
+                if (!write("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") ||
+                    !write("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+                    return std::string("cannot map the user into its namespace");
+            }
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("private mounts: ") + std::strerror(errno);
+            return std::string();
+        }();
+        why = failure;
+        return failure.empty();
+    }
+
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+TableDef bulkTable() {
+    return TableDef{QStringLiteral("meals"),
+                    {{"Key", FieldType::AutoInc}, {"Food", FieldType::Memo}},
+                    {{"FOOD", {"Food"}}}};
+}
+
+void addRows(DataSet& t, int count, int size) {
+    for (int i = 0; i < count; ++i) {
+        t.append();
+        t.setValue("Food", QStringLiteral("%1 ").arg(i) + QString(size, u'x'));
+        t.post();
+    }
+}
+
+#define SKIP_WITHOUT(disk)                                                                                            \
+    if (!(disk).mounted()) GTEST_SKIP() << "no small tmpfs on this machine (" << (disk).why() << ")"
+
+} // namespace
+
+TEST(TransactionDiskFull, ABatchThatFillsTheDiskFailsToItsCallerAndLeavesNothing) {
+    SmallDisk disk("2m");
+    SKIP_WITHOUT(disk);
+    Connection::createTable(disk.path(), bulkTable());
+    Connection connection(disk.path());
+    connection.connect();
+    Table meals(connection, "Meals");
+    meals.setTableName("meals");
+    meals.open();
+    addRows(meals, 2, 10);
+    int written = 0;
+    try {
+        ControlsGuard batch(meals);
+        for (; written < 100000; ++written) addRows(meals, 1, 200);
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("full", Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_LT(written, 100000);
+    EXPECT_EQ(meals.state(), DataSet::State::Browse);
+    EXPECT_EQ(meals.recordCount(), 2);
+    // The program goes on: a small change still fits.
+    addRows(meals, 1, 10);
+    EXPECT_EQ(meals.recordCount(), 3);
+}
+
+TEST(TransactionDiskFull, ACommitThatFailsLeavesNothingAndReachesTheCaller) {
+    enum class End { EnableControls, TransactionCommit, GuardScope };
+    struct Case {
+        const char* name;
+        End end;
+    };
+    const Case cases[] = {
+        {"enableControls", End::EnableControls},
+        {"transaction commit", End::TransactionCommit},
+        {"end of a guard's scope", End::GuardScope},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk("2m");
+        SKIP_WITHOUT(disk);
+        Connection::createTable(disk.path(), bulkTable());
+        Connection connection(disk.path());
+        connection.connect();
+        Table meals(connection, "Meals");
+        meals.setTableName("meals");
+        meals.open();
+        addRows(meals, 2, 10);
+        ASSERT_TRUE(disk.fill(16 * 1024));
+        Recorder late;
+        // The rows fit in SQLite's page cache: the statements succeed and only the commit needs the disk.
+        QString error;
+        try {
+            switch (c.end) {
+            case End::EnableControls:
+                meals.disableControls();
+                addRows(meals, 40, 2000);
+                meals.enableControls();
+                break;
+            case End::TransactionCommit: {
+                Transaction work(connection);
+                addRows(meals, 40, 2000);
+                work.commit();
+                break;
+            }
+            case End::GuardScope: {
+                ControlsGuard batch(meals);
+                addRows(meals, 40, 2000);
+                break;
+            }
+            }
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        if (c.end == End::GuardScope) {
+            ASSERT_EQ(late.messages.size(), 1);
+            error = late.messages.first();
+        }
+        EXPECT_TRUE(error.contains("meals")) << error.toStdString();
+        EXPECT_FALSE(meals.controlsDisabled());
+        EXPECT_FALSE(connection.inTransaction());
+        EXPECT_EQ(meals.recordCount(), 2);
+        Connection other(disk.path());
+        other.connect();
+        Table again(other, "Again");
+        again.setTableName("meals");
+        again.open();
+        EXPECT_EQ(again.recordCount(), 2);
+    }
+}
