@@ -22,15 +22,25 @@ TDataModule2::TDataModule2() {
     // Like every start-up instance, the global refers to the module while its creation runs, so
     // that the events fired by the opens can reach it.
     if (!DataModule2) DataModule2 = this;
+    // A batch whose commit fails as its guard goes out of scope has no caller left to tell.
+    db::setLateErrorHandler([](const db::Error& e) { pelmo::ui::Dialogs::instance().error(e.message()); });
     buildComponents();
     pelmo::events::installTableEvents(*this);
     DataModuleCreate();
 }
 
 TDataModule2::~TDataModule2() {
-    for (db::DataSet* ds : components_)
-        ds->close();
-    if (DataModule2 == this) DataModule2 = nullptr;
+    for (db::DataSet* ds : components_) {
+        try {
+            ds->close();
+        } catch (const db::Error& e) {
+            db::reportLateError(e);
+        }
+    }
+    if (DataModule2 == this) {
+        DataModule2 = nullptr;
+        db::setLateErrorHandler({});
+    }
 }
 
 std::vector<TDataModule2::OpenStep> TDataModule2::openOrder() {

@@ -171,6 +171,8 @@ void installPersonEvents(TDataModule2& m) {
     m.PersonDay.on.afterPost = [](db::DataSet& ds) {
         if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->ShowDayControls();
     };
+    // The day and its foods go together or not at all.
+    m.PersonDay.setDeleteAsUnit(true);
     m.PersonDay.on.beforeDelete = [&m](db::DataSet&) { PersonDayBeforeDelete(m); };
     m.PersonDay.on.afterDelete = [&m](db::DataSet&) { PersonDayAfterDelete(m); };
     m.PersonDay.on.afterScroll = [](db::DataSet&) { PersonDayAfterScroll(); };

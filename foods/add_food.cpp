@@ -65,20 +65,20 @@ private:
 // Favorites goes back to its first row with its controls enabled however the add ends.
 class FavoritesHold {
 public:
-    explicit FavoritesHold(db::DataSet& favorites) : favorites_(favorites) { favorites_.disableControls(); }
+    explicit FavoritesHold(db::DataSet& favorites) : favorites_(favorites), controls_(favorites) {}
     ~FavoritesHold() {
         try {
             if (favorites_.editing()) favorites_.cancel();
             favorites_.first();
         } catch (const db::Error&) {
         }
-        favorites_.enableControls();
     }
     FavoritesHold(const FavoritesHold&) = delete;
     FavoritesHold& operator=(const FavoritesHold&) = delete;
 
 private:
     db::DataSet& favorites_;
+    db::ControlsGuard controls_; // released after the moves above
 };
 
 } // namespace

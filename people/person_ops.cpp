@@ -3,6 +3,7 @@
 #include "common/filename.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 
@@ -47,15 +48,12 @@ struct LinkedTable {
     const char* refusal;
 };
 
-bool renameLinked(TDataModule2& dm, const LinkedTable& entry, const QString& name) {
+// The refusal of the table that failed, or nothing.
+QString renameLinked(TDataModule2& dm, const LinkedTable& entry, const QString& name) {
     db::Table& table = dm.*entry.table;
-    bool done;
-    {
-        db::ControlsGuard frozen(table);
-        done = writeNameToRows(table, QString::fromLatin1(entry.column), name);
-    }
-    if (!done) say(QString::fromLatin1(entry.refusal));
-    return done;
+    db::ControlsGuard frozen(table);
+    return writeNameToRows(table, QString::fromLatin1(entry.column), name) ? QString()
+                                                                           : QString::fromLatin1(entry.refusal);
 }
 
 // The rows of one range, deleted from the first until none is left.
@@ -68,7 +66,7 @@ void deleteRange(db::Table& table, const QVariantList& key) {
     }
 }
 
-bool renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString& name) {
+QString renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString& name) {
     QString refusal;
     {
         db::ControlsGuard days(dm.PersonDay);
@@ -86,11 +84,10 @@ bool renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString& na
         }
     }
     dm.PersonDay.first();
-    if (!refusal.isEmpty()) say(refusal);
-    return refusal.isEmpty();
+    return refusal;
 }
 
-bool renameShoppingList(TDataModule2& dm, const QVariant& key, const QString& oldName, const QString& name) {
+QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString& oldName, const QString& name) {
     db::Table& shop = dm.ShopList;
     bool done;
     {
@@ -114,11 +111,10 @@ bool renameShoppingList(TDataModule2& dm, const QVariant& key, const QString& ol
         shop.setIndexName("PERSON_FOOD_AMT_UNT");
         shop.cancelRange();
     }
-    if (!done) say("ERROR: Cannot write new name to shoplist table.");
-    return done;
+    return done ? QString() : QStringLiteral("ERROR: Cannot write new name to shoplist table.");
 }
 
-bool renameFavorites(TDataModule2& dm, const QVariant& key, const QString& name) {
+QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& name) {
     db::Table& favorites = dm.Favorites;
     bool done;
     {
@@ -129,8 +125,7 @@ bool renameFavorites(TDataModule2& dm, const QVariant& key, const QString& name)
         favorites.setIndexName("PERSONNAME_FOOD");
         favorites.setRange({name});
     }
-    if (!done) say("ERROR: Cannot write new name to favorites table.");
-    return done;
+    return done ? QString() : QStringLiteral("ERROR: Cannot write new name to favorites table.");
 }
 
 const LinkedTable trackerTables[] = {
@@ -199,37 +194,53 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
         return false;
     }
     const QString oldName = adding ? QString() : person.value("Person").toString();
-    try {
-        if (adding) {
-            person.insert();
-            if (person.state() != db::DataSet::State::Insert) say("Not in insert mode..");
-        } else {
-            person.edit();
+    QString refusal;
+    {
+        // A rename is the person's new name and every row that carries it, or none of it.
+        db::Transaction rename(dm.AdsConnection1);
+        try {
+            if (adding) {
+                person.insert();
+                if (person.state() != db::DataSet::State::Insert) say("Not in insert mode..");
+            } else {
+                person.edit();
+            }
+            person.setValue("Person", name);
+            person.post();
+        } catch (const std::exception&) {
+            if (person.editing()) person.cancel();
+            say("Error: Could not update the new name in the person database");
+            return false;
         }
-        person.setValue("Person", name);
-        person.post();
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        say("Error: Could not update the new name in the person database");
+        if (!adding) {
+            pelmo::ui::BusyCursor busy;
+            refusal = renamePersonRows(dm, oldName);
+        }
+        if (refusal.isEmpty()) rename.commit();
+    }
+    if (adding) return true;
+    if (!refusal.isEmpty()) {
+        // Everything is back under the old name, so are the favorites the window shows.
+        if (dm.Favorites.indexName() == QLatin1String("PERSONNAME_FOOD"))
+            dm.Favorites.setRange({dm.PersonDB.value("Person")});
+        say(refusal);
         return false;
     }
-    if (!adding) renamePersonRows(dm, oldName);
+    say("The name change has been performed.");
     return true;
 }
 
-bool renamePersonRows(TDataModule2& dm, const QString& oldName) {
-    pelmo::ui::BusyCursor busy;
+QString renamePersonRows(TDataModule2& dm, const QString& oldName) {
     const QVariant key = dm.PersonDB.value("Key");
     const QString name = dm.PersonDB.value("Person").toString();
-    if (!renameDaysAndMeals(dm, key, name)) return false;
+    QString refusal = renameDaysAndMeals(dm, key, name);
     for (const LinkedTable& entry : trackerTables)
-        if (!renameLinked(dm, entry, name)) return false;
-    if (!renameShoppingList(dm, key, oldName, name)) return false;
-    if (!renameFavorites(dm, key, name)) return false;
+        if (refusal.isEmpty()) refusal = renameLinked(dm, entry, name);
+    if (refusal.isEmpty()) refusal = renameShoppingList(dm, key, oldName, name);
+    if (refusal.isEmpty()) refusal = renameFavorites(dm, key, name);
     for (const LinkedTable& entry : albumTables)
-        if (!renameLinked(dm, entry, name)) return false;
-    say("The name change has been performed.");
-    return true;
+        if (refusal.isEmpty()) refusal = renameLinked(dm, entry, name);
+    return refusal;
 }
 
 bool deleteCurrentPerson(TDataModule2& dm) {
@@ -255,8 +266,29 @@ bool deleteCurrentPerson(TDataModule2& dm) {
     return true;
 }
 
+namespace {
+
+// As after a rename, also when the delete fails: every shopping list, and the favorites of the
+// person now current.
+struct ListsShowTheCurrentPerson {
+    TDataModule2& dm;
+    ~ListsShowTheCurrentPerson() {
+        try {
+            dm.ShopList.cancelRange();
+            if (!dm.PersonDB.isEmpty()) dm.Favorites.setRange({dm.PersonDB.value("Person")});
+        } catch (const std::exception&) {
+            // The error that ended the delete is the one to report.
+        }
+    }
+};
+
+} // namespace
+
 void deletePersonRows(TDataModule2& dm) {
     pelmo::ui::BusyCursor busy;
+    const ListsShowTheCurrentPerson lists{dm}; // after the transaction has ended either way
+    // The person goes with every row of theirs, or stays with all of them.
+    db::Transaction removal(dm.AdsConnection1);
     const QVariantList key{dm.PersonDB.value("Key")};
     const QVariantList name{dm.PersonDB.value("Person")};
     {
@@ -280,9 +312,7 @@ void deletePersonRows(TDataModule2& dm) {
     for (db::Table* table : {&dm.Pictures, &dm.Vitalog})
         deleteRange(*table, key);
     dm.PersonDB.remove();
-    // As after a rename: every shopping list, and the favorites of the person now current.
-    dm.ShopList.cancelRange();
-    if (!dm.PersonDB.isEmpty()) dm.Favorites.setRange({dm.PersonDB.value("Person")});
+    removal.commit();
 }
 
 } // namespace pelmo::people

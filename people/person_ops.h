@@ -36,21 +36,23 @@ QString reservedNameMessage(const QString& name);
 bool alreadythere(db::DataSet& personDB, const QString& name);
 
 // The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
-// and, for a rename, the new name in every table. True when a name was stored.
+// and, for a rename, the new name in every table. True when a name was stored. A rename is one
+// transaction: when a table refuses, nothing keeps the new name (the person included) and that
+// table's message is shown; a failing commit throws db::Error.
 bool ChangeName(TDataModule2& dm, const QString& mode);
 
 // Writes PersonDB.Person (just posted) into every row of the current person in every table. The
 // shopping-list rows that carry `oldName` but no person key (rows added while the Shopping List
-// window was closed) are renamed too. False when a table refused; the tables done so far keep the
-// new name.
-bool renamePersonRows(TDataModule2& dm, const QString& oldName);
+// window was closed) are renamed too. Stops at the first table that refuses and returns its
+// message (empty when every table took the name); the caller's transaction undoes the rest.
+QString renamePersonRows(TDataModule2& dm, const QString& oldName);
 
 // The "&Delete" command: with a person, one confirmation, then the person's rows in every table
 // and the person. True when the person was deleted.
 bool deleteCurrentPerson(TDataModule2& dm);
 
-// Deletes the current person's rows in every table, then the person. An error ends it with the
-// tables emptied so far.
+// Deletes the current person's rows in every table, then the person, as one transaction: an error
+// (db::Error reaches the caller) leaves every row where it was.
 void deletePersonRows(TDataModule2& dm);
 
 } // namespace pelmo::people

@@ -533,7 +533,7 @@ TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
     EXPECT_EQ(rows(m.Meals), 0);
 }
 
-TEST_F(TableEventsTest, AFailingFoodDeleteEndsTheCascadeAndReachesTheCaller) {
+TEST_F(TableEventsTest, AFailingFoodDeleteUndoesTheCascadeAndReachesTheCaller) {
     personWithDay();
     for (int i = 0; i < 5; ++i)
         addMeal("1 Breakfast", QString("Food %1").arg(i));
@@ -542,10 +542,11 @@ TEST_F(TableEventsTest, AFailingFoodDeleteEndsTheCascadeAndReachesTheCaller) {
         if (++deletes == 3) throw db::Error("locked");
     };
     EXPECT_THROW(m.PersonDay.remove(), db::Error);
+    EXPECT_EQ(m.Meals.recordCount(), 5) << "the day's foods show again";
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_EQ(main.gridUpdatesOpen, 0);
     EXPECT_EQ(rows(m.PersonDay), 1) << "the day stays";
-    EXPECT_EQ(rows(m.Meals), 3);
+    EXPECT_EQ(rows(m.Meals), 5) << "and so do all its foods";
 }
 
 TEST_F(TableEventsTest, MovingToAnotherDayRunsTheTotals) {

@@ -2,6 +2,8 @@
 #include "people/tests/people_fixture.h"
 
 #include <QRegularExpression>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace pelmo::people;
 using pelmo::people::test::PersonTable;
@@ -166,6 +168,64 @@ TEST_F(PersonOpsTest, ADeleteRemovesThatPersonsRowsFromEveryTable) {
     dialogs.clearLog();
     EXPECT_FALSE(deleteCurrentPerson(*dm));
     EXPECT_EQ(dialogs.texts().last(), "There is nothing in the database to delete.");
+}
+
+TEST_F(PersonOpsTest, ARenameOrDeleteThatATableRefusesLeavesEveryTableAsItWas) {
+    addPerson("Bob");
+    addRowsForCurrentPerson(1);
+    addPerson("Alice");
+    addRowsForCurrentPerson(10);
+    const qint64 alice = personKey();
+    dm->AdsConnection1.setBusyTimeout(50);
+
+    struct Case {
+        const char* what;
+        const char* lockedTable; // held by another program
+        std::function<void()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        // The fourth table of the rename, after the days, the meals and the weights.
+        {"rename", "Measurements",
+         [&] {
+             dialogs.answerYes();
+             dialogs.answerInput("Alicia");
+             EXPECT_FALSE(ChangeName(*dm, "edit"));
+         },
+         "ERROR: Cannot write new name to measurements table."},
+        {"delete", "favorites",
+         [&] {
+             dialogs.answerYes();
+             EXPECT_THROW(deleteCurrentPerson(*dm), db::Error);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clearLog();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dm->AdsConnection1.tableFile(c.lockedTable).toUtf8().constData(), &other,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        c.run();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        if (!c.message.isEmpty()) EXPECT_EQ(lastText(), c.message);
+
+        EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Alice");
+        EXPECT_EQ(count("Person", "Key = :v", alice), 1);
+        for (size_t i = 0; i < std::size(PersonTables); ++i) {
+            const PersonTable& t = PersonTables[i];
+            EXPECT_EQ(rowsNamed(t, "Alice"), RowsPerPerson[i]) << t.table;
+            EXPECT_EQ(rowsNamed(t, "Alicia"), 0) << t.table;
+        }
+        // What the windows show is back as well.
+        EXPECT_EQ(dm->PersonDay.recordCount(), 2);
+        EXPECT_EQ(dm->PersonDay.value("Person").toString(), "Alice");
+        EXPECT_EQ(dm->Favorites.recordCount(), 2);
+        EXPECT_EQ(dm->Favorites.value("Person").toString(), "Alice");
+    }
 }
 
 TEST_F(PersonOpsTest, TheUniquenessTestKeepsTheCurrentPerson) {

@@ -4,6 +4,7 @@
 #include "schema/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "reference_plans.h"
 #include "sr28.h"
 #include <QDir>
@@ -33,7 +34,7 @@ public:
         table_.setTableName(def_.tableName);
         table_.setFieldDefs(def_.fields);
         table_.open();
-        table_.disableControls(); // one transaction for the whole table
+        table_.disableControls(); // controls idle while the rows go in
     }
     ~Filler() { table_.enableControls(); }
     Filler(const Filler&) = delete;
@@ -180,10 +181,14 @@ void buildDataFolder(const QString& folder, const BuildOptions& options) {
             db::Connection::createTable(work.path(), table);
         db::Connection connection(work.path());
         connection.connect();
+        // One transaction for the whole folder: the fillers' batches end without committing, and
+        // a write or the commit that fails reaches the catch below.
+        db::Transaction filled(connection);
         fillFoods(connection, foods);
         fillDriPlans(connection, driPlans);
         fillDailyValues(connection, dailyValues);
         fillMealNames(connection);
+        filled.commit();
     } catch (const db::Error& e) {
         fail(e.message());
     }
