@@ -194,6 +194,8 @@ void TForm1::connectCommand(const QString& name, std::function<void()> handler) 
     connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     item->setEnabled(true);
     waiting_.removeAll(name);
+    for (const auto& [button, bound] : boundButtons_)
+        if (bound == item) followCommand(button, bound);
 }
 
 QStringList TForm1::disabledCommands() const {
@@ -203,9 +205,16 @@ QStringList TForm1::disabledCommands() const {
 void TForm1::bindButton(QPushButton* button, const QString& actionName) {
     QAction* item = action(actionName);
     connect(button, &QPushButton::clicked, item, &QAction::trigger);
-    const auto follow = [button, item] { button->setEnabled(item->isEnabled()); };
-    connect(item, &QAction::changed, button, follow);
-    follow();
+    boundButtons_.emplace_back(button, item);
+    connect(item, &QAction::changed, button, [this, button, item] { followCommand(button, item); });
+    followCommand(button, item);
+}
+
+void TForm1::followCommand(QPushButton* button, const QAction* item) const {
+    // A hidden menu item reports itself disabled, yet its button may stay: "&New Day" makes the
+    // first day of a person whose day menus are hidden. While hidden, the command counts as
+    // enabled once its code has connected it.
+    button->setEnabled(item->isVisible() ? item->isEnabled() : !waiting_.contains(item->objectName()));
 }
 
 // ---- Visibility and pending edits ----

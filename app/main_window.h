@@ -263,6 +263,7 @@ private:
     // A command this window runs itself: enabled and connected to its handler.
     QAction* ownCommand(QAction* item, void (TForm1::*handler)());
     void bindButton(QPushButton* button, const QString& actionName);
+    void followCommand(QPushButton* button, const QAction* item) const;
     // A menu of the menu bar as its item ("Totals2": the "&Options" menu).
     QAction* menuItem(const char* menuName) const;
     // What shows only while the person has days: the day menus and commands.
@@ -295,6 +296,7 @@ private:
 
     std::unique_ptr<pelmo::app::TotalsEngine> engine_;
     QStringList waiting_; // commands not connected yet
+    std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     QString lookAndFeel_;
     pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
     pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QThread>
 
 using pelmo::app::LookAndFeel;
 using pelmo::ui::Dialogs;
@@ -191,11 +192,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
-    // The main window's close ends the program, whatever other window is still open.
-    QCoreApplication::exit(0);
+    // The main window's close ends the program, whatever other window is still open. Without a
+    // running event loop (start-up ended, tests) there is nothing to end, and asking would make
+    // every later modal dialog return at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 bool TForm1::FormClose() {
+    // A meal or time still in its cell editor is part of the pending edit.
+    FrameMeals1->MealsView->finishEditing();
     CheckMealsState();
     if (!keepOrDropGridFiles(*FrameMealTotals1->TotalsView, TFrameMealTotals::files(), SaveTotalsLayout))
         return false;

@@ -197,24 +197,28 @@ void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
     form->exec();
 }
 
+PeopleWindowHost mainWindowHost(TForm1& mainWindow) {
+    PeopleWindowHost host;
+    host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
+        mainWindow.FillPersonPicker(names, current);
+    };
+    // The tracker and the album open through the main window's own handlers, whatever the
+    // main window's menu shows for the people it saw last.
+    auto handler = [&mainWindow](const QString& command) -> std::function<void()> {
+        if (mainWindow.disabledCommands().contains(command)) return {};
+        return [&mainWindow, command] {
+            if (QAction* item = mainWindow.action(command)) emit item->triggered();
+        };
+    };
+    host.openProgressTracker = handler(QStringLiteral("WeightTracker1"));
+    host.openPhotoAlbum = handler(QStringLiteral("PhotoAlbum1"));
+    return host;
+}
+
 void connectPeopleWindow(TForm1& mainWindow) {
     mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow] {
         mainWindow.CheckMealsState();
-        PeopleWindowHost host;
-        host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
-            mainWindow.FillPersonPicker(names, current);
-        };
-        // The tracker and the album open through the main window's own handlers, whatever the
-        // main window's menu shows for the people it saw last.
-        auto handler = [&mainWindow](const QString& command) -> std::function<void()> {
-            if (mainWindow.disabledCommands().contains(command)) return {};
-            return [&mainWindow, command] {
-                if (QAction* item = mainWindow.action(command)) emit item->triggered();
-            };
-        };
-        host.openProgressTracker = handler(QStringLiteral("WeightTracker1"));
-        host.openPhotoAlbum = handler(QStringLiteral("PhotoAlbum1"));
-        ShowPeopleWindow(&mainWindow, host);
+        ShowPeopleWindow(&mainWindow, mainWindowHost(mainWindow));
     });
 }
 

@@ -45,6 +45,9 @@ struct PeopleWindowHost {
 // The People Database window (TForm18): modal, created and freed by ShowPeopleWindow.
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
 
+// What the People window asks of the real main window.
+PeopleWindowHost mainWindowHost(TForm1& mainWindow);
+
 // Connects the main window's "&Person Database" command (and its button cxButton7): the pending
 // meal edit is settled, then the People window opens over the main window.
 void connectPeopleWindow(TForm1& mainWindow);

@@ -218,6 +218,9 @@ TEST_F(MainWindowTest, WhatShowsWithoutPeopleOrDays) {
         EXPECT_EQ(find<QWidget>("Panel1")->isVisible(), c.body);
         EXPECT_EQ(find<QWidget>("cxComboBox1")->isVisible(), c.picker);
         EXPECT_EQ(find<QWidget>("cxButton1")->isVisible(), c.newDay);
+        if (c.newDay) {
+            EXPECT_TRUE(find<QWidget>("cxButton1")->isEnabled()) << "a shown \"&New Day\" works";
+        }
         for (const char* b : {"cxButton2", "cxButton3", "cxButton4", "cxButton5", "cxButton6"})
             EXPECT_EQ(find<QWidget>(b)->isVisible(), c.dayButtons) << b;
         EXPECT_EQ(menu("Totals2")->isVisible(), c.options);

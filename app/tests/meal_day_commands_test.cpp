@@ -455,6 +455,7 @@ TEST_F(MealDayWindowTest, DeletingTheLastDayHidesTheDay) {
     EXPECT_FALSE(window->findChild<QWidget*>("Panel1")->isVisible());
     EXPECT_FALSE(window->findChild<QWidget*>("cxButton2")->isVisible());
     EXPECT_TRUE(window->findChild<QWidget*>("cxButton1")->isVisible()) << "a new day can still be made";
+    EXPECT_TRUE(window->findChild<QWidget*>("cxButton1")->isEnabled()) << "a new day can still be made";
 }
 
 TEST_F(MealDayWindowTest, ExportsFollowTheChosenFilterAndTheSelection) {

@@ -1,12 +1,15 @@
-#include "common/filename.h"
+#include "app/add_person_day.h"
 #include "app/main_window.h"
-#include "common/meal_day_window.h"
 #include "app/startup.h"
+#include "common/filename.h"
+#include "common/meal_day_window.h"
 #include "people/people_window.h"
+#include "people/person_ops.h"
 #include "people/tests/people_fixture.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/links.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "testsupport/quiet_main_window.h"
@@ -14,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +411,67 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     program.reset();
     pelmo::ui::setUrlOpener({});
     pelmo::clearProgramEndRequest();
+}
+
+TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    std::unique_ptr<pelmo::app::StartedProgram> program;
+    struct Cleanup {
+        std::unique_ptr<pelmo::app::StartedProgram>& program;
+        ~Cleanup() {
+            if (program && program->mainWindow) program->mainWindow->close();
+            program.reset();
+            pelmo::ui::setUrlOpener({});
+            pelmo::clearProgramEndRequest();
+        }
+    } cleanup{program};
+    program = pelmo::app::startProgram({{"PeopleWindow", [](TForm1& main) {
+                                             pelmo::people::connectPeopleWindow(main);
+                                             return std::unique_ptr<QWidget>();
+                                         }}});
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("There are no people in the people database."));
+    EXPECT_FALSE(main.cxButton1->isVisible());
+
+    {
+        TForm18 people(pelmo::people::mainWindowHost(main), &main);
+        people.show();
+        dialogs.answerYes();
+        dialogs.answerInput(QStringLiteral("Ann"));
+        people.cxButton1->click();
+        people.close();
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(main.cxComboBox1->currentText(), "Ann");
+    EXPECT_TRUE(main.cxButton1->isVisible());
+    EXPECT_TRUE(main.cxButton1->isEnabled());
+    EXPECT_FALSE(main.action("Createanewday1")->isVisible()) << "a person without days has only the button";
+
+    // "&New Day" (Alt+N) opens "Create a New Person/Day"; its own add button makes the day.
+    EXPECT_EQ(QKeySequence::mnemonic(main.cxButton1->text()), QKeySequence(QStringLiteral("Alt+N")));
+    bool dialogSeen = false;
+    QTimer::singleShot(0, &main, [&dialogSeen] {
+        auto* dialog = qobject_cast<TForm9AddPD*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialogSeen = true;
+        EXPECT_EQ(dialog->cxComboBox1->currentText(), "Ann");
+        dialog->cxDateEdit1->setDate(QDate(2026, 12, 13));
+        dialog->cxButton1->click();
+    });
+    main.cxButton1->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialogSeen) << "\"&New Day\" opened no dialog";
+    ASSERT_EQ(DataModule2->PersonDay.recordCount(), 1);
+    EXPECT_EQ(DataModule2->PersonDay.fieldByName("Day").asDate(), QDate(2026, 12, 13));
+    EXPECT_TRUE(main.Panel1->isVisible());
+    EXPECT_TRUE(main.action("Createanewday1")->isVisible());
+    EXPECT_TRUE(main.action("Createanewday1")->isEnabled());
 }
 
 } // namespace
