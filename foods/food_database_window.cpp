@@ -586,7 +586,9 @@ void TForm3::setServices(const FoodDbServices& services) {
         };
     if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
     if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
-    if (!services_.showModal) services_.showModal = [](QDialog& dialog) { return dialog.exec(); };
+    // This window stays on top: its dialogs open as its own, above it.
+    if (!services_.showModal)
+        services_.showModal = [this](QDialog& dialog) { return pelmo::ui::execAbove(dialog, this); };
     updateCommands();
 }
 

@@ -58,7 +58,11 @@ struct FoodDbServices {
     std::function<void(grid::GridView* view)> editGridStyleSheet;
     // Ends the program (after "Reset &Display Defaults"). Default: the application quits.
     std::function<void()> endProgram;
-    // Shows a dialog modally (Pick Meal and Time, the person choice). Default: QDialog::exec.
+    // Search and Replace can be opened, so that a food added to its replacement row can be used
+    // there. Default: it cannot, and "Add to Search and Replace" is disabled.
+    std::function<bool()> searchAndReplaceOpens;
+    // Shows a dialog modally (Pick Meal and Time, the person choice). Default: as this window's own
+    // (pelmo::ui::execAbove), so that it is not hidden behind this window.
     std::function<int(QDialog& dialog)> showModal;
 };
 

@@ -6,15 +6,20 @@
 #include "platform/chart/chart_view.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/ini_file.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using pelmo::ui::ScriptedDialogs;
@@ -144,6 +149,42 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 1000);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
+    const QString unit = QStringLiteral("cup, quartered or chopped");
+    const QString food = foodAt(3);
+    setFood(food, {{"Unit", unit}, {"Amount", 1.0}, {"Grams_g", 125.0}});
+    window->resize(1600, 1000);
+    window->show();
+    foods.first();
+    ASSERT_TRUE(foods.locate("Food", food));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Edit3->text(), unit);
+    EXPECT_EQ(window->Edit3->cursorPosition(), 0) << "the start of the unit shows";
+    EXPECT_EQ(window->Edit3->toolTip(), unit);
+    EXPECT_GE(window->Edit3->contentsRect().width(), window->Edit3->fontMetrics().horizontalAdvance(unit))
+        << "the whole unit fits at this size";
+}
+
+TEST_F(FoodDatabaseWindowTest, ItsDialogsOpenAsItsOwnAboveIt) {
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QWidget mainWindow;
+    QDialog pick(&mainWindow); // as Pick Meal and Time belongs to the main window
+    QWidget* ownerWhileOpen = nullptr;
+    QTimer::singleShot(0, &pick, [&] {
+        ownerWhileOpen = pick.parentWidget();
+        pick.reject();
+    });
+    window->services().showModal(pick);
+    EXPECT_EQ(ownerWhileOpen, window.get());
+    EXPECT_EQ(pick.parentWidget(), &mainWindow);
+}
+
+TEST_F(FoodDatabaseWindowTest, NoTwoCaptionsShareTheirAltKey) {
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(window.get()).join('\n').toStdString(), "");
+    TFormSelPerFav choice(window.get());
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(&choice).join('\n').toStdString(), "");
 }
 
 TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
