@@ -73,21 +73,34 @@ double seriesTotal(const Series& s) {
     return total;
 }
 
-// A callout with its anchor at the middle of the given edge side.
-void drawMark(QPainter& painter, const QString& text, QPointF anchor, Qt::Alignment side) {
-    const QFontMetricsF fm(painter.font());
-    const QSizeF size(fm.horizontalAdvance(text) + 6, fm.height() + 2);
+// The room between a callout's anchor and its box.
+constexpr double kMarkGap = 3;
+
+QSizeF markSize(const QFontMetricsF& fm, const QString& text) {
+    return {fm.horizontalAdvance(text) + 6, fm.height() + 2};
+}
+
+// A callout with its anchor at the middle of the given edge side, moved inside `bounds` when that
+// is given and the callout would reach past it. Returns the callout's box.
+QRectF drawMark(QPainter& painter, const QString& text, QPointF anchor, Qt::Alignment side,
+                const QRectF& bounds = {}) {
+    const QSizeF size = markSize(QFontMetricsF(painter.font()), text);
     QRectF box(QPointF(), size);
     if (side & Qt::AlignLeft)
-        box.moveCenter(anchor + QPointF(size.width() / 2 + 3, 0));
+        box.moveCenter(anchor + QPointF(size.width() / 2 + kMarkGap, 0));
     else if (side & Qt::AlignRight)
-        box.moveCenter(anchor - QPointF(size.width() / 2 + 3, 0));
+        box.moveCenter(anchor - QPointF(size.width() / 2 + kMarkGap, 0));
     else
-        box.moveCenter(anchor - QPointF(0, size.height() / 2 + 3));
+        box.moveCenter(anchor - QPointF(0, size.height() / 2 + kMarkGap));
+    if (!bounds.isEmpty()) {
+        box.moveLeft(std::max(bounds.left(), std::min(box.left(), bounds.right() - box.width())));
+        box.moveTop(std::max(bounds.top(), std::min(box.top(), bounds.bottom() - box.height())));
+    }
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(kMarksBack);
     painter.drawRect(box);
     painter.drawText(box, Qt::AlignCenter, text);
+    return box;
 }
 
 void drawPointer(QPainter& painter, PointStyle style, QPointF c, double hw, double hh) {
@@ -579,38 +592,55 @@ struct Painter {
         p.setFont(labelFont());
         const QFontMetricsF fm(p.font());
         const double total = seriesTotal(s);
-        const double side = std::min(area.width() - 2 * fm.horizontalAdvance(QStringLiteral("000000000")),
-                                     area.height() - 4 * fm.height());
-        if (side < 10) return;
-        QRectF pie(0, 0, side, side);
-        pie.moveCenter(area.center());
-        layout.plot = pie;
-        if (total <= 0) return;
-        double start = 90; // twelve o'clock, slices clockwise
+        constexpr double lead = 12; // the line from the rim to a callout
+        constexpr double smallest = 10;
+        double side = std::min(area.width() - 2 * fm.horizontalAdvance(QStringLiteral("000000000")),
+                               area.height() - 4 * fm.height());
         struct Slice {
-            double mid;
+            int point;
+            double start, span;
             QString text;
+            QPointF dir; // from the centre through the middle of the slice
         };
-        std::vector<Slice> marks;
-        for (int i = 0; i < s.count(); ++i) {
+        std::vector<Slice> slices;
+        double start = 90; // twelve o'clock, slices clockwise
+        for (int i = 0; total > 0 && i < s.count(); ++i) {
             const Point& pt = s.points()[size_t(i)];
             if (pt.isNull() || *pt.y <= 0) continue;
             const double span = *pt.y / total * 360;
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(s.pointColour(i));
-            p.drawPie(pie, int(std::lround(start * 16)), -int(std::lround(span * 16)));
-            if (s.marks().visible) marks.push_back({start - span / 2, markText(s, pt, total)});
+            const double mid = (start - span / 2) * M_PI / 180;
+            slices.push_back({i, start, span, s.marks().visible ? markText(s, pt, total) : QString(),
+                              QPointF(std::cos(mid), -std::sin(mid))});
             start -= span;
         }
+        // Each callout sits beside its slice inside the area: the pie gets no larger than lets the
+        // widest of them fit on its side, down to a smallest pie, after which callouts move inward.
+        for (const Slice& m : slices) {
+            if (m.text.isEmpty()) continue;
+            const QSizeF box = markSize(fm, m.text);
+            const double dx = std::fabs(m.dir.x()), dy = std::fabs(m.dir.y());
+            if (dx > 1e-6) side = std::min(side, 2 * ((area.width() / 2 - kMarkGap - box.width()) / dx - lead));
+            if (dy > 1e-6) side = std::min(side, 2 * ((area.height() / 2 - box.height() / 2) / dy - lead));
+        }
+        side = std::max(side, std::min(smallest, std::min(area.width(), area.height())));
+        if (side < smallest) return;
+        QRectF pie(0, 0, side, side);
+        pie.moveCenter(area.center());
+        layout.plot = pie;
+        for (const Slice& m : slices) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(s.pointColour(m.point));
+            p.drawPie(pie, int(std::lround(m.start * 16)), -int(std::lround(m.span * 16)));
+        }
         const double r = side / 2;
-        for (const Slice& m : marks) {
-            const double a = m.mid * M_PI / 180;
-            const QPointF dir(std::cos(a), -std::sin(a));
-            const QPointF edge = pie.center() + dir * r;
-            const QPointF out = pie.center() + dir * (r + 12);
+        for (const Slice& m : slices) {
+            if (m.text.isEmpty()) continue;
+            const QPointF edge = pie.center() + m.dir * r;
+            const QPointF out = pie.center() + m.dir * (r + lead);
             p.setPen(QPen(Qt::black, 1));
             p.drawLine(edge, out);
-            drawMark(p, m.text, out, dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight);
+            layout.marks.push_back(
+                drawMark(p, m.text, out, m.dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight, area));
         }
     }
 

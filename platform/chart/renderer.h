@@ -29,6 +29,7 @@ struct Layout {
     bool cartesian = false;
     double hMin = 0, hMax = 1, vMin = 0, vMax = 1; // axis values at the plot's edges
     std::vector<LegendItem> legend;
+    std::vector<QRectF> marks; // the callouts of a pie's slices
 
     QPointF toValues(const QPointF& pixel) const; // (horizontal value, vertical value)
 };

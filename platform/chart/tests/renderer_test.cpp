@@ -186,3 +186,44 @@ TEST(ChartRenderer, AxisGridLinesAndLabelsFollowTheirSwitches) {
     EXPECT_LT(hidden.plot.left(), shown.plot.left());
     EXPECT_GT(hidden.plot.bottom(), shown.plot.bottom());
 }
+
+TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
+    // Macro pies as the main window draws them: percent callouts, no legend, in the narrow and
+    // wide places the windows give them.
+    const struct {
+        const char* name;
+        std::vector<double> slices;
+    } cases[] = {
+        {"one per cent", {1, 99}},
+        {"half", {50, 50}},
+        {"ninety-eight per cent", {98, 1, 1}},
+        {"three near thirds", {53.84, 30.2, 15.96}},
+    };
+    const QSize sizes[] = {{80, 150}, {130, 150}, {177, 150}, {220, 160}, {400, 120}};
+    for (const auto& c : cases) {
+        Chart chart;
+        Legend legend = chart.legend();
+        legend.visible = false;
+        chart.setLegend(legend);
+        Series& pie = chart.addSeries(SeriesKind::Pie, QStringLiteral("Macros"));
+        Marks marks = pie.marks();
+        marks.visible = true;
+        marks.style = MarksStyle::Percent;
+        pie.setMarks(marks);
+        for (double v : c.slices)
+            pie.add(v, {}, Qt::red);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            const QRectF area(QPointF(0, 0), QSizeF(size));
+            const Layout layout = render(chart, painter, area);
+            ASSERT_EQ(layout.marks.size(), c.slices.size());
+            EXPECT_GT(layout.plot.width(), 0.0) << "the pie is drawn";
+            for (const QRectF& box : layout.marks)
+                EXPECT_TRUE(area.contains(box)) << box.left() << "," << box.top() << " " << box.width() << "x"
+                                                << box.height();
+        }
+    }
+}
