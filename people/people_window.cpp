@@ -492,6 +492,7 @@ void TForm18::buildPersonalInfo() {
     birthRow->addWidget(cxLabel2);
     birthRow->addWidget(cxLabel4);
     birthRow->addStretch();
+    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, &TForm18::showAge);
 
     auto combo = [](QWidget* parent, const char* name, const QStringList& items, bool fixed) {
         auto* box = new QComboBox(parent);
@@ -601,6 +602,7 @@ void TForm18::FormShow() {
     cxTextEdit1->setFocus();
     SuppressTotals = 1;
     applyEmptyStateByRows();
+    showAge();
     // Filled for the current person as moving to a person fills it.
     pelmo::events::PersonDBAfterScroll(dm());
 }
@@ -630,6 +632,19 @@ void TForm18::FormClose() {
     releaseMealGrids();
     pelmo::app::checkVisibility();
     if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
+}
+
+void TForm18::showAge() {
+    // The editor shows its smallest date for a person without a birth date.
+    const QDate birth = cxDBDateEdit1->date();
+    if (dm().PersonDB.isEmpty() || birth == cxDBDateEdit1->minimumDate()) {
+        cxLabel3->clear();
+        cxLabel4->clear();
+        return;
+    }
+    const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
+    cxLabel3->setText(QString::number(age.years));
+    cxLabel4->setText(QString::number(age.months));
 }
 
 // ---- The empty state ----

@@ -147,6 +147,8 @@ public:
     void cxButton15Click();
     void cxTextEdit1PropertiesChange();
     void cxPageControl1Change();
+    // The age labels of "Personal In&fo" from the birth date editor.
+    void showAge();
     void EsGradient1DblClick();
     void Label14DblClick();
     void Help1Click();

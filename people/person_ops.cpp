@@ -7,11 +7,17 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 
+#include <cmath>
 #include <exception>
 
 QString PeopleNameMode = QStringLiteral("edit");
 
 namespace pelmo::people {
+
+PersonAge personAge(const QDateTime& birth, const QDateTime& now) {
+    const double days = std::fabs(double(birth.msecsTo(now))) / 86'400'000.0;
+    return {int(days / 365.25), int(days / 30.4375) % 12};
+}
 
 namespace {
 

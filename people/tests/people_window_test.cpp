@@ -327,6 +327,38 @@ TEST_F(PeopleWindowTest, ReportCommandsSendTheirWordWithThePersonKey) {
     form->close();
 }
 
+TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
+    addPerson("Alice");
+    dm->PersonDB.edit();
+    dm->PersonDB.setValue("BirthDate", QDate(1985, 4, 20).startOfDay());
+    dm->PersonDB.post();
+    addPerson("Bob"); // no birth date
+    gotoPerson("Alice");
+    std::unique_ptr<TForm18> form = openWindow();
+    const auto shows = [&form](const QDate& birth) {
+        const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
+        EXPECT_EQ(form->cxLabel3->text(), QString::number(age.years));
+        EXPECT_EQ(form->cxLabel4->text(), QString::number(age.months));
+    };
+    shows(QDate(1985, 4, 20));
+    gotoPerson("Bob");
+    shows(dm->PersonDB.value("BirthDate").toDate()); // a new person's default
+    form->cxDBDateEdit1->setDate(form->cxDBDateEdit1->minimumDate()); // no birth date
+    EXPECT_TRUE(form->cxLabel3->text().isEmpty());
+    EXPECT_TRUE(form->cxLabel4->text().isEmpty());
+    form->cxDBDateEdit1->setDate(QDate(2001, 9, 30));
+    shows(QDate(2001, 9, 30));
+    dialogs.answerNo(); // the birth date is not kept
+    form->close();
+}
+
+TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {
+    addPerson("Alice");
+    std::unique_ptr<TForm18> form = openWindow();
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(form.get()).join('\n').toStdString(), "");
+    form->close();
+}
+
 TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffersThem) {
     addPerson("Alice");
     {

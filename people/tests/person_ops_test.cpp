@@ -238,3 +238,24 @@ TEST_F(PersonOpsTest, TheUniquenessTestKeepsTheCurrentPerson) {
 }
 
 } // namespace
+
+TEST(PersonAge, YearsOf365AndAQuarterDaysAndTheMonthsBeyond) {
+    const struct {
+        QDate birth, today;
+        int years, months;
+    } cases[] = {
+        {QDate(1985, 4, 20), QDate(2026, 12, 13), 41, 7},
+        {QDate(2000, 2, 29), QDate(2024, 2, 29), 24, 0},
+        {QDate(2024, 2, 1), QDate(2024, 3, 1), 0, 0}, // 29 days are not yet a month
+        {QDate(2024, 12, 16), QDate(2025, 1, 15), 0, 0},
+        {QDate(2024, 1, 1), QDate(2024, 1, 1), 0, 0},
+        {QDate(2030, 6, 1), QDate(2026, 12, 13), 3, 5}, // a date ahead counts backwards
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.birth.toString(Qt::ISODate).toStdString());
+        const pelmo::people::PersonAge age =
+            pelmo::people::personAge(c.birth.startOfDay(), c.today.startOfDay());
+        EXPECT_EQ(age.years, c.years);
+        EXPECT_EQ(age.months, c.months);
+    }
+}
