@@ -2,6 +2,7 @@
 #include "grid_model.h"
 #include "platform/db/dataset.h"
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -278,6 +279,14 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
         return;
     }
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (qobject_cast<QAbstractSpinBox*>(editor)) {
+        // Date and time editors are at least as wide as their text and arrows, within the rows.
+        QRect r = editor->geometry();
+        r.setWidth(std::max(r.width(), editor->sizeHint().width()));
+        if (const QWidget* rows = editor->parentWidget(); rows && r.right() > rows->width() - 1)
+            r.moveRight(std::max(r.width() - 1, rows->width() - 1));
+        editor->setGeometry(r);
+    }
 }
 
 } // namespace grid

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,9 +23,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeaderV2>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 
 namespace grid {
@@ -113,6 +117,22 @@ protected:
         view_->updateParts(); // the fixed band follows the rows' height
     }
 
+public:
+    // Commits an open cell editor and closes it.
+    void finishEditing() {
+        if (state() != QAbstractItemView::EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+protected:
+    // Both trees share one delegate, which tells both about every editor: each takes its own.
+    void commitData(QWidget* editor) override {
+        if (editor && editor->parentWidget() == viewport()) QTreeView::commitData(editor);
+    }
+
 private:
     GridView* view_;
 };
@@ -133,29 +153,58 @@ public:
                 [this](const QPoint& pos) { view_->showHeaderMenu(mapToGlobal(pos), logicalIndexAt(pos)); });
     }
 
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-        painter->save();
-        QHeaderView::paintSection(painter, rect, logical);
-        painter->restore();
-        const db::Sort sort = view_->sort();
+    // The sort order's direction of a column, when it is in the order.
+    std::optional<bool> descendingOf(int logical) const {
         const QString name = view_->model()->column(logical).name;
-        for (const db::SortKey& k : sort) {
-            if (k.column.compare(name, Qt::CaseInsensitive) != 0) continue;
-            // A small triangle at the right edge: up for ascending, down for descending.
-            const int s = 4, x = rect.right() - 10, y = rect.center().y();
-            QPolygon mark;
-            if (k.descending)
-                mark << QPoint(x - s, y - s / 2) << QPoint(x + s, y - s / 2) << QPoint(x, y + s / 2 + 1);
+        for (const db::SortKey& k : view_->sort())
+            if (k.column.compare(name, Qt::CaseInsensitive) == 0) return k.descending;
+        return std::nullopt;
+    }
+
+protected:
+    // Every sorted column shows the style's arrow, which takes its own room beside the caption.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override {
+        QHeaderView::initStyleOptionForIndex(option, logical);
+        const std::optional<bool> descending = descendingOf(logical);
+        option->sortIndicator = !descending ? QStyleOptionHeader::None
+                                : *descending ? QStyleOptionHeader::SortDown
+                                              : QStyleOptionHeader::SortUp;
+    }
+
+    // The caption starts at the left and is cut at its end ("Carbohydr..."), never on both sides.
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        if (!rect.isValid()) return;
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logical);
+        option.rect = rect;
+        const QString caption = option.text;
+        option.text.clear();
+        painter->save(); // the style leaves its own clipping behind
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+        const QRect room = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->setFont(font());
+        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                          fontMetrics().elidedText(caption, Qt::ElideRight, room.width()));
+        painter->restore();
+    }
+
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int logical = logicalIndexAt(help->pos());
+            const QString caption =
+                logical < 0 ? QString() : model()->headerData(logical, orientation()).toString();
+            if (caption.isEmpty())
+                QToolTip::hideText();
             else
-                mark << QPoint(x - s, y + s / 2) << QPoint(x + s, y + s / 2) << QPoint(x, y - s / 2 - 1);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(palette().color(QPalette::ButtonText));
-            painter->setPen(Qt::NoPen);
-            painter->drawPolygon(mark);
-            painter->restore();
+                QToolTip::showText(help->globalPos(), caption, this);
+            return true;
         }
+        return QHeaderView::viewportEvent(event);
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -432,6 +481,9 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     frozenHeader_ = new GridHeader(this);
     frozen_->setParent(tree_);
     frozen_->setHeader(frozenHeader_);
+    // A tree view turns its header's clicks off with its own sorting; the view sorts on them.
+    header_->setSectionsClickable(true);
+    frozenHeader_->setSectionsClickable(true);
     frozen_->setModel(rows_);
     frozen_->setSelectionModel(tree_->selectionModel());
     frozen_->setItemDelegate(delegate_);
@@ -494,6 +546,10 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridView::treeSelectionChanged);
     connect(navigator_, &Navigator::error, this, &GridView::reportError);
+    // A row inserted or opened for editing from the navigator is typed into at once.
+    connect(navigator_, &Navigator::clicked, this, [this](Navigator::Button which) {
+        if (which == Navigator::Insert || which == Navigator::Edit) editCurrentRow();
+    });
     setMultiSelect(false);
 }
 
@@ -1184,6 +1240,28 @@ int GridView::deleteSelected() {
     }
     endUpdate();
     return deleted;
+}
+
+void GridView::finishEditing() {
+    tree_->finishEditing();
+    frozen_->finishEditing();
+}
+
+void GridView::editCurrentRow() {
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->editing()) return;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (header_->isSectionHidden(logical)) continue;
+        const QModelIndex index = rows_->indexOfRow(model_->currentRow(), logical);
+        if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable)) continue;
+        GridTree* tree = fixedColumn(logical) && !frozen_->isHidden() ? frozen_ : tree_;
+        tree->setFocus();
+        tree->setCurrentIndex(index);
+        tree->edit(index);
+        return;
+    }
+    tree_->setFocus();
 }
 
 // ---- Update ----

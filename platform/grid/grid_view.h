@@ -148,6 +148,11 @@ public:
     // deleted; an error stops there and is rethrown (rows already deleted stay deleted).
     int deleteSelected();
 
+    // Commits an open cell editor and closes it, as a window does before it settles its data.
+    void finishEditing();
+    // Opens the editor of the first editable shown column of the row being edited or inserted.
+    void editCurrentRow();
+
     // ---- Update ----
     void beginUpdate();
     void endUpdate();

@@ -145,6 +145,7 @@ void Navigator::click(Button which) {
         emit error(e.message());
     }
     updateButtons();
+    emit clicked(which);
 }
 
 } // namespace grid

@@ -46,6 +46,8 @@ public:
 signals:
     // A failure of the data set (a post or delete refused); the owner shows it.
     void error(const QString& message);
+    // A button's action has run (also when the data set refused it).
+    void clicked(grid::Navigator::Button which);
 
 private:
     db::DataSource* source_ = nullptr;

@@ -6,9 +6,11 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -222,6 +224,80 @@ TEST(GridView, ExportsShownColumnsExpandedGroupsAndSelectedRows) {
                                                      "Breakfast|Egg|6.25\n"
                                                      "Meal : Dinner\n"
                                                      "Dinner|Fish|20\n");
+}
+
+TEST(GridView, AClickOnAColumnHeaderSortsAndTheNextReverses) {
+    ViewFixture f;
+    QHeaderView* header = f.view.treeView()->header();
+    const auto clickHeader = [&](const char* column) {
+        const int logical = f.view.columnIndex(QString::fromLatin1(column));
+        const QPoint at(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto sortText = [&f] {
+        QStringList keys;
+        for (const db::SortKey& k : f.view.sort())
+            keys << k.column + (k.descending ? " down" : " up");
+        return keys.join(", ");
+    };
+    const auto firstFood = [&f] {
+        return f.view.rows()->index(0, f.view.columnIndex(QStringLiteral("Food"))).data().toString();
+    };
+    const struct {
+        const char* column;
+        QString sort, first;
+    } clicks[] = {
+        {"Food", "Food up", "Apple"},
+        {"Food", "Food down", "beans"}, // letter case counts unless the view ignores it
+        {"Food", "Food up", "Apple"},
+        {"Protein_g", "Protein_g up", "beans"}, // the null first
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.column);
+        clickHeader(c.column);
+        EXPECT_EQ(sortText(), c.sort);
+        EXPECT_EQ(firstFood(), c.first);
+    }
+}
+
+TEST(GridView, AHeaderShowsItsWholeCaptionAsATip) {
+    ViewFixture f;
+    QHeaderView* header = f.view.treeView()->header();
+    const int food = f.view.columnIndex(QStringLiteral("Food"));
+    f.view.setColumnWidth(QStringLiteral("Food"), 12); // far too narrow for its caption
+    const QPoint at(header->sectionViewportPosition(food) + 6, header->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(header->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), header->model()->headerData(food, Qt::Horizontal).toString());
+    QToolTip::hideText();
+}
+
+TEST(GridView, FooterSumsExportAsNumbers) {
+    ViewFixture f;
+    f.view.setGrouping({QStringLiteral("Meal")});
+    f.view.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}}});
+    f.view.setGroupFootersVisible(true);
+    f.view.setFooterVisible(true);
+    const auto sums = [&f] {
+        std::vector<QVariant> out;
+        const int protein = int(f.view.visibleColumns().indexOf(QStringLiteral("Protein_g")));
+        f.view.exportSource()->forEachRow([&](const ExportRow& r) {
+            if (r.kind == ExportRow::Kind::GroupFooter || r.kind == ExportRow::Kind::Footer)
+                out.push_back(r.values.value(protein));
+        });
+        return out;
+    };
+    // Spreadsheets get the sums as numbers; a picture with words of its own stays text.
+    const struct {
+        const char* format;
+        QVariant footer;
+    } cases[] = {{"0.00", 31.25}, {"", 31.25}, {"'Sum = '0.00", QVariant()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        f.view.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, QString::fromLatin1(c.format)}});
+        EXPECT_EQ(sums(), (std::vector<QVariant>{6.75, 20.0, 4.5, c.footer}));
+    }
 }
 
 TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
