@@ -98,7 +98,7 @@ QByteArray excel(const ExportSource& source) {
             const QString text = cellText(row, c);
             if (row.kind == ExportRow::Kind::Data && value.typeId() == QMetaType::Bool)
                 xls.logical(r, c, value.toBool(), font);
-            else if (row.kind == ExportRow::Kind::Data && isNumber(value))
+            else if (isNumber(value))
                 xls.number(r, c, value.toDouble(), font);
             else if (!text.isEmpty())
                 xls.text(r, c, text, font);

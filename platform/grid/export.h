@@ -23,7 +23,7 @@ struct ExportRow {
     int level = 0;       // group depth of the row
     QString text;        // Group rows: "Caption : value"
     QStringList texts;   // one per column as displayed (Data and footers)
-    QVariantList values; // Data rows: the stored values, so that spreadsheets get numbers
+    QVariantList values; // the stored values (and footer sums), so that spreadsheets get numbers
 };
 
 class ExportSource {

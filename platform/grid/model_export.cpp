@@ -12,6 +12,22 @@ void ModelExportSource::setOnlyRows(const std::vector<int>& flatRows) {
     rows_ = QSet<int>(flatRows.begin(), flatRows.end());
 }
 
+QVariant ModelExportSource::summaryNumber(const std::vector<SummaryItem>& items, int column,
+                                         const QModelIndex& group) const {
+    // A footer cell is a number when one summary fills it and its picture adds no text of its own.
+    const SummaryItem* only = nullptr;
+    for (const SummaryItem& item : items) {
+        if (model_.source()->columnIndex(item.column) != column) continue;
+        if (only) return {};
+        only = &item;
+    }
+    if (!only || only->format.contains(u'\'') || only->format.contains(u'"')) return {};
+    const QVariant value = model_.summaryValue(*only, group);
+    const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+                        value.typeId() == QMetaType::LongLong;
+    return number ? value : QVariant();
+}
+
 std::vector<ExportColumn> ModelExportSource::columns() const {
     std::vector<ExportColumn> out;
     const GridModel& flat = *model_.source();
@@ -52,8 +68,10 @@ void ModelExportSource::forEachRow(const std::function<void(const ExportRow&)>& 
         case RowKind::GroupFooter:
             if (onlySome_) return; // its summaries count rows that are not written
             row.kind = ExportRow::Kind::GroupFooter;
-            for (int c : columns_)
+            for (int c : columns_) {
                 row.texts << model_.footerText(c, index.parent());
+                row.values << summaryNumber(model_.groupSummaries(), c, index.parent());
+            }
             break;
         case RowKind::Data: {
             const int r = model_.sourceRow(index);
@@ -75,8 +93,10 @@ void ModelExportSource::forEachRow(const std::function<void(const ExportRow&)>& 
     if (footer_ && !onlySome_ && !model_.footerSummaries().empty()) {
         ExportRow row;
         row.kind = ExportRow::Kind::Footer;
-        for (int c : columns_)
+        for (int c : columns_) {
             row.texts << model_.footerText(c);
+            row.values << summaryNumber(model_.footerSummaries(), c, {});
+        }
         emitRow(row);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "export.h"
+#include "summary.h"
+#include <QModelIndex>
 #include <QSet>
 
 namespace grid {
@@ -22,6 +24,10 @@ public:
     QString title() const override { return title_; }
 
 private:
+    // The value of a footer (group invalid) or group footer cell when a spreadsheet should get it
+    // as a number; null otherwise.
+    QVariant summaryNumber(const std::vector<SummaryItem>& items, int column, const QModelIndex& group) const;
+
     const GroupedModel& model_;
     std::vector<int> columns_;
     std::vector<int> widths_;

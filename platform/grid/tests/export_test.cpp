@@ -38,7 +38,7 @@ ExportTable fixture() {
          {},
          {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QString(), QString(), QString()},
          {QStringLiteral("Pipe|line\r\nnext \u20ac \u4e2d \x01"), QVariant(), QVariant(), QVariant()}});
-    t.rows.push_back({K::GroupFooter, 1, {}, {QStringLiteral("3"), QStringLiteral("3.50"), {}, {}}, {}});
+    t.rows.push_back({K::GroupFooter, 1, {}, {QStringLiteral("3"), QStringLiteral("3.50"), {}, {}}, {3, 3.5}});
     t.rows.push_back(
         {K::Footer, 0, {}, {QStringLiteral("Count = 3"), QStringLiteral("Sum = 3.50"), {}, {}}, {}});
     return t;
