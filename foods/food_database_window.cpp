@@ -263,15 +263,19 @@ void TForm3::buildPanel() {
     auto* row = new QHBoxLayout(Panel2);
 
     auto* values = new QGridLayout;
-    row->addLayout(values);
+    // The unit box takes the panel's spare width: units can be long ("cup, quartered or chopped").
+    row->addLayout(values, 1);
+    values->setColumnStretch(1, 1);
     Edit2 = new QLineEdit(QStringLiteral("1"), Panel2);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaximumWidth(Edit2->fontMetrics().averageCharWidth() * 12);
     // Digits with at most one decimal point: the amount is always written and read with ".".
     Edit2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), Edit2));
     Edit3 = new QLineEdit(Panel2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setReadOnly(true);
+    Edit3->setMinimumWidth(Edit3->fontMetrics().averageCharWidth() * 14);
     values->addWidget(newLabel(Panel2, QStringLiteral("Label15"), QStringLiteral("Amount")), 0, 0);
     values->addWidget(Edit2, 1, 0);
     values->addWidget(newLabel(Panel2, QStringLiteral("Label16"), QStringLiteral("Unit")), 0, 1);
@@ -342,7 +346,9 @@ void TForm3::buildPanel() {
     marks.visible = true;
     marks.style = chart::MarksStyle::Percent;
     series.setMarks(marks);
-    row->addWidget(Chart8, 1);
+    // The pie needs no more width than its height gives it; the rest goes to the unit box.
+    Chart8->setMaximumWidth(360);
+    row->addWidget(Chart8);
 
     cxDBLabel1 = newLabel(this, QStringLiteral("cxDBLabel1"), QString());
     cxDBLabel1->setWordWrap(true);

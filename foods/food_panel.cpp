@@ -104,6 +104,9 @@ double FoodPanel::refresh(const db::DataSet& row) const {
     const PanelAmount shown =
         panelAmount(fieldValue(row, "Amount"), fieldValue(row, "Unit"), fieldValue(row, "Grams_g"), metric);
     w_.unit->setText(shown.unit);
+    // A long unit ("cup, quartered or chopped") reads from its start; all of it is the hint.
+    w_.unit->setCursorPosition(0);
+    w_.unit->setToolTip(shown.unit);
     w_.amount->setText(shown.amount);
     w_.protein->setText(labelText(fieldValue(row, "Protein_g")));
     w_.grams->setText(labelText(fieldValue(row, "Grams_g")));
