@@ -62,9 +62,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createToolBar();
     createDayBar();
     createBody();
-    layout->addWidget(Panel7);
-    layout->addWidget(Panel3);
+    // The bars keep their height whatever shows below them; without the body (no people, no days)
+    // the empty room goes to the end.
+    for (QWidget* bar : {Panel7, Panel3}) {
+        bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        layout->addWidget(bar);
+    }
     layout->addWidget(Panel1, 1);
+    layout->addStretch(0);
     createMenus();
     createPopupMenus();
     createFormStorage();

@@ -229,8 +229,37 @@ TEST_F(MainWindowTest, WhatShowsWithoutPeopleOrDays) {
         EXPECT_EQ(item("ImportExport1")->isVisible(), c.importExport);
         EXPECT_EQ(item("Createanewday1")->isVisible(), c.createDay);
         EXPECT_EQ(dialogs.texts(), c.messages);
+        for (const char* bar : {"Panel7", "Panel3"})
+            EXPECT_LT(find<QWidget>(bar)->height(), 2 * find<QWidget>(bar)->sizeHint().height())
+                << bar << " keeps its height";
         stop();
     }
+}
+
+TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
+    seed({{"Ann", {{QDate(2024, 3, 5), "A Tuesday", 2}}}});
+    TForm1& w = start();
+    const auto clashes = [](const QWidget& window) {
+        return pelmo::ui::mnemonicClashes(&window).join('\n').toStdString();
+    };
+    EXPECT_EQ(clashes(w), "");
+    TForm9AddPD newDay(&w);
+    EXPECT_EQ(clashes(newDay), "");
+    TForm19 days(&w);
+    EXPECT_EQ(clashes(days), "");
+    TForm17 mealNames(&w);
+    EXPECT_EQ(clashes(mealNames), "");
+    TForm14 pick(&w);
+    EXPECT_EQ(clashes(pick), "");
+    TFormGradient gradient(&w);
+    EXPECT_EQ(clashes(gradient), "");
+    TFormlinks links(&w);
+    EXPECT_EQ(clashes(links), "");
+}
+
+TEST_F(MainWindowTest, QtLooksForNoPluginsInTheProgramFolder) {
+    pelmo::app::keepPluginsOutOfProgramFolder();
+    EXPECT_FALSE(QCoreApplication::libraryPaths().contains(QDir(QCoreApplication::applicationDirPath()).canonicalPath()));
 }
 
 TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
