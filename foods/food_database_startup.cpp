@@ -9,6 +9,9 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow) {
     auto window = std::make_unique<TForm3>(&mainWindow);
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.ViewPiesandBarsinGrams1->isChecked(); };
+    services.searchAndReplaceOpens = [&mainWindow] {
+        return !mainWindow.disabledCommands().contains(QStringLiteral("SearchandReplace1"));
+    };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TForm3::closed, &mainWindow, [&mainWindow] { mainWindow.FoodDBShown = false; });

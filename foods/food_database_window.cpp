@@ -614,6 +614,7 @@ void TForm3::updateCommands() {
          {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
         a->setEnabled(recipes);
     cxButton2->setEnabled(recipes);
+    cxButton5->setEnabled(services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
 }
 
 QString TForm3::iniPath(const QString& name) const {

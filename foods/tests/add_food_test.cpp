@@ -382,6 +382,11 @@ TEST_F(AddFoodTest, ShoppingListsGrowTheRowOfTheFoodByItsGramWeight) {
 }
 
 TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
+    EXPECT_FALSE(window->cxButton5->isEnabled()) << "no Search and Replace to use the row in";
+    FoodDbServices services = window->services();
+    services.searchAndReplaceOpens = [] { return true; };
+    window->setServices(services);
+    ASSERT_TRUE(window->cxButton5->isEnabled());
     window->Edit2->setText("2");
     window->cxButton5->click();
     ASSERT_EQ(dialogs.texts().size(), 1);
