@@ -170,7 +170,8 @@ void TForm1::createMenus() {
     Totals1 =
         ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
                    &TForm1::Totals1Click);
-    ownCommand(addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals &Graph")),
+    // "View Pies/Bars in &Grams" has the G of this menu.
+    ownCommand(addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals G&raph")),
                &TForm1::ShowGraph2Click);
 
     // A menu bar item without a menu.

@@ -484,7 +484,7 @@ void TForm3::buildMenus() {
     const AddCommand addCommands[] = {
         {&TForm3::Addtocurrentpersonsfavorites2, "Addtocurrentpersonsfavorites2",
          "A&dd to current person's favorites", &TForm3::Addtocurrentpersonsfavorites1,
-         "Addtocurrentpersonsfavorites1", "&Add to current person's &favorites",
+         "Addtocurrentpersonsfavorites1", "Add to current person's &favorites", // "&Add to Meal" has the A
          &TForm3::Addtocurrentpersonsfavorites21Click},
         {&TForm3::AddtoSelectedpersonsfavorites1, "AddtoSelectedpersonsfavorites1",
          "Add to &Selected person's favorites", &TForm3::AddtoSelectedpersonsfavorites2,

@@ -268,9 +268,10 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
         return sheet;
     };
     cxTabSheet1 = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"));
-    cxTabSheet2 = page("cxTabSheet2", QStringLiteral("Personal &Info"));
+    // "&Import/Export" and "Change &Name" keep their letters; these tabs take the next ones.
+    cxTabSheet2 = page("cxTabSheet2", QStringLiteral("Personal In&fo"));
     cxTabSheet3 = page("cxTabSheet3", QStringLiteral("&Weight Plan"));
-    cxTabSheet8 = page("cxTabSheet8", QStringLiteral("&Nutritional Goals"));
+    cxTabSheet8 = page("cxTabSheet8", QStringLiteral("Nutritional &Goals"));
     cxTabSheet9 = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
     buildNameAndAddress();
     buildPersonalInfo();

@@ -87,9 +87,9 @@ public:
     // The pages; the weight plan and the goals pages are filled by their own parts.
     QTabWidget* cxPageControl1;
     QWidget* cxTabSheet1; // "Name and Addre&ss"
-    QWidget* cxTabSheet2; // "Personal &Info"
+    QWidget* cxTabSheet2; // "Personal In&fo"
     QWidget* cxTabSheet3; // "&Weight Plan"
-    QWidget* cxTabSheet8; // "&Nutritional Goals"
+    QWidget* cxTabSheet8; // "Nutritional &Goals"
     QWidget* cxTabSheet9; // "Medical Conditions"
 
     // "Name and Addre&ss"
@@ -97,7 +97,7 @@ public:
     QPushButton* cxButton3;   // mail to EmailAddress
     QPushButton* cxButton4;   // mail to DoctorEmail
 
-    // "Personal &Info"
+    // "Personal In&fo"
     QDateEdit* cxDBDateEdit1; // BirthDate
     QLabel* cxLabel1;         // "Age - Years:"
     QLabel* cxLabel3;         // the years

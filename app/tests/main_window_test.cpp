@@ -1,8 +1,14 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/add_person_day.h"
+#include "app/gradient_dialog.h"
+#include "app/links_dialog.h"
 #include "app/main_window_widgets.h"
 #include "app/meal_frames.h"
+#include "app/meals_table.h"
+#include "app/person_day_table.h"
+#include "app/pick_meal.h"
 #include "app/startup.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -10,11 +16,13 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include "foods/food_database_window.h"
+#include "foods/select_person_favorites.h"
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -317,7 +318,7 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     window->FoodDBView->setColumnVisible("FoodDBViewFood_Code", false);
     window->close();
     EXPECT_TRUE(QFile::exists(layout));
-    EXPECT_TRUE(QFile::exists(style));
+    EXPECT_FALSE(QFile::exists(style)) << "the design's sheet has no style to keep";
     EXPECT_EQ(pelmo::ui::IniFile(ini).readBool("Form3", "Panel2.Visible", true), false);
 
     // A new window takes the stored layout; after the main window's grid reset nothing is stored again.
@@ -337,6 +338,9 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     FoodDbServices services = window->services();
     services.endProgram = [&ended] { ++ended; };
     window->setServices(services);
+    grid::StyleSheet styled(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault"));
+    styled.setStyle(QStringLiteral("Content"), grid::Style{0x00FFFFFF, {}, {}, {}});
+    window->FoodDBView->setGridStyleSheet(styled); // a sheet with a style is kept in its file
     window->show();
     window->close();
     window->show();

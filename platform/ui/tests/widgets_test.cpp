@@ -1,0 +1,85 @@
+#include "platform/ui/mnemonics.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace pelmo::ui;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromUtf8(caption).remove(u'&'));
+    parent->layout()->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TEST(Mnemonics, ClashesAreLettersTwoCaptionsCanShareAtOnce) {
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->menuAction()->setObjectName(QStringLiteral("File1Item"));
+    file->addAction(QStringLiteral("&Open"))->setObjectName(QStringLiteral("Open1"));
+    file->addAction(QStringLiteral("&Options"))->setObjectName(QStringLiteral("Options1"));
+    file->addAction(QStringLiteral("Sa&ve"))->setObjectName(QStringLiteral("Save1"));
+    auto* client = new QWidget(&window);
+    client->setLayout(new QVBoxLayout);
+    window.setCentralWidget(client);
+    button(client, "&Find");
+    button(client, "&Add");
+    auto* tabs = new QTabWidget(client);
+    tabs->setObjectName(QStringLiteral("Pages"));
+    client->layout()->addWidget(tabs);
+    for (const char* caption : {"&General", "F&onts"}) {
+        auto* page = new QWidget;
+        page->setLayout(new QVBoxLayout);
+        tabs->addTab(page, QString::fromUtf8(caption));
+        button(page, "&Reset"); // one per page: they never show together
+    }
+    auto* hidden = button(client, "Sa&ve");
+    hidden->hide(); // shows in some state: it counts
+    auto* label = new QLabel(QStringLiteral("&Name:"), client);
+    label->setObjectName(QStringLiteral("NameLabel"));
+    label->setBuddy(new QLineEdit(client));
+    auto* dialog = new QDialog(&window); // another window's captions are its own
+    dialog->setLayout(new QVBoxLayout);
+    button(dialog, "&Find");
+
+    EXPECT_EQ(mnemonicClashes(&window),
+              (QStringList{"Alt+F: \"&File\" (File1Item), \"&Find\" (Find)",
+                           "menu File1, Alt+O: \"&Open\" (Open1), \"&Options\" (Options1)"}));
+
+    file->setTitle(QStringLiteral("Fi&le"));
+    file->actions().at(1)->setText(QStringLiteral("O&ptions"));
+    EXPECT_TRUE(mnemonicClashes(&window).isEmpty()) << mnemonicClashes(&window).join('\n').toStdString();
+}
+
+TEST(ExecAbove, TheDialogBelongsToTheOwnerWhileItIsOpen) {
+    QWidget home;
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    QDialog dialog(&home);
+    QWidget* parentWhileOpen = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        parentWhileOpen = dialog.parentWidget();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.accept();
+    });
+    EXPECT_EQ(execAbove(dialog, &onTop), QDialog::Accepted);
+    EXPECT_EQ(parentWhileOpen, &onTop);
+    EXPECT_EQ(dialog.parentWidget(), &home) << "its own parent returns";
+    EXPECT_TRUE(dialog.isWindow());
+}
