@@ -11,7 +11,16 @@
 
 namespace pelmo::app {
 
-PelmoApplication::PelmoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+PelmoApplication::PelmoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    keepPluginsOutOfProgramFolder();
+}
+
+void keepPluginsOutOfProgramFolder() {
+    // Qt looks for plugins in "<folder>/styles", "<folder>/platforms" and the like under every
+    // library path, the program folder among them; but the program folder's "styles" holds the
+    // grids' style sheets. Styles are loaded when the first widget is made, after this.
+    QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
+}
 
 bool PelmoApplication::notify(QObject* receiver, QEvent* event) {
     try {

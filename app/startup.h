@@ -17,6 +17,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Takes the program folder out of the folders Qt searches for plugins; the application object
+// does this as it is made.
+void keepPluginsOutOfProgramFolder();
+
 // A window that lives for the whole run, made by start-up right after the main window in its place
 // of the order. Its maker may also connect the main window's commands that open it.
 struct StartupWindow {

@@ -169,7 +169,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     EXPECT_FALSE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.gridUpdates, 0);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
-    EXPECT_TRUE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini"))) << "its sheet has no style";
     window.reset();
 
     // Yes keeps it; "Reset Grid" deletes the grid's files at close.

@@ -1,5 +1,7 @@
 #include "style_sheet.h"
 #include "platform/ui/ini_file.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
@@ -256,6 +258,13 @@ std::vector<StyleSheet> readStyleSheets(const pelmo::ui::IniFile& ini, ViewKind 
 }
 
 void saveStyleSheets(const QString& path, const std::vector<StyleSheet>& sheets) {
+    // Sheets without a style say nothing a file should keep: the file goes, and the view's design
+    // sheet is what the next start shows.
+    if (std::all_of(sheets.begin(), sheets.end(), [](const StyleSheet& s) { return s.isEmpty(); })) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw StyleSheetError(QStringLiteral("Could not remove the style sheet file %1").arg(path));
+        return;
+    }
     // The file is replaced as a whole, so a failed write keeps the previous one.
     pelmo::ui::IniFile ini(path);
     for (const QString& section : ini.sections())

@@ -2,6 +2,7 @@
 #include "platform/ui/ini_file.h"
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -124,13 +125,14 @@ TEST(StyleSheetIni, ReadingSkipsForeignKeysAndRefusesDamagedValues) {
     }
 }
 
-TEST(StyleSheetIni, EmptySheetGivesEmptyFile) {
+TEST(StyleSheetIni, EmptySheetLeavesNoFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.ini"));
     writeText(path, "[Old]\nContent=1,2\n");
     saveStyleSheets(path, {StyleSheet(ViewKind::Banded, QStringLiteral("Nothing"))});
-    EXPECT_TRUE(readAll(path).isEmpty());
-    EXPECT_TRUE(loadStyleSheets(path, ViewKind::Banded).empty());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the old sheet goes, no empty file takes its place";
+    saveStyleSheets(path, {});
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(StyleColors, BgrValuesAndSystemColours) {
