@@ -81,6 +81,7 @@ TForm17::~TForm17() {
 
 void TForm17::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.
+    MealNameView->finishEditing();
     db::DataSet& names = DataModule2->MealName;
     if (names.editing()) {
         try {

@@ -4,6 +4,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -23,7 +24,11 @@ bool HelpRouter::showTopic(const QString& topic) {
                                   QLatin1Char('.'));
         return false;
     }
-    return openWithDesktop(QUrl::fromLocalFile(path));
+    if (openWithDesktop(QUrl::fromLocalFile(path))) return true;
+    Dialogs::instance().error(QStringLiteral("The help page could not be opened: no web browser was found to "
+                                             "show it.\rThe page is ") +
+                              QDir::toNativeSeparators(path));
+    return false;
 }
 
 } // namespace pelmo::ui

@@ -110,6 +110,14 @@ TEST_F(LinksTest, HelpTopicsOpenTheirPageIgnoringCase) {
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(dialogs->texts(), QStringList({"There is no help page for the topic NoSuchTopic.",
                                              "There is no help page for the topic ../addingaperson."}));
+
+    // A desktop without a browser to show the page: said, not silent.
+    dialogs->clearLog();
+    setUrlOpener([](const QUrl&) { return false; });
+    EXPECT_FALSE(HelpRouter::showTopic("AddingaPerson"));
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith("The help page could not be opened: no web browser was found"));
+    EXPECT_TRUE(dialogs->texts()[0].endsWith(QDir::toNativeSeparators(page.fileName())));
 }
 
 } // namespace
