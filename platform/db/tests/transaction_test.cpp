@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlite_file.h"
 #include "platform/db/transaction.h"
 #include <QFile>
 #include <cerrno>
@@ -242,6 +243,73 @@ TEST_F(TransactionTest, AFileLockedByAnotherProgramFailsBeforeAnyWrite) {
     EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
     EXPECT_EQ(column(*p, "Name"), QStringList({"Ann", "Bob"}));
     EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
+}
+
+// A commit refused by its second file stands in for a crash in the middle of commit(). The rows are
+// written in the opposite order to the one the commit must take, so the order follows the link.
+TEST_F(TransactionTest, ACommitBrokenAfterItsFirstFileNeverLeavesADayWithoutItsPerson) {
+    struct Case {
+        const char* name;
+        std::function<void(Table& people, Table& days)> work; // the days are written first
+        QStringList commitOrder;
+        QStringList people, days; // stored after the second file refused its commit
+    };
+    // Cases that remove fixture rows come last: only additions are cleared between cases.
+    const Case cases[] = {
+        {"additions: the new person lands before the days",
+         [](Table& p, Table& d) {
+             insertRow(d, "Note", "three");
+             insertRow(p, "Name", "Cy");
+         },
+         {"Person", "PersonDay"},
+         {"Ann", "Bob", "Cy"},
+         {"one", "two"}},
+        {"removals: the days go before their person",
+         [](Table& p, Table& d) {
+             d.last(); // the older day
+             d.remove();
+             ASSERT_TRUE(p.locate("Name", "Bob"));
+             p.remove();
+         },
+         {"PersonDay", "Person"},
+         {"Ann", "Bob"},
+         {"two"}},
+    };
+    struct Hook {
+        QString table;
+        QStringList* order;
+        static int onCommit(void* self) {
+            auto* hook = static_cast<Hook*>(self);
+            *hook->order << hook->table;
+            return hook->order->size() >= 2 ? 1 : 0; // nonzero turns the COMMIT into a rollback
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList order;
+        Hook hooks[] = {{"Person", &order}, {"PersonDay", &order}};
+        {
+            auto p = people();
+            auto d = days(p.get());
+            ASSERT_EQ(p->value("Name").toString(), "Ann");
+            for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), &Hook::onCommit, &h);
+            try {
+                Transaction work(connection);
+                c.work(*p, *d);
+                work.commit();
+                ADD_FAILURE() << "the refused commit went through";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.message().contains(c.commitOrder.last())) << e.what();
+            }
+            for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), nullptr, nullptr);
+            EXPECT_EQ(order, c.commitOrder);
+            EXPECT_EQ(committed("Person", "Name"), c.people);
+            EXPECT_EQ(committed("PersonDay", "Note"), c.days);
+            EXPECT_EQ(column(*p, "Name"), c.people);
+        }
+        auto p = people();
+        if (p->locate("Name", "Cy")) p->remove();
+    }
 }
 
 TEST_F(TransactionTest, ABatchLeftByAnExceptionRollsBackAndOneThatCatchesCommits) {
