@@ -180,3 +180,23 @@ TEST(CardView, CardsFollowTheCursor) {
     EXPECT_EQ(table->recNo(), 2);
     EXPECT_EQ(cards.currentPosition(), 1);
 }
+
+TEST(GridEditors, TimeEditorsAreAsWideAsTheirTextWithinTheRows) {
+    EditorFixture f;
+    f.parent.resize(400, 100);
+    QWidget* time = f.editor(f.cell(0, "Time"));
+    ASSERT_TRUE(time);
+    const struct {
+        const char* where;
+        QRect cell;
+    } cases[] = {{"a narrow cell", QRect(10, 0, 30, 20)}, {"a narrow cell at the right edge", QRect(380, 0, 20, 20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QStyleOptionViewItem option;
+        option.rect = c.cell;
+        f.delegate.updateEditorGeometry(time, option, f.cell(0, "Time"));
+        EXPECT_GE(time->width(), time->sizeHint().width());
+        EXPECT_LE(time->geometry().right(), f.parent.width() - 1);
+        EXPECT_EQ(time->geometry().top(), c.cell.top());
+    }
+}

@@ -3,10 +3,12 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
+#include "platform/grid/navigator.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,6 +300,23 @@ TEST(GridView, FooterSumsExportAsNumbers) {
         f.view.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, QString::fromLatin1(c.format)}});
         EXPECT_EQ(sums(), (std::vector<QVariant>{6.75, 20.0, 4.5, c.footer}));
     }
+}
+
+TEST(GridView, ARowInsertedFromTheNavigatorIsTypedIntoAndItsEditorSettles) {
+    ViewFixture f;
+    QTreeView* tree = f.view.treeView();
+    f.view.navigator()->click(Navigator::Insert);
+    ASSERT_TRUE(f.table->editing());
+    const QModelIndex cell = tree->currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(cell));
+    ASSERT_TRUE(editor) << "typing goes to the new row, not the navigator";
+    const QString column = f.view.model()->column(cell.column()).name;
+    QTest::keyClicks(editor, QStringLiteral("Pear"));
+
+    // A window settling its data takes what is still in the editor.
+    f.view.finishEditing();
+    EXPECT_FALSE(tree->indexWidget(cell));
+    EXPECT_EQ(f.table->value(column).toString(), QStringLiteral("Pear")) << column.toStdString();
 }
 
 TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
