@@ -132,6 +132,9 @@ protected:
     void commitData(QWidget* editor) override {
         if (editor && editor->parentWidget() == viewport()) QTreeView::commitData(editor);
     }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        if (editor && editor->parentWidget() == viewport()) QTreeView::closeEditor(editor, hint);
+    }
 
 private:
     GridView* view_;

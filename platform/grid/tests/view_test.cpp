@@ -317,6 +317,16 @@ TEST(GridView, ARowInsertedFromTheNavigatorIsTypedIntoAndItsEditorSettles) {
     f.view.finishEditing();
     EXPECT_FALSE(tree->indexWidget(cell));
     EXPECT_EQ(f.table->value(column).toString(), QStringLiteral("Pear")) << column.toStdString();
+
+    // Enter in the editor: the shared delegate tells both trees, and only the owner takes it.
+    f.view.navigator()->click(Navigator::Edit);
+    editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex()));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Plum"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits and closes a moment later
+    EXPECT_FALSE(tree->indexWidget(tree->currentIndex()));
+    EXPECT_EQ(f.table->value(column).toString(), QStringLiteral("Plum"));
 }
 
 TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
