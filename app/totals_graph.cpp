@@ -188,7 +188,8 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     Chart6 = newChart(6);
     cxPageControl3->addTab(Chart6, QStringLiteral("Par&t 2"));
     Chart7 = newChart(7);
-    cxPageControl1->addTab(Chart7, QStringLiteral("&Other"));
+    // "&Options" has the O of this window.
+    cxPageControl1->addTab(Chart7, QStringLiteral("Ot&her"));
 
     const std::array<chart::ChartView*, 8> views = charts();
     for (size_t i = 0; i < views.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "app/totals_graph.h"
 
+#include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "datamodule/datamodule.h"
@@ -8,6 +9,7 @@
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/navigator.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/meal_day_fixture.h"
@@ -319,4 +321,12 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
     EXPECT_TRUE(seen.messages[0].contains("has no series")) << seen.messages[0].toStdString();
     EXPECT_EQ(w.TotalsGraph(), nullptr);
     EXPECT_EQ(TotalsGraphOpen, 0);
+}
+
+TEST_F(TotalsGraphTest, NoTwoCaptionsShareTheirAltKey) {
+    TForm4TotalG& g = openGraph();
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(&g).join('\n').toStdString(), "");
+    TAboutBox about(&main());
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(&about).join('\n').toStdString(), "");
+    closeGraph();
 }
