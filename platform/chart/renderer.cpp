@@ -593,7 +593,9 @@ struct Painter {
         const QFontMetricsF fm(p.font());
         const double total = seriesTotal(s);
         constexpr double lead = 12; // the line from the rim to a callout
-        constexpr double smallest = 10;
+        // In a narrow place the callouts would leave a dot of a pie: it keeps two fifths of the
+        // area's shorter side and the callouts overlap its rim instead.
+        const double smallest = std::max(10.0, 0.4 * std::min(area.width(), area.height()));
         double side = std::min(area.width() - 2 * fm.horizontalAdvance(QStringLiteral("000000000")),
                                area.height() - 4 * fm.height());
         struct Slice {

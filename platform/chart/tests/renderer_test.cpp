@@ -220,7 +220,8 @@ TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
             const QRectF area(QPointF(0, 0), QSizeF(size));
             const Layout layout = render(chart, painter, area);
             ASSERT_EQ(layout.marks.size(), c.slices.size());
-            EXPECT_GT(layout.plot.width(), 0.0) << "the pie is drawn";
+            EXPECT_GE(layout.plot.width(), 0.4 * std::min(size.width(), size.height()) - 1)
+                << "the pie stays more than a dot";
             for (const QRectF& box : layout.marks)
                 EXPECT_TRUE(area.contains(box)) << box.left() << "," << box.top() << " " << box.width() << "x"
                                                 << box.height();
