@@ -329,7 +329,18 @@ void ChartEditor::chooseSeriesColour() {
     Series* s = currentSeries();
     if (!s) return;
     if (const auto colour = pelmo::ui::Dialogs::instance().color(s->colour())) {
+        // Bars that were given the series' colour as they were added take the new one, so the
+        // preview shows the choice; bars of a colour of their own keep it.
+        const QColor old = s->colour();
+        const std::vector<Point> points = s->points();
         s->setColour(*colour);
+        s->clear();
+        for (const Point& p : points) {
+            if (p.isNull())
+                s->addNullXY(p.x, p.label);
+            else
+                s->addXY(p.x, *p.y, p.label, p.colour == old ? *colour : p.colour);
+        }
         paintColourButton();
     }
 }

@@ -132,6 +132,26 @@ TEST_F(ChartEditorTest, FontAndColourComeFromTheDialogService) {
     EXPECT_EQ(editor.chart().series(1).colour(), QColor(0, 255, 0));
     EXPECT_EQ(editor.chart().series(0).colour(), QColor(0, 0, 255));
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+
+    // Bars drawn in the series' colour follow it in the preview; a bar of its own colour keeps it.
+    Chart bars = twoBarSeries();
+    Series& totals = bars.series(0);
+    totals.clear();
+    totals.add(3, QStringLiteral("Protein g"), QColor(0, 0, 255));
+    totals.add(4, QStringLiteral("Fat g"), QColor(255, 255, 0));
+    totals.add(5, QStringLiteral("Ash g"));
+    totals.addNull(QStringLiteral("Water g"));
+    ChartEditor recolour(bars);
+    dialogs.answerColor(QColor(255, 128, 0));
+    child<QPushButton>(recolour, "seriesColour")->click();
+    const Series& after = recolour.chart().series(0);
+    ASSERT_EQ(after.count(), 4);
+    EXPECT_EQ(after.pointColour(0), QColor(255, 128, 0));
+    EXPECT_EQ(after.pointColour(1), QColor(255, 255, 0));
+    EXPECT_EQ(after.pointColour(2), QColor(255, 128, 0));
+    EXPECT_TRUE(after.points()[3].isNull());
+    EXPECT_EQ(after.points()[1].y, 4.0);
+    EXPECT_EQ(after.points()[3].label, "Water g");
 }
 
 TEST_F(ChartEditorTest, OkAppliesTheCopyAndCancelKeepsTheChart) {
