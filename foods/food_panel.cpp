@@ -14,6 +14,9 @@ namespace pelmo::foods {
 namespace {
 
 const QString Picture = QStringLiteral("0.##");
+// A stored amount shows every decimal it holds up to three, so that the base amount read back
+// from the box is the stored amount and an add scales by exactly typed / stored.
+const QString AmountPicture = QStringLiteral("0.###");
 
 double number(const QVariant& value) {
     return value.isValid() ? value.toDouble() : 0.0;
@@ -75,7 +78,7 @@ double readAmount(const QString& text) {
 
 PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVariant& grams, bool metric) {
     const QString stored = unit.toString();
-    if (!metric) return {ui::Formats::number(number(amount), Picture), stored};
+    if (!metric) return {ui::Formats::number(number(amount), AmountPicture), stored};
 
     const UnitPrefixes u = unitPrefixes(stored);
     auto millilitres = [&](double factor) {

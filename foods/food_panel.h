@@ -25,9 +25,9 @@ class DataSet;
 // locale, so the base amount is exactly the number shown.
 namespace pelmo::foods {
 
-// What the amount and unit boxes show for a row. `metric`: "&Use Metric exact" is checked, which
-// shows weights in grams (kilograms above 1000 g) and cups, spoons and fluid ounces in millilitres;
-// any other unit stays as stored.
+// What the amount and unit boxes show for a row: the stored amount with up to three decimals. `metric`:
+// "&Use Metric exact" is checked, which shows weights in grams (kilograms above 1000 g) and cups,
+// spoons and fluid ounces in millilitres (two decimals); any other unit stays as stored.
 struct PanelAmount {
     QString amount;
     QString unit;

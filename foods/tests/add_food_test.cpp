@@ -255,6 +255,28 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
 }
 
+TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
+    // A twelfth of a cup, as some shipped foods store it: one cup is 12.05 times the stored row.
+    foods.edit();
+    foods.setValue("Amount", 0.083);
+    foods.post();
+    EXPECT_EQ(window->Edit2->text(), "0.083");
+    EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0.083);
+    answer = [](QDialog& dialog) {
+        auto& pickMeal = dynamic_cast<TForm14&>(dialog);
+        pickMeal.FormShow();
+        pickMeal.cxComboBox1->setEditText("1 Breakfast");
+        pickMeal.cxButton2Click();
+        return pickMeal.result();
+    };
+    window->Edit2->setText("1");
+    window->cxButton1->click();
+    ASSERT_EQ(data.Meals.recordCount(), 1);
+    for (const auto& [column, stored] :
+         {std::pair{"Grams_g", 240.0}, {"Calcium_mg", 100.0}, {"Calories_kcal", 100.0}})
+        EXPECT_NEAR(data.Meals.value(column).toDouble(), stored / 0.083, 1e-9) << column;
+}
+
 TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     db::Table& favorites = data.Favorites;
     const QString duplicate =

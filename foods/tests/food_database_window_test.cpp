@@ -103,9 +103,9 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         double base;
     };
     const std::vector<Case> cases = {
-        {ounces, false, "35.27", "oz", 35.27},  {ounces, true, "1000", "grams", 1000},
-        {kilos, true, "1.5", "kg", 1.5},        {slices, true, "1.333", "slice", 1.333},
-        {slices, false, "1.33", "slice", 1.33}, {cups, true, "118.29", "ml", 118.29},
+        {ounces, false, "35.27", "oz", 35.27},    {ounces, true, "1000", "grams", 1000},
+        {kilos, true, "1.5", "kg", 1.5},          {slices, true, "1.333", "slice", 1.333},
+        {slices, false, "1.333", "slice", 1.333}, {cups, true, "118.29", "ml", 118.29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.food + (c.metric ? " metric" : "")));

@@ -19,8 +19,11 @@ TEST(FoodPanelAmount, StoredOrMetricDisplay) {
     };
     const QVariant null;
     const std::vector<Case> cases = {
-        // As stored: two decimals at most, unit untouched.
-        {1.333, "Slice", 30.0, false, "1.33", "Slice"},
+        // As stored: every decimal up to three, unit untouched.
+        {1.333, "Slice", 30.0, false, "1.333", "Slice"},
+        {0.083, "cup", 20.0, false, "0.083", "cup"},
+        {0.0834, "cup", 20.0, false, "0.083", "cup"},
+        {2.5, "cup", 20.0, false, "2.5", "cup"},
         {null, null, null, false, "0", ""},
         // Weights: the gram weight, in kilograms only above 1000 g.
         {1.0, "oz", 28.35, true, "28.35", "grams"},
