@@ -76,6 +76,7 @@ void DataSet::open() {
     openStorage();
     state_ = State::Browse;
     viewValid_ = false;
+    ++version_;
     pinned_ = false;
     current_ = NoBookmark;
     pos_ = -1;
@@ -95,6 +96,7 @@ void DataSet::close() {
     closeStorage();
     state_ = State::Inactive;
     viewValid_ = false;
+    ++version_;
     rowLoaded_ = false;
     peekBookmark_ = NoBookmark;
     current_ = NoBookmark;
@@ -109,6 +111,7 @@ void DataSet::close() {
 void DataSet::invalidateView() {
     viewValid_ = false;
     peekBookmark_ = NoBookmark;
+    ++version_;
 }
 
 void DataSet::ensureView() {
@@ -260,24 +263,44 @@ QVariant DataSet::valueAt(int position, int fieldIndex) {
     return peek_[size_t(fieldIndex)];
 }
 
-std::vector<QVariant> DataSet::columnValues(int fieldIndex) {
+std::vector<DataSet::Bookmark> DataSet::viewBookmarks() {
     if (!active()) return {};
     ensureView();
     const int count = viewCount();
     std::vector<Bookmark> rows(static_cast<size_t>(count));
     for (int p = 0; p < count; ++p) rows[size_t(p)] = viewBookmark(p);
-    std::vector<QVariant> values(rows.size());
-    readColumn(fieldIndex, rows, values);
+    return rows;
+}
+
+quint64 DataSet::dataVersion() {
+    return version_;
+}
+
+std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>& fieldIndexes) {
+    if (!active()) return std::vector<std::vector<QVariant>>(fieldIndexes.size());
+    for (int f : fieldIndexes)
+        field(f); // a bad index throws before anything is read
+    const std::vector<Bookmark> rows = viewBookmarks();
+    std::vector<std::vector<QVariant>> values(fieldIndexes.size(), std::vector<QVariant>(rows.size()));
+    if (!rows.empty() && !fieldIndexes.empty()) readColumns(fieldIndexes, rows, values);
+    const int count = int(rows.size());
     if (state_ == State::Edit && pos_ >= 0 && pos_ < count && rows[size_t(pos_)] == current_)
-        values[size_t(pos_)] = currentValue(fieldIndex);
+        for (size_t k = 0; k < fieldIndexes.size(); ++k)
+            values[k][size_t(pos_)] = currentValue(fieldIndexes[k]);
     return values;
 }
 
-void DataSet::readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) {
+std::vector<QVariant> DataSet::columnValues(int fieldIndex) {
+    return std::move(columnValues(std::vector<int>{fieldIndex}).front());
+}
+
+void DataSet::readColumns(const std::vector<int>& fieldIndexes, const std::vector<Bookmark>& rows,
+                          std::vector<std::vector<QVariant>>& values) {
     std::vector<QVariant> row(fields_.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         readRow(rows[i], row);
-        values[i] = row[size_t(fieldIndex)];
+        for (size_t k = 0; k < fieldIndexes.size(); ++k)
+            values[k][i] = row[size_t(fieldIndexes[k])];
     }
 }
 
@@ -491,6 +514,7 @@ void DataSet::removeCurrent() {
         notify(DataEvent::StateChange);
     }
     peekBookmark_ = NoBookmark;
+    ++version_;
     // A row posted outside the view (pinned) was never in it: nothing to drop, rebuild instead.
     const bool inView = pos_ >= 0 && pos_ < viewCount() && viewBookmark(pos_) == current_;
     pinned_ = false;

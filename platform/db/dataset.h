@@ -151,10 +151,18 @@ public:
 
     // Reads a value of the row at a 0-based view position without moving the cursor (grids).
     QVariant valueAt(int position, int fieldIndex);
-    // One field's values for every row of the view, in view order (the row being edited gives
-    // its edit buffer): what sorting or summing a column in a grid needs.
+    // Fields' values for every row of the view, in view order (the row being edited gives its edit
+    // buffer), all read together: what sorting, grouping or summing columns in a grid needs.
+    // values[k] is the column of fieldIndexes[k].
+    std::vector<std::vector<QVariant>> columnValues(const std::vector<int>& fieldIndexes);
     std::vector<QVariant> columnValues(int fieldIndex);
     int currentPosition(); // 0-based, -1 when none
+    // The identities of the view's rows in view order.
+    std::vector<Bookmark> viewBookmarks();
+    // A number that changes whenever stored rows may have changed, through this data set or any
+    // other over the same storage: the same version and the same view bookmarks mean that what
+    // was read of the view still holds.
+    virtual quint64 dataVersion();
 
 protected:
     // ---- Storage interface ----
@@ -173,8 +181,10 @@ protected:
     virtual Bookmark insertRow(std::vector<QVariant>& values) = 0;
     virtual void updateRow(Bookmark bookmark, std::vector<QVariant>& values) = 0;
     virtual void deleteRow(Bookmark bookmark) = 0;
-    // Reads one column of the given rows; the default reads each row.
-    virtual void readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values);
+    // Reads columns of the given rows (values[k][i]: fieldIndexes[k] of rows[i], sized by the
+    // caller); the default reads each row.
+    virtual void readColumns(const std::vector<int>& fieldIndexes, const std::vector<Bookmark>& rows,
+                             std::vector<std::vector<QVariant>>& values);
     // Finds the first view row matching; the default scans the view.
     virtual int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values,
                         LocateOptions options);
@@ -246,6 +256,8 @@ private:
     std::vector<QVariant> peek_;
     // A filter function reads fields; while it runs, the fields read this row.
     const std::vector<QVariant>* probe_ = nullptr;
+    // Storage without a version of its own: every write and every re-read of the rows counts.
+    quint64 version_ = 0;
 };
 
 // Keeps a data set's controls disabled for a scope, also when an error escapes (then the batch

@@ -168,9 +168,32 @@ bool SqlDataSet::dropFromView(int position) {
     return true;
 }
 
+bool SqlDataSet::readsWholeTable(size_t rows) {
+    // A read by rowid costs a few steps down the table's tree where a pass costs one step a row.
+    // Rowids are dense in these tables, so their span stands in for the row count without counting.
+    constexpr qint64 SeekCost = 4;
+    Statement& st = file_->statement(
+        QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1) + 1")
+            .arg(quote(table_)));
+    const qint64 span = st.step() ? st.columnInt64(0) : 0;
+    st.reset();
+    return qint64(rows) * SeekCost >= span;
+}
+
 int SqlDataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) {
     if (!file_) return DataSet::findRow(fieldIndexes, values, options);
     const std::vector<QVariant> targets = locateTargets(fieldIndexes, values);
+    std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+    if (!readsWholeTable(view_.size())) {
+        std::vector<std::vector<QVariant>> columns(fieldIndexes.size(), std::vector<QVariant>(view_.size()));
+        readColumns(fieldIndexes, view_, columns);
+        for (size_t p = 0; p < view_.size(); ++p) {
+            for (size_t k = 0; k < fieldIndexes.size(); ++k)
+                row[size_t(fieldIndexes[k])] = columns[k][p];
+            if (locateMatches(row, fieldIndexes, targets, options)) return int(p);
+        }
+        return -1;
+    }
     const bool ci = options.testFlag(LocateOption::CaseInsensitive);
     QStringList where;
     QVariantList binds;
@@ -205,7 +228,6 @@ int SqlDataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList
         if (p >= 0) positions.push_back(p);
     }
     std::sort(positions.begin(), positions.end());
-    std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
     for (int p : positions) {
         readRow(viewBookmark(p), row);
         if (locateMatches(row, fieldIndexes, targets, options)) return p;
@@ -213,22 +235,54 @@ int SqlDataSet::findRow(const std::vector<int>& fieldIndexes, const QVariantList
     return -1;
 }
 
-void SqlDataSet::readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) {
+void SqlDataSet::readColumns(const std::vector<int>& fieldIndexes, const std::vector<Bookmark>& rows,
+                             std::vector<std::vector<QVariant>>& values) {
     if (!file_) {
-        DataSet::readColumn(fieldIndex, rows, values);
+        DataSet::readColumns(fieldIndexes, rows, values);
         return;
     }
-    // One pass over the table beats a row read per view row once rows are wide.
-    std::unordered_map<Bookmark, QVariant> byRow;
-    byRow.reserve(rows.size());
-    Statement& st = file_->statement(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns_[size_t(fieldIndex)], quote(table_)));
-    const FieldType type = field(fieldIndex).type();
-    while (st.step()) byRow.emplace(st.columnInt64(0), st.column(1, type));
-    st.reset();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto it = byRow.find(rows[i]);
-        values[i] = it == byRow.end() ? QVariant() : it->second;
+    QStringList list;
+    std::vector<FieldType> types;
+    for (int f : fieldIndexes) {
+        list << columns_[size_t(f)];
+        types.push_back(field(f).type());
     }
+    const size_t n = fieldIndexes.size();
+    if (readsWholeTable(rows.size())) {
+        std::unordered_map<Bookmark, size_t> at;
+        at.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            at.emplace(rows[i], i);
+        Statement& st =
+            file_->statement(QStringLiteral("SELECT rowid, %1 FROM %2").arg(list.join(u','), quote(table_)));
+        while (st.step()) {
+            const auto it = at.find(st.columnInt64(0));
+            if (it == at.end()) continue;
+            for (size_t k = 0; k < n; ++k)
+                values[k][it->second] = st.column(int(k) + 1, types[k]);
+        }
+        st.reset();
+        return;
+    }
+    // In rowid order, so that the reads walk the file forward.
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a] < rows[b]; });
+    Statement& st = file_->statement(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(list.join(u','), quote(table_)));
+    for (size_t i : order) {
+        st.reset();
+        st.bind(1, rows[i]);
+        if (st.step())
+            for (size_t k = 0; k < n; ++k)
+                values[k][i] = st.column(int(k), types[k]);
+    }
+    st.reset();
+}
+
+quint64 SqlDataSet::dataVersion() {
+    return file_ ? file_->version() : DataSet::dataVersion();
 }
 
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {

@@ -14,6 +14,8 @@ class Statement;
 class SqlDataSet : public DataSet {
 public:
     Connection& connection() const { return connection_; }
+    // The table file's version: writes through any data set of this connection, or any other.
+    quint64 dataVersion() override;
 
 protected:
     SqlDataSet(Connection& connection, QString name);
@@ -54,9 +56,15 @@ protected:
     void runAsUnit(const std::function<void()>& work) override;
     bool filterInStorage() const override { return true; }
     bool dropFromView(int position) override;
-    void readColumn(int fieldIndex, const std::vector<Bookmark>& rows, std::vector<QVariant>& values) override;
-    // Lets SQLite narrow the rows down on the searched columns alone, then checks each in view order.
+    // A view that is a small part of its table reads its own rows by rowid; a larger one reads
+    // the table once. Either way every column asked for comes in the same statement.
+    void readColumns(const std::vector<int>& fieldIndexes, const std::vector<Bookmark>& rows,
+                     std::vector<std::vector<QVariant>>& values) override;
+    // A small view checks its own rows; a larger one lets SQLite narrow the table down on the
+    // searched columns first. Either way the first match in view order wins.
     int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values, LocateOptions options) override;
+    // Whether reading `rows` rows of the table costs more row by row than in one pass over it.
+    bool readsWholeTable(size_t rows);
     // Reads the field types a file declares for a table's columns.
     static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
     // The rows of the file changed underneath (a rollback): read them again.

@@ -2,9 +2,10 @@
 #include "connection.h"
 #include "error.h"
 #include <QFileInfo>
+#include <atomic>
 #include <exception>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,7 +159,12 @@ QVariant Statement::column(int index, FieldType type) const {
 
 // ---- SqliteFile ----
 
-SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner) : path_(path), owner_(owner) {
+namespace {
+std::atomic<quint64> handles{0};
+} // namespace
+
+SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
+    : path_(path), owner_(owner), serial_(++handles) {
     const int timeout = owner ? owner->busyTimeout() : 5000;
     if (path.isEmpty()) {
         if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -195,6 +201,8 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner) :
     }
     sqlite3_busy_timeout(db_, timeout);
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { ++static_cast<SqliteFile*>(self)->rollbacks_; }, this);
     try {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -328,6 +336,15 @@ void SqliteFile::endBatch() {
         return;
     }
     commit();
+}
+
+quint64 SqliteFile::version() {
+    Statement& st = statement(QStringLiteral("PRAGMA data_version"));
+    const quint64 others = st.step() ? quint64(st.columnInt64(0)) : 0;
+    st.reset();
+    // Each part only grows, so their sum changes whenever one does; the serial keeps a new
+    // handle on the file from repeating an old handle's number.
+    return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_ + others;
 }
 
 void SqliteFile::attach(const QString& schema, const QString& path) {

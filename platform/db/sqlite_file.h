@@ -77,6 +77,10 @@ public:
     // Held by the connection's open transaction: its writes wait for that transaction's end.
     bool heldByTransaction() const { return held_; }
 
+    // Changes whenever the file's rows may have changed: a write or a rollback through this
+    // handle, a commit through another, or another handle on the file altogether.
+    quint64 version();
+
 private:
     friend class Connection;
     void begin();
@@ -98,6 +102,8 @@ private:
     bool inserted_ = false; // rows were added in the open transaction
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     QStringList attached_;
+    quint64 serial_ = 0;    // this handle among every handle of the run
+    quint64 rollbacks_ = 0; // a rollback undoes changes without counting as one
 };
 
 // Throws db::Error with SQLite's message for a failed call.

@@ -25,9 +25,8 @@ QStringList listItems(const ColumnEditor& editor) {
     QStringList items = editor.items;
     if (db::DataSet* ds = editor.itemsDataSet; ds && ds->active() && !ds->controlsDisabled()) {
         if (const db::Field* f = ds->findField(editor.itemsField)) {
-            const int count = ds->recordCount();
-            for (int p = 0; p < count; ++p) {
-                const QString item = ds->valueAt(p, f->index()).toString();
+            for (const QVariant& v : ds->columnValues(f->index())) {
+                const QString item = v.toString();
                 if (!items.contains(item)) items << item;
             }
         }
@@ -204,9 +203,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         const db::Field* key = list ? list->findField(c.editor.lookupKeyField) : nullptr;
         const db::Field* text = list ? list->findField(c.editor.lookupListField) : nullptr;
         if (key && text && list->active()) {
-            const int count = list->recordCount();
-            for (int p = 0; p < count; ++p)
-                e->addItem(list->valueAt(p, text->index()).toString(), list->valueAt(p, key->index()));
+            const auto both = list->columnValues(std::vector<int>{key->index(), text->index()});
+            for (size_t p = 0; p < both[0].size(); ++p)
+                e->addItem(both[1][p].toString(), both[0][p]);
         }
         return e;
     }

@@ -258,26 +258,47 @@ QVariant GridModel::value(int row, int column) const {
     return values ? (*values)[size_t(column)] : QVariant();
 }
 
-std::vector<QVariant> GridModel::columnValues(int column) const {
-    std::vector<QVariant> values(static_cast<size_t>(rowCount_));
-    if (column < 0 || column >= int(columns_.size())) return values;
-    const int fieldIndex = fieldIndex_[size_t(column)];
+std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int>& columns) const {
+    std::vector<std::vector<QVariant>> values(columns.size(), std::vector<QVariant>(size_t(rowCount_)));
     db::DataSet* ds = dataSet();
-    const bool readStore = !frozen() && fieldIndex >= 0;
-    // The whole column in one read where the data set can do that, then the rows the model
+    // The stored columns in one read where the data set can do that, then the rows the model
     // shows differently (the row being inserted, cached rows that may hold an edit).
-    std::vector<QVariant> stored;
-    if (readStore) stored = ds->columnValues(fieldIndex);
-    for (int r = 0; r < rowCount_; ++r) {
-        if (r == insertRow() || !readStore) {
-            values[size_t(r)] = value(r, column);
-        } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
-            values[size_t(r)] = (*it)[size_t(column)];
-        } else if (size_t(r) < stored.size()) {
-            values[size_t(r)] = stored[size_t(r)];
+    std::vector<int> fields;
+    std::vector<int> fieldOf(columns.size(), -1); // position in `fields`
+    if (!frozen())
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int c = columns[k];
+            if (c < 0 || c >= int(columns_.size()) || fieldIndex_[size_t(c)] < 0) continue;
+            fieldOf[k] = int(fields.size());
+            fields.push_back(fieldIndex_[size_t(c)]);
+        }
+    const std::vector<std::vector<QVariant>> stored =
+        fields.empty() ? std::vector<std::vector<QVariant>>() : ds->columnValues(fields);
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int c = columns[k];
+        if (c < 0 || c >= int(columns_.size())) continue;
+        std::vector<QVariant>& out = values[k];
+        for (int r = 0; r < rowCount_; ++r) {
+            if (r == insertRow() || fieldOf[k] < 0) {
+                out[size_t(r)] = value(r, c);
+            } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
+                out[size_t(r)] = (*it)[size_t(c)];
+            } else if (const auto& column = stored[size_t(fieldOf[k])]; size_t(r) < column.size()) {
+                out[size_t(r)] = column[size_t(r)];
+            }
         }
     }
     return values;
+}
+
+std::vector<QVariant> GridModel::columnValues(int column) const {
+    return std::move(columnValues(std::vector<int>{column}).front());
+}
+
+GridModel::RowsKey GridModel::rowsKey() const {
+    if (frozen()) return {};
+    db::DataSet* ds = dataSet();
+    return {ds, fieldIndex_, ds->viewBookmarks(), ds->dataVersion(), inserting_, true};
 }
 
 QString GridModel::lookupText(const GridColumn& column, const QVariant& key) const {
@@ -289,10 +310,10 @@ QString GridModel::lookupText(const GridColumn& column, const QVariant& key) con
         const db::Field* keyField = list ? list->findField(column.editor.lookupKeyField) : nullptr;
         const db::Field* textField = list ? list->findField(column.editor.lookupListField) : nullptr;
         if (keyField && textField && list->active() && !list->controlsDisabled()) {
-            const int count = list->recordCount();
-            for (int p = 0; p < count; ++p) {
-                const QString k = list->valueAt(p, keyField->index()).toString();
-                if (!cached->contains(k)) cached->insert(k, list->valueAt(p, textField->index()).toString());
+            const auto both = list->columnValues(std::vector<int>{keyField->index(), textField->index()});
+            for (size_t p = 0; p < both[0].size(); ++p) {
+                const QString k = both[0][p].toString();
+                if (!cached->contains(k)) cached->insert(k, both[1][p].toString());
             }
         }
     }

@@ -64,9 +64,23 @@ public:
     QString displayText(int row, int column) const;
     QString formatValue(int column, const QVariant& value) const;
     db::Field* field(int column) const; // nullptr when the data set has no such field
-    // Every row's value of a column in row order: what sorting, grouping, filtering and
-    // summaries read, in one pass over the data set.
+    // Every row's values of columns in row order: what sorting, grouping, filtering and
+    // summaries read, all columns in one read of the data set. values[k] is columns[k].
+    std::vector<std::vector<QVariant>> columnValues(const std::vector<int>& columns) const;
     std::vector<QVariant> columnValues(int column) const;
+
+    // What the rows hold: equal keys mean that columnValues reads what it read before. Not
+    // valid while the grid is frozen, when nothing can be read.
+    struct RowsKey {
+        const void* dataSet = nullptr;
+        std::vector<int> fields;  // each column's field
+        std::vector<qint64> rows; // the data set's bookmarks in row order
+        quint64 version = 0;
+        bool inserting = false;
+        bool valid = false;
+        bool operator==(const RowsKey&) const = default;
+    };
+    RowsKey rowsKey() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

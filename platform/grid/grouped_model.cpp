@@ -2,6 +2,8 @@
 #include "platform/db/error.h"
 #include "platform/ui/formats.h"
 
+#include <array>
+
 namespace grid {
 
 GroupedModel::GroupedModel(GridModel* source, QObject* parent) : QAbstractItemModel(parent), source_(source) {
@@ -57,13 +59,13 @@ void GroupedModel::setFilter(const db::Filter& filter) {
 
 void GroupedModel::setFooterSummaries(std::vector<SummaryItem> items) {
     footer_ = std::move(items);
-    summaryCache_.clear();
+    summariesValid_ = false;
     emit summariesChanged();
 }
 
 void GroupedModel::setGroupSummaries(std::vector<SummaryItem> items) {
     groupItems_ = std::move(items);
-    summaryCache_.clear();
+    summariesValid_ = false;
     if (groupFooters_) sourceReset();
 }
 
@@ -80,23 +82,67 @@ std::vector<int> GroupedModel::columnIndexes(const QStringList& names) const {
     return out;
 }
 
-const std::vector<QVariant>& GroupedModel::columnData(int column) const {
-    auto it = columnCache_.find(column);
-    if (it == columnCache_.end()) it = columnCache_.insert(column, source_->columnValues(column));
-    return *it;
+void GroupedModel::cacheColumns(const std::vector<int>& columns) const {
+    std::vector<int> missing;
+    for (int c : columns)
+        if (!columnCache_.contains(c) && std::find(missing.begin(), missing.end(), c) == missing.end())
+            missing.push_back(c);
+    if (missing.empty()) return;
+    std::vector<std::vector<QVariant>> values = source_->columnValues(missing);
+    for (size_t k = 0; k < missing.size(); ++k)
+        columnCache_.insert(missing[k], std::move(values[k]));
 }
 
+const std::vector<QVariant>& GroupedModel::columnData(int column) const {
+    cacheColumns({column});
+    return *columnCache_.constFind(column);
+}
+
+namespace {
+
+// Where each node stands: the same shape over the same rows gives the same summaries.
+std::vector<std::array<int, 4>> shapeOf(const auto& nodes) {
+    std::vector<std::array<int, 4>> shape;
+    shape.reserve(nodes.size());
+    for (const auto& n : nodes)
+        shape.push_back({int(n.kind), n.parent, n.first, n.last});
+    return shape;
+}
+
+void filterColumns(const db::Filter& filter, const GridModel& source, std::vector<int>& out) {
+    for (const db::Condition& c : filter.conditions)
+        out.push_back(source.columnIndex(c.column));
+    for (const db::Filter& g : filter.groups)
+        filterColumns(g, source, out);
+}
+
+} // namespace
+
 void GroupedModel::rebuild() {
+    // What was read stays while the rows are the same rows with the same values.
+    const GridModel::RowsKey key = source_->rowsKey();
+    const bool sameRows = key.valid && cacheKey_.valid && key == cacheKey_;
+    if (!sameRows) columnCache_.clear();
+    cacheKey_ = key;
+    const std::vector<int> oldOrder = std::move(order_);
+    const auto oldShape = shapeOf(nodes_);
+
     nodes_.clear();
     top_.clear();
     order_.clear();
-    summaryCache_.clear();
-    columnCache_.clear();
     const int n = source_->rowCount();
     const int insertRow = source_->insertRow();
     nodeOfRow_.assign(size_t(n), -1);
 
     std::vector<int> groups = gridMode_ ? std::vector<int>{} : columnIndexes(grouping_);
+    // Every column the filter, the groups and the sort read, in one read.
+    if (!gridMode_) {
+        std::vector<int> keyColumns = groups;
+        filterColumns(filter_, *source_, keyColumns);
+        for (const db::SortKey& k : sort_)
+            keyColumns.push_back(source_->columnIndex(k.column));
+        cacheColumns(keyColumns);
+    }
     order_.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         if (!gridMode_ && !filter_.isEmpty() && r != insertRow) {
@@ -192,12 +238,21 @@ void GroupedModel::rebuild() {
     };
     nodes_.reserve(order_.size() + 16);
     build(0, 0, int(order_.size()), -1);
+    if (!sameRows || order_ != oldOrder || shapeOf(nodes_) != oldShape) summariesValid_ = false;
 }
 
 void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                      const QList<int>& roles) {
-    summaryCache_.clear();
-    columnCache_.clear();
+    // The changed rows are read again; a change of many rows starts afresh.
+    if (bottomRight.row() - topLeft.row() > 64) {
+        columnCache_.clear();
+        cacheKey_ = {};
+    } else {
+        for (auto it = columnCache_.begin(); it != columnCache_.end(); ++it)
+            for (int r = topLeft.row(); r <= bottomRight.row() && r < int(it->size()); ++r)
+                (*it)[size_t(r)] = source_->value(r, it.key());
+    }
+    summariesValid_ = false;
     if (bottomRight.row() - topLeft.row() > 64) {
         if (!top_.empty())
             emit dataChanged(index(0, topLeft.column()), index(int(top_.size()) - 1, bottomRight.column()),
@@ -217,24 +272,95 @@ void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelInd
 QVariant GroupedModel::summaryOver(const SummaryItem& item, int first, int last) const {
     const int column = source_->columnIndex(item.column);
     if (column < 0) return {};
-    const QString key = QStringLiteral("%1:%2:%3:%4").arg(first).arg(last).arg(column).arg(int(item.kind));
-    auto cached = summaryCache_.constFind(key);
-    if (cached != summaryCache_.constEnd()) return *cached;
     const std::vector<QVariant>& all = columnData(column);
-    std::vector<QVariant> values;
-    values.reserve(size_t(last - first));
+    SummaryAccumulator summary(item.kind);
     for (int i = first; i < last; ++i)
-        values.push_back(all[size_t(order_[size_t(i)])]);
-    const QVariant result = computeSummary(item.kind, values);
-    summaryCache_.insert(key, result);
-    return result;
+        summary.add(all[size_t(order_[size_t(i)])]);
+    return summary.result();
+}
+
+void GroupedModel::computeSummaries() const {
+    if (summariesValid_) return;
+    auto columnsOf = [&](const std::vector<SummaryItem>& items) {
+        std::vector<int> columns;
+        for (const SummaryItem& item : items)
+            columns.push_back(source_->columnIndex(item.column));
+        return columns;
+    };
+    const std::vector<int> footerColumns = columnsOf(footer_);
+    const std::vector<int> groupColumns = columnsOf(groupItems_);
+    std::vector<int> all = footerColumns;
+    all.insert(all.end(), groupColumns.begin(), groupColumns.end());
+    all.erase(std::remove(all.begin(), all.end(), -1), all.end());
+    cacheColumns(all);
+    auto valuesOf = [&](const std::vector<int>& columns) {
+        std::vector<const std::vector<QVariant>*> values;
+        for (int c : columns)
+            values.push_back(c < 0 ? nullptr : &*columnCache_.constFind(c));
+        return values;
+    };
+    const auto footerValues = valuesOf(footerColumns);
+    const auto groupValues = valuesOf(groupColumns);
+    auto accumulators = [](const std::vector<SummaryItem>& items) {
+        std::vector<SummaryAccumulator> out;
+        for (const SummaryItem& item : items)
+            out.emplace_back(item.kind);
+        return out;
+    };
+    auto add = [](std::vector<SummaryAccumulator>& to,
+                  const std::vector<const std::vector<QVariant>*>& values, int row) {
+        for (size_t k = 0; k < to.size(); ++k)
+            if (values[k]) to[k].add((*values[k])[size_t(row)]);
+    };
+
+    // One pass over the rows in view: each row counts in the footer and in every group around it.
+    std::vector<SummaryAccumulator> footer = accumulators(footer_);
+    std::vector<std::vector<SummaryAccumulator>> groups(nodes_.size());
+    const bool grouped = !groupItems_.empty() && !nodes_.empty();
+    if (grouped)
+        for (size_t id = 0; id < nodes_.size(); ++id)
+            if (nodes_[id].kind == RowKind::Group) groups[id] = accumulators(groupItems_);
+    for (int row : order_) {
+        add(footer, footerValues, row);
+        if (!grouped) continue;
+        for (int id = nodes_[size_t(nodeOfRow_[size_t(row)])].parent; id >= 0; id = nodes_[size_t(id)].parent)
+            add(groups[size_t(id)], groupValues, row);
+    }
+    auto results = [](const std::vector<SummaryAccumulator>& from) {
+        std::vector<QVariant> out;
+        out.reserve(from.size());
+        for (const SummaryAccumulator& a : from)
+            out.push_back(a.result());
+        return out;
+    };
+    footerValues_ = results(footer);
+    groupValues_.assign(nodes_.size(), {});
+    for (size_t id = 0; id < groups.size(); ++id)
+        groupValues_[id] = results(groups[id]);
+    summariesValid_ = true;
+}
+
+int GroupedModel::summaryNode(const QModelIndex& group) const {
+    int node = nodeOf(group);
+    if (node < 0) return -1;
+    if (nodes_[size_t(node)].kind == RowKind::GroupFooter) node = nodes_[size_t(node)].parent;
+    return node >= 0 && nodes_[size_t(node)].kind == RowKind::Group ? node : -1;
 }
 
 QVariant GroupedModel::summaryValue(const SummaryItem& item, const QModelIndex& group) const {
-    const int node = nodeOf(group);
-    if (node >= 0 && nodes_[size_t(node)].kind != RowKind::Data)
-        return summaryOver(item, nodes_[size_t(node)].first, nodes_[size_t(node)].last);
-    return summaryOver(item, 0, int(order_.size()));
+    const int node = summaryNode(group);
+    const std::vector<SummaryItem>& items = node >= 0 ? groupItems_ : footer_;
+    // The window's own items come from the cache; any other item is summed on the spot.
+    int at = -1;
+    for (size_t i = 0; i < items.size() && at < 0; ++i)
+        if (&items[i] == &item ||
+            (items[i].kind == item.kind && items[i].column.compare(item.column, Qt::CaseInsensitive) == 0))
+            at = int(i);
+    if (at < 0)
+        return node >= 0 ? summaryOver(item, nodes_[size_t(node)].first, nodes_[size_t(node)].last)
+                         : summaryOver(item, 0, int(order_.size()));
+    computeSummaries();
+    return node >= 0 ? groupValues_[size_t(node)][size_t(at)] : footerValues_[size_t(at)];
 }
 
 QString GroupedModel::summaryText(const SummaryItem& item, const QVariant& value) const {

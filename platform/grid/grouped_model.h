@@ -97,7 +97,12 @@ private:
     }
     std::vector<int> columnIndexes(const QStringList& names) const;
     QVariant summaryOver(const SummaryItem& item, int first, int last) const;
+    // Reads the columns not cached yet, all in one read of the source.
+    void cacheColumns(const std::vector<int>& columns) const;
     const std::vector<QVariant>& columnData(int column) const;
+    void computeSummaries() const;
+    // The node whose rows a summary covers (a group row, or the group of a group footer); -1 all rows.
+    int summaryNode(const QModelIndex& group) const;
 
     GridModel* source_;
     bool gridMode_ = false;
@@ -113,8 +118,15 @@ private:
     std::vector<int> top_;
     std::vector<int> order_;     // flat rows in view order
     std::vector<int> nodeOfRow_; // flat row -> node, -1 when filtered out
-    mutable QHash<QString, QVariant> summaryCache_;
-    mutable QHash<int, std::vector<QVariant>> columnCache_; // by column, until the data changes
+    // The values of the flat rows by column, for the rows cacheKey_ names: kept across rebuilds
+    // that leave the rows as they were, patched where a row changes.
+    mutable QHash<int, std::vector<QVariant>> columnCache_;
+    GridModel::RowsKey cacheKey_;
+    // Every footer item's summary and every group item's summary of every group row (by node),
+    // computed together in one pass on first use, kept until the rows or the groups change.
+    mutable bool summariesValid_ = false;
+    mutable std::vector<QVariant> footerValues_;
+    mutable std::vector<std::vector<QVariant>> groupValues_;
 };
 
 } // namespace grid

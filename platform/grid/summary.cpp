@@ -3,40 +3,45 @@
 
 namespace grid {
 
-QVariant computeSummary(SummaryKind kind, const std::vector<QVariant>& values) {
-    int count = 0;
-    double sum = 0;
-    QVariant best;
-    for (const QVariant& v : values) {
-        if (v.isNull()) continue;
-        ++count;
-        switch (kind) {
-        case SummaryKind::Sum:
-        case SummaryKind::Average:
-            sum += v.toDouble();
-            break;
-        case SummaryKind::Min:
-            if (best.isNull() || db::compareValues(v, best) < 0) best = v;
-            break;
-        case SummaryKind::Max:
-            if (best.isNull() || db::compareValues(v, best) > 0) best = v;
-            break;
-        case SummaryKind::Count:
-            break;
-        }
-    }
-    switch (kind) {
-    case SummaryKind::Count:
-        return count;
+void SummaryAccumulator::add(const QVariant& v) {
+    if (v.isNull()) return;
+    ++count_;
+    switch (kind_) {
     case SummaryKind::Sum:
-        return sum;
     case SummaryKind::Average:
-        return count ? QVariant(sum / count) : QVariant();
+        sum_ += v.toDouble();
+        break;
+    case SummaryKind::Min:
+        if (best_.isNull() || db::compareValues(v, best_) < 0) best_ = v;
+        break;
+    case SummaryKind::Max:
+        if (best_.isNull() || db::compareValues(v, best_) > 0) best_ = v;
+        break;
+    case SummaryKind::Count:
+        break;
+    }
+}
+
+QVariant SummaryAccumulator::result() const {
+    switch (kind_) {
+    case SummaryKind::Count:
+        return count_;
+    case SummaryKind::Sum:
+        return sum_;
+    case SummaryKind::Average:
+        return count_ ? QVariant(sum_ / count_) : QVariant();
     case SummaryKind::Min:
     case SummaryKind::Max:
-        return best;
+        return best_;
     }
     return {};
+}
+
+QVariant computeSummary(SummaryKind kind, const std::vector<QVariant>& values) {
+    SummaryAccumulator summary(kind);
+    for (const QVariant& v : values)
+        summary.add(v);
+    return summary.result();
 }
 
 } // namespace grid

@@ -19,4 +19,18 @@ struct SummaryItem {
 // Min, Max and Average of nothing are null. Min and Max also order text and dates.
 QVariant computeSummary(SummaryKind kind, const std::vector<QVariant>& values);
 
+// One summary gathered a value at a time, so that many summaries take one pass over the rows.
+class SummaryAccumulator {
+public:
+    explicit SummaryAccumulator(SummaryKind kind = SummaryKind::Sum) : kind_(kind) {}
+    void add(const QVariant& value);
+    QVariant result() const;
+
+private:
+    SummaryKind kind_;
+    int count_ = 0;
+    double sum_ = 0;
+    QVariant best_;
+};
+
 } // namespace grid

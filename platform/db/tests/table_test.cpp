@@ -1,8 +1,10 @@
 #include "fixture.h"
 #include "platform/db/datasource.h"
+#include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
-#include <cstring>
 #include <QFile>
+#include <cstring>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -13,6 +15,33 @@ QStringList column(DataSet& ds, const QString& name) {
     for (ds.first(); !ds.eof(); ds.next()) out << ds.fieldByName(name).asString();
     return out;
 }
+
+// What SQLite does on one handle while it lives: statements run, steps of its machine and rows
+// stepped through in full scans.
+class SqlWork {
+public:
+    explicit SqlWork(sqlite3* db) : db_(db) {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+            sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+            sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        }
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &SqlWork::profile, this);
+    }
+    ~SqlWork() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    int statements = 0;
+    qint64 steps = 0, scanned = 0;
+
+private:
+    static int profile(unsigned, void* self, void* statement, void*) {
+        auto* work = static_cast<SqlWork*>(self);
+        auto* st = static_cast<sqlite3_stmt*>(statement);
+        ++work->statements;
+        work->steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+        work->scanned += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        return 0;
+    }
+    sqlite3* db_;
+};
 
 } // namespace
 
@@ -373,6 +402,95 @@ TEST_F(DbFixture, ColumnValuesFollowTheViewAndTheEditBuffer) {
     EXPECT_EQ(t->columnValues(t->fieldByName("Name").index()), std::vector<QVariant>({"Al", "Bz"}));
     t->cancel();
     EXPECT_EQ(t->columnValues(t->fieldByName("Key").index()), std::vector<QVariant>({2, 3}));
+}
+
+TEST_F(DbFixture, AViewReadsItsOwnRowsUnlessItIsMostOfTheTable) {
+    Connection::createTable(dir.path(), TableDef{QStringLiteral("Big"),
+                                                 {{"Key", FieldType::AutoInc},
+                                                  {"Day", FieldType::Integer},
+                                                  {"Food", FieldType::String, 20},
+                                                  {"Amount", FieldType::Float}},
+                                                 {{"DAY", {"Day"}}}});
+    Query fill(connection);
+    fill.setSql({"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)",
+                 "INSERT INTO Big (Day, Food, Amount) SELECT i / 10, 'food ' || i, i * 0.5 FROM n"});
+    ASSERT_EQ(fill.execSql(), 100000);
+    Table t(connection);
+    t.setTableName("Big");
+    t.setIndexName("DAY");
+    t.open();
+    t.setRange({500});
+    ASSERT_EQ(t.recordCount(), 10);
+    const int food = t.fieldByName("Food").index(), amount = t.fieldByName("Amount").index();
+
+    // Ten rows of a hundred thousand: the columns, a locate and a miss read those ten rows only.
+    {
+        const SqlWork work(connection.file("Big")->db());
+        const auto values = t.columnValues({food, amount});
+        EXPECT_EQ(values[0].front(), "food 5000");
+        EXPECT_EQ(values[1].back(), 5009 * 0.5);
+        EXPECT_TRUE(t.locate("Food", "FOOD 5007", LocateOption::CaseInsensitive));
+        EXPECT_EQ(t.recNo(), 8);
+        EXPECT_FALSE(t.locate("Food", "food 7")) << "a row outside the view";
+        EXPECT_EQ(work.scanned, 0);
+        EXPECT_LT(work.steps, 2000);
+    }
+
+    // The whole table: one pass for both columns, not one per column.
+    t.cancelRange();
+    ASSERT_EQ(t.recordCount(), 100000);
+    {
+        const SqlWork work(connection.file("Big")->db());
+        const auto values = t.columnValues({food, amount});
+        EXPECT_EQ(values[0][99999], "food 99999");
+        EXPECT_EQ(values[1][12345], 12345 * 0.5);
+        EXPECT_GE(work.scanned, 99999) << "the one pass is seen";
+        EXPECT_LE(work.scanned, 100000);
+    }
+}
+
+TEST_F(DbFixture, TheDataVersionMovesWithEveryWriteWhoeverMakesIt) {
+    addPerson("Ann");
+    auto t = people();
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a refresh", [&] { t->refresh(); }, false},
+        {"a post through another data set", [&] { addPerson("Bob"); }, true},
+        {"a statement through a query",
+         [&] {
+             Query q(connection);
+             q.setSql({"UPDATE Person SET Name = 'Cy' WHERE Name = 'Bob'"});
+             q.execSql();
+         },
+         true},
+        {"a commit through another connection",
+         [&] {
+             sqlite3* other = nullptr;
+             sqlite3_open(dir.filePath("Person.adt").toUtf8().constData(), &other);
+             sqlite3_exec(other, "UPDATE Person SET Name = 'Di'", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         },
+         true},
+        {"a rollback",
+         [&] {
+             SqliteFile& file = *connection.file("Person");
+             file.exec("BEGIN");
+             file.exec("UPDATE Person SET Name = 'Ed'");
+             const quint64 written = t->dataVersion();
+             file.exec("ROLLBACK");
+             EXPECT_NE(t->dataVersion(), written) << "the rows are back as they were";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const quint64 before = t->dataVersion();
+        c.run();
+        EXPECT_EQ(t->dataVersion() != before, c.changes) << c.what;
+    }
 }
 
 TEST_F(DbFixture, APostIntoAnEmptyTableLeavesACurrentRow) {

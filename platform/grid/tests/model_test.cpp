@@ -4,6 +4,7 @@
 #include "qt_print.h"
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace grid;
 
@@ -214,6 +215,150 @@ TEST(GroupedModel, FooterAndGroupFooterSummaries) {
     mem->setValue("Protein_g", 30.0);
     mem->post();
     EXPECT_EQ(m.footerText(protein), QStringLiteral("41.25 avg 10.3"));
+}
+
+namespace {
+
+// The footer (sum of protein, count of foods) and each meal's group footer against the same sums
+// taken straight from the data set's view.
+void expectSummariesOfTheRows(const GroupedModel& m, db::DataSet& ds) {
+    const auto rows = ds.columnValues(
+        std::vector<int>{ds.fieldByName("Meal").index(), ds.fieldByName("Protein_g").index()});
+    std::map<QString, double> protein;
+    double total = 0;
+    for (size_t r = 0; r < rows[0].size(); ++r) {
+        protein[rows[0][r].toString()] += rows[1][r].toDouble();
+        total += rows[1][r].toDouble();
+    }
+    const auto& footer = m.footerSummaries();
+    EXPECT_DOUBLE_EQ(m.summaryValue(footer[0]).toDouble(), total);
+    EXPECT_EQ(m.summaryValue(footer[1]).toInt(), int(rows[0].size()));
+    ASSERT_EQ(size_t(m.rowCount()), protein.size());
+    for (int g = 0; g < m.rowCount(); ++g) {
+        const QModelIndex group = m.index(g, 0);
+        const QString meal = group.data(ValueRole).toString();
+        EXPECT_DOUBLE_EQ(m.summaryValue(m.groupSummaries()[0], group).toDouble(), protein[meal])
+            << qPrintable(meal);
+        const QModelIndex groupFooter = m.index(m.rowCount(group) - 1, 0, group);
+        EXPECT_DOUBLE_EQ(m.summaryValue(m.groupSummaries()[0], groupFooter).toDouble(), protein[meal])
+            << qPrintable(meal);
+    }
+}
+
+// Counts the reads of columns, so a test sees when a grid reads its rows again.
+class CountingTable : public db::Table {
+public:
+    using db::Table::Table;
+    int reads = 0;
+
+protected:
+    void readColumns(const std::vector<int>& fields, const std::vector<Bookmark>& rows,
+                     std::vector<std::vector<QVariant>>& values) override {
+        ++reads;
+        db::Table::readColumns(fields, rows, values);
+    }
+};
+
+} // namespace
+
+TEST(GroupedModel, FootersAndGroupFootersFollowEditsInsertsAndDeletes) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel flat;
+        flat.setDataSource(&source);
+        GroupedModel m(&flat);
+        m.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}},
+                              {QStringLiteral("Food"), SummaryKind::Count, {}}});
+        m.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}}});
+        m.setGroupFooters(true);
+        m.setGrouping({QStringLiteral("Meal")});
+        const int protein = flat.columnIndex(QStringLiteral("Protein_g"));
+
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+        };
+        const Step steps[] = {
+            {"as stored", [] {}},
+            {"an edit in the grid", [&] { ASSERT_TRUE(flat.setData(flat.index(4, protein), 30.0)); }},
+            {"the edit posted", [&] { ds.post(); }},
+            {"an edit cancelled",
+             [&] {
+                 ds.setRecNo(1);
+                 ds.edit();
+                 ds.setValue("Protein_g", 99.0);
+                 ds.cancel();
+             }},
+            {"an insert",
+             [&] {
+                 ds.append();
+                 ds.setValue("Meal", QStringLiteral("Dinner"));
+                 ds.setValue("Food", QStringLiteral("Tea"));
+                 ds.setValue("Protein_g", 1.0);
+                 ds.post();
+             }},
+            {"a delete",
+             [&] {
+                 ds.first();
+                 ds.remove();
+             }},
+            {"the last of a meal deleted",
+             [&] {
+                 ASSERT_TRUE(ds.locate("Food", QStringLiteral("Tea")));
+                 ds.remove();
+                 ASSERT_TRUE(ds.locate("Food", QStringLiteral("Fish")));
+                 ds.remove();
+             }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.run();
+            expectSummariesOfTheRows(m, ds);
+        }
+    });
+}
+
+TEST(GroupedModel, ReadsItsRowsOnceWhileTheyStayTheSame) {
+    QTemporaryDir dir;
+    db::Connection::createTable(dir.path(), db::TableDef{QStringLiteral("meals"), mealFields(), {}});
+    db::Connection connection(dir.path());
+    connection.connect();
+    CountingTable table(connection);
+    table.setTableName(QStringLiteral("meals"));
+    table.open();
+    fillMeals(table);
+    db::DataSource source(&table);
+    GridModel flat;
+    flat.setDataSource(&source);
+    GroupedModel m(&flat);
+    m.setSort({{QStringLiteral("Food"), false}});
+    m.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, {}},
+                          {QStringLiteral("Food"), SummaryKind::Count, {}},
+                          {QStringLiteral("Day"), SummaryKind::Max, {}}});
+    m.setGroupSummaries({{QStringLiteral("Protein_g"), SummaryKind::Max, {}}});
+    m.setGroupFooters(true);
+    m.setGrouping({QStringLiteral("Meal")});
+    const int protein = flat.columnIndex(QStringLiteral("Protein_g"));
+
+    const int keys = table.reads;
+    m.footerText(protein);
+    m.footerText(protein, m.index(0, 0));
+    EXPECT_EQ(table.reads, keys + 1) << "every summary column of the footer and the groups together";
+    // Rebuilds over the same rows: a refresh, another sort, a table that was not written.
+    table.refresh();
+    m.setSort({{QStringLiteral("Food"), true}});
+    EXPECT_EQ(m.footerText(protein), QStringLiteral("31.25"));
+    EXPECT_EQ(table.reads, keys + 1);
+    // A write to the table, through another data set, is seen at the next rebuild.
+    db::Table other(connection);
+    other.setTableName(QStringLiteral("meals"));
+    other.open();
+    other.edit();
+    other.setValue("Protein_g", 10.0); // Rice, 4.5 before
+    other.post();
+    table.refresh();
+    EXPECT_EQ(m.footerText(protein), QStringLiteral("36.75"));
+    EXPECT_GT(table.reads, keys + 1);
 }
 
 TEST(Summaries, NullsAndEmptySets) {
