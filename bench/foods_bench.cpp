@@ -117,7 +117,7 @@ struct Change {
     QString where, order, group;
 };
 
-void run(benchmark::State& state, const Change& to, const Change& back) {
+void run(benchmark::State& state, const Change& to, const Change& back, double limit) {
     Setup& s = setup();
     double window = 0, plain = 0;
     const int paintsBefore = s.painted.paints;
@@ -137,6 +137,7 @@ void run(benchmark::State& state, const Change& to, const Change& back) {
     state.counters["plain_ms"] = plain * 1000 / changes;
     state.counters["ratio"] = window / plain;
     state.counters["paints"] = double(s.painted.paints - paintsBefore) / changes;
+    state.counters["limit"] = limit;
 }
 
 const QString Every = QStringLiteral("WHERE ((Food_Group IS NULL) OR (Food_Group IS NOT NULL))");
@@ -154,19 +155,19 @@ Change sortBy(const db::Sort& sort, const QString& order) {
 
 void BM_Category(benchmark::State& state) {
     setup().window->cxComboBox1PropertiesInitPopup();
-    run(state, category(Group), category(pelmo::foods::AllCategories));
+    run(state, category(Group), category(pelmo::foods::AllCategories), 1.0);
 }
 
 void BM_SortByCalories(benchmark::State& state) {
-    run(state, sortBy({{"FoodDBViewCalories_kcal", true}}, "ORDER BY Calories_kcal DESC"),
-        sortBy({}, ByFood));
+    run(state, sortBy({{"FoodDBViewCalories_kcal", true}}, "ORDER BY Calories_kcal DESC"), sortBy({}, ByFood),
+        2.0);
 }
 
 void BM_SortByGroupThenCalories(benchmark::State& state) {
     run(state,
         sortBy({{"FoodDBViewFood_Group", false}, {"FoodDBViewCalories_kcal", true}},
                "ORDER BY Food_Group ASC, Calories_kcal DESC"),
-        sortBy({}, ByFood));
+        sortBy({}, ByFood), 2.0);
 }
 
 } // namespace

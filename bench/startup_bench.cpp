@@ -45,6 +45,9 @@ void BM_StartUpToMainWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["startup_ms"] = total * 1000 / double(state.iterations());
+    // Start-up has a budget rather than a plain counterpart: the ratio is to one second.
+    state.counters["ratio"] = total / double(state.iterations());
+    state.counters["limit"] = 1.0;
 }
 
 } // namespace

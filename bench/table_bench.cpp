@@ -147,6 +147,7 @@ void BM_OpenAndWalk(benchmark::State& state) {
     }
     state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
     state.counters["ratio"] = layer / plain;
+    state.counters["limit"] = 2.0;
 }
 
 void BM_Insert5000(benchmark::State& state) {
@@ -174,6 +175,7 @@ void BM_Insert5000(benchmark::State& state) {
     }
     state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
     state.counters["ratio"] = layer / plain;
+    state.counters["limit"] = 2.0;
 }
 
 // 5,000 rows over three tables: inside one transaction (interleaved, as an import writes them)

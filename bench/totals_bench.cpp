@@ -131,6 +131,7 @@ void BM_Dototals60Foods(benchmark::State& state) {
         state.SkipWithError("the day should give four meals, the day total and the goals");
     state.counters["groupby_ms"] = sql * 1000 / double(state.iterations());
     state.counters["ratio"] = engine / sql;
+    state.counters["limit"] = 3.0;
 }
 
 } // namespace

@@ -1,0 +1,337 @@
+// A user with years of records: moving one day in the main window (painting offscreen) and starting
+// the program on a data folder of 20 people with three years of days each (330,000 meal rows),
+// each against the same on one person's 11 days (165 meal rows), and a day move against the plain
+// SQLite work for that day. Each ratio is measured in one run, from the median of many moves or
+// start-ups of each side taken in turns. The folders are built once through the table layer and
+// kept beside the benchmarks (a folder of an older layout is built again).
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrients.h"
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTreeView>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+constexpr int kFoodsPerDay = 15;
+constexpr const char* kLayout = "history 1"; // a folder with another stamp is built again
+
+struct History {
+    const char* name;
+    int people;
+    int days;
+};
+constexpr History Days165{"days-165", 1, 11};
+constexpr History Years330000{"years-330000", 20, 1100};
+
+QString programFolder(const History& h) {
+    return QStringLiteral(PELMO_BENCH_DATA "/") + QLatin1String(h.name);
+}
+
+QString stampFile(const History& h) {
+    return programFolder(h) + QStringLiteral("/history.stamp");
+}
+
+// One person's days (newest last), each with kFoodsPerDay foods of the food table in four meals.
+void buildHistory(const History& h) {
+    const QString program = programFolder(h);
+    QDir(program).removeRecursively();
+    QDir().mkpath(program + QStringLiteral("/data"));
+    const QDir shipped(QStringLiteral(PELMO_SHIPPED_DATA));
+    for (const QString& name : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(name), program + QStringLiteral("/data/") + name);
+
+    db::Connection connection(program + QStringLiteral("/data"));
+    connection.connect();
+    auto open = [&](const char* table) {
+        auto t = std::make_unique<db::Table>(connection);
+        t->setTableName(QString::fromLatin1(table));
+        t->open();
+        return t;
+    };
+
+    // The foods the days are made of, every column from Food_Group on.
+    auto foods = open("canusda");
+    auto meals = open("meals");
+    std::vector<std::pair<int, int>> copied; // food column -> meal column
+    for (int c = foods->fieldByName("Food_Group").index(); c < foods->fieldCount(); ++c)
+        copied.emplace_back(c, meals->fieldByName(foods->field(c).name()).index());
+    std::vector<std::vector<QVariant>> menu;
+    for (foods->first(); !foods->eof() && menu.size() < 300; foods->next()) {
+        std::vector<QVariant> row;
+        for (const auto& [from, to] : copied)
+            row.push_back(foods->field(from).value());
+        menu.push_back(std::move(row));
+    }
+    foods->close();
+
+    auto people = open("Person");
+    auto days = open("PersonDay");
+    const db::ControlsGuard batchPeople(*people), batchDays(*days), batchMeals(*meals);
+    const QString mealNames[] = {"1 Breakfast", "2 Lunch", "3 Dinner", "4 Snack"};
+    const int perDayKey = meals->fieldByName("PerDayKey").index(),
+              dayField = meals->fieldByName("Day").index(), mealField = meals->fieldByName("Meal").index(),
+              timeField = meals->fieldByName("Time").index(),
+              personField = meals->fieldByName("Person").index();
+    const QDate lastDay(2024, 12, 31);
+    size_t food = 0;
+    for (int p = 0; p < h.people; ++p) {
+        const QString person = QStringLiteral("Person %1").arg(p + 1);
+        people->append();
+        people->setValue("Person", person);
+        people->setValue("Protein_g", 120.0);
+        people->post();
+        const int personKey = people->fieldByName("Key").asInteger();
+        for (int d = h.days - 1; d >= 0; --d) {
+            const QDate day = lastDay.addDays(-d);
+            days->append();
+            days->setValue("PersonKey", personKey);
+            days->setValue("Day", day);
+            days->setValue("Person", person);
+            days->post();
+            const int dayKey = days->fieldByName("AutoIncKey").asInteger();
+            for (int i = 0; i < kFoodsPerDay; ++i) {
+                meals->append();
+                meals->field(perDayKey).setValue(dayKey);
+                meals->field(dayField).setValue(day);
+                meals->field(mealField).setValue(mealNames[i % 4]);
+                meals->field(timeField).setValue(QDateTime(day, QTime(7 + i % 4 * 4, i)));
+                meals->field(personField).setValue(person);
+                const std::vector<QVariant>& values = menu[food++ % menu.size()];
+                for (size_t c = 0; c < copied.size(); ++c)
+                    meals->field(copied[c].second).setValue(values[c]);
+                meals->post();
+            }
+        }
+    }
+    QFile stamp(stampFile(h));
+    if (stamp.open(QIODevice::WriteOnly)) stamp.write(kLayout);
+}
+
+// The folder of a history, built when it is missing or of another layout.
+QString history(const History& h) {
+    QFile stamp(stampFile(h));
+    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != kLayout) {
+        const auto start = Clock::now();
+        buildHistory(h);
+        fprintf(stderr, "built %s in %.1f s\n", h.name, seconds(start));
+    }
+    return programFolder(h);
+}
+
+// The main program started on a history's folder, as a user starts it: the settings of the last
+// run are gone, so the first person and that person's newest day show.
+struct Started {
+    std::unique_ptr<pelmo::app::StartedProgram> program;
+    double startup = 0;
+
+    explicit Started(const History& h) {
+        const QString folder = history(h);
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files))
+            QFile::remove(folder + u'/' + name);
+        pelmo::ui::ProgramFolder::setPath(folder);
+        const auto start = Clock::now();
+        program = pelmo::app::startProgram();
+        QApplication::processEvents();
+        startup = seconds(start);
+    }
+    ~Started() {
+        if (program && program->mainWindow) program->mainWindow->close();
+        program.reset();
+        pelmo::clearProgramEndRequest();
+        pelmo::ui::ProgramFolder::setPath({});
+    }
+    TForm1& window() const { return *program->mainWindow; }
+};
+
+// Counts paints of the meal grid's rows, so a run shows that every move was drawn.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+QTreeView* mealRows(TForm1& window) {
+    return window.findChild<grid::GridView*>(QStringLiteral("MealsView"))->treeView();
+}
+
+// Moves one day at a time down the list (to older days) and back up, each move timed with the
+// window's repaint; returns the times and the days moved to.
+std::vector<double> moveDays(TForm1& window, int moves, std::vector<int>* dayKeys = nullptr) {
+    PaintCounter painted;
+    mealRows(window)->viewport()->installEventFilter(&painted);
+    db::DataSet& meals = *window.findChild<grid::GridView*>(QStringLiteral("MealsView"))->dataSet();
+    std::vector<double> times;
+    const int span = 10;
+    for (int m = 0; m < moves; ++m) {
+        const bool older = (m / span) % 2 == 0;
+        const int paintsBefore = painted.paints;
+        const auto start = Clock::now();
+        older ? window.cxButton4Click() : window.cxButton5Click();
+        QApplication::processEvents();
+        times.push_back(seconds(start));
+        if (painted.paints == paintsBefore) times.back() = -1; // not drawn: reported below
+        if (dayKeys) dayKeys->push_back(meals.fieldByName(QStringLiteral("PerDayKey")).asInteger());
+    }
+    mealRows(window)->viewport()->removeEventFilter(&painted);
+    return times;
+}
+
+bool allDrawn(const std::vector<double>& times) {
+    return std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
+}
+
+void BM_DayMoveYearsOfRecords(benchmark::State& state) {
+    pelmo::ui::ScriptedDialogs::install();
+    std::vector<double> small, large;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            for (const History* h : {&Days165, &Years330000}) {
+                const Started started(*h);
+                const std::vector<double> times = moveDays(started.window(), 20);
+                if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
+                std::vector<double>& into = h == &Days165 ? small : large;
+                into.insert(into.end(), times.begin(), times.end());
+            }
+        }
+    }
+    state.counters["move_ms_165"] = median(small) * 1000;
+    state.counters["move_ms_330000"] = median(large) * 1000;
+    state.counters["ratio"] = median(large) / median(small);
+    state.counters["limit"] = 1.3;
+}
+
+void BM_StartUpYearsOfRecords(benchmark::State& state) {
+    pelmo::ui::ScriptedDialogs::install();
+    history(Days165);
+    history(Years330000);
+    std::vector<double> small, large;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (const History* h : {&Days165, &Years330000}) {
+                const Started started(*h);
+                if (!started.program->mainWindow || !started.window().isVisible())
+                    state.SkipWithError("no main window");
+                (h == &Days165 ? small : large).push_back(started.startup);
+            }
+        }
+    }
+    state.counters["startup_ms_165"] = median(small) * 1000;
+    state.counters["startup_ms_330000"] = median(large) * 1000;
+    state.counters["ratio"] = median(large) / median(small);
+    state.counters["limit"] = 1.3;
+}
+
+// What plain SQLite does for a day: the day's rows with every column, the sums by meal, the day's sums.
+class PlainDay {
+public:
+    explicit PlainDay(const QString& file) {
+        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        QString sums;
+        for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock())
+            sums += QStringLiteral(", sum(%1)").arg(QString::fromLatin1(n.name));
+        prepare(rows_,
+                QStringLiteral("SELECT * FROM meals WHERE PerDayKey = ? ORDER BY Day, Meal, Time, Food"));
+        prepare(byMeal_, QStringLiteral("SELECT Meal") + sums +
+                             QStringLiteral(" FROM meals WHERE PerDayKey = ? GROUP BY Meal"));
+        prepare(day_,
+                QStringLiteral("SELECT count(*)") + sums + QStringLiteral(" FROM meals WHERE PerDayKey = ?"));
+    }
+    ~PlainDay() {
+        for (sqlite3_stmt* st : {rows_, byMeal_, day_})
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    double run(int dayKey) {
+        const auto start = Clock::now();
+        double sum = 0;
+        for (sqlite3_stmt* st : {rows_, byMeal_, day_}) {
+            sqlite3_bind_int(st, 1, dayKey);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        sum += double(
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                              sqlite3_column_bytes(st, c))
+                                .size());
+                    else
+                        sum += sqlite3_column_double(st, c);
+                }
+            }
+            sqlite3_reset(st);
+        }
+        benchmark::DoNotOptimize(sum);
+        return seconds(start);
+    }
+
+private:
+    void prepare(sqlite3_stmt*& st, const QString& sql) {
+        sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *rows_ = nullptr, *byMeal_ = nullptr, *day_ = nullptr;
+};
+
+void BM_DayMoveVsSqlYearsOfRecords(benchmark::State& state) {
+    pelmo::ui::ScriptedDialogs::install();
+    std::vector<double> window, plain;
+    for (auto _ : state) {
+        const Started started(Years330000);
+        PlainDay sql(programFolder(Years330000) + QStringLiteral("/data/meals.adt"));
+        for (int round = 0; round < 3; ++round) {
+            std::vector<int> dayKeys;
+            const std::vector<double> times = moveDays(started.window(), 20, &dayKeys);
+            if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
+            window.insert(window.end(), times.begin(), times.end());
+            for (int key : dayKeys)
+                plain.push_back(sql.run(key));
+        }
+    }
+    state.counters["move_ms"] = median(window) * 1000;
+    state.counters["plain_ms"] = median(plain) * 1000;
+    state.counters["ratio"] = median(window) / median(plain);
+    state.counters["limit"] = 20;
+}
+
+} // namespace
+
+BENCHMARK(BM_DayMoveYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartUpYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayMoveVsSqlYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
