@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "datamodule/globals.h"
-#include "datamodule/nutrients.h"
+#include "schema/nutrients.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/grid/grid_view.h"
