@@ -1,7 +1,8 @@
-// A user with years of records: moving one day in the main window (painting offscreen) and starting
-// the program on a data folder of 20 people with three years of days each (330,000 meal rows),
-// each against the same on one person's 11 days (165 meal rows), and a day move against the plain
-// SQLite work for that day. Each ratio is measured in one run, from the median of many moves or
+// A user with years of records: moving one day in the main window (painting offscreen), starting
+// the program and pressing "T" on a data folder of 20 people with three years of days each
+// (330,000 meal rows), each against the same on one person's 11 days (165 meal rows), and a day
+// move against the plain SQLite work for that day. One person's three years (16,500 meal rows)
+// are shown beside them. Each ratio is measured in one run, from the median of many moves or
 // start-ups of each side taken in turns. The folders are built once through the table layer and
 // kept beside the benchmarks (a folder of an older layout is built again).
 #include "app/main_window.h"
@@ -48,6 +49,7 @@ struct History {
     int days;
 };
 constexpr History Days165{"days-165", 1, 11};
+constexpr History Years16500{"years-16500", 1, 1100};
 constexpr History Years330000{"years-330000", 20, 1100};
 
 QString programFolder(const History& h) {
@@ -211,19 +213,20 @@ bool allDrawn(const std::vector<double>& times) {
 
 void BM_DayMoveYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    std::vector<double> small, large;
+    std::vector<double> small, middle, large;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            for (const History* h : {&Days165, &Years330000}) {
+            for (const History* h : {&Days165, &Years16500, &Years330000}) {
                 const Started started(*h);
                 const std::vector<double> times = moveDays(started.window(), 20);
                 if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
-                std::vector<double>& into = h == &Days165 ? small : large;
+                std::vector<double>& into = h == &Days165 ? small : h == &Years16500 ? middle : large;
                 into.insert(into.end(), times.begin(), times.end());
             }
         }
     }
     state.counters["move_ms_165"] = median(small) * 1000;
+    state.counters["move_ms_16500"] = median(middle) * 1000;
     state.counters["move_ms_330000"] = median(large) * 1000;
     state.counters["ratio"] = median(large) / median(small);
     state.counters["limit"] = 1.3;
@@ -231,21 +234,54 @@ void BM_DayMoveYearsOfRecords(benchmark::State& state) {
 
 void BM_StartUpYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    history(Days165);
-    history(Years330000);
-    std::vector<double> small, large;
+    for (const History* h : {&Days165, &Years16500, &Years330000})
+        history(*h);
+    std::vector<double> small, middle, large;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
-            for (const History* h : {&Days165, &Years330000}) {
+            for (const History* h : {&Days165, &Years16500, &Years330000}) {
                 const Started started(*h);
                 if (!started.program->mainWindow || !started.window().isVisible())
                     state.SkipWithError("no main window");
-                (h == &Days165 ? small : large).push_back(started.startup);
+                (h == &Days165 ? small : h == &Years16500 ? middle : large).push_back(started.startup);
             }
         }
     }
     state.counters["startup_ms_165"] = median(small) * 1000;
+    state.counters["startup_ms_16500"] = median(middle) * 1000;
     state.counters["startup_ms_330000"] = median(large) * 1000;
+    state.counters["ratio"] = median(large) / median(small);
+    state.counters["limit"] = 1.3;
+}
+
+// "T": the day's totals worked out again and the window repainted, on the newest day.
+void BM_TotalsYearsOfRecords(benchmark::State& state) {
+    pelmo::ui::ScriptedDialogs::install();
+    std::vector<double> small, middle, large;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            for (const History* h : {&Days165, &Years16500, &Years330000}) {
+                const Started started(*h);
+                PaintCounter painted;
+                mealRows(started.window())->viewport()->installEventFilter(&painted);
+                for (int press = 0; press < 10; ++press) {
+                    const int paintsBefore = painted.paints;
+                    const auto start = Clock::now();
+                    started.window().Button5Click();
+                    started.window().update();
+                    mealRows(started.window())->viewport()->update();
+                    QApplication::processEvents();
+                    const double took = seconds(start);
+                    if (painted.paints == paintsBefore) state.SkipWithError("the totals were not drawn");
+                    (h == &Days165 ? small : h == &Years16500 ? middle : large).push_back(took);
+                }
+                mealRows(started.window())->viewport()->removeEventFilter(&painted);
+            }
+        }
+    }
+    state.counters["totals_ms_165"] = median(small) * 1000;
+    state.counters["totals_ms_16500"] = median(middle) * 1000;
+    state.counters["totals_ms_330000"] = median(large) * 1000;
     state.counters["ratio"] = median(large) / median(small);
     state.counters["limit"] = 1.3;
 }
@@ -325,6 +361,7 @@ void BM_DayMoveVsSqlYearsOfRecords(benchmark::State& state) {
 
 BENCHMARK(BM_DayMoveYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StartUpYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TotalsYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayMoveVsSqlYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
