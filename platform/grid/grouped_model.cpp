@@ -60,12 +60,14 @@ void GroupedModel::setFilter(const db::Filter& filter) {
 void GroupedModel::setFooterSummaries(std::vector<SummaryItem> items) {
     footer_ = std::move(items);
     summariesValid_ = false;
+    itemColumnsValid_ = false;
     emit summariesChanged();
 }
 
 void GroupedModel::setGroupSummaries(std::vector<SummaryItem> items) {
     groupItems_ = std::move(items);
     summariesValid_ = false;
+    itemColumnsValid_ = false;
     if (groupFooters_) sourceReset();
 }
 
@@ -119,6 +121,7 @@ void filterColumns(const db::Filter& filter, const GridModel& source, std::vecto
 } // namespace
 
 void GroupedModel::rebuild() {
+    itemColumnsValid_ = false; // the source's columns may have changed
     // What was read stays while the rows are the same rows with the same values.
     const GridModel::RowsKey key = source_->rowsKey();
     const bool sameRows = key.valid && cacheKey_.valid && key == cacheKey_;
@@ -279,16 +282,25 @@ QVariant GroupedModel::summaryOver(const SummaryItem& item, int first, int last)
     return summary.result();
 }
 
+const std::vector<int>& GroupedModel::itemColumns(const std::vector<SummaryItem>& items) const {
+    if (!itemColumnsValid_) {
+        auto columnsOf = [&](const std::vector<SummaryItem>& of) {
+            std::vector<int> columns;
+            for (const SummaryItem& item : of)
+                columns.push_back(source_->columnIndex(item.column));
+            return columns;
+        };
+        footerColumns_ = columnsOf(footer_);
+        groupColumns_ = columnsOf(groupItems_);
+        itemColumnsValid_ = true;
+    }
+    return &items == &footer_ ? footerColumns_ : groupColumns_;
+}
+
 void GroupedModel::computeSummaries() const {
     if (summariesValid_) return;
-    auto columnsOf = [&](const std::vector<SummaryItem>& items) {
-        std::vector<int> columns;
-        for (const SummaryItem& item : items)
-            columns.push_back(source_->columnIndex(item.column));
-        return columns;
-    };
-    const std::vector<int> footerColumns = columnsOf(footer_);
-    const std::vector<int> groupColumns = columnsOf(groupItems_);
+    const std::vector<int>& footerColumns = itemColumns(footer_);
+    const std::vector<int>& groupColumns = itemColumns(groupItems_);
     std::vector<int> all = footerColumns;
     all.insert(all.end(), groupColumns.begin(), groupColumns.end());
     all.erase(std::remove(all.begin(), all.end(), -1), all.end());
@@ -352,9 +364,11 @@ QVariant GroupedModel::summaryValue(const SummaryItem& item, const QModelIndex& 
     const std::vector<SummaryItem>& items = node >= 0 ? groupItems_ : footer_;
     // The window's own items come from the cache; any other item is summed on the spot.
     int at = -1;
+    const std::less<const SummaryItem*> before;
+    if (!items.empty() && !before(&item, items.data()) && before(&item, items.data() + items.size()))
+        at = int(&item - items.data());
     for (size_t i = 0; i < items.size() && at < 0; ++i)
-        if (&items[i] == &item ||
-            (items[i].kind == item.kind && items[i].column.compare(item.column, Qt::CaseInsensitive) == 0))
+        if (items[i].kind == item.kind && items[i].column.compare(item.column, Qt::CaseInsensitive) == 0)
             at = int(i);
     if (at < 0)
         return node >= 0 ? summaryOver(item, nodes_[size_t(node)].first, nodes_[size_t(node)].last)
@@ -373,10 +387,10 @@ QString GroupedModel::summaryText(const SummaryItem& item, const QVariant& value
 
 QString GroupedModel::footerText(int column, const QModelIndex& group) const {
     const std::vector<SummaryItem>& items = group.isValid() ? groupItems_ : footer_;
+    const std::vector<int>& columns = itemColumns(items);
     QStringList texts;
-    for (const SummaryItem& item : items)
-        if (source_->columnIndex(item.column) == column)
-            texts << summaryText(item, summaryValue(item, group));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (columns[i] == column) texts << summaryText(items[i], summaryValue(items[i], group));
     return texts.join(u' ');
 }
 

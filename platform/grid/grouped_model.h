@@ -101,6 +101,8 @@ private:
     void cacheColumns(const std::vector<int>& columns) const;
     const std::vector<QVariant>& columnData(int column) const;
     void computeSummaries() const;
+    // Each summary item's column in the source, looked up once for footer paints of many columns.
+    const std::vector<int>& itemColumns(const std::vector<SummaryItem>& items) const;
     // The node whose rows a summary covers (a group row, or the group of a group footer); -1 all rows.
     int summaryNode(const QModelIndex& group) const;
 
@@ -124,6 +126,8 @@ private:
     GridModel::RowsKey cacheKey_;
     // Every footer item's summary and every group item's summary of every group row (by node),
     // computed together in one pass on first use, kept until the rows or the groups change.
+    mutable bool itemColumnsValid_ = false;
+    mutable std::vector<int> footerColumns_, groupColumns_;
     mutable bool summariesValid_ = false;
     mutable std::vector<QVariant> footerValues_;
     mutable std::vector<std::vector<QVariant>> groupValues_;
