@@ -1,6 +1,10 @@
 #include "filter.h"
 #include "error.h"
+#include "sqlite_file.h"
 #include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
 
 namespace db {
 
@@ -30,41 +34,37 @@ bool isNumeric(int type) {
 
 bool isTemporal(int type) { return type == QMetaType::QDate || type == QMetaType::QDateTime; }
 
-QDateTime asDateTime(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-    QDateTime dt = v.toDateTime();
-    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+// A date or a naive date and time as (day, milliseconds): cheap to compare, as sorting needs.
+std::pair<qint64, int> dayAndTime(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate) return {v.toDate().toJulianDay(), 0};
+    const QDateTime dt = v.toDateTime();
+    return {dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay()};
 }
 
 template <typename T> int cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-// SQL LIKE on one string: '%' any run, '_' one character.
-bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs) {
-    qsizetype t = 0, p = 0, starP = -1, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == u'%') {
-            starP = p++;
-            starT = t;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'_' || QStringView(text.mid(t, 1)).compare(pattern.mid(p, 1), cs) == 0)) {
-            ++p;
-            ++t;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
+// One character at i (a surrogate pair is one), and its length in code units.
+char32_t characterAt(QStringView s, qsizetype i, qsizetype& length) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        length = 2;
+        return QChar::surrogateToUcs4(c, s[i + 1]);
     }
-    while (p < pattern.size() && pattern[p] == u'%') ++p;
-    return p == pattern.size();
+    length = 1;
+    return c.unicode();
+}
+
+// UTF-16 code units in code point order: the surrogates above everything else of the BMP.
+char16_t codePointOrder(char16_t u) {
+    if (u >= 0xD800 && u <= 0xDFFF) return char16_t(u + 0x2000);
+    if (u >= 0xE000) return char16_t(u - 0x800);
+    return u;
 }
 
 bool test(const Condition& c, const QVariant& v) {
     using Op = Condition::Op;
     auto arg = [&](int i) { return i < c.values.size() ? c.values[i] : QVariant(); };
     auto compare = [&](const QVariant& other) { return compareValues(v, other, c.caseInsensitive); };
-    const auto cs = c.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     switch (c.op) {
     case Op::IsNull: return !v.isValid();
     case Op::IsNotNull: return v.isValid();
@@ -78,8 +78,8 @@ bool test(const Condition& c, const QVariant& v) {
     case Op::LessEqual: return compare(arg(0)) <= 0;
     case Op::Greater: return compare(arg(0)) > 0;
     case Op::GreaterEqual: return compare(arg(0)) >= 0;
-    case Op::Like: return likeMatch(v.toString(), arg(0).toString(), cs);
-    case Op::NotLike: return !likeMatch(v.toString(), arg(0).toString(), cs);
+    case Op::Like: return likeMatch(likeText(v), arg(0).toString(), c.caseInsensitive);
+    case Op::NotLike: return !likeMatch(likeText(v), arg(0).toString(), c.caseInsensitive);
     case Op::Between: return compare(arg(0)) >= 0 && compare(arg(1)) <= 0;
     case Op::NotBetween: return !(compare(arg(0)) >= 0 && compare(arg(1)) <= 0);
     case Op::In:
@@ -102,9 +102,9 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (isNumeric(ta) && isNumeric(tb)) {
         if (ta != QMetaType::Double && tb != QMetaType::Double && ta != QMetaType::Float && tb != QMetaType::Float)
             return cmp(a.toLongLong(), b.toLongLong());
-        return cmp(a.toDouble(), b.toDouble());
+        return compareNumbers(a.toDouble(), b.toDouble());
     }
-    if (isTemporal(ta) && isTemporal(tb)) return cmp(asDateTime(a), asDateTime(b));
+    if (isTemporal(ta) && isTemporal(tb)) return cmp(dayAndTime(a), dayAndTime(b));
     if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray) return cmp(a.toByteArray(), b.toByteArray());
     if (isNumeric(ta) != isNumeric(tb)) {
         // A number against text that reads as a number compares as numbers.
@@ -112,11 +112,69 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
         double other = (isNumeric(ta) ? b : a).toString().toDouble(&ok);
         if (ok) {
             double mine = (isNumeric(ta) ? a : b).toDouble();
-            return isNumeric(ta) ? cmp(mine, other) : cmp(other, mine);
+            return isNumeric(ta) ? compareNumbers(mine, other) : compareNumbers(other, mine);
         }
     }
-    const int r = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return compareText(a.toString(), b.toString(), caseInsensitive);
+}
+
+int compareNumbers(double a, double b) {
+    const bool an = std::isnan(a), bn = std::isnan(b);
+    if (an || bn) return an == bn ? 0 : (an ? 1 : -1);
+    return cmp(a, b);
+}
+
+int compareText(QStringView a, QStringView b, bool caseInsensitive) {
+    if (caseInsensitive) {
+        const int r = a.compare(b, Qt::CaseInsensitive);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return codePointOrder(a[i].unicode()) < codePointOrder(b[i].unicode()) ? -1 : 1;
+    return cmp(a.size(), b.size());
+}
+
+bool likeMatch(QStringView text, QStringView pattern, bool caseInsensitive) {
+    const auto fold = [caseInsensitive](char32_t c) { return caseInsensitive ? QChar::toCaseFolded(c) : c; };
+    // Greedy with one way back: to just after the last '%', one character further into the text.
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        qsizetype tl = 1, pl = 1;
+        if (p < pattern.size() && pattern[p] == u'%') {
+            starP = ++p;
+            starT = t;
+            continue;
+        }
+        const char32_t tc = characterAt(text, t, tl);
+        if (p < pattern.size()) {
+            const char32_t pc = characterAt(pattern, p, pl);
+            if (pc == U'_' || fold(pc) == fold(tc)) {
+                p += pl;
+                t += tl;
+                continue;
+            }
+        }
+        if (starP < 0) return false;
+        p = starP;
+        characterAt(text, starT, tl);
+        t = starT += tl;
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
+QString likeText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate: return dateText(value.toDate());
+    case QMetaType::QDateTime: return dateTimeText(value.toDateTime());
+    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
+    default: return value.toString();
+    }
 }
 
 bool evaluate(const Filter& filter, const std::function<QVariant(const QString&)>& valueOf) {
@@ -141,23 +199,11 @@ QString placeholders(int n) {
     return q.join(u',');
 }
 
-// A LIKE pattern as a case-sensitive GLOB pattern ('%' -> '*', '_' -> '?').
-QString likeToGlob(const QString& like) {
-    QString g;
-    for (QChar ch : like) {
-        if (ch == u'%') g += u'*';
-        else if (ch == u'_') g += u'?';
-        else if (ch == u'*' || ch == u'?' || ch == u'[') g += u'[' + QString(ch) + u']';
-        else g += ch;
-    }
-    return g;
-}
-
 QString conditionSql(const Condition& c, const std::function<QString(const QString&)>& columnSql,
                      QVariantList& binds) {
     using Op = Condition::Op;
     const QString col = columnSql(c.column);
-    const QString coll = c.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
+    const QString coll = c.caseInsensitive ? QStringLiteral(" COLLATE unicode_nocase") : QString();
     auto need = [&](int n) {
         if (c.values.size() < n) throw Error(QStringLiteral("Filter on '%1' is missing a value").arg(c.column));
     };
@@ -176,13 +222,12 @@ QString conditionSql(const Condition& c, const std::function<QString(const QStri
     case Op::Like:
     case Op::NotLike: {
         need(1);
-        const QString neg = c.op == Op::NotLike ? QStringLiteral("NOT ") : QString();
-        if (c.caseInsensitive) {
-            binds << c.values[0].toString();
-            return QStringLiteral("%1 %2LIKE ?").arg(col, neg);
-        }
-        binds << likeToGlob(c.values[0].toString());
-        return QStringLiteral("%1 %2GLOB ?").arg(col, neg);
+        // SQLite's own LIKE folds ASCII letters only and caps the pattern's length, and GLOB
+        // stops at a NUL: the pattern goes to the same match the rows in memory use.
+        binds << c.values[0].toString();
+        return QStringLiteral("%1unicode_like(%2, ?, %3)")
+            .arg(c.op == Op::NotLike ? QStringLiteral("NOT ") : QString(), col,
+                 c.caseInsensitive ? QStringLiteral("1") : QStringLiteral("0"));
     }
     case Op::Between:
     case Op::NotBetween:

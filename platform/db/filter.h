@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -48,8 +49,24 @@ using Sort = std::vector<SortKey>;
 bool evaluate(const Filter& filter, const std::function<QVariant(const QString&)>& valueOf);
 
 // Compares two field values the way an index orders them: null first, numbers numerically,
-// dates by time, text by code point (or ignoring case).
+// dates by time, text by compareText.
 int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);
+// Numbers in that order; NaN, which a damaged file can hold, after every number, so that the
+// order stays one that sorting can rely on.
+int compareNumbers(double a, double b);
+
+// The one text order and the one pattern match of the table layer. Rows in memory are filtered
+// and sorted with them, and every SQLite connection has them registered (the collation
+// "unicode_nocase" and the function unicode_like(value, pattern, caseInsensitive)), so a filter
+// keeps the same rows whichever kind of data set it runs on.
+// Text compares by code point (as SQLite's own BINARY order does), or ignoring case by Unicode
+// case folding.
+int compareText(QStringView a, QStringView b, bool caseInsensitive);
+// SQL LIKE: '%' any run of characters, '_' one character, everything else itself.
+bool likeMatch(QStringView text, QStringView pattern, bool caseInsensitive);
+// The text a pattern is matched against: numbers in their shortest form, booleans as 1 and 0,
+// dates and times as they are stored.
+QString likeText(const QVariant& value);
 
 // Compiles a filter into an SQL condition. `columnSql` maps a column name (any case) to the quoted
 // identifier of the schema and throws db::Error for an unknown column; values go to `binds`.

@@ -1,6 +1,7 @@
 #include "sqlite_file.h"
 #include "connection.h"
 #include "error.h"
+#include "filter.h"
 #include <QFileInfo>
 #include <atomic>
 #include <exception>
@@ -157,6 +158,49 @@ QVariant Statement::column(int index, FieldType type) const {
     return {};
 }
 
+// ---- The text order and pattern match of the filters ----
+
+namespace {
+
+QStringView utf16(const void* data, int bytes) {
+    return QStringView(static_cast<const QChar*>(data), bytes / 2);
+}
+
+int unicodeNocase(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    return compareText(utf16(a, aBytes), utf16(b, bBytes), true);
+}
+
+// unicode_like(value, pattern, caseInsensitive): null for a null value, as LIKE gives.
+void unicodeLike(sqlite3_context* context, int, sqlite3_value** args) {
+    sqlite3_value* value = args[0];
+    QString text;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: sqlite3_result_null(context); return;
+    case SQLITE_INTEGER: text = likeText(qlonglong(sqlite3_value_int64(value))); break;
+    case SQLITE_FLOAT: text = likeText(sqlite3_value_double(value)); break;
+    case SQLITE_BLOB:
+        text = likeText(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+        break;
+    default: {
+        const void* data = sqlite3_value_text16(value);
+        text = utf16(data, sqlite3_value_bytes16(value)).toString();
+    }
+    }
+    const void* pattern = sqlite3_value_text16(args[1]);
+    const QStringView patternText = pattern ? utf16(pattern, sqlite3_value_bytes16(args[1])) : QStringView();
+    sqlite3_result_int(context, likeMatch(text, patternText, sqlite3_value_int(args[2]) != 0) ? 1 : 0);
+}
+
+void registerTextFunctions(sqlite3* db) {
+    int rc = sqlite3_create_collation_v2(db, "unicode_nocase", SQLITE_UTF16_ALIGNED, nullptr, unicodeNocase, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "unicode_like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, unicodeLike, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db, rc, QStringLiteral("Cannot register the text functions"));
+}
+
+} // namespace
+
 // ---- SqliteFile ----
 
 namespace {
@@ -170,6 +214,13 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw Error(QStringLiteral("Cannot open a scratch database"));
         sqlite3_busy_timeout(db_, timeout);
+        try {
+            registerTextFunctions(db_);
+        } catch (...) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
         return;
     }
     const QByteArray native = path.toUtf8();
@@ -204,6 +255,7 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
     sqlite3_rollback_hook(
         db_, [](void* self) { ++static_cast<SqliteFile*>(self)->rollbacks_; }, this);
     try {
+        registerTextFunctions(db_);
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // A file that is not a database says so here rather than at the first read.

@@ -2,6 +2,7 @@
 #include "filter_text.h"
 #include "grid_model.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -37,6 +38,19 @@ QString editText(const QVariant& v) {
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// A NUL is no character anyone means to filter by, and text that holds one compares differently
+// wherever it crosses into C strings: refused rather than given a meaning.
+void refuseNul(const db::Filter& f) {
+    for (const db::Condition& c : f.conditions)
+        for (const QVariant& v : c.values)
+            if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+                throw db::Error(
+                    QStringLiteral("The value for %1 holds a NUL character, which a filter cannot use.")
+                        .arg(c.column));
+    for (const db::Filter& g : f.groups)
+        refuseNul(g);
 }
 } // namespace
 
@@ -171,6 +185,7 @@ db::Filter FilterBuilder::filter() const {
         }
         f.conditions.push_back(c);
     }
+    refuseNul(f);
     return f;
 }
 

@@ -20,7 +20,8 @@ public:
     ~FilterBuilder() override;
 
     void setFilter(const db::Filter& filter);
-    // The filter the rows describe; throws db::Error for a value its column cannot take.
+    // The filter the rows describe; throws db::Error for a value its column cannot take or a
+    // text that holds a NUL.
     db::Filter filter() const;
 
     int conditionCount() const { return int(rows_.size()); }

@@ -19,7 +19,7 @@ TEST(Filter, CompilesToBoundSqlWithSchemaNamesOnly) {
     f.groups.push_back(alt);
     QVariantList binds;
     EXPECT_EQ(toSql(f, column, binds),
-              "(\"Food\" LIKE ? AND \"Calories_kcal\" BETWEEN ? AND ? AND (\"Food\" IN (?,?) OR \"Food\" IS NULL))");
+              "(unicode_like(\"Food\", ?, 1) AND \"Calories_kcal\" BETWEEN ? AND ? AND (\"Food\" IN (?,?) OR \"Food\" IS NULL))");
     EXPECT_EQ(binds, QVariantList({"%o'brien%", 10, 20, "a", "b"}));
     EXPECT_EQ(toSql(Sort{{"kcal", true}, {"food", false}}, column), "\"Calories_kcal\" DESC, \"Food\" ASC");
     QVariantList ignored;

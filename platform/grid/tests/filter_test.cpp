@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "platform/db/datasource.h"
+#include "platform/db/error.h"
 #include "platform/grid/filter_builder.h"
 #include "platform/grid/filter_text.h"
 #include "platform/grid/grid_model.h"
@@ -114,5 +115,22 @@ TEST(FilterBuilder, OffersTheGridsOperatorsAndTypesValuesByColumn) {
     builder.accept();
     EXPECT_EQ(dialogs.log().last().kind, pelmo::ui::ScriptedDialogs::Kind::Error);
     EXPECT_NE(builder.result(), QDialog::Accepted);
+
+    // So is text with a NUL in it, typed or from a filter file's nested group.
+    db::Filter nul = db::Filter::where(QStringLiteral("Food"), Op::Equal, {QStringLiteral("Egg")});
+    nul.groups.push_back(db::Filter::where(QStringLiteral("Food"), Op::Equal, {QStringLiteral("a") + QChar(0)}));
+    builder.setFilter(nul);
+    dialogs.clearLog();
+    builder.accept();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The value for Food holds a NUL character, which a filter cannot use.")});
+    nul.groups.clear();
+    builder.setFilter(nul);
+    for (QLineEdit* edit : builder.findChildren<QLineEdit*>())
+        if (edit->isVisibleTo(&builder)) {
+            edit->setText(QStringLiteral("E") + QChar(0) + QStringLiteral("g"));
+            break;
+        }
+    EXPECT_THROW(builder.filter(), db::Error);
     pelmo::ui::Dialogs::setInstance(nullptr);
 }

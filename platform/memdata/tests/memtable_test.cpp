@@ -3,6 +3,7 @@
 #include "platform/db/table.h"
 #include "platform/memdata/memtable.h"
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -346,6 +347,110 @@ TEST(MemTableCopy, CopyRowsFromAStoredTableTakesItsCurrentView) {
     copy.append();
     copy.post();
     EXPECT_EQ(copy.value("Key_Autoinc"), 4);
+}
+
+// ---- One filter, one meaning ----
+
+// The same rows in a stored table and, copied, in memory; each filter keeps the same rows from
+// both, and the rows it should.
+TEST(MemTableFilter, SameFilterKeepsTheSameRowsInMemoryAndInSql) {
+    QTemporaryDir dir;
+    db::Connection::createTable(dir.path(), db::TableDef{QStringLiteral("foods"),
+                                                         {{"Key", FieldType::Integer},
+                                                          {"Name", FieldType::String, 70000},
+                                                          {"Amount", FieldType::Float},
+                                                          {"Day", FieldType::Date}},
+                                                         {}});
+    db::Connection connection(dir.path());
+    connection.connect();
+    db::Table stored(connection);
+    stored.setTableName(QStringLiteral("foods"));
+    stored.open();
+    const QString xs(60000, u'x');
+    const std::vector<std::tuple<int, QVariant, QVariant, QVariant>> rows = {
+        {1, "O'Brien", 1.5, QDate(2024, 1, 5)},
+        {2, "100% juice", 10.0, QDate(2024, 2, 1)},
+        {3, "a_b", 0.25, {}},
+        {4, "axb", {}, QDate(2023, 12, 31)},
+        {5, "[x]", 100.0, QDate(2024, 1, 31)},
+        {6, QString::fromUtf16(u"\u00dcber"), 2.0, {}},
+        {7, QString::fromUtf16(u"\u00fcber"), {}, {}},
+        {8, QString::fromUtf16(u"\u00dcBER"), {}, {}},
+        {9, QString::fromUtf16(u"stra\u00dfe"), {}, {}},
+        {10, "STRASSE", {}, {}},
+        {11, QString::fromUtf16(u"\u03a9mega"), {}, {}},
+        {12, QString::fromUtf16(u"\u03c9mega"), {}, {}},
+        {13, QString::fromUtf16(u"\U0001F600 smile"), {}, {}},
+        {14, QString::fromUtf16(u"\uff21\uff22"), {}, {}},
+        {15, "", {}, {}},
+        {16, {}, {}, {}},
+        {17, xs, {}, {}},
+    };
+    {
+        db::ControlsGuard batch(stored);
+        for (const auto& [key, name, amount, day] : rows) {
+            stored.append();
+            stored.setValue("Key", key);
+            stored.setValue("Name", name);
+            stored.setValue("Amount", amount);
+            stored.setValue("Day", day);
+            stored.post();
+        }
+    }
+    MemTable memory;
+    memory.copyRows(stored);
+
+    using Op = db::Condition::Op;
+    const auto name = [](Op op, const QVariantList& values, bool ci = true) {
+        return db::Filter::where("Name", op, values, ci);
+    };
+    const QString u = QString::fromUtf16(u"\u00fc");
+    struct Case {
+        const char* what;
+        db::Filter filter;
+        QList<int> keys;
+    };
+    const Case cases[] = {
+        {"non-ASCII folds", name(Op::Like, {"%" + u + "%"}), {6, 7, 8}},
+        {"non-ASCII case kept", name(Op::Like, {QString::fromUtf16(u"%\u00dc%")}, false), {6, 8}},
+        {"quote", name(Op::Like, {"%o'brien%"}), {1}},
+        {"percent", name(Op::Like, {"100%"}), {2}},
+        {"underscore", name(Op::Like, {"a_b"}, false), {3, 4}},
+        {"brackets are themselves", name(Op::Like, {"[x]"}, false), {5}},
+        {"closing bracket", name(Op::Like, {"%]"}), {5}},
+        {"equal folds", name(Op::Equal, {u + "BER"}), {6, 7, 8}},
+        {"folding is one to one", name(Op::Equal, {QString::fromUtf16(u"stra\u00dfe")}), {9}},
+        {"Greek", name(Op::Like, {QString::fromUtf16(u"%\u03a9MEGA")}), {11, 12}},
+        {"code point order", name(Op::Greater, {QString::fromUtf16(u"\uff21\uff22")}, false), {13}},
+        {"less, folded", name(Op::Less, {"b"}), {2, 3, 4, 5, 15}},
+        {"between", name(Op::Between, {"a", "z"}, false), {3, 4, 9, 17}},
+        {"in", name(Op::In, {u + "ber", "strasse"}), {6, 7, 8, 10}},
+        {"not like", name(Op::NotLike, {QString::fromUtf16(u"%\u00df%")}),
+         {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 17}},
+        {"not equal", name(Op::NotEqual, {u + "BER"}),
+         {1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 17}},
+        {"empty", name(Op::Equal, {""}), {15}},
+        {"null", name(Op::IsNull, {}), {16}},
+        {"50,000-character pattern", name(Op::Like, {QString(49999, u'x') + "%"}), {17}},
+        {"50,000 characters beyond ASCII", name(Op::Like, {"%" + QString(49998, u'\u00fc') + "%"}), {}},
+        {"numbers as shown", db::Filter::where("Amount", Op::Like, {"%0"}, true), {2, 5}},
+        {"dates as stored", db::Filter::where("Day", Op::Like, {"2024-01%"}, true), {1, 5}},
+        {"dates by time", db::Filter::where("Day", Op::Less, {QDate(2024, 1, 31)}, true), {1, 4}},
+    };
+    const auto keys = [](db::DataSet& ds, const db::Filter& filter) {
+        ds.setFilter(filter);
+        ds.setFiltered(true);
+        QList<int> kept;
+        for (ds.first(); !ds.eof(); ds.next())
+            kept << ds.value("Key").toInt();
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keys(stored, c.filter), c.keys);
+        EXPECT_EQ(keys(memory, c.filter), c.keys);
+    }
 }
 
 // ---- The data set ----
