@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QDateTime>
 #include <algorithm>
 
 namespace memdata {
@@ -73,12 +74,97 @@ bool MemTable::before(Bookmark a, Bookmark b, int column) const {
 
 void MemTable::sortRows() {
     if (!active()) return;
-    const int column = sortColumn();
-    if (column < 0)
-        std::sort(order_.begin(), order_.end());
-    else
-        std::sort(order_.begin(), order_.end(), [&](Bookmark a, Bookmark b) { return before(a, b, column); });
+    orderRows();
     resync(true);
+}
+
+namespace {
+
+// The sorted field's values, read once into a form that compares without QVariant's
+// conversions: the order is compareValues', for every value of the field's own type.
+struct SortKey {
+    bool present = false;
+    qint64 whole = 0;   // integers, booleans, dates and times (milliseconds from day 0)
+    double number = 0;  // floats
+    QStringView text;   // text, pointing into the row's value
+    MemTable::Bookmark id = 0;
+};
+
+// False when a value is not of the field's type (the generic comparison then decides).
+bool readKey(const QVariant& v, db::FieldType type, SortKey& key) {
+    key.present = v.isValid();
+    if (!key.present) return true;
+    switch (type) {
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong) return false;
+        key.whole = v.toLongLong();
+        return true;
+    case db::FieldType::Boolean:
+        if (v.typeId() != QMetaType::Bool) return false;
+        key.whole = v.toBool() ? 1 : 0;
+        return true;
+    case db::FieldType::Float:
+        if (v.typeId() != QMetaType::Double) return false;
+        key.number = v.toDouble();
+        return true;
+    case db::FieldType::Date:
+        if (v.typeId() != QMetaType::QDate) return false;
+        key.whole = v.toDate().toJulianDay() * 86'400'000;
+        return true;
+    case db::FieldType::DateTime: {
+        if (v.typeId() != QMetaType::QDateTime) return false;
+        const QDateTime dt = v.toDateTime();
+        key.whole = dt.date().toJulianDay() * 86'400'000 + dt.time().msecsSinceStartOfDay();
+        return true;
+    }
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        if (v.typeId() != QMetaType::QString) return false;
+        key.text = *static_cast<const QString*>(v.constData());
+        return true;
+    case db::FieldType::Blob:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void MemTable::orderRows() {
+    const int column = sortColumn();
+    if (column < 0) {
+        std::sort(order_.begin(), order_.end());
+        return;
+    }
+    const db::FieldType type = field(column).type();
+    std::vector<SortKey> keys(order_.size());
+    bool typed = true;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        keys[i].id = order_[i];
+        typed = readKey(rows_.at(order_[i])[size_t(column)], type, keys[i]) && typed;
+    }
+    if (typed) {
+        const bool ci = sortCaseInsensitive_;
+        const auto compare = [type, ci](const SortKey& a, const SortKey& b) {
+            if (a.present != b.present) return a.present ? 1 : -1;
+            if (!a.present) return 0;
+            switch (type) {
+            case db::FieldType::Float: return db::compareNumbers(a.number, b.number);
+            case db::FieldType::String:
+            case db::FieldType::Memo: return db::compareText(a.text, b.text, ci);
+            default: return a.whole < b.whole ? -1 : (b.whole < a.whole ? 1 : 0);
+            }
+        };
+        std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+            const int c = compare(a, b);
+            return c < 0 || (c == 0 && a.id < b.id);
+        });
+        for (size_t i = 0; i < keys.size(); ++i)
+            order_[i] = keys[i].id;
+        return;
+    }
+    std::sort(order_.begin(), order_.end(), [&](Bookmark a, Bookmark b) { return before(a, b, column); });
 }
 
 void MemTable::placeInOrder(Bookmark bookmark) {
@@ -140,6 +226,12 @@ void MemTable::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
 }
 
 MemTable::Bookmark MemTable::storeRow(std::vector<QVariant>& values, AutoIncValues autoInc) {
+    const Bookmark id = keepRow(values, autoInc);
+    placeInOrder(id);
+    return id;
+}
+
+MemTable::Bookmark MemTable::keepRow(std::vector<QVariant>& values, AutoIncValues autoInc) {
     values.resize(size_t(fieldCount()));
     autoIncTop_.resize(size_t(fieldCount()), 0);
     const Bookmark id = nextRecId_++;
@@ -154,7 +246,6 @@ MemTable::Bookmark MemTable::storeRow(std::vector<QVariant>& values, AutoIncValu
             v = int(++top);
     }
     rows_.emplace(id, values);
-    placeInOrder(id);
     return id;
 }
 
@@ -228,24 +319,93 @@ void MemTable::saveImageFile(const QString& fileName) {
 ImageLoadResult MemTable::loadImageFile(const QString& fileName) {
     QFile file(fileName);
     QByteArray image;
-    if (file.open(QIODevice::ReadOnly)) image = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        throw db::Error(QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const auto fail = [&](const QString& reason) {
+        throw db::Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
+    };
+    if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
+    if (file.size() > kImageMemoryBudget)
+        fail(QStringLiteral("The file is larger than the %1 MB a table image may take.")
+                 .arg(kImageMemoryBudget >> 20));
+    image = file.readAll();
+    if (file.error() != QFileDevice::NoError) fail(file.errorString());
     return loadImage(image);
+}
+
+namespace {
+
+// What one row costs besides its values' own heap bytes: its slots, the hash node and bucket
+// that hold it, the allocator's share, and its places in the table order and the view.
+constexpr qint64 kRowOverhead = 128;
+
+} // namespace
+
+struct MemTable::ImageMapping {
+    std::vector<int> target;  // per image column: the field it fills, or -1
+    std::vector<bool> wanted; // per image column: read its values
+    int matchedColumns = 0;
+};
+
+MemTable::ImageMapping MemTable::mapImageColumns(const std::vector<ImageColumn>& columns) const {
+    ImageMapping mapping;
+    mapping.target.assign(columns.size(), -1);
+    mapping.wanted.assign(columns.size(), false);
+    std::vector<bool> filled(size_t(fieldCount()), false);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const db::Field* field = findField(columns[i].name);
+        if (!field || field->index() == 0) continue;
+        mapping.target[i] = field->index();
+        mapping.wanted[i] = true;
+        if (!filled[size_t(field->index())]) ++mapping.matchedColumns;
+        filled[size_t(field->index())] = true;
+    }
+    return mapping;
 }
 
 ImageLoadResult MemTable::loadImage(QByteArrayView image) {
     ImageLoadResult result;
     db::ControlsGuard controls(*this);
-    close();
-    open();
     const auto settle = [this] {
         resync(false);
         first();
     };
+    const auto empty = [&] {
+        close();
+        open();
+        settle();
+    };
+
+    // The whole image is measured before the table changes, so that an image too large to
+    // hold costs neither memory nor the rows the table has.
+    ImageReader probe(image);
     try {
-        loadRows(image, result);
+        if (!probe.readHead()) {
+            result.complete = false;
+            empty();
+            return result;
+        }
+    } catch (...) {
+        empty();
+        throw;
+    }
+    const ImageMapping mapping = mapImageColumns(probe.columns());
+    qint64 rows = 0;
+    qint64 valueBytes = 0;
+    while (probe.skipRow(mapping.wanted, valueBytes))
+        ++rows;
+    const qint64 needed =
+        rows * (qint64(fieldCount()) * qint64(sizeof(QVariant)) + kRowOverhead) + valueBytes;
+    if (needed > kImageMemoryBudget)
+        throw db::Error(QStringLiteral("The table image is too large to load: its %1 rows would take "
+                                       "%2 MB of memory, more than the %3 MB allowed.")
+                            .arg(rows)
+                            .arg((needed + (1 << 20) - 1) >> 20)
+                            .arg(kImageMemoryBudget >> 20));
+
+    close();
+    open();
+    try {
+        loadRows(image, mapping, rows, result);
     } catch (...) {
         settle();
         throw;
@@ -254,7 +414,8 @@ ImageLoadResult MemTable::loadImage(QByteArrayView image) {
     return result;
 }
 
-void MemTable::loadRows(QByteArrayView image, ImageLoadResult& result) {
+void MemTable::loadRows(QByteArrayView image, const ImageMapping& mapping, qint64 rowCount,
+                        ImageLoadResult& result) {
     ImageReader reader(image);
     if (!reader.readHead()) {
         result.complete = false;
@@ -262,27 +423,23 @@ void MemTable::loadRows(QByteArrayView image, ImageLoadResult& result) {
     }
     const std::vector<ImageColumn>& columns = reader.columns();
     result.columns = int(columns.size());
-    std::vector<int> target(columns.size(), -1);
-    std::vector<bool> wanted(columns.size(), false);
-    std::vector<bool> filled(size_t(fieldCount()), false);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const db::Field* field = findField(columns[i].name);
-        if (!field || field->index() == 0) continue;
-        target[i] = field->index();
-        wanted[i] = true;
-        if (!filled[size_t(field->index())]) ++result.matchedColumns;
-        filled[size_t(field->index())] = true;
-    }
+    result.matchedColumns = mapping.matchedColumns;
 
+    rows_.reserve(size_t(rowCount));
+    order_.reserve(size_t(rowCount));
     std::vector<QVariant> values;
     std::vector<QVariant> row;
-    while (reader.readRow(values, wanted)) {
+    while (reader.readRow(values, mapping.wanted)) {
         row.assign(size_t(fieldCount()), QVariant());
         for (size_t i = 0; i < columns.size(); ++i)
-            if (target[i] > 0) row[size_t(target[i])] = toFieldValue(field(target[i]), values[i]);
-        storeRow(row, AutoIncValues::KeepGiven);
+            if (const int target = mapping.target[i]; target > 0)
+                row[size_t(target)] = toFieldValue(field(target), values[i]);
+        // Appended now and ordered once at the end: placing each row in a sorted order as it
+        // comes would shift the order for every row.
+        order_.push_back(keepRow(row, AutoIncValues::KeepGiven));
         ++result.rows;
     }
+    if (sortColumn() >= 0) orderRows();
     result.complete = !reader.damaged();
 }
 

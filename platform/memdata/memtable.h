@@ -10,6 +10,8 @@ class QIODevice;
 
 namespace memdata {
 
+struct ImageColumn;
+
 // What a load found, so that a caller can refuse an image that is not what it expects.
 struct ImageLoadResult {
     int columns = 0;        // column descriptors in the image
@@ -17,6 +19,10 @@ struct ImageLoadResult {
     int rows = 0;           // rows appended
     bool complete = true;   // false when the image stopped at a cut or a damaged count
 };
+
+// The most memory a table image may take once loaded. A load that would need more is refused
+// before it allocates anything: a few megabytes of tiny rows could otherwise take gigabytes.
+inline constexpr qint64 kImageMemoryBudget = qint64(512) << 20;
 
 // A data set whose rows live in memory only; closing it drops them. Its first field is always
 // `RecId`, the record number (1, 2, 3 in the order rows were added since the table was opened);
@@ -54,10 +60,12 @@ public:
     // Replaces every row with the image's rows (opening the table), filling the fields whose
     // names match the image's columns, ignoring case; leaves the cursor on the first row.
     // A cut or damaged image keeps the complete rows before the damage. Throws db::Error
-    // "The data is incorrect" for a column name longer than 255 bytes (the table stays empty).
+    // "The data is incorrect" for a column name longer than 255 bytes (the table stays empty),
+    // and db::Error when the rows would take more than kImageMemoryBudget (the table is left
+    // as it was).
     ImageLoadResult loadImage(QByteArrayView image);
-    // As loadImage, from the whole file; throws db::Error when the file cannot be read (the
-    // table is left as it was).
+    // As loadImage, from the whole file; throws db::Error when the file cannot be read or is
+    // larger than the budget (the table is left as it was).
     ImageLoadResult loadImageFile(const QString& fileName);
 
     // ---- Copies from another data set ----
@@ -89,11 +97,15 @@ private:
     void resetFields();
     std::vector<QVariant>& storedRow(Bookmark bookmark); // throws db::Error when gone
     Bookmark storeRow(std::vector<QVariant>& values, AutoIncValues autoInc);
+    Bookmark keepRow(std::vector<QVariant>& values, AutoIncValues autoInc); // not yet in order_
     void placeInOrder(Bookmark bookmark);
     void sortRows();
+    void orderRows();
     int sortColumn() const;
     bool before(Bookmark a, Bookmark b, int column) const;
-    void loadRows(QByteArrayView image, ImageLoadResult& result);
+    struct ImageMapping;
+    ImageMapping mapImageColumns(const std::vector<ImageColumn>& columns) const;
+    void loadRows(QByteArrayView image, const ImageMapping& mapping, qint64 rowCount, ImageLoadResult& result);
 
     std::unordered_map<Bookmark, std::vector<QVariant>> rows_;
     std::vector<Bookmark> order_; // every row in table order

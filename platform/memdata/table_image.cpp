@@ -20,6 +20,9 @@ constexpr double kMaxDays = 1e8;
 // The smallest descriptor: size, code, name length 1 and the zero byte.
 constexpr qint64 kMinDescriptorBytes = 4 + 2 + 2 + 1;
 constexpr qint16 kMaxNameLength = 255;
+// What a text or byte value costs on the heap besides its characters: the shared data's header
+// and the allocator's own.
+constexpr qint64 kValueHeapOverhead = 32;
 
 bool isText(qint16 code) {
     return code == ImageCode::String || code == ImageCode::WideString;
@@ -335,9 +338,18 @@ bool ImageReader::readRow(std::vector<QVariant>& values, const std::vector<bool>
     for (size_t i = 0; i < columns_.size(); ++i)
         if (!readValue(columns_[i], wanted.empty() || (i < wanted.size() && wanted[i]), values[i]))
             return false;
-    // A row of no bytes at all would come back forever.
-    if (pos_ == start) return stop();
+    // Only columns of zero-size values in the oldest layout can take less; such rows carry
+    // nothing, and there could be endlessly many of them.
+    if (pos_ - start < qsizetype(columns_.size())) return stop();
     return true;
+}
+
+bool ImageReader::skipRow(const std::vector<bool>& wanted, qint64& heapBytes) {
+    heapBytes_ = &heapBytes;
+    std::vector<QVariant> none;
+    const bool read = readRow(none, wanted);
+    heapBytes_ = nullptr;
+    return read;
 }
 
 bool ImageReader::readValue(const ImageColumn& column, bool wanted, QVariant& value) {
@@ -354,7 +366,8 @@ bool ImageReader::readFixed(const ImageColumn& column, bool wanted, QVariant& va
         present = *p == 1;
     }
     if (!take(fixedSize(column), p)) return false;
-    if (present && wanted) value = decodeFixed(column.code, p);
+    // Fixed values live inside the row's own slots: nothing to measure.
+    if (present && wanted && !measuring()) value = decodeFixed(column.code, p);
     return true;
 }
 
@@ -369,10 +382,11 @@ bool ImageReader::readText(const ImageColumn& column, bool wanted, QVariant& val
         if (wide) {
             if (count <= 1) return true;
             if (!take(1, p) || !take(2 * qint64(count), p)) return false;
-            if (wanted) value = untilZero(wideText(p, count));
+            if (wanted) setText(value, [&] { return untilZero(wideText(p, count)); }, count);
         } else {
             if (!take(count, p)) return false;
-            if (wanted && count > 1) value = untilZero(fromAnsi(QByteArrayView(p, count)));
+            if (wanted && count > 1)
+                setText(value, [&] { return untilZero(fromAnsi(QByteArrayView(p, count))); }, count);
         }
         return true;
     }
@@ -380,8 +394,17 @@ bool ImageReader::readText(const ImageColumn& column, bool wanted, QVariant& val
     if (*p != 1) return true;
     if (!takeInt32(count)) return false;
     if (!take(wide ? 2 * qint64(count) : qint64(count), p)) return false;
-    if (wanted) value = wide ? wideText(p, count) : fromAnsi(QByteArrayView(p, count));
+    if (wanted)
+        setText(
+            value, [&] { return wide ? wideText(p, count) : fromAnsi(QByteArrayView(p, count)); }, count);
     return true;
+}
+
+template <typename Decode> void ImageReader::setText(QVariant& value, Decode decode, qint64 chars) {
+    if (measuring())
+        *heapBytes_ += 2 * chars + kValueHeapOverhead;
+    else
+        value = decode();
 }
 
 bool ImageReader::readBlob(const ImageColumn& column, bool wanted, QVariant& value) {
@@ -390,6 +413,10 @@ bool ImageReader::readBlob(const ImageColumn& column, bool wanted, QVariant& val
     if (!takeInt32(count) || !take(count, p)) return false;
     if (!wanted) return true;
     const bool text = column.code == ImageCode::Memo || column.code == ImageCode::FormattedMemo;
+    if (measuring()) {
+        *heapBytes_ += (text ? 2 : 1) * qint64(count) + kValueHeapOverhead;
+        return true;
+    }
     // Empty, not null: the image does not tell the two apart.
     if (text)
         value = fromAnsi(QByteArrayView(p, count));

@@ -82,6 +82,8 @@ private:
 // Reads an image of any version: with the header (V from the image; below 1 taken as 1) or
 // without it (V = 0, the oldest layout). Every count is checked against the bytes left before
 // anything is read or allocated; a negative or oversized count ends the image as a cut would.
+// A row takes at least one byte per column, as every real layout does (a flag or a count);
+// a row of fewer bytes is damage, so an image of N bytes never yields more than N rows.
 class ImageReader {
 public:
     explicit ImageReader(QByteArrayView image);
@@ -98,6 +100,10 @@ public:
     // `wanted` is empty). False at the end of the image, or at a value that is not complete
     // (that row is dropped and damaged() turns true).
     bool readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted = {});
+    // Steps over the next row as readRow would, decoding nothing, and adds to `heapBytes` what
+    // its wanted text and blob values would take on the heap once read; so that a caller can
+    // tell what a load would cost before it allocates anything.
+    bool skipRow(const std::vector<bool>& wanted, qint64& heapBytes);
 
     // True when reading stopped at a cut or a damaged count rather than at the image's end.
     bool damaged() const { return damaged_; }
@@ -107,9 +113,12 @@ private:
     bool readFixed(const ImageColumn& column, bool wanted, QVariant& value);
     bool readText(const ImageColumn& column, bool wanted, QVariant& value);
     bool readBlob(const ImageColumn& column, bool wanted, QVariant& value);
+    template <typename Decode> void setText(QVariant& value, Decode decode, qint64 chars);
     bool take(qint64 count, const char*& data);
     bool takeInt32(qint32& value);
     bool stop(); // marks the image damaged; returns false
+    // True while skipRow measures rather than decodes.
+    bool measuring() const { return heapBytes_ != nullptr; }
 
     QByteArrayView data_;
     qsizetype pos_ = 0;
@@ -117,6 +126,7 @@ private:
     std::vector<ImageColumn> columns_;
     bool damaged_ = false;
     bool headRead_ = false;
+    qint64* heapBytes_ = nullptr;
 };
 
 } // namespace memdata

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -222,6 +223,81 @@ TEST(MemTableImage, LoadErrors) {
     const ImageLoadResult empty = table.loadImage(QByteArray("Ve"));
     EXPECT_FALSE(empty.complete);
     EXPECT_EQ(table.recordCount(), 0);
+}
+
+// Images a few megabytes long whose rows would each cost a whole row of a wide table. The
+// target keeps its rows whatever happens, and nothing near the budget is ever allocated.
+TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
+    constexpr int kBytes = 4 << 20;
+    const auto rowsOf = [](ImageBytes head, const QByteArray& row) {
+        QByteArray image = head.bytes();
+        image.reserve(image.size() + kBytes);
+        while (image.size() < kBytes)
+            image += row;
+        return image;
+    };
+    ImageBytes zeroSize;
+    zeroSize.header().i32(8);
+    for (const char* name : {"Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8"})
+        zeroSize.column(name, 99, 0);
+    struct Case {
+        const char* name;
+        QByteArray image;
+        bool refused; // else: no rows and an incomplete load
+    };
+    const QByteArray unknown = ImageBytes().header().i32(1).column("Mystery", 99, 0);
+    const Case cases[] = {
+        {"one-byte rows of an unknown column", rowsOf(ImageBytes().raw(unknown), QByteArray(1, '\1')), true},
+        {"one-byte rows of null text", rowsOf(ImageBytes().header().i32(1).column("N1", 1, 20), QByteArray(1, '\0')),
+         true},
+        {"empty blobs", rowsOf(ImageBytes().header().i32(1).column("N2", 13, 0), QByteArray(4, '\0')), true},
+        {"zero-size columns", rowsOf(zeroSize, QByteArray(8, '\1')), true},
+        {"rows of fewer bytes than columns",
+         rowsOf(ImageBytes().i32(2).column("N1", 99, 1).column("N2", 99, 0), QByteArray(1, '\1')), false},
+        {"huge column count", ImageBytes().header().i32(0x7FFFFFFF).column("N1", 3, 4).int32(1), false},
+    };
+
+    std::vector<db::FieldDef> wide = {def("Key", FieldType::Integer)};
+    for (int i = 1; i < 40; ++i)
+        wide.push_back(def(QStringLiteral("N%1").arg(i), FieldType::Float));
+    MemTable table;
+    table.setFieldDefs(wide);
+    table.loadImage(test::keyExample());
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            try {
+                table.loadImage(c.image);
+                ADD_FAILURE() << "loaded";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().startsWith("The table image is too large to load")) << e.message().toStdString();
+            }
+            EXPECT_EQ(column(table, "Key"), (QVariantList{7})); // as it was
+            EXPECT_FALSE(table.controlsDisabled());
+        } else {
+            const ImageLoadResult result = table.loadImage(c.image);
+            EXPECT_EQ(result.rows, 0);
+            EXPECT_FALSE(result.complete);
+            table.loadImage(test::keyExample());
+        }
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kImageMemoryBudget / 4);
+
+    // A file larger than the budget is not even read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kImageMemoryBudget + 1));
+    }
+    EXPECT_THROW(table.loadImageFile(path), db::Error);
+    EXPECT_EQ(column(table, "Key"), (QVariantList{7}));
 }
 
 TEST(MemTableImage, ClosedTableWritesNothing) {
@@ -490,6 +566,28 @@ TEST(MemTable, SortedFieldOrdersRowsAndKeepsTiesInInsertionOrder) {
     }
     table.setSortedField("");
     EXPECT_EQ(column(table, "meal"), (QVariantList{"c", "a1", "b", "B"}));
+
+    // A load orders its rows the same way: by the sorted field, ties in the image's order.
+    table.setSortedField("sortKey");
+    ImageBytes image;
+    image.header().i32(2).column("sortKey", 3, 4).column("meal", 1, 20);
+    for (const auto& [key, meal] : std::vector<std::pair<int, QByteArray>>{{3, "c"}, {1, "a1"}, {2, "b"}, {1, "a2"}})
+        image.int32(key).text(meal);
+    table.loadImage(image);
+    EXPECT_EQ(column(table, "meal"), (QVariantList{"a1", "a2", "b", "c"}));
+    EXPECT_EQ(column(table, "RecId"), (QVariantList{2, 4, 3, 1}));
+
+    // Null first; a NaN from a damaged image after every number, in an order sorting can trust.
+    MemTable amounts;
+    amounts.setFieldDefs({def("Amount", FieldType::Float)});
+    amounts.setSortedField("Amount");
+    ImageBytes floats;
+    floats.header().i32(1).column("Amount", 6, 8);
+    for (const double v : {2.5, std::nan(""), -1.0, 2.5})
+        floats.u8(1).f64(v);
+    floats.null(8);
+    amounts.loadImage(floats);
+    EXPECT_EQ(column(amounts, "RecId"), (QVariantList{5, 3, 1, 4, 2}));
 }
 
 TEST(MemTable, RecordNumbersBookmarksAndAutoInc) {
