@@ -1,8 +1,10 @@
 #pragma once
-#include <QList>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace pelmo::ui {
 
@@ -10,8 +12,17 @@ namespace pelmo::ui {
 // letter case and keep the order in which they were first written. The file is read once when the
 // object is made; writes change the object and reach the disk only through save(), which replaces
 // the file as a whole (QSaveFile), so a failed write never leaves half a file.
+//
+// Section names and keys are written escaped ('%' and two hex digits per UTF-8 byte) wherever
+// they hold what the file's structure uses: line breaks and other control characters, '%', '='
+// in a key, a '[' or ';' that would begin a key's line, blanks at either end. So any name reads
+// back as it was written, and no name can make a line of its own.
 class IniFile {
 public:
+    // Settings files are small; one larger than this is refused unread (isValid() is false), so
+    // that a damaged or planted file cannot hold a window up.
+    static constexpr qint64 MaxFileBytes = qint64(4) << 20;
+
     // Reads the file; a missing file is an empty, valid one.
     explicit IniFile(const QString& path);
 
@@ -53,21 +64,59 @@ public:
     static QString fromFloat(double value);
 
 private:
+    // A run of UTF-8 bytes: of the file as read (position >= 0), or of what writes added
+    // (~position). A parse so copies nothing per line, and both texts only ever grow.
+    struct Span {
+        qint32 position = 0;
+        qint32 length = 0;
+    };
     struct Entry {
-        QString key;
-        QString value;
+        Span key;
+        Span value;
+        qint32 next = -1; // the section's next entry
     };
     struct Section {
-        QString name;
-        QList<Entry> entries;
+        Span name;
+        qint32 first = -1;
+        qint32 last = -1;
+        qint32 count = 0;
+        bool erased = false; // erased sections stay, so that indexes hold
     };
-    const Section* findSection(const QString& name) const;
-    Section& sectionForWrite(const QString& name);
-    void parse(const QString& text);
+    // Open addressing over (hash, index); the caller tells whether an index holds the name.
+    class Index {
+    public:
+        template <typename Same> qint32 find(quint32 hash, Same same) const;
+        void reserve(size_t count);
+        void insert(quint32 hash, qint32 index);
+        void remove(quint32 hash, qint32 index);
+
+    private:
+        struct Slot {
+            quint32 hash = 0;
+            qint32 index = -1;
+        };
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+
+    QByteArrayView bytes(Span span) const;
+    QString string(Span span) const { return QString::fromUtf8(bytes(span)); }
+    Span keep(QByteArrayView utf8);
+    template <typename Name> qint32 findSection(Name name, quint32 hash) const;
+    qint32 findSection(const QString& name) const;
+    qint32 addSection(Span name, quint32 hash);
+    template <typename Name> qint32 findEntry(qint32 section, Name key) const;
+    void setValue(qint32 section, Span key, Span value);
+    void parse();
 
     QString path_;
     QString errorString_;
-    QList<Section> sections_;
+    QByteArray text_;  // the file as read
+    QByteArray added_; // what writes added, one after the other
+    std::vector<Section> sections_;
+    std::vector<Entry> entries_;
+    Index sectionIndex_;
+    Index keyIndex_; // (section, key) of the sections that outgrow a glance along their keys
 };
 
 } // namespace pelmo::ui

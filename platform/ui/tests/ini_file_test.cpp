@@ -75,4 +75,87 @@ TEST(IniFileTest, UnreadableFileAndFailedSaveAreReported) {
     EXPECT_FALSE(ini.errorString().isEmpty());
 }
 
+TEST(IniFileTest, AnyNameReadsBackAndNoneMakesALineOfItsOwn) {
+    const QStringList names = {"\n[Evil]\n", "a=b",    "[Evil]",    ";comment", " padded ", "100%25 %",
+                               "tab\there",   "\r\n", "D\u00fcr\u00fcm", "]",        "x\u3000", QString(1, QChar(0))};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hostile.ini");
+    {
+        IniFile ini(path);
+        for (const QString& name : names) {
+            ini.writeString(name, "Key", "in " + name);
+            ini.writeString("Keys", name, "of " + name);
+        }
+        ASSERT_TRUE(ini.save());
+    }
+    const IniFile ini(path);
+    QStringList sections = names;
+    sections.insert(1, "Keys");
+    EXPECT_EQ(ini.sections(), sections);
+    EXPECT_EQ(ini.keys("Keys"), names);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QString flat = name;
+        flat.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
+        EXPECT_EQ(ini.readString(name, "Key"), "in " + flat);
+        EXPECT_EQ(ini.readString("Keys", name), "of " + flat);
+    }
+}
+
+TEST(IniFileTest, ManySectionsParseAndEraseInOnePass) {
+    constexpr int kSections = 50'000;
+    QByteArray text;
+    for (int i = 0; i < kSections; ++i)
+        text += "[View/Column" + QByteArray::number(i) + "]\nPosition=" + QByteArray::number(i) +
+                "\nWidth=64\nposition=" + QByteArray::number(-i) + "\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MealsView146.ini");
+    writeText(path, text);
+
+    IniFile ini(path);
+    ASSERT_TRUE(ini.isValid());
+    const QStringList sections = ini.sections();
+    ASSERT_EQ(sections.size(), kSections);
+    EXPECT_EQ(ini.readInteger("view/column49999", "POSITION"), -49'999); // the last of a key wins
+    EXPECT_EQ(ini.keys(sections[7]), QStringList({"Position", "Width"}));
+    for (const QString& section : sections)
+        ini.eraseSection(section);
+    ini.writeString("View/Column7", "Width", "1");
+
+    // A section of many keys, shrinking key by key: every key left is still found.
+    QStringList left;
+    for (int k = 0; k < 20; ++k) {
+        ini.writeInteger("Big", QStringLiteral("Key%1").arg(k), k);
+        left << QStringLiteral("Key%1").arg(k);
+    }
+    for (const int k : {3, 19, 0, 11, 7, 15, 1, 2, 4, 5, 6, 8, 9}) {
+        ini.deleteKey("BIG", QStringLiteral("key%1").arg(k));
+        left.removeOne(QStringLiteral("Key%1").arg(k));
+        ASSERT_EQ(ini.keys("Big"), left);
+        for (const QString& key : left)
+            ASSERT_EQ(ini.readInteger("Big", key.toUpper(), -1), key.mid(3).toInt()) << key.toStdString();
+        ASSERT_FALSE(ini.valueExists("Big", QStringLiteral("Key%1").arg(k)));
+    }
+    ASSERT_TRUE(ini.save());
+    const IniFile saved(path);
+    EXPECT_EQ(saved.sections(), QStringList({"View/Column7", "Big"}));
+    EXPECT_EQ(saved.keys("Big"), left);
+}
+
+TEST(IniFileTest, FileBeyondTheBoundIsRefusedUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("connection.ini");
+    QByteArray text = "[AdsConnection1]\nUsername=adssys\n";
+    text += QByteArray(IniFile::MaxFileBytes + 1 - text.size(), '\n');
+    writeText(path, text);
+    const IniFile ini(path);
+    EXPECT_FALSE(ini.isValid());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_FALSE(ini.sectionExists("AdsConnection1"));
+
+    text.chop(1);
+    writeText(path, text);
+    EXPECT_EQ(IniFile(path).readString("AdsConnection1", "Username"), "adssys");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,6 +100,19 @@ TEST_F(WindowStateTest, DamagedFileShowsItsMessageAndKeepsEveryDefault) {
     section.window.show();
     EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file section: FormTest"});
     EXPECT_EQ(section.height, 100);
+}
+
+TEST_F(WindowStateTest, OversizedFileShowsItsMessageAndKeepsEveryDefault) {
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[FormTest]\nPanel15.Height=222\n");
+    file.write(QByteArray(IniFile::MaxFileBytes, ';'));
+    file.close();
+
+    TestWindow w(ini);
+    w.window.show();
+    EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file: " + ini});
+    EXPECT_EQ(w.height, 100);
 }
 
 TEST_F(WindowStateTest, CustomColoursOfTheColourDialogAreKeptLikeAnyProperty) {
