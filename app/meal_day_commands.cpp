@@ -10,6 +10,7 @@
 #include "common/favorite_duplicates.h"
 #include "schema/nutrients.h"
 #include "common/shoplist_merge.h"
+#include "common/style_sheet_editor.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "platform/grid/grid_files.h"
@@ -334,6 +335,11 @@ void connectMealDayCommands(TForm1& window) {
     window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"),
                           [meals] { SavetoExcelXMLHTML1Click(meals()); });
     window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { PackingtheDatabase1Click(); });
+
+    // The edited sheets are stored when the window closes.
+    window.connectCommand(QStringLiteral("StyleEditor1"),
+                          [w] { EditGridStyleSheet(*w->FrameMealTotals1->TotalsView); });
+    window.connectCommand(QStringLiteral("StyleEditor2"), [meals] { EditGridStyleSheet(meals()); });
 }
 
 void connectChangeAmount(TForm1& window, std::function<void()> showChangeAmount) {
@@ -351,14 +357,6 @@ void connectConvertMeasure(TForm1& window, MeasureConverter convert) {
     window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"), [convert = std::move(convert)] {
         ConvertMeasureUSorCanadian1Click(*DataModule2, convert);
     });
-}
-
-void connectStyleEditors(TForm1& window, std::function<void(grid::GridView* view)> editGridStyleSheet) {
-    TForm1* w = &window;
-    window.connectCommand(QStringLiteral("StyleEditor1"),
-                          [w, editGridStyleSheet] { editGridStyleSheet(w->FrameMealTotals1->TotalsView); });
-    window.connectCommand(QStringLiteral("StyleEditor2"),
-                          [w, editGridStyleSheet] { editGridStyleSheet(w->FrameMeals1->MealsView); });
 }
 
 } // namespace pelmo::app

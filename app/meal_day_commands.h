@@ -73,8 +73,8 @@ void PackingtheDatabase1Click();
 
 // ---- On the main window ----
 
-// Connects every command above that needs no window of its own, and the meal-day dialogs ("&Create
-// a New Day", "&New Day", "Pic&k", "&Meal Names").
+// Connects every command above that needs no window of its own, the meal-day dialogs ("&Create
+// a New Day", "&New Day", "Pic&k", "&Meal Names") and "Style Editor" of both grids.
 void connectMealDayCommands(TForm1& window);
 
 // The commands that open windows built elsewhere stay disabled until that window's code connects
@@ -82,7 +82,5 @@ void connectMealDayCommands(TForm1& window);
 void connectChangeAmount(TForm1& window, std::function<void()> showChangeAmount);
 void connectScaleMeal(TForm1& window, std::function<void()> showRecalibrateMeal);
 void connectConvertMeasure(TForm1& window, MeasureConverter convert);
-// "Style Editor" of the totals grid and of the meal grid: the grid style sheet editor on that view.
-void connectStyleEditors(TForm1& window, std::function<void(grid::GridView* view)> editGridStyleSheet);
 
 } // namespace pelmo::app

@@ -1,6 +1,7 @@
 #include "app/person_day_table.h"
 
 #include "common/meal_day_window.h"
+#include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
@@ -97,7 +98,6 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
         QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows."));
     StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"));
     StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    StyleEditor1->setEnabled(false); // until the style sheet editor exists
     ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"));
     ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
 
@@ -187,7 +187,9 @@ void TForm19::DeleteSelectedRows1Click() {
     }
 }
 
-void TForm19::StyleEditor1Click() {}
+void TForm19::StyleEditor1Click() {
+    pelmo::app::EditGridStyleSheet(*PersonDayView);
+}
 
 void TForm19::ResetGrid1Click() {
     if (!pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(

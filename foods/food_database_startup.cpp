@@ -1,5 +1,6 @@
 #include "foods/food_database_startup.h"
 #include "app/main_window.h"
+#include "common/style_sheet_editor.h"
 #include "foods/food_database_window.h"
 #include <QAction>
 
@@ -12,6 +13,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow) {
     services.searchAndReplaceOpens = [&mainWindow] {
         return !mainWindow.disabledCommands().contains(QStringLiteral("SearchandReplace1"));
     };
+    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TForm3::closed, &mainWindow, [&mainWindow] { mainWindow.FoodDBShown = false; });

@@ -3,13 +3,19 @@
 #include "app/main_window.h"
 #include "app/meal_day_commands.h"
 #include "app/startup.h"
+#include "common/style_sheet_editor.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 
 using namespace pelmo::app;
@@ -370,8 +376,7 @@ protected:
 };
 
 TEST_F(MealDayWindowTest, OnlyTheCommandsOfWindowsStillToComeWait) {
-    const QStringList waiting = {"ChangeAmountofFood1", "ScaleaMeal1", "ConvertMeasureUSorCanadian1",
-                                 "StyleEditor1", "StyleEditor2"};
+    const QStringList waiting = {"ChangeAmountofFood1", "ScaleaMeal1", "ConvertMeasureUSorCanadian1"};
     for (const QString& name : waiting) {
         EXPECT_TRUE(window->disabledCommands().contains(name)) << name.toStdString();
         EXPECT_FALSE(window->action(name)->isEnabled()) << name.toStdString();
@@ -379,22 +384,46 @@ TEST_F(MealDayWindowTest, OnlyTheCommandsOfWindowsStillToComeWait) {
     for (const char* name :
          {"Createanewday1", "PersonDayTable1", "MealNames1", "DeleteThisDay1", "DeleteThisDay2", "SelectAll2",
           "Favorites1", "ShoppingList2", "CombinedShoppingList1", "SavetoExcelHTMLXML1",
-          "SavetoExcelXMLHTML1", "PackingtheDatabase1"})
+          "SavetoExcelXMLHTML1", "PackingtheDatabase1", "StyleEditor1", "StyleEditor2"})
         EXPECT_FALSE(window->disabledCommands().contains(name)) << name;
     EXPECT_TRUE(window->findChild<QWidget*>("cxButton1")->isEnabled()) << "\"&New Day\" follows its command";
 
-    // Once their windows exist: a double click on a food changes its amount, the style editor gets
-    // its own grid.
+    // Once its window exists: a double click on a food changes its amount.
     int changes = 0;
-    std::vector<grid::GridView*> edited;
     connectChangeAmount(*window, [&changes] { ++changes; });
-    connectStyleEditors(*window, [&edited](grid::GridView* view) { edited.push_back(view); });
     emit meals->cellDoubleClicked(0, "Food");
     EXPECT_EQ(changes, 1);
-    item("StyleEditor2")->trigger();
-    item("StyleEditor1")->trigger();
-    EXPECT_EQ(edited,
-              (std::vector<grid::GridView*>{meals, window->findChild<grid::GridView*>("TotalsView")}));
+}
+
+// "Style Editor" of each grid opens the editor on that grid's own sheet; a predefined sheet taken
+// with "&OK" shows in that grid only, under the grid's own caption.
+TEST_F(MealDayWindowTest, StyleEditorsEditTheirOwnGrid) {
+    const struct {
+        const char* command;
+        const char* view;
+        const char* other;
+    } cases[] = {{"StyleEditor2", "MealsView", "TotalsView"}, {"StyleEditor1", "TotalsView", "MealsView"}};
+    for (const auto& c : cases) {
+        auto* view = window->findChild<grid::GridView*>(c.view);
+        auto* other = window->findChild<grid::GridView*>(c.other);
+        const grid::StyleSheet before = *view->gridStyleSheet();
+        const grid::StyleSheet otherBefore = *other->gridStyleSheet();
+        QTimer::singleShot(0, [&before] {
+            auto* editor = qobject_cast<TcxStyleSheetEditor*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->editedSheet(), before);
+            editor->findChild<QTabWidget*>("cxPageControl1")->setCurrentIndex(1);
+            auto* list = editor->findChild<QListWidget*>("lbPredefined");
+            QListWidgetItem* wheat = list->findItems("Wheat", Qt::MatchExactly).first();
+            list->setCurrentItem(wheat);
+            editor->findChild<QPushButton*>("bntOK")->click();
+        });
+        item(c.command)->trigger();
+        grid::StyleSheet expected = before;
+        expected.assignStyles(pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, "Wheat"));
+        EXPECT_EQ(*view->gridStyleSheet(), expected) << c.command;
+        EXPECT_EQ(*other->gridStyleSheet(), otherBefore) << c.command;
+    }
 }
 
 TEST_F(MealDayWindowTest, AddToWantsExactlyOneSelectedRow) {

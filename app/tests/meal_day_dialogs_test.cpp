@@ -153,7 +153,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     EXPECT_EQ(mainWindow.gridUpdates, 1);
     EXPECT_EQ(SavePerDayLayout, 1);
     EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
-    EXPECT_FALSE(window->StyleEditor1->isEnabled());
+    EXPECT_TRUE(window->StyleEditor1->isEnabled());
 
     // An edited description at close: No discards it.
     data.PersonDay.edit();

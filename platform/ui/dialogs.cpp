@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace pelmo::ui {
@@ -164,6 +169,49 @@ std::optional<QFont> QtDialogs::font(const QFont& initial) {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, dialogParent());
     return ok ? std::optional<QFont>(chosen) : std::nullopt;
+}
+
+std::optional<FontChoice> QtDialogs::fontAndColor(const QFont& initial, const QColor& color) {
+    // Qt's font dialog has no colour, so it is embedded beside the colour list of the classic one.
+    QDialog dialog(dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    auto* colors = new QComboBox(&dialog);
+    static const std::pair<const char*, QRgb> basic[] = {
+        {"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
+        {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
+        {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+        {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF}};
+    for (const auto& [name, rgb] : basic) {
+        QPixmap swatch(16, 12);
+        swatch.fill(QColor(rgb));
+        colors->addItem(QIcon(swatch), QString::fromLatin1(name), QColor(rgb));
+    }
+    int index = colors->findData(color.isValid() ? color.toRgb() : QColor(Qt::black));
+    if (index < 0) {
+        QPixmap swatch(16, 12);
+        swatch.fill(color);
+        colors->addItem(QIcon(swatch), QStringLiteral("Custom"), color);
+        index = colors->count() - 1;
+    }
+    colors->setCurrentIndex(index);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* colorRow = new QHBoxLayout;
+    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), &dialog);
+    colorLabel->setBuddy(colors);
+    colorRow->addWidget(colorLabel);
+    colorRow->addWidget(colors);
+    colorRow->addStretch();
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return FontChoice{fonts->currentFont(), colors->currentData().value<QColor>()};
 }
 
 bool QtDialogs::printerSetup(QPrinter& printer) {

@@ -31,6 +31,12 @@ struct FileChoice {
     int filterIndex = 1;
 };
 
+// A font together with the colour its text is drawn in, as the font dialog that offers a colour gives them.
+struct FontChoice {
+    QFont font;
+    QColor color;
+};
+
 // The only way the program shows message boxes, questions, input boxes and the common dialogs.
 // Message texts are plain text; "\r" (alone or followed by "\n") shows as a line break.
 // Tests install a ScriptedDialogs; the program runs on QtDialogs.
@@ -55,6 +61,8 @@ public:
     // The shared colour dialog, preset with `initial`; it keeps the custom colours below.
     virtual std::optional<QColor> color(const QColor& initial) = 0;
     virtual std::optional<QFont> font(const QFont& initial) = 0;
+    // The font dialog with a text colour list (the 16 basic colours), preset with both.
+    virtual std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) = 0;
     // Printer set-up before printing; false when cancelled.
     virtual bool printerSetup(QPrinter& printer) = 0;
 
@@ -89,6 +97,7 @@ public:
     std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
+    std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
     bool printerSetup(QPrinter& printer) override;
 };
 

@@ -91,7 +91,19 @@ std::optional<QColor> ScriptedDialogs::color(const QColor& initial) {
 
 std::optional<QFont> ScriptedDialogs::font(const QFont& initial) {
     lastFontPreset_ = initial;
-    return std::get<std::optional<QFont>>(take(Kind::Font, {}));
+    const Value answer = take(Kind::Font, {});
+    if (const auto* choice = std::get_if<std::optional<FontChoice>>(&answer))
+        return *choice ? std::optional<QFont>((*choice)->font) : std::nullopt;
+    return std::get<std::optional<QFont>>(answer);
+}
+
+std::optional<FontChoice> ScriptedDialogs::fontAndColor(const QFont& initial, const QColor& color) {
+    lastFontPreset_ = initial;
+    lastFontColorPreset_ = color;
+    const Value answer = take(Kind::Font, {});
+    if (const auto* font = std::get_if<std::optional<QFont>>(&answer))
+        return *font ? std::optional<FontChoice>(FontChoice{**font, color}) : std::nullopt;
+    return std::get<std::optional<FontChoice>>(answer);
 }
 
 bool ScriptedDialogs::printerSetup(QPrinter&) {

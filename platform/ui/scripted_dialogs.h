@@ -38,7 +38,9 @@ public:
     void answerOpenFile(const std::optional<FileChoice>& choice) { queue(Kind::OpenFile, choice); }
     void answerSaveFile(const std::optional<FileChoice>& choice) { queue(Kind::SaveFile, choice); }
     void answerColor(const std::optional<QColor>& color) { queue(Kind::Color, color); }
+    // A font dialog that offers a colour also takes answerFont; the colour then stays as preset.
     void answerFont(const std::optional<QFont>& font) { queue(Kind::Font, font); }
+    void answerFontAndColor(const std::optional<FontChoice>& choice) { queue(Kind::Font, choice); }
     void answerPrinter(bool accept) { queue(Kind::Printer, accept); }
 
     // Answers queued but not used yet.
@@ -54,6 +56,7 @@ public:
     FileDialogOptions lastFileOptions() const { return lastFileOptions_; }
     QColor lastColorPreset() const { return lastColorPreset_; }
     QFont lastFontPreset() const { return lastFontPreset_; }
+    QColor lastFontColorPreset() const { return lastFontColorPreset_; }
 
     void information(const QString& text) override;
     void error(const QString& text) override;
@@ -65,13 +68,14 @@ public:
     std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
+    std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
     bool printerSetup(QPrinter& printer) override;
 
     static QString kindName(Kind kind);
 
 private:
     using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QColor>,
-                               std::optional<QFont>>;
+                               std::optional<QFont>, std::optional<FontChoice>>;
     struct Answer {
         Kind kind;
         Value value;
@@ -84,6 +88,7 @@ private:
     FileDialogOptions lastFileOptions_;
     QColor lastColorPreset_;
     QFont lastFontPreset_;
+    QColor lastFontColorPreset_;
 };
 
 } // namespace pelmo::ui

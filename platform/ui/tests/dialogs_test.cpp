@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace pelmo::ui;
 
@@ -94,6 +95,43 @@ TEST(QtDialogsTest, MessagesArePlainTextAndSaveDialogReportsTheChosenFilter) {
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->filterIndex, 3);
     EXPECT_EQ(choice->path, dir.filePath("Favorites.html")); // the extension follows the chosen filter
+}
+
+// The font dialog that offers a colour: the preset colour is in its list (an odd one as "Custom"),
+// and the colour picked comes back with the font.
+TEST(QtDialogsTest, FontAndColorDialogPresetsAndReturnsBoth) {
+    QtDialogs dialogs;
+    const QFont preset("DejaVu Serif", 14);
+    for (const auto& [initial, pick, expected] :
+         {std::tuple{QColor(Qt::black), QStringLiteral("Red"), QColor(Qt::red)},
+          std::tuple{QColor(0x12, 0x34, 0x56), QString(), QColor(0x12, 0x34, 0x56)}}) {
+        QTimer::singleShot(0, [initial = initial, pick = pick] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* colors = dialog->findChild<QComboBox*>();
+            ASSERT_NE(colors, nullptr);
+            EXPECT_EQ(colors->currentData().value<QColor>(), initial);
+            if (colors->findText("Custom") >= 0) EXPECT_EQ(colors->currentText(), "Custom");
+            if (!pick.isEmpty()) colors->setCurrentIndex(colors->findText(pick));
+            dialog->accept();
+        });
+        const auto choice = dialogs.fontAndColor(preset, initial);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->font.family(), preset.family());
+        EXPECT_EQ(choice->color, expected);
+    }
+
+    ScriptedDialogs& scripted = ScriptedDialogs::install();
+    scripted.answerFont(QFont("DejaVu Sans", 9));
+    scripted.answerFontAndColor(FontChoice{QFont("DejaVu Sans", 11), Qt::blue});
+    scripted.answerFont(std::nullopt);
+    Dialogs& d = Dialogs::instance();
+    const auto kept = d.fontAndColor(preset, Qt::green);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->color, QColor(Qt::green)) << "a plain font answer keeps the preset colour";
+    EXPECT_EQ(scripted.lastFontColorPreset(), QColor(Qt::green));
+    EXPECT_EQ(d.font(preset), QFont("DejaVu Sans", 11));
+    EXPECT_EQ(d.fontAndColor(preset, Qt::green), std::nullopt);
 }
 
 TEST(BusyCursorTest, GuardsNestAndRestoreAlsoOnError) {
