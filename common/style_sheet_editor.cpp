@@ -106,12 +106,22 @@ private:
 namespace {
 
 // A three-state box whose click goes to checked or unchecked only: grey shows a mixed selection.
+// A box that stays grey after its click checked it (a bitmap cannot go on a style without one)
+// unchecks on the next click, or it could never be cleared for that selection.
 class StateBox : public QCheckBox {
 public:
     StateBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) { setTristate(true); }
+    void selectionChanged() { justChecked_ = false; }
 
 protected:
-    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+    void nextCheckState() override {
+        const bool uncheck = checkState() == Qt::Checked || (checkState() == Qt::PartiallyChecked && justChecked_);
+        justChecked_ = !uncheck;
+        setCheckState(uncheck ? Qt::Unchecked : Qt::Checked);
+    }
+
+private:
+    bool justChecked_ = false;
 };
 
 // Draws each entry of the style list in its own style; a style with a font makes its entry as tall
@@ -285,7 +295,7 @@ void TcxStyleSheetEditor::buildEditorTab(QWidget* page) {
     layout->addWidget(lbStyles, 1);
     layout->addLayout(parts);
 
-    connect(lbStyles, &QListWidget::itemSelectionChanged, this, &TcxStyleSheetEditor::updateBoxes);
+    connect(lbStyles, &QListWidget::itemSelectionChanged, this, &TcxStyleSheetEditor::selectionChanged);
     connect(btnColor, &QPushButton::clicked, this, &TcxStyleSheetEditor::colorButtonClick);
     connect(btnFont, &QPushButton::clicked, this, &TcxStyleSheetEditor::fontButtonClick);
     connect(btnBitmap, &QPushButton::clicked, this, &TcxStyleSheetEditor::bitmapButtonClick);
@@ -324,7 +334,7 @@ void TcxStyleSheetEditor::rebuildStyleList() {
     lbStyles->addItems(elements);
     lbStyles->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     lbStyles->clearSelection();
-    updateBoxes();
+    selectionChanged();
 }
 
 std::vector<QString> TcxStyleSheetEditor::selectedElements() const {
@@ -337,6 +347,11 @@ std::vector<QString> TcxStyleSheetEditor::selectedElements() const {
 QString TcxStyleSheetEditor::focusedElement() const {
     const QListWidgetItem* item = lbStyles->currentItem();
     return item ? item->text() : QString();
+}
+
+void TcxStyleSheetEditor::selectionChanged() {
+    for (QCheckBox* box : {cbColor, cbFont, cbBitmap}) static_cast<pelmo::app::StateBox*>(box)->selectionChanged();
+    updateBoxes();
 }
 
 void TcxStyleSheetEditor::updateBoxes() {

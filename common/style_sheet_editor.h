@@ -57,6 +57,7 @@ private:
     void rebuildStyleList();
     std::vector<QString> selectedElements() const;
     QString focusedElement() const;
+    void selectionChanged();
     void updateBoxes();
     void applyBox(Part part, Qt::CheckState state);
     void stylesChanged(bool fontsChanged);
