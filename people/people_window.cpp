@@ -8,7 +8,9 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "platform/grid/field_link.h"
+#include "people/pages/weight_plan_page.h"
 #include "people/person_ops.h"
+#include "people/units_picker.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/memdata/ansi.h"
@@ -275,9 +277,12 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     cxTabSheet9 = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
     buildNameAndAddress();
     buildPersonalInfo();
-    for (auto [sheet, name] : {std::pair{cxTabSheet3, "DBText4"}, std::pair{cxTabSheet8, "DBText5"}}) {
-        auto* layout = new QVBoxLayout(sheet);
-        layout->addWidget(personNameLabel(sheet, name));
+    WeightPlan = new WeightPlanPage(dm(), cxTabSheet3);
+    (new QVBoxLayout(cxTabSheet3))->addWidget(WeightPlan);
+    setWeightPlanHooks(WeightPlan);
+    {
+        auto* layout = new QVBoxLayout(cxTabSheet8);
+        layout->addWidget(personNameLabel(cxTabSheet8, "DBText5"));
         layout->addStretch();
     }
     buildMedicalConditions();
@@ -298,6 +303,7 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
         [this](int width) {
             Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
         });
+    WeightPlan->addStoredProperties(*FormStorage1);
     FormStorage1->addGradient(EsGradient1);
     FormStorage1->addFont(Label14);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
@@ -526,9 +532,14 @@ void TForm18::buildPersonalInfo() {
     DBText2 = newLabel(measures, "DBText2", {});
     FieldLink::bind(DBText2, personSource(), "Preferred_Measure");
     Label15 = newLabel(measures, "Label15", {});
-    // The units-of-measure picker comes with its own window.
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
-    cxButton77->setEnabled(false);
+    connect(cxButton77, &QPushButton::clicked, this, [this] {
+        try {
+            cxButton77Click();
+        } catch (const std::exception& e) {
+            Dialogs::instance().error(QString::fromUtf8(e.what()));
+        }
+    });
     auto* measureRow = new QHBoxLayout(measures);
     measureRow->addWidget(new QLabel(QStringLiteral("The current units of measure is:"), measures));
     measureRow->addWidget(DBText2);
@@ -604,6 +615,7 @@ void TForm18::FormShow() {
     SuppressTotals = 1;
     applyEmptyStateByRows();
     showAge();
+    WeightPlan->windowShown();
     // Filled for the current person as moving to a person fills it.
     pelmo::events::PersonDBAfterScroll(dm());
 }
@@ -638,14 +650,16 @@ void TForm18::FormClose() {
 void TForm18::showAge() {
     // The editor shows its smallest date for a person without a birth date.
     const QDate birth = cxDBDateEdit1->date();
-    if (dm().PersonDB.isEmpty() || birth == cxDBDateEdit1->minimumDate()) {
-        cxLabel3->clear();
-        cxLabel4->clear();
-        return;
+    QString years;
+    QString months;
+    if (!dm().PersonDB.isEmpty() && birth != cxDBDateEdit1->minimumDate()) {
+        const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
+        years = QString::number(age.years);
+        months = QString::number(age.months);
     }
-    const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
-    cxLabel3->setText(QString::number(age.years));
-    cxLabel4->setText(QString::number(age.months));
+    cxLabel3->setText(years);
+    cxLabel4->setText(months);
+    if (WeightPlan) WeightPlan->showAge(years, months);
 }
 
 // ---- The empty state ----
@@ -745,6 +759,12 @@ void TForm18::cxPageControl1Change() {
     settlePersonEdit(person, Settle::BeforeLeaving);
     if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
         Frame41().ShowBodyPicture(person.value("Sex").toString() == QLatin1String("Male"));
+}
+
+void TForm18::cxButton77Click() {
+    settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+    TFormUofMPicker picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
+    picker.exec();
 }
 
 void TForm18::cxButton14Click() {

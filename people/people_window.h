@@ -23,6 +23,9 @@ namespace grid {
 class GridView;
 class Navigator;
 } // namespace grid
+namespace pelmo::people {
+class WeightPlanPage;
+}
 namespace pelmo::ui {
 class GradientPanel;
 class WindowState;
@@ -91,6 +94,7 @@ public:
     QWidget* cxTabSheet3; // "&Weight Plan"
     QWidget* cxTabSheet8; // "Nutritional &Goals"
     QWidget* cxTabSheet9; // "Medical Conditions"
+    pelmo::people::WeightPlanPage* WeightPlan = nullptr; // the page of cxTabSheet3
 
     // "Name and Addre&ss"
     QLineEdit* cxDBTextEdit1; // Person, read-only
@@ -149,6 +153,7 @@ public:
     void cxPageControl1Change();
     // The age labels of "Personal In&fo" from the birth date editor.
     void showAge();
+    void cxButton77Click(); // the units of measure picker
     void EsGradient1DblClick();
     void Label14DblClick();
     void Help1Click();
@@ -162,8 +167,8 @@ public:
     void CheckPeopleState();
     bool alreadythere(const QString& name);
 
-    // The weight plan page's parts that the person events write into; until the page gives its own,
-    // those writes have nowhere to go.
+    // The weight plan page's parts that the person events write into; without a page those writes
+    // have nowhere to go.
     void setWeightPlanHooks(pelmo::hooks::PersonWindowHooks* page) { weightPlan_ = page; }
 
     // pelmo::hooks::PeopleWindowHooks

@@ -1,6 +1,7 @@
 #include "tracker/measurement_frame.h"
 
 #include "platform/ui/help_router.h"
+#include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
 
 #include <QDateEdit>
@@ -202,7 +203,7 @@ TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
     int i = 0;
     for (const Site& s : Sites) {
         auto* caption = newLabel(panel, s.label, QString::fromLatin1(s.caption));
-        auto* spin = new QDoubleSpinBox(panel);
+        auto* spin = new ui::NullableSpinBox(panel);
         spin->setObjectName(QString::fromLatin1(s.spinEdit));
         spin->setDecimals(2);
         spin->setRange(0, 99999.99);
@@ -272,6 +273,10 @@ double TFrame4::value(MeasurementBox box) const {
     return boxes_[size_t(box)]->value();
 }
 
+std::optional<double> TFrame4::entry(MeasurementBox box) const {
+    return boxes_[size_t(box)]->number();
+}
+
 void TFrame4::ShowBodyPicture(bool male) {
     male_ = male;
     showPicture(male ? man_ : woman_);
@@ -282,7 +287,7 @@ void TFrame4::SetMeasurementCaption(MeasurementBox box, const QString& caption) 
 }
 
 void TFrame4::SetMeasurementValue(MeasurementBox box, double value) {
-    boxes_[size_t(box)]->setValue(value);
+    boxes_[size_t(box)]->setNumber(value);
 }
 
 void TFrame4::showPicture(const QImage& picture) {

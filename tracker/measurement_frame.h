@@ -7,12 +7,16 @@
 #include <QFrame>
 #include <QImage>
 #include <array>
+#include <optional>
 
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace pelmo::ui {
+class NullableSpinBox;
+}
 
 namespace pelmo::tracker {
 
@@ -27,8 +31,10 @@ public:
     QLabel* Label48() const { return dateLabel_; }
     QLineEdit* cxTextEdit9() const { return notes_; }
     QPushButton* cxButton35() const { return addButton_; }
-    QDoubleSpinBox* box(hooks::MeasurementBox box) const { return boxes_[size_t(box)]; }
+    ui::NullableSpinBox* box(hooks::MeasurementBox box) const { return boxes_[size_t(box)]; }
     double value(hooks::MeasurementBox box) const;
+    // What the box holds; none when the user left it empty.
+    std::optional<double> entry(hooks::MeasurementBox box) const;
 
     // The picture `Image1` shows now, marks included.
     QImage shownPicture() const { return shown_; }
@@ -53,7 +59,7 @@ private:
     QLabel* dateLabel_ = nullptr;
     QLineEdit* notes_ = nullptr;
     QPushButton* addButton_ = nullptr;
-    std::array<QDoubleSpinBox*, hooks::MeasurementBoxCount> boxes_{};
+    std::array<ui::NullableSpinBox*, hooks::MeasurementBoxCount> boxes_{};
     std::array<QLabel*, hooks::MeasurementBoxCount> captions_{};
     QLabel* Label1 = nullptr; // the tip
     QLabel* Image1 = nullptr;

@@ -2,8 +2,13 @@
 
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/nullable_spin_box.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <cmath>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +30,24 @@ QVariant orNull(const QString& text) {
 
 } // namespace
 
-FieldLink::FieldLink(QWidget* widget, db::DataSource* source, QString fieldName)
-    : QObject(widget), source_(source), fieldName_(std::move(fieldName)) {
+QString fieldDisplayText(const db::Field& field) {
+    if (field.isNull()) return {};
+    const QString& format = field.displayFormat();
+    if (format.isEmpty()) return field.asString();
+    switch (field.type()) {
+    case db::FieldType::Float:
+        return pelmo::ui::Formats::number(field.asFloat(), format);
+    case db::FieldType::Date:
+        return pelmo::ui::Formats::date(field.asDate(), format);
+    case db::FieldType::DateTime:
+        return pelmo::ui::Formats::dateTime(field.asDateTime(), format);
+    default:
+        return field.asString();
+    }
+}
+
+FieldLink::FieldLink(QObject* owner, db::DataSource* source, QString fieldName)
+    : QObject(owner), source_(source), fieldName_(std::move(fieldName)) {
     connect(source_, &db::DataSource::activeChanged, this, &FieldLink::refresh);
     connect(source_, &db::DataSource::scrolled, this, &FieldLink::refresh);
     connect(source_, &db::DataSource::dataChanged, this, &FieldLink::refresh);
@@ -80,7 +101,39 @@ FieldLink* FieldLink::bind(QLineEdit* edit, db::DataSource* source, const QStrin
 
 FieldLink* FieldLink::bind(QLabel* label, db::DataSource* source, const QString& field) {
     auto* link = new FieldLink(label, source, field);
-    link->show_ = [label](const QVariant& value) { label->setText(text(value)); };
+    link->show_ = [link, label](const QVariant& value) {
+        const db::Field* f = link->field();
+        label->setText(f && value.isValid() ? fieldDisplayText(*f) : QString());
+    };
+    link->refresh();
+    return link;
+}
+
+FieldLink* FieldLink::bind(pelmo::ui::NullableSpinBox* box, db::DataSource* source, const QString& field) {
+    auto* link = new FieldLink(box, source, field);
+    link->show_ = [box](const QVariant& value) {
+        box->setNumber(value.isValid() && !value.isNull() ? std::optional(value.toDouble()) : std::nullopt);
+    };
+    connect(box, &pelmo::ui::NullableSpinBox::numberChanged, link, [link, box] {
+        const std::optional<double> number = box->number();
+        link->write(number ? QVariant(*number) : QVariant());
+    });
+    link->refresh();
+    return link;
+}
+
+FieldLink* FieldLink::bind(QButtonGroup* group, QWidget* owner, db::DataSource* source, const QString& field) {
+    auto* link = new FieldLink(owner, source, field);
+    link->show_ = [group](const QVariant& value) {
+        QAbstractButton* chosen = nullptr;
+        if (value.isValid() && !value.isNull()) chosen = group->button(int(std::lround(value.toDouble())));
+        // An exclusive group keeps one button checked; none is checked only outside it.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons())
+            b->setChecked(b == chosen);
+        group->setExclusive(true);
+    };
+    connect(group, &QButtonGroup::idClicked, link, [link](int id) { link->write(id); });
     link->refresh();
     return link;
 }

@@ -4,12 +4,17 @@
 #include <QVariant>
 #include <functional>
 
+class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
+
+namespace pelmo::ui {
+class NullableSpinBox;
+}
 
 namespace db {
 class DataSet;
@@ -18,6 +23,9 @@ class Field;
 } // namespace db
 
 namespace pelmo::people {
+
+// A field's value as labels show it: numbers and dates in the field's display format, empty for null.
+QString fieldDisplayText(const db::Field& field);
 
 // Makes a standard widget show one field of a data source's current row and write the user's
 // changes back: the first change puts the data set into edit state, every change goes into the
@@ -28,8 +36,13 @@ class FieldLink : public QObject {
 public:
     // A text editor; an emptied editor writes null. The field's size limits the length.
     static FieldLink* bind(QLineEdit* edit, db::DataSource* source, const QString& field);
-    // A label that shows the field's text.
+    // A label that shows the field's text, numbers and dates in the field's display format.
     static FieldLink* bind(QLabel* label, db::DataSource* source, const QString& field);
+    // A number editor; an emptied editor writes null.
+    static FieldLink* bind(pelmo::ui::NullableSpinBox* box, db::DataSource* source, const QString& field);
+    // Radio buttons whose ids are the field's values; a value no button has leaves none checked.
+    // The link belongs to `owner`, the widget that holds the buttons.
+    static FieldLink* bind(QButtonGroup* group, QWidget* owner, db::DataSource* source, const QString& field);
     // A combo box: a fixed list writes the chosen item, an editable one what is typed too.
     static FieldLink* bind(QComboBox* combo, db::DataSource* source, const QString& field);
     // A date editor; its minimum date stands for null and shows empty.
@@ -43,7 +56,7 @@ public:
     void write(const QVariant& value);
 
 private:
-    FieldLink(QWidget* widget, db::DataSource* source, QString fieldName);
+    FieldLink(QObject* owner, db::DataSource* source, QString fieldName);
     db::Field* field() const; // nullptr while the data set is closed or has no such field
 
     db::DataSource* source_;

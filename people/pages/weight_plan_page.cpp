@@ -1,0 +1,620 @@
+#include "people/pages/weight_plan_page.h"
+
+#include "datamodule/datamodule.h"
+#include "people/weight_plan_ops.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/nullable_spin_box.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "tracker/measurement_frame.h"
+#include "tracker/results_frame.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace pelmo::people {
+
+using hooks::MeasurementBox;
+using ui::Dialogs;
+
+namespace {
+
+// A command of the page: an error becomes one message and the window stays usable.
+template <class Command> auto guarded(Command command) {
+    return [command = std::move(command)] {
+        try {
+            command();
+        } catch (const std::exception& e) {
+            Dialogs::instance().error(QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption = {}) {
+    auto* label = new QLabel(caption, parent);
+    if (!name.isEmpty()) label->setObjectName(name);
+    return label;
+}
+
+QFont bolder(QFont font, double scale = 1) {
+    font.setBold(true);
+    if (scale != 1) font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+QString entryDateText(const QDate& date) {
+    return ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd"));
+}
+
+QDateEdit* newDateEdit(QWidget* parent, const char* name) {
+    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+ui::NullableSpinBox* newNumberBox(QWidget* parent, const QString& name, int decimals, double maximum) {
+    auto* box = new ui::NullableSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(0, maximum);
+    return box;
+}
+
+grid::GridColumn column(const char* field, const QString& caption = {}, int width = 80) {
+    grid::GridColumn c;
+    c.name = c.fieldName = QString::fromLatin1(field);
+    c.caption = caption;
+    c.width = width;
+    return c;
+}
+
+// A pick grid: its data set's order (newest first), one row current at a time.
+grid::GridView* newPickGrid(QWidget* parent, const char* name, db::DataSource* source,
+                            std::vector<grid::GridColumn> columns) {
+    auto* view = new grid::GridView(grid::ViewKind::Table, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setGroupByBoxVisible(false);
+    view->setGroupingAllowed(false);
+    view->setFilteringAllowed(false);
+    view->setSortingAllowed(false);
+    view->setColumns(std::move(columns));
+    view->setDataSource(source);
+    return view;
+}
+
+// The lengths as the chosen dimensions list them, in MeasurementBox order of the columns.
+struct Length {
+    const char* column;
+    const char* caption;
+};
+constexpr Length ChosenLengths[] = {
+    {"Height", "Height:"},
+    {"Right_Wrist", "Right Wrist:"},
+    {"Buttocks", "Buttocks/Hips:"},
+    {"Neck", "Neck:"},
+    {"Chest", "Chest:"},
+    {"Lower_Abdomen", "Lower Abdomen:"},
+    {"Right_Bicep", "Right Bicep:"},
+    {"Right_Calf", "Right Calf:"},
+    {"Right_Forearm", "Right Forearm:"},
+    {"Right_Thigh", "Right Thigh:"},
+    {"Waist", "Waist:"},
+};
+
+// The six minute editors of step 3, in MinuteColumns order, with their hours labels.
+struct MinuteEditor {
+    const char* caption;
+    const char* name;
+    const char* hoursLabel;
+};
+constexpr std::array<MinuteEditor, 6> MinuteEditors{{
+    {"Sleeping", "SleepingEdit", "Label202"},
+    {"Very Light", "level1Edit", "Label189"},
+    {"Light", "Level2Edit", "Label190"},
+    {"Moderate", "Level3Edit", "Label191"},
+    {"Heavy", "Level4Edit", "Label192"},
+    {"Very Heavy", "Level5Edit", "Label193"},
+}};
+
+constexpr const char* ActivityLevels[] = {
+    "sedentary (little or no exercise)",
+    "lightly active (light exercise/sports 1-3 days/week)",
+    "moderately active (moderate exercise/sports 3-5 days/week)",
+    "very active (hard exercise/sports 6-7 days a week)",
+    "extra active (very hard exercise/sports and physical job)",
+};
+
+} // namespace
+
+WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+    setObjectName(QStringLiteral("WeightPlanPage"));
+
+    QLabel* name = newLabel(this, QStringLiteral("DBText4"));
+    name->setFont(bolder(name->font(), 1.3));
+    FieldLink::bind(name, &dm_.PersonDB_DS, QStringLiteral("Person"));
+
+    cxPageControl2 = new QTabWidget(this);
+    cxPageControl2->setObjectName(QStringLiteral("cxPageControl2"));
+    auto step = [this](QWidget* page, const char* pageName, const QString& caption) {
+        page->setObjectName(QString::fromLatin1(pageName));
+        cxPageControl2->addTab(page, caption);
+    };
+    step(buildWeightStep(), "StepWeight", QStringLiteral("Step &1 Weight"));
+    step(buildMeasurementsStep(), "StepMeasurements", QStringLiteral("Step &2 Measurements"));
+    step(buildMetsStep(), "StepMets", QStringLiteral("Step &3 METS"));
+    step(buildActivityLevelStep(), "StepActivityLevel", QStringLiteral("Step &4 Activity Level"));
+    step(buildCalorieGoalStep(), "StepCalorieGoal", QStringLiteral("Step &5 Calorie Goal"));
+    frame61_ = new tracker::TFrame6(dm_, cxPageControl2);
+    step(frame61_, "Frame61", QStringLiteral("Results"));
+    connect(cxPageControl2, &QTabWidget::currentChanged, this, guarded([this] { cxPageControl2Change(); }));
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(buildChosenDimensions());
+    side->addWidget(buildHeight());
+    side->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addLayout(side);
+    body->addWidget(cxPageControl2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(name);
+    layout->addLayout(body, 1);
+
+    // The height in both systems follows the current measurements row and the person's measure.
+    for (db::DataSource* source : {&dm_.Measurements_DS, &dm_.PersonDB_DS}) {
+        connect(source, &db::DataSource::activeChanged, this, &WeightPlanPage::showHeights);
+        connect(source, &db::DataSource::scrolled, this, &WeightPlanPage::showHeights);
+        connect(source, &db::DataSource::dataChanged, this, &WeightPlanPage::showHeights);
+        connect(source, &db::DataSource::recordChanged, this, &WeightPlanPage::showHeights);
+    }
+    connect(DBEdit1, &QLineEdit::textChanged, this, &WeightPlanPage::showHeights);
+    // Every change of person counts the minutes again.
+    connect(&dm_.PersonDB_DS, &db::DataSource::scrolled, this, &WeightPlanPage::showMinutes);
+    connect(&dm_.PersonDB_DS, &db::DataSource::dataChanged, this, &WeightPlanPage::showMinutes);
+    showHeights();
+}
+
+WeightPlanPage::~WeightPlanPage() = default;
+
+QGroupBox* WeightPlanPage::buildChosenDimensions() {
+    auto* group = new QGroupBox(QStringLiteral("Chosen Dimensions"), this);
+    group->setObjectName(QStringLiteral("cxGroupBox5"));
+    auto* grid = new QGridLayout(group);
+    auto field = [group](const QString& name, db::DataSource* source, const char* column) {
+        QLabel* label = newLabel(group, name);
+        FieldLink::bind(label, source, QString::fromLatin1(column));
+        return label;
+    };
+    int row = 0;
+    Label171 = newLabel(group, QStringLiteral("Label171"));
+    Label172 = newLabel(group, QStringLiteral("Label172"));
+    auto* age = new QHBoxLayout;
+    age->addWidget(Label171);
+    age->addWidget(new QLabel(QStringLiteral("years"), group));
+    age->addWidget(Label172);
+    age->addWidget(new QLabel(QStringLiteral("months"), group));
+    age->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Age:"), group), row, 0);
+    grid->addLayout(age, row++, 1, 1, 2);
+
+    grid->addWidget(new QLabel(QStringLiteral("Weight:"), group), row, 0);
+    grid->addWidget(field(QStringLiteral("ChosenActualWeight"), &dm_.Weights_DS, "ActualWeight"), row, 1);
+    grid->addWidget(field(QStringLiteral("ChosenWeightMeasure"), &dm_.Weights_DS, "Measure"), row++, 2);
+    auto* weightDate = new QHBoxLayout;
+    weightDate->addWidget(new QLabel(QStringLiteral("on "), group));
+    weightDate->addWidget(field(QStringLiteral("ChosenWeightDate"), &dm_.Weights_DS, "Date"), 1);
+    grid->addLayout(weightDate, row++, 1, 1, 2);
+
+    for (const Length& length : ChosenLengths) {
+        const QString column = QString::fromLatin1(length.column);
+        grid->addWidget(new QLabel(QString::fromLatin1(length.caption), group), row, 0);
+        grid->addWidget(field(QStringLiteral("Chosen") + column, &dm_.Measurements_DS, length.column), row, 1);
+        grid->addWidget(field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"), &dm_.Measurements_DS,
+                              "Measure"),
+                        row++, 2);
+    }
+    auto* lengthDate = new QHBoxLayout;
+    lengthDate->addWidget(new QLabel(QStringLiteral("on "), group));
+    lengthDate->addWidget(field(QStringLiteral("ChosenMeasurementsDate"), &dm_.Measurements_DS, "Date"), 1);
+    grid->addLayout(lengthDate, row++, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QGroupBox* WeightPlanPage::buildHeight() {
+    auto* group = new QGroupBox(QStringLiteral("Height"), this);
+    group->setObjectName(QStringLiteral("cxGroupBox6"));
+    cxLabel8 = newLabel(group, QStringLiteral("cxLabel8"));
+    cxLabel10 = newLabel(group, QStringLiteral("cxLabel10"));
+    DBEdit1 = new QLineEdit(group);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setReadOnly(true);
+    DBEdit1->hide();
+    FieldLink::bind(DBEdit1, &dm_.Measurements_DS, QStringLiteral("Height"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(cxLabel8);
+    layout->addWidget(cxLabel10);
+    return group;
+}
+
+QWidget* WeightPlanPage::buildWeightStep() {
+    auto* page = new QWidget;
+    weightPages_ = new QTabWidget(page);
+    weightPages_->setObjectName(QStringLiteral("WeightPages"));
+
+    auto* add = new QWidget;
+    add->setObjectName(QStringLiteral("WeightAddEntry"));
+    auto* heading = newLabel(add, QStringLiteral("Label36"), QStringLiteral("Enter your body weight for today here"));
+    heading->setFont(bolder(heading->font()));
+    cxDateEdit9 = newDateEdit(add, "cxDateEdit9");
+    auto* today = new QToolButton(add);
+    today->setObjectName(QStringLiteral("cxDateEdit9Today"));
+    today->setText(QStringLiteral("Today"));
+    today->setFocusPolicy(Qt::NoFocus);
+    connect(today, &QToolButton::clicked, cxDateEdit9, [this] { cxDateEdit9->setDate(QDate::currentDate()); });
+    Label16 = newLabel(add, QStringLiteral("Label16"));
+    Label17 = newLabel(add, QStringLiteral("Label17"), QStringLiteral("Goal Weight"));
+    Label35 = newLabel(add, QStringLiteral("Label35"), QStringLiteral("Actual Weight"));
+    cxSpinEdit15 = newNumberBox(add, QStringLiteral("cxSpinEdit15"), 2, 9999.99);
+    cxSpinEdit16 = newNumberBox(add, QStringLiteral("cxSpinEdit16"), 2, 9999.99);
+    cxTextEdit8 = new QLineEdit(add);
+    cxTextEdit8->setObjectName(QStringLiteral("cxTextEdit8"));
+    cxTextEdit8->setMaxLength(80);
+    // "&Add" is the window's own button.
+    cxButton33 = ui::newButton(add, QStringLiteral("cxButton33"), QStringLiteral("Add &This Entry"),
+                               QStringLiteral("Add your new entry to the Progress Tracker's Weight Table."));
+
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(cxDateEdit9);
+    dateRow->addWidget(today);
+    dateRow->addWidget(Label16, 1);
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Date to add"), add), 0, 0);
+    form->addLayout(dateRow, 0, 1);
+    form->addWidget(Label17, 1, 0);
+    form->addWidget(cxSpinEdit15, 1, 1, Qt::AlignLeft);
+    form->addWidget(Label35, 2, 0);
+    form->addWidget(cxSpinEdit16, 2, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(QStringLiteral("Notes:"), add), 3, 0);
+    form->addWidget(cxTextEdit8, 3, 1);
+    form->setColumnStretch(1, 1);
+    auto* addLayout = new QVBoxLayout(add);
+    addLayout->addWidget(heading);
+    addLayout->addLayout(form);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(cxButton33);
+    addLayout->addLayout(buttonRow);
+    addLayout->addStretch();
+
+    weightPick_ = new QWidget;
+    weightPick_->setObjectName(QStringLiteral("WeightPick"));
+    grid::GridColumn measure = column("Measure", QStringLiteral("Measure"));
+    measure.readOnly = true;
+    measure.editor.kind = grid::EditorKind::DropDownList;
+    measure.editor.items = QStringList{QStringLiteral("Pounds"), QStringLiteral("Kilograms")};
+    grid::GridColumn key = column("AutoInc");
+    key.visible = false;
+    W_View = newPickGrid(weightPick_, "W_View", &dm_.Weights_DS,
+                         {column("Date", QStringLiteral("Date"), 130),
+                          column("ActualWeight", QStringLiteral("Actual Weight")),
+                          column("GoalWeight", QStringLiteral("Goal Weight")), measure,
+                          column("Notes", QStringLiteral("Notes"), 200), key});
+    auto* pickLayout = new QVBoxLayout(weightPick_);
+    pickLayout->addWidget(new QLabel(
+        QStringLiteral("Instructions: Pick your weight by clicking on a record in the weight table below"),
+        weightPick_));
+    pickLayout->addWidget(W_View, 1);
+
+    weightPages_->addTab(add, QStringLiteral("Add Entry"));
+    weightPages_->addTab(weightPick_, QStringLiteral("Pick"));
+    (new QVBoxLayout(page))->addWidget(weightPages_);
+
+    connect(cxDateEdit9, &QDateEdit::dateChanged, this, [this] { cxDateEdit9PropertiesChange(); });
+    connect(cxButton33, &QPushButton::clicked, this, guarded([this] { cxButton33Click(); }));
+    cxDateEdit9PropertiesChange();
+    return page;
+}
+
+QWidget* WeightPlanPage::buildMeasurementsStep() {
+    auto* page = new QWidget;
+    measurementPages_ = new QTabWidget(page);
+    measurementPages_->setObjectName(QStringLiteral("MeasurementPages"));
+
+    auto* add = new QWidget;
+    add->setObjectName(QStringLiteral("MeasurementsAddEntry"));
+    frame41_ = new tracker::TFrame4(add);
+    (new QVBoxLayout(add))->addWidget(frame41_);
+
+    measurementsPick_ = new QWidget;
+    measurementsPick_->setObjectName(QStringLiteral("MeasurementsPick"));
+    std::vector<grid::GridColumn> columns{column("Date", QStringLiteral("Date"), 130)};
+    for (const char* length : {"Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep", "Right_Calf",
+                               "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"})
+        columns.push_back(column(length, QString::fromLatin1(length).replace(QLatin1Char('_'), QLatin1Char(' '))));
+    grid::GridColumn measure = column("Measure", QStringLiteral("in/cm"), 50);
+    measure.readOnly = true;
+    columns.push_back(measure);
+    columns.push_back(column("Notes", QStringLiteral("Notes"), 200));
+    m_View = newPickGrid(measurementsPick_, "m_View", &dm_.Measurements_DS, std::move(columns));
+    m_View->setNavigatorVisible(true);
+    grid::Navigator::Buttons buttons(grid::Navigator::AllButtons);
+    buttons.setFlag(grid::Navigator::Insert, false);
+    m_View->navigator()->setButtons(buttons);
+    auto* pickLayout = new QVBoxLayout(measurementsPick_);
+    pickLayout->addWidget(new QLabel(QStringLiteral("Instructions: Pick your measurements row by clicking on a "
+                                                    "record in the Measurements table below"),
+                                     measurementsPick_));
+    pickLayout->addWidget(m_View, 1);
+
+    measurementPages_->addTab(add, QStringLiteral("Add Entry"));
+    measurementPages_->addTab(measurementsPick_, QStringLiteral("Pick"));
+    (new QVBoxLayout(page))->addWidget(measurementPages_);
+
+    // The window's "&Add" and "&Help" keep their letters; the frame's buttons take others here.
+    frame41_->cxButton35()->setText(QStringLiteral("Add &This Entry"));
+    if (auto* help = frame41_->findChild<QPushButton*>(QStringLiteral("cxButton34")))
+        help->setText(QStringLiteral("He&lp"));
+    connect(frame41_->cxDateEdit10(), &QDateEdit::dateChanged, this, [this] { cxDateEdit10PropertiesChange(); });
+    connect(frame41_->cxButton35(), &QPushButton::clicked, this, guarded([this] { Frame41cxButton35Click(); }));
+    cxDateEdit10PropertiesChange();
+    return page;
+}
+
+QWidget* WeightPlanPage::buildMetsStep() {
+    auto* page = new QWidget;
+    auto* minutes = new QGroupBox(
+        QStringLiteral("How many minutes per day do you spend doing each level of activity?"), page);
+    minutes->setObjectName(QStringLiteral("cxGroupBox7"));
+    auto* grid = new QGridLayout(minutes);
+    for (size_t i = 0; i < MinuteEditors.size(); ++i) {
+        const MinuteEditor& e = MinuteEditors[i];
+        ui::NullableSpinBox* edit =
+            newNumberBox(minutes, QString::fromLatin1(e.name), 0, double(MinutesPerDay));
+        FieldLink::bind(edit, &dm_.PersonDB_DS, QString::fromLatin1(MinuteColumns[i]));
+        connect(edit, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
+        minuteEdits_[i] = edit;
+        hoursLabels_[i] = newLabel(minutes, QString::fromLatin1(e.hoursLabel));
+        const int column = int(i);
+        grid->addWidget(new QLabel(QString::fromLatin1(e.caption), minutes), 0, column);
+        grid->addWidget(edit, 1, column);
+        grid->addWidget(hoursLabels_[i], 2, column);
+    }
+
+    LMDGroupBox1 = new QGroupBox(page);
+    LMDGroupBox1->setObjectName(QStringLiteral("LMDGroupBox1"));
+    LMDGroupBox1->setAutoFillBackground(true);
+    Label199 = newLabel(LMDGroupBox1, QStringLiteral("Label199"));
+    Label199->setFont(bolder(Label199->font(), 1.5));
+    auto* left = new QVBoxLayout(LMDGroupBox1);
+    left->addWidget(new QLabel(QStringLiteral("Minutes Left"), LMDGroupBox1));
+    left->addWidget(Label199);
+
+    auto* note = newLabel(page, QStringLiteral("Label200"),
+                          QStringLiteral("*Note: If you workout for 1 hour three times a week, average that time "
+                                         "over one\nweek and enter that average. Do not enter 1 hour. All entries "
+                                         "in this step should\nbe the average based on one week (7 days). "));
+
+    auto* presets = new QGroupBox(QStringLiteral("Don't want to figure it out? Try one of these presets instead"),
+                                  page);
+    presets->setObjectName(QStringLiteral("cxGroupBox8"));
+    auto* presetRow = new QHBoxLayout(presets);
+    for (const ActivityPreset& preset : ActivityPresets) {
+        QPushButton* button = ui::newButton(presets, QString::fromLatin1(preset.name),
+                                            QString::fromLatin1(preset.caption), QString::fromLatin1(preset.hint));
+        connect(button, &QPushButton::clicked, this, guarded([this, &preset] { presetClick(preset); }));
+        presetRow->addWidget(button);
+    }
+    presetRow->addStretch();
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(LMDGroupBox1);
+    row->addWidget(note, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(minutes);
+    layout->addLayout(row);
+    layout->addWidget(presets);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* WeightPlanPage::buildActivityLevelStep() {
+    auto* page = new QWidget;
+    auto* methods = newLabel(page, QStringLiteral("Label210"),
+                             QStringLiteral("Harris-Benedict and  Mifflin-St Jeor methods"));
+    methods->setFont(bolder(methods->font()));
+    auto* group = new QGroupBox(QStringLiteral("Select your Activity Level here:"), page);
+    group->setObjectName(QStringLiteral("cxDBRadioGroup1"));
+    auto* levels = new QButtonGroup(group);
+    auto* column = new QVBoxLayout(group);
+    for (int level = 1; level <= 5; ++level) {
+        auto* button = new QRadioButton(QString::fromLatin1(ActivityLevels[level - 1]), group);
+        button->setObjectName(QStringLiteral("ActivityLevel%1").arg(level));
+        levels->addButton(button, level);
+        column->addWidget(button);
+    }
+    FieldLink::bind(levels, group, &dm_.PersonDB_DS, QStringLiteral("Activity-Level"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(methods);
+    layout->addWidget(group);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* WeightPlanPage::buildCalorieGoalStep() {
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("Select a Calorie Goal below"), page);
+    group->setObjectName(QStringLiteral("cxGroupBox9"));
+    auto* advice = newLabel(group, QStringLiteral("Label211"),
+                            QStringLiteral("To lose 1 pound per week, decrease your calories per day by 500.\n"
+                                           "To lose 2 pounds per week, decrease your calories per day by 1000.\n"
+                                           "Most nutritionists and doctors do not recommend eating less than "
+                                           "1200 calories per day.\n"
+                                           "To gain 1 pound per week, increase your calories by 500 per day.\n\n"
+                                           "If you follow the Atkins Diet, these commonly accepted rules do not "
+                                           "apply."));
+    goalPlan_ = new QComboBox(group);
+    goalPlan_->setObjectName(QStringLiteral("GoalPlanCombo"));
+    goalPlan_->setEditable(true);
+    goalPlan_->addItems({QStringLiteral("increase"), QStringLiteral("decrease")});
+    FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, QStringLiteral("GoalPlan"));
+    goalPlanAmount_ = newNumberBox(group, QStringLiteral("GoalPlanAmountEdit"), 0, 999999);
+    FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, QStringLiteral("GoalPlanAmount"));
+    connect(goalPlanAmount_, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("I want to "), group));
+    row->addWidget(goalPlan_);
+    row->addWidget(new QLabel(QStringLiteral("my daily calories by"), group));
+    row->addWidget(goalPlanAmount_);
+    row->addWidget(new QLabel(QStringLiteral("per day."), group));
+    row->addStretch();
+    auto* inside = new QVBoxLayout(group);
+    inside->addWidget(advice);
+    inside->addLayout(row);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    layout->addStretch();
+    return page;
+}
+
+// ---- What the window asks ----
+
+void WeightPlanPage::windowShown() {
+    cxDateEdit9->setDate(QDate::currentDate());
+    frame41_->cxDateEdit10()->setDate(QDate::currentDate());
+    cxDateEdit9PropertiesChange();
+    cxDateEdit10PropertiesChange();
+    showMinutes();
+}
+
+void WeightPlanPage::showAge(const QString& years, const QString& months) {
+    Label171->setText(years);
+    Label172->setText(months);
+}
+
+void WeightPlanPage::addStoredProperties(ui::WindowState& state) {
+    state.addString(
+        QStringLiteral("cxPageControl2.ActivePage"), [this] { return cxPageControl2->currentWidget()->objectName(); },
+        [this](const QString& page) {
+            for (int i = 0; i < cxPageControl2->count(); ++i)
+                if (cxPageControl2->widget(i)->objectName() == page) cxPageControl2->setCurrentIndex(i);
+        });
+}
+
+// ---- hooks::PersonWindowHooks ----
+
+hooks::MeasurementFrameHooks& WeightPlanPage::Frame41() {
+    return *frame41_;
+}
+
+hooks::ResultsFrameHooks& WeightPlanPage::Frame61() {
+    return *frame61_;
+}
+
+void WeightPlanPage::SetWeightEntry(double goalWeight, double actualWeight) {
+    cxSpinEdit15->setNumber(goalWeight);
+    cxSpinEdit16->setNumber(actualWeight);
+}
+
+void WeightPlanPage::SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) {
+    Label17->setText(goalCaption);
+    Label35->setText(actualCaption);
+}
+
+// ---- Handlers ----
+
+void WeightPlanPage::cxButton33Click() {
+    const EntryOutcome outcome = addWeightEntry(
+        dm_, {cxDateEdit9->date(), cxSpinEdit15->number(), cxSpinEdit16->number(), cxTextEdit8->text()});
+    if (outcome == EntryOutcome::Refused) return;
+    weightPages_->setCurrentWidget(weightPick_);
+    dm_.Weights.first();
+    if (outcome == EntryOutcome::Added)
+        Dialogs::instance().information(QStringLiteral("A new weight record has been entered"));
+}
+
+void WeightPlanPage::Frame41cxButton35Click() {
+    MeasurementEntry entry{frame41_->cxDateEdit10()->date(), {}, frame41_->cxTextEdit9()->text()};
+    for (int i = 0; i < hooks::MeasurementBoxCount; ++i)
+        entry.lengths[size_t(i)] = frame41_->entry(MeasurementBox(i));
+    const EntryOutcome outcome = addMeasurementEntry(dm_, entry);
+    if (outcome == EntryOutcome::Refused) return;
+    measurementPages_->setCurrentWidget(measurementsPick_);
+    dm_.Measurements.first();
+    if (outcome == EntryOutcome::Added)
+        Dialogs::instance().information(QStringLiteral("A new measurements record has been entered"));
+}
+
+void WeightPlanPage::presetClick(const ActivityPreset& preset) {
+    applyActivityPreset(dm_.PersonDB, preset);
+    showMinutes();
+}
+
+void WeightPlanPage::cxPageControl2Change() {
+    frame61_->ResetResults();
+}
+
+void WeightPlanPage::cxDateEdit9PropertiesChange() {
+    Label16->setText(entryDateText(cxDateEdit9->date()));
+}
+
+void WeightPlanPage::cxDateEdit10PropertiesChange() {
+    frame41_->Label48()->setText(entryDateText(frame41_->cxDateEdit10()->date()));
+}
+
+void WeightPlanPage::showMinutes() {
+    db::Table& person = dm_.PersonDB;
+    if (!person.active() || (person.isEmpty() && !person.editing())) return;
+    for (size_t i = 0; i < minuteEdits_.size(); ++i) {
+        const std::optional<double> minutes = minuteEdits_[i]->number();
+        hoursLabels_[i]->setText(minutes ? ui::Formats::number(*minutes / 60, QStringLiteral("#.00")) +
+                                               QStringLiteral(" hrs")
+                                         : QString());
+    }
+    const QString left = QString::number(minutesLeft(person));
+    Label199->setText(left);
+    QPalette palette = LMDGroupBox1->palette();
+    palette.setColor(QPalette::Window, left == QLatin1String("0") ? QColor(Qt::green) : QPalette().color(QPalette::Button));
+    LMDGroupBox1->setPalette(palette);
+}
+
+void WeightPlanPage::showHeights() {
+    db::Table& lengths = dm_.Measurements;
+    const db::Field* height = lengths.active() && (lengths.editing() || !lengths.isEmpty())
+                                  ? lengths.findField(QStringLiteral("Height"))
+                                  : nullptr;
+    if (!height || height->isNull()) {
+        cxLabel8->clear();
+        cxLabel10->clear();
+        return;
+    }
+    // The row's own unit; a row without one is in the person's.
+    const QString measure = lengths.fieldByName(QStringLiteral("Measure")).asString().toLower();
+    const bool inches = measure == QLatin1String("in") ||
+                        (measure != QLatin1String("cm") &&
+                         dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
+                             QLatin1String("English"));
+    const HeightTexts texts = heightTexts(height->asFloat(), inches);
+    cxLabel8->setText(texts.feetAndInches);
+    cxLabel10->setText(texts.metresAndCentimetres);
+}
+
+} // namespace pelmo::people

@@ -1,0 +1,42 @@
+// TFormUofMPicker, "Units of Measure Picker": the person's preferred measure, English or Metric; the
+// person's weight and measurements rows follow it. Opened from the People window.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+class TDataModule2;
+
+namespace grid {
+class GridView;
+}
+
+namespace pelmo::people {
+
+class TFormUofMPicker : public QDialog {
+    Q_OBJECT
+public:
+    // The two grids are the People window's weights and measurements grids, kept still while their
+    // rows are converted; either may be none.
+    TFormUofMPicker(TDataModule2& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
+                    QWidget* parent = nullptr);
+
+    // Handlers
+    void FormShow();
+    void cxButton2Click(); // "&Update"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TDataModule2& dm_;
+    grid::GridView* weightsView_;
+    grid::GridView* measurementsView_;
+    QRadioButton* cxRadioButton1; // "English (lbs, ft, in)"
+    QRadioButton* cxRadioButton2; // "Metric (kgs, ltrs, ml)"
+    QPushButton* cxButton1;       // "&Cancel"
+    QPushButton* cxButton2;       // "&Update"
+};
+
+} // namespace pelmo::people

@@ -1,0 +1,261 @@
+#include "people/weight_plan_ops.h"
+
+#include "common/person_edit.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/table_events.h"
+#include "platform/db/table.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace pelmo::people {
+
+namespace {
+
+void say(const QString& text) {
+    ui::Dialogs::instance().information(text);
+}
+
+QVariant orNull(const std::optional<double>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant orNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The measurement columns in hooks::MeasurementBox order.
+constexpr std::array<const char*, hooks::MeasurementBoxCount> LengthColumns{
+    "Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep",
+    "Right_Calf", "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"};
+
+// Whether one of the person's rows (the detail's view) already holds the date.
+bool hasRowOn(db::DataSet& detail, const QDate& date) {
+    for (const QVariant& day : detail.columnValues(detail.fieldByName(QStringLiteral("Date")).index()))
+        if (day.toDate() == date) return true;
+    return false;
+}
+
+// Inserts and posts one row of the person; a failing post is cancelled and reported.
+EntryOutcome insertRow(db::DataSet& detail, const std::vector<std::pair<QString, QVariant>>& values,
+                       const QString& failure) {
+    try {
+        detail.insert();
+        for (const auto& [column, value] : values)
+            detail.setValue(column, value);
+        detail.post();
+        return EntryOutcome::Added;
+    } catch (const std::exception&) {
+        if (detail.editing()) detail.cancel();
+        say(failure);
+        return EntryOutcome::Failed;
+    }
+}
+
+// The pounds a kilogram of this conversion: the figure the rows have always been converted with,
+// rather than the body formulas' more exact one.
+constexpr double PoundsPerKilogram = 2.2;
+constexpr double CentimetresPerInch = 2.54;
+
+// Converting one table's rows of the person to a unit.
+struct Conversion {
+    db::Table TDataModule2::*table;
+    grid::GridView* view;
+    QString unit;          // what every row's Measure becomes
+    double factor;         // the values are multiplied by it, or divided when `divide`
+    bool divide;
+    std::vector<const char*> columns;
+    QString announcement;  // shown before the rows change
+    QString failure;       // after a refused post
+    QString done;          // after the last row
+};
+
+bool inUnit(const QVariant& measure, const QString& unit) {
+    return measure.toString().compare(unit, Qt::CaseInsensitive) == 0;
+}
+
+// Every row whose Measure is not the unit (in any letter case) is converted; a row already in the
+// unit is never converted again. False at the first refused post, whose edit is cancelled.
+bool convertRows(TDataModule2& dm, const Conversion& c) {
+    db::Table& table = dm.*c.table;
+    table.first();
+    bool needed = false;
+    for (const QVariant& measure : table.columnValues(table.fieldByName(QStringLiteral("Measure")).index()))
+        needed = needed || !inUnit(measure, c.unit);
+    if (!needed) return true;
+    say(c.announcement);
+    bool refused = false;
+    {
+        std::optional<grid::UpdateGuard> stillView;
+        if (c.view) stillView.emplace(*c.view);
+        db::ControlsGuard frozen(table);
+        for (table.first(); !table.eof() && !refused; table.next()) {
+            if (inUnit(table.value(QStringLiteral("Measure")), c.unit)) continue;
+            try {
+                table.edit();
+                table.setValue(QStringLiteral("Measure"), c.unit);
+                for (const char* column : c.columns) {
+                    db::Field& field = table.fieldByName(QString::fromLatin1(column));
+                    if (field.isNull()) continue;
+                    field.setValue(c.divide ? field.asFloat() / c.factor : field.asFloat() * c.factor);
+                }
+                table.post();
+            } catch (const std::exception&) {
+                if (table.editing()) table.cancel();
+                refused = true;
+            }
+        }
+        table.first();
+    }
+    say(refused ? c.failure : c.done);
+    return !refused;
+}
+
+} // namespace
+
+HeightTexts heightTexts(double height, bool inches) {
+    // Whole hundredths first: cutting a floating product (6049.999...) would lose a hundredth.
+    const qint64 hundredthsIn = std::llround((inches ? height : height / CentimetresPerInch) * 100);
+    const qint64 hundredthsCm = std::llround((inches ? height * CentimetresPerInch : height) * 100);
+    const auto hundredths = [](qint64 value) {
+        return ui::Formats::number(double(value) / 100, QStringLiteral("0.00"));
+    };
+    return {QString::number(hundredthsIn / 1200) + QStringLiteral(" ft ") + hundredths(hundredthsIn % 1200) +
+                QStringLiteral(" in"),
+            QString::number(hundredthsCm / 10000) + QStringLiteral(" m ") + hundredths(hundredthsCm % 10000) +
+                QStringLiteral(" cm")};
+}
+
+int minutesLeft(double sleeping, const std::array<int, 5>& levels) {
+    int used = int(ui::Formats::roundHalfEven(sleeping));
+    for (const int level : levels)
+        used += level;
+    return MinutesPerDay - used;
+}
+
+int minutesLeft(const db::DataSet& person) {
+    std::array<int, 5> levels{};
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = person.fieldByName(QString::fromLatin1(MinuteColumns[i + 1])).asInteger();
+    return minutesLeft(person.fieldByName(QString::fromLatin1(MinuteColumns[0])).asFloat(), levels);
+}
+
+const std::array<ActivityPreset, 4> ActivityPresets{{
+    {"btnSedentary", "Sedentary", "Not active at all. Sleeps and watches TV or reads.", {480, 960, 0, 0, 0, 0}},
+    {"btnDeskJob", "Desk Job", "", {480, 540, 420, 0, 0, 0}},
+    {"btnLabourer", "Labourer", "", {480, 480, 0, 480, 0, 0}},
+    {"btnAthlete", "Athlete", "", {600, 480, 60, 0, 300, 0}},
+}};
+
+void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset) {
+    if (!person.editing()) person.edit();
+    for (size_t i = 0; i < MinuteColumns.size(); ++i)
+        person.setValue(QString::fromLatin1(MinuteColumns[i]), preset.minutes[i]);
+}
+
+EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
+    settlePersonEdit(dm.PersonDB, Settle::ForReport);
+    if (entry.goalWeight.value_or(0) == 0) {
+        say(QStringLiteral("You must select a goal weight before you can add a record to the Weights table."));
+        return EntryOutcome::Refused;
+    }
+    if (entry.actualWeight.value_or(0) == 0) {
+        say(QStringLiteral(
+            "You must enter your actual body weight before you can add a record to the Weights table."));
+        return EntryOutcome::Refused;
+    }
+    if (dm.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString().isEmpty()) {
+        say(QStringLiteral("You must have a \"Preferred Measure\" before you can add a Weight entry. \rGo back to "
+                           "the Personal Info tab and pick one now (English or Metric)"));
+        return EntryOutcome::Refused;
+    }
+    db::Table& weights = dm.Weights;
+    const bool taken = hasRowOn(weights, entry.date);
+    weights.first();
+    if (taken) {
+        say(QStringLiteral("There is already a record for that date in the weights table.\rOnly one entry per "
+                           "day allowed for the Weights table..."));
+        return EntryOutcome::Refused;
+    }
+    return insertRow(weights,
+                     {{QStringLiteral("GoalWeight"), orNull(entry.goalWeight)},
+                      {QStringLiteral("ActualWeight"), orNull(entry.actualWeight)},
+                      {QStringLiteral("Date"), entry.date},
+                      {QStringLiteral("Notes"), orNull(entry.notes)}},
+                     QStringLiteral("Error: Could not post to the Weights table."));
+}
+
+EntryOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry) {
+    db::Table& measurements = dm.Measurements;
+    const bool taken = hasRowOn(measurements, entry.date);
+    measurements.first();
+    if (taken) {
+        say(QStringLiteral("There is already an identical date in the table. No duplicates allowed"));
+        return EntryOutcome::Refused;
+    }
+    std::vector<std::pair<QString, QVariant>> values{{QStringLiteral("Date"), entry.date}};
+    for (size_t i = 0; i < LengthColumns.size(); ++i)
+        values.emplace_back(QString::fromLatin1(LengthColumns[i]), orNull(entry.lengths[i]));
+    values.emplace_back(QStringLiteral("Notes"), orNull(entry.notes));
+    return insertRow(measurements, values,
+                     QStringLiteral("Could not add the new record. Perhaps there is an identical date already there"));
+}
+
+bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weightsView,
+                            grid::GridView* measurementsView) {
+    db::Table& person = dm.PersonDB;
+    try {
+        if (!person.editing()) person.edit();
+        person.setValue(QStringLiteral("Preferred_Measure"), english ? QStringLiteral("English") : QStringLiteral("Metric"));
+        person.post();
+    } catch (const std::exception&) {
+        if (person.editing()) person.cancel();
+        say(QStringLiteral("Could not write to the persondb"));
+        return false;
+    }
+
+    const Conversion weights =
+        english ? Conversion{&TDataModule2::Weights,
+                             weightsView,
+                             QStringLiteral("Pounds"),
+                             PoundsPerKilogram,
+                             false,
+                             {"ActualWeight", "GoalWeight"},
+                             QStringLiteral("The Current Person has Weight Entries that need to be changed from "
+                                            "Kilograms to Pounds. Proceeding now..."),
+                             QStringLiteral("ERROR Could not save the pounds change to the weight table"),
+                             QStringLiteral("The weight entries have been changed from Kilograms to Pounds")}
+                : Conversion{&TDataModule2::Weights,
+                             weightsView,
+                             QStringLiteral("Kilograms"),
+                             PoundsPerKilogram,
+                             true,
+                             {"ActualWeight", "GoalWeight"},
+                             QStringLiteral("The Current Person has Weight Entries that need to be changed from "
+                                            "Pounds to  Kilograms. Proceeding now..."),
+                             QStringLiteral("ERROR Could not save the kilograms change to the weight table"),
+                             QStringLiteral("The weight entries have been changed from Pounds to Kilograms.")};
+    if (!convertRows(dm, weights)) return false;
+
+    const Conversion lengths{
+        &TDataModule2::Measurements,
+        measurementsView,
+        english ? QStringLiteral("in") : QStringLiteral("cm"),
+        CentimetresPerInch,
+        english,
+        std::vector<const char*>(LengthColumns.begin(), LengthColumns.end()),
+        QStringLiteral("The measurements' measure has changed. Updating measurements table's measures now.."),
+        QStringLiteral("ERROR Could not save to the measurements table"),
+        QStringLiteral("Measures have been updated")};
+    if (!convertRows(dm, lengths)) return false;
+
+    // The People window's captions follow the new units.
+    events::PersonDBAfterScroll(dm);
+    return true;
+}
+
+} // namespace pelmo::people
