@@ -6,6 +6,7 @@
 #include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -140,10 +141,11 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     layout->addWidget(cxTextEdit1);
     layout->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this, &TForm9AddPD::cxButton1Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TForm9AddPD::cxButton3Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TForm9AddPD::cxButton2Click);
-    connect(cxComboBox1, &QComboBox::activated, this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton1Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton3Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton2Click));
+    connect(cxComboBox1, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged));
     connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
             &TForm9AddPD::cxComboBox1PropertiesEditValueChanged);
     connect(cxDateEdit1, &QDateEdit::dateChanged, this, &TForm9AddPD::cxDateEdit1PropertiesEditValueChanged);

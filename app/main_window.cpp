@@ -1,12 +1,12 @@
 #include "app/main_window.h"
 
-#include "common/filename.h"
-#include "common/gradient_dialog.h"
-#include "common/links_dialog.h"
 #include "app/main_window_widgets.h"
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
 #include "app/totals_graph.h"
+#include "common/filename.h"
+#include "common/gradient_dialog.h"
+#include "common/links_dialog.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
@@ -31,6 +32,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 TForm1* Form1 = nullptr;
 int CopyBufferFull = 0;
@@ -195,12 +197,24 @@ QAction* TForm1::action(const QString& name) const {
 
 void TForm1::connectCommand(const QString& name, std::function<void()> handler) {
     QAction* item = action(name);
-    if (!item) return;
-    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (!item) throw std::logic_error("The main window has no command " + name.toStdString());
+    std::function<void()> command = pelmo::ui::guarded(std::move(handler));
+    handlers_[name] = command;
+    connect(item, &QAction::triggered, this, command);
     item->setEnabled(true);
     waiting_.removeAll(name);
     for (const auto& [button, bound] : boundButtons_)
         if (bound == item) followCommand(button, bound);
+}
+
+std::function<void()> TForm1::commandHandler(const QString& name) const {
+    if (!action(name)) throw std::logic_error("The main window has no command " + name.toStdString());
+    const auto found = handlers_.find(name);
+    return found == handlers_.end() ? std::function<void()>() : found->second;
+}
+
+bool TForm1::PiesAndBarsInGrams() const {
+    return ViewPiesandBarsinGrams1->isChecked();
 }
 
 QStringList TForm1::disabledCommands() const {

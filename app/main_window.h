@@ -1,12 +1,14 @@
 #pragma once
-#include "common/meal_day_window.h"
 #include "app/totals_engine.h"
+#include "common/main_window_host.h"
+#include "common/meal_day_window.h"
 #include "datamodule/window_hooks.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,13 +48,15 @@ class TFrameMealTotals;
 // the current food at its right. It decides which of its parts show (no people, no days) and holds the
 // day totals engine that the data module's events and the other windows run.
 //
-// Other windows reach it through the global Form1 (or pelmo::hooks::Form1 for the table events).
-// Every command of its menus, tool bar and pop-up menus is a QAction named for its component
-// ("PersonDatabase1", "ChangeAmountofFood1"); the commands whose windows are built elsewhere stay
-// disabled until that window's code connects them with connectCommand.
+// Other windows reach it through pelmo::app::MainWindowHost, which start-up hands to the code that
+// connects them (and pelmo::hooks::Form1 for the table events). Every command of its menus, tool bar
+// and pop-up menus is a QAction named for its component ("PersonDatabase1", "ChangeAmountofFood1");
+// the commands whose windows are built elsewhere stay disabled until that window's code connects
+// them with connectCommand. Every command runs through the command boundary (ui::guarded).
 class TForm1 : public QMainWindow,
                public pelmo::hooks::MainWindowHooks,
                public pelmo::app::MealDayHost,
+               public pelmo::app::MainWindowHost,
                private pelmo::app::TotalsHost {
     Q_OBJECT
 public:
@@ -63,19 +67,20 @@ public:
     // A menu or pop-up command by its object name; nullptr when there is none.
     QAction* action(const QString& name) const;
     // Enables a command and runs `handler` when it is chosen; the tool bar button that runs the same
-    // command (e.g. cxButton7 for PersonDatabase1) follows it.
-    void connectCommand(const QString& name, std::function<void()> handler);
+    // command (e.g. cxButton7 for PersonDatabase1) follows it. An unknown name: std::logic_error.
+    void connectCommand(const QString& name, std::function<void()> handler) override;
+    std::function<void()> commandHandler(const QString& name) const override;
     // The commands still waiting for their window's code.
     QStringList disabledCommands() const;
 
     // ---- Services other windows call ----
     void CheckVisibility() override;
-    void CheckMealsState();
+    void CheckMealsState() override;
     void SetGradient(pelmo::ui::GradientPanel* gradient);
     void AutoSizeTotalsGrid() override;
     // The person picker takes these items (every person, in PersonDB's order), then `current` as
     // its text when not empty, which makes that person current.
-    void FillPersonPicker(const QStringList& names, const QString& current = {});
+    void FillPersonPicker(const QStringList& names, const QString& current = {}) override;
     // The picker takes a name as the user's choice would: that person becomes current, or the
     // picker says there is no such person. A name the list lacks refreshes the list first.
     void PickPerson(const QString& name) override;
@@ -93,7 +98,10 @@ public:
     void setTotalsGraph(pelmo::hooks::TotalsGraphHooks* window) { totalsGraph_ = window; }
     // The start-up windows the exit closes when they were shown from here (FoodDBShown,
     // FavoritesShown), set by the code that makes them.
-    void setFoodDatabaseWindow(QWidget* window) { foodDatabaseWindow_ = window; }
+    void setFoodDatabaseWindow(QWidget* window) override { foodDatabaseWindow_ = window; }
+    void setFoodDBShown(bool shown) override { FoodDBShown = shown; }
+    QWidget* hostWidget() override { return this; }
+    bool PiesAndBarsInGrams() const override;
     void setFavoritesWindow(QWidget* window) { favoritesWindow_ = window; }
 
     // ---- pelmo::hooks::MainWindowHooks ----
@@ -255,7 +263,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // main_window_menus.cpp
+    // main_window_build.cpp
     void createMenus();
     void createToolBar();
     void createPopupMenus();
@@ -297,6 +305,7 @@ private:
     std::unique_ptr<pelmo::app::TotalsEngine> engine_;
     QStringList waiting_; // commands not connected yet
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
+    std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler
     QString lookAndFeel_;
     pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
     pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;

@@ -1,14 +1,15 @@
 // The main window's construction: its regions, main menu, tool bar, pop-up menus and stored settings.
 #include "app/about_box.h"
-#include "common/hints.h"
 #include "app/main_window.h"
 #include "app/main_window_widgets.h"
 #include "app/meal_frames.h"
+#include "common/hints.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
@@ -70,9 +71,7 @@ QAction* TForm1::addCommand(QMenu* menu, const QString& name, const QString& cap
 }
 
 QAction* TForm1::ownCommand(QAction* item, void (TForm1::*handler)()) {
-    item->setEnabled(true);
-    waiting_.removeAll(item->objectName());
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connectCommand(item->objectName(), [this, handler] { (this->*handler)(); });
     return item;
 }
 
@@ -205,7 +204,7 @@ void TForm1::createMenus() {
     QAction* exit = bar->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("EXIT2"));
     exit->setToolTip(QStringLiteral("Leave the Pelmo Program"));
-    connect(exit, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(exit, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm1::Exit1Click));
 }
 
 void TForm1::createToolBar() {
@@ -220,7 +219,7 @@ void TForm1::createToolBar() {
     EsGradient2->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
     outer->addWidget(EsGradient2);
     connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this,
-            [this] { SetGradient(EsGradient2); });
+            pelmo::ui::guarded([this] { SetGradient(EsGradient2); }));
 
     auto* row = new QHBoxLayout(EsGradient2);
     row->setContentsMargins(6, 4, 6, 4);
@@ -251,11 +250,11 @@ void TForm1::createToolBar() {
     Button5->hide();
     row->addStretch(1);
 
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
-    connect(cxButton6, &QPushButton::clicked, this, [this] { cxButton6Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton4Click));
+    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton5Click));
+    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton6Click));
+    connect(Button5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::Button5Click));
 }
 
 void TForm1::createPopupMenus() {
@@ -338,7 +337,7 @@ void TForm1::createPopupMenus() {
     addCommand(p, QStringLiteral("StyleEditor2"), QStringLiteral("Style Editor"));
     addCommand(p, QStringLiteral("ResetGrid2"), QStringLiteral("Reset Grid"));
     addCommand(p, QStringLiteral("SavetoExcelXMLHTML1"), QStringLiteral("Save to Excel, XML, HTML,..."));
-    connect(p, &QMenu::aboutToShow, this, [this] { PopupMealsPopup(); });
+    connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TForm1::PopupMealsPopup));
 
     PopupMenuTotals = new QMenu(this);
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
@@ -390,7 +389,7 @@ void TForm1::createDayBar() {
     cxComboBox1->setMinimumContentsLength(20);
     cxComboBox1->installEventFilter(this);
     connect(cxComboBox1, &QComboBox::textActivated, this,
-            [this] { cxComboBox1PropertiesEditValueChanged(); });
+            pelmo::ui::guarded(this, &TForm1::cxComboBox1PropertiesEditValueChanged));
 
     TDataModule2& m = dataModule();
     DBText3 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
@@ -399,10 +398,12 @@ void TForm1::createDayBar() {
     dayFont.setPointSize(12);
     dayFont.setBold(true);
     DBText3->setFont(dayFont);
-    connect(DBText3, &pelmo::app::DBText::doubleClicked, this, [this] { DBText3DblClick(); });
+    connect(DBText3, &pelmo::app::DBText::doubleClicked, this,
+            pelmo::ui::guarded(this, &TForm1::DBText3DblClick));
     DBText1 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    connect(DBText1, &pelmo::app::DBText::doubleClicked, this, [this] { DBText1DblClick(); });
+    connect(DBText1, &pelmo::app::DBText::doubleClicked, this,
+            pelmo::ui::guarded(this, &TForm1::DBText1DblClick));
 
     Label1 = new QLabel(EsGradient1main);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -435,7 +436,8 @@ void TForm1::createDayBar() {
     bar->addWidget(DBText1, 1);
     bar->addWidget(Label1);
     bar->addWidget(cxDBTextEdit1);
-    connect(EsGradient1main, &GradientPanel::doubleClicked, this, [this] { SetGradient(EsGradient1main); });
+    connect(EsGradient1main, &GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded([this] { SetGradient(EsGradient1main); }));
 }
 
 void TForm1::createBody() {

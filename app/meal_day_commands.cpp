@@ -2,22 +2,23 @@
 
 #include "app/add_person_day.h"
 #include "app/main_window.h"
-#include "common/meal_day_window.h"
 #include "app/meal_frames.h"
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
-#include "datamodule/datamodule.h"
 #include "common/favorite_duplicates.h"
-#include "schema/nutrients.h"
+#include "common/meal_day_window.h"
 #include "common/shoplist_merge.h"
+#include "datamodule/datamodule.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/units.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/nutrients.h"
 
 #include <QAction>
 
@@ -105,15 +106,6 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
 
 } // namespace
 
-bool isStandardUnit(const QString& unit) {
-    static const QStringList two = {"oz", "ou", "ml", "mi", "fl", "cp", "l ", "lb", "kg"};
-    static const QStringList three = {"gra", "grm", "tea", "tsp", "tab", "tbs", "cup",
-                                      "pin", "pnt", "qua", "qrt", "lit", "pou", "kil"};
-    const QString lower = lowerCaseLetters(unit);
-    return (lower.size() >= 2 && two.contains(lower.left(2))) ||
-           (lower.size() >= 3 && three.contains(lower.left(3)));
-}
-
 // ---- Day ----
 
 bool DeleteThisDay1Click(TDataModule2& data) {
@@ -177,7 +169,7 @@ bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter
         return false;
     const QString source = QStringLiteral("main");
     const QString unit = meals.fieldByName(Unit).asString();
-    if (isStandardUnit(unit)) {
+    if (nutrition::isStandardUnit(unit)) {
         convert(source, generalNumber(meals.fieldByName(Amount).asFloat()), unit);
         return true;
     }

@@ -17,12 +17,6 @@ class GridView;
 
 namespace pelmo::app {
 
-// Whether the measure converter knows the unit as a weight or a volume: its lower-case form (A to Z)
-// begins with "oz", "ou", "ml", "mi", "fl", "cp", "l " (with the blank), "lb", "kg", or with "gra",
-// "grm", "tea", "tsp", "tab", "tbs", "cup", "pin", "pnt", "qua", "qrt", "lit", "pou", "kil". A
-// unit with leading blanks is not standard.
-bool isStandardUnit(const QString& unit);
-
 // ---- The commands ----
 
 // "&Delete This Day": asks, and on Yes deletes the current day (the data module deletes its foods

@@ -5,6 +5,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -54,8 +55,8 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
     layout->addWidget(MealNameView, 1);
     layout->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, &TForm17::Button2Click);
-    connect(BitBtn11, &QPushButton::clicked, this, &TForm17::BitBtn11Click);
+    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm17::Button2Click));
+    connect(BitBtn11, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm17::BitBtn11Click));
     connect(MealNameView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 

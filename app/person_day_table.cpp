@@ -9,6 +9,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -121,17 +122,20 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     layout->addWidget(PersonDayView, 1);
     layout->addLayout(buttons);
 
-    connect(cxComboBox1, &QComboBox::activated, this, &TForm19::cxComboBox1PropertiesEditValueChanged);
-    connect(PersonDayView, &grid::GridView::cellDoubleClicked, this, &TForm19::PersonDayViewCellDblClick);
+    connect(cxComboBox1, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &TForm19::cxComboBox1PropertiesEditValueChanged));
+    connect(PersonDayView, &grid::GridView::cellDoubleClicked, this,
+            pelmo::ui::guarded(this, &TForm19::PersonDayViewCellDblClick));
     connect(PersonDayView, &grid::GridView::contextMenuRequested, PopupMenu1,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(PersonDayView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
-    connect(DeleteSelectedRows1, &QAction::triggered, this, &TForm19::DeleteSelectedRows1Click);
-    connect(StyleEditor1, &QAction::triggered, this, &TForm19::StyleEditor1Click);
-    connect(ResetGrid1, &QAction::triggered, this, &TForm19::ResetGrid1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TForm19::cxButton2Click);
-    connect(cxButton1, &QPushButton::clicked, this, &TForm19::cxButton1Click);
+    connect(DeleteSelectedRows1, &QAction::triggered, this,
+            pelmo::ui::guarded(this, &TForm19::DeleteSelectedRows1Click));
+    connect(StyleEditor1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm19::StyleEditor1Click));
+    connect(ResetGrid1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm19::ResetGrid1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton1Click));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));

@@ -4,10 +4,7 @@
 #include "app/main_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "platform/db/error.h"
-#include "platform/ui/dialogs.h"
-
-#include <exception>
+#include "platform/ui/guarded.h"
 
 namespace pelmo::app {
 
@@ -23,15 +20,9 @@ void keepPluginsOutOfProgramFolder() {
 }
 
 bool PelmoApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const db::Abort&) {
-    } catch (const std::exception& e) {
-        ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ui::Dialogs::instance().error(QStringLiteral("An unexpected error occurred."));
-    }
-    return false;
+    bool handled = false;
+    ui::runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 StartedProgram::StartedProgram() = default;

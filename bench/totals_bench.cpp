@@ -2,10 +2,10 @@
 #include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "schema/nutrients.h"
 #include "datamodule/table_events.h"
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "schema/nutrients.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDateTime>

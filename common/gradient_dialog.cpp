@@ -1,6 +1,7 @@
 #include "common/gradient_dialog.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -63,10 +64,10 @@ TFormGradient::TFormGradient(QWidget* parent)
     connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         if (on) RadioButton2Click();
     });
-    connect(cxButton1, &QPushButton::clicked, this, &TFormGradient::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TFormGradient::cxButton2Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TFormGradient::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &TFormGradient::cxButton4Click);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormGradient::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormGradient::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormGradient::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormGradient::cxButton4Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146qradientEdit.ini")));

@@ -1,5 +1,6 @@
 #include "common/hints.h"
 
+#include "platform/ui/guarded.h"
 #include "platform/ui/hints.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ void registerHideHintsItem(QAction* item) {
     item->setCheckable(true);
     item->setChecked(!pelmo::ui::hintsShown());
     items().append(item);
-    QObject::connect(item, &QAction::triggered, item, [] { ShowHints1Click(); });
+    QObject::connect(item, &QAction::triggered, item, pelmo::ui::guarded(ShowHints1Click));
 }
 
 void ShowHints1Click() {

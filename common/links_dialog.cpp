@@ -1,6 +1,7 @@
 #include "common/links_dialog.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -50,10 +51,10 @@ TFormlinks::TFormlinks(QWidget* parent) : QDialog(parent) {
 
     connect(ListBox1, &QListWidget::itemClicked, this, &TFormlinks::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFormlinks::ListBox1DblClick);
-    connect(cxButton1, &QPushButton::clicked, this, &TFormlinks::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TFormlinks::cxButton2Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TFormlinks::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &TFormlinks::cxButton4Click);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton4Click));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExTable.ini")));

@@ -7,6 +7,7 @@
 #include "datamodule/window_hooks.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -395,9 +396,9 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(cxButton2, &QPushButton::clicked, this, &TForm14::cxButton2Click);
-    connect(cxButton1, &QPushButton::clicked, this, &TForm14::cxButton1Click);
-    connect(cxButton9, &QPushButton::clicked, this, &TForm14::cxButton9Click);
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton1Click));
+    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton9Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));

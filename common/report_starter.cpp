@@ -1,6 +1,7 @@
 #include "common/report_starter.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/starter.h"
 
 #include <QAction>
@@ -72,7 +73,7 @@ void addReportCommands(QMenu* menu, const ReportContext& context) {
         QAction* action = menu->addAction(QString::fromLatin1(command.caption));
         action->setObjectName(QString::fromLatin1(command.name));
         QObject::connect(action, &QAction::triggered, menu,
-                         [&command, context] { runReportCommand(command, context); });
+                         pelmo::ui::guarded([&command, context] { runReportCommand(command, context); }));
     }
 }
 

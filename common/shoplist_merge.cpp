@@ -89,8 +89,9 @@ Result addToShoppingList(db::Table& shopList, const Addition& addition, bool ref
 
 QString addedMessage(const QString& food, const QString& where, const Result& result) {
     return food + QStringLiteral(" has been added to ") + QLatin1Char('\r') + where + QLatin1Char('\r') +
-           QStringLiteral("You now have ") + ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) +
-           QLatin1Char(' ') + result.unit;
+           QStringLiteral("You now have ") +
+           ui::Formats::number(result.amount.toDouble(), QStringLiteral("#.##")) + QLatin1Char(' ') +
+           result.unit;
 }
 
 } // namespace pelmo::shoplist

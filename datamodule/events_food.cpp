@@ -2,8 +2,8 @@
 // the same final row shape, whichever window or import posted it.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
-#include "schema/nutrients.h"
 #include "datamodule/window_hooks.h"
+#include "schema/nutrients.h"
 
 namespace pelmo::events::detail {
 

@@ -2,9 +2,9 @@
 // tracker tables and the two plan tables.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
-#include "schema/nutrients.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "schema/nutrients.h"
 
 #include <QDate>
 

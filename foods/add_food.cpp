@@ -1,16 +1,16 @@
 #include "foods/add_food.h"
 
+#include "common/favorite_duplicates.h"
 #include "common/meal_day_window.h"
 #include "common/pick_meal.h"
-#include "datamodule/datamodule.h"
-#include "common/favorite_duplicates.h"
-#include "schema/nutrients.h"
-#include "schema/schema.h"
 #include "common/shoplist_merge.h"
+#include "datamodule/datamodule.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
 
 QString FavAddTarget;
 QString FavAddPerson;

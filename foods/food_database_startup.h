@@ -2,12 +2,14 @@
 #include <QWidget>
 #include <memory>
 
-class TForm1;
+namespace pelmo::app {
+class MainWindowHost;
+}
 
 namespace pelmo::foods {
 
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
 // command to it. Pick Meal and Time (made later) finds the window's panel through Form3.
-std::unique_ptr<QWidget> createFoodDatabaseWindow(TForm1& mainWindow);
+std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& mainWindow);
 
 } // namespace pelmo::foods

@@ -7,7 +7,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_charts.h"
-#include "schema/schema.h"
 #include "datamodule/window_hooks.h"
 #include "foods/add_food.h"
 #include "foods/measure_handoff.h"
@@ -21,10 +20,12 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/schema.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -250,7 +251,8 @@ void TForm3::buildHeader() {
         if (!refillingCategories_) cxComboBox1PropertiesChange();
     });
     connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm3::cxTextEdit1PropertiesChange);
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this, &TForm3::EsGradient1DblClick);
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &TForm3::EsGradient1DblClick));
     auto* labels =
         new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
     Label36->installEventFilter(labels);
@@ -302,7 +304,7 @@ void TForm3::buildPanel() {
     CheckBox1->setToolTip(
         QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
     values->addWidget(CheckBox1, 2, 0, 1, 2);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::cxCheckBox1Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, pelmo::ui::guarded(this, &TForm3::cxCheckBox1Click));
 
     auto* buttons = new QVBoxLayout;
     row->addLayout(buttons);
@@ -314,10 +316,11 @@ void TForm3::buildPanel() {
                                      QStringLiteral("Add to Search and Replace"));
     for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
         buttons->addWidget(b);
-    connect(cxButton1, &QPushButton::clicked, this, &TForm3::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TForm3::cxButton2Click);
-    connect(cxButton3, &QPushButton::clicked, this, &TForm3::Addtocurrentpersonsfavorites21Click);
-    connect(cxButton5, &QPushButton::clicked, this, &TForm3::cxButton5Click);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &TForm3::Addtocurrentpersonsfavorites21Click));
+    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton5Click));
 
     recalc = pelmo::foods::buildRecalcWidgets(Panel2, QStringLiteral("American Measures"),
                                               QStringLiteral("Quick Change Amount"));
@@ -469,8 +472,8 @@ void TForm3::buildMenus() {
     QMenu* add = bar->addMenu(QStringLiteral("Add this f&ood to"));
     add->setObjectName(QStringLiteral("Addthisfoodto1"));
     add->addAction(AddtoMeal1);
-    connect(AddtoMeal1, &QAction::triggered, this, &TForm3::cxButton1Click);
-    connect(AddtoMeal2, &QAction::triggered, this, &TForm3::cxButton1Click);
+    connect(AddtoMeal1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
+    connect(AddtoMeal2, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
     // The other add commands, each in both menus (the pop-up's items follow its first three).
     struct AddCommand {
         QAction* TForm3::*mainItem;
@@ -507,10 +510,11 @@ void TForm3::buildMenus() {
     };
     QList<QAction*> popupAdds;
     for (const AddCommand& c : addCommands) {
-        this->*c.mainItem = add->addAction(QString::fromLatin1(c.mainCaption), this, c.handler);
+        this->*c.mainItem =
+            add->addAction(QString::fromLatin1(c.mainCaption), this, pelmo::ui::guarded(this, c.handler));
         (this->*c.mainItem)->setObjectName(QLatin1String(c.mainName));
         this->*c.popupItem = newAction(this, QLatin1String(c.popupName), QString::fromLatin1(c.popupCaption));
-        connect(this->*c.popupItem, &QAction::triggered, this, c.handler);
+        connect(this->*c.popupItem, &QAction::triggered, this, pelmo::ui::guarded(this, c.handler));
         popupAdds << this->*c.popupItem;
     }
     add->addSeparator();
@@ -518,16 +522,17 @@ void TForm3::buildMenus() {
 
     NewOrEditFood1 = newAction(this, QStringLiteral("NeworEditFood1"), QStringLiteral("&New or Edit Food "));
     bar->addAction(NewOrEditFood1);
-    connect(NewOrEditFood1, &QAction::triggered, this, [this] {
-        CheckFoodDBState();
-        if (services_.editFood) services_.editFood();
-    });
+    connect(NewOrEditFood1, &QAction::triggered, this, pelmo::ui::guarded([this] {
+                CheckFoodDBState();
+                if (services_.editFood) services_.editFood();
+            }));
 
     QMenu* view = bar->addMenu(QStringLiteral("Vie&w"));
-    Graph1 = view->addAction(QStringLiteral("&Graphs"), this, &TForm3::Graph1Click);
+    Graph1 = view->addAction(QStringLiteral("&Graphs"), this, pelmo::ui::guarded(this, &TForm3::Graph1Click));
     Graph1->setObjectName(QStringLiteral("Graph1"));
     Graph1->setCheckable(true);
-    HidePies1 = view->addAction(QStringLiteral("&Show  Spin Recalc and Pie"), this, &TForm3::HidePies1Click);
+    HidePies1 = view->addAction(QStringLiteral("&Show  Spin Recalc and Pie"), this,
+                                pelmo::ui::guarded(this, &TForm3::HidePies1Click));
     HidePies1->setObjectName(QStringLiteral("HidePies1"));
     HidePies1->setCheckable(true);
     HidePies1->setChecked(true);
@@ -535,51 +540,55 @@ void TForm3::buildMenus() {
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     AdvancedFind1 = tools->addAction(QStringLiteral("&Advanced Find"));
     AdvancedFind1->setObjectName(QStringLiteral("AdvancedFind1"));
-    auto advancedFind = [this] {
+    auto advancedFind = pelmo::ui::guarded([this] {
         if (services_.advancedFind) services_.advancedFind();
-    };
+    });
     connect(AdvancedFind1, &QAction::triggered, this, advancedFind);
     connect(cxButton4, &QPushButton::clicked, this, advancedFind);
     HideHints1 = tools->addAction(QStringLiteral("&Hide Hints"));
     HideHints1->setObjectName(QStringLiteral("HideHints1"));
     pelmo::app::registerHideHintsItem(HideHints1);
     ResetDisplayDefaults1 = tools->addAction(QStringLiteral("Reset &Display Defaults"), this,
-                                             &TForm3::ResetDisplayDefaults1Click);
+                                             pelmo::ui::guarded(this, &TForm3::ResetDisplayDefaults1Click));
     ResetDisplayDefaults1->setObjectName(QStringLiteral("ResetDisplayDefaults1"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     for (const ReportItem& item : ReportItems) {
-        reports->addAction(QString::fromLatin1(item.caption), this, [this, item] {
-            QStringList arguments;
-            if (*item.word) arguments << QString::fromLatin1(item.word);
-            if (item.withKey)
-                arguments << QString::number(canusda().fieldByName(QStringLiteral("Key")).asInteger());
-            startReport(arguments);
-        });
+        reports->addAction(QString::fromLatin1(item.caption), this, pelmo::ui::guarded([this, item] {
+                               QStringList arguments;
+                               if (*item.word) arguments << QString::fromLatin1(item.word);
+                               if (item.withKey)
+                                   arguments << QString::number(
+                                       canusda().fieldByName(QStringLiteral("Key")).asInteger());
+                               startReport(arguments);
+                           }));
     }
 
-    bar->addAction(QStringLiteral("&Help"), this, &TForm3::Help1Click);
+    bar->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TForm3::Help1Click));
     bar->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
     // The grid's pop-up menu.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(AddtoMeal2);
-    ConvertMeasureUSorCanadian1 = PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"),
-                                                        this, &TForm3::ConvertMeasureUSorCanadian1Click);
+    ConvertMeasureUSorCanadian1 =
+        PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"), this,
+                              pelmo::ui::guarded(this, &TForm3::ConvertMeasureUSorCanadian1Click));
     ConvertMeasureUSorCanadian1->setObjectName(QStringLiteral("ConvertMeasureUSorCanadian1"));
     EditthisFood1 =
         PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
     EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
     PopupMenu1->addActions(popupAdds);
-    Deletethisfood1 =
-        PopupMenu1->addAction(QStringLiteral("&Delete this food"), this, &TForm3::Deletethisfood1Click);
+    Deletethisfood1 = PopupMenu1->addAction(QStringLiteral("&Delete this food"), this,
+                                            pelmo::ui::guarded(this, &TForm3::Deletethisfood1Click));
     Deletethisfood1->setObjectName(QStringLiteral("Deletethisfood1"));
-    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, [this] {
-        if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
-    });
+    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
+                                             if (services_.editGridStyleSheet)
+                                                 services_.editGridStyleSheet(FoodDBView);
+                                         }));
     StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this, &TForm3::ResetGrid1Click);
+    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
+                                       pelmo::ui::guarded(this, &TForm3::ResetGrid1Click));
     ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
 }
 

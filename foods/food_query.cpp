@@ -1,8 +1,8 @@
 #include "foods/food_query.h"
 
-#include "schema/schema.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "schema/schema.h"
 
 #include <sqlite3.h>
 

@@ -3,6 +3,7 @@
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "foods/add_food.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -39,9 +40,10 @@ TFormSelPerFav::TFormSelPerFav(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ComboBox1);
     layout->addLayout(buttons);
 
-    connect(ComboBox1, &QComboBox::activated, this, &TFormSelPerFav::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TFormSelPerFav::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFormSelPerFav::Button2Click);
+    connect(ComboBox1, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &TFormSelPerFav::ComboBox1Change));
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSelPerFav::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSelPerFav::Button2Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SelPFav.ini")));

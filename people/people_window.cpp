@@ -1,7 +1,7 @@
 #include "people/people_window.h"
 
 #include "common/gradient_dialog.h"
-#include "app/main_window.h"
+#include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
@@ -199,28 +200,22 @@ void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
     form->exec();
 }
 
-PeopleWindowHost mainWindowHost(TForm1& mainWindow) {
+PeopleWindowHost mainWindowHost(pelmo::app::MainWindowHost& mainWindow) {
     PeopleWindowHost host;
     host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
         mainWindow.FillPersonPicker(names, current);
     };
     // The tracker and the album open through the main window's own handlers, whatever the
     // main window's menu shows for the people it saw last.
-    auto handler = [&mainWindow](const QString& command) -> std::function<void()> {
-        if (mainWindow.disabledCommands().contains(command)) return {};
-        return [&mainWindow, command] {
-            if (QAction* item = mainWindow.action(command)) emit item->triggered();
-        };
-    };
-    host.openProgressTracker = handler(QStringLiteral("WeightTracker1"));
-    host.openPhotoAlbum = handler(QStringLiteral("PhotoAlbum1"));
+    host.openProgressTracker = mainWindow.commandHandler(QStringLiteral("WeightTracker1"));
+    host.openPhotoAlbum = mainWindow.commandHandler(QStringLiteral("PhotoAlbum1"));
     return host;
 }
 
-void connectPeopleWindow(TForm1& mainWindow) {
+void connectPeopleWindow(pelmo::app::MainWindowHost& mainWindow) {
     mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow] {
         mainWindow.CheckMealsState();
-        ShowPeopleWindow(&mainWindow, mainWindowHost(mainWindow));
+        ShowPeopleWindow(mainWindow.hostWidget(), mainWindowHost(mainWindow));
     });
 }
 
@@ -334,7 +329,10 @@ void TForm18::buildMenus() {
         auto* item = new QAction(caption, this);
         item->setObjectName(QString::fromLatin1(name));
         menu ? menu->addAction(item) : MainMenu1->addAction(item);
-        connect(item, &QAction::triggered, this, handler);
+        if constexpr (std::is_member_function_pointer_v<decltype(handler)>)
+            connect(item, &QAction::triggered, this, pelmo::ui::guarded(this, handler));
+        else
+            connect(item, &QAction::triggered, this, pelmo::ui::guarded(handler));
         return item;
     };
     auto menu = [this](const char* name, const QString& caption) {
@@ -410,12 +408,13 @@ void TForm18::buildTopPanel() {
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(EsGradient1);
 
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this, &TForm18::EsGradient1DblClick);
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &TForm18::EsGradient1DblClick));
     connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm18::cxTextEdit1PropertiesChange);
-    connect(cxButton1, &QPushButton::clicked, this, &TForm18::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TForm18::cxButton2Click);
-    connect(cxButton14, &QPushButton::clicked, this, &TForm18::cxButton14Click);
-    connect(cxButton15, &QPushButton::clicked, this, &TForm18::cxButton15Click);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton2Click));
+    connect(cxButton14, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton14Click));
+    connect(cxButton15, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton15Click));
     connect(cxDBNavigator1, &grid::Navigator::error, this,
             [](const QString& m) { Dialogs::instance().error(m); });
 }
@@ -467,8 +466,8 @@ void TForm18::buildNameAndAddress() {
     layout->addLayout(form);
     layout->addStretch();
 
-    connect(cxButton3, &QPushButton::clicked, this, &TForm18::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &TForm18::cxButton4Click);
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton4Click));
 }
 
 void TForm18::buildPersonalInfo() {
@@ -485,7 +484,7 @@ void TForm18::buildPersonalInfo() {
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
     connect(today, &QToolButton::clicked, birthLink,
-            [birthLink] { birthLink->write(QDate::currentDate().startOfDay()); });
+            pelmo::ui::guarded([birthLink] { birthLink->write(QDate::currentDate().startOfDay()); }));
     cxLabel1 = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
     cxLabel3 = newLabel(birth, "cxLabel3", {});
     cxLabel2 = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));
@@ -573,7 +572,10 @@ void TForm18::buildMedicalConditions() {
         QAction* a = PopupMenu1->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(shortcut);
-        connect(a, &QAction::triggered, this, handler);
+        if constexpr (std::is_member_function_pointer_v<decltype(handler)>)
+            connect(a, &QAction::triggered, this, pelmo::ui::guarded(this, handler));
+        else
+            connect(a, &QAction::triggered, this, pelmo::ui::guarded(handler));
         return a;
     };
     SelectAll1 = item("SelectAll1", QStringLiteral("Select All"), [this] { DBMemo1->selectAll(); });

@@ -17,7 +17,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class TForm1;
 
 namespace grid {
 class GridView;
@@ -25,6 +24,9 @@ class Navigator;
 } // namespace grid
 namespace pelmo::people {
 class WeightPlanPage;
+}
+namespace pelmo::app {
+class MainWindowHost;
 }
 namespace pelmo::ui {
 class GradientPanel;
@@ -49,11 +51,11 @@ struct PeopleWindowHost {
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
 
 // What the People window asks of the real main window.
-PeopleWindowHost mainWindowHost(TForm1& mainWindow);
+PeopleWindowHost mainWindowHost(pelmo::app::MainWindowHost& mainWindow);
 
 // Connects the main window's "&Person Database" command (and its button cxButton7): the pending
 // meal edit is settled, then the People window opens over the main window.
-void connectPeopleWindow(TForm1& mainWindow);
+void connectPeopleWindow(pelmo::app::MainWindowHost& mainWindow);
 
 // The lines "&Print" of the medical conditions memo sends to the printer.
 QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,

@@ -7,8 +7,8 @@
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "testsupport/test_program_folder.h"
 #include "testsupport/quiet_main_window.h"
+#include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,6 +1,6 @@
 #include "test_program_folder.h"
-#include "tools/mkdata/data_folder.h"
 #include "platform/ui/program_folder.h"
+#include "tools/mkdata/data_folder.h"
 #include <QDir>
 #include <QFile>
 #include <stdexcept>

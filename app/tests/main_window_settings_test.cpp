@@ -1,5 +1,5 @@
-#include "testsupport/meal_day_fixture.h"
 #include "app/main_window_settings.h"
+#include "testsupport/meal_day_fixture.h"
 
 #include "app/main_window.h"
 #include "app/main_window_widgets.h"

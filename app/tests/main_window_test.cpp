@@ -13,6 +13,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "platform/chart/chart_view.h"
+#include "platform/db/error.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
@@ -30,6 +31,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 using pelmo::test::TestProgramFolder;
 using pelmo::ui::ScriptedDialogs;
@@ -284,6 +286,27 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
     EXPECT_EQ(made, (QStringList{"Form3 after Form1", "FavsForm after Form1", "Form14 after Form1"}));
     EXPECT_EQ(program->windows.size(), 3u);
     EXPECT_TRUE(program->mainWindow->isVisible());
+}
+
+TEST_F(MainWindowTest, CommandsAreConnectedByKnownNamesAndAFailingOneLeavesTheWindowUsable) {
+    seed({{"Ann", {}}});
+    TForm1& w = start();
+    EXPECT_THROW(w.connectCommand("NoSuchCommand1", [] {}), std::logic_error);
+    EXPECT_THROW(w.commandHandler("NoSuchCommand1"), std::logic_error);
+    EXPECT_FALSE(w.commandHandler("PhotoAlbum1")) << "waits for its window's code";
+
+    int runs = 0;
+    w.connectCommand("PhotoAlbum1", [&runs] {
+        if (++runs == 1) throw db::Error("The album folder is missing");
+    });
+    find<QPushButton>("cxButton12")->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The album folder is missing"});
+    EXPECT_TRUE(w.isVisible());
+    // The same command runs again, from the menu or from another window through its handler.
+    item("PhotoAlbum1")->trigger();
+    w.commandHandler("PhotoAlbum1")();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(dialogs.texts().size(), 1);
 }
 
 TEST_F(MainWindowTest, ADataFolderThatCannotBeOpenedEndsTheProgramWithoutAWindow) {

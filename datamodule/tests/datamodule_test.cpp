@@ -1,9 +1,9 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "schema/nutrients.h"
-#include "schema/schema.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
 #include "testsupport/test_program_folder.h"
 #include <QCoreApplication>
 #include <QDir>

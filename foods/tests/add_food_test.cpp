@@ -2,17 +2,15 @@
 
 #include "common/meal_day_window.h"
 #include "common/pick_meal.h"
-#include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "foods/food_database_window.h"
 #include "foods/quick_recalc.h"
 #include "foods/select_person_favorites.h"
-#include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
-#include "testsupport/quiet_main_window.h"
+#include "testsupport/totalling_main_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,40 +24,7 @@ using pelmo::ui::ScriptedDialogs;
 
 namespace {
 
-// The main window as the adds reach it: its day totals run the real engine, its person picker makes
-// the picked person current.
-class MainWindow : public pelmo::test::QuietMainWindow,
-                   public pelmo::app::MealDayHost,
-                   public pelmo::app::TotalsHost {
-public:
-    explicit MainWindow(TDataModule2& data)
-        : data_(data),
-          engine_(pelmo::app::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
-        pelmo::app::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
-    }
-    QStringList picked;
-
-    void Dototals() override { engine_.Dototals(); }
-
-    void PickPerson(const QString& name) override {
-        picked << name;
-        data_.PersonDB.locate("Person", name, db::LocateOption::CaseInsensitive);
-    }
-    void CheckVisibility() override {}
-    void ShowPersonKey() override {}
-    bool MealsTime24Hour() const override { return true; }
-    bool MealsTimeShowsSeconds() const override { return false; }
-
-    bool Panel17Visible() const override { return true; }
-    bool Panel6Visible() const override { return true; }
-    pelmo::MacroUnit macroUnit() const override { return pelmo::MacroUnit::Kilocalories; }
-    QString Label1Caption() const override { return data_.PersonDB.fieldByName("Key").asString(); }
-
-private:
-    TDataModule2& data_;
-    chart::Chart c1, c2, c3, c4, c5, c6, c7;
-    pelmo::app::TotalsEngine engine_;
-};
+using MainWindow = pelmo::test::TotallingMainWindow;
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
     QList<int> adds, shows; // RecipeAddSource at each call

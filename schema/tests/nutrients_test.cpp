@@ -1,6 +1,6 @@
+#include "platform/memdata/memtable.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
-#include "platform/memdata/memtable.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>

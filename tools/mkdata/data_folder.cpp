@@ -1,11 +1,11 @@
 #include "data_folder.h"
 #include "datamodule/datamodule.h"
-#include "schema/nutrients.h"
-#include "schema/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "reference_plans.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
 #include "sr28.h"
 #include <QDir>
 #include <QFile>

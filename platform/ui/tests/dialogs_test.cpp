@@ -1,5 +1,7 @@
+#include "platform/db/error.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -148,6 +150,51 @@ TEST(BusyCursorTest, GuardsNestAndRestoreAlsoOnError) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(GuardedCommandTest, AnErrorBecomesOneMessageAndTheCommandRunsAgainNextTime) {
+    struct Case {
+        std::function<void()> fail;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {[] { throw db::Error("The disk is full"); }, {"The disk is full"}},
+        {[] { throw std::runtime_error("bad value"); }, {"bad value"}},
+        {[] { throw 42; }, {"An unexpected error occurred."}},
+        {[] { throw db::Abort(); }, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs& dialogs = ScriptedDialogs::install();
+        QPushButton button;
+        int runs = 0;
+        QObject::connect(&button, &QPushButton::clicked, &button, guarded([&] {
+            ++runs;
+            if (runs == 1) c.fail();
+        }));
+        button.click();
+        EXPECT_EQ(dialogs.texts(), c.shown);
+        button.click();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(dialogs.texts(), c.shown);
+    }
+}
+
+TEST(GuardedCommandTest, AWindowHandlerGetsTheSignalsArguments) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    struct Window {
+        QList<int> chosen;
+        void choose(int index) {
+            chosen << index;
+            if (index < 0) throw db::Error("No such item");
+        }
+    } window;
+    QComboBox combo;
+    combo.addItems({"a", "b"});
+    QObject::connect(&combo, &QComboBox::activated, &combo, guarded(&window, &Window::choose));
+    emit combo.activated(1);
+    emit combo.activated(-1);
+    EXPECT_EQ(window.chosen, (QList<int>{1, -1}));
+    EXPECT_EQ(dialogs.texts(), QStringList{"No such item"});
 }
 
 } // namespace

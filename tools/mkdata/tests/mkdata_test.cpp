@@ -1,11 +1,11 @@
-#include "schema/nutrients.h"
-#include "schema/schema.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
+#include "schema/nutrients.h"
+#include "schema/schema.h"
+#include "testsupport/test_program_folder.h"
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/reference_plans.h"
 #include "tools/mkdata/sr28.h"
-#include "testsupport/test_program_folder.h"
 #include <QDir>
 #include <QFile>
 #include <QSet>

@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace pelmo::ui {
+
+// The one boundary every menu, button and tool-bar command runs through. An error the command
+// throws becomes one message through the dialog service and the command ends there; a silent
+// db::Abort ends it with no message. Nothing throws on into Qt's signal dispatch, so the window
+// stays usable.
+void runGuarded(const std::function<void()>& command) noexcept;
+
+// A command for QObject::connect: `connect(button, &QPushButton::clicked, this, guarded(...))`.
+template <class Command> auto guarded(Command command) {
+    return [command = std::move(command)] { runGuarded(command); };
+}
+
+// A handler of a window: `guarded(this, &TForm18::cxButton1Click)`. The handler's own arguments
+// (a check state, a chosen index) pass through.
+template <class Window, class Owner, class Result, class... Args>
+auto guarded(Window* window, Result (Owner::*handler)(Args...)) {
+    static_assert(std::is_base_of_v<Owner, Window>);
+    return [window, handler](Args... args) { runGuarded([&] { (window->*handler)(args...); }); };
+}
+
+} // namespace pelmo::ui

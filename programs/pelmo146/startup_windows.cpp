@@ -1,0 +1,33 @@
+#include "programs/pelmo146/startup_windows.h"
+
+#include "app/main_window.h"
+#include "common/pick_meal.h"
+#include "foods/food_database_startup.h"
+#include "foods/food_database_window.h"
+#include "people/people_window.h"
+
+namespace pelmo::programs {
+
+std::vector<app::StartupWindow> pelmo146Windows() {
+    // The windows that live for the whole run, made after the main window in this order: the Food
+    // Database (Form3), Favorites (FavsForm) and Convert Measures (Form29), then Pick Meal and Time
+    // (Form14), the Progress Tracker Report viewer (Form28), the Recipe Chest (Form24) and Select
+    // Recipe (Form25). Each is added here by the code that builds it.
+    return {
+        {"Form3", [](TForm1& main) { return foods::createFoodDatabaseWindow(main); }},
+        {"Form14",
+         [](TForm1& main) {
+             auto pick = std::make_unique<TForm14>(&main);
+             if (Form3) pick->FoodDBPanel = &Form3->panel();
+             return pick;
+         }},
+        // The People Database is made when it is opened; here only its command is connected.
+        {"PeopleWindow",
+         [](TForm1& main) {
+             people::connectPeopleWindow(main);
+             return std::unique_ptr<QWidget>();
+         }},
+    };
+}
+
+} // namespace pelmo::programs

@@ -1,0 +1,159 @@
+#include "programs/pelmo146/startup_windows.h"
+
+#include "app/add_person_day.h"
+#include "app/main_window.h"
+#include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "foods/food_database_window.h"
+#include "people/people_window.h"
+#include "platform/ui/links.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using pelmo::programs::pelmo146Windows;
+
+namespace {
+
+TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    ASSERT_EQ(program->windows.size(), 2u);
+    EXPECT_EQ(program->windows[0].get(), Form3);
+    EXPECT_EQ(program->windows[1].get(), Form14);
+    EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
+    const QStringList waiting = program->mainWindow->disabledCommands();
+    for (const char* command : {"USDAFoodsDatabase1", "PersonDatabase1"})
+        EXPECT_FALSE(waiting.contains(command)) << command;
+    // Released without the main window's close, which would end every later event loop of the run.
+    program.reset();
+    pelmo::clearProgramEndRequest();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsItsPicker) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    {
+        TDataModule2 seed;
+        for (const char* name : {"Carol", "Alice"}) {
+            seed.PersonDB.append();
+            seed.PersonDB.setValue("Person", name);
+            seed.PersonDB.post();
+        }
+    }
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    EXPECT_FALSE(main.disabledCommands().contains("PersonDatabase1"));
+    auto* picker = main.findChild<QComboBox*>("cxComboBox1");
+    ASSERT_TRUE(picker);
+
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* people = qobject_cast<TForm18*>(QApplication::activeModalWidget());
+        wasOpen = people && pelmo::hooks::PeopleWindow == people && SuppressTotals == 1;
+        if (!people) return;
+        dialogs.answerYes();
+        dialogs.answerInput("Bob");
+        people->cxButton1->click();
+        people->close();
+    });
+    main.findChild<QPushButton*>("cxButton7")->click();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
+    EXPECT_EQ(SuppressTotals, 0);
+    QStringList items;
+    for (int i = 0; i < picker->count(); ++i)
+        items << picker->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Alice", "Bob", "Carol"}));
+    EXPECT_EQ(picker->currentText(), "Bob");
+    EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Bob");
+
+    main.close();
+    program.reset();
+    pelmo::ui::setUrlOpener({});
+    pelmo::clearProgramEndRequest();
+}
+
+TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+    std::unique_ptr<pelmo::app::StartedProgram> program;
+    struct Cleanup {
+        std::unique_ptr<pelmo::app::StartedProgram>& program;
+        ~Cleanup() {
+            if (program && program->mainWindow) program->mainWindow->close();
+            program.reset();
+            pelmo::ui::setUrlOpener({});
+            pelmo::clearProgramEndRequest();
+        }
+    } cleanup{program};
+    program = pelmo::app::startProgram({{"PeopleWindow", [](TForm1& main) {
+                                             pelmo::people::connectPeopleWindow(main);
+                                             return std::unique_ptr<QWidget>();
+                                         }}});
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("There are no people in the people database."));
+    EXPECT_FALSE(main.cxButton1->isVisible());
+
+    {
+        TForm18 people(pelmo::people::mainWindowHost(main), &main);
+        people.show();
+        dialogs.answerYes();
+        dialogs.answerInput(QStringLiteral("Ann"));
+        people.cxButton1->click();
+        people.close();
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(main.cxComboBox1->currentText(), "Ann");
+    EXPECT_TRUE(main.cxButton1->isVisible());
+    EXPECT_TRUE(main.cxButton1->isEnabled());
+    EXPECT_FALSE(main.action("Createanewday1")->isVisible()) << "a person without days has only the button";
+
+    // "&New Day" (Alt+N) opens "Create a New Person/Day"; its own add button makes the day.
+    EXPECT_EQ(QKeySequence::mnemonic(main.cxButton1->text()), QKeySequence(QStringLiteral("Alt+N")));
+    bool dialogSeen = false;
+    QTimer::singleShot(0, &main, [&dialogSeen] {
+        auto* dialog = qobject_cast<TForm9AddPD*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialogSeen = true;
+        EXPECT_EQ(dialog->cxComboBox1->currentText(), "Ann");
+        dialog->cxDateEdit1->setDate(QDate(2026, 12, 13));
+        dialog->cxButton1->click();
+    });
+    main.cxButton1->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialogSeen) << "\"&New Day\" opened no dialog";
+    ASSERT_EQ(DataModule2->PersonDay.recordCount(), 1);
+    EXPECT_EQ(DataModule2->PersonDay.fieldByName("Day").asDate(), QDate(2026, 12, 13));
+    EXPECT_TRUE(main.Panel1->isVisible());
+    EXPECT_TRUE(main.action("Createanewday1")->isVisible());
+    EXPECT_TRUE(main.action("Createanewday1")->isEnabled());
+}
+
+} // namespace

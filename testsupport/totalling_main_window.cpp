@@ -1,0 +1,39 @@
+#include "testsupport/totalling_main_window.h"
+
+#include "app/totals_engine.h"
+#include "datamodule/datamodule.h"
+#include "platform/chart/chart.h"
+
+namespace pelmo::test {
+
+// The engine's host: both chart panels shown, energy in kilocalories, the current person's key.
+struct TotallingMainWindow::Totals : app::TotalsHost {
+    explicit Totals(TDataModule2& data)
+        : data(data), engine(app::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
+        app::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
+    }
+    bool Panel17Visible() const override { return true; }
+    bool Panel6Visible() const override { return true; }
+    MacroUnit macroUnit() const override { return MacroUnit::Kilocalories; }
+    QString Label1Caption() const override { return data.PersonDB.fieldByName("Key").asString(); }
+
+    TDataModule2& data;
+    chart::Chart c1, c2, c3, c4, c5, c6, c7;
+    app::TotalsEngine engine;
+};
+
+TotallingMainWindow::TotallingMainWindow(TDataModule2& data)
+    : data_(data), totals_(std::make_unique<Totals>(data)) {}
+
+TotallingMainWindow::~TotallingMainWindow() = default;
+
+void TotallingMainWindow::Dototals() {
+    totals_->engine.Dototals();
+}
+
+void TotallingMainWindow::PickPerson(const QString& name) {
+    picked << name;
+    data_.PersonDB.locate("Person", name, db::LocateOption::CaseInsensitive);
+}
+
+} // namespace pelmo::test

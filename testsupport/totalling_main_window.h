@@ -1,0 +1,34 @@
+#pragma once
+// For tests of windows that add to meals: a main window whose day totals run the real totals engine
+// and whose person picker makes the picked person current. Everything else it is asked is quiet.
+#include "common/meal_day_window.h"
+#include "testsupport/quiet_main_window.h"
+
+#include <QStringList>
+#include <memory>
+
+class TDataModule2;
+
+namespace pelmo::test {
+
+class TotallingMainWindow : public QuietMainWindow, public app::MealDayHost {
+public:
+    explicit TotallingMainWindow(TDataModule2& data);
+    ~TotallingMainWindow() override;
+
+    QStringList picked;
+
+    void Dototals() override;
+    void PickPerson(const QString& name) override;
+    void CheckVisibility() override {}
+    void ShowPersonKey() override {}
+    bool MealsTime24Hour() const override { return true; }
+    bool MealsTimeShowsSeconds() const override { return false; }
+
+private:
+    struct Totals;
+    TDataModule2& data_;
+    std::unique_ptr<Totals> totals_;
+};
+
+} // namespace pelmo::test
