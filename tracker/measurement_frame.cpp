@@ -1,5 +1,6 @@
 #include "tracker/measurement_frame.h"
 
+#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
@@ -231,7 +232,7 @@ TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
     buttons->addStretch();
     buttons->addWidget(addButton_);
     grid->addLayout(buttons, below + 2, 0, 1, 2);
-    connect(help, &QPushButton::clicked, this, &TFrame4::cxButton34Click);
+    connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame4::cxButton34Click));
 
     Label1 = newLabel(this, "Label1", {});
     Label1->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
 #include "tracker/body_composition.h"
 #include "tracker/results_commands.h"
@@ -128,8 +129,8 @@ QWidget* TFrame6::buildTopPanel() {
     row->addWidget(newText(panel, QStringLiteral("Measurements on:")));
     row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", "Date"));
     row->addStretch();
-    connect(cxButton6, &QPushButton::clicked, this, &TFrame6::cxButton6Click);
-    connect(cxButton41, &QPushButton::clicked, this, &TFrame6::cxButton41Click);
+    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton6Click));
+    connect(cxButton41, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton41Click));
     return panel;
 }
 
@@ -316,7 +317,7 @@ QWidget* TFrame6::buildGoalsTab() {
     cxButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: yellow; }"));
     cxButton1->hide();
     grid->addWidget(cxButton1, row++, 0);
-    connect(cxButton1, &QPushButton::clicked, this, &TFrame6::cxButton1Click);
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton1Click));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(7, 1);
     return page;
