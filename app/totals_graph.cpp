@@ -11,6 +11,7 @@
 #include "platform/chart/chart_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
 
@@ -53,15 +54,6 @@ constexpr ChartDesign Designs[] = {
 
 const QString ResetMessage = QStringLiteral("Closing the Totals Graph Window now.. \rDefaults will display "
                                             "next time you open the Totals Graph window.");
-
-// A command's failure is said and the window stays usable.
-void guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
-}
 
 // The design the window is built with: the totals bars with their values as marks, the goal bars
 // beside them, a title line that the drawing fills and a legend telling the two apart.
@@ -106,7 +98,7 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
                              void (TForm4TotalG::*run)()) {
         QAction* action = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, run] { guarded([this, run] { (this->*run)(); }); });
+        connect(action, &QAction::triggered, this, pelmo::ui::guarded(this, run));
         return action;
     };
     PrintPreview1 =
@@ -200,11 +192,11 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
         popup->setObjectName(QStringLiteral("PopupMenu%1").arg(d.n));
         QAction* edit = popup->addAction(QStringLiteral("Edit Chart"));
         edit->setObjectName(QString::fromLatin1(d.editItem));
-        connect(edit, &QAction::triggered, this,
-                [this, view] { guarded([this, view] { EditChart(view); }); });
+        connect(edit, &QAction::triggered, this, pelmo::ui::guarded([this, view] { EditChart(view); }));
         QAction* print = popup->addAction(QStringLiteral("Print Preview"));
         print->setObjectName(QString::fromLatin1(d.printItem));
-        connect(print, &QAction::triggered, this, [this] { guarded([this] { PrintPreview1Click(); }); });
+        connect(print, &QAction::triggered, this,
+                pelmo::ui::guarded(this, &TForm4TotalG::PrintPreview1Click));
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [view, popup](const QPoint& at) { popup->popup(view->mapToGlobal(at)); });
@@ -265,7 +257,7 @@ void TForm4TotalG::FormCreate() {
 
 void TForm4TotalG::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm4TotalG::FormShow() {
@@ -316,7 +308,7 @@ void TForm4TotalG::Exit1Click() {
 void TForm4TotalG::done(int result) {
     if (closing_) return;
     closing_ = true;
-    guarded([this] {
+    pelmo::ui::runGuarded([this] {
         FormStorage1->store();
         FormClose();
     });
