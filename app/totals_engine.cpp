@@ -2,6 +2,7 @@
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "nutrition/energy.h"
 #include "platform/chart/chart.h"
 #include "platform/db/dataset.h"
 #include "platform/memdata/memtable.h"
@@ -49,7 +50,8 @@ void addTo(std::optional<double>& total, double value) {
 }
 
 // The energy split and the calorie columns that every totals row carries.
-void writeSplit(db::DataSet& dxTotals, const EnergySplit& split) {
+void writeSplit(db::DataSet& dxTotals, const std::optional<nutrition::EnergySplit>& energy) {
+    const nutrition::EnergySplit split = energy.value_or(nutrition::EnergySplit{});
     dxTotals.setValue(QStringLiteral("Protein_Percent"), split.protein);
     dxTotals.setValue(QStringLiteral("Carbohydrates_Percent"), split.carbs);
     dxTotals.setValue(QStringLiteral("Fat_Total_Lipids_percent"), split.fat);
@@ -90,14 +92,6 @@ private:
 };
 
 } // namespace
-
-EnergySplit energySplit(double protein, double carbs, double fat) {
-    if (protein + fat + carbs == 0) return {};
-    const double energy = CarbsKcalPerGram * carbs + ProteinKcalPerGram * protein + FatKcalPerGram * fat;
-    if (energy == 0) return {};
-    return {ProteinKcalPerGram * protein * 100 / energy, CarbsKcalPerGram * carbs * 100 / energy,
-            FatKcalPerGram * fat * 100 / energy};
-}
 
 void setUpMacroCharts(const MacroCharts& charts) {
     const auto setUp = [](chart::Chart* c, std::initializer_list<const char*> names, chart::SeriesKind kind) {
@@ -251,10 +245,10 @@ void TotalsEngine::rebuild() {
             for (int i = 0; i < count; ++i)
                 if (food[size_t(i)]) addTo(row->sums[size_t(i)], *food[size_t(i)]);
             if (food[size_t(protein)])
-                addTo(row->proteinCalories, ProteinKcalPerGram * *food[size_t(protein)]);
-            if (food[size_t(fat)]) addTo(row->fatCalories, FatKcalPerGram * *food[size_t(fat)]);
+                addTo(row->proteinCalories, nutrition::ProteinKcalPerGram * *food[size_t(protein)]);
+            if (food[size_t(fat)]) addTo(row->fatCalories, nutrition::FatKcalPerGram * *food[size_t(fat)]);
             if (food[size_t(carbs)])
-                addTo(row->carbohydrateCalories, CarbsKcalPerGram * *food[size_t(carbs)]);
+                addTo(row->carbohydrateCalories, nutrition::CarbsKcalPerGram * *food[size_t(carbs)]);
         }
     }
 
@@ -267,9 +261,9 @@ void TotalsEngine::rebuild() {
         setOptional(dxTotals.fieldByName(QStringLiteral("Protein_Calories")), row.proteinCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Fat_Calories")), row.fatCalories);
         setOptional(dxTotals.fieldByName(QStringLiteral("Carbohydrate_Calories")), row.carbohydrateCalories);
-        writeSplit(dxTotals,
-                   energySplit(row.sums[size_t(protein)].value_or(0), row.sums[size_t(carbs)].value_or(0),
-                               row.sums[size_t(fat)].value_or(0)));
+        writeSplit(dxTotals, nutrition::energySplit(row.sums[size_t(protein)].value_or(0),
+                                                    row.sums[size_t(carbs)].value_or(0),
+                                                    row.sums[size_t(fat)].value_or(0)));
         dxTotals.setValue(QStringLiteral("meal"), row.meal);
         dxTotals.setValue(QStringLiteral("sortKey"), row.sortKey);
         try {
@@ -312,10 +306,10 @@ void TotalsEngine::appendGoals() {
     const double protein = dxTotals.fieldByName(QStringLiteral("Protein_g")).asFloat();
     const double carbs = dxTotals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
     const double fat = dxTotals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat();
-    dxTotals.setValue(QStringLiteral("Protein_Calories"), ProteinKcalPerGram * protein);
-    dxTotals.setValue(QStringLiteral("Fat_Calories"), FatKcalPerGram * fat);
-    dxTotals.setValue(QStringLiteral("Carbohydrate_Calories"), CarbsKcalPerGram * carbs);
-    writeSplit(dxTotals, energySplit(protein, carbs, fat));
+    dxTotals.setValue(QStringLiteral("Protein_Calories"), nutrition::ProteinKcalPerGram * protein);
+    dxTotals.setValue(QStringLiteral("Fat_Calories"), nutrition::FatKcalPerGram * fat);
+    dxTotals.setValue(QStringLiteral("Carbohydrate_Calories"), nutrition::CarbsKcalPerGram * carbs);
+    writeSplit(dxTotals, nutrition::energySplit(protein, carbs, fat));
     dxTotals.setValue(QStringLiteral("sortKey"), GoalsSortKey);
     dxTotals.setValue(QStringLiteral("meal"), Goals);
     try {

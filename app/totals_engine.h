@@ -27,13 +27,6 @@ class MemTable;
 
 namespace pelmo::app {
 
-// Percentages of the energy of protein, carbohydrate and fat at 4, 4 and 9 kcal per gram. All three
-// are 0 when there are no grams, and also when negative grams cancel the energy out.
-struct EnergySplit {
-    double protein = 0, carbs = 0, fat = 0;
-};
-EnergySplit energySplit(double protein, double carbs, double fat);
-
 // The seven charts of the pies panel, left to right on screen: current food pie, meal pie, day
 // pie, goals pie, then (after the image) current food bars, meal bars, day bars.
 struct MacroCharts {

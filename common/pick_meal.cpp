@@ -5,6 +5,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/scaling.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -152,8 +153,8 @@ void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double f
         const db::Field& from = source.field(i);
         try {
             if (from.isNull()) continue;
-            const bool unscaled = isOneOf(from.name(), {"Glycemic_Index", "Pot_Renal_Acid_Load"});
-            meals.fieldByName(from.name()).setValue(unscaled ? from.asFloat() : from.asFloat() * factor);
+            const bool scaled = nutrition::scalesWithAmount(from.name(), nutrition::ScaledRow::Meal);
+            meals.fieldByName(from.name()).setValue(scaled ? from.asFloat() * factor : from.asFloat());
         } catch (const db::Error&) {
             ui::Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
                                           QStringLiteral(" is ") + from.name() + errorSuffix);

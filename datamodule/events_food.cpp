@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/derived.h"
 #include "schema/nutrients.h"
 
 namespace pelmo::events::detail {
@@ -20,7 +21,7 @@ void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
 void foodRowBeforePost(db::DataSet& row) {
     lowerCaseWhenSet(row, QStringLiteral("Food_Group"));
     lowerCaseWhenSet(row, QStringLiteral("Unit"));
-    applyDerivedNutrients(row);
+    nutrition::applyDerivedNutrients(row);
 }
 
 bool gramWeightMissing(const db::DataSet& row) {
@@ -50,7 +51,7 @@ void FavoritesAfterPost(TDataModule2& m) {
 }
 
 void RecipeBeforePost(TDataModule2& m) {
-    applyDerivedNutrients(m.Recipe, false); // no Glycemic_Index: the totals routine fills the load
+    nutrition::applyDerivedNutrients(m.Recipe, false); // no Glycemic_Index: the totals routine fills the load
     db::Field& name = m.Recipe.fieldByName(QStringLiteral("Recipe_Name"));
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
     // Recipe names become file names (recipe files), so they keep only the characters those allow.
@@ -63,11 +64,11 @@ void installFoodEvents(TDataModule2& m) {
     m.canusda.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
     m.Favorites.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
     m.Meals.on.beforePost = [](db::DataSet& ds) {
-        applyDerivedNutrients(ds);
+        nutrition::applyDerivedNutrients(ds);
         dateTheTime(ds, QStringLiteral("Day"), QStringLiteral("Time"));
     };
     m.RecipeDet.on.beforePost = [&m](db::DataSet& ds) {
-        applyDerivedNutrients(ds);
+        nutrition::applyDerivedNutrients(ds);
         ds.setValue(QStringLiteral("Recipe_Name"), m.Recipe.value(QStringLiteral("Recipe_Name")));
     };
     m.Recipe.on.beforePost = [&m](db::DataSet&) { RecipeBeforePost(m); };

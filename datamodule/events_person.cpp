@@ -5,6 +5,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/energy.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/help_router.h"
@@ -26,14 +27,13 @@ void PersonDBBeforePost(TDataModule2& m) {
         p.setValue(QStringLiteral("BirthDate"), QDateTime::currentDateTime().addDays(-365));
 
     // The goals' energy split; without any energy the stored percentages stay as they are.
-    const double protein = p.fieldByName(QStringLiteral("Protein_g")).asFloat();
-    const double carbs = p.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
-    const double fat = p.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat();
-    const double energy = 4 * protein + 4 * carbs + 9 * fat;
-    if (energy == 0) return;
-    p.setValue(QStringLiteral("PercentProtein"), protein * 4 * 100 / energy);
-    p.setValue(QStringLiteral("PercentCarbs"), carbs * 4 * 100 / energy);
-    p.setValue(QStringLiteral("PercentFat"), fat * 9 * 100 / energy);
+    const auto split = nutrition::energySplit(p.fieldByName(QStringLiteral("Protein_g")).asFloat(),
+                                              p.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat(),
+                                              p.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat());
+    if (!split) return;
+    p.setValue(QStringLiteral("PercentProtein"), split->protein);
+    p.setValue(QStringLiteral("PercentCarbs"), split->carbs);
+    p.setValue(QStringLiteral("PercentFat"), split->fat);
 }
 
 // Each box's caption is its column's name, followed by the unit.

@@ -1,5 +1,6 @@
 #include "datamodule/macro_charts.h"
 
+#include "nutrition/energy.h"
 #include "platform/chart/chart.h"
 
 namespace pelmo {
@@ -31,11 +32,11 @@ void drawMacros(chart::Series& series, const Macros& grams, MacroUnit unit, cons
                 bool goals) {
     const bool kcal = unit == MacroUnit::Kilocalories;
     series.clear();
-    series.add(grams.protein.value_or(0) * (kcal ? ProteinKcalPerGram : 1), labels.protein,
+    series.add(grams.protein.value_or(0) * (kcal ? nutrition::ProteinKcalPerGram : 1), labels.protein,
                goals ? goalColour() : proteinColour());
-    series.add(grams.carbs.value_or(0) * (kcal ? CarbsKcalPerGram : 1), labels.carbs,
+    series.add(grams.carbs.value_or(0) * (kcal ? nutrition::CarbsKcalPerGram : 1), labels.carbs,
                goals ? goalColour() : carbsColour());
-    series.add(grams.fat.value_or(0) * (kcal ? FatKcalPerGram : 1), labels.fat,
+    series.add(grams.fat.value_or(0) * (kcal ? nutrition::FatKcalPerGram : 1), labels.fat,
                goals ? goalColour() : fatColour());
 }
 

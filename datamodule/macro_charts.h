@@ -31,10 +31,6 @@ MacroLabels macroLabels(const QString& fat = QStringLiteral("Fat"));
 // food database and favorites panels.
 MacroLabels energySplitLabels(MacroUnit unit);
 
-inline constexpr double ProteinKcalPerGram = 4;
-inline constexpr double CarbsKcalPerGram = 4;
-inline constexpr double FatKcalPerGram = 9;
-
 QColor proteinColour(); // red
 QColor carbsColour();   // green
 QColor fatColour();     // yellow

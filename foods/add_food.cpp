@@ -6,6 +6,7 @@
 #include "common/shoplist_merge.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/scaling.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
@@ -23,7 +24,6 @@ namespace {
 using ui::Dialogs;
 
 const QString Food = QStringLiteral("Food");
-const QString GlycemicIndex = QStringLiteral("Glycemic_Index");
 
 // The food table's columns in their order: the positions that copies report.
 const std::vector<db::FieldDef>& foodColumns() {
@@ -39,11 +39,9 @@ int blockStart() {
 // The ratio every add scales by; none (after the message) for a base amount of 0, which would turn
 // the stored values into infinities.
 std::optional<double> ratio(const app::QuickRecalcPanel& panel, const QString& refusal) {
-    if (panel.baseAmount() == 0) {
-        Dialogs::instance().information(refusal);
-        return std::nullopt;
-    }
-    return panel.amount() / panel.baseAmount();
+    const auto r = nutrition::amountRatio(panel.amount(), panel.baseAmount());
+    if (!r) Dialogs::instance().information(refusal);
+    return r;
 }
 
 // Holds the Search and Replace window's replacement grid while dxSandR is rewritten.
@@ -100,7 +98,7 @@ void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodC
                 if (!copy.skipNulls) target.fieldByName(name).clear();
                 continue;
             }
-            const bool scaled = i >= blockStart() && !copy.unscaled.contains(name, Qt::CaseInsensitive);
+            const bool scaled = i >= blockStart() && nutrition::scalesWithAmount(name, copy.row);
             target.fieldByName(name).setValue(scaled ? QVariant(from.asFloat() * copy.factor) : from.value());
         } catch (const db::Error&) {
             Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
@@ -150,8 +148,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
         favorites.setValue(QStringLiteral("Amount"), panel.amount());
         for (const char* column : {"Food_Group", "Source", "Food_Code"})
             favorites.setValue(QLatin1String(column), food.value(QLatin1String(column)));
-        copyFoodColumns(food, favorites,
-                        {blockStart(), *r, {GlycemicIndex, QStringLiteral("PH_Level")}, true});
+        copyFoodColumns(food, favorites, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
         favorites.setValue(QStringLiteral("Protein_g"), panel.protein());
         favorites.setValue(QStringLiteral("Fat_Total_Lipids_g"), panel.fat());
         favorites.setValue(QStringLiteral("Carbohydrates_g"), panel.carbohydrate());
@@ -213,8 +210,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
         replacement.close();
         replacement.open();
         replacement.append();
-        copyFoodColumns(food, replacement,
-                        {0, *r, {GlycemicIndex, QStringLiteral("Pot_Renal_Acid_Load")}, false});
+        copyFoodColumns(food, replacement, {0, *r, nutrition::ScaledRow::Meal, false});
         replacement.setValue(QStringLiteral("Amount"), panel.amount());
         replacement.post();
     } catch (const db::Error&) {

@@ -2,6 +2,8 @@
 // Adding the current food of the Food Database (or a favorite of the Favorites window) at the amount
 // its quick recalculation shows: to a person's favorites, to a shopping list and to the replacement
 // row of search and replace. Every add scales the stored row by amount / base amount.
+#include "nutrition/scaling.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,13 +41,13 @@ bool passesGramWeightTest(const db::DataSet& food);
 
 // How a food row's columns go into another row, by the food table's column names and positions:
 // from position `from` on, nulls skipped (or written as nulls), the nutrient block multiplied by
-// `factor` except the `unscaled` columns; the identity columns before the block are copied as they
-// are. A column that cannot be read or written is reported ("ERROR: i is <position> is <name>") and
+// `factor` except the columns such a `row` keeps unscaled; the identity columns before the block are copied
+// as they are. A column that cannot be read or written is reported ("ERROR: i is <position> is <name>") and
 // the copy goes on.
 struct FoodColumnCopy {
     int from = 0;
     double factor = 1;
-    QStringList unscaled;
+    nutrition::ScaledRow row = nutrition::ScaledRow::Meal;
     bool skipNulls = true;
 };
 void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy);

@@ -1,5 +1,6 @@
 #include "foods/food_panel.h"
 
+#include "nutrition/units.h"
 #include "platform/chart/chart.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/formats.h"
@@ -31,27 +32,7 @@ QVariant fieldValue(const db::DataSet& row, const char* name) {
     return row.fieldByName(QString::fromLatin1(name)).value();
 }
 
-bool oneOf(const QString& prefix, std::initializer_list<const char*> prefixes) {
-    if (prefix.isEmpty()) return false;
-    for (const char* p : prefixes)
-        if (prefix == QLatin1String(p)) return true;
-    return false;
-}
-
 } // namespace
-
-bool UnitPrefixes::twoIs(std::initializer_list<const char*> prefixes) const {
-    return oneOf(two, prefixes);
-}
-
-bool UnitPrefixes::threeIs(std::initializer_list<const char*> prefixes) const {
-    return oneOf(three, prefixes);
-}
-
-UnitPrefixes unitPrefixes(const QString& unit) {
-    const QString lower = lowerCaseLetters(unit);
-    return {lower.size() >= 2 ? lower.left(2) : QString(), lower.size() >= 3 ? lower.left(3) : QString()};
-}
 
 QString fullPrecision(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
@@ -80,7 +61,7 @@ PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVar
     const QString stored = unit.toString();
     if (!metric) return {ui::Formats::number(number(amount), AmountPicture), stored};
 
-    const UnitPrefixes u = unitPrefixes(stored);
+    const nutrition::UnitPrefixes u = nutrition::unitPrefixes(stored);
     auto millilitres = [&](double factor) {
         return PanelAmount{ui::Formats::number(number(amount) * factor, Picture), QStringLiteral("ml")};
     };
@@ -90,11 +71,11 @@ PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVar
         if (g > 1000) return {fullPrecision(g / 1000), QStringLiteral("kg")};
         return {fullPrecision(g), QStringLiteral("grams")};
     }
-    if (u.threeIs({"cup"}) || u.twoIs({"cp"})) return millilitres(MlPerCup);
-    if (u.threeIs({"tea", "tsp"})) return millilitres(MlPerTeaspoon);
-    if (u.threeIs({"tab", "tbs"})) return millilitres(MlPerTablespoon);
+    if (u.threeIs({"cup"}) || u.twoIs({"cp"})) return millilitres(nutrition::MlPerCup);
+    if (u.threeIs({"tea", "tsp"})) return millilitres(nutrition::MlPerTeaspoon);
+    if (u.threeIs({"tab", "tbs"})) return millilitres(nutrition::MlPerTablespoon);
     if (!u.twoIs({"fl"})) return {fullPrecision(number(amount)), stored};
-    return millilitres(MlPerFluidOunce);
+    return millilitres(nutrition::MlPerFluidOunce);
 }
 
 NutrientValue rowNutrients(const db::DataSet& row) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <initializer_list>
 
 class QAbstractButton;
 class QLabel;
@@ -33,21 +32,6 @@ struct PanelAmount {
     QString unit;
 };
 PanelAmount panelAmount(const QVariant& amount, const QVariant& unit, const QVariant& grams, bool metric);
-
-// A unit's first two and first three letters, lower-cased; a unit too short for a prefix has none
-// of that length. Both the metric display and the measure rows classify units by them.
-struct UnitPrefixes {
-    QString two, three;
-    bool twoIs(std::initializer_list<const char*> prefixes) const;
-    bool threeIs(std::initializer_list<const char*> prefixes) const;
-};
-UnitPrefixes unitPrefixes(const QString& unit);
-
-// Millilitres per U.S. measure, with the digits the panel has always used.
-inline constexpr double MlPerCup = 236.5882;
-inline constexpr double MlPerTeaspoon = 4.928922;
-inline constexpr double MlPerTablespoon = 14.78676;
-inline constexpr double MlPerFluidOunce = 29.57353;
 
 // A number rounded to 15 significant digits without trailing zeros, never in exponent form.
 QString fullPrecision(double value);

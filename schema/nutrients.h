@@ -4,10 +4,6 @@
 #include <functional>
 #include <optional>
 
-namespace db {
-class DataSet;
-}
-
 namespace pelmo {
 
 // The groups of the nutrient charts; each is one run of the block.
@@ -199,19 +195,8 @@ QString nutrientName(Nutrient nutrient);
 // The nutrient whose column has this name, ignoring case; none for any other name.
 std::optional<Nutrient> findNutrient(const QString& name);
 
-// The three columns that a food row's post recomputes from the row's own values. Each is null
-// (nullopt) when one of its inputs is null; zero is a value.
-struct DerivedNutrients {
-    std::optional<double> glycemicLoad;
-    std::optional<double> atkinsCarbs;
-    std::optional<double> potRenalAcidLoad;
-};
+// A row's value of a nutrient; none for null.
 using NutrientValue = std::function<std::optional<double>(Nutrient)>;
-DerivedNutrients deriveNutrients(const NutrientValue& value);
-
-// Writes the derived columns into the row a data set is editing, from that row's values.
-// `Recipe` has no Glycemic_Index and leaves its Glycemic_Load alone: withGlycemicLoad false.
-void applyDerivedNutrients(db::DataSet& dataSet, bool withGlycemicLoad = true);
 
 // Lower-cases the letters A to Z only, as food rows store their group and unit.
 QString lowerCaseLetters(const QString& text);

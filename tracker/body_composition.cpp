@@ -1,8 +1,8 @@
 #include "tracker/body_composition.h"
 
 #include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
 #include "platform/ui/formats.h"
-#include "tracker/body_formulas.h"
 
 #include <cmath>
 

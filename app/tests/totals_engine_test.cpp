@@ -142,25 +142,6 @@ void expectValue(const Value& actual, const Value& expected, const std::string& 
 
 } // namespace
 
-TEST(EnergySplitTest, PercentagesOfTheEnergyOfEachMacro) {
-    const struct {
-        double p, c, f;
-        double protein, carbs, fat;
-    } cases[] = {
-        {10, 20, 5, 4000.0 / 165, 8000.0 / 165, 4500.0 / 165},
-        {150, 200, 50, 60000.0 / 1850, 80000.0 / 1850, 45000.0 / 1850},
-        {0, 0, 50, 0, 0, 100},
-        {0, 0, 0, 0, 0, 0},
-        {9, 0, -4, 0, 0, 0}, // negative grams cancelling the energy out: no split
-    };
-    for (const auto& c : cases) {
-        const EnergySplit split = energySplit(c.p, c.c, c.f);
-        EXPECT_NEAR(split.protein, c.protein, 1e-9) << c.p << "/" << c.c << "/" << c.f;
-        EXPECT_NEAR(split.carbs, c.carbs, 1e-9) << c.p << "/" << c.c << "/" << c.f;
-        EXPECT_NEAR(split.fat, c.fat, 1e-9) << c.p << "/" << c.c << "/" << c.f;
-    }
-}
-
 TEST_F(TotalsEngineTest, RowsOfADay) {
     struct Row {
         const char* meal;

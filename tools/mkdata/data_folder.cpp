@@ -1,5 +1,6 @@
 #include "data_folder.h"
 #include "datamodule/datamodule.h"
+#include "nutrition/derived.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
@@ -86,7 +87,8 @@ void fillFoods(db::Connection& connection, const std::vector<Sr28Food>& foods) {
                 std::isnan(per100g) ? std::nullopt : std::optional<double>(per100g * grams / 100.0);
         }
         row[size_t(Nutrient::Grams_g)] = grams;
-        const DerivedNutrients derived = deriveNutrients([&](Nutrient n) { return row[size_t(n)]; });
+        const nutrition::DerivedNutrients derived =
+            nutrition::deriveNutrients([&](Nutrient n) { return row[size_t(n)]; });
         row[size_t(Nutrient::Glycemic_Load)] = derived.glycemicLoad;
         row[size_t(Nutrient::Atkins_Carbs)] = derived.atkinsCarbs;
         row[size_t(Nutrient::Pot_Renal_Acid_Load)] = derived.potRenalAcidLoad;

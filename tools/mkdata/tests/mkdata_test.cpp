@@ -1,3 +1,4 @@
+#include "nutrition/derived.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "schema/nutrients.h"
@@ -131,8 +132,8 @@ TEST(Mkdata, WholeReleaseMatchesFoodsLookedUpByHand) {
             const QString value = foods->fieldByName(text).asString();
             ASSERT_EQ(value, lowerCaseLetters(value)) << ndb;
         }
-        const DerivedNutrients d =
-            deriveNutrients([&](Nutrient n) { return valueOf(*foods, nutrientName(n)); });
+        const nutrition::DerivedNutrients d =
+            nutrition::deriveNutrients([&](Nutrient n) { return valueOf(*foods, nutrientName(n)); });
         ASSERT_EQ(valueOf(*foods, "Atkins_Carbs"), d.atkinsCarbs) << ndb;
         ASSERT_EQ(valueOf(*foods, "Pot_Renal_Acid_Load"), d.potRenalAcidLoad) << ndb;
     }

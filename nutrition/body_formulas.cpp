@@ -1,4 +1,4 @@
-#include "tracker/body_formulas.h"
+#include "nutrition/body_formulas.h"
 
 #include <cmath>
 
