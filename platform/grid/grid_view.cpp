@@ -556,7 +556,12 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     setMultiSelect(false);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView() {
+    // The header, tree and models are destroyed after this body, and their last signals (geometry,
+    // selection) must not reach a view that is no longer one.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 // ---- Data and columns ----
 
