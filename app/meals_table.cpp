@@ -61,24 +61,20 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 
     // A meal of a totals row's name would be summed into that row, so such names are refused here.
-    previousBeforePost_ = names.on.beforePost;
-    names.on.beforePost = [previous = previousBeforePost_](db::DataSet& ds) {
+    mealNameCheck_ = names.on.beforePost.subscribe([](db::DataSet& ds) {
         const QString refusal =
             pelmo::app::mealNameRefusal(ds.fieldByName(QStringLiteral("Meal")).asString());
         if (!refusal.isEmpty()) {
             pelmo::ui::Dialogs::instance().information(refusal);
             throw db::Abort();
         }
-        if (previous) previous(ds);
-    };
+    });
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealTable.ini")));
 }
 
-TForm17::~TForm17() {
-    DataModule2->MealName.on.beforePost = previousBeforePost_;
-}
+TForm17::~TForm17() = default;
 
 void TForm17::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.

@@ -1,6 +1,7 @@
 #pragma once
+#include "platform/db/subscription.h"
+
 #include <QDialog>
-#include <functional>
 
 class QPushButton;
 
@@ -34,7 +35,7 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
-    std::function<void(db::DataSet&)> previousBeforePost_;
+    db::Subscription mealNameCheck_;
 };
 
 namespace pelmo::app {

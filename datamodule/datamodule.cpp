@@ -25,7 +25,7 @@ TDataModule2::TDataModule2() {
     // A batch whose commit fails as its guard goes out of scope has no caller left to tell.
     db::setLateErrorHandler([](const db::Error& e) { pelmo::ui::Dialogs::instance().error(e.message()); });
     buildComponents();
-    pelmo::events::installTableEvents(*this);
+    pelmo::events::installTableEvents(*this, eventSubscriptions_);
     DataModuleCreate();
 }
 

@@ -137,6 +137,8 @@ private:
         QString column;
     };
     QHash<QString, FieldRef> fieldObjects_; // by lower-case field object name
+    // The module's own table events, subscribed before any window's.
+    db::Subscriptions eventSubscriptions_;
 };
 
 // The one instance, created first at start-up and kept for the whole run.

@@ -60,35 +60,36 @@ void RecipeBeforePost(TDataModule2& m) {
 
 } // namespace
 
-void installFoodEvents(TDataModule2& m) {
-    m.canusda.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
-    m.Favorites.on.beforePost = [](db::DataSet& ds) { foodRowBeforePost(ds); };
-    m.Meals.on.beforePost = [](db::DataSet& ds) {
+void installFoodEvents(TDataModule2& m, db::Subscriptions& subs) {
+    subs += m.canusda.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
+    subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
+    subs += m.Meals.on.beforePost.subscribe([](db::DataSet& ds) {
         nutrition::applyDerivedNutrients(ds);
         dateTheTime(ds, QStringLiteral("Day"), QStringLiteral("Time"));
-    };
-    m.RecipeDet.on.beforePost = [&m](db::DataSet& ds) {
+    });
+    subs += m.RecipeDet.on.beforePost.subscribe([&m](db::DataSet& ds) {
         nutrition::applyDerivedNutrients(ds);
         ds.setValue(QStringLiteral("Recipe_Name"), m.Recipe.value(QStringLiteral("Recipe_Name")));
-    };
-    m.Recipe.on.beforePost = [&m](db::DataSet&) { RecipeBeforePost(m); };
+    });
+    subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { RecipeBeforePost(m); });
 
-    m.canusda.on.afterInsert = [](db::DataSet& ds) { ds.setValue(QStringLiteral("Source"), CustomSource); };
-    m.Favorites.on.afterInsert = [&m](db::DataSet& ds) {
+    subs += m.canusda.on.afterInsert.subscribe(
+        [](db::DataSet& ds) { ds.setValue(QStringLiteral("Source"), CustomSource); });
+    subs += m.Favorites.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
         ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
         ds.setValue(QStringLiteral("Source"), CustomSource);
-    };
-    m.Meals.on.afterInsert = [&m](db::DataSet& ds) {
+    });
+    subs += m.Meals.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(QStringLiteral("Person"), m.PersonDay.value(QStringLiteral("Person")));
         ds.setValue(QStringLiteral("Day"), m.PersonDay.value(QStringLiteral("Day")));
-    };
+    });
 
-    m.canusda.on.afterPost = [&m](db::DataSet&) { canusdaAfterPost(m); };
-    m.Favorites.on.afterPost = [&m](db::DataSet&) { FavoritesAfterPost(m); };
+    subs += m.canusda.on.afterPost.subscribe([&m](db::DataSet&) { canusdaAfterPost(m); });
+    subs += m.Favorites.on.afterPost.subscribe([&m](db::DataSet&) { FavoritesAfterPost(m); });
 
-    m.canusda.on.onPostError = sayThenCancel(
-        QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now..."));
+    subs += m.canusda.on.onPostError.subscribe(sayThenCancel(
+        QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now...")));
 }
 
 } // namespace pelmo::events::detail

@@ -12,9 +12,9 @@ class Table;
 
 namespace pelmo::events::detail {
 
-void installFoodEvents(TDataModule2& module);
-void installPersonEvents(TDataModule2& module);
-void installListEvents(TDataModule2& module);
+void installFoodEvents(TDataModule2& module, db::Subscriptions& subscriptions);
+void installPersonEvents(TDataModule2& module, db::Subscriptions& subscriptions);
+void installListEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 
 // Every event message is an information box.
 void say(const QString& text);

@@ -121,22 +121,22 @@ void DRI_PlanAfterScroll(TDataModule2& m) {
 
 } // namespace
 
-void installListEvents(TDataModule2& m) {
+void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Recipe chest.
-    m.Recipe.on.afterInsert = [](db::DataSet& ds) {
+    subs += m.Recipe.on.afterInsert.subscribe([](db::DataSet& ds) {
         if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(true);
         ds.setValue(QStringLiteral("Servings"), 1.0);
-    };
-    m.Recipe.on.afterPost = [&m](db::DataSet&) {
+    });
+    subs += m.Recipe.on.afterPost.subscribe([&m](db::DataSet&) {
         // A recipe's name is typed in the grid only while the recipe is new.
         if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(false);
         PlotRecipeChart(m);
-    };
-    m.Recipe.on.afterScroll = [&m](db::DataSet&) { PlotRecipeChart(m); };
-    m.Recipe.on.afterDelete = [&m](db::DataSet&) { PlotRecipeChart(m); };
-    m.Recipe.on.beforeDelete = [&m](db::DataSet&) { RecipeBeforeDelete(m); };
-    m.RecipeDet.on.afterPost = [](db::DataSet&) { refreshRecipeTotals(); };
-    m.RecipeDet.on.afterDelete = [](db::DataSet&) { refreshRecipeTotals(); };
+    });
+    subs += m.Recipe.on.afterScroll.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
+    subs += m.Recipe.on.afterDelete.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
+    subs += m.Recipe.on.beforeDelete.subscribe([&m](db::DataSet&) { RecipeBeforeDelete(m); });
+    subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { refreshRecipeTotals(); });
+    subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { refreshRecipeTotals(); });
 
     // Pick lists.
     struct PickList {
@@ -153,48 +153,44 @@ void installListEvents(TDataModule2& m) {
                    "There is already an identical ingredient in the table. No changes performed"}}) {
         db::Table& table = m.*list.table;
         const QString column = QString::fromLatin1(list.column);
-        table.on.beforePost = [column](db::DataSet& ds) { capitaliseBeforePost(ds, column); };
-        table.on.onPostError = cancelThenSay(QString::fromLatin1(list.duplicateMessage));
+        subs +=
+            table.on.beforePost.subscribe([column](db::DataSet& ds) { capitaliseBeforePost(ds, column); });
+        subs += table.on.onPostError.subscribe(cancelThenSay(QString::fromLatin1(list.duplicateMessage)));
     }
 
     // Shopping list.
-    m.ShopList.on.afterInsert = [&m](db::DataSet&) { ShopListAfterInsert(m); };
-    m.ShopList.on.beforePost = [](db::DataSet& ds) { ShopListBeforePost(ds); };
-    m.ShopList.on.onPostError =
-        cancelThenSay(QStringLiteral("There was an error while posting to the shopping list table"));
+    subs += m.ShopList.on.afterInsert.subscribe([&m](db::DataSet&) { ShopListAfterInsert(m); });
+    subs += m.ShopList.on.beforePost.subscribe([](db::DataSet& ds) { ShopListBeforePost(ds); });
+    subs += m.ShopList.on.onPostError.subscribe(
+        cancelThenSay(QStringLiteral("There was an error while posting to the shopping list table")));
 
     // Photo album.
-    m.Pictures.on.afterInsert = [&m](db::DataSet& ds) {
+    subs += m.Pictures.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
         ds.setValue(QStringLiteral("Date"), QDate::currentDate());
-    };
+    });
 
     // Progress tracker.
     for (const TrackerTable& t : TrackerTables) {
         db::Table& table = m.*t.table;
-        table.on.beforePost = [&m, &t](db::DataSet& ds) { trackerBeforePost(m, ds, t); };
-        if (t.firstAfterDelete) table.on.afterDelete = [](db::DataSet& ds) { ds.first(); };
-        if (t.postErrorMessage) table.on.onPostError = sayThenCancel(QString::fromLatin1(t.postErrorMessage));
+        subs += table.on.beforePost.subscribe([&m, &t](db::DataSet& ds) { trackerBeforePost(m, ds, t); });
+        if (t.firstAfterDelete) subs += table.on.afterDelete.subscribe([](db::DataSet& ds) { ds.first(); });
+        if (t.postErrorMessage)
+            subs += table.on.onPostError.subscribe(sayThenCancel(QString::fromLatin1(t.postErrorMessage)));
     }
-    m.Weights.on.beforePost = [&m, before = m.Weights.on.beforePost](db::DataSet& ds) {
-        before(ds);
-        WeightsMeasure(m);
-    };
-    m.Measurements.on.beforePost = [&m, before = m.Measurements.on.beforePost](db::DataSet& ds) {
-        before(ds);
+    subs += m.Weights.on.beforePost.subscribe([&m](db::DataSet&) { WeightsMeasure(m); });
+    subs += m.Measurements.on.beforePost.subscribe([&m](db::DataSet& ds) {
         ds.setValue(QStringLiteral("Measure"), preferredMeasure(m) == QLatin1String("English")
                                                    ? QStringLiteral("in")
                                                    : QStringLiteral("cm"));
-    };
+    });
 
     // Plans.
-    m.DailyValue.on.beforeDelete = [&m](db::DataSet& ds) {
-        deleteRangedRows(m.DailyValueDetail, ds.value(QStringLiteral("Key")));
-    };
-    m.DRI_Plan.on.beforeDelete = [&m](db::DataSet& ds) {
-        deleteRangedRows(m.DRI_Plan_Detail, ds.value(QStringLiteral("Key")));
-    };
-    m.DRI_Plan.on.afterScroll = [&m](db::DataSet&) { DRI_PlanAfterScroll(m); };
+    subs += m.DailyValue.on.beforeDelete.subscribe(
+        [&m](db::DataSet& ds) { deleteRangedRows(m.DailyValueDetail, ds.value(QStringLiteral("Key"))); });
+    subs += m.DRI_Plan.on.beforeDelete.subscribe(
+        [&m](db::DataSet& ds) { deleteRangedRows(m.DRI_Plan_Detail, ds.value(QStringLiteral("Key"))); });
+    subs += m.DRI_Plan.on.afterScroll.subscribe([&m](db::DataSet&) { DRI_PlanAfterScroll(m); });
 }
 
 } // namespace pelmo::events::detail

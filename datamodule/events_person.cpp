@@ -160,34 +160,34 @@ void MealsAfterScroll(TDataModule2& m) {
 
 } // namespace
 
-void installPersonEvents(TDataModule2& m) {
-    m.PersonDB.on.beforePost = [&m](db::DataSet&) { PersonDBBeforePost(m); };
-    m.PersonDB.on.afterScroll = [&m](db::DataSet&) { PersonDBAfterScroll(m); };
-    m.PersonDB.on.afterDelete = [&m](db::DataSet&) { PersonDBAfterDelete(m); };
+void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
+    subs += m.PersonDB.on.beforePost.subscribe([&m](db::DataSet&) { PersonDBBeforePost(m); });
+    subs += m.PersonDB.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDBAfterScroll(m); });
+    subs += m.PersonDB.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDBAfterDelete(m); });
 
-    m.PersonDay.on.afterInsert = [&m](db::DataSet& ds) {
+    subs += m.PersonDay.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
-    };
-    m.PersonDay.on.afterPost = [](db::DataSet& ds) {
+    });
+    subs += m.PersonDay.on.afterPost.subscribe([](db::DataSet& ds) {
         if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->ShowDayControls();
-    };
+    });
     // The day and its foods go together or not at all.
     m.PersonDay.setDeleteAsUnit(true);
-    m.PersonDay.on.beforeDelete = [&m](db::DataSet&) { PersonDayBeforeDelete(m); };
-    m.PersonDay.on.afterDelete = [&m](db::DataSet&) { PersonDayAfterDelete(m); };
-    m.PersonDay.on.afterScroll = [](db::DataSet&) { PersonDayAfterScroll(); };
+    subs += m.PersonDay.on.beforeDelete.subscribe([&m](db::DataSet&) { PersonDayBeforeDelete(m); });
+    subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDayAfterDelete(m); });
+    subs += m.PersonDay.on.afterScroll.subscribe([](db::DataSet&) { PersonDayAfterScroll(); });
     // A cancelled day edit may have shown other values: the totals and the meal chart again.
-    m.PersonDay.on.afterCancel = [&m](db::DataSet&) { MealsAfterPost(m); };
+    subs += m.PersonDay.on.afterCancel.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
 
-    m.Meals.on.afterScroll = [&m](db::DataSet&) { MealsAfterScroll(m); };
-    m.Meals.on.afterPost = [&m](db::DataSet&) { MealsAfterPost(m); };
-    m.Meals.on.afterDelete = [&m](db::DataSet&) { MealsAfterPost(m); };
+    subs += m.Meals.on.afterScroll.subscribe([&m](db::DataSet&) { MealsAfterScroll(m); });
+    subs += m.Meals.on.afterPost.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
+    subs += m.Meals.on.afterDelete.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
 
-    m.MealName.on.onPostError = cancelThenSay(
-        QStringLiteral("There is an identical entry already in the table. No duplicates allowed."));
+    subs += m.MealName.on.onPostError.subscribe(cancelThenSay(
+        QStringLiteral("There is an identical entry already in the table. No duplicates allowed.")));
 
-    m.dxTotals.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
-    m.dxSandR.on.afterScroll = [&m](db::DataSet&) { PlotTotalsChart(m); };
+    subs += m.dxTotals.on.afterScroll.subscribe([&m](db::DataSet&) { PlotTotalsChart(m); });
+    subs += m.dxSandR.on.afterScroll.subscribe([&m](db::DataSet&) { PlotTotalsChart(m); });
 }
 
 } // namespace detail

@@ -72,10 +72,10 @@ NutrientValue rowNutrients(const db::DataSet& row) {
 
 } // namespace detail
 
-void installTableEvents(TDataModule2& module) {
-    detail::installFoodEvents(module);
-    detail::installPersonEvents(module);
-    detail::installListEvents(module);
+void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) {
+    detail::installFoodEvents(module, subscriptions);
+    detail::installPersonEvents(module, subscriptions);
+    detail::installListEvents(module, subscriptions);
 }
 
 void PlotMealChart(TDataModule2& m) {

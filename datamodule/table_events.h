@@ -1,15 +1,19 @@
 #pragma once
 
 class TDataModule2;
+namespace db {
+class Subscriptions;
+}
 
 // The data module's table events: defaults on insert, normalisation and derived nutrient columns
 // before post, cascading deletes, the refresh of the windows that show a table (reached through
 // datamodule/window_hooks.h) and the post-error messages.
 namespace pelmo::events {
 
-// Puts every event on its component. Runs before the components are opened, since opening a table
+// Subscribes the module's handlers to its components' events, first of all listeners; they end with
+// `subscriptions`. Runs before the components are opened, since opening a table
 // fires its scroll event.
-void installTableEvents(TDataModule2& module);
+void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 
 // Handlers that windows also run directly.
 // The current person changed: refreshes the People window and the Progress Tracker when open.

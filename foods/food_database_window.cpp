@@ -195,9 +195,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
 
     // The food table's moves and changes reach the panel, the pie and the food's name label. The
     // data module's own after-post event runs the scroll handler too.
-    DataModule2->canusda.on.afterScroll = [](db::DataSet&) {
-        if (Form3) Form3->canusdaAfterScroll();
-    };
+    foodScroll_ =
+        DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { canusdaAfterScroll(); });
     auto& source = DataModule2->canusda_DS;
     auto dataChange = [this] {
         canusda_DSDataChange();
@@ -214,7 +213,6 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
 TForm3::~TForm3() {
     if (Form3 != this) return;
     Form3 = nullptr;
-    if (DataModule2) DataModule2->canusda.on.afterScroll = nullptr;
 }
 
 // ---- Building --------------------------------------------------------------------------------------

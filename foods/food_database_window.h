@@ -3,6 +3,7 @@
 #include "foods/food_panel.h"
 #include "foods/food_query.h"
 #include "foods/recalc_widgets.h"
+#include "platform/db/subscription.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -226,4 +227,5 @@ private:
     pelmo::foods::FoodDbChoice choice_;
     std::unique_ptr<pelmo::foods::FoodPanel> panel_;
     bool refillingCategories_ = false;
+    db::Subscription foodScroll_;
 };

@@ -294,13 +294,13 @@ TEST_F(MealDayCommandsTest, AFailedListPostIsCancelledAndTheListStaysUsable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        data.ShopList.on.beforePost = {};
         data.ShopList.cancelRange();
         while (!data.ShopList.isEmpty())
             data.ShopList.remove();
         if (c.listHasTheFood) addListRow("Combined List", "apple", 2, "cup", 200.0);
         const QStringList before = listRows();
-        data.ShopList.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+        const db::Subscription failing =
+            data.ShopList.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
         dialogs.clearLog();
         EXPECT_FALSE(c.combined ? CombinedShoppingList1Click(data) : ShoppingList2Click(data));
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});

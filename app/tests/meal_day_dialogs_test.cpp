@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 using pelmo::app::addPersonDay;
 using pelmo::app::NewDayOutcome;
@@ -242,6 +243,27 @@ TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
     window.Button2->click();
     EXPECT_EQ(data.MealName.state(), db::DataSet::State::Browse);
     EXPECT_EQ(data.MealName.recordCount(), 5);
+}
+
+// Each Meal Names window adds its check to the table's own handlers and takes it away as it
+// closes, whichever closes first.
+TEST_F(MealDayDialogsTest, MealsTableWindowsClosedInEitherOrderLeaveTheTablesOwnHandlers) {
+    const size_t own = data.MealName.on.beforePost.size();
+    for (bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst ? "first closes first" : "second closes first");
+        auto first = std::make_unique<TForm17>();
+        auto second = std::make_unique<TForm17>();
+        (firstClosesFirst ? first : second).reset();
+        dialogs.clearLog();
+        data.MealName.append();
+        data.MealName.fieldByName("Meal").setValue("GOALS");
+        EXPECT_THROW(data.MealName.post(), db::Abort);
+        data.MealName.cancel();
+        EXPECT_EQ(dialogs.texts().size(), 1) << "the window still open refuses the name once";
+        first.reset();
+        second.reset();
+        EXPECT_EQ(data.MealName.on.beforePost.size(), own);
+    }
 }
 
 } // namespace

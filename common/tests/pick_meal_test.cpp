@@ -305,24 +305,18 @@ TEST_F(PickMealTest, RefusalsAddNothing) {
     }
 }
 
-// Meals' own events, broken on purpose by the tests below and put back afterwards.
+// Meals' events, broken on purpose by the tests below until the test ends.
 class BrokenMeals : public PickMealTest {
 protected:
-    void SetUp() override {
-        PickMealTest::SetUp();
-        savedBeforePost = data.Meals.on.beforePost;
-        savedAfterInsert = data.Meals.on.afterInsert;
-    }
     void TearDown() override {
-        data.Meals.on.beforePost = savedBeforePost;
-        data.Meals.on.afterInsert = savedAfterInsert;
+        broken.reset();
         PickMealTest::TearDown();
     }
-    db::DataSet::Event savedBeforePost, savedAfterInsert;
+    db::Subscription broken;
 };
 
 TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
-    data.Meals.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+    broken = data.Meals.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
     const QString food = data.canusda.fieldByName("Food").asString();
     const auto result = addToMeal(data, fromFoodDB("1 Breakfast", QTime(7, 0)));
     EXPECT_EQ(result.outcome, Outcome::Failed);
@@ -345,7 +339,8 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
 }
 
 TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
-    data.Meals.on.afterInsert = [](db::DataSet&) { throw db::Error("The index is damaged"); };
+    broken =
+        data.Meals.on.afterInsert.subscribe([](db::DataSet&) { throw db::Error("The index is damaged"); });
     EXPECT_THROW(addToMeal(data, fromFoodDB("1 Breakfast", QTime(7, 0))), db::Error);
     EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
     EXPECT_EQ(data.Meals.recordCount(), 0);

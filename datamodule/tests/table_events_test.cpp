@@ -335,7 +335,8 @@ TEST_F(TableEventsTest, MissingGramWeightWarnsAfterPostAndKeepsTheRow) {
                                     "food\rand enter its value in the "
                                     "\"Grams g\" column.";
     // The food database's panel is refreshed first, as a move onto the row would.
-    m.canusda.on.afterScroll = [&](db::DataSet&) { dialogs.information("panel"); };
+    const db::Subscription panel =
+        m.canusda.on.afterScroll.subscribe([&](db::DataSet&) { dialogs.information("panel"); });
     struct Case {
         db::DataSet* table;
         QVariant grams;
@@ -538,9 +539,9 @@ TEST_F(TableEventsTest, AFailingFoodDeleteUndoesTheCascadeAndReachesTheCaller) {
     for (int i = 0; i < 5; ++i)
         addMeal("1 Breakfast", QString("Food %1").arg(i));
     int deletes = 0;
-    m.Meals.on.beforeDelete = [&](db::DataSet&) {
+    const db::Subscription failing = m.Meals.on.beforeDelete.subscribe([&](db::DataSet&) {
         if (++deletes == 3) throw db::Error("locked");
-    };
+    });
     EXPECT_THROW(m.PersonDay.remove(), db::Error);
     EXPECT_EQ(m.Meals.recordCount(), 5) << "the day's foods show again";
     EXPECT_EQ(SuppressTotals, 0);
@@ -776,7 +777,8 @@ TEST_F(TableEventsTest, RefusedPostsCancelAndSayWhy) {
         const int before = rows(*c.table);
         dialogs.clearLog();
         qsizetype shownAtCancel = -1;
-        c.table->on.afterCancel = [&](db::DataSet&) { shownAtCancel = dialogs.texts().size(); };
+        const db::Subscription atCancel =
+            c.table->on.afterCancel.subscribe([&](db::DataSet&) { shownAtCancel = dialogs.texts().size(); });
         c.table->insert();
         c.fill();
         EXPECT_THROW(c.table->post(), db::Error);

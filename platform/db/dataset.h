@@ -2,6 +2,7 @@
 #include "error.h"
 #include "field.h"
 #include "filter.h"
+#include "subscription.h"
 #include <QFlags>
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,12 @@ class DataSet;
 
 // What observers (data sources, master links) hear about a data set.
 enum class DataEvent {
-    Opened,       // became active
-    Closed,       // became inactive
-    StateChange,  // browse / edit / insert
-    Scroll,       // another row became current
-    DataSetChange,// rows were added, removed or reordered, or many values changed: resync
-    RecordChange, // values of the current record changed (field given where known)
+    Opened,          // became active
+    Closed,          // became inactive
+    StateChange,     // browse / edit / insert
+    Scroll,          // another row became current
+    DataSetChange,   // rows were added, removed or reordered, or many values changed: resync
+    RecordChange,    // values of the current record changed (field given where known)
     ControlsEnabled, // the outermost EnableControls: resync everything
 };
 
@@ -53,16 +54,20 @@ public:
     static constexpr Bookmark NoBookmark = -1;
     using Event = std::function<void(DataSet&)>;
     using ErrorEvent = std::function<void(DataSet&, const Error&, ErrorAction&)>;
+    using EventList = EventListeners<DataSet&>;
+    using ErrorEventList = EventListeners<DataSet&, const Error&, ErrorAction&>;
 
+    // Each event runs its listeners in the order they subscribed: the data module subscribes its
+    // own first, as it is made before any window, and a window's listeners end with its handle.
     struct Events {
-        Event beforeOpen, afterOpen, beforeClose, afterClose;
-        Event beforeInsert, onNewRecord, afterInsert;
-        Event beforeEdit, afterEdit;
-        Event beforePost, afterPost;
-        Event beforeCancel, afterCancel;
-        Event beforeDelete, afterDelete;
-        Event beforeScroll, afterScroll;
-        ErrorEvent onPostError, onDeleteError;
+        EventList beforeOpen, afterOpen, beforeClose, afterClose;
+        EventList beforeInsert, onNewRecord, afterInsert;
+        EventList beforeEdit, afterEdit;
+        EventList beforePost, afterPost;
+        EventList beforeCancel, afterCancel;
+        EventList beforeDelete, afterDelete;
+        EventList beforeScroll, afterScroll;
+        ErrorEventList onPostError, onDeleteError;
     } on;
 
     explicit DataSet(QString name = {});
@@ -75,7 +80,7 @@ public:
     // Fields
     int fieldCount() const { return int(fields_.size()); }
     Field& field(int index) const { return *fields_.at(size_t(index)); }
-    Field* findField(const QString& name) const; // ignoring case
+    Field* findField(const QString& name) const;   // ignoring case
     Field& fieldByName(const QString& name) const; // throws db::Error when missing
     QVariant value(const QString& name) const { return fieldByName(name).value(); }
     void setValue(const QString& name, const QVariant& value) { fieldByName(name).setValue(value); }
@@ -188,7 +193,8 @@ protected:
     // Finds the first view row matching; the default scans the view.
     virtual int findRow(const std::vector<int>& fieldIndexes, const QVariantList& values,
                         LocateOptions options);
-    std::vector<QVariant> locateTargets(const std::vector<int>& fieldIndexes, const QVariantList& values) const;
+    std::vector<QVariant> locateTargets(const std::vector<int>& fieldIndexes,
+                                        const QVariantList& values) const;
     static bool locateMatches(const std::vector<QVariant>& row, const std::vector<int>& fieldIndexes,
                               const std::vector<QVariant>& targets, LocateOptions options);
     // Hooks
@@ -204,7 +210,7 @@ protected:
     // For subclasses
     Field& addField(const FieldDef& def);
     void clearFields();
-    void invalidateView(); // the view is rebuilt before the next cursor use
+    void invalidateView();                 // the view is rebuilt before the next cursor use
     void resync(bool keepPosition = true); // rebuilds now, keeps the current row, tells observers
     // The stored rows changed underneath (a rollback): an edit in progress is dropped without its
     // events, the view is rebuilt and the current row stays where it still exists (else the
@@ -233,12 +239,12 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     State state_ = State::Inactive;
     bool viewValid_ = false;
-    int pos_ = -1;              // 0-based view position; -1 when empty
+    int pos_ = -1; // 0-based view position; -1 when empty
     Bookmark current_ = NoBookmark;
     bool bof_ = true, eof_ = true;
     mutable bool rowLoaded_ = false;
     mutable std::vector<QVariant> row_; // current row, or the edit buffer while editing
-    std::vector<QVariant> saved_;        // the row before the edit, for Cancel
+    std::vector<QVariant> saved_;       // the row before the edit, for Cancel
     bool modified_ = false;
     Bookmark insertReturn_ = NoBookmark; // where Cancel of an insert goes back to
     // A row just posted stays current until the next move, also when it left the view

@@ -239,8 +239,10 @@ TEST_F(ResultsFrameTest, UpdateTurnsTheCaloriesIntoGramGoalsByTheSplit) {
         addWorkedExamplePerson();
         change(dm->PersonDB,
                {{"PercentProtein", c.protein}, {"PercentFat", c.fat}, {"PercentCarbs", c.carbs}});
+        db::Subscription failing;
         if (c.failPost)
-            dm->PersonDB.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+            failing = dm->PersonDB.on.beforePost.subscribe(
+                [](db::DataSet&) { throw db::Error("The disk is full"); });
         for (bool yes : c.answers)
             yes ? dialogs.answerYes() : dialogs.answerNo();
         EXPECT_EQ(updateGoalCalories(*dm, c.calories), c.stored);
@@ -332,11 +334,9 @@ TEST_F(ResultsFrameTest, AddToVitalogWritesNothingForALabelThatIsNoNumberAndGoes
 
     dialogs.clearLog();
     results.dailyMSJ = "2354.69";
-    auto before = dm->Vitalog.on.beforePost;
-    dm->Vitalog.on.beforePost = [before](db::DataSet& row) {
-        before(row);
+    const db::Subscription failing = dm->Vitalog.on.beforePost.subscribe([](db::DataSet& row) {
         if (row.value("Field_Name").toString() == "BMR MSJ") throw db::Error("The disk is full");
-    };
+    });
     dialogs.answerYes();
     EXPECT_TRUE(addResultsToVitalog(*dm, results));
     EXPECT_EQ(dialogs.texts(),

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_file.h"
 #include <QFile>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace db;
@@ -125,14 +126,15 @@ TEST(StoredDates, ReadAsNaiveValuesWithoutTimeZones) {
 }
 
 TEST_F(DbFixture, UniqueIndexFailureRunsPostErrorThenReachesCaller) {
+    Subscriptions subs;
     addDay(1, QDate(2024, 1, 1));
     auto t = days();
     QStringList log;
-    t->on.onPostError = [&](DataSet& ds, const Error& e, ErrorAction&) {
+    subs += t->on.onPostError.subscribe([&](DataSet& ds, const Error& e, ErrorAction&) {
         log << "handler";
         EXPECT_EQ(e.kind(), Error::Kind::KeyViolation);
         ds.cancel(); // the data module's handlers cancel, then let the error through
-    };
+    });
     t->append();
     t->setValue("PersonKey", 1);
     t->setValue("Day", QDate(2024, 1, 1));
@@ -147,7 +149,9 @@ TEST_F(DbFixture, UniqueIndexFailureRunsPostErrorThenReachesCaller) {
     EXPECT_EQ(t->recordCount(), 1);
 
     // An Abort action stops silently.
-    t->on.onPostError = [](DataSet&, const Error&, ErrorAction& action) { action = ErrorAction::Abort; };
+    subs.clear();
+    subs += t->on.onPostError.subscribe(
+        [](DataSet&, const Error&, ErrorAction& action) { action = ErrorAction::Abort; });
     t->append();
     t->setValue("PersonKey", 1);
     t->setValue("Day", QDate(2024, 1, 1));
@@ -179,6 +183,7 @@ TEST_F(DbFixture, RangesOnDescendingIndexWithPartialKeys) {
 }
 
 TEST_F(DbFixture, MasterLinkFollowsRowsFillsInsertsAndYieldsToRanges) {
+    Subscriptions subs;
     const int ann = addPerson("Ann"), bob = addPerson("Bob");
     addDay(ann, QDate(2024, 1, 1), "a1");
     addDay(ann, QDate(2024, 1, 2), "a2");
@@ -186,7 +191,7 @@ TEST_F(DbFixture, MasterLinkFollowsRowsFillsInsertsAndYieldsToRanges) {
     auto master = people();
     auto detail = days(master.get());
     int scrolls = 0;
-    detail->on.afterScroll = [&](DataSet&) { ++scrolls; };
+    subs += detail->on.afterScroll.subscribe([&](DataSet&) { ++scrolls; });
 
     EXPECT_EQ(master->value("Name").toString(), "Ann");
     EXPECT_EQ(column(*detail, "Note"), QStringList({"a2", "a1"}));
@@ -238,13 +243,14 @@ TEST_F(DbFixture, MasterLinkFollowsRowsFillsInsertsAndYieldsToRanges) {
 }
 
 TEST_F(DbFixture, ARowPostedOutsideTheRangeStaysCurrentUntilTheNextMove) {
+    Subscriptions subs;
     addPerson("Bob");
     auto t = people();
     t->setRange({"Bob"});
     DataSource source(t.get());
     QObject::connect(&source, &DataSource::dataChanged, [&] { t->recordCount(); }); // a grid resyncing
     QString seenAfterPost;
-    t->on.afterPost = [&](DataSet& ds) { seenAfterPost = ds.value("Name").toString(); };
+    subs += t->on.afterPost.subscribe([&](DataSet& ds) { seenAfterPost = ds.value("Name").toString(); });
     t->append();
     t->setValue("Name", "Ann");
     t->post();
@@ -355,23 +361,24 @@ TEST_F(DbFixture, DisableControlsNestsAndResyncsOnce) {
 }
 
 TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
+    Subscriptions subs;
     auto t = people();
     auto log = std::make_shared<QStringList>();
     auto rec = [log](const char* what) { return [log, what](DataSet&) { *log << what; }; };
-    t->on.beforeInsert = rec("beforeInsert");
-    t->on.onNewRecord = [log](DataSet& ds) {
+    subs += t->on.beforeInsert.subscribe(rec("beforeInsert"));
+    subs += t->on.onNewRecord.subscribe([log](DataSet& ds) {
         *log << "onNewRecord";
         ds.setValue("Name", "new");
-    };
-    t->on.afterInsert = rec("afterInsert");
-    t->on.beforePost = rec("beforePost");
-    t->on.afterScroll = rec("afterScroll");
-    t->on.afterPost = [log, this](DataSet& ds) {
+    });
+    subs += t->on.afterInsert.subscribe(rec("afterInsert"));
+    subs += t->on.beforePost.subscribe(rec("beforePost"));
+    subs += t->on.afterScroll.subscribe(rec("afterScroll"));
+    subs += t->on.afterPost.subscribe([log, this](DataSet& ds) {
         *log << "afterPost";
         // A handler posting to another table and reading this one.
         addDay(ds.value("Key").toInt(), QDate(2024, 1, 1));
         EXPECT_EQ(ds.recordCount(), 1);
-    };
+    });
     t->append();
     EXPECT_EQ(t->value("Name").toString(), "new");
     t->post();
@@ -380,7 +387,7 @@ TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
     EXPECT_EQ(days()->recordCount(), 1);
 
     // Moving while editing posts the edit first.
-    t->on = {};
+    subs.clear();
     addPerson("Zed");
     t->refresh();
     t->first();
@@ -390,6 +397,54 @@ TEST_F(DbFixture, EventsRunInOrderAndMayReenter) {
     EXPECT_EQ(t->state(), DataSet::State::Browse);
     EXPECT_TRUE(t->locate("Name", "changed"));
     EXPECT_FALSE(t->locate("Name", "Zed"));
+}
+
+TEST_F(DbFixture, ListenersRunInSubscriptionOrderAndEndWithTheirHandles) {
+    auto t = days();
+    QStringList log;
+    auto listener = [&log](const char* name) { return [&log, name](DataSet&) { log << name; }; };
+    Subscription first = t->on.beforeInsert.subscribe(listener("first"));
+    std::optional<Subscription> second = t->on.beforeInsert.subscribe(listener("second"));
+    std::optional<Subscription> third = t->on.beforeInsert.subscribe(listener("third"));
+    t->append();
+    t->cancel();
+    EXPECT_EQ(log, QStringList({"first", "second", "third"}));
+
+    // Handles dying in either order leave exactly the first listener.
+    for (bool secondFirst : {true, false}) {
+        if (!second) second = t->on.beforeInsert.subscribe(listener("second"));
+        if (!third) third = t->on.beforeInsert.subscribe(listener("third"));
+        if (secondFirst) second.reset();
+        third.reset();
+        second.reset();
+        EXPECT_EQ(t->on.beforeInsert.size(), 1u);
+    }
+    log.clear();
+    t->append();
+    t->cancel();
+    EXPECT_EQ(log, QStringList({"first"}));
+
+    // An Abort stops the listeners after it and the operation; a listener may end another's
+    // subscription while the event runs, and that one is not called.
+    Subscription aborting = t->on.beforeInsert.subscribe([](DataSet&) { throw Abort(); });
+    Subscription after = t->on.beforeInsert.subscribe(listener("after abort"));
+    log.clear();
+    EXPECT_THROW(t->append(), Abort);
+    EXPECT_EQ(log, QStringList({"first"}));
+    EXPECT_EQ(t->state(), DataSet::State::Browse);
+    aborting.reset();
+    Subscription ending;
+    Subscription ender = t->on.beforeScroll.subscribe([&](DataSet&) { ending.reset(); });
+    ending = t->on.beforeScroll.subscribe(listener("ended"));
+    log.clear();
+    t->first();
+    t->append();
+    t->cancel();
+    EXPECT_FALSE(log.contains("ended"));
+
+    // A handle may outlive its data set.
+    t.reset();
+    first.reset();
 }
 
 TEST_F(DbFixture, ColumnValuesFollowTheViewAndTheEditBuffer) {
@@ -521,13 +576,14 @@ TEST_F(DbFixture, PostingARowDeletedMeanwhileFails) {
 }
 
 TEST_F(DbFixture, CancelRestoresTheRowAndAbortStopsAnInsert) {
+    Subscriptions subs;
     addPerson("Ann");
     auto t = people();
     t->edit();
     t->setValue("Name", "Other");
     t->cancel();
     EXPECT_EQ(t->value("Name").toString(), "Ann");
-    t->on.beforeInsert = [](DataSet&) { throw Abort(); };
+    subs += t->on.beforeInsert.subscribe([](DataSet&) { throw Abort(); });
     EXPECT_THROW(t->append(), Abort);
     EXPECT_EQ(t->state(), DataSet::State::Browse);
     EXPECT_EQ(t->recordCount(), 1);

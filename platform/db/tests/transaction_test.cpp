@@ -144,7 +144,7 @@ TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryTableAndItsOpenView) {
         }
         const Snapshot stored = committedNow();
         int scrolls = 0;
-        m->on.afterScroll = [&scrolls](DataSet&) { ++scrolls; };
+        Subscription counting = m->on.afterScroll.subscribe([&scrolls](DataSet&) { ++scrolls; });
         try {
             Transaction work(connection);
             for (auto& [ds, col] : views) c.work(*ds, col);
@@ -153,7 +153,7 @@ TEST_F(TransactionTest, LeavingWithoutCommitRestoresEveryTableAndItsOpenView) {
             throw std::runtime_error("stop");
         } catch (const std::runtime_error&) {
         }
-        m->on.afterScroll = nullptr;
+        counting.reset();
         EXPECT_EQ(committedNow(), stored);
         EXPECT_EQ(scrolls, c.scrolls);
         for (size_t i = 0; i < views.size(); ++i) {
