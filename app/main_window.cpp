@@ -86,12 +86,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         pelmo::app::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::app::TotalsHost&>(*this));
 
     // From here on the table events reach this window (the totals stay idle until the show).
-    pelmo::hooks::Form1 = this;
+    hooksRegistration_.emplace(pelmo::hooks::Form1, this);
     FormCreate();
 }
 
 TForm1::~TForm1() {
-    if (pelmo::hooks::Form1 == this) pelmo::hooks::Form1 = nullptr;
+    hooksRegistration_.reset();
     if (pelmo::app::MealDayMainWindow == this) pelmo::app::MealDayMainWindow = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
@@ -396,7 +396,7 @@ void TForm1::RefreshMeals() {
     engine_->RefreshMeals();
 }
 
-void TForm1::ClearPieSeries3() {
+void TForm1::CurrentFoodHasNoMacros() {
     engine_->PieSeries3().clear();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -112,7 +113,7 @@ public:
     void EndMealGridsUpdate() override;
     bool StayExpandedWhenGrouped() const override;
     void ExpandMealGroups() override;
-    void ClearPieSeries3() override;
+    void CurrentFoodHasNoMacros() override;
     void ShowDayControls() override;
     void HideDayControls() override;
     bool Panel2Visible() const override;
@@ -303,6 +304,8 @@ private:
     QString Label1Caption() const override;
 
     std::unique_ptr<pelmo::app::TotalsEngine> engine_;
+    // Ends first, so the table events stop reaching the window before any of it goes.
+    std::optional<pelmo::hooks::Registration<pelmo::hooks::MainWindowHooks>> hooksRegistration_;
     QStringList waiting_; // commands not connected yet
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler

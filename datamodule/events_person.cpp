@@ -151,7 +151,7 @@ void MealsAfterScroll(TDataModule2& m) {
     const double macros = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat() +
                           meals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat() +
                           meals.fieldByName(QStringLiteral("Protein_g")).asFloat();
-    if (macros == 0) hooks::Form1->ClearPieSeries3();
+    if (macros == 0) hooks::Form1->CurrentFoodHasNoMacros();
     const db::Field& meal = meals.fieldByName(QStringLiteral("Meal"));
     if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(QStringLiteral("Food")))) return;
     hooks::Form1->RefreshMeals();

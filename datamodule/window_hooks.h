@@ -163,8 +163,8 @@ public:
     virtual bool StayExpandedWhenGrouped() const = 0;
     // Expands every group of the meal grid.
     virtual void ExpandMealGroups() = 0;
-    // Clears the current food's pie `PieSeries3`.
-    virtual void ClearPieSeries3() = 0;
+    // The current meal food has no protein, fat or carbohydrate: its pie `PieSeries3` shows nothing.
+    virtual void CurrentFoodHasNoMacros() = 0;
     // The day controls: the button `cxButton2` and the menu items `Meals1`, `Totals2`, `View1`,
     // `ImportExport1`, `Reports1`, `Createanewday1`, `DeleteThisDay1`, `PersonDayTable1`. Hiding also
     // hides the panel `Panel17` and the splitter `Splitter3`.
@@ -181,13 +181,30 @@ public:
     virtual TotalsGraphHooks* TotalsGraph() const = 0;
 };
 
-// The holders. Each window sets its holder when it is created (or opened) and clears it when it is
-// destroyed (or closed).
+// The holders. Each window registers itself in its holder while it exists (or is open), through a
+// Registration, so that a closed window is never called.
 inline MainWindowHooks* Form1 = nullptr;
 inline RecipeChestHooks* Form24 = nullptr;
 inline PeopleWindowHooks* PeopleWindow = nullptr;
 inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
 inline SelectRecipeHooks* Form25 = nullptr;
 inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
+
+// Holds a window in its holder for the registration's life. The holder is cleared as it ends,
+// unless another window has registered there since.
+template <typename Hooks>
+class Registration {
+public:
+    Registration(Hooks*& holder, Hooks* window) : holder_(holder), window_(window) { holder_ = window_; }
+    ~Registration() {
+        if (holder_ == window_) holder_ = nullptr;
+    }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+
+private:
+    Hooks*& holder_;
+    Hooks* window_;
+};
 
 } // namespace pelmo::hooks

@@ -308,11 +308,11 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
         pelmo::hooks::Form1->BeginMealGridsUpdate();
         mealGridsHeld_ = true;
     }
-    pelmo::hooks::PeopleWindow = this;
+    hooksRegistration_.emplace(pelmo::hooks::PeopleWindow, this);
 }
 
 TForm18::~TForm18() {
-    if (pelmo::hooks::PeopleWindow == this) pelmo::hooks::PeopleWindow = nullptr;
+    hooksRegistration_.reset();
     releaseMealGrids();
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -212,5 +213,6 @@ private:
     pelmo::hooks::PersonWindowHooks* weightPlan_ = nullptr;
     NoFrames noFrames_;
     bool mealGridsHeld_ = false;
+    std::optional<pelmo::hooks::Registration<pelmo::hooks::PeopleWindowHooks>> hooksRegistration_;
     bool closing_ = false;
 };

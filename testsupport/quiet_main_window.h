@@ -14,7 +14,7 @@ public:
     void EndMealGridsUpdate() override {}
     bool StayExpandedWhenGrouped() const override { return false; }
     void ExpandMealGroups() override {}
-    void ClearPieSeries3() override {}
+    void CurrentFoodHasNoMacros() override {}
     void ShowDayControls() override {}
     void HideDayControls() override {}
     bool Panel2Visible() const override { return false; }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 using namespace pelmo;
 using hooks::MeasurementBox;
@@ -71,7 +72,7 @@ struct FakeMainWindow : hooks::MainWindowHooks {
     void EndMealGridsUpdate() override { --gridUpdatesOpen; }
     bool StayExpandedWhenGrouped() const override { return stayExpanded; }
     void ExpandMealGroups() override { ++expands; }
-    void ClearPieSeries3() override { ++pieClears; }
+    void CurrentFoodHasNoMacros() override { ++pieClears; }
     void ShowDayControls() override { ++dayControlsShown; }
     void HideDayControls() override { ++dayControlsHidden; }
     bool Panel2Visible() const override { return panel2; }
@@ -532,6 +533,22 @@ TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
     EXPECT_EQ(SuppressTotals, 1);
     EXPECT_EQ(main.dototals, 0);
     EXPECT_EQ(rows(m.Meals), 0);
+}
+
+// A window's registration ends with it, whichever of two windows goes first; the events then find
+// the window still open or none.
+TEST_F(TableEventsTest, AWindowLeavesItsHolderAsItGoes) {
+    FakeMainWindow other;
+    hooks::Form1 = nullptr;
+    for (bool firstGoesFirst : {true, false}) {
+        auto first = std::make_unique<hooks::Registration<hooks::MainWindowHooks>>(hooks::Form1, &main);
+        auto second = std::make_unique<hooks::Registration<hooks::MainWindowHooks>>(hooks::Form1, &other);
+        (firstGoesFirst ? first : second).reset();
+        EXPECT_EQ(hooks::Form1, firstGoesFirst ? &other : nullptr);
+        first.reset();
+        second.reset();
+        EXPECT_EQ(hooks::Form1, nullptr);
+    }
 }
 
 TEST_F(TableEventsTest, AFailingFoodDeleteUndoesTheCascadeAndReachesTheCaller) {
