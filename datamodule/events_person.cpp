@@ -6,6 +6,7 @@
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "nutrition/energy.h"
+#include "schema/columns.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/help_router.h"
@@ -27,13 +28,13 @@ void PersonDBBeforePost(TDataModule2& m) {
         p.setValue(QStringLiteral("BirthDate"), QDateTime::currentDateTime().addDays(-365));
 
     // The goals' energy split; without any energy the stored percentages stay as they are.
-    const auto split = nutrition::energySplit(p.fieldByName(QStringLiteral("Protein_g")).asFloat(),
-                                              p.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat(),
-                                              p.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat());
+    const auto split = nutrition::energySplit(p.fieldByName(col::Protein_g).asFloat(),
+                                              p.fieldByName(col::Carbohydrates_g).asFloat(),
+                                              p.fieldByName(col::Fat_Total_Lipids_g).asFloat());
     if (!split) return;
-    p.setValue(QStringLiteral("PercentProtein"), split->protein);
-    p.setValue(QStringLiteral("PercentCarbs"), split->carbs);
-    p.setValue(QStringLiteral("PercentFat"), split->fat);
+    p.setValue(col::PercentProtein, split->protein);
+    p.setValue(col::PercentCarbs, split->carbs);
+    p.setValue(col::PercentFat, split->fat);
 }
 
 // Each box's caption is its column's name, followed by the unit.

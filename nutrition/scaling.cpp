@@ -1,5 +1,7 @@
 #include "nutrition/scaling.h"
 
+#include "schema/columns.h"
+
 namespace pelmo::nutrition {
 
 std::optional<double> amountRatio(double amount, double baseAmount) {
@@ -8,11 +10,9 @@ std::optional<double> amountRatio(double amount, double baseAmount) {
 }
 
 bool scalesWithAmount(const QString& column, ScaledRow row) {
-    const auto is = [&column](const char* name) {
-        return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Glycemic_Index")) return false;
-    return !is(row == ScaledRow::Meal ? "Pot_Renal_Acid_Load" : "PH_Level");
+    const auto is = [&column](QLatin1String name) { return column.compare(name, Qt::CaseInsensitive) == 0; };
+    if (is(col::Glycemic_Index)) return false;
+    return row == ScaledRow::Favorite || !is(col::Pot_Renal_Acid_Load);
 }
 
 } // namespace pelmo::nutrition

@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
 
 #include <cmath>
 #include <exception>
@@ -98,12 +99,12 @@ QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString&
     bool done;
     {
         db::ControlsGuard frozen(shop);
-        shop.setIndexName("PERSON_KEY_FOOD");
+        shop.setIndexName(idx::ShopList::PersonKeyFood);
         shop.setRange({key});
         done = writeNameToRows(shop, "Person", name);
         if (done) {
             // Rows added while the Shopping List window was closed carry the name but no key.
-            shop.setIndexName("PERSON_FOOD_AMT_UNT");
+            shop.setIndexName(idx::ShopList::PersonFoodAmountUnit);
             shop.setRange({oldName});
             std::vector<db::DataSet::Bookmark> keyless;
             for (shop.first(); !shop.eof(); shop.next())
@@ -114,7 +115,7 @@ QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString&
                     break;
                 }
         }
-        shop.setIndexName("PERSON_FOOD_AMT_UNT");
+        shop.setIndexName(idx::ShopList::PersonFoodAmountUnit);
         shop.cancelRange();
     }
     return done ? QString() : QStringLiteral("ERROR: Cannot write new name to shoplist table.");
@@ -125,10 +126,10 @@ QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& na
     bool done;
     {
         db::ControlsGuard frozen(favorites);
-        favorites.setIndexName("PERSONKEY_FOOD");
+        favorites.setIndexName(idx::Favorites::PersonKeyFood);
         favorites.setRange({key});
         done = writeNameToRows(favorites, "Person", name);
-        favorites.setIndexName("PERSONNAME_FOOD");
+        favorites.setIndexName(idx::Favorites::PersonNameFood);
         favorites.setRange({name});
     }
     return done ? QString() : QStringLiteral("ERROR: Cannot write new name to favorites table.");
@@ -227,7 +228,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
     if (adding) return true;
     if (!refusal.isEmpty()) {
         // Everything is back under the old name, so are the favorites the window shows.
-        if (dm.Favorites.indexName() == QLatin1String("PERSONNAME_FOOD"))
+        if (dm.Favorites.indexName() == idx::Favorites::PersonNameFood)
             dm.Favorites.setRange({dm.PersonDB.value("Person")});
         say(refusal);
         return false;
@@ -311,9 +312,9 @@ void deletePersonRows(TDataModule2& dm) {
                              &dm.Medications, &dm.Exercise, &dm.BloodGlucose})
         deleteRange(*table, key);
     // Ranged on the name: the lists of the person, also their rows without a person key.
-    dm.ShopList.setIndexName("PERSON_FOOD_AMT_UNT");
+    dm.ShopList.setIndexName(idx::ShopList::PersonFoodAmountUnit);
     deleteRange(dm.ShopList, name);
-    dm.Favorites.setIndexName("PERSONNAME_FOOD");
+    dm.Favorites.setIndexName(idx::Favorites::PersonNameFood);
     deleteRange(dm.Favorites, name);
     for (db::Table* table : {&dm.Pictures, &dm.Vitalog})
         deleteRange(*table, key);

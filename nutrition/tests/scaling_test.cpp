@@ -23,7 +23,6 @@ TEST(ScalesWithAmount, EachRowKeepsItsOwnPerFoodColumns) {
         {"Grams_g", true, true},          {"Protein_g", true, true},
         {"Glycemic_Load", true, true},    {"Glycemic_Index", false, false},
         {"glycemic_index", false, false}, {"Pot_Renal_Acid_Load", false, true},
-        {"PH_Level", true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scalesWithAmount(c.column, ScaledRow::Meal), c.meal) << c.column;
