@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <optional>
 
 using namespace pelmo::people;
 
@@ -180,11 +181,9 @@ TEST_F(WeightPlanOpsTest, AFailingPostShowsTheTablesMessageThenItsOwn) {
     add(dm->Weights, {{"Date", QDate(2024, 3, 1)}, {"GoalWeight", 150.0}, {"ActualWeight", 160.0}});
     add(dm->Measurements, {{"Date", QDate(2024, 3, 1)}, {"Height", 70.0}});
     // A row of the same day written meanwhile: the day's unique index refuses the new row.
+    db::Subscriptions subs;
     for (db::Table* table : {&dm->Weights, &dm->Measurements})
-        table->on.beforePost = [before = table->on.beforePost](db::DataSet& row) {
-            before(row);
-            row.setValue("Date", QDate(2024, 3, 1));
-        };
+        subs += table->on.beforePost.subscribe([](db::DataSet& row) { row.setValue("Date", QDate(2024, 3, 1)); });
     EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), EntryOutcome::Failed);
     EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 6))), EntryOutcome::Failed);
     EXPECT_EQ(dialogs.texts(),
@@ -285,11 +284,9 @@ TEST_F(PreferredMeasureTest, ARefusedRowStopsTheWalkAndTheRestFollowsOnTheNextRu
     setMeasure("Metric");
     addWeights({{2, 90.0, 90.0, "Kilograms"}, {1, 100.0, 100.0, "Kilograms"}});
     addLengths({{1, 177.8, "cm"}});
-    auto before = dm->Weights.on.beforePost;
-    dm->Weights.on.beforePost = [before](db::DataSet& row) {
-        before(row);
+    std::optional<db::Subscription> failing = dm->Weights.on.beforePost.subscribe([](db::DataSet& row) {
         if (row.value("Date").toDate() == QDate(2024, 3, 1)) throw db::Error("The disk is full");
-    };
+    });
     EXPECT_FALSE(changePreferredMeasure(*dm, true));
     EXPECT_EQ(dialogs.texts(), (QStringList{ToPounds, "ERROR Could not save the pounds change to the weight table"}));
     EXPECT_EQ(dm->PersonDB.value("Preferred_Measure").toString(), "English");
@@ -297,7 +294,7 @@ TEST_F(PreferredMeasureTest, ARefusedRowStopsTheWalkAndTheRestFollowsOnTheNextRu
     expectNear(column(dm->Measurements, "Height"), {177.8});
     EXPECT_EQ(dm->Weights.recNo(), 1);
 
-    dm->Weights.on.beforePost = before;
+    failing.reset();
     dialogs.clearLog();
     EXPECT_TRUE(changePreferredMeasure(*dm, true));
     expectNear(column(dm->Weights, "ActualWeight"), {198.0, 220.0});
@@ -307,7 +304,8 @@ TEST_F(PreferredMeasureTest, ARefusedRowStopsTheWalkAndTheRestFollowsOnTheNextRu
 TEST_F(PreferredMeasureTest, APersonThatCannotBeWrittenKeepsEverything) {
     addPerson("Ann");
     addWeights({{1, 100.0, 100.0, "Kilograms"}});
-    dm->PersonDB.on.beforePost = [](db::DataSet&) { throw db::Error("The disk is full"); };
+    const db::Subscription failing =
+        dm->PersonDB.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
     EXPECT_FALSE(changePreferredMeasure(*dm, true));
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not write to the persondb"});
     EXPECT_FALSE(dm->PersonDB.editing());

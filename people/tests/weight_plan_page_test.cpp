@@ -100,11 +100,9 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
     add(dm->Weights, {{"Date", QDate(2024, 3, 1)}, {"GoalWeight", 70.0}, {"ActualWeight", 80.0}});
     add(dm->Measurements, {{"Date", QDate(2024, 3, 1)}, {"Height", 178.0}});
     // A row of the same day written meanwhile: the day's unique index refuses the new row.
+    db::Subscriptions subs;
     for (db::Table* table : {&dm->Weights, &dm->Measurements})
-        table->on.beforePost = [before = table->on.beforePost](db::DataSet& row) {
-            before(row);
-            row.setValue("Date", QDate(2024, 3, 1));
-        };
+        subs += table->on.beforePost.subscribe([](db::DataSet& row) { row.setValue("Date", QDate(2024, 3, 1)); });
     std::unique_ptr<TForm18> form = openWindow();
     auto* actual = child<NullableSpinBox>(*form, "cxSpinEdit16");
     EXPECT_EQ(actual->value(), 80) << "the newest weight fills the boxes";
