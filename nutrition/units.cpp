@@ -13,7 +13,9 @@ bool oneOf(const QString& prefix, std::initializer_list<const char*> prefixes) {
     return false;
 }
 
-// The factors are the ones the program has always shown, rounding and all.
+// The factors are the ones the program has always shown, rounding and all, except litres to
+// quarts: 1.056688 is the U.S. liquid quart every other row uses (dividing by 1.101221 gave dry
+// quarts, so 1 litre showed 0.91 quart while 1000 ml showed 1.06).
 const UnitClass UnitClasses[] = {
     {{"oz", "ou"}, {}, {{{"gram", GramsPerOunce}, {"kg", GramsPerOunce, 1000}, {"oz"}, {"lb", 1, 16}}}},
     {{},
@@ -98,7 +100,7 @@ const UnitClass UnitClasses[] = {
        {"fl oz", 33.814},
        {"cup", 4.22675},
        {"pint", 2.11337},
-       {"quart", 1, 1.101221}}}},
+       {"quart", 1.056688}}}},
     {{"lb"}, {"pou"}, {{{"gram", GramsPerPound}, {"kg", GramsPerPound, 1000}, {"oz", 16}, {"lb"}}}},
     {{"kg"}, {"kil"}, {{{"gram", 1000}, {"kg"}, {"oz", 35.2739}, {"lb", 2.2046}}}},
 };
@@ -123,6 +125,12 @@ const UnitClass* unitClassOf(const QString& unit) {
     for (const UnitClass& c : UnitClasses)
         if (u.twoIs(c.two) || u.threeIs(c.three)) return &c;
     return nullptr;
+}
+
+const std::array<Measure, 8>* volumeMeasures(const QString& unit) {
+    const UnitClass* c = unitClassOf(unit);
+    if (!c || qstrcmp(c->measures[0].unit, "ml") != 0) return nullptr;
+    return &c->measures;
 }
 
 bool isStandardUnit(const QString& unit) {

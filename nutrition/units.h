@@ -46,6 +46,10 @@ struct UnitClass {
 // The class of a unit; nullptr for a unit of no class (a slice, or one with leading blanks).
 const UnitClass* unitClassOf(const QString& unit);
 
+// The eight measures of a volume unit (ml, liter, tsp, tbsp, fl oz, cup, pint, quart); nullptr for
+// a weight unit or a unit of no class.
+const std::array<Measure, 8>* volumeMeasures(const QString& unit);
+
 // Whether the measure converter knows the unit as a weight or a volume: it has a class.
 bool isStandardUnit(const QString& unit);
 

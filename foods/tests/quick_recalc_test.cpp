@@ -29,9 +29,9 @@ TEST(QuickRecalcMeasures, EachUnitClassShowsItsOwnMeasures) {
         {"Cups", 0.5, "118.29|ml, 0.12|liter, 24|tsp, 8|tbsp, 4|fl oz, 0.5|cup, 0.25|pint, 0.13|quart"},
         {"cp", 1, "236.59|ml, 0.24|liter, 48|tsp, 16|tbsp, 8|fl oz, 1|cup, 0.5|pint, 0.25|quart"},
         {"liter", 1,
-         "1000|ml, 1|liter, 202.88|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 0.91|quart"},
+         "1000|ml, 1|liter, 202.88|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 1.06|quart"},
         {"l bottle", 1,
-         "1000|ml, 1|liter, 202.88|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 0.91|quart"},
+         "1000|ml, 1|liter, 202.88|tsp, 67.63|tbsp, 33.81|fl oz, 4.23|cup, 2.11|pint, 1.06|quart"},
         {"ml", 500,
          "500|ml, 0.5|liter, 101.44|tsp, 33.81|tbsp, 16.91|fl oz, 2.11|cup, 1.06|pint, 0.53|quart"},
         {"fl oz", 8, "236.59|ml, 0.24|liter, 48|tsp, 16|tbsp, 8|fl oz, 1|cup, 0.5|pint, 0.25|quart"},
@@ -59,7 +59,7 @@ TEST(QuickRecalcMeasures, EachUnitClassShowsItsOwnMeasures) {
          "1000|quart"},
         {"liter", 1000,
          "1000000|ml, 1000|liter, 202884.1|tsp, 67628|tbsp, 33814|fl oz, 4226.75|cup, 2113.37|pint, "
-         "908.08|quart"},
+         "1056.69|quart"},
         {"kg", 1000, "1000000|gram, 1000|kg, 35273.9|oz, 2204.6|lb, |, |, |, |"},
         // Weights: grams and kilograms, then ounces and pounds; the other U.S. rows stay empty.
         {"oz", 16, "453.59|gram, 0.45|kg, 16|oz, 1|lb, |, |, |, |"},
