@@ -1,6 +1,7 @@
 #include "foods/food_database_startup.h"
 #include "common/main_window_host.h"
 #include "common/style_sheet_editor.h"
+#include "foods/convert_measures_dialog.h"
 #include "foods/food_database_window.h"
 #include <QAction>
 
@@ -14,6 +15,10 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& ma
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
+    // Convert Measures is made after this window; it is looked up when the command runs.
+    services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
+        if (Form29) Form29->convert(source, amount, unit);
+    };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TForm3::closed, mainWindow.hostWidget(),

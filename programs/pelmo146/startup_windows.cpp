@@ -1,7 +1,10 @@
 #include "programs/pelmo146/startup_windows.h"
 
 #include "app/main_window.h"
+#include "app/meal_day_commands.h"
 #include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "foods/convert_measures_dialog.h"
 #include "foods/food_database_startup.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
@@ -15,6 +18,15 @@ std::vector<app::StartupWindow> pelmo146Windows() {
     // Recipe (Form25). Each is added here by the code that builds it.
     return {
         {"Form3", [](TForm1& main) { return foods::createFoodDatabaseWindow(main); }},
+        {"Form29",
+         [](TForm1& main) {
+             auto convert = std::make_unique<TForm29>(*DataModule2, &main);
+             app::connectConvertMeasure(main, [](const QString& source, const QString& amount,
+                                                 const QString& unit) {
+                 if (Form29) Form29->convert(source, amount, unit);
+             });
+             return convert;
+         }},
         {"Form14",
          [](TForm1& main) {
              auto pick = std::make_unique<TForm14>(&main);

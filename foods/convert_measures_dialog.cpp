@@ -1,0 +1,207 @@
+#include "foods/convert_measures_dialog.h"
+
+#include "datamodule/datamodule.h"
+#include "foods/food_panel.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/grid/field_link.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TForm29* Form29 = nullptr;
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+constexpr size_t GramsMeasure = 8; // RadioButton3, the first weight
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TForm29::TForm29(TDataModule2& data, QWidget* parent)
+    : QDialog(parent), data_(data), measures_(pelmo::foods::blankConvertMeasures()) {
+    setObjectName(QStringLiteral("Form29"));
+    Form29 = this;
+    setWindowTitle(QStringLiteral("Convert Measures"));
+
+    DBText1 = new QLabel(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    DBText1->setWordWrap(true);
+
+    auto* current = new QGroupBox(QStringLiteral("Current Measure"), this);
+    Edit1 = readOnlyEdit(current, "Edit1");
+    Edit2 = readOnlyEdit(current, "Edit2");
+    Label9 = new QLabel(current);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    auto* currentLayout = new QGridLayout(current);
+    currentLayout->addWidget(new QLabel(QStringLiteral("Amount"), current), 0, 0);
+    currentLayout->addWidget(new QLabel(QStringLiteral("Unit"), current), 0, 1);
+    currentLayout->addWidget(new QLabel(QStringLiteral("Grams"), current), 0, 2);
+    currentLayout->addWidget(Edit1, 1, 0);
+    currentLayout->addWidget(Edit2, 1, 1);
+    currentLayout->addWidget(Label9, 1, 2);
+
+    auto* pick = new QGroupBox(QStringLiteral("Pick a new measure to convert to here"), this);
+    auto* group = new QButtonGroup(this);
+    for (size_t i = 0; i < measures_.size(); ++i) {
+        radios_[i] = new QRadioButton(QLatin1String(measures_[i].designCaption), pick);
+        radios_[i]->setObjectName(QLatin1String(measures_[i].button));
+        group->addButton(radios_[i]);
+        connect(radios_[i], &QRadioButton::clicked, this, [this, i] { choose(i); });
+    }
+    // Canadian measures on the left, American on the right; volumes above weights.
+    auto* pickLayout = new QGridLayout(pick);
+    pickLayout->addWidget(heading(QStringLiteral("Canadian Measures"), pick), 0, 0);
+    pickLayout->addWidget(heading(QStringLiteral("American Measures"), pick), 0, 1);
+    pickLayout->addWidget(heading(QStringLiteral("Volume"), pick), 1, 0, 1, 2);
+    for (int i = 0; i < 2; ++i)
+        pickLayout->addWidget(radios_[size_t(i)], 2 + i, 0);
+    for (int i = 0; i < 6; ++i)
+        pickLayout->addWidget(radios_[size_t(2 + i)], 2 + i, 1);
+    pickLayout->addWidget(heading(QStringLiteral("Weight"), pick), 8, 0, 1, 2);
+    for (int i = 0; i < 2; ++i) {
+        pickLayout->addWidget(radios_[GramsMeasure + size_t(i)], 9 + i, 0);
+        pickLayout->addWidget(radios_[GramsMeasure + 2 + size_t(i)], 9 + i, 1);
+    }
+
+    Edit3 = readOnlyEdit(this, "Edit3");
+    Edit4 = readOnlyEdit(this, "Edit4");
+    cxButton2 = pelmo::ui::newButton(this, "cxButton2", "&Update");
+    cxButton1 = pelmo::ui::newButton(this, "cxButton1", "&Cancel");
+    cxButton9 = pelmo::ui::newButton(this, "cxButton9", "&Help");
+
+    auto* chosen = new QHBoxLayout;
+    chosen->addWidget(Edit3);
+    chosen->addWidget(Edit4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton9);
+    buttons->addStretch();
+    buttons->addWidget(cxButton2);
+    buttons->addWidget(cxButton1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Selected Food Item:"), this));
+    layout->addWidget(DBText1);
+    layout->addWidget(current);
+    layout->addWidget(pick);
+    layout->addWidget(new QLabel(QStringLiteral("Selected Amount and Unit:"), this));
+    layout->addLayout(chosen);
+    layout->addLayout(buttons);
+
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton1Click));
+    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton9Click));
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146convert.ini")));
+}
+
+TForm29::~TForm29() {
+    if (Form29 == this) Form29 = nullptr;
+}
+
+void TForm29::convert(const QString& source, const QString& amount, const QString& unit) {
+    if (FormShow(source, amount, unit)) pelmo::ui::execAbove(*this, parentWidget());
+}
+
+bool TForm29::FormShow(const QString& source, const QString& amount, const QString& unit) {
+    ConvertSource = source;
+    Edit1->setText(amount);
+    Edit2->setText(unit);
+    radios_[GramsMeasure]->setFocus();
+
+    source_ = pelmo::foods::convertSource(data_, source);
+    delete foodLink_;
+    foodLink_ = nullptr;
+    DBText1->clear();
+    if (source_) foodLink_ = pelmo::people::FieldLink::bind(DBText1, source_->dataSource, QStringLiteral("Food"));
+    const double grams = source_ ? pelmo::foods::sourceGrams(*source_) : 0.0;
+    Label9->setText(pelmo::ui::Formats::number(grams, QStringLiteral("#.000")));
+
+    if (source_ && !source_->pendingEditQuestion.isEmpty() && source_->table->editing() &&
+        Dialogs::instance().yesNo(source_->pendingEditQuestion)) {
+        try {
+            source_->table->post();
+            Dialogs::instance().information(
+                QStringLiteral("Changes have been saved. You must now open this window again."));
+        } catch (const db::Error& e) {
+            if (source_->table->editing()) source_->table->cancel();
+            Dialogs::instance().error(QStringLiteral("Your changes could not be saved and have been "
+                                                     "cancelled.\r") +
+                                      e.message());
+        }
+        return false;
+    }
+
+    Edit3->clear();
+    Edit4->clear();
+    if (!pelmo::foods::convertibleAmount(Edit1->text())) {
+        Dialogs::instance().information(pelmo::foods::AmountNotAboveZeroMessage);
+        return false;
+    }
+
+    // The weights come from the gram weight as shown.
+    measures_ = pelmo::foods::convertMeasures(Edit1->text(), Edit2->text(),
+                                              pelmo::foods::readAmount(Label9->text()));
+    QButtonGroup* group = radios_[0]->group();
+    group->setExclusive(false);
+    for (size_t i = 0; i < measures_.size(); ++i) {
+        radios_[i]->setChecked(false);
+        radios_[i]->setVisible(measures_[i].visible);
+        if (measures_[i].visible) radios_[i]->setText(measures_[i].caption());
+    }
+    group->setExclusive(true);
+    return true;
+}
+
+void TForm29::choose(size_t measure) {
+    Edit3->setText(measures_[measure].amountText());
+    Edit4->setText(QLatin1String(measures_[measure].unit));
+}
+
+void TForm29::cxButton2Click() {
+    if (const auto refusal = pelmo::foods::updateRefusal(Edit3->text(), Edit4->text())) {
+        Dialogs::instance().information(*refusal);
+        return;
+    }
+    if (source_) pelmo::foods::writeConvertedMeasure(*source_, Edit3->text(), Edit4->text());
+    close();
+}
+
+void TForm29::cxButton1Click() {
+    close();
+}
+
+void TForm29::cxButton9Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("ConvertingUnitsofMeasure"));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// TForm29 "Convert Measures": re-expresses the amount of the current row of the window that opens it
+// in another unit (volumes from its amount, weights from its gram weight) and writes the chosen
+// amount and unit back; the nutrients and the gram weight stay.
+#include "foods/measure_converter.h"
+
+#include <QDialog>
+#include <array>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDataModule2;
+
+namespace pelmo::people {
+class FieldLink;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TForm29 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm29(TDataModule2& data, QWidget* parent = nullptr);
+    ~TForm29() override;
+
+    // Shows the dialog modally for `source`'s current row ("main", "fooddb", "favorites", "recipe",
+    // "shoplist") with the amount and unit to convert.
+    void convert(const QString& source, const QString& amount, const QString& unit);
+    // The showing's checks and the measures offered; false when the dialog closes at once.
+    bool FormShow(const QString& source, const QString& amount, const QString& unit);
+
+    void cxButton2Click(); // "&Update"
+    void cxButton1Click(); // "&Cancel"
+    void cxButton9Click(); // "&Help"
+
+    // The caller's name of the row converted.
+    const QString& convertSource() const { return ConvertSource; }
+
+private:
+    void choose(size_t measure);
+
+    TDataModule2& data_;
+    QString ConvertSource;
+    std::optional<pelmo::foods::ConvertSource> source_;
+    pelmo::foods::ConvertMeasures measures_;
+
+    QLabel* DBText1;
+    pelmo::people::FieldLink* foodLink_ = nullptr;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLabel* Label9;
+    std::array<QRadioButton*, 12> radios_{};
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QPushButton* cxButton2;
+    QPushButton* cxButton1;
+    QPushButton* cxButton9;
+    pelmo::ui::WindowState* FormStorage1;
+};
+
+// The one Convert Measures dialog, made at start-up; nullptr before and after.
+extern TForm29* Form29;

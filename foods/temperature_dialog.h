@@ -1,0 +1,41 @@
+#pragma once
+// TForm4temp "Temperature Conversion": a whole-degree cooking temperature in Celsius or Fahrenheit
+// shown on the other scale. It reads and writes no table.
+#include <QDialog>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::foods {
+// The result box for the spin edit's text on the chosen scale ("0.##" and the other scale's name);
+// none for the texts that leave the box as it is (empty, " ", "-").
+std::optional<QString> convertedTemperature(const QString& degrees, bool fromFahrenheit);
+} // namespace pelmo::foods
+
+class TForm4temp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm4temp(QWidget* parent = nullptr);
+
+    void FormShow();
+    void ComboBox1Change();
+    void SpinEdit1Change();
+    void Button1Click(); // "&Close"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QSpinBox* SpinEdit1;
+    QComboBox* ComboBox1;
+    QLineEdit* Edit2;
+    QPushButton* Button1;
+    pelmo::ui::WindowState* FormPlacement1;
+};
