@@ -424,6 +424,11 @@ void MemTable::loadRows(QByteArrayView image, const ImageMapping& mapping, qint6
     const std::vector<ImageColumn>& columns = reader.columns();
     result.columns = int(columns.size());
     result.matchedColumns = mapping.matchedColumns;
+    std::vector<bool> filled(size_t(fieldCount()), false);
+    for (const int target : mapping.target)
+        if (target > 0) filled[size_t(target)] = true;
+    for (int i = 1; i < fieldCount(); ++i)
+        if (filled[size_t(i)]) result.filledFields << field(i).name();
 
     rows_.reserve(size_t(rowCount));
     order_.reserve(size_t(rowCount));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ImageColumn;
 struct ImageLoadResult {
     int columns = 0;        // column descriptors in the image
     int matchedColumns = 0; // columns of the table that the image fills (0: nothing of ours)
+    QStringList filledFields; // their names, as the table spells them, in the table's order
     int rows = 0;           // rows appended
     bool complete = true;   // false when the image stopped at a cut or a damaged count
 };

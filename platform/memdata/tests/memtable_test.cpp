@@ -177,6 +177,7 @@ TEST(MemTableImage, UnknownColumnBetweenKnownOnesIsSkipped) {
     const ImageLoadResult result = table.loadImage(image);
     EXPECT_EQ(result.columns, 3);
     EXPECT_EQ(result.matchedColumns, 2);
+    EXPECT_EQ(result.filledFields, (QStringList{"b", "a"}));
     expectRows(rowsOf(table), {{QDate(1899, 12, 30), {}, 1}, {QDate(1, 1, 1), {}, 2}, {{}, {}, 3}});
 }
 
@@ -185,6 +186,7 @@ TEST(MemTableImage, ImageOfOtherColumnsIsDetectable) {
     table.setFieldDefs({def("Food", FieldType::String, 30)});
     const ImageLoadResult result = table.loadImage(test::keyExample());
     EXPECT_EQ(result.matchedColumns, 0);
+    EXPECT_TRUE(result.filledFields.isEmpty());
     EXPECT_EQ(result.rows, 1); // appended, entirely null, as the format's reader does
     EXPECT_FALSE(table.field(1).value().isValid());
 
