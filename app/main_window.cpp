@@ -36,6 +36,7 @@
 
 TForm1* Form1 = nullptr;
 int CopyBufferFull = 0;
+QString CopyBufferKind;
 int SaveTotalsLayout = 1;
 int SaveMealsLayout = 1;
 int ResetCustomizationsAtExit = 0;

@@ -321,7 +321,8 @@ private:
 extern TForm1* Form1;
 
 // Flags of the main window that other windows set or read.
-extern int CopyBufferFull;            // 1 while the meal copy buffer holds rows; cleared at show
+extern int CopyBufferFull;            // 1 once a meal copy has run; cleared at show
+extern QString CopyBufferKind;        // "food": a paste takes the buffer's first row; "day": every row
 extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit
 extern int SaveMealsLayout;           // the same for the meal grid
 extern int ResetCustomizationsAtExit; // 1: the settings files are deleted at exit

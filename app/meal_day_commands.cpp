@@ -1,7 +1,9 @@
 #include "app/meal_day_commands.h"
 
 #include "app/add_person_day.h"
+#include "app/day_file.h"
 #include "app/main_window.h"
+#include "app/meal_copy_buffer.h"
 #include "app/meal_frames.h"
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
@@ -317,6 +319,17 @@ void connectMealDayCommands(TForm1& window) {
                           [w, meals] { SelectAll2Click(w->MultiSelectMode2, meals()); });
     window.connectCommand(QStringLiteral("DeleteSelected1"),
                           [data, meals] { DeleteSelected1Click(data(), meals()); });
+    window.connectCommand(QStringLiteral("CopyWholeDay2"), [data] { CopyWholeDay2Click(data()); });
+    window.connectCommand(QStringLiteral("CopyCurrentMeal2"),
+                          [data, meals] { CopyCurrentMeal2Click(data(), &meals()); });
+    window.connectCommand(QStringLiteral("CopyThisFood2"), [data] { CopyThisFood2Click(data()); });
+    window.connectCommand(QStringLiteral("CopySelectedRows2"),
+                          [data, meals] { CopySelectedRows2Click(data(), meals()); });
+    window.connectCommand(QStringLiteral("PasteFoodMealorDay1"), [data] { PasteFoodMealorDay1Click(data()); });
+    window.connectCommand(QStringLiteral("ImportExport1"), [w] {
+        w->CheckMealsState();
+        ShowImportExport(w);
+    });
     window.connectCommand(QStringLiteral("Favorites1"), [data] { Favorites1Click(data()); });
     window.connectCommand(QStringLiteral("ShoppingList2"), [data] { ShoppingList2Click(data()); });
     window.connectCommand(QStringLiteral("CombinedShoppingList1"),

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_EQ(find<grid::GridView>("TotalsView")->column("meal").caption, "TOTALS:");
 
     // Commands of windows built elsewhere wait; this window's own run.
-    for (const char* name : {"PersonDatabase1", "ChangeAmountofFood1", "ImportExport1"})
+    for (const char* name : {"PersonDatabase1", "ChangeAmountofFood1", "ScaleaMeal1"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* name : {"Exit1", "ShowHints1", "WebLinks1", "WWWLinks1", "Help2", "ShowPies1", "AMPM1",
                              "MealListbyDay1", "ReportingModule1", "Createanewday1", "SavetoExcelHTMLXML1", "ShowGraph2"})

@@ -370,7 +370,8 @@ TEST_F(MealDayWindowTest, OnlyTheCommandsOfWindowsStillToComeWait) {
     for (const char* name :
          {"Createanewday1", "PersonDayTable1", "MealNames1", "DeleteThisDay1", "DeleteThisDay2", "SelectAll2",
           "Favorites1", "ShoppingList2", "CombinedShoppingList1", "SavetoExcelHTMLXML1",
-          "SavetoExcelXMLHTML1", "PackingtheDatabase1", "StyleEditor1", "StyleEditor2"})
+          "SavetoExcelXMLHTML1", "PackingtheDatabase1", "StyleEditor1", "StyleEditor2", "CopyWholeDay2",
+          "CopyCurrentMeal2", "CopyThisFood2", "CopySelectedRows2", "PasteFoodMealorDay1"})
         EXPECT_FALSE(window->disabledCommands().contains(name)) << name;
     EXPECT_TRUE(window->findChild<QWidget*>("cxButton1")->isEnabled()) << "\"&New Day\" follows its command";
 
@@ -460,6 +461,54 @@ TEST_F(MealDayWindowTest, SelectAllAndDeleteSelectedLeaveTheTotalsOfWhatIsLeft) 
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There is nothing selected."));
     EXPECT_EQ(data().Meals.recordCount(), 1);
+}
+
+// The pop-up offers the paste once something has been copied.
+TEST_F(MealDayWindowTest, PasteIsOfferedOnceACopyHasRun) {
+    item("Totals1")->trigger();
+    window->PopupMealsPopup();
+    EXPECT_FALSE(item("PasteFoodMealorDay1")->isEnabled());
+
+    item("CopyWholeDay2")->trigger();
+    window->PopupMealsPopup();
+    ASSERT_TRUE(item("PasteFoodMealorDay1")->isEnabled());
+    item("PasteFoodMealorDay1")->trigger();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(data().Meals.recordCount(), 6);
+    EXPECT_EQ(meals->model()->rowCount(), 6);
+    ASSERT_TRUE(data().dxTotals.locate("meal", "DAY TOTALS"));
+    EXPECT_EQ(data().dxTotals.fieldByName("Protein_g").asFloat(), 60.0) << "the totals of the doubled day";
+}
+
+// "&Import/Export" settles a pending edit, then its dialog saves the day and loads it back.
+TEST_F(MealDayWindowTest, ImportExportSavesTheDayAndLoadsItBack) {
+    const auto press = [](const char* button) {
+        QTimer::singleShot(0, [button] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            EXPECT_EQ(modal->windowTitle(), "Import/Export Filing Functions");
+            if (auto* b = modal->findChild<QPushButton*>(button)) b->click();
+            if (modal->isVisible()) modal->close(); // a failed command leaves it open
+        });
+    };
+    data().Meals.edit();
+    data().Meals.setValue("Amount", 3.0);
+    dialogs.answerYes();
+    const QString path = folder.filePath("MealDays/day.bin");
+    dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
+    press("cxButton1");
+    item("ImportExport1")->trigger();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().last(), "File has been saved to " + path);
+    EXPECT_FALSE(data().Meals.editing());
+
+    dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
+    press("cxButton4");
+    item("ImportExport1")->trigger();
+    EXPECT_EQ(dialogs.texts().last(), "Loading the file " + path + " is now complete");
+    EXPECT_EQ(data().Meals.recordCount(), 6);
+    EXPECT_EQ(meals->model()->rowCount(), 6);
 }
 
 TEST_F(MealDayWindowTest, DeletingTheLastDayHidesTheDay) {

@@ -1,0 +1,56 @@
+#pragma once
+// The meal copy buffer: foods of the current day copied into the data module's dxMemCopy and pasted
+// into any day of any person. The buffer keeps its rows for the whole run; CopyBufferKind says
+// whether a paste takes its first row ("food") or every row ("day"), CopyBufferFull whether any copy
+// has run. Each command is a function over the data module (and the meal grid where it needs one),
+// so tests run it without the window.
+#include <QString>
+#include <functional>
+
+class TDataModule2;
+
+namespace db {
+class DataSet;
+}
+namespace grid {
+class GridView;
+}
+
+namespace pelmo::app {
+
+// "Copy Whole Day": every food of the current day; kind "day".
+void CopyWholeDay2Click(TDataModule2& data);
+// "Copy Current Meal": the foods of the current food's meal; kind "day". `mealsView` (may be null)
+// is held in update mode while the day is walked.
+void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView);
+// "Copy This Food": the current food and every food equal to it (meal, time of day to the second,
+// food, amount, unit); kind "food", so a paste takes one of them.
+void CopyThisFood2Click(TDataModule2& data);
+// "Copy Selected Rows": the meal grid's selected foods in the order they were selected; kind "day".
+// Without a selection it explains and leaves the buffer as it was. Meals stays on the last food
+// copied. False when nothing was selected or a row could not be buffered.
+bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView);
+
+// "Paste Food, Meal or Day": the buffer's first row (kind "food") or every row (kind "day") added to
+// the current day as new rows of that day's person, with their meal, time of day, food, amount, unit
+// and nutrients. With nothing copied yet, or without a current day, it explains and stops. The
+// totals engine, both grids and the controls of dxTotals and Meals are held while it runs; then,
+// also after a failed row (which ends the paste; rows pasted before stay), the totals and the meal
+// chart are rebuilt once. Returns the rows pasted.
+int PasteFoodMealorDay1Click(TDataModule2& data);
+
+// Why a command that adds foods to the current day cannot run; empty when there is a day.
+QString noDayRefusal(TDataModule2& data);
+
+// Runs `work` as a bulk change of the current day's foods: the totals engine idle, the busy pointer,
+// both grids of the main window in update mode and the controls of dxTotals and Meals disabled,
+// all released in reverse; then, also after an error (which reaches the caller afterwards), the
+// totals and the meal chart are rebuilt once.
+void changeDayFoods(TDataModule2& data, const std::function<void()>& work);
+
+// Fills the row `data.Meals` is inserting from the source's current row: every non-null column of
+// the same name except the row's own key and its day (Key_Autoinc, PerDayKey, Day, Person, RecId),
+// which come from the current day.
+void fillMealRowFrom(TDataModule2& data, const db::DataSet& source);
+
+} // namespace pelmo::app
