@@ -127,16 +127,12 @@ bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
     QString failed;
     bool loaded = false;
     changeDayFoods(data, [&] {
-        db::Table& meals = data.Meals;
         db::Transaction load(data.AdsConnection1);
         const db::ControlsGuard still(dxMemFile);
         for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
             try {
-                meals.append();
-                fillMealRowFrom(data, dxMemFile);
-                meals.post();
+                addMealRowFrom(data, dxMemFile);
             } catch (const std::exception&) {
-                if (meals.editing()) meals.cancel();
                 failed = QStringLiteral("Could not load ") + dxMemFile.fieldByName(col::Food).asString();
                 return;
             }

@@ -87,14 +87,33 @@ std::optional<QTime> timeOfDay(const db::Field& time) {
     return QTime(t.hour(), t.minute(), t.second());
 }
 
-void pasteRow(TDataModule2& data, const db::DataSet& buffer) {
+// A new row of the current day: its own key (the table numbers it), the day's person and date;
+// everything else as the source has it.
+void fillMealRowFrom(TDataModule2& data, const db::DataSet& source) {
     db::Table& meals = data.Meals;
+    const QLatin1String ownColumns[] = {col::Key_Autoinc, col::PerDayKey, col::Day, col::Person};
+    const auto isOwn = [&ownColumns](const QString& name) {
+        for (const QLatin1String own : ownColumns)
+            if (name.compare(own, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const db::Field& from = source.field(i);
+        if (from.isNull() || isOwn(from.name()) ||
+            from.name().compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0)
+            continue;
+        if (db::Field* to = meals.findField(from.name())) to->setValue(from.value());
+    }
+    const db::Table& day = data.PersonDay;
+    meals.setValue(col::Person, day.value(col::Person));
+    meals.setValue(col::Day, day.value(col::Day));
+    meals.setValue(col::PerDayKey, day.value(col::AutoIncKey));
+}
+
+void pasteRow(TDataModule2& data, const db::DataSet& buffer) {
     try {
-        meals.append();
-        fillMealRowFrom(data, buffer);
-        meals.post();
+        addMealRowFrom(data, buffer);
     } catch (const std::exception&) {
-        if (meals.editing()) meals.cancel();
         Dialogs::instance().error(QStringLiteral("ERROR Could not paste the food record. "));
         throw db::Abort();
     }
@@ -127,26 +146,16 @@ void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
     if (failure) std::rethrow_exception(failure);
 }
 
-void fillMealRowFrom(TDataModule2& data, const db::DataSet& source) {
+void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {
     db::Table& meals = data.Meals;
-    // A new row of the current day: its own key (the table numbers it), the day's person and date.
-    const QLatin1String ownColumns[] = {col::Key_Autoinc, col::PerDayKey, col::Day, col::Person};
-    const auto isOwn = [&ownColumns](const QString& name) {
-        for (const QLatin1String own : ownColumns)
-            if (name.compare(own, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    for (int i = 0; i < source.fieldCount(); ++i) {
-        const db::Field& from = source.field(i);
-        if (from.isNull() || isOwn(from.name()) ||
-            from.name().compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0)
-            continue;
-        if (db::Field* to = meals.findField(from.name())) to->setValue(from.value());
+    meals.append();
+    try {
+        fillMealRowFrom(data, source);
+        meals.post();
+    } catch (...) {
+        if (meals.editing()) meals.cancel();
+        throw;
     }
-    const db::Table& day = data.PersonDay;
-    meals.setValue(col::Person, day.value(col::Person));
-    meals.setValue(col::Day, day.value(col::Day));
-    meals.setValue(col::PerDayKey, day.value(col::AutoIncKey));
 }
 
 // ---- Copies ----
@@ -162,9 +171,10 @@ void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView) {
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
     const QVariant meal = meals.isEmpty() ? QVariant() : meals.value(col::Meal);
-    const db::BookmarkGuard back(meals);
+    // Back on its row before the controls and the grid come back.
     const GridUpdate frozen(mealsView);
     const db::ControlsGuard still(meals);
+    const db::BookmarkGuard back(meals);
     meals.first();
     bufferTheDay(data);
     const int mealField = data.dxMemCopy.fieldByName(col::Meal).index();

@@ -48,9 +48,10 @@ QString noDayRefusal(TDataModule2& data);
 // totals and the meal chart are rebuilt once.
 void changeDayFoods(TDataModule2& data, const std::function<void()>& work);
 
-// Fills the row `data.Meals` is inserting from the source's current row: every non-null column of
-// the same name except the row's own key and its day (Key_Autoinc, PerDayKey, Day, Person, RecId),
-// which come from the current day.
-void fillMealRowFrom(TDataModule2& data, const db::DataSet& source);
+// Adds a food to the current day from the source's current row and posts it: every non-null column
+// of the same name except the row's own key and its day (Key_Autoinc, PerDayKey, Day, Person, RecId),
+// which come from the current day. A row that cannot be posted is cancelled and the error reaches
+// the caller.
+void addMealRowFrom(TDataModule2& data, const db::DataSet& source);
 
 } // namespace pelmo::app
