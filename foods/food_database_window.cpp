@@ -813,13 +813,8 @@ db::Filter TForm3::withFieldNames(const db::Filter& filter) const {
 
 void TForm3::cxComboBox1PropertiesInitPopup() {
     QStringList items;
-    db::Query& groups = DataModule2->FGroup_Lookup;
     try {
-        db::ControlsGuard controls(groups);
-        groups.close();
-        groups.open();
-        for (groups.first(); !groups.eof(); groups.next())
-            items << groups.fieldByName(QStringLiteral("Food_Group")).asString();
+        items = pelmo::foods::readFoodGroups(DataModule2->FGroup_Lookup);
     } catch (const db::Error&) {
         // The list still offers every food.
     }

@@ -47,6 +47,30 @@ SqlLine filterLine(const db::Filter& filter, bool active) {
     return line;
 }
 
+SqlLine nameSearchLine(const QString& text, const QString& category) {
+    QString pattern = text.trimmed();
+    pattern.replace(u'\\', QStringLiteral("\\\\"));
+    pattern.replace(u'%', QStringLiteral("\\%"));
+    pattern.replace(u'_', QStringLiteral("\\_"));
+    SqlLine line{QStringLiteral("where food like :pattern escape '\\'"),
+                 {{QStringLiteral("pattern"), u'%' + pattern + u'%'}}};
+    if (category != QLatin1String(AllCategories)) {
+        line.text += QStringLiteral(" and Food_Group = :fgroup");
+        line.params.emplace_back(QStringLiteral("fgroup"), category);
+    }
+    return line;
+}
+
+QStringList readFoodGroups(db::Query& lookup) {
+    QStringList groups;
+    db::ControlsGuard controls(lookup);
+    lookup.close();
+    lookup.open();
+    for (lookup.first(); !lookup.eof(); lookup.next())
+        groups << lookup.fieldByName(QStringLiteral("Food_Group")).asString();
+    return groups;
+}
+
 QString orderLine(const db::Sort& sort) {
     if (sort.empty()) return QStringLiteral("order by food asc");
     QStringList parts;

@@ -2,6 +2,7 @@
 #include "platform/db/filter.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -48,6 +49,15 @@ QString orderLine(const db::Sort& sort);
 // A food table column as the statement names it, ignoring case: its own spelling, quoted only where
 // SQL would read it as a keyword. Throws db::Error for a name that is not a column.
 QString foodColumnSql(const QString& column);
+
+// Advanced Find's where line: foods whose name holds `text` (blanks at either end removed) anywhere,
+// matched literally ("%", "_" and "\" are no wildcards), within the one group unless `category` is
+// every food.
+SqlLine nameSearchLine(const QString& text, const QString& category);
+
+// The groups a food group query lists ("select distinct Food_Group from canusda"), read afresh in
+// its order; its controls are disabled while it is read. Throws db::Error when it cannot be read.
+QStringList readFoodGroups(db::Query& lookup);
 
 // Rewrites the query's three lines and its values for the choice (the query is not reopened).
 // Throws db::Error for a filter or sort on a column the food table does not have.

@@ -1,0 +1,390 @@
+#include "foods/advanced_find.h"
+
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "foods/food_database_window.h"
+#include "foods/food_query.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/schema.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TFormAdvFind* FormAdvFind = nullptr;
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+const grid::GridFiles AdvFindFiles{QStringLiteral("PMADVFIND146.ini"), QStringLiteral("styles/AdvFindStyle.ini")};
+const QString NoHits = QStringLiteral("where food = ''");
+
+// The hit list's columns in the statement's order, with the grid's band, caption and picture.
+struct HitColumn {
+    const char* field;
+    int band;
+    const char* caption; // "" : the field's name
+    const char* format;
+};
+constexpr HitColumn HitColumns[] = {
+    {"Key", 0, "", ""},
+    {"Food_Group", 0, "Food Group", ""},
+    {"Food", 0, "", ""},
+    {"Amount", 0, "", "0.##"},
+    {"Unit", 0, "", ""},
+    {"Protein_g", 1, "Protein g", "0.000"},
+    {"Carbohydrates_g", 1, "Carbohydrates g", "0.000"},
+    {"Fat_Total_Lipids_g", 1, "Fat Total Lipids g", "0.000"},
+    {"Atkins_Carbs", 1, "", "0.000"},
+    {"Calcium_mg", 1, "", "0.000"},
+    {"Sodium_mg", 1, "", "0.000"},
+    {"Source", 0, "", ""},
+    {"Pot_renal_Acid_Load", 1, "", "0.000"},
+};
+// The grid shows the identity first: Source, group, name, amount, unit; then the nutrients.
+constexpr const char* GridOrder[] = {"Key",          "Source",          "Food_Group",         "Food",
+                                     "Amount",       "Unit",            "Protein_g",          "Carbohydrates_g",
+                                     "Fat_Total_Lipids_g", "Pot_renal_Acid_Load", "Atkins_Carbs",
+                                     "Calcium_mg",   "Sodium_mg"};
+
+const HitColumn& hitColumn(const char* field) {
+    for (const HitColumn& c : HitColumns)
+        if (qstrcmp(c.field, field) == 0) return c;
+    throw std::logic_error("no such hit column");
+}
+
+std::vector<db::FieldDef> hitFields() {
+    const auto& foods = pelmo::schema::component(QStringLiteral("canusda"));
+    std::vector<db::FieldDef> fields;
+    for (const HitColumn& c : HitColumns) {
+        db::FieldDef f = foods.fields[size_t(foods.fieldIndex(QString::fromLatin1(c.field)))];
+        f.name = QString::fromLatin1(c.field);
+        f.label = *c.caption ? QString::fromLatin1(c.caption) : f.name;
+        f.displayFormat = QString::fromLatin1(c.format);
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+QStringList hitStatement() {
+    QStringList columns;
+    for (const HitColumn& c : HitColumns)
+        columns << pelmo::foods::foodColumnSql(QString::fromLatin1(c.field));
+    return {QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from canusda"),
+            NoHits, QStringLiteral("order by food")};
+}
+
+// Clears a flag of the Food Database window for the length of a search, also when it fails.
+class RecalcOff {
+public:
+    RecalcOff() { FoodDBRecalcOn = 0; }
+    ~RecalcOff() { FoodDBRecalcOn = 1; }
+    RecalcOff(const RecalcOff&) = delete;
+    RecalcOff& operator=(const RecalcOff&) = delete;
+};
+
+} // namespace
+
+TFormAdvFind::TFormAdvFind(TForm3* owner)
+    : QDialog(owner), AdsQuery1(DataModule2->AdsConnection1, QStringLiteral("AdsQuery1")),
+      DataSource1(&AdsQuery1), owner_(owner) {
+    setObjectName(QStringLiteral("FormAdvFind"));
+    setWindowTitle(QStringLiteral("Advanced Find"));
+    FormAdvFind = this;
+
+    AdsQuery1.setSql(hitStatement());
+    AdsQuery1.setFieldDefs(hitFields());
+    DataSource1.setObjectName(QStringLiteral("DataSource1"));
+
+    auto* header = new QGridLayout;
+    auto* searchLabel = new QLabel(QStringLiteral("Search Argument:"), this);
+    cxTextEdit1 = new QLineEdit(this);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    cxTextEdit1->setToolTip(QStringLiteral("You can enter partial text here. \nFor example, seaching for "
+                                           "\"eaver\"  (no quotes)\nwill find \"Beaver\". \n"));
+    searchLabel->setBuddy(cxTextEdit1);
+    auto* groupLabel = new QLabel(QStringLiteral("Food Groups"), this);
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setToolTip(QStringLiteral("Pick a food group to search in here."));
+    cxComboBox1->setMaxVisibleItems(26);
+    cxComboBox1->setMinimumContentsLength(30);
+    cxComboBox1->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
+    groupLabel->setBuddy(cxComboBox1);
+    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Search"));
+    cxButton9 = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
+    cxButton5 = pelmo::ui::newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Close"));
+    header->addWidget(searchLabel, 0, 0);
+    header->addWidget(cxTextEdit1, 1, 0);
+    header->addWidget(groupLabel, 0, 1);
+    header->addWidget(cxComboBox1, 1, 1);
+    header->addWidget(cxButton1, 1, 2);
+    header->addWidget(cxButton9, 1, 3);
+    header->addWidget(cxButton5, 1, 4);
+    header->setColumnStretch(0, 1);
+
+    Label3 = new QLabel(QStringLiteral("Results Table: Click on the food item in the grid below to go to that "
+                                       "food in the Food Database, or select and press Enter."),
+                        this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    Label3->setStyleSheet(QStringLiteral("color: #800000;")); // maroon
+
+    AdvFindView = new grid::GridView(grid::ViewKind::Banded, this);
+    AdvFindView->setObjectName(QStringLiteral("AdvFindView"));
+    AdvFindView->setBands({{QString(), true, true}, {QString(), false, true}});
+    AdvFindView->setBandHeadersVisible(false);
+    std::vector<grid::GridColumn> columns;
+    for (const char* field : GridOrder) {
+        const HitColumn& hit = hitColumn(field);
+        grid::GridColumn c;
+        c.name = QString::fromLatin1(hit.field);
+        c.fieldName = c.name;
+        c.caption = *hit.caption ? QString::fromLatin1(hit.caption) : c.name;
+        c.displayFormat = QString::fromLatin1(hit.format);
+        c.band = hit.band;
+        c.readOnly = true;
+        c.visible = c.name != QLatin1String("Key");
+        if (c.name == QLatin1String("Food")) c.width = 280;
+        columns.push_back(c);
+    }
+    AdvFindView->setColumns(std::move(columns));
+    AdvFindView->setReadOnly(true);
+    AdvFindView->setCaseInsensitive(true);
+    AdvFindView->setGroupByBoxVisible(false);
+    AdvFindView->setFooterVisible(true);
+    AdvFindView->setFooterSummaries({{QStringLiteral("Food"), grid::SummaryKind::Count, {}}});
+    AdvFindView->setNavigatorVisible(true);
+    AdvFindView->setConfirmDelete(false);
+    grid::StyleSheet classic =
+        pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
+    AdvFindView->setGridStyleSheet(classic);
+    AdvFindView->setDataSource(&DataSource1);
+    AdvFindView->treeView()->installEventFilter(this);
+    AdvFindView->treeView()->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(Label3);
+    layout->addWidget(AdvFindView, 1);
+    resize(900, 560);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ExpandAll1 = PopupMenu1->addAction(QStringLiteral("Expand All "), this,
+                                       pelmo::ui::guarded([this] { AdvFindView->expandAll(); }));
+    ExpandAll1->setObjectName(QStringLiteral("ExpandAll1"));
+    CollapseAll1 = PopupMenu1->addAction(QStringLiteral("Collapse All"), this,
+                                         pelmo::ui::guarded([this] { AdvFindView->collapseAll(); }));
+    CollapseAll1->setObjectName(QStringLiteral("CollapseAll1"));
+    N1 = PopupMenu1->addSeparator();
+    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
+                                             if (owner_->services().editGridStyleSheet)
+                                                 owner_->services().editGridStyleSheet(AdvFindView);
+                                         }));
+    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
+    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
+                                       pelmo::ui::guarded(this, &TFormAdvFind::ResetGrid1Click));
+    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormAdvFind::popupAboutToShow);
+    connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    connect(AdvFindView, &grid::GridView::error, this,
+            [](const QString& message) { Dialogs::instance().error(message); });
+    connect(AdvFindView->treeView(), &QAbstractItemView::clicked, this,
+            pelmo::ui::guarded(this, &TFormAdvFind::AdvFindViewCellClick));
+
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormAdvFind::cxButton1Click));
+    connect(cxTextEdit1, &QLineEdit::returnPressed, this,
+            pelmo::ui::guarded(this, &TFormAdvFind::cxButton1Click));
+    connect(cxComboBox1, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &TFormAdvFind::cxComboBox1PropertiesEditValueChanged));
+    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormAdvFind::cxButton9Click));
+    connect(cxButton5, &QPushButton::clicked, this, &QDialog::close);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->addString(
+        QStringLiteral("cxTextEdit1.Text"), [this] { return cxTextEdit1->text(); },
+        [this](const QString& text) { cxTextEdit1->setText(text); });
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146advfind.ini")));
+    grid::loadGridFiles(*AdvFindView, AdvFindFiles);
+
+    try {
+        AdsQuery1.open();
+    } catch (const db::Error& e) {
+        Dialogs::instance().error(e.message());
+    }
+}
+
+TFormAdvFind::~TFormAdvFind() {
+    if (FormAdvFind == this) FormAdvFind = nullptr;
+    // The grid goes before the query and data source it shows.
+    delete AdvFindView;
+}
+
+void TFormAdvFind::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormAdvFind::FormShow() {
+    // The same groups as the Food Database window, in its order, so that an index means one group
+    // in both combos.
+    cxComboBox1->clear();
+    QComboBox* groups = owner_->cxComboBox1;
+    for (int i = 0; i < groups->count(); ++i)
+        cxComboBox1->addItem(groups->itemText(i));
+    cxComboBox1->setCurrentIndex(groups->currentIndex());
+    cxTextEdit1->setFocus();
+    shown_ = true;
+    const QString find = owner_->cxTextEdit1->text();
+    if (find != QLatin1String("") && find != QLatin1String(" ")) cxTextEdit1->setText(find);
+}
+
+void TFormAdvFind::done(int result) {
+    if (!closing_) {
+        closing_ = true;
+        FormClose();
+        closing_ = false;
+    }
+    QDialog::done(result);
+}
+
+void TFormAdvFind::FormClose() {
+    if (shown_) grid::storeGridFiles(*AdvFindView, AdvFindFiles);
+}
+
+// ---- Search --------------------------------------------------------------------------------------
+
+void TFormAdvFind::cxButton1Click() {
+    const QString text = cxTextEdit1->text();
+    if (text == QLatin1String("") || text == QLatin1String(" ")) {
+        Dialogs::instance().information(
+            QStringLiteral("There is no search argument. Please enter some text to search for in the Search "
+                           "Argument edit box first."));
+        return;
+    }
+    db::Query& foods = DataModule2->canusda;
+    QString failure;
+    {
+        pelmo::ui::BusyCursor hourglass;
+        cxButton1->setEnabled(false);
+        grid::UpdateGuard hits(*AdvFindView);
+        grid::UpdateGuard foodGrid(*owner_->FoodDBView);
+        RecalcOff recalcOff;
+        db::ControlsGuard controls(foods);
+        try {
+            if (foods.active()) foods.first();
+            const pelmo::foods::SqlLine where = pelmo::foods::nameSearchLine(text, cxComboBox1->currentText());
+            AdsQuery1.close();
+            AdsQuery1.setSqlLine(pelmo::foods::WhereLine, where.text);
+            AdsQuery1.clearParams();
+            for (const auto& [name, value] : where.params)
+                AdsQuery1.setParam(name, value);
+            AdsQuery1.open();
+        } catch (const db::Error& e) {
+            failure = e.message();
+        }
+        cxButton1->setEnabled(true);
+        if (foods.active()) foods.first();
+    }
+    const bool hits = AdsQuery1.active() && !AdsQuery1.isEmpty();
+    AdvFindView->treeView()->setFocusPolicy(hits ? Qt::StrongFocus : Qt::NoFocus);
+    if (hits) {
+        AdsQuery1.first();
+        AdvFindView->treeView()->setFocus();
+    } else {
+        cxTextEdit1->setFocus();
+    }
+    if (!failure.isEmpty()) Dialogs::instance().error(failure);
+}
+
+void TFormAdvFind::clearHits() {
+    grid::UpdateGuard frozen(*AdvFindView);
+    AdsQuery1.close();
+    AdsQuery1.setSqlLine(pelmo::foods::WhereLine, NoHits);
+    AdsQuery1.clearParams();
+    AdsQuery1.open();
+}
+
+void TFormAdvFind::cxComboBox1PropertiesEditValueChanged() {
+    owner_->cxComboBox1->setCurrentIndex(cxComboBox1->currentIndex());
+    clearHits();
+}
+
+// ---- Going to a hit ------------------------------------------------------------------------------
+
+void TFormAdvFind::AdvFindViewCellClick() {
+    if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
+    const QVariant key = AdsQuery1.fieldByName(QStringLiteral("Key")).value();
+    db::Query& foods = DataModule2->canusda;
+    if (foods.active() && foods.locate(QStringLiteral("Key"), key))
+        owner_->FoodDBView->setFocus();
+    else
+        Dialogs::instance().information(
+            QStringLiteral("The search routine could not locate this record in the food Database. "));
+    close();
+}
+
+bool TFormAdvFind::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AdvFindView->treeView() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (AdsQuery1.active() && !AdsQuery1.isEmpty())
+                pelmo::ui::runGuarded([this] { AdvFindViewCellClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Pop-up menu and help ------------------------------------------------------------------------
+
+void TFormAdvFind::popupAboutToShow() {
+    const bool grouped = AdvFindView->isGrouped();
+    ExpandAll1->setVisible(grouped);
+    CollapseAll1->setVisible(grouped);
+    N1->setVisible(grouped);
+}
+
+void TFormAdvFind::ResetGrid1Click() {
+    Dialogs::instance().information(QStringLiteral(
+        "In order to reset this Advanced Find grid, you should do this: \r1) Close this Advanced Find "
+        "Window.\r2) Close the Food Database Window\r3) From the Main Menu in the Meal Day Window, select "
+        "\"Options\". \r4) From that menu, select \"Reset Favs/FoodDB/AdvFind Grids\". \r5) From the "
+        "sub-menu, select \"Reset Advanced Find Grid\"."));
+}
+
+void TFormAdvFind::cxButton9Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("Advancedfind"));
+}
+
+namespace pelmo::foods {
+
+void showAdvancedFind(TForm3& owner) {
+    if (!FormAdvFind) new TFormAdvFind(&owner); // owned by the Food Database window
+    pelmo::ui::execAbove(*FormAdvFind, &owner);
+    owner.canusdaAfterScroll();
+}
+
+} // namespace pelmo::foods

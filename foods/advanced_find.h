@@ -1,0 +1,82 @@
+// TFormAdvFind, "Advanced Find": finds foods whose name holds a piece of text anywhere, optionally
+// in one food group, and makes the chosen hit the Food Database window's current food. Made on
+// first use, owned by the Food Database window and kept for the rest of the run.
+#pragma once
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TForm3;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TFormAdvFind;
+// The one Advanced Find window; nullptr until first used.
+extern TFormAdvFind* FormAdvFind;
+
+class TFormAdvFind : public QDialog {
+    Q_OBJECT
+public:
+    // `owner` is the Food Database window whose group it follows and whose food it moves.
+    explicit TFormAdvFind(TForm3* owner);
+    ~TFormAdvFind() override;
+
+    void cxButton1Click();                            // "&Search"
+    void cxComboBox1PropertiesEditValueChanged();     // a group chosen
+    void AdvFindViewCellClick();                      // going to the focused hit
+    void cxButton9Click();                            // "&Help"
+    void ResetGrid1Click();
+
+    db::Query AdsQuery1;
+    db::DataSource DataSource1;
+    pelmo::ui::WindowState* FormStorage1;
+    QLineEdit* cxTextEdit1;
+    QComboBox* cxComboBox1;
+    QPushButton* cxButton1;
+    QPushButton* cxButton9;
+    QPushButton* cxButton5;
+    QLabel* Label3; // the instruction
+    grid::GridView* AdvFindView;
+    QMenu* PopupMenu1;
+    QAction* ExpandAll1;
+    QAction* CollapseAll1;
+    QAction* N1; // the separator before the style commands
+    QAction* StyleEditor1;
+    QAction* ResetGrid1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void popupAboutToShow();
+    // The hit list empty again ("where food = ''").
+    void clearHits();
+
+    TForm3* owner_;
+    bool shown_ = false;
+    bool closing_ = false;
+};
+
+namespace pelmo::foods {
+
+// "&Advanced Find" of the Food Database window: makes the window on first use, shows it modally
+// above `owner` and afterwards refreshes the owner's panel for whatever food is current.
+void showAdvancedFind(TForm3& owner);
+
+} // namespace pelmo::foods

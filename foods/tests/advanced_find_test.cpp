@@ -1,0 +1,200 @@
+#include "foods/advanced_find.h"
+#include "foods/food_database_window.h"
+#include "foods/food_query.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/mnemonics.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+const QString NoArgument = "There is no search argument. Please enter some text to search for in the Search "
+                           "Argument edit box first.";
+const QString NotFound = "The search routine could not locate this record in the food Database. ";
+const QString Fish = "finfish and shellfish products";
+
+class AdvancedFindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        FoodDBRecalcOn = 0;
+        foodDb = std::make_unique<TForm3>();
+        FoodDbServices services;
+        services.mainWindowVisible = [] { return true; };
+        foodDb->setServices(services);
+        foodDb->cxComboBox1PropertiesInitPopup();
+        find = new TFormAdvFind(foodDb.get());
+        find->show();
+    }
+    void TearDown() override { foodDb.reset(); }
+
+    QStringList search(const QString& text) {
+        find->cxTextEdit1->setText(text);
+        find->cxButton1Click();
+        return hits();
+    }
+    QStringList hits() {
+        QStringList names;
+        db::Query& q = find->AdsQuery1;
+        if (!q.active()) return names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.fieldByName("Food").asString();
+        return names;
+    }
+    void chooseGroup(const QString& group) {
+        const int index = find->cxComboBox1->findText(group);
+        ASSERT_GE(index, 0) << qPrintable(group);
+        find->cxComboBox1->setCurrentIndex(index);
+        find->cxComboBox1PropertiesEditValueChanged();
+    }
+    // Makes the hit of that name current in the result grid.
+    void focusHit(const QString& food) {
+        ASSERT_TRUE(find->AdsQuery1.locate("Food", food)) << qPrintable(food);
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 module;
+    db::Query& foods = module.canusda;
+    std::unique_ptr<TForm3> foodDb;
+    TFormAdvFind* find = nullptr; // owned by the Food Database window
+};
+
+TEST_F(AdvancedFindTest, SearchMatchesAnyPartOfTheNameLiterally) {
+    EXPECT_EQ(FormAdvFind, find);
+    struct Case {
+        const char* text;
+        const char* group;
+        QStringList expected;
+    };
+    const QStringList anchovies = {"fish, anchovy, european, canned in oil, drained solids",
+                                   "fish, anchovy, european, raw"};
+    const Case cases[] = {
+        {"NCHOV", "all categories", anchovies},    // an infix in other letters' case
+        {"  anchovy ", "all categories", anchovies}, // blanks at either end do not count
+        {"kellogg's", "all categories", {"cereals ready-to-eat, kellogg, kellogg's all-bran original"}},
+        {"%", "all categories", {}},
+        {"_", "all categories", {}},
+        {"\\", "all categories", {}},
+        {"1/4\" fat", "all categories",
+         {"lamb, domestic, composite of trimmed retail cuts, separable lean and fat, trimmed to 1/4\" fat, "
+          "choice, raw"}},
+        {"raw", "finfish and shellfish products", {"fish, anchovy, european, raw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        find->cxComboBox1->setCurrentText(c.group);
+        EXPECT_EQ(search(c.text), c.expected);
+        EXPECT_EQ(find->AdvFindView->footerText("Food"), QString::number(c.expected.size()));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    find->cxComboBox1->setCurrentText("all categories");
+    EXPECT_GT(search("raw").size(), 5) << "without a group every food group is searched";
+
+    // No argument: the message, and the last hits stay.
+    for (const char* text : {"", " "}) {
+        dialogs.clearLog();
+        search(text);
+        EXPECT_EQ(dialogs.texts(), QStringList{NoArgument});
+    }
+    EXPECT_GT(hits().size(), 5);
+}
+
+TEST_F(AdvancedFindTest, AFailingSearchGivesEverythingBack) {
+    find->AdsQuery1.sql()[0] = "Select no_such_column from canusda";
+    foods.last();
+    search("butter");
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_EQ(dialogs.log()[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(FoodDBRecalcOn, 1);
+    EXPECT_TRUE(find->cxButton1->isEnabled());
+    EXPECT_FALSE(foods.controlsDisabled());
+    EXPECT_FALSE(find->AdvFindView->updating());
+    EXPECT_FALSE(foodDb->FoodDBView->updating());
+    EXPECT_EQ(foods.recNo(), 1);
+}
+
+TEST_F(AdvancedFindTest, ShowTakesTheFoodDatabaseGroupAndFindText) {
+    find->close();
+    foodDb->cxComboBox1->setCurrentText(Fish);
+    foodDb->cxTextEdit1->setText("fish");
+    find->cxTextEdit1->setText("old");
+    find->show();
+    EXPECT_EQ(find->cxComboBox1->currentText(), Fish);
+    EXPECT_EQ(find->cxComboBox1->count(), foodDb->cxComboBox1->count());
+    EXPECT_EQ(find->cxTextEdit1->text(), "fish");
+
+    find->close();
+    foodDb->cxTextEdit1->setText(" ");
+    find->show();
+    EXPECT_EQ(find->cxTextEdit1->text(), "fish") << "a blank find box is not copied";
+}
+
+TEST_F(AdvancedFindTest, AGroupChangeSetsTheFoodDatabaseGroupAndEmptiesTheHits) {
+    ASSERT_FALSE(search("raw").isEmpty());
+    chooseGroup(Fish);
+    EXPECT_EQ(foodDb->cxComboBox1->currentText(), Fish);
+    EXPECT_EQ(foods.recordCount(), 2);
+    EXPECT_TRUE(hits().isEmpty());
+    EXPECT_EQ(find->AdvFindView->footerText("Food"), "0");
+}
+
+TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
+    search("anchovy");
+    focusHit("fish, anchovy, european, raw");
+    find->AdvFindViewCellClick();
+    EXPECT_EQ(foods.fieldByName("Food").asString(), "fish, anchovy, european, raw");
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // A hit outside the Food Database window's group.
+    find->show();
+    find->cxComboBox1->setCurrentText("all categories");
+    search("butter");
+    foodDb->cxComboBox1->setCurrentText(Fish);
+    focusHit("butter, salted");
+    find->AdvFindViewCellClick();
+    EXPECT_EQ(dialogs.texts(), QStringList{NotFound});
+    EXPECT_FALSE(find->isVisible());
+}
+
+TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
+    find->cxTextEdit1->setText("anchovy");
+    find->close();
+    EXPECT_TRUE(QFile::exists(folder.filePath("PMADVFIND146.ini")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("styles/AdvFindStyle.ini")));
+
+    foodDb.reset();
+    foodDb = std::make_unique<TForm3>();
+    TFormAdvFind again(foodDb.get());
+    again.show();
+    EXPECT_EQ(again.cxTextEdit1->text(), "anchovy");
+    EXPECT_EQ(again.AdvFindView->gridStyleSheet()->caption(), "Windows Classic");
+}
+
+TEST_F(AdvancedFindTest, ExpandAndCollapseShowOnlyWhileGrouped) {
+    emit find->PopupMenu1->aboutToShow();
+    EXPECT_FALSE(find->ExpandAll1->isVisible());
+    EXPECT_FALSE(find->CollapseAll1->isVisible());
+    find->AdvFindView->setGrouping({"Food_Group"});
+    emit find->PopupMenu1->aboutToShow();
+    EXPECT_TRUE(find->ExpandAll1->isVisible());
+    EXPECT_TRUE(find->CollapseAll1->isVisible());
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(find).join('\n').toStdString(), "");
+}
+
+} // namespace
