@@ -1,7 +1,9 @@
 #include "foods/food_database_startup.h"
 #include "common/main_window_host.h"
 #include "common/style_sheet_editor.h"
+#include "foods/advanced_find.h"
 #include "foods/convert_measures_dialog.h"
+#include "foods/food_database_editor.h"
 #include "foods/food_database_window.h"
 #include <QAction>
 
@@ -19,6 +21,9 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& ma
     services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
         if (Form29) Form29->convert(source, amount, unit);
     };
+    TForm3* form = window.get();
+    services.advancedFind = [form] { showAdvancedFind(*form); };
+    services.editFood = [form] { editFoodDatabase(*form); };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TForm3::closed, mainWindow.hostWidget(),
