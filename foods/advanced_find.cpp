@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -175,6 +176,8 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
     AdvFindView->setFooterVisible(true);
     AdvFindView->setFooterSummaries({{QStringLiteral("Food"), grid::SummaryKind::Count, {}}});
     AdvFindView->setNavigatorVisible(true);
+    AdvFindView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                         grid::Navigator::Last | grid::Navigator::Refresh);
     AdvFindView->setConfirmDelete(false);
     grid::StyleSheet classic =
         pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <algorithm>
 #include <iterator>
 
 namespace pelmo::foods {
@@ -138,6 +139,15 @@ FoodEditorPages::FoodEditorPages(db::DataSource* source, int foodNameLength, QWi
         label->setBuddy(editor);
         rows[page].emplace_back(label, editor);
     }
+    // "&Basic" begins with the food's name, as the user reads a food.
+    const QStringList identity = {"Food", "Source", "Food_Group", "Food_Code", "Amount", "Unit"};
+    std::stable_sort(rows[0].begin(), rows[0].end(), [&identity](const auto& a, const auto& b) {
+        const auto rank = [&identity](QWidget* editor) {
+            const qsizetype at = identity.indexOf(editor->objectName());
+            return at < 0 ? identity.size() : at;
+        };
+        return rank(a.second) < rank(b.second);
+    });
     for (size_t i = 0; i < std::size(Pages); ++i) {
         const QString caption = QString::fromLatin1(Pages[i].caption);
         if (Pages[i].group != pelmo::NutrientGroup::FattyAcids) {
