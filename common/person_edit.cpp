@@ -7,15 +7,29 @@
 
 namespace pelmo::people {
 
-void settlePersonEdit(db::DataSet& personDB, Settle variant) {
-    if (!personDB.editing()) return;
-    const bool saveIt = ui::Dialogs::instance().yesNo(
-        variant == Settle::BeforeTracker
-            ? "The People table has changes that are uncomitted. Do you want to save those changes?"
-            : "The Current Person has changes that are uncomitted. Do you want to save those changes?");
+namespace {
+
+QString question(Settle variant) {
+    switch (variant) {
+    case Settle::BeforeTracker:
+        return QStringLiteral("The People table has changes that are uncomitted. Do you want to save those changes?");
+    case Settle::BeforeGoalCommand:
+        return QStringLiteral("You have unsaved changes to the Person table. Do you want to save these changes "
+                              "before applying defaults?");
+    default:
+        return QStringLiteral(
+            "The Current Person has changes that are uncomitted. Do you want to save those changes?");
+    }
+}
+
+} // namespace
+
+bool settlePersonEdit(db::DataSet& personDB, Settle variant) {
+    if (!personDB.editing()) return true;
+    const bool saveIt = ui::Dialogs::instance().yesNo(question(variant));
     if (!saveIt) {
-        personDB.cancel();
-        return;
+        if (variant != Settle::BeforeGoalCommand) personDB.cancel();
+        return true;
     }
     try {
         personDB.post();
@@ -24,7 +38,12 @@ void settlePersonEdit(db::DataSet& personDB, Settle variant) {
         if (variant == Settle::ForReport)
             ui::Dialogs::instance().information(
                 QStringLiteral("Error trying to post to the people database.."));
+        if (variant == Settle::BeforeGoalCommand) {
+            ui::Dialogs::instance().information(QStringLiteral("Could not save the changes to the PersonDB table!"));
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace pelmo::people

@@ -8,6 +8,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "platform/grid/field_link.h"
+#include "people/pages/goals_page.h"
 #include "people/pages/weight_plan_page.h"
 #include "people/person_ops.h"
 #include "people/units_picker.h"
@@ -275,11 +276,8 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     WeightPlan = new WeightPlanPage(dm(), cxTabSheet3);
     (new QVBoxLayout(cxTabSheet3))->addWidget(WeightPlan);
     setWeightPlanHooks(WeightPlan);
-    {
-        auto* layout = new QVBoxLayout(cxTabSheet8);
-        layout->addWidget(personNameLabel(cxTabSheet8, "DBText5"));
-        layout->addStretch();
-    }
+    Goals = new GoalsPage(dm(), cxTabSheet8);
+    (new QVBoxLayout(cxTabSheet8))->addWidget(Goals);
     buildMedicalConditions();
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({200, 700});
@@ -299,6 +297,7 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
             Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
         });
     WeightPlan->addStoredProperties(*FormStorage1);
+    Goals->addStoredProperties(*FormStorage1);
     FormStorage1->addGradient(EsGradient1);
     FormStorage1->addFont(Label14);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
@@ -618,6 +617,7 @@ void TForm18::FormShow() {
     applyEmptyStateByRows();
     showAge();
     WeightPlan->windowShown();
+    Goals->windowShown();
     // Filled for the current person as moving to a person fills it.
     pelmo::events::PersonDBAfterScroll(dm());
 }

@@ -24,8 +24,9 @@ class GridView;
 class Navigator;
 } // namespace grid
 namespace pelmo::people {
+class GoalsPage;
 class WeightPlanPage;
-}
+} // namespace pelmo::people
 namespace pelmo::app {
 class MainWindowHost;
 }
@@ -98,6 +99,7 @@ public:
     QWidget* cxTabSheet8; // "Nutritional &Goals"
     QWidget* cxTabSheet9; // "Medical Conditions"
     pelmo::people::WeightPlanPage* WeightPlan = nullptr; // the page of cxTabSheet3
+    pelmo::people::GoalsPage* Goals = nullptr;           // the page of cxTabSheet8
 
     // "Name and Addre&ss"
     QLineEdit* cxDBTextEdit1; // Person, read-only

@@ -76,10 +76,12 @@ void FieldLink::write(const QVariant& value) {
     db::Field* f = field();
     if (!f) return;
     busy_ = true;
+    bool written = false;
     try {
         db::DataSet& ds = f->dataSet();
         if (!ds.editing()) ds.edit();
         f->setValue(value);
+        written = true;
     } catch (const std::exception& e) {
         pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
     }
@@ -88,6 +90,7 @@ void FieldLink::write(const QVariant& value) {
     // already does: a text editor keeps its cursor while the user types.
     const db::Field* after = field();
     if (!after || text(after->value()) != text(value)) refresh();
+    if (written) emit edited();
 }
 
 FieldLink* FieldLink::bind(QLineEdit* edit, db::DataSource* source, const QString& field) {

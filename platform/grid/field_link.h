@@ -55,6 +55,11 @@ public:
     // Writes a value as if the user had entered it.
     void write(const QVariant& value);
 
+signals:
+    // The user's value went into the field (the field refusing it emits nothing); what the field's
+    // own refresh shows never does.
+    void edited();
+
 private:
     FieldLink(QObject* owner, db::DataSource* source, QString fieldName);
     db::Field* field() const; // nullptr while the data set is closed or has no such field

@@ -1,0 +1,72 @@
+// The People window's goals tab: one editor per goal column of the person, page by page, the two
+// macro pies, the water in cups and litres, and the commands that set the goals from a ratio.
+#pragma once
+
+#include "schema/nutrients.h"
+
+#include <QWidget>
+#include <map>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDataModule2;
+
+namespace chart {
+class ChartView;
+}
+namespace pelmo::ui {
+class NullableSpinBox;
+class WindowState;
+} // namespace pelmo::ui
+
+namespace pelmo::people {
+
+// The goal pages in order and the goal columns each shows, from the person's field names (those that
+// are not nutrients are left out). The fatty acids are two pages of their own page control.
+struct GoalPage {
+    const char* name;    // the page's objectName
+    const char* caption; // its tab
+    std::vector<Nutrient> columns;
+};
+std::vector<GoalPage> goalPages(const QStringList& personFields);
+
+class GoalsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoalsPage(TDataModule2& dm, QWidget* parent = nullptr);
+    ~GoalsPage() override;
+
+    // The window was shown: the pies and the water label for the current person.
+    void windowShown();
+    // Both page controls' pages among the window's settings.
+    void addStoredProperties(ui::WindowState& state);
+    // The editor of a goal column; null for a column the page does not show.
+    QWidget* editor(Nutrient column) const;
+
+    // Handlers
+    void cxButton17Click(); // "Pick Ra&tio"
+    void drawPies();
+    void cxDBCalcEdit19Change(); // the water label
+
+private:
+    QWidget* buildBasicPage(const std::vector<Nutrient>& columns);
+    QWidget* buildEditorPage(const std::vector<Nutrient>& columns);
+    QWidget* numberEditor(QWidget* parent, Nutrient column);
+
+    TDataModule2& dm_;
+    QPushButton* cxButton16 = nullptr; // "&Pick DRI Defaults"
+    QPushButton* cxButton17 = nullptr; // "Pick Ra&tio"
+    QTabWidget* cxPageControl3 = nullptr;
+    QTabWidget* cxPageControl4 = nullptr; // the fatty acids' two parts
+    QLineEdit* cxDBTextEdit18 = nullptr;  // Calories_kcal
+    ui::NullableSpinBox* cxDBCalcEdit19 = nullptr; // Water_g
+    QLabel* Label50 = nullptr;
+    chart::ChartView* Chart1 = nullptr; // "Ratio in Calories"
+    chart::ChartView* Chart2 = nullptr; // "Ratio in Grams"
+    std::map<Nutrient, QWidget*> editors_;
+};
+
+} // namespace pelmo::people
