@@ -40,6 +40,25 @@ void drawMacros(chart::Series& series, const Macros& grams, MacroUnit unit, cons
                goals ? goalColour() : fatColour());
 }
 
+chart::Series& setUpMacroPie(chart::Chart& chart, const QString& title) {
+    if (title.isEmpty()) {
+        chart::Title hidden = chart.title();
+        hidden.visible = false;
+        chart.setTitle(hidden);
+    } else {
+        chart.setTitleText(title);
+    }
+    chart::Legend legend = chart.legend();
+    legend.position = chart::LegendPosition::Bottom;
+    chart.setLegend(legend);
+    chart::Series& series = chart.addSeries(chart::SeriesKind::Pie, QStringLiteral("Series1"));
+    chart::Marks marks = series.marks();
+    marks.visible = true;
+    marks.style = chart::MarksStyle::Percent;
+    series.setMarks(marks);
+    return series;
+}
+
 QString macroTitle(const QString& name, MacroUnit unit) {
     return name + (unit == MacroUnit::Grams ? QStringLiteral(" g") : QStringLiteral(" kcal"));
 }

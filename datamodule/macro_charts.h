@@ -7,8 +7,9 @@
 #include <optional>
 
 namespace chart {
+class Chart;
 class Series;
-}
+} // namespace chart
 
 namespace pelmo {
 
@@ -40,6 +41,10 @@ QColor goalColour();    // lime, every point of a goal bar series
 // draws all three in the goal colour.
 void drawMacros(chart::Series& series, const Macros& grams, MacroUnit unit, const MacroLabels& labels,
                 bool goals = false);
+
+// A pie of the three macros as the windows' panels show it: its one series "Series1" marked with
+// percents, the legend below, and the title when one is given (none otherwise).
+chart::Series& setUpMacroPie(chart::Chart& chart, const QString& title = {});
 
 // The chart title: `name` + " g" or " kcal".
 QString macroTitle(const QString& name, MacroUnit unit);

@@ -6,6 +6,7 @@
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/macro_charts.h"
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/window_hooks.h"
 #include "foods/add_food.h"
@@ -335,18 +336,7 @@ void TForm3::buildPanel() {
     Chart8 = new chart::ChartView(Panel2);
     Chart8->setObjectName(QStringLiteral("Chart8"));
     Chart8->setMinimumSize(220, 160);
-    chart::Chart& pie = Chart8->chart();
-    chart::Title title = pie.title();
-    title.visible = false;
-    pie.setTitle(title);
-    chart::Legend legend = pie.legend();
-    legend.position = chart::LegendPosition::Bottom;
-    pie.setLegend(legend);
-    chart::Series& series = pie.addSeries(chart::SeriesKind::Pie, QStringLiteral("Series1"));
-    chart::Marks marks = series.marks();
-    marks.visible = true;
-    marks.style = chart::MarksStyle::Percent;
-    series.setMarks(marks);
+    pelmo::setUpMacroPie(Chart8->chart());
     // The pie needs no more width than its height gives it; the rest goes to the unit box.
     Chart8->setMaximumWidth(360);
     row->addWidget(Chart8);

@@ -155,7 +155,10 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
     });
 }
 
-GoalsPage::~GoalsPage() = default;
+GoalsPage::~GoalsPage() {
+    // The pies go before this object does: the person's last notices must not reach them.
+    disconnect(&dm_.PersonDB_DS, nullptr, this, nullptr);
+}
 
 QWidget* GoalsPage::numberEditor(QWidget* parent, Nutrient column) {
     auto* box = new ui::NullableSpinBox(parent);
@@ -234,16 +237,7 @@ QWidget* GoalsPage::buildBasicPage(const std::vector<Nutrient>& columns) {
     auto pie = [page](const char* name, const QString& title) {
         auto* view = new chart::ChartView(page);
         view->setObjectName(QString::fromLatin1(name));
-        chart::Chart& c = view->chart();
-        c.setTitleText(title);
-        chart::Legend legend = c.legend();
-        legend.position = chart::LegendPosition::Bottom;
-        c.setLegend(legend);
-        chart::Series& s = c.addSeries(chart::SeriesKind::Pie, QStringLiteral("Series1"));
-        chart::Marks marks = s.marks();
-        marks.visible = true;
-        marks.style = chart::MarksStyle::Percent;
-        s.setMarks(marks);
+        setUpMacroPie(view->chart(), title);
         view->setMinimumSize(190, 170);
         return view;
     };

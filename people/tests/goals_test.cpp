@@ -28,17 +28,8 @@ namespace {
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
-class GoalsTest : public pelmo::people::test::PeopleFixture {
+class GoalsTest : public pelmo::people::test::PeopleWindowFixture {
 protected:
-    void SetUp() override {
-        PeopleFixture::SetUp();
-        pelmo::hooks::Form1 = &mainWindow;
-    }
-    void TearDown() override {
-        pelmo::hooks::Form1 = nullptr;
-        PeopleFixture::TearDown();
-    }
-
     void addPerson(const QString& name, Values goals) {
         PeopleFixture::addPerson(name);
         dm->PersonDB.edit();
@@ -51,11 +42,6 @@ protected:
         form->show();
         form->cxPageControl1->setCurrentWidget(form->cxTabSheet8);
         return form;
-    }
-    template <class T> static T* child(QWidget& parent, const char* name) {
-        T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(widget) << name;
-        return widget;
     }
     double number(const char* column) { return dm->PersonDB.fieldByName(column).asFloat(); }
     static QStringList slices(const chart::Series& s) {
@@ -81,7 +67,6 @@ protected:
         return opened;
     }
 
-    pelmo::test::QuietMainWindow mainWindow;
 };
 
 TEST_F(GoalsTest, EveryGoalColumnHasOneEditorOnItsGroupsPage) {

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QTime>
@@ -129,6 +130,26 @@ protected:
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::test::TestProgramFolder> folder;
     std::unique_ptr<TDataModule2> dm;
+};
+
+// The People window's pages: a quiet main window hears what the window tells the main window.
+class PeopleWindowFixture : public PeopleFixture {
+protected:
+    void SetUp() override {
+        PeopleFixture::SetUp();
+        pelmo::hooks::Form1 = &mainWindow;
+    }
+    void TearDown() override {
+        pelmo::hooks::Form1 = nullptr;
+        PeopleFixture::TearDown();
+    }
+    template <class T> static T* child(QWidget& parent, const char* name) {
+        T* widget = parent.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+
+    pelmo::test::QuietMainWindow mainWindow;
 };
 
 // Rows per table that addRowsForCurrentPerson gives a person, in PersonTables order (the shopping

@@ -26,26 +26,12 @@ namespace {
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
-class WeightPlanPageTest : public pelmo::people::test::PeopleFixture {
+class WeightPlanPageTest : public pelmo::people::test::PeopleWindowFixture {
 protected:
-    void SetUp() override {
-        PeopleFixture::SetUp();
-        pelmo::hooks::Form1 = &mainWindow;
-    }
-    void TearDown() override {
-        pelmo::hooks::Form1 = nullptr;
-        PeopleFixture::TearDown();
-    }
-
     std::unique_ptr<TForm18> openWindow() {
         auto form = std::make_unique<TForm18>(PeopleWindowHost{});
         form->show();
         return form;
-    }
-    template <class T> static T* child(QWidget& form, const char* name) {
-        T* widget = form.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(widget) << name;
-        return widget;
     }
     static QString text(QWidget& form, const char* label) { return child<QLabel>(form, label)->text(); }
     static QString currentPage(QWidget& form, const char* tabs) {
@@ -64,7 +50,6 @@ protected:
         dm->PersonDB.post();
     }
 
-    pelmo::test::QuietMainWindow mainWindow;
 };
 
 TEST_F(WeightPlanPageTest, AWeightEntryIsAddedThenPickedAndShownAsTheChosenWeight) {
