@@ -8,6 +8,7 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QTime>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
