@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <string>
 #include <sqlite3.h>
 
 namespace {
@@ -211,56 +212,66 @@ bool allDrawn(const std::vector<double>& times) {
     return std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
 }
 
+constexpr const History* kHistories[] = {&Days165, &Years16500, &Years330000};
+
+// Times taken on each history; reported as each one's median and the ratio of the largest
+// history's to the smallest's, which a day must not make grow.
+struct ByHistory {
+    std::vector<double> small, middle, large;
+
+    std::vector<double>& of(const History& h) {
+        return &h == &Days165 ? small : &h == &Years16500 ? middle : large;
+    }
+    void report(benchmark::State& state, const std::string& what) const {
+        state.counters[what + "_ms_165"] = median(small) * 1000;
+        state.counters[what + "_ms_16500"] = median(middle) * 1000;
+        state.counters[what + "_ms_330000"] = median(large) * 1000;
+        state.counters["ratio"] = median(large) / median(small);
+        state.counters["limit"] = 1.3;
+    }
+};
+
 void BM_DayMoveYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    std::vector<double> small, middle, large;
+    ByHistory moves;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            for (const History* h : {&Days165, &Years16500, &Years330000}) {
+            for (const History* h : kHistories) {
                 const Started started(*h);
                 const std::vector<double> times = moveDays(started.window(), 20);
                 if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
-                std::vector<double>& into = h == &Days165 ? small : h == &Years16500 ? middle : large;
-                into.insert(into.end(), times.begin(), times.end());
+                moves.of(*h).insert(moves.of(*h).end(), times.begin(), times.end());
             }
         }
     }
-    state.counters["move_ms_165"] = median(small) * 1000;
-    state.counters["move_ms_16500"] = median(middle) * 1000;
-    state.counters["move_ms_330000"] = median(large) * 1000;
-    state.counters["ratio"] = median(large) / median(small);
-    state.counters["limit"] = 1.3;
+    moves.report(state, "move");
 }
 
 void BM_StartUpYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    for (const History* h : {&Days165, &Years16500, &Years330000})
+    for (const History* h : kHistories)
         history(*h);
-    std::vector<double> small, middle, large;
+    ByHistory startups;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
-            for (const History* h : {&Days165, &Years16500, &Years330000}) {
+            for (const History* h : kHistories) {
                 const Started started(*h);
                 if (!started.program->mainWindow || !started.window().isVisible())
                     state.SkipWithError("no main window");
-                (h == &Days165 ? small : h == &Years16500 ? middle : large).push_back(started.startup);
+                startups.of(*h).push_back(started.startup);
             }
         }
     }
-    state.counters["startup_ms_165"] = median(small) * 1000;
-    state.counters["startup_ms_16500"] = median(middle) * 1000;
-    state.counters["startup_ms_330000"] = median(large) * 1000;
-    state.counters["ratio"] = median(large) / median(small);
-    state.counters["limit"] = 1.3;
+    startups.report(state, "startup");
 }
 
 // "T": the day's totals worked out again and the window repainted, on the newest day.
 void BM_TotalsYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    std::vector<double> small, middle, large;
+    ByHistory totals;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            for (const History* h : {&Days165, &Years16500, &Years330000}) {
+            for (const History* h : kHistories) {
                 const Started started(*h);
                 PaintCounter painted;
                 mealRows(started.window())->viewport()->installEventFilter(&painted);
@@ -273,17 +284,13 @@ void BM_TotalsYearsOfRecords(benchmark::State& state) {
                     QApplication::processEvents();
                     const double took = seconds(start);
                     if (painted.paints == paintsBefore) state.SkipWithError("the totals were not drawn");
-                    (h == &Days165 ? small : h == &Years16500 ? middle : large).push_back(took);
+                    totals.of(*h).push_back(took);
                 }
                 mealRows(started.window())->viewport()->removeEventFilter(&painted);
             }
         }
     }
-    state.counters["totals_ms_165"] = median(small) * 1000;
-    state.counters["totals_ms_16500"] = median(middle) * 1000;
-    state.counters["totals_ms_330000"] = median(large) * 1000;
-    state.counters["ratio"] = median(large) / median(small);
-    state.counters["limit"] = 1.3;
+    totals.report(state, "totals");
 }
 
 // What plain SQLite does for a day: the day's rows with every column, the sums by meal, the day's sums.

@@ -195,6 +195,31 @@ protected:
         painter->restore();
     }
 
+    // Qt works the size out again from every caption after each reset of the rows, which a
+    // move to other rows does without touching a caption: the last size is kept while what it
+    // is made of (font, style, captions, shown sections, sort arrows) stays the same.
+    QSize sizeHint() const override {
+        if (!model()) return QHeaderView::sizeHint();
+        SizeKey key{font(), style(), {}};
+        key.sections.reserve(size_t(count()));
+        for (int logical = 0; logical < count(); ++logical) {
+            const bool hidden = isSectionHidden(logical);
+            const std::optional<bool> descending = hidden ? std::nullopt : descendingOf(logical);
+            key.sections.push_back({hidden ? QString() : model()->headerData(logical, orientation()).toString(),
+                                    hidden ? -1 : !descending ? 0 : *descending ? 2 : 1});
+        }
+        if (!sizeKey_ || !(*sizeKey_ == key)) {
+            sizeHint_ = QHeaderView::sizeHint();
+            sizeKey_ = std::move(key);
+        }
+        return sizeHint_;
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) sizeKey_.reset();
+        QHeaderView::changeEvent(event);
+    }
+
     bool viewportEvent(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {
             const auto* help = static_cast<QHelpEvent*>(event);
@@ -241,9 +266,18 @@ protected:
     }
 
 private:
+    struct SizeKey {
+        QFont font;
+        const QStyle* style;
+        std::vector<std::pair<QString, int>> sections; // caption and sort arrow; -1 hidden
+        bool operator==(const SizeKey&) const = default;
+    };
+
     GridView* view_;
     int pressed_ = -1;
     QPoint pressPos_;
+    mutable std::optional<SizeKey> sizeKey_;
+    mutable QSize sizeHint_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -303,7 +337,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         const Style* style = view_->delegate_->style(QStringLiteral("Footer"));
         p.fillRect(rect(), style && style->color ? view_->delegate_->background(*style)
@@ -311,15 +345,23 @@ protected:
         if (style && style->font) p.setFont(style->font->toQFont());
         p.setPen(style && style->textColor ? toQColor(*style->textColor)
                                            : palette().color(QPalette::ButtonText));
+        // Only the columns in sight are summed up and drawn: a wide grid has most of its
+        // footer scrolled away.
+        const QRect shown = event->rect() & rect();
+        const int frozenRight = view_->frozenRight();
         for (int c = 0; c < view_->columnCount(); ++c) {
             if (view_->header_->isSectionHidden(c)) continue;
-            const QString text = view_->rows()->footerText(c);
-            if (text.isEmpty()) continue;
-            QRect r = view_->sectionRect(c, width()).adjusted(3, 1, -3, -1);
+            const QRect section = view_->sectionRect(c, width());
+            const bool fixed = view_->fixedColumn(c);
+            const int left = std::max(section.left() - 2, fixed ? shown.left() : std::max(shown.left(), frozenRight));
+            if (left > std::min(section.right() + 2, shown.right())) continue;
+            QRect r = section.adjusted(3, 1, -3, -1);
             r.setTop(2);
             r.setBottom(height() - 3);
+            const QString text = view_->rows()->footerText(c);
+            if (text.isEmpty()) continue;
             p.save();
-            if (!view_->fixedColumn(c)) p.setClipRect(QRect(view_->frozenRight(), 0, width(), height()));
+            if (!fixed) p.setClipRect(QRect(frozenRight, 0, width(), height()));
             p.drawRect(r.adjusted(-1, -1, 0, 0));
             p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
             p.restore();
@@ -544,6 +586,7 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selectionOrder_.clear(); });
     connect(rows_, &QAbstractItemModel::modelReset, this, &GridView::afterRowsReset);
     connect(rows_, &GroupedModel::summariesChanged, footer_, qOverload<>(&QWidget::update));
+    connect(rows_, &QAbstractItemModel::headerDataChanged, footer_, qOverload<>(&QWidget::update));
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { treeCurrentChanged(current); });
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -773,12 +816,20 @@ void GridView::updateFrozen() {
             if (from != v) frozenHeader_->moveSection(from, v);
         }
         frozen_->setRootIsDecorated(tree_->rootIsDecorated());
-        frozen_->setGeometry(0, 0, width + (tree_->rootIsDecorated() ? 0 : 0),
+        // Each move or raise repaints the rows around the band, so only a change is applied.
+        const QRect geometry(tree_->frameWidth(), tree_->frameWidth(), width,
                              tree_->viewport()->height() + header_->height());
-        frozen_->move(tree_->frameWidth(), tree_->frameWidth());
+        if (frozen_->geometry() != geometry) frozen_->setGeometry(geometry);
         frozenHeader_->setFixedHeight(header_->height());
         frozen_->show();
-        frozen_->raise();
+        const QObjectList& layers = tree_->children();
+        for (qsizetype i = layers.indexOf(frozen_) + 1; i < layers.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(layers[i]);
+            if (above && !above->isHidden() && above->geometry().intersects(geometry)) {
+                frozen_->raise();
+                break;
+            }
+        }
     }
     updateParts();
 }
@@ -788,6 +839,26 @@ void GridView::updateParts() {
         frozenHeader_->setFixedHeight(header_->height());
         frozen_->resize(frozen_->width(), tree_->viewport()->height() + header_->height());
     }
+    // The band captions and the footer cells stand where the columns stand; they are drawn
+    // again only when that changes (the rows' own changes redraw the footer through its sums).
+    std::vector<int> layout{width(), frozenRight()};
+    layout.reserve(size_t(model_->columnCount()) * 4 + bands_.size() + 2);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (header_->isSectionHidden(c)) {
+            layout.push_back(-1);
+            continue;
+        }
+        const QRect r = sectionRect(c, width());
+        layout.insert(layout.end(), {r.left(), r.width(), bandOf(c), fixedColumn(c)});
+    }
+    QStringList captions;
+    for (const Band& b : bands_) {
+        layout.push_back(b.visible);
+        captions << b.caption;
+    }
+    if (layout == partsLayout_ && captions == partsCaptions_) return;
+    partsLayout_ = std::move(layout);
+    partsCaptions_ = std::move(captions);
     bandHeader_->update();
     footer_->update();
 }

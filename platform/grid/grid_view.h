@@ -234,6 +234,9 @@ private:
     GridHeader* header_;
     GridHeader* frozenHeader_;
     BandHeader* bandHeader_;
+    // Where the band header and the footer last drew their parts, and the band captions.
+    std::vector<int> partsLayout_;
+    QStringList partsCaptions_;
     FooterBar* footer_;
     GroupByBox* groupBox_;
     FilterBox* filterBox_;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,4 +368,84 @@ TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
     const GridLayout layout = f.view.columnLayout();
     ASSERT_EQ(layout.bands.size(), 2u);
     EXPECT_FALSE(layout.bands[1].visible);
+}
+
+namespace {
+
+struct PaintCount : QObject {
+    int paints = 0;
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// Other rows in the same columns (the next day of a detail table) redraw the rows and the footer
+// with the new sums, and the footer draws the cells that a scroll brings into sight, beside a
+// fixed band.
+TEST(GridView, OtherRowsAndAScrollRedrawTheRowsAndTheFooterCellsInSight) {
+    ViewFixture f(ViewKind::Banded);
+    for (const char* name : {"Key", "Meal", "Protein_g", "Day"})
+        f.view.column(QString::fromLatin1(name)).band = 1;
+    f.view.setBands({{QStringLiteral("Food"), true}, {QStringLiteral("Rest"), false}});
+    f.view.setFooterVisible(true);
+    f.view.setFooterSummaries({{QStringLiteral("Protein_g"), SummaryKind::Sum, QStringLiteral("0.00")}});
+    QTreeView* tree = f.view.treeView();
+    tree->header()->resizeSection(f.view.columnIndex(QStringLiteral("Food")), 80);
+    tree->header()->resizeSection(f.view.columnIndex(QStringLiteral("Meal")), 200);
+    f.view.resize(300, 300);
+    QCoreApplication::processEvents();
+    QWidget* footer = nullptr;
+    for (QWidget* w : f.view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && w->y() > tree->geometry().bottom()) footer = w;
+    ASSERT_TRUE(footer);
+    PaintCount footerPaints(footer), rowPaints(tree->viewport());
+
+    const struct {
+        QDate day;
+        QStringList foods;
+        const char* sum;
+    } days[] = {{QDate(2024, 1, 2), {"Rice", "beans"}, "4.50"},
+                {QDate(2024, 1, 1), {"Egg", "Apple"}, "6.75"},
+                {QDate(2024, 1, 3), {"Fish"}, "20.00"}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(qPrintable(d.day.toString(Qt::ISODate)));
+        footerPaints.paints = rowPaints.paints = 0;
+        f.table->setFilterFunction([&d](db::DataSet& ds) { return ds.fieldByName("Day").asDate() == d.day; });
+        f.table->setFiltered(true);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (int r = 0; r < f.view.rows()->rowCount(); ++r)
+            shown << f.view.rows()->index(r, f.view.columnIndex(QStringLiteral("Food"))).data().toString();
+        EXPECT_EQ(shown, d.foods);
+        EXPECT_EQ(f.view.footerText(QStringLiteral("Protein_g")), QLatin1String(d.sum));
+        EXPECT_GT(rowPaints.paints, 0);
+        EXPECT_GT(footerPaints.paints, 0);
+    }
+
+    // The sum's cell has its frame and text where the column stands, once scrolled into sight.
+    const int protein = f.view.columnIndex(QStringLiteral("Protein_g"));
+    auto cellDrawn = [&] {
+        const int left = tree->frameWidth() + tree->header()->sectionViewportPosition(protein);
+        const QImage image = footer->grab().toImage();
+        int dark = 0;
+        for (int x = std::max(left + 2, 0); x < std::min(left + tree->header()->sectionSize(protein) - 2, image.width()); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                dark += qGray(image.pixel(x, y)) < 96;
+        return dark > 0;
+    };
+    tree->horizontalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->header()->sectionViewportPosition(protein), tree->viewport()->width());
+    footerPaints.paints = 0;
+    tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int left = tree->header()->sectionViewportPosition(protein);
+    ASSERT_GT(left, tree->header()->sectionSize(f.view.columnIndex(QStringLiteral("Food"))));
+    ASSERT_LT(left + tree->header()->sectionSize(protein), tree->viewport()->width());
+    EXPECT_GT(footerPaints.paints, 0);
+    EXPECT_TRUE(cellDrawn());
 }
