@@ -9,7 +9,6 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
@@ -137,13 +136,3 @@ void BM_Dototals60Foods(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Dototals60Foods)->Unit(benchmark::kMillisecond)->Iterations(2000);
-
-int main(int argc, char** argv) {
-    // The engine shows its pointer while it works: an application without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
