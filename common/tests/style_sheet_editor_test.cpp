@@ -81,6 +81,13 @@ protected:
         emit list->itemClicked(item);
     }
     QString stylesPath(const QString& name) const { return dir.filePath("styles/" + name); }
+    // A file in the test folder holding these bytes, for the open-file dialog to answer with.
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(bytes);
+        return file.fileName();
+    }
 
     QTemporaryDir dir;
     ScriptedDialogs* dialogs = nullptr;
@@ -228,11 +235,7 @@ TEST_F(StyleSheetEditorTest, DialogButtonsPresetFromTheFocusedStyleAndSetEverySe
     EXPECT_EQ(dialogs->lastFontPreset().family(), "DejaVu Serif");
     EXPECT_EQ(dialogs->lastFontColorPreset(), QColor(0x80, 0, 0));
 
-    QFile bmp(dir.filePath("tile.bmp"));
-    ASSERT_TRUE(bmp.open(QIODevice::WriteOnly));
-    bmp.write(bitmapBytes());
-    bmp.close();
-    dialogs->answerOpenFile(FileChoice{bmp.fileName(), 1});
+    dialogs->answerOpenFile(FileChoice{writeFile("tile.bmp", bitmapBytes()), 1});
     button(editor, "btnBitmap")->click();
     EXPECT_EQ(dialogs->lastFileOptions().filter, "Bitmaps (*.bmp)|*.bmp");
     for (const char* element : {"Content", "Footer"}) {
@@ -248,11 +251,7 @@ TEST_F(StyleSheetEditorTest, DialogButtonsPresetFromTheFocusedStyleAndSetEverySe
               QFontMetrics(chosen).height() + 2);
 
     // A file that is not a bitmap is refused with a message.
-    QFile fake(dir.filePath("fake.bmp"));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("not a picture");
-    fake.close();
-    dialogs->answerOpenFile(FileChoice{fake.fileName(), 1});
+    dialogs->answerOpenFile(FileChoice{writeFile("fake.bmp", "not a picture"), 1});
     button(editor, "btnBitmap")->click();
     EXPECT_TRUE(dialogs->texts().last().contains("is not a bitmap")) << dialogs->texts().last().toStdString();
     EXPECT_EQ(editor.editedSheet().style("Content")->bitmap, bitmapBytes());
@@ -263,11 +262,7 @@ TEST_F(StyleSheetEditorTest, ResetAllRemovesEveryColourAndFontButKeepsBitmaps) {
     for (const bool afterSelectingAll : {false, true}) {
         TcxStyleSheetEditor editor(predefinedStyleSheet(ViewKind::Card, "Brick"));
         select(editor, {"Content"});
-        QFile bmp(dir.filePath("tile.bmp"));
-        ASSERT_TRUE(bmp.open(QIODevice::WriteOnly));
-        bmp.write(bitmapBytes());
-        bmp.close();
-        dialogs->answerOpenFile(FileChoice{bmp.fileName(), 1});
+        dialogs->answerOpenFile(FileChoice{writeFile("tile.bmp", bitmapBytes()), 1});
         button(editor, "btnBitmap")->click();
         if (afterSelectingAll)
             styles(editor)->selectAll(); // the colour box shows checked now
