@@ -1,12 +1,14 @@
 #include "app/meal_day_commands.h"
 
 #include "app/add_person_day.h"
+#include "app/change_amount_of_food.h"
 #include "app/day_file.h"
 #include "app/main_window.h"
 #include "app/meal_copy_buffer.h"
 #include "app/meal_frames.h"
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
+#include "app/recalibrate_meal.h"
 #include "common/favorite_duplicates.h"
 #include "common/meal_day_window.h"
 #include "common/shoplist_merge.h"
@@ -340,6 +342,16 @@ void connectMealDayCommands(TForm1& window) {
     window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"),
                           [meals] { SavetoExcelXMLHTML1Click(meals()); });
     window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { PackingtheDatabase1Click(); });
+
+    // The amount dialogs: made for each opening, shown modally and freed.
+    connectChangeAmount(window, [w] {
+        TForm16 dialog(*DataModule2, w);
+        dialog.exec();
+    });
+    connectScaleMeal(window, [w] {
+        TForm5 dialog(*DataModule2, w);
+        dialog.exec();
+    });
 
     // The edited sheets are stored when the window closes.
     window.connectCommand(QStringLiteral("StyleEditor1"),

@@ -68,8 +68,8 @@ void PackingtheDatabase1Click();
 // ---- On the main window ----
 
 // Connects every command above that needs no window of its own, the meal-day dialogs ("&Create
-// a New Day", "&New Day", "Pic&k", "&Meal Names"), the copy buffer's copies and paste, the day file
-// dialog ("&Import/Export") and "Style Editor" of both grids.
+// a New Day", "&New Day", "Pic&k", "&Meal Names", "Change Amount of Food", "Scale a Meal"), the copy
+// buffer's copies and paste, the day file dialog ("&Import/Export") and "Style Editor" of both grids.
 void connectMealDayCommands(TForm1& window);
 
 // The commands that open windows built elsewhere stay disabled until that window's code connects

@@ -1,4 +1,6 @@
-// The day totals engine against one SQLite GROUP BY over the same meal rows, reported as a ratio.
+// The day totals engine against one SQLite GROUP BY over the same meal rows, and one press of Recalibrate
+// Meal against the same row updates and GROUP BY in plain SQLite, each reported as a ratio.
+#include "app/recalibrate_meal.h"
 #include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -6,12 +8,14 @@
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/nutrients.h"
+#include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace pelmo::app;
 
@@ -27,7 +31,8 @@ public:
     QString Label1Caption() const override { return QStringLiteral("1"); }
 };
 
-// A program folder whose one person has one day of kFoods foods taken from the food table.
+// A program folder whose one person has one day of kFoods foods taken from the food table, spread
+// over `mealCount` meals.
 struct Day {
     pelmo::test::TestProgramFolder folder;
     std::unique_ptr<TDataModule2> module;
@@ -36,7 +41,7 @@ struct Day {
     std::unique_ptr<TotalsEngine> engine;
     int dayKey = 0;
 
-    Day() {
+    explicit Day(int mealCount = 4) {
         pelmo::ui::ScriptedDialogs::install();
         module = std::make_unique<TDataModule2>();
         TDataModule2& m = *module;
@@ -57,7 +62,7 @@ struct Day {
             const pelmo::events::SuppressTotalsGuard idle;
             for (int i = 0; i < kFoods; ++i) {
                 m.Meals.append();
-                m.Meals.setValue("Meal", meals[i % 4]);
+                m.Meals.setValue("Meal", meals[i % mealCount]);
                 m.Meals.setValue("Time", QDateTime(QDate(2024, 3, 5), QTime(6 + i % 4 * 4, i)));
                 for (int c = first; c < m.canusda.fieldCount(); ++c)
                     m.Meals.setValue(m.canusda.field(c).name(), m.canusda.field(c).value());
@@ -133,6 +138,91 @@ void BM_Dototals60Foods(benchmark::State& state) {
     state.counters["limit"] = 3.0;
 }
 
+// The main window as the press sees it: its totals engine.
+class EngineWindow : public pelmo::test::QuietMainWindow {
+public:
+    explicit EngineWindow(TotalsEngine& engine) : engine_(engine) {}
+    void Dototals() override { engine_.Dototals(); }
+
+private:
+    TotalsEngine& engine_;
+};
+
+// The same press in plain SQLite: every scaled column of each of the meal's rows multiplied in one
+// UPDATE per row, in one transaction, then the GROUP BY of the day.
+class PlainPress {
+public:
+    PlainPress(const QString& file, int dayKey) : groupBy_(file, dayKey) {
+        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db_, 5000);
+        QString sql = QStringLiteral("UPDATE meals SET Amount = Amount * ?1");
+        for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock())
+            if (QLatin1String(n.name) != QLatin1String("Glycemic_Index"))
+                sql += QStringLiteral(", %1 = %1 * ?1").arg(QString::fromLatin1(n.name));
+        sql += QStringLiteral(" WHERE rowid = ?2");
+        sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &update_, nullptr);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT rowid FROM meals WHERE PerDayKey = ?", -1, &rows, nullptr);
+        sqlite3_bind_int(rows, 1, dayKey);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            rowids_.push_back(sqlite3_column_int64(rows, 0));
+        sqlite3_finalize(rows);
+    }
+    ~PlainPress() {
+        sqlite3_finalize(update_);
+        sqlite3_close(db_);
+    }
+    int rows() const { return int(rowids_.size()); }
+    double run(double factor) {
+        const auto start = Clock::now();
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_int64 rowid : rowids_) {
+            sqlite3_bind_double(update_, 1, factor);
+            sqlite3_bind_int64(update_, 2, rowid);
+            sqlite3_step(update_);
+            sqlite3_reset(update_);
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        const double updates = seconds(start);
+        return updates + groupBy_.run();
+    }
+
+private:
+    GroupBy groupBy_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    std::vector<sqlite3_int64> rowids_;
+};
+
+void BM_RecalibrateMealOf60Foods(benchmark::State& state) {
+    static Day day(1);
+    EngineWindow window(*day.engine);
+    pelmo::hooks::Form1 = &window;
+    PlainPress plain(day.folder.dataPath() + "/meals.adt", day.dayKey);
+    if (plain.rows() != kFoods) state.SkipWithError("the day should hold one meal of 60 foods");
+    // Up and down again, so that the values stay where they started.
+    const double factors[] = {1.1, 1 / 1.1};
+    int press = 0;
+    double ours = 0, sql = 0;
+    pelmo::app::recalibrateMeal(*day.module, "1 Breakfast", factors[press++ % 2]); // warm
+    plain.run(factors[0]);
+    for (auto _ : state) {
+        const double factor = factors[press++ % 2];
+        const auto start = Clock::now();
+        if (pelmo::app::recalibrateMeal(*day.module, "1 Breakfast", factor) != kFoods)
+            state.SkipWithError("every food of the meal should be scaled");
+        ours += seconds(start);
+        state.PauseTiming();
+        sql += plain.run(factor);
+        state.ResumeTiming();
+    }
+    pelmo::hooks::Form1 = nullptr;
+    state.counters["plain_ms"] = sql * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / sql;
+    state.counters["limit"] = 3.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_RecalibrateMealOf60Foods)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Dototals60Foods)->Unit(benchmark::kMillisecond)->Iterations(2000);

@@ -157,10 +157,11 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_EQ(find<grid::GridView>("TotalsView")->column("meal").caption, "TOTALS:");
 
     // Commands of windows built elsewhere wait; this window's own run.
-    for (const char* name : {"PersonDatabase1", "ChangeAmountofFood1", "ScaleaMeal1"})
+    for (const char* name : {"PersonDatabase1"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* name : {"Exit1", "ShowHints1", "WebLinks1", "WWWLinks1", "Help2", "ShowPies1", "AMPM1",
-                             "MealListbyDay1", "ReportingModule1", "Createanewday1", "SavetoExcelHTMLXML1", "ShowGraph2"})
+                             "MealListbyDay1", "ReportingModule1", "Createanewday1", "SavetoExcelHTMLXML1", "ShowGraph2",
+                             "ChangeAmountofFood1", "ScaleaMeal1"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
     EXPECT_TRUE(w.disabledCommands().contains("PersonDatabase1"));
     EXPECT_FALSE(find<QPushButton>("cxButton7")->isEnabled()) << "the button follows its command";

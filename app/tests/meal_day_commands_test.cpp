@@ -362,24 +362,40 @@ protected:
 };
 
 TEST_F(MealDayWindowTest, OnlyTheCommandsOfWindowsStillToComeWait) {
-    const QStringList waiting = {"ChangeAmountofFood1", "ScaleaMeal1", "ConvertMeasureUSorCanadian1"};
+    const QStringList waiting = {"ConvertMeasureUSorCanadian1"};
     for (const QString& name : waiting) {
         EXPECT_TRUE(window->disabledCommands().contains(name)) << name.toStdString();
         EXPECT_FALSE(window->action(name)->isEnabled()) << name.toStdString();
     }
     for (const char* name :
          {"Createanewday1", "PersonDayTable1", "MealNames1", "DeleteThisDay1", "DeleteThisDay2", "SelectAll2",
+          "ChangeAmountofFood1", "ScaleaMeal1",
           "Favorites1", "ShoppingList2", "CombinedShoppingList1", "SavetoExcelHTMLXML1",
           "SavetoExcelXMLHTML1", "PackingtheDatabase1", "StyleEditor1", "StyleEditor2", "CopyWholeDay2",
           "CopyCurrentMeal2", "CopyThisFood2", "CopySelectedRows2", "PasteFoodMealorDay1"})
         EXPECT_FALSE(window->disabledCommands().contains(name)) << name;
     EXPECT_TRUE(window->findChild<QWidget*>("cxButton1")->isEnabled()) << "\"&New Day\" follows its command";
 
-    // Once its window exists: a double click on a food changes its amount.
-    int changes = 0;
-    connectChangeAmount(*window, [&changes] { ++changes; });
-    emit meals->cellDoubleClicked(0, "Food");
-    EXPECT_EQ(changes, 1);
+    // A double click on a food changes its amount; "Scale a Meal" opens on its meal.
+    const struct {
+        const char* command;
+        const char* dialog;
+    } opens[] = {{nullptr, "Form16"}, {"ScaleaMeal1", "Form5"}};
+    for (const auto& o : opens) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shown = dialog->objectName();
+                dialog->close();
+            }
+        });
+        if (o.command)
+            item(o.command)->trigger();
+        else
+            emit meals->cellDoubleClicked(0, "Food");
+        EXPECT_EQ(shown, o.dialog);
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{});
 }
 
 // "Style Editor" of each grid opens the editor on that grid's own sheet; a predefined sheet taken

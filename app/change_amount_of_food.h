@@ -1,0 +1,22 @@
+#pragma once
+// TForm16 "Change Amount of Current Food": the change-amount dialog on the current food of the meal
+// day. It stays on top and, closed with an unsaved new amount, asks whether to save it.
+#include "common/change_amount_dialog.h"
+
+class TDataModule2;
+
+class TForm16 : public pelmo::app::ChangeAmountDialog {
+    Q_OBJECT
+public:
+    explicit TForm16(TDataModule2& data, QWidget* parent = nullptr);
+};
+
+namespace pelmo::app {
+
+// A meal row's nutrient columns follow its amount from Grams_g on, all but the food's own index.
+RowScaling mealRowScaling();
+
+// The dialog's design over the data module's Meals.
+ChangeAmountDesign mealFoodDesign(TDataModule2& data);
+
+} // namespace pelmo::app

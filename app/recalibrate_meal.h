@@ -1,0 +1,70 @@
+#pragma once
+// TForm5 "Recalibrate Meal": scales every food of one meal of the current day by the same factor,
+// up or down by 10 % or 1 %, one press at a time, each press saved at once.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TDataModule2;
+
+namespace pelmo::ui {
+class SpinButton;
+class WindowState;
+} // namespace pelmo::ui
+
+namespace pelmo::app {
+
+// The current day's meal names in the order of its rows, each once. Meals' controls are held and
+// its current row stays current.
+QStringList dayMealNames(TDataModule2& data);
+
+// One press: every row of the day whose Meal is `meal` (exactly) has its amount and nutrient columns
+// (Grams_g on, all but Glycemic_Index) multiplied by `factor` and is posted. A row that cannot be
+// scaled or posted is reported, cancelled (never posted half-scaled) and the next one follows. The
+// totals engine is idle, the main window's meal and totals grids frozen and Meals' controls held
+// meanwhile; the totals and the meal chart are rebuilt once at the end, and the meal's first row is
+// current. No row of that name: "There is no meal by that name on this day" and nothing changes.
+// Returns the rows posted, or -1 when there was no such meal.
+int recalibrateMeal(TDataModule2& data, const QString& meal, double factor);
+
+} // namespace pelmo::app
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm5(TDataModule2& data, QWidget* parent = nullptr);
+
+    void FormShow();
+    void SpinButton1UpClick();
+    void SpinButton1DownClick();
+    void SpinButton2UpClick();
+    void SpinButton2DownClick();
+    // "Recalibrate": the factor of the last press once more, on the chosen meal.
+    void Button1Click();
+    void BitBtn2Click();
+    void BitBtn10Click();
+
+    // The factor of the last press; 0 before any.
+    double factor() const { return factor_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void press(double factor);
+
+    TDataModule2& data_;
+    double factor_ = 0;
+    QLabel* Label6;
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    pelmo::ui::SpinButton* SpinButton1;
+    pelmo::ui::SpinButton* SpinButton2;
+    QPushButton* Button1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn10;
+    pelmo::ui::WindowState* FormPlacement1;
+};

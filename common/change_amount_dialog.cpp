@@ -1,0 +1,431 @@
+#include "common/change_amount_dialog.h"
+
+#include "nutrition/scaling.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/grid/field_link.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/spin_button.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+namespace pelmo::app {
+
+namespace {
+
+using ui::Dialogs;
+
+// Steps of the five step buttons; 0.1 and 0.01 are added as exact decimals (see stepped()).
+constexpr std::array<double, 5> Steps = {100, 10, 1, 0.1, 0.01};
+constexpr int EditorDecimals = 6;
+
+// Amounts step by tenths and hundredths: a sum is taken to the editor's precision so that ten steps
+// of 0.1 make exactly 1, as they would in decimal.
+double stepped(double amount, double step) {
+    const double scale = std::pow(10.0, EditorDecimals);
+    return std::round((amount + step) * scale) / scale;
+}
+
+// The "New Amount" editor: a number with up to six decimals, shown without trailing zeros.
+class AmountSpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override {
+        QString text = locale().toString(value, 'f', decimals());
+        const QChar point = locale().decimalPoint().at(0);
+        if (text.contains(point)) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(point)) text.chop(1);
+        }
+        return text;
+    }
+};
+
+QString positionMessage(const db::Field& field, const RowScaling& scaling) {
+    return QStringLiteral("ERROR: i is ") + QString::number(field.index()) + QLatin1Char(' ') +
+           scaling.tableWord + QStringLiteral(" is ") + field.name();
+}
+
+bool isUnscaled(const QString& column, const RowScaling& scaling) {
+    for (const QString& name : scaling.unscaledColumns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Freezes the design's displays for a scope.
+class FrozenDisplays {
+public:
+    explicit FrozenDisplays(const ChangeAmountDesign& design) : design_(design) {
+        if (design_.freezeDisplays) design_.freezeDisplays();
+    }
+    ~FrozenDisplays() {
+        if (design_.thawDisplays) design_.thawDisplays();
+    }
+    FrozenDisplays(const FrozenDisplays&) = delete;
+    FrozenDisplays& operator=(const FrozenDisplays&) = delete;
+
+private:
+    const ChangeAmountDesign& design_;
+};
+
+} // namespace
+
+bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor) {
+    struct NewValue {
+        db::Field* field;
+        double value;
+    };
+    std::vector<NewValue> values;
+    const int first = rows.fieldByName(scaling.firstColumn).index();
+    for (int i = first; i < rows.fieldCount(); ++i) {
+        db::Field& field = rows.field(i);
+        if (field.isNull() || isUnscaled(field.name(), scaling)) continue;
+        const double value = field.asFloat() * factor;
+        if (!std::isfinite(value)) {
+            Dialogs::instance().error(positionMessage(field, scaling));
+            return false;
+        }
+        values.push_back({&field, value});
+    }
+    for (const NewValue& v : values) {
+        try {
+            v.field->setValue(v.value);
+        } catch (const db::Error&) {
+            Dialogs::instance().error(positionMessage(*v.field, scaling));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount) {
+    db::Field& amount = rows.fieldByName(col::Amount);
+    const std::optional<double> ratio =
+        amount.isNull() ? std::nullopt : nutrition::amountRatio(newAmount, amount.asFloat());
+    if (!ratio) {
+        Dialogs::instance().error(QStringLiteral("The current amount is zero or empty. No update performed."));
+        return false;
+    }
+    if (!scaleRowColumns(rows, scaling, *ratio)) return false;
+    amount.setValue(newAmount);
+    return true;
+}
+
+ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* parent)
+    : QDialog(parent), design_(std::move(design)) {
+    setObjectName(design_.objectName);
+    setWindowTitle(design_.caption);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (design_.staysOnTop) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+
+    source_ = new db::DataSource(design_.rows, this);
+    auto label = [this](QWidget* parent, const char* name, const QString& text) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto dataLabel = [&](const char* name, const QString& column) {
+        QLabel* l = label(cxGroupBox1, name, {});
+        l->setAutoFillBackground(true);
+        QPalette white = l->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(white);
+        l->setMargin(3);
+        people::FieldLink::bind(l, source_, column);
+        return l;
+    };
+
+    cxGroupBox1 = new QGroupBox(design_.groupCaption, this);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    cxDBLabel3 = dataLabel("cxDBLabel3", col::Food);
+    cxDBLabel3->setWordWrap(true);
+    cxDBLabel1 = dataLabel("cxDBLabel1", col::Amount);
+    cxDBLabel2 = dataLabel("cxDBLabel2", col::Unit);
+    auto* group = new QGridLayout(cxGroupBox1);
+    group->addWidget(cxDBLabel3, 0, 0, 1, 2);
+    group->addWidget(cxDBLabel1, 1, 0);
+    group->addWidget(cxDBLabel2, 1, 1);
+    group->setColumnStretch(1, 1);
+
+    Label4 = label(this, "Label4", QStringLiteral("New Amount"));
+    cxSpinEdit1 = new AmountSpinBox(this);
+    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
+    cxSpinEdit1->setDecimals(EditorDecimals);
+    // Below 0 may be typed, and is then taken as 0.
+    cxSpinEdit1->setRange(-design_.spinMaximum, design_.spinMaximum);
+    cxSpinEdit1->setToolTip(QStringLiteral(
+        "Enter the new amount here or use the spin edit buttons to change the amount of food."));
+    cxSpinEdit1->installEventFilter(this);
+    Label4->setBuddy(cxSpinEdit1);
+
+    const std::array<const char*, 5> labelNames = {"Label1", "Label2", "Label5", "Label3", "Label6"};
+    const std::array<const char*, 5> captions = {"+ 100", "+ 10", "+ 1", "+ .1", "+ .01"};
+    const std::array<const char*, 5> amounts = {"100.", "10.", "1.", ".1.", ".01."};
+    auto* steps = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new ui::SpinButton(this);
+        button->setObjectName(QStringLiteral("SpinButton%1").arg(i + 1));
+        button->setHint(QStringLiteral("Clicking here will increase or decrease the current food's amount by ") +
+                        QLatin1String(amounts[i]));
+        QLabel* caption = label(this, labelNames[i], QLatin1String(captions[i]));
+        caption->setAutoFillBackground(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(QStringLiteral("+ .01")) + 12);
+        spinButtons_[size_t(i)] = button;
+        stepLabels_[size_t(i)] = caption;
+        const int n = i + 1;
+        connect(button, &ui::SpinButton::upClicked, this, ui::guarded([this, n] { SpinButtonUpClick(n); }));
+        connect(button, &ui::SpinButton::downClicked, this, ui::guarded([this, n] { SpinButtonDownClick(n); }));
+        connect(button, &ui::SpinButton::focusChanged, this,
+                [this, n](bool focused) { focused ? SpinButtonEnter(n) : SpinButtonExit(n); });
+        auto* column = new QVBoxLayout;
+        column->addWidget(caption, 0, Qt::AlignHCenter);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        steps->addLayout(column);
+    }
+
+    Button2 = ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("Calc"));
+    // Calc leaves the row scaled but unsaved; it is what Save runs, not a command of its own.
+    Button2->hide();
+    cxButton3 = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Save"), design_.saveHint);
+    cxButton2 = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Save and &Exit"),
+                              design_.saveAndExitHint);
+    cxButton4 = ui::newButton(this, QStringLiteral("cxButton4"), QStringLiteral("E&xit"),
+                              QStringLiteral("Close this window"));
+    cxButton1 = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    cxCheckBox1 = new QCheckBox(QStringLiteral("Auto Save"), this);
+    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+    cxCheckBox1->setToolTip(design_.autoSaveHint);
+
+    auto* editor = new QHBoxLayout;
+    editor->addWidget(Label4);
+    editor->addWidget(cxSpinEdit1, 1);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(cxButton3, 0, 0);
+    buttons->addWidget(cxButton2, 0, 1);
+    buttons->addWidget(cxCheckBox1, 1, 0);
+    buttons->addWidget(cxButton4, 1, 1);
+    buttons->addWidget(cxButton1, 2, 0);
+    buttons->addWidget(Button2, 2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cxGroupBox1);
+    layout->addLayout(editor);
+    layout->addLayout(steps);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    connect(cxSpinEdit1, &QDoubleSpinBox::valueChanged, this,
+            ui::guarded(this, &ChangeAmountDialog::cxSpinEdit1PropertiesEditValueChanged));
+    connect(Button2, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::Button2Click));
+    connect(cxButton3, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton3Click));
+    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton2Click));
+    connect(cxButton4, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton4Click));
+    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton1Click));
+    connect(cxCheckBox1, &QCheckBox::toggled, this, ui::guarded([this] { cxCheckBox1Click(); }));
+
+    // FormCreate: the editor and the last saved amount start from the row.
+    lastSaved_ = storedAmount();
+    setEditor(lastSaved_);
+    FormStorage1 = new ui::WindowState(this);
+    FormStorage1->setLoadMessage(ui::WindowState::LoadMessage::Section);
+    FormStorage1->addVisible(cxButton2);
+    FormStorage1->addVisible(cxButton3);
+    FormStorage1->addBool(
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
+        [this](bool checked) { cxCheckBox1->setChecked(checked); });
+    FormStorage1->setIniFile(ui::ProgramFolder::filePath(design_.iniFile));
+}
+
+ChangeAmountDialog::~ChangeAmountDialog() = default;
+
+double ChangeAmountDialog::storedAmount() const {
+    return rows().fieldByName(col::Amount).asFloat();
+}
+
+double ChangeAmountDialog::newAmount() const {
+    return cxSpinEdit1->value();
+}
+
+bool ChangeAmountDialog::differsFromStored(double amount) const {
+    // The editor holds six decimals: a stored amount with more is the same amount to it.
+    return std::abs(amount - storedAmount()) >= 0.5 * std::pow(10.0, -EditorDecimals);
+}
+
+void ChangeAmountDialog::setEditor(double amount) {
+    cxSpinEdit1->setValue(amount);
+}
+
+void ChangeAmountDialog::putRowInEdit() {
+    if (!rows().editing()) rows().edit();
+}
+
+void ChangeAmountDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void ChangeAmountDialog::FormShow() {
+    onScreen_ = true;
+    closing_ = false;
+    cxSpinEdit1->setFocus();
+    cxSpinEdit1->selectAll();
+}
+
+void ChangeAmountDialog::SpinButtonUpClick(int button) {
+    putRowInEdit();
+    setEditor(stepped(newAmount(), Steps[size_t(button - 1)]));
+}
+
+void ChangeAmountDialog::SpinButtonDownClick(int button) {
+    const double step = Steps[size_t(button - 1)];
+    const double amount = stepped(newAmount(), -step);
+    if (amount <= 0) {
+        Dialogs::instance().information(design_.downStepMessages[size_t(button - 1)]);
+        return;
+    }
+    putRowInEdit();
+    setEditor(amount);
+}
+
+void ChangeAmountDialog::SpinButtonEnter(int button) {
+    QLabel* label = stepLabels_[size_t(button - 1)];
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+}
+
+void ChangeAmountDialog::SpinButtonExit(int button) {
+    QLabel* label = stepLabels_[size_t(button - 1)];
+    label->setPalette(QPalette());
+    QFont font = label->font();
+    font.setBold(false);
+    label->setFont(font);
+}
+
+void ChangeAmountDialog::cxSpinEdit1PropertiesEditValueChanged() {
+    const QString text = cxSpinEdit1->text().trimmed();
+    if (text.isEmpty() || text == QLatin1String(".")) return;
+    if (newAmount() < 0) {
+        setEditor(0); // which comes back here with 0
+        return;
+    }
+    if (cxCheckBox1->isChecked() && differsFromStored(newAmount())) cxButton3Click();
+}
+
+void ChangeAmountDialog::Button2Click() {
+    putRowInEdit();
+    if (!scaleRowToAmount(rows(), design_.scaling, newAmount())) rows().cancel();
+}
+
+void ChangeAmountDialog::cxButton3Click() {
+    ui::BusyCursor busy;
+    FrozenDisplays frozen(design_);
+    // Restoring the stored "Auto Save" runs its handler before the window is on screen: that saves
+    // nothing.
+    if (!onScreen_) return;
+    const double amount = newAmount();
+    if (amount <= 0) {
+        Dialogs::instance().error(
+            QStringLiteral("The value cannot be zero or less than zero. No update performed."));
+        setEditor(lastSaved_);
+        return;
+    }
+    db::DataSet& row = rows();
+    putRowInEdit();
+    // A row whose scaling stopped part-way is never posted half-scaled.
+    if (!scaleRowToAmount(row, design_.scaling, amount)) {
+        if (row.editing()) row.cancel();
+        return;
+    }
+    try {
+        row.post();
+    } catch (const std::exception&) {
+        // The table's post-error event has spoken; the row keeps its old amount and values.
+        if (row.editing()) row.cancel();
+        Dialogs::instance().error(design_.postFailedMessage);
+        return;
+    }
+    lastSaved_ = storedAmount();
+}
+
+void ChangeAmountDialog::cxButton2Click() {
+    cxButton3Click();
+    close();
+}
+
+void ChangeAmountDialog::cxButton4Click() {
+    close();
+}
+
+void ChangeAmountDialog::cxCheckBox1Click() {
+    const bool autoSave = cxCheckBox1->isChecked();
+    cxButton2->setVisible(!autoSave);
+    cxButton3->setVisible(!autoSave);
+    if (autoSave) cxButton3Click();
+}
+
+void ChangeAmountDialog::cxButton1Click() {
+    ui::HelpRouter::showTopic(design_.helpTopic);
+}
+
+void ChangeAmountDialog::FormClose() {
+    if (design_.askToSaveAtClose && !cxCheckBox1->isChecked() && differsFromStored(newAmount())) {
+        if (Dialogs::instance().yesNo(QStringLiteral("Do you want to save this new amount to the current food?")))
+            cxButton3Click();
+        else if (rows().editing())
+            rows().cancel();
+    }
+    onScreen_ = false;
+    if (design_.closeStep) design_.closeStep();
+}
+
+void ChangeAmountDialog::done(int result) {
+    // Every way out (the buttons, the close box, Escape) closes through here.
+    if (!closing_) {
+        closing_ = true;
+        ui::runGuarded([this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+bool ChangeAmountDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter in the editor is "Save and Exit", and goes no further.
+            cxSpinEdit1->interpretText();
+            ui::runGuarded([this] { cxButton2Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace pelmo::app

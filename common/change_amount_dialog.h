@@ -1,0 +1,132 @@
+#pragma once
+// ChangeAmountDialog: the one design of every "Change Amount" dialog. It gives the current row of
+// one table a new amount, typed or stepped with five step buttons, and scales the row's nutrient
+// columns by new amount / stored amount. Each window that changes amounts (a meal food, a favorite,
+// an ingredient, a shopping-list row, the replacement row) is this dialog with its own design.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace db {
+class DataSet;
+class DataSource;
+} // namespace db
+namespace pelmo::ui {
+class SpinButton;
+class WindowState;
+} // namespace pelmo::ui
+
+namespace pelmo::app {
+
+// Which columns of a food row follow its amount.
+struct RowScaling {
+    QString firstColumn;         // this column and every later one are scaled (Grams_g)
+    QStringList unscaledColumns; // except these (Glycemic_Index), matched ignoring case
+    QString tableWord;           // how the error message names the table ("meals")
+};
+
+// Multiplies every non-null scaled column of the row `rows` is editing by `factor`. Every new value
+// is worked out before any is written, so a column that fails (its product is not a finite number,
+// or it cannot be written) leaves the others as they were: it says "ERROR: i is <position> <table>
+// is <column>" and returns false. The row stays in edit mode either way.
+bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor);
+
+// Calc: the row being edited takes `newAmount` and its scaled columns follow by newAmount / its
+// stored Amount. A stored Amount of 0 or none gives no ratio: "The current amount is zero or empty.
+// No update performed." and nothing is written. False when nothing was written.
+bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount);
+
+// What one change-amount window is.
+struct ChangeAmountDesign {
+    db::DataSet* rows = nullptr; // the current row of this data set is changed; the cursor never moves
+    RowScaling scaling;
+    QString objectName; // the window's name, also the section of its settings file ("Form16")
+    QString caption;
+    QString groupCaption; // "Current Food "
+    QString saveHint, saveAndExitHint, autoSaveHint;
+    // The message of each step button's refused down step (steps 100, 10, 1, 0.1, 0.01).
+    std::array<QString, 5> downStepMessages;
+    QString postFailedMessage;
+    QString iniFile; // in the program folder
+    bool staysOnTop = false;
+    double spinMaximum = 9999999;
+    // Held while Save writes (the displays that show the row stop redrawing); both may be empty.
+    std::function<void()> freezeDisplays, thawDisplays;
+    // At close without Auto Save, a new amount other than the stored one asks "Do you want to save
+    // this new amount to the current food?": Yes saves, No cancels the row's pending edit.
+    bool askToSaveAtClose = false;
+    // Runs last when the window closes, however it closes.
+    std::function<void()> closeStep;
+    QString helpTopic = QStringLiteral("ChangingFoodAmounts");
+};
+
+class ChangeAmountDialog : public QDialog {
+    Q_OBJECT
+public:
+    ChangeAmountDialog(ChangeAmountDesign design, QWidget* parent = nullptr);
+    ~ChangeAmountDialog() override;
+
+    // The handlers.
+    void FormShow();
+    void SpinButtonUpClick(int button);   // 1..5
+    void SpinButtonDownClick(int button); // 1..5
+    void SpinButtonEnter(int button);
+    void SpinButtonExit(int button);
+    void cxSpinEdit1PropertiesEditValueChanged();
+    void Button2Click(); // "Calc"
+    void cxButton3Click(); // "&Save"
+    void cxButton2Click(); // "Save and &Exit"
+    void cxButton4Click(); // "E&xit"
+    void cxCheckBox1Click();
+    void cxButton1Click(); // "&Help"
+    void FormClose();
+
+    // The amount the editor holds, and the one last saved (the row's Amount at opening).
+    double newAmount() const;
+    double lastSavedAmount() const { return lastSaved_; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    db::DataSet& rows() const { return *design_.rows; }
+    double storedAmount() const;
+    bool differsFromStored(double amount) const;
+    void setEditor(double amount);
+    void putRowInEdit();
+
+    ChangeAmountDesign design_;
+    double lastSaved_ = 0;
+    bool onScreen_ = false; // from the show handler to the close: Save works only then
+    bool closing_ = false;
+
+    db::DataSource* source_;
+    QGroupBox* cxGroupBox1;
+    QLabel* cxDBLabel3; // Food
+    QLabel* cxDBLabel1; // Amount
+    QLabel* cxDBLabel2; // Unit
+    QLabel* Label4;     // "New Amount"
+    QDoubleSpinBox* cxSpinEdit1;
+    std::array<pelmo::ui::SpinButton*, 5> spinButtons_{};
+    std::array<QLabel*, 5> stepLabels_{};
+    QPushButton* Button2; // "Calc"
+    QPushButton* cxButton3;
+    QPushButton* cxButton2;
+    QPushButton* cxButton4;
+    QCheckBox* cxCheckBox1;
+    QPushButton* cxButton1;
+    pelmo::ui::WindowState* FormStorage1;
+};
+
+} // namespace pelmo::app
