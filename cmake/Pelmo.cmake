@@ -2,14 +2,22 @@
 
 set(CMAKE_AUTOMOC ON)
 
+# The Qt Core and standard headers are precompiled once for the whole tree: a precompiled
+# header is over a hundred megabytes, and one per library and test executable filled the
+# disk and cost a compile each.
+add_library(pelmo_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_include_directories(pelmo_pch PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pelmo_pch PUBLIC Qt6::Core)
+target_precompile_headers(pelmo_pch PRIVATE "<cmake/pch.h>")
+
 # pelmo_library(<name> SOURCES ... [DEPS ...])
-# One static library per folder; Qt headers precompiled once per library.
+# One static library per folder.
 function(pelmo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE "<cmake/pch.h>")
+  target_precompile_headers(${name} REUSE_FROM pelmo_pch)
 endfunction()
 
 # pelmo_tests(<name> SOURCES ... [DEPS ...])
@@ -20,7 +28,7 @@ function(pelmo_tests name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE "<cmake/pch.h>")
+  target_precompile_headers(${name} REUSE_FROM pelmo_pch)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELMO_BINARY_DIR=${CMAKE_BINARY_DIR}"

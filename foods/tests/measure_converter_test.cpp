@@ -124,8 +124,9 @@ TEST_F(ConvertWriteBackTest, EverySourceGetsTheAmountAndUnitAndKeepsItsNutrients
         EXPECT_DOUBLE_EQ(source.table->value("Amount").toDouble(), 96);
         EXPECT_EQ(source.table->value("Unit"), "teaspoon");
         EXPECT_DOUBLE_EQ(source.table->value(source.gramsField).toDouble(), 480);
-        if (QString(name) != "shoplist")
+        if (QString(name) != "shoplist") {
             EXPECT_DOUBLE_EQ(source.table->value("Calories_kcal").toDouble(), 300);
+        }
     }
     EXPECT_EQ(dialogs.texts(), QStringList());
 }

@@ -211,7 +211,9 @@ TEST_F(PersonOpsTest, ARenameOrDeleteThatATableRefusesLeavesEveryTableAsItWas) {
         c.run();
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        if (!c.message.isEmpty()) EXPECT_EQ(lastText(), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(lastText(), c.message);
+        }
 
         EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Alice");
         EXPECT_EQ(count("Person", "Key = :v", alice), 1);

@@ -113,7 +113,9 @@ TEST(QtDialogsTest, FontAndColorDialogPresetsAndReturnsBoth) {
             auto* colors = dialog->findChild<QComboBox*>();
             ASSERT_NE(colors, nullptr);
             EXPECT_EQ(colors->currentData().value<QColor>(), initial);
-            if (colors->findText("Custom") >= 0) EXPECT_EQ(colors->currentText(), "Custom");
+            if (colors->findText("Custom") >= 0) {
+                EXPECT_EQ(colors->currentText(), "Custom");
+            }
             if (!pick.isEmpty()) colors->setCurrentIndex(colors->findText(pick));
             dialog->accept();
         });
