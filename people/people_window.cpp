@@ -10,6 +10,7 @@
 #include "platform/grid/field_link.h"
 #include "people/pages/goals_page.h"
 #include "people/pages/weight_plan_page.h"
+#include "people/people_file.h"
 #include "people/person_ops.h"
 #include "people/units_picker.h"
 #include "platform/grid/grid_view.h"
@@ -344,13 +345,17 @@ void TForm18::buildMenus() {
         ChangeName1Click();
     });
 
-    // The people files and the DRI planner come with their own windows.
+    // The person-all file and the DRI planner come with their own windows.
     ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
-    ImportExport1->addAction(QStringLiteral("&Import/Export Person only"))
-        ->setObjectName("ImportExportPersononly1");
-    ImportExport1->addAction(QStringLiteral("Import/Export Person - All tables"))
-        ->setObjectName("ImportExportPersonAlltables1");
-    ImportExport1->setEnabled(false);
+    action(ImportExport1, "ImportExportPersononly1", QStringLiteral("&Import/Export Person only"), [this] {
+        settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+        TFormExportPeople dialog(this);
+        dialog.exec();
+        if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
+    });
+    QAction* allTables = ImportExport1->addAction(QStringLiteral("Import/Export Person - All tables"));
+    allTables->setObjectName("ImportExportPersonAlltables1");
+    allTables->setEnabled(false);
     ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
     ManageDRIs1->addAction(QStringLiteral("Open DRI Planner"))->setObjectName("OpenDRIPlanner1");
     ManageDRIs1->addAction(QStringLiteral("Make into DRI Plan"))->setObjectName("MakeintoDRIPlan1");

@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
 #include "schema/columns.h"
 
 #include <cmath>
@@ -172,6 +173,21 @@ bool alreadythere(db::DataSet& personDB, const QString& name) {
     for (personDB.first(); !personDB.eof(); personDB.next())
         if (personDB.value("Person").toString().compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded, const QDateTime& now) {
+    const QString base = personNameFromEntry(loaded, now);
+    const bool reserved = !reservedNameMessage(base).isEmpty();
+    if (!reserved && !alreadythere(personDB, base)) return {base, {}};
+    const QString stamp = pelmo::ui::Formats::dateTime(now, QStringLiteral("yyyymmddhhmmampm"));
+    const QString stamped = base.left(PersonNameSize - stamp.size()) + stamp;
+    if (alreadythere(personDB, stamped))
+        return {{}, QStringLiteral("Could not load ") + loaded + QStringLiteral(": the name ") + stamped +
+                        QStringLiteral(" is already in the Database too.")};
+    const QString appending = QStringLiteral("Appending date/time to the current name now...");
+    return {stamped, reserved ? base + QStringLiteral(" is a reserved name. ") + appending
+                              : QStringLiteral("The name ") + base +
+                                    QStringLiteral(" is already in the Database. ") + appending};
 }
 
 bool ChangeName(TDataModule2& dm, const QString& mode) {

@@ -43,6 +43,18 @@ QString reservedNameMessage(const QString& name);
 // table's controls are restored afterwards.
 bool alreadythere(db::DataSet& personDB, const QString& name);
 
+// The name under which a person read from a file is added. The file's name passes the typed-name
+// rules; one that is reserved or already taken (ignoring case) gets the time stamp
+// "yyyymmddhhmmampm", the name cut so that both fit in PersonNameSize. `notice` says what happened
+// to a changed name. When even the stamped name is taken, `name` is empty and `notice` is the
+// refusal.
+struct ImportedName {
+    QString name;
+    QString notice;
+};
+ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded,
+                                const QDateTime& now = QDateTime::currentDateTime());
+
 // The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
 // and, for a rename, the new name in every table. True when a name was stored. A rename is one
 // transaction: when a table refuses, nothing keeps the new name (the person included) and that

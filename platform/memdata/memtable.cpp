@@ -298,9 +298,7 @@ void MemTable::saveImage(QIODevice& device) {
         throw db::Error(QStringLiteral("Cannot write the table image. %1").arg(device.errorString()));
 }
 
-void MemTable::saveImageFile(const QString& fileName) {
-    if (!active()) return;
-    const QByteArray image = saveImage();
+void writeWholeFile(const QString& fileName, QByteArrayView bytes) {
     QSaveFile file(fileName);
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();
@@ -310,10 +308,15 @@ void MemTable::saveImageFile(const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file.errorString());
     // A write cut short (disk full, file size limit) can come back as success for the part that
     // was written; only the size on disk tells, and a short file must never replace the old one.
-    if (file.write(image) != image.size() || file.size() != image.size())
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || file.size() != bytes.size())
         fail(file.error() != QFileDevice::NoError ? file.errorString()
                                                   : QStringLiteral("Not all of the data could be written."));
     if (!file.commit()) fail(file.errorString());
+}
+
+void MemTable::saveImageFile(const QString& fileName) {
+    if (!active()) return;
+    writeWholeFile(fileName, saveImage());
 }
 
 ImageLoadResult MemTable::loadImageFile(const QString& fileName) {

@@ -26,6 +26,10 @@ struct ImageLoadResult {
 // before it allocates anything: a few megabytes of tiny rows could otherwise take gigabytes.
 inline constexpr qint64 kImageMemoryBudget = qint64(512) << 20;
 
+// Writes `bytes` as the whole file through a temporary file that replaces the old one only once
+// every byte is on disk, so a failed write leaves the old file as it was. Throws db::Error.
+void writeWholeFile(const QString& fileName, QByteArrayView bytes);
+
 // A data set whose rows live in memory only; closing it drops them. Its first field is always
 // `RecId`, the record number (1, 2, 3 in the order rows were added since the table was opened);
 // it is the row's bookmark, and a value written to it is ignored. Other fields are declared

@@ -1,0 +1,97 @@
+#include "datamodule/chest_file.h"
+
+#include "platform/db/error.h"
+#include "platform/memdata/ansi.h"
+#include "platform/memdata/memtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+
+namespace pelmo::files {
+
+namespace {
+
+void putInt32(char* at, qint32 value) {
+    qToLittleEndian<qint32>(value, at);
+}
+
+qint32 int32At(const char* at) {
+    return qFromLittleEndian<qint32>(at);
+}
+
+} // namespace
+
+QByteArray TChestFileHead::bytes() const {
+    QByteArray out(Size, '\0');
+    putInt32(out.data(), Magic);
+    putInt32(out.data() + 4, MasterLength);
+    putInt32(out.data() + 8, DetailLength);
+    const QByteArray title = memdata::toAnsi(Title).left(TitleLength);
+    out[12] = char(quint8(title.size()));
+    std::copy(title.begin(), title.end(), out.begin() + 13);
+    return out;
+}
+
+TChestFileHead TChestFileHead::fromBytes(const QByteArray& data) {
+    TChestFileHead head;
+    const char* at = data.constData();
+    head.Magic = int32At(at);
+    head.MasterLength = int32At(at + 4);
+    head.DetailLength = int32At(at + 8);
+    const int length = std::min<int>(quint8(at[12]), TitleLength);
+    head.Title = memdata::fromAnsi(QByteArrayView(at + 13, length));
+    return head;
+}
+
+QByteArray chestFileBytes(qint32 magic, const QString& title, const QByteArray& master, const QByteArray& detail) {
+    TChestFileHead head;
+    head.Magic = magic;
+    head.MasterLength = qint32(master.size());
+    head.DetailLength = qint32(detail.size());
+    head.Title = title;
+    return head.bytes() + master + detail;
+}
+
+void writeChestFile(const QString& fileName, qint32 magic, const QString& title, const QByteArray& master,
+                    const QByteArray& detail) {
+    memdata::writeWholeFile(fileName, chestFileBytes(magic, title, master, detail));
+}
+
+ChestFile readChestFile(const QString& fileName, qint32 magic) {
+    QFile file(fileName);
+    const auto fail = [&](const QString& reason) {
+        throw db::Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
+    };
+    if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
+    ChestFile result;
+    const qint64 size = file.size();
+    if (size < TChestFileHead::Size) return result;
+    const QByteArray headBytes = file.read(TChestFileHead::Size);
+    if (headBytes.size() != TChestFileHead::Size) fail(file.errorString());
+    result.head = TChestFileHead::fromBytes(headBytes);
+    if (result.head.Magic != magic) {
+        result.status = ChestFile::Status::WrongMagic;
+        return result;
+    }
+    const qint64 master = result.head.MasterLength;
+    const qint64 detail = result.head.DetailLength;
+    if (master < 0 || detail < 0 || TChestFileHead::Size + master + detail > size) return result;
+    if (master + detail > memdata::kImageMemoryBudget)
+        fail(QStringLiteral("The file is larger than the %1 MB a table image may take.")
+                 .arg(memdata::kImageMemoryBudget >> 20));
+    result.master = file.read(master);
+    result.detail = file.read(detail);
+    if (result.master.size() != master || result.detail.size() != detail) fail(file.errorString());
+    result.status = ChestFile::Status::Loaded;
+    return result;
+}
+
+QString damagedChestFileMessage(const QString& fileName) {
+    return QFileInfo(fileName).fileName() + QStringLiteral(" is damaged. Cannot load this file.");
+}
+
+} // namespace pelmo::files

@@ -1,0 +1,59 @@
+#pragma once
+// The chest file: a 76-byte header, then a master table image and a detail table image. DRI plan
+// files and recipe files share it and differ only in the header's magic number.
+#include <QByteArray>
+#include <QString>
+
+namespace pelmo::files {
+
+inline constexpr qint32 DriPlanFileMagic = 0x00460EA9;
+inline constexpr qint32 RecipeFileMagic = 0x0AA8ADEE;
+
+// Little-endian, no gaps: Magic at 0, MasterLength at 4, DetailLength at 8 (all int32), then Title
+// at 12 as one length byte and up to 63 ANSI characters, the rest of its 64 bytes zero. The master
+// image starts at 76 and the detail image follows it. Title is for the reader's eye only.
+struct TChestFileHead {
+    static constexpr int Size = 76;
+    static constexpr int TitleLength = 63;
+
+    qint32 Magic = 0;
+    qint32 MasterLength = 0;
+    qint32 DetailLength = 0;
+    QString Title;
+
+    // The 76 bytes; a longer title keeps its first 63 characters.
+    QByteArray bytes() const;
+    // The header at the start of `data`, which must hold at least Size bytes.
+    static TChestFileHead fromBytes(const QByteArray& data);
+};
+
+// The whole file: the header (lengths from the images) and both images.
+QByteArray chestFileBytes(qint32 magic, const QString& title, const QByteArray& master, const QByteArray& detail);
+
+// Writes the file through the checked temporary-file writer: an old file of that name is replaced
+// only once the new one is complete. Throws db::Error.
+void writeChestFile(const QString& fileName, qint32 magic, const QString& title, const QByteArray& master,
+                    const QByteArray& detail);
+
+struct ChestFile {
+    enum class Status {
+        Loaded,
+        WrongMagic, // another kind of file (a recipe file offered as a DRI plan, or anything else)
+        Damaged,    // shorter than its header or than the lengths it announces, or a negative length
+    };
+    Status status = Status::Damaged;
+    TChestFileHead head;
+    QByteArray master;
+    QByteArray detail;
+};
+
+// Reads and checks a chest file before anything is allocated for its images: the header must be
+// whole, carry `magic`, and announce lengths that are not negative and fit in the file. Bytes after
+// the detail image are ignored. Throws db::Error when the file cannot be read or is larger than a
+// table image may be.
+ChestFile readChestFile(const QString& fileName, qint32 magic);
+
+// "<file> is damaged. Cannot load this file."
+QString damagedChestFileMessage(const QString& fileName);
+
+} // namespace pelmo::files
