@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTabWidget>
@@ -141,6 +142,7 @@ TEST_F(PeopleFileTest, ImportedNamesFollowTheNameRulesAndAClashGetsTheStamp) {
         SCOPED_TRACE(c.loaded.toStdString());
         TearDown();
         SetUp();
+        dialogs.clearLog();
         for (const QString& name : c.existing)
             addPerson(name);
         const QString path = writePerson(c.loaded);
