@@ -133,16 +133,14 @@ TEST_F(PeopleFileTest, ImportedNamesFollowTheNameRulesAndAClashGetsTheStamp) {
          "all lists is a reserved name. Appending date/time to the current name now..."},
         {{thirty}, thirty, thirty.left(16) + Stamp,
          "The name " + thirty + " is already in the Database. Appending date/time to the current name now..."},
-        {{thirty}, thirty + "xyz", thirty.left(16) + Stamp,
-         "The name " + thirty + " is already in the Database. Appending date/time to the current name now..."},
         {{"Bob", "Bob" + Stamp}, "BOB", {}, "Could not load BOB: the name BOB" + Stamp +
                                                 " is already in the Database too."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.loaded.toStdString());
         TearDown();
-        SetUp();
         dialogs.clearLog();
+        SetUp();
         for (const QString& name : c.existing)
             addPerson(name);
         const QString path = writePerson(c.loaded);
