@@ -103,7 +103,8 @@ public:
     void setFoodDBShown(bool shown) override { FoodDBShown = shown; }
     QWidget* hostWidget() override { return this; }
     bool PiesAndBarsInGrams() const override;
-    void setFavoritesWindow(QWidget* window) { favoritesWindow_ = window; }
+    void setFavoritesWindow(QWidget* window) override { favoritesWindow_ = window; }
+    void setFavoritesShown(bool shown) override { FavoritesShown = shown; }
 
     // ---- pelmo::hooks::MainWindowHooks ----
     void Dototals() override;

@@ -37,6 +37,9 @@ public:
     // `FoodDBShown` says whether it was.
     virtual void setFoodDatabaseWindow(QWidget* window) = 0;
     virtual void setFoodDBShown(bool shown) = 0;
+    // The Favorites window, the same way (`FavoritesShown`).
+    virtual void setFavoritesWindow(QWidget* window) = 0;
+    virtual void setFavoritesShown(bool shown) = 0;
 };
 
 } // namespace pelmo::app

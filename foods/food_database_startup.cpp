@@ -3,6 +3,7 @@
 #include "common/style_sheet_editor.h"
 #include "foods/advanced_find.h"
 #include "foods/convert_measures_dialog.h"
+#include "foods/favorites_window.h"
 #include "foods/food_database_editor.h"
 #include "foods/food_database_window.h"
 #include <QAction>
@@ -34,6 +35,29 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& ma
         Form3->raise();
         Form3->activateWindow();
         mainWindow.setFoodDBShown(true);
+    });
+    return window;
+}
+
+std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainWindow) {
+    auto window = std::make_unique<TFavsForm>(mainWindow.hostWidget());
+    FavoritesServices services;
+    services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
+    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
+    services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
+        if (Form29) Form29->convert(source, amount, unit);
+    };
+    window->setServices(services);
+    mainWindow.setFavoritesWindow(window.get()); // closed with the main window
+    QObject::connect(window.get(), &TFavsForm::closed, mainWindow.hostWidget(),
+                     [&mainWindow] { mainWindow.setFavoritesShown(false); });
+    mainWindow.connectCommand(QStringLiteral("FavoriteFoodsDatabase1"), [&mainWindow] {
+        if (!FavsForm) return;
+        mainWindow.CheckMealsState();
+        FavsForm->show();
+        FavsForm->raise();
+        FavsForm->activateWindow();
+        mainWindow.setFavoritesShown(true);
     });
     return window;
 }

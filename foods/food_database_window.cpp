@@ -90,24 +90,6 @@ int bandOf(const QString& column) {
     return 1 + int(pelmo::nutrientInfo(*nutrient).group);
 }
 
-// The eight chart pages: tab path, chart and series names.
-struct ChartPageDesign {
-    const char* tab;
-    const char* innerTab; // "" for a page without inner tabs
-    const char* chartName;
-    const char* seriesName;
-};
-constexpr ChartPageDesign ChartPagesDesign[pelmo::ChartPageCount] = {
-    {"Basic", "", "Chart1", "Series3"},
-    {"Vitamins", "Part 1", "Chart2", "HorizBarSeries2"},
-    {"Vitamins", "Part 2", "Chart9", "HorizBarSeries7"},
-    {"Minerals", "", "Chart3", "HorizBarSeries3"},
-    {"Amino Acids", "", "Chart4", "HorizBarSeries4"},
-    {"Fatty Acids", "Part 1", "Chart5", "HorizBarSeries5"},
-    {"Fatty Acids", "Part 2", "Chart6", "HorizBarSeries6"},
-    {"Other", "", "Chart7", "HorizBarSeries1"},
-};
-
 QAction* newAction(QObject* parent, const QString& objectName, const QString& caption) {
     auto* action = new QAction(caption, parent);
     action->setObjectName(objectName);
@@ -259,54 +241,21 @@ void TForm3::buildHeader() {
 }
 
 void TForm3::buildPanel() {
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* row = new QHBoxLayout(Panel2);
-
-    auto* values = new QGridLayout;
-    // The unit box takes the panel's spare width: units can be long ("cup, quartered or chopped").
-    row->addLayout(values, 1);
-    values->setColumnStretch(1, 1);
-    Edit2 = new QLineEdit(QStringLiteral("1"), Panel2);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaximumWidth(Edit2->fontMetrics().averageCharWidth() * 12);
-    // Digits with at most one decimal point: the amount is always written and read with ".".
-    Edit2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), Edit2));
-    Edit3 = new QLineEdit(Panel2);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setReadOnly(true);
-    Edit3->setMinimumWidth(Edit3->fontMetrics().averageCharWidth() * 14);
-    values->addWidget(newLabel(Panel2, QStringLiteral("Label15"), QStringLiteral("Amount")), 0, 0);
-    values->addWidget(Edit2, 1, 0);
-    values->addWidget(newLabel(Panel2, QStringLiteral("Label16"), QStringLiteral("Unit")), 0, 1);
-    values->addWidget(Edit3, 1, 1);
-
-    struct ValueLabel {
-        QLabel** label;
-        const char* name;
-        const char* caption;
-    };
-    const ValueLabel valueLabels[] = {{&Label7, "Label7", "Protein g"},
-                                      {&Label9, "Label9", "Fat g"},
-                                      {&Label10, "Label10", "Carbs g"},
-                                      {&Label2, "Label2", "Grams"},
-                                      {&Label8, "Label8", "Calories kcal"}};
-    int column = 2;
-    for (const ValueLabel& v : valueLabels) {
-        values->addWidget(new QLabel(QString::fromLatin1(v.caption), Panel2), 0, column);
-        *v.label = newLabel(Panel2, QString::fromLatin1(v.name), QStringLiteral("0"));
-        values->addWidget(*v.label, 1, column++);
-    }
-    CheckBox1 = new QCheckBox(QStringLiteral("&Use Metric exact"), Panel2);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(
-        QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
-    values->addWidget(CheckBox1, 2, 0, 1, 2);
+    pelmo::foods::QuickRecalcPanelParts parts = pelmo::foods::buildQuickRecalcPanel(
+        this, {"Label8", "CheckBox1", "American Measures", "Quick Change Amount"});
+    Panel2 = parts.panel;
+    Edit2 = parts.amount;
+    Edit3 = parts.unit;
+    Label7 = parts.protein;
+    Label9 = parts.fat;
+    Label10 = parts.carbs;
+    Label2 = parts.grams;
+    Label8 = parts.calories;
+    CheckBox1 = parts.metric;
+    recalc = parts.recalc;
+    Chart8 = parts.pie;
     connect(CheckBox1, &QCheckBox::clicked, this, pelmo::ui::guarded(this, &TForm3::cxCheckBox1Click));
 
-    auto* buttons = new QVBoxLayout;
-    row->addLayout(buttons);
     cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
     cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
     cxButton3 =
@@ -314,32 +263,16 @@ void TForm3::buildPanel() {
     cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
                                      QStringLiteral("Add to Search and Replace"));
     for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
-        buttons->addWidget(b);
+        parts.buttons->addWidget(b);
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
     connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton2Click));
     connect(cxButton3, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &TForm3::Addtocurrentpersonsfavorites21Click));
     connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton5Click));
 
-    recalc = pelmo::foods::buildRecalcWidgets(Panel2, QStringLiteral("American Measures"),
-                                              QStringLiteral("Quick Change Amount"));
-    auto* measures = new QVBoxLayout;
-    measures->addWidget(recalc.cxGroupBox1);
-    measures->addWidget(recalc.cxGroupBox3);
-    row->insertLayout(1, measures);
-    row->insertWidget(2, recalc.cxGroupBox2);
-    Panel2->setToolTip(QStringLiteral("Quick Recalc. Adjust amount here and click \"Add To Meal\""));
     connect(Edit2, &QLineEdit::textChanged, this, &TForm3::Edit2PropertiesChange);
     pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
     pelmo::foods::connectSpinButtons(recalc, Edit2);
-
-    Chart8 = new chart::ChartView(Panel2);
-    Chart8->setObjectName(QStringLiteral("Chart8"));
-    Chart8->setMinimumSize(220, 160);
-    pelmo::setUpMacroPie(Chart8->chart());
-    // The pie needs no more width than its height gives it; the rest goes to the unit box.
-    Chart8->setMaximumWidth(360);
-    row->addWidget(Chart8);
 
     cxDBLabel1 = newLabel(this, QStringLiteral("cxDBLabel1"), QString());
     cxDBLabel1->setWordWrap(true);
@@ -417,37 +350,10 @@ void TForm3::buildGrid() {
 }
 
 void TForm3::buildCharts() {
-    Panel4 = new QWidget(cxSplitter1);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto* layout = new QVBoxLayout(Panel4);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cxPageControl1 = new QTabWidget(Panel4);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(cxPageControl1);
-
-    QHash<QString, QTabWidget*> inner;
-    for (int i = 0; i < pelmo::ChartPageCount; ++i) {
-        const ChartPageDesign& page = ChartPagesDesign[i];
-        auto* view = new chart::ChartView;
-        view->setObjectName(QString::fromLatin1(page.chartName));
-        pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(page.seriesName));
-        chartPages[size_t(i)] = &view->chart();
-        const QString tab = QString::fromLatin1(page.tab);
-        if (*page.innerTab == 0) {
-            cxPageControl1->addTab(view, tab);
-            continue;
-        }
-        QTabWidget*& pages = inner[tab];
-        if (!pages) {
-            pages = new QTabWidget;
-            cxPageControl1->addTab(pages, tab);
-        }
-        pages->addTab(view, QString::fromLatin1(page.innerTab));
-    }
+    Panel4 = pelmo::foods::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
     cxSplitter1->addWidget(Panel4);
     cxSplitter1->setStretchFactor(0, 3);
     cxSplitter1->setStretchFactor(1, 2);
-    Panel4->hide();
 }
 
 void TForm3::buildMenus() {

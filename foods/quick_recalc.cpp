@@ -41,17 +41,15 @@ bool showsNoAmount(const QString& amountText) {
     return false;
 }
 
-QuickRecalc quickRecalc(const QString& amountText, const QString& unit, double& baseAmount,
+QuickRecalc quickRecalc(const QString& amountText, const QString& unit, double baseAmount,
                         const NutrientValue& row) {
     QuickRecalc shown;
     const QString zero = QStringLiteral("0");
     shown.labels = {zero, zero, zero, zero, zero};
     shown.measures = blankMeasureRows();
     if (showsNoAmount(amountText)) return shown;
-    if (baseAmount == 0) baseAmount = 1.0;
-
     const double amount = readAmount(amountText);
-    const double ratio = amount / baseAmount;
+    const double ratio = amount / (baseAmount == 0 ? 1.0 : baseAmount);
     auto label = [&](Nutrient n) {
         const double value = row(n).value_or(0.0);
         return value != 0 ? ui::Formats::number(value * ratio, Picture) : zero;

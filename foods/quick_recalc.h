@@ -49,9 +49,9 @@ struct QuickRecalc {
 };
 
 // The panel at the amount typed. The row holds the values of `baseAmount`; every label is the row's
-// value x amount / baseAmount ("0.##"; a value of 0 or none stays "0"). A base amount of 0 becomes 1
-// once there is an amount.
-QuickRecalc quickRecalc(const QString& amountText, const QString& unit, double& baseAmount,
+// value x amount / baseAmount ("0.##"; a value of 0 or none stays "0"). A base amount of 0 divides
+// as 1 here only: the window's base amount stays 0, so that the adds still refuse it.
+QuickRecalc quickRecalc(const QString& amountText, const QString& unit, double baseAmount,
                         const NutrientValue& row);
 
 // The quick change buttons, largest step first: SpinButton6, SpinButton1, SpinButton2, SpinButton3,

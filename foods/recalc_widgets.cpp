@@ -1,15 +1,22 @@
 #include "foods/recalc_widgets.h"
+#include "datamodule/macro_charts.h"
 
 #include "foods/food_panel.h"
 #include "foods/quick_recalc.h"
+#include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +43,24 @@ protected:
 
 private:
     std::function<void()> handler_;
+};
+
+// The eight chart pages: tab path, chart and series names.
+struct ChartPageDesign {
+    const char* tab;
+    const char* innerTab; // "" for a page without inner tabs
+    const char* chartName;
+    const char* seriesName;
+};
+constexpr ChartPageDesign ChartPagesDesign[ChartPageCount] = {
+    {"Basic", "", "Chart1", "Series3"},
+    {"Vitamins", "Part 1", "Chart2", "HorizBarSeries2"},
+    {"Vitamins", "Part 2", "Chart9", "HorizBarSeries7"},
+    {"Minerals", "", "Chart3", "HorizBarSeries3"},
+    {"Amino Acids", "", "Chart4", "HorizBarSeries4"},
+    {"Fatty Acids", "Part 1", "Chart5", "HorizBarSeries5"},
+    {"Fatty Acids", "Part 2", "Chart6", "HorizBarSeries6"},
+    {"Other", "", "Chart7", "HorizBarSeries1"},
 };
 
 } // namespace
@@ -169,6 +194,107 @@ void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets
 
 void onFocusOut(QWidget* widget, std::function<void()> handler) {
     widget->installEventFilter(new FocusOutFilter(widget, std::move(handler)));
+}
+
+QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design) {
+    QuickRecalcPanelParts p;
+    p.panel = new QWidget(parent);
+    p.panel->setObjectName(QStringLiteral("Panel2"));
+    auto* row = new QHBoxLayout(p.panel);
+
+    auto* values = new QGridLayout;
+    // The unit box takes the panel's spare width: units can be long ("cup, quartered or chopped").
+    row->addLayout(values, 1);
+    values->setColumnStretch(1, 1);
+    p.amount = new QLineEdit(QStringLiteral("1"), p.panel);
+    p.amount->setObjectName(QStringLiteral("Edit2"));
+    p.amount->setMaximumWidth(p.amount->fontMetrics().averageCharWidth() * 12);
+    // Digits with at most one decimal point: the amount is always written and read with ".".
+    p.amount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), p.amount));
+    p.unit = new QLineEdit(p.panel);
+    p.unit->setObjectName(QStringLiteral("Edit3"));
+    p.unit->setReadOnly(true);
+    p.unit->setMinimumWidth(p.unit->fontMetrics().averageCharWidth() * 14);
+    values->addWidget(newLabel(p.panel, "Label15", QStringLiteral("Amount")), 0, 0);
+    values->addWidget(p.amount, 1, 0);
+    values->addWidget(newLabel(p.panel, "Label16", QStringLiteral("Unit")), 0, 1);
+    values->addWidget(p.unit, 1, 1);
+
+    struct ValueLabel {
+        QLabel** label;
+        const char* name;
+        const char* caption;
+    };
+    const ValueLabel valueLabels[] = {{&p.protein, "Label7", "Protein g"},
+                                      {&p.fat, "Label9", "Fat g"},
+                                      {&p.carbs, "Label10", "Carbs g"},
+                                      {&p.grams, "Label2", "Grams"},
+                                      {&p.calories, design.caloriesName, "Calories kcal"}};
+    int column = 2;
+    for (const ValueLabel& v : valueLabels) {
+        values->addWidget(new QLabel(QString::fromLatin1(v.caption), p.panel), 0, column);
+        *v.label = newLabel(p.panel, v.name, QStringLiteral("0"));
+        values->addWidget(*v.label, 1, column++);
+    }
+    p.metric = new QCheckBox(QStringLiteral("&Use Metric exact"), p.panel);
+    p.metric->setObjectName(QLatin1String(design.metricName));
+    p.metric->setToolTip(
+        QStringLiteral("Amounts, if English, will automatically convert to metric, if possible"));
+    values->addWidget(p.metric, 2, 0, 1, 2);
+
+    p.recalc = buildRecalcWidgets(p.panel, QString::fromLatin1(design.usCaption),
+                                  QString::fromLatin1(design.spinCaption));
+    auto* measures = new QVBoxLayout;
+    measures->addWidget(p.recalc.cxGroupBox1);
+    measures->addWidget(p.recalc.cxGroupBox3);
+    row->addLayout(measures);
+    row->addWidget(p.recalc.cxGroupBox2);
+    p.buttons = new QVBoxLayout;
+    row->addLayout(p.buttons);
+    p.panel->setToolTip(QStringLiteral("Quick Recalc. Adjust amount here and click \"Add To Meal\""));
+
+    p.pie = new chart::ChartView(p.panel);
+    p.pie->setObjectName(QStringLiteral("Chart8"));
+    p.pie->setMinimumSize(220, 160);
+    pelmo::setUpMacroPie(p.pie->chart());
+    // The pie needs no more width than its height gives it; the rest goes to the unit box.
+    p.pie->setMaximumWidth(360);
+    row->addWidget(p.pie);
+    return p;
+}
+
+QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel4"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* control = new QTabWidget(panel);
+    control->setObjectName(QStringLiteral("cxPageControl1"));
+    layout->addWidget(control);
+
+    QHash<QString, QTabWidget*> inner;
+    for (int i = 0; i < ChartPageCount; ++i) {
+        const ChartPageDesign& page = ChartPagesDesign[i];
+        auto* view = new chart::ChartView;
+        view->setObjectName(QString::fromLatin1(page.chartName));
+        setUpNutrientChart(view->chart(), QString::fromLatin1(page.seriesName));
+        pages[size_t(i)] = &view->chart();
+        const QString tab = QString::fromLatin1(page.tab);
+        if (*page.innerTab == 0) {
+            control->addTab(view, tab);
+            continue;
+        }
+        QTabWidget*& tabs = inner[tab];
+        if (!tabs) {
+            tabs = new QTabWidget;
+            control->addTab(tabs, tab);
+        }
+        tabs->addTab(view, QString::fromLatin1(page.innerTab));
+    }
+    panel->hide();
+    if (pageControl) *pageControl = control;
+    return panel;
 }
 
 } // namespace pelmo::foods

@@ -1,13 +1,22 @@
 #pragma once
 // The widgets of the quick recalculation that the Food Database and Favorites panels share: the
 // metric and U.S. measure groups and the quick change spin buttons.
+#include "datamodule/nutrient_charts.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace chart {
+class ChartView;
+}
 
 namespace pelmo::foods {
 
@@ -61,5 +70,37 @@ void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets
 
 // Runs `handler` whenever the widget loses the focus.
 void onFocusOut(QWidget* widget, std::function<void()> handler);
+
+// What differs between the two windows' panels: the calories label and check box names and the
+// group captions.
+struct QuickRecalcPanelDesign {
+    const char* caloriesName; // "Label8" or "Label11"
+    const char* metricName;   // "CheckBox1" or "cxCheckBox1"
+    const char* usCaption;    // the U.S. measures group
+    const char* spinCaption;  // the quick change group
+};
+
+// The whole panel above a food grid (Panel2): amount and unit boxes, value labels, "&Use Metric
+// exact", the measure groups, the quick change buttons and the macro pie (Chart8, series Series1).
+// The window adds its own buttons to `buttons` and connects the boxes.
+struct QuickRecalcPanelParts {
+    QWidget* panel = nullptr;
+    QLineEdit* amount = nullptr; // Edit2
+    QLineEdit* unit = nullptr;   // Edit3
+    QLabel* protein = nullptr;   // Label7
+    QLabel* fat = nullptr;       // Label9
+    QLabel* carbs = nullptr;     // Label10
+    QLabel* grams = nullptr;     // Label2
+    QLabel* calories = nullptr;
+    QCheckBox* metric = nullptr;
+    RecalcWidgets recalc;
+    chart::ChartView* pie = nullptr;
+    QVBoxLayout* buttons = nullptr;
+};
+QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design);
+
+// Panel4: the page control with the eight nutrient bar charts (Chart1 ... Chart7, Chart9), hidden
+// until the window's "&Graphs" shows it. `pages` receives the charts in page order.
+QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl);
 
 } // namespace pelmo::foods

@@ -317,6 +317,19 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     window->Addtocurrentpersonsfavorites1->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
     EXPECT_EQ(favorites.recordCount(), 3);
+
+    // A food stored with amount 0: an amount typed scales the labels, the base amount stays 0 and
+    // the add is still refused.
+    foods.edit();
+    foods.setValue("Amount", 0.0);
+    foods.post();
+    window->Edit2->setText("2");
+    EXPECT_EQ(label("Label2"), "480");
+    EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0);
+    dialogs.clearLog();
+    window->Addtocurrentpersonsfavorites1->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
+    EXPECT_EQ(favorites.recordCount(), 3);
 }
 
 TEST_F(AddFoodTest, ShoppingListsGrowTheRowOfTheFoodByItsGramWeight) {

@@ -92,28 +92,25 @@ TEST(QuickRecalcLabels, TheRowIsScaledByTheAmountOverTheBaseAmount) {
         const char* amount;
         double base;
         MacroLabels labels; // protein, fat, carbs, grams, calories
-        double baseAfter;
         const char* firstMetricRow;
     };
     const Case cases[] = {
-        {"2", 1, {"16.5", "0", "2.01", "480", "0"}, 1, "473.18|ml"},
-        {"1", 2, {"4.13", "0", "0.5", "120", "0"}, 2, "236.59|ml"},
-        // A base amount of 0 reads as 1 once there is an amount.
-        {"3", 0, {"24.75", "0", "3.02", "720", "0"}, 1, "709.76|ml"},
-        // Texts that mean no amount: zeros, no measures, the base amount untouched.
-        {"0.00", 0, {"0", "0", "0", "0", "0"}, 0, " | "},
-        {".", 1, {"0", "0", "0", "0", "0"}, 1, " | "},
-        {"", 1, {"0", "0", "0", "0", "0"}, 1, " | "},
+        {"2", 1, {"16.5", "0", "2.01", "480", "0"}, "473.18|ml"},
+        {"1", 2, {"4.13", "0", "0.5", "120", "0"}, "236.59|ml"},
+        // A base amount of 0 divides as 1 once there is an amount (the caller's stays 0).
+        {"3", 0, {"24.75", "0", "3.02", "720", "0"}, "709.76|ml"},
+        // Texts that mean no amount: zeros, no measures.
+        {"0.00", 0, {"0", "0", "0", "0", "0"}, " | "},
+        {".", 1, {"0", "0", "0", "0", "0"}, " | "},
+        {"", 1, {"0", "0", "0", "0", "0"}, " | "},
         // Zero by its number still scales: zeros everywhere, measures included.
-        {"0.000", 1, {"0", "0", "0", "0", "0"}, 1, "0|ml"},
+        {"0.000", 1, {"0", "0", "0", "0", "0"}, "0|ml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
-        double base = c.base;
-        const QuickRecalc shown = quickRecalc(c.amount, "cup", base, row);
+        const QuickRecalc shown = quickRecalc(c.amount, "cup", c.base, row);
         EXPECT_EQ(shown.labels, c.labels)
             << shown.labels.protein.toStdString() << " " << shown.labels.carbs.toStdString();
-        EXPECT_EQ(base, c.baseAfter);
         EXPECT_EQ(texts(shown.measures).first(), c.firstMetricRow);
     }
 }

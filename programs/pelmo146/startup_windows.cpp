@@ -6,6 +6,7 @@
 #include "datamodule/datamodule.h"
 #include "foods/convert_measures_dialog.h"
 #include "foods/food_database_startup.h"
+#include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 
@@ -18,6 +19,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
     // Recipe (Form25). Each is added here by the code that builds it.
     return {
         {"Form3", [](TForm1& main) { return foods::createFoodDatabaseWindow(main); }},
+        {"FavsForm", [](TForm1& main) { return foods::createFavoritesWindow(main); }},
         {"Form29",
          [](TForm1& main) {
              auto convert = std::make_unique<TForm29>(*DataModule2, &main);
@@ -31,6 +33,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          [](TForm1& main) {
              auto pick = std::make_unique<TForm14>(&main);
              if (Form3) pick->FoodDBPanel = &Form3->panel();
+            if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
         // The People Database is made when it is opened; here only its command is connected.

@@ -7,6 +7,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "foods/convert_measures_dialog.h"
+#include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "platform/ui/links.h"
@@ -33,14 +34,17 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    ASSERT_EQ(program->windows.size(), 3u);
+    ASSERT_EQ(program->windows.size(), 4u);
     EXPECT_EQ(program->windows[0].get(), Form3);
-    EXPECT_EQ(program->windows[1].get(), Form29);
-    EXPECT_EQ(program->windows[2].get(), Form14);
+    EXPECT_EQ(program->windows[1].get(), FavsForm);
+    EXPECT_EQ(program->windows[2].get(), Form29);
+    EXPECT_EQ(program->windows[3].get(), Form14);
     EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
+    EXPECT_EQ(Form14->FavoritesPanel, &FavsForm->panel());
     EXPECT_TRUE(Form3->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
     const QStringList waiting = program->mainWindow->disabledCommands();
-    for (const char* command : {"USDAFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1"})
+    for (const char* command :
+         {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1"})
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
     program.reset();

@@ -1,0 +1,894 @@
+#include "foods/favorites_window.h"
+
+#include "common/gradient_dialog.h"
+#include "common/pick_meal.h"
+#include "common/report_starter.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "foods/measure_handoff.h"
+#include "foods/quick_recalc.h"
+#include "platform/chart/chart_view.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/schema.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFavsForm* FavsForm = nullptr;
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::ProgramFolder;
+
+namespace {
+
+const QString IniFileName = QStringLiteral("pm146favsform.ini");
+const QString OldIniFileName = QStringLiteral("pm146favs.ini");
+const grid::GridFiles GridFiles{QStringLiteral("FavoritesView146.ini"),
+                                QStringLiteral("styles/FavoritesStyle.ini")};
+const QString FilterFolder = QStringLiteral("filters/FavoritesFilters");
+const QString ColumnPrefix = QStringLiteral("FavoritesView");
+
+// The person list's last item: every person's favorites at once.
+const QString AllFavorites = QStringLiteral("All Favorites");
+
+// The report commands: caption, the word sent and which key follows it.
+enum class ReportKey { None, Person, Favorite };
+struct ReportItem {
+    const char* caption;
+    const char* word;
+    ReportKey key;
+};
+constexpr ReportItem ReportItems[] = {
+    {"&Reporting Module", "", ReportKey::None},
+    {"&Print Current Food - all nutrients", "Favorites_All_Nuts", ReportKey::Favorite},
+    {"Favorites (Current Person, Sorted by Food ) ", "Favs_By_Food_List", ReportKey::Person},
+    {"Favorites ( Current Person, Sorted by Food Group)", "Favs_By_Food_Group_List", ReportKey::Person},
+    {"Favorites Some Nutrients (Current Person, Sorted by Food )", "Favs_By_Food_Some_Nuts",
+     ReportKey::Person},
+    {"Favorites Some Nutrients ( Current Person, Sorted by Food Group)", "Favs_By_Food_Group_Some_Nuts",
+     ReportKey::Person},
+    {"Favorites All Persons All Nutrients", "Favs_All_Persons_All_Nuts", ReportKey::None},
+    {"Favorites Potential Renal Acid Load", "Favorites_PRAL", ReportKey::Person},
+};
+
+const char* const BandCaptions[] = {"Non Scrolling Area", "Basic",       "Vitamins",       "Minerals",
+                                    "Amino Acids",        "Fatty Acids", "Other Nutrients"};
+
+int bandOf(const QString& column) {
+    const auto nutrient = pelmo::findNutrient(column);
+    if (!nutrient) return 0;
+    return 1 + int(pelmo::nutrientInfo(*nutrient).group);
+}
+
+const QString GramWeightConvertError = QStringLiteral(
+    "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive "
+    "value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot convert "
+    "measures.\rEvery food item has a gram weight. You should weigh the foods with no \rgram weight, and "
+    "enter the value in the \"Grams g\" column for this food.");
+const QString GramWeightChangeError = QStringLiteral(
+    "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a positive "
+    "value for gram weight (Grams g)\rEvery food item has a gram weight. Please weigh the item and enter "
+    "the gram weight into the \"Grams_g\" field.");
+
+db::Table& favorites() {
+    return DataModule2->Favorites;
+}
+
+QAction* newAction(QObject* parent, const char* objectName, const QString& caption) {
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QLatin1String(objectName));
+    return action;
+}
+
+QLabel* newLabel(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+// A small red heart for the header.
+QPixmap heart(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPainterPath path;
+    path.moveTo(s / 2, s * 0.9);
+    path.cubicTo(s * 0.05, s * 0.55, s * 0.05, s * 0.1, s / 2, s * 0.3);
+    path.cubicTo(s * 0.95, s * 0.1, s * 0.95, s * 0.55, s / 2, s * 0.9);
+    painter.setPen(QPen(QColor(128, 0, 0), 1));
+    painter.setBrush(QColor(220, 20, 60));
+    painter.drawPath(path);
+    return pixmap;
+}
+
+// A double click on a label: it reports through a filter so that the labels stay plain QLabels.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QObject* parent, std::function<void(QObject*)> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            handler_(watched);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QObject*)> handler_;
+};
+
+} // namespace
+
+TFavsForm::TFavsForm(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("FavsForm"));
+    setWindowTitle(QStringLiteral("Favorites"));
+    FavsForm = this;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    buildHeader();
+    buildPanel();
+    buildGrid();
+    layout->addWidget(EsGradient1);
+    layout->addWidget(Panel2);
+    layout->addWidget(cxDBLabel1);
+    layout->addWidget(cxSplitter1, 1);
+    buildMenus();
+    setServices({});
+
+    panel_ = std::make_unique<pelmo::foods::FoodPanel>(
+        pelmo::foods::FoodPanelWidgets{Edit2, Edit3, cxCheckBox1, Label7, Label2, Label11, Label9, Label10,
+                                       &Chart8->chart().series(0)},
+        [] { return FavBaseAmount; });
+
+    // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
+    auto& source = DataModule2->Favorites_DS;
+    auto dataChange = [this] { Favorites_DSDataChange(); };
+    connect(&source, &db::DataSource::scrolled, this, dataChange);
+    connect(&source, &db::DataSource::dataChanged, this, dataChange);
+    connect(&source, &db::DataSource::recordChanged, this, dataChange);
+    connect(&source, &db::DataSource::activeChanged, this, dataChange);
+
+    FormCreate();
+}
+
+TFavsForm::~TFavsForm() {
+    if (FavsForm == this) FavsForm = nullptr;
+}
+
+// ---- Building --------------------------------------------------------------------------------------
+
+void TFavsForm::buildHeader() {
+    EsGradient1 = new pelmo::ui::GradientPanel(this);
+    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
+    EsGradient1->setFromColor(QColor(0, 128, 128)); // teal
+    EsGradient1->setToColor(QColor(0, 255, 255));   // aqua
+
+    auto* grid = new QGridLayout(EsGradient1);
+    Label1 = newLabel(EsGradient1, "Label1", QStringLiteral("Pick from whose Favorites?"));
+    cxComboBox1 = new QComboBox(EsGradient1);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setEditable(true);
+    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox1->setMinimumContentsLength(24);
+    DBText1 = newLabel(EsGradient1, "DBText1", QString());
+    Label36 = newLabel(EsGradient1, "Label36", QStringLiteral("Find Box"));
+    cxTextEdit1 = new QLineEdit(EsGradient1);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    auto* hearts = new QHBoxLayout;
+    const char* const heartNames[] = {"Image1", "Image2", "Image3"};
+    QLabel** heartLabels[] = {&Image1, &Image2, &Image3};
+    for (int i = 0; i < 3; ++i) {
+        *heartLabels[i] = newLabel(EsGradient1, heartNames[i], QString());
+        (*heartLabels[i])->setPixmap(heart(28));
+        hearts->addWidget(*heartLabels[i]);
+    }
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(cxComboBox1, 1, 0);
+    grid->addWidget(DBText1, 2, 0);
+    grid->addWidget(Label36, 0, 1);
+    grid->addWidget(cxTextEdit1, 1, 1);
+    grid->addLayout(hearts, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    // The combo's text is the choice, typed or picked.
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this, [this] {
+        if (!fillingPersons_) pelmo::ui::guarded(this, &TFavsForm::cxComboBox1PropertiesEditValueChanged)();
+    });
+    // Leaving an emptied combo puts the main window's person back.
+    pelmo::foods::onFocusOut(cxComboBox1, [this] {
+        if (cxComboBox1->currentText().isEmpty() && DataModule2->PersonDB.active())
+            cxComboBox1->setCurrentText(
+                DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString());
+    });
+    connect(cxTextEdit1, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &TFavsForm::cxTextEdit1PropertiesChange));
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &TFavsForm::EsGradient1DblClick));
+    auto* labels =
+        new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
+    for (QLabel* l : {Label1, Label36, DBText1})
+        l->installEventFilter(labels);
+}
+
+void TFavsForm::buildPanel() {
+    pelmo::foods::QuickRecalcPanelParts parts = pelmo::foods::buildQuickRecalcPanel(
+        this, {"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"});
+    Panel2 = parts.panel;
+    Edit2 = parts.amount;
+    Edit3 = parts.unit;
+    Label7 = parts.protein;
+    Label9 = parts.fat;
+    Label10 = parts.carbs;
+    Label2 = parts.grams;
+    Label11 = parts.calories;
+    cxCheckBox1 = parts.metric;
+    recalc = parts.recalc;
+    Chart8 = parts.pie;
+    connect(cxCheckBox1, &QCheckBox::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxCheckBox1Click));
+
+    cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
+    cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
+    cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add t&o Food DB"));
+    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
+                                     QStringLiteral("Add To Search and Replace"));
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5}) {
+        parts.buttons->addWidget(b);
+        // The adds to other windows come with their own code.
+        b->setEnabled(false);
+    }
+
+    connect(Edit2, &QLineEdit::textChanged, this, &TFavsForm::cxMaskEdit1PropertiesChange);
+    pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
+    pelmo::foods::connectSpinButtons(recalc, Edit2);
+
+    cxDBLabel1 = newLabel(this, "cxDBLabel1", QString());
+    cxDBLabel1->setWordWrap(true);
+}
+
+void TFavsForm::buildGrid() {
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    FavoritesView = new grid::GridView(grid::ViewKind::Banded, cxSplitter1);
+    FavoritesView->setObjectName(QStringLiteral("FavoritesView"));
+
+    std::vector<grid::Band> bands;
+    for (int i = 0; i < 7; ++i)
+        bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
+    FavoritesView->setBands(bands);
+
+    std::vector<grid::GridColumn> columns;
+    for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("Favorites")).fields) {
+        grid::GridColumn c;
+        c.name = ColumnPrefix + field.name;
+        c.fieldName = field.name;
+        c.band = bandOf(field.name);
+        c.visible = field.name != QLatin1String("Key") && field.name != QLatin1String("PersonKey");
+        if (field.name == QLatin1String("Key")) c.readOnly = true;
+        if (field.name == QLatin1String("Food")) c.width = 200;
+        if (field.name == QLatin1String("Food_Group")) {
+            c.editor.kind = grid::EditorKind::DropDownList;
+            c.editor.itemsDataSet = &DataModule2->FavFGroup_lookup;
+            c.editor.itemsField = QStringLiteral("Food_Group");
+        }
+        columns.push_back(c);
+    }
+    FavoritesView->setColumns(std::move(columns));
+    FavoritesView->setMultiSelect(true);
+    FavoritesView->setCaseInsensitive(true);
+    FavoritesView->setFooterVisible(true);
+    FavoritesView->setFooterSummaries(
+        {{ColumnPrefix + QStringLiteral("Food"), grid::SummaryKind::Count, {}}});
+    FavoritesView->setNavigatorVisible(true);
+    FavoritesView->setConfirmDelete(false);
+    FavoritesView->navigator()->setConfirmDelete(false);
+    FavoritesView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
+    FavoritesView->beforeFilterDialog = [this] { return FavoritesViewFilterControlDialogShow(); };
+    FavoritesView->setGridStyleSheet(
+        pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
+    FavoritesView->setDataSource(&DataModule2->Favorites_DS);
+
+    connect(FavoritesView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenuFavsPopup();
+        PopupMenuFavs->popup(at);
+    });
+    connect(FavoritesView, &grid::GridView::cellDoubleClicked, this, [this] {
+        if (AddtoMeal1->isEnabled()) AddtoMeal1->trigger();
+    });
+    connect(FavoritesView, &grid::GridView::error, this,
+            [](const QString& message) { Dialogs::instance().error(message); });
+
+    Panel4 = pelmo::foods::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
+    cxSplitter1->addWidget(Panel4);
+    cxSplitter1->setStretchFactor(0, 3);
+    cxSplitter1->setStretchFactor(1, 2);
+}
+
+void TFavsForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto guardedItem = [this](QMenu* menu, const char* name, const QString& caption,
+                              void (TFavsForm::*handler)()) {
+        QAction* a = menu->addAction(caption, this, pelmo::ui::guarded(this, handler));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    auto plainItem = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = newAction(this, name, caption);
+        menu->addAction(a);
+        return a;
+    };
+
+    // The adds of the current favorite to other windows are connected with their own code.
+    QMenu* add = bar->addMenu(QStringLiteral("Add this food &to"));
+    add->setObjectName(QStringLiteral("Addthisfoodto1"));
+    AddtoMeal1 = plainItem(add, "AddtoMeal1", QStringLiteral("&Add to Meal"));
+    AddtocurrentRecipe1 = plainItem(add, "AddtocurrentRecipe1", QStringLiteral("A&dd to current Recipe"));
+    AddtoSelectedRecipe1 = plainItem(add, "AddtoSelectedRecipe1", QStringLiteral("Add to &Selected Recipe"));
+    AddtoFoodDB1 = plainItem(add, "AddtoFoodDB1", QStringLiteral("Add t&o Food DB"));
+    AddtocurrentPersonsShoppingList1 = plainItem(add, "AddtocurrentPersonsShoppingList1",
+                                                 QStringLiteral("Add to current Person's Shopping List"));
+    AddtoCombinedShoppingList1 =
+        plainItem(add, "AddtoCombinedShoppingList1", QStringLiteral("Add to Combined Shopping List"));
+    add->addSeparator();
+    add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    NeworEditFood1 = newAction(this, "NeworEditFood1", QStringLiteral("&New or Edit Food"));
+    bar->addAction(NeworEditFood1);
+    connect(NeworEditFood1, &QAction::triggered, this, pelmo::ui::guarded([this] {
+                CheckFavsState();
+                if (services_.editFood) services_.editFood();
+            }));
+    ImportExport1 = newAction(this, "ImportExport1", QStringLiteral("&Import/Export"));
+    bar->addAction(ImportExport1);
+    connect(ImportExport1, &QAction::triggered, this, pelmo::ui::guarded([this] {
+                if (services_.importExport) services_.importExport();
+            }));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    Graphs1 = guardedItem(view, "Graphs1", QStringLiteral("&Graphs"), &TFavsForm::Graphs1Click);
+    Graphs1->setCheckable(true);
+    // These two flip their own check mark in their handlers, as the menu items did.
+    ShowSpinRecalcandPies1 =
+        guardedItem(view, "ShowSpinRecalcandPies1", QStringLiteral("&Show Spin Recalc and Pies"),
+                    &TFavsForm::ShowSpinRecalcandPies1Click);
+    ShowSpinRecalcandPies1->setCheckable(true);
+    ShowSpinRecalcandPies1->setChecked(true);
+    HideTheHearts1 = guardedItem(view, "HideTheHearts1", QStringLiteral("&Hide The Hearts"),
+                                 &TFavsForm::HideTheHearts1Click);
+    HideTheHearts1->setCheckable(true);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("Tool&s"));
+    ResetDisplayDefaults1 =
+        guardedItem(tools, "ResetDisplayDefaults1", QStringLiteral("Reset Display Defaults"),
+                    &TFavsForm::ResetDisplayDefaults1Click);
+
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    for (const ReportItem& item : ReportItems) {
+        reports->addAction(QString::fromLatin1(item.caption), this, pelmo::ui::guarded([this, item] {
+                               QStringList arguments;
+                               if (*item.word) arguments << QString::fromLatin1(item.word);
+                               // Reports name the main window's person, whoever this window shows.
+                               if (item.key == ReportKey::Person)
+                                   arguments << QString::number(
+                                       DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger());
+                               if (item.key == ReportKey::Favorite)
+                                   arguments << QString::number(
+                                       favorites().fieldByName(QStringLiteral("Key")).asInteger());
+                               startReport(arguments);
+                           }));
+    }
+    bar->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TFavsForm::Help1Click));
+    bar->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    // The grid's pop-up menu.
+    PopupMenuFavs = new QMenu(this);
+    PopupMenuFavs->setObjectName(QStringLiteral("PopupMenuFavs"));
+    AddtoMeal2 = plainItem(PopupMenuFavs, "AddtoMeal2", QStringLiteral("&Add to meal"));
+    AddTo1 = PopupMenuFavs->addMenu(QStringLiteral("Add To --->"));
+    AddTo1->setObjectName(QStringLiteral("AddTo1"));
+    Addtocurrentrecipe2 = plainItem(AddTo1, "Addtocurrentrecipe2", QStringLiteral("Add to current recipe"));
+    Addtoselectedrecipe2 =
+        plainItem(AddTo1, "Addtoselectedrecipe2", QStringLiteral("Add to selected recipe"));
+    AddtoFoodDB2 = plainItem(AddTo1, "AddtoFoodDB2", QStringLiteral("Add to Food DB"));
+    Addtothispersonsshoppinglist1 = plainItem(AddTo1, "Addtothispersonsshoppinglist1",
+                                              QStringLiteral("Add to this person's Shopping List"));
+    AddtoCombinedListShoppingList1 = plainItem(AddTo1, "AddtoCombinedListShoppingList1",
+                                               QStringLiteral("Add to \"Combined List\" Shopping List"));
+    ChangeAmountofFood1 =
+        guardedItem(PopupMenuFavs, "ChangeAmountofFood1", QStringLiteral("Change Amount of Food"),
+                    &TFavsForm::ChangeAmountofFood1Click);
+    ConvertMeasure1 =
+        guardedItem(PopupMenuFavs, "ConvertMeasureUSorCanadian1",
+                    QStringLiteral("&Convert Measure (US or Canadian)"), &TFavsForm::ConvertMeasure1Click);
+    EditthisFood1 =
+        PopupMenuFavs->addAction(QStringLiteral("&Edit this Food"), NeworEditFood1, &QAction::trigger);
+    EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
+    PopupMenuFavs->addSeparator();
+    ExpandAllRows1 = PopupMenuFavs->addAction(QStringLiteral("E&xpand All Rows"), FavoritesView,
+                                              &grid::GridView::expandAll);
+    ExpandAllRows1->setObjectName(QStringLiteral("ExpandAllRows1"));
+    CollapseAllRows1 = PopupMenuFavs->addAction(QStringLiteral("Collapse All Rows"), FavoritesView,
+                                                &grid::GridView::collapseAll);
+    CollapseAllRows1->setObjectName(QStringLiteral("CollapseAllRows1"));
+    SelectAll1 =
+        PopupMenuFavs->addAction(QStringLiteral("Select All"), FavoritesView, &grid::GridView::selectAll);
+    SelectAll1->setObjectName(QStringLiteral("SelectAll1"));
+    CopySelectedFavorites1 =
+        guardedItem(PopupMenuFavs, "CopySelectedFavorites1", QStringLiteral("Copy Selected Favorites"),
+                    &TFavsForm::CopySelectedFavorites1Click);
+    PastefromFavoritesCopy1 =
+        guardedItem(PopupMenuFavs, "PastefromFavoritesCopy1", QStringLiteral("Paste from Favorites Copy"),
+                    &TFavsForm::PastefromFavoritesCopy1Click);
+    SaveSelected1 =
+        guardedItem(PopupMenuFavs, "SaveSelected1", QStringLiteral("Save Selected to Excel, HTML, XML.."),
+                    &TFavsForm::SaveSelected1Click);
+    DeleteSelected1 = guardedItem(PopupMenuFavs, "DeleteSelected1", QStringLiteral("Delete Selected"),
+                                  &TFavsForm::DeleteSelected1Click);
+    DeleteSelected1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    DeleteSelected1->setShortcutContext(Qt::WindowShortcut);
+    addAction(DeleteSelected1);
+    DeleteSeparator = PopupMenuFavs->addSeparator();
+    StyleEditor1 = PopupMenuFavs->addAction(QStringLiteral("&Style Editor"), this, pelmo::ui::guarded([this] {
+                                                if (services_.editGridStyleSheet)
+                                                    services_.editGridStyleSheet(FavoritesView);
+                                            }));
+    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
+    ResetGrid1 =
+        guardedItem(PopupMenuFavs, "ResetGrid1", QStringLiteral("&Reset Grid"), &TFavsForm::ResetGrid1Click);
+}
+
+void TFavsForm::setServices(const FavoritesServices& services) {
+    services_ = services;
+    if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
+    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    updateCommands();
+}
+
+void TFavsForm::updateCommands() {
+    // Adding a favorite to other windows comes with its own code: present, disabled.
+    for (QAction* a :
+         {AddtoMeal1, AddtocurrentRecipe1, AddtoSelectedRecipe1, AddtoFoodDB1,
+          AddtocurrentPersonsShoppingList1, AddtoCombinedShoppingList1, AddtoMeal2, Addtocurrentrecipe2,
+          Addtoselectedrecipe2, AddtoFoodDB2, Addtothispersonsshoppinglist1, AddtoCombinedListShoppingList1})
+        a->setEnabled(false);
+    NeworEditFood1->setEnabled(bool(services_.editFood));
+    EditthisFood1->setEnabled(bool(services_.editFood));
+    ImportExport1->setEnabled(bool(services_.importExport));
+    ChangeAmountofFood1->setEnabled(bool(services_.changeAmount));
+    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+}
+
+void TFavsForm::PopupMenuFavsPopup() {
+    const bool grouped = FavoritesView->isGrouped();
+    ExpandAllRows1->setVisible(grouped);
+    CollapseAllRows1->setVisible(grouped);
+    DeleteSeparator->setVisible(grouped);
+    const bool one = FavoritesView->selectedPositions().size() == 1;
+    ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
+    // "&Add to meal" and "Add To --->" follow the same rule once their code is connected.
+    AddTo1->setEnabled(one && AddtoMeal2->isEnabled());
+    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    const bool bufferEmpty = !buffer.active() || buffer.isEmpty();
+    PastefromFavoritesCopy1->setEnabled(!bufferEmpty && cxComboBox1->currentText() != AllFavorites);
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void TFavsForm::FormCreate() {
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->addChecked(ShowSpinRecalcandPies1);
+    FormStorage1->addVisible(Panel2);
+    FormStorage1->addGradient(EsGradient1);
+    FormStorage1->addFont(Label1);
+    FormStorage1->addBool(
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
+        [this](bool on) { cxCheckBox1->setChecked(on); });
+    FormStorage1->addFont(Label36);
+    FormStorage1->addChecked(HideTheHearts1);
+    FormStorage1->addFont(DBText1);
+    FormStorage1->setIniFile(ProgramFolder::filePath(IniFileName));
+    grid::loadGridFiles(*FavoritesView, GridFiles);
+}
+
+void TFavsForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFavsForm::FormShow() {
+    FavsSaveLayout = 1;
+    FillPersonList();
+    FoodGroupInitPopup();
+    Favorites_DSDataChange();
+    cxTextEdit1->setFocus();
+    for (QLabel* h : {Image1, Image2, Image3})
+        h->setVisible(!HideTheHearts1->isChecked());
+}
+
+void TFavsForm::FillPersonList() {
+    db::Table& people = DataModule2->PersonDB;
+    if (!people.active()) return;
+    QStringList names;
+    {
+        const db::DataSet::Bookmark current = people.bookmark();
+        grid::UpdateGuard frozen(*FavoritesView);
+        db::ControlsGuard controls(people);
+        try {
+            for (people.first(); !people.eof(); people.next())
+                names << people.fieldByName(QStringLiteral("Person")).asString();
+        } catch (const db::Error& e) {
+            Dialogs::instance().error(e.message());
+        }
+        if (current != db::DataSet::NoBookmark) people.gotoBookmark(current);
+    }
+    names << AllFavorites;
+    names.sort(Qt::CaseInsensitive);
+    fillingPersons_ = true;
+    cxComboBox1->clear();
+    cxComboBox1->addItems(names);
+    fillingPersons_ = false;
+    // Setting the text applies the filter: the window opens on the main window's person.
+    const QString person = people.fieldByName(QStringLiteral("Person")).asString();
+    cxComboBox1->setCurrentIndex(-1);
+    cxComboBox1->setCurrentText(person);
+    cxComboBox1PropertiesEditValueChanged();
+}
+
+void TFavsForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TFavsForm::FormClose() {
+    CheckFavsState();
+    if (FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
+    emit closed();
+}
+
+// ---- The panel -------------------------------------------------------------------------------------
+
+bool TFavsForm::hasFavorite() {
+    return favorites().active() && !favorites().isEmpty();
+}
+
+void TFavsForm::Favorites_DSDataChange() {
+    db::Table& favs = favorites();
+    if (!favs.active()) return;
+    FavBaseAmount = panel_->refresh(favs);
+    plotFavoritesChart();
+    panel_->drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
+    cxDBLabel1->setText(favs.fieldByName(QStringLiteral("Food")).asString());
+    DBText1->setText(DataModule2->PersonDB.active()
+                         ? DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString()
+                         : QString());
+}
+
+void TFavsForm::plotFavoritesChart() {
+    if (!Panel4->isHidden()) pelmo::PlotFavoritesChart(chartPages, pelmo::foods::rowNutrients(favorites()));
+}
+
+void TFavsForm::cxMaskEdit1PropertiesChange() {
+    const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
+    const auto shown =
+        pelmo::foods::quickRecalc(Edit2->text(), Edit3->text(), FavBaseAmount,
+                                  hasFavorite() ? pelmo::foods::rowNutrients(favorites()) : none);
+    pelmo::foods::showQuickRecalc(panel_->widgets(), recalc, shown);
+}
+
+void TFavsForm::Edit2Exit() {
+    if (!hasFavorite()) return;
+    if (const auto restored = pelmo::foods::restoredAmount(
+            Edit2->text(), favorites().fieldByName(QStringLiteral("Amount")).value()))
+        Edit2->setText(*restored);
+}
+
+void TFavsForm::cxCheckBox1Click() {
+    Favorites_DSDataChange();
+}
+
+// ---- Person filter, find, food groups --------------------------------------------------------------
+
+void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
+    const QString person = cxComboBox1->currentText();
+    if (person.isEmpty()) return;
+    db::Table& favs = favorites();
+    if (!favs.active()) return;
+    if (person == AllFavorites) {
+        favs.cancelRange();
+        FavoritesView->setColumnVisible(ColumnPrefix + QStringLiteral("Person"), true);
+        return;
+    }
+    favs.setRange({person});
+}
+
+void TFavsForm::cxTextEdit1PropertiesChange() {
+    db::Table& favs = favorites();
+    const QString text = cxTextEdit1->text().toLower();
+    if (!hasFavorite() || text.isEmpty()) return;
+    favs.locate(QStringLiteral("Food"), text,
+                db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    FavoritesView->clearSelection();
+    if (FavoritesView->currentPosition() >= 0)
+        FavoritesView->selectPosition(FavoritesView->currentPosition());
+}
+
+void TFavsForm::FoodGroupInitPopup() {
+    db::Query& groups = DataModule2->FavFGroup_lookup;
+    try {
+        db::ControlsGuard controls(groups);
+        groups.close();
+        groups.open();
+    } catch (const db::Error&) {
+        // The column keeps whatever list it had; typing a group still works.
+    }
+}
+
+// ---- Pending edits ---------------------------------------------------------------------------------
+
+void TFavsForm::CheckFavsState() {
+    db::Table& favs = favorites();
+    FavoritesView->finishEditing();
+    if (!favs.editing()) return;
+    if (Dialogs::instance().yesNo(QStringLiteral("The Favorites Food table has changes that are uncomitted. "
+                                                 "Do you want to save those changes?"))) {
+        try {
+            favs.post();
+        } catch (const db::Error&) {
+            favs.cancel();
+            Dialogs::instance().error(QStringLiteral("Could not save your changes to the foods database."));
+        }
+    } else {
+        favs.cancel();
+    }
+}
+
+// ---- Copy, paste, delete, export -------------------------------------------------------------------
+
+void TFavsForm::CopySelectedFavorites1Click() {
+    const std::vector<int> selected = FavoritesView->selectedPositions();
+    if (selected.empty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There are no rows selected. You must select at least one row to copy... Try again."));
+        return;
+    }
+    db::Table& favs = favorites();
+    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    const int keyColumn = FavoritesView->columnIndex(ColumnPrefix + QStringLiteral("Key"));
+    QVariantList keys;
+    for (int position : selected)
+        keys << FavoritesView->model()->value(position, keyColumn);
+
+    pelmo::ui::BusyCursor hourglass;
+    grid::UpdateGuard frozen(*FavoritesView);
+    db::ControlsGuard controls(favs);
+    buffer.close();
+    buffer.copyStructure(favs);
+    buffer.open();
+    buffer.first();
+    const std::vector<db::FieldDef> defs = favs.fieldDefs();
+    for (const QVariant& key : keys) {
+        if (!favs.locate(QStringLiteral("Key"), key)) continue;
+        buffer.append();
+        for (const db::FieldDef& def : defs)
+            buffer.fieldByName(def.name).setValue(favs.fieldByName(def.name).value());
+        try {
+            buffer.post();
+        } catch (const db::Error&) {
+            buffer.cancel();
+            Dialogs::instance().error(
+                QStringLiteral("Could not save the selected row to the dxmemFavs table. Exiting now"));
+            return;
+        }
+    }
+    buffer.first();
+}
+
+void TFavsForm::PastefromFavoritesCopy1Click() {
+    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    if (!buffer.active() || buffer.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is nothing in the Favorites copy buffer. \rTo select one row, click on it. \rTo select "
+            "several rows at once, use SHIFT-CLICK or CTRL-CLICK with the mouse to select.\rAfter that, "
+            "right "
+            "click on the selected row(s) and choose \"Copy Selected Favorites\". "));
+        return;
+    }
+    db::Table& favs = favorites();
+    db::Table& people = DataModule2->PersonDB;
+    pelmo::ui::BusyCursor hourglass;
+    const db::DataSet::Bookmark current = people.bookmark();
+    // Moving PersonDB moves the main window's person and day for a moment: the totals stay idle.
+    SuppressTotals = 1;
+    struct Restore {
+        db::Table& people;
+        db::DataSet::Bookmark current;
+        ~Restore() {
+            try {
+                if (current != db::DataSet::NoBookmark) people.gotoBookmark(current);
+            } catch (const db::Error&) {
+            }
+            SuppressTotals = 0;
+        }
+    } restore{people, current};
+    {
+        grid::UpdateGuard frozen(*FavoritesView);
+        db::ControlsGuard controls(favs);
+        const QString person = cxComboBox1->currentText();
+        if (!people.locate(QStringLiteral("Person"), person, db::LocateOption::CaseInsensitive)) {
+            Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
+                                      QStringLiteral(" in the people database!"));
+            return;
+        }
+        const QString name = people.fieldByName(QStringLiteral("Person")).asString();
+        const QVariant key = people.fieldByName(QStringLiteral("Key")).value();
+        for (buffer.first(); !buffer.eof(); buffer.next()) {
+            try {
+                favs.insert();
+                for (const db::FieldDef& def : buffer.fieldDefs()) {
+                    if (def.name.compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0) continue;
+                    // The key is the table's own: a pasted row always gets a new one.
+                    if (def.name == QLatin1String("Key")) continue;
+                    const QVariant value = buffer.fieldByName(def.name).value();
+                    if (value.isValid() && favs.findField(def.name))
+                        favs.fieldByName(def.name).setValue(value);
+                }
+                favs.fieldByName(QStringLiteral("Person")).setValue(name);
+                favs.fieldByName(QStringLiteral("PersonKey")).setValue(key);
+                favs.post();
+            } catch (const db::Error&) {
+                if (favs.editing()) favs.cancel();
+                Dialogs::instance().error(QStringLiteral("ERROR Could not paste the favorites record. "));
+            }
+        }
+    }
+}
+
+void TFavsForm::DeleteSelected1Click() {
+    if (FavoritesView->selectedPositions().empty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
+            "records use SHIFT-CLICK or CTLR-CLICK."));
+        return;
+    }
+    FavoritesView->deleteSelected();
+}
+
+void TFavsForm::SaveSelected1Click() {
+    grid::saveGridToFile(*FavoritesView,
+                         {QStringLiteral("Favorites"), QStringLiteral("Save Favorites Grid to a file"),
+                          QStringLiteral("FavoritesGrid"), true});
+}
+
+// ---- Converter and change amount -------------------------------------------------------------------
+
+void TFavsForm::ConvertMeasure1Click() {
+    if (!services_.convertMeasure || !hasFavorite()) return;
+    db::Table& favs = favorites();
+    const auto handOff = pelmo::foods::convertHandOff(favs.fieldByName(QStringLiteral("Amount")).value(),
+                                                      favs.fieldByName(QStringLiteral("Unit")).value(),
+                                                      favs.fieldByName(QStringLiteral("Grams_g")).value());
+    using Kind = pelmo::foods::ConvertHandOff::Kind;
+    if (handOff.kind == Kind::NoGramWeight) {
+        Dialogs::instance().error(GramWeightConvertError);
+        return;
+    }
+    if (handOff.kind == Kind::FromGrams &&
+        !Dialogs::instance().yesNo(QStringLiteral("The unit is not a standard unit of measure. Do you wish "
+                                                  "to \rconvert from the gram weight instead?")))
+        return;
+    services_.convertMeasure(QStringLiteral("favorites"), handOff.amount, handOff.unit);
+}
+
+void TFavsForm::ChangeAmountofFood1Click() {
+    if (!hasFavorite()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is no food to change. Try adding a favorite food first. Then it will work."));
+        return;
+    }
+    const QVariant grams = favorites().fieldByName(QStringLiteral("Grams_g")).value();
+    if (!grams.isValid() || grams.toDouble() == 0) {
+        Dialogs::instance().error(GramWeightChangeError);
+        return;
+    }
+    if (services_.changeAmount) services_.changeAmount();
+}
+
+// ---- Settings and view -----------------------------------------------------------------------------
+
+void TFavsForm::ResetDisplayDefaults1Click() {
+    CheckFavsState();
+    if (!Dialogs::instance().yesNo(
+            QStringLiteral("This choice will reset the gradient, the gradient text. \rDo you "
+                           "want to reset those components back to factory defaults?")))
+        return;
+    FormStorage1->setActive(false);
+    for (const QString& name : {IniFileName, OldIniFileName})
+        QFile::remove(ProgramFolder::filePath(name));
+    Dialogs::instance().information(QStringLiteral(
+        "Click OK. Pelmo will now close. When you restart it, the defaults will be enacted.\r"));
+    services_.endProgram();
+}
+
+void TFavsForm::ResetGrid1Click() {
+    Dialogs::instance().information(QStringLiteral(
+        "In order to reset the Favorites grid, you should do this: \r1) Close this Favorites Window\r2) From "
+        "the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, select \"Reset "
+        "Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Favorites Grid\"."));
+}
+
+void TFavsForm::Graphs1Click() {
+    const bool show = Graphs1->isChecked();
+    Panel4->setVisible(show);
+    plotFavoritesChart();
+}
+
+void TFavsForm::ShowSpinRecalcandPies1Click() {
+    // The item's check mark has already flipped: the panel follows it.
+    Panel2->setVisible(ShowSpinRecalcandPies1->isChecked());
+}
+
+void TFavsForm::HideTheHearts1Click() {
+    for (QLabel* h : {Image1, Image2, Image3})
+        h->setVisible(!HideTheHearts1->isChecked());
+}
+
+bool TFavsForm::FavoritesViewFilterControlDialogShow() {
+    return grid::ensureProgramSubfolder(QStringLiteral("filters")) &&
+           grid::ensureProgramSubfolder(FilterFolder);
+}
+
+void TFavsForm::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("FavoritesFoodDatabase"));
+}
+
+void TFavsForm::EsGradient1DblClick() {
+    pelmo::app::SetGradient(EsGradient1, this);
+}
+
+void TFavsForm::LabelDblClick(QLabel* label) {
+    if (const auto font = Dialogs::instance().font(label->font())) label->setFont(*font);
+}
+
+void TFavsForm::startReport(const QStringList& arguments) {
+    CheckFavsState();
+    pelmo::app::startReport(arguments);
+}

@@ -1,0 +1,201 @@
+#pragma once
+#include "datamodule/nutrient_charts.h"
+#include "foods/food_panel.h"
+#include "foods/recalc_widgets.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+class TFavsForm;
+
+// The one Favorites window, created at start-up; nullptr before and after.
+extern TFavsForm* FavsForm;
+
+// What the window needs of the rest of the program. Commands whose service is not set here stay
+// disabled.
+struct FavoritesServices {
+    // The main window's "View Pies/Bars in &Grams" check. Default: kilocalories.
+    std::function<bool()> piesInGrams;
+    // The measure converter, shown modally for `source` ("favorites") with its amount and unit boxes.
+    std::function<void(const QString& source, const QString& amount, const QString& unit)> convertMeasure;
+    // The change-amount dialog of the current favorite, shown modally.
+    std::function<void()> changeAmount;
+    // The favorites food editor, shown modally ("&New or Edit Food", "&Edit this Food").
+    std::function<void()> editFood;
+    // The favorites file dialog ("&Import/Export").
+    std::function<void()> importExport;
+    // The grid style sheet editor on a grid view.
+    std::function<void(grid::GridView* view)> editGridStyleSheet;
+    // Ends the program (after "Reset Display Defaults"). Default: the application quits.
+    std::function<void()> endProgram;
+};
+
+// The Favorites window: each person's own foods in a banded grid ranged on the person chosen in
+// the window, with find, the current favorite's panel, pie and nutrient bar charts, copy and paste
+// between people, export and the favorites reports. It lives for the whole run; closing only hides it.
+class TFavsForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFavsForm(QWidget* parent = nullptr);
+    ~TFavsForm() override;
+
+    void setServices(const FavoritesServices& services);
+    const FavoritesServices& services() const { return services_; }
+
+    // ---- What other windows call ----
+    // The panel, pie and charts of the current favorite: amount and unit boxes, labels,
+    // FavBaseAmount, the bar charts while they show, the pie.
+    void Favorites_DSDataChange();
+    // Applies the person chosen in cxComboBox1 to the Favorites table.
+    void cxComboBox1PropertiesEditValueChanged();
+    // Settles a pending edit of the Favorites table.
+    void CheckFavsState();
+
+    // ---- Commands ----
+    void cxTextEdit1PropertiesChange();
+    void cxMaskEdit1PropertiesChange(); // the quick recalculation
+    void Edit2Exit();
+    void cxCheckBox1Click();
+    void FoodGroupInitPopup();
+    void CopySelectedFavorites1Click();
+    void PastefromFavoritesCopy1Click();
+    void DeleteSelected1Click();
+    void SaveSelected1Click();
+    void ConvertMeasure1Click();
+    void ChangeAmountofFood1Click();
+    void ResetDisplayDefaults1Click();
+    void ResetGrid1Click();
+    void Graphs1Click();
+    void ShowSpinRecalcandPies1Click();
+    void HideTheHearts1Click();
+    void Help1Click();
+    void EsGradient1DblClick();
+    void LabelDblClick(QLabel* label);
+    bool FavoritesViewFilterControlDialogShow();
+    // A report word and its keys (empty: the reporting program's own window).
+    void startReport(const QStringList& arguments);
+    // Enables and shows the pop-up menu's items for the grid's selection and the copy buffer.
+    void PopupMenuFavsPopup();
+
+    // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
+    const pelmo::foods::FoodPanel& panel() const { return *panel_; }
+
+    // ---- Components ----
+    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::GradientPanel* EsGradient1;
+    QLabel* Label1;
+    QComboBox* cxComboBox1;
+    QLabel* DBText1;
+    QLabel* Label36;
+    QLineEdit* cxTextEdit1;
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Image3;
+
+    QWidget* Panel2;
+    QLineEdit* Edit2; // amount
+    QLineEdit* Edit3; // unit
+    QLabel* Label7;   // protein
+    QLabel* Label9;   // fat
+    QLabel* Label10;  // carbohydrate
+    QLabel* Label2;   // grams
+    QLabel* Label11;  // calories
+    QCheckBox* cxCheckBox1;
+    pelmo::foods::RecalcWidgets recalc;
+    chart::ChartView* Chart8;
+    QLabel* cxDBLabel1;
+    QPushButton* cxButton1; // "&Add to Meal"
+    QPushButton* cxButton2; // "A&dd to Recipe"
+    QPushButton* cxButton3; // "Add t&o Food DB"
+    QPushButton* cxButton5; // "Add To Search and Replace"
+
+    QSplitter* cxSplitter1;
+    grid::GridView* FavoritesView;
+    QWidget* Panel4;
+    QTabWidget* cxPageControl1;
+    pelmo::NutrientChartPages chartPages{};
+
+    QMenu* PopupMenuFavs;
+    // Main menu.
+    QAction* AddtoMeal1;
+    QAction* AddtocurrentRecipe1;
+    QAction* AddtoSelectedRecipe1;
+    QAction* AddtoFoodDB1;
+    QAction* AddtocurrentPersonsShoppingList1;
+    QAction* AddtoCombinedShoppingList1;
+    QAction* NeworEditFood1;
+    QAction* ImportExport1;
+    QAction* Graphs1;
+    QAction* ShowSpinRecalcandPies1;
+    QAction* HideTheHearts1;
+    QAction* ResetDisplayDefaults1;
+    // Pop-up menu.
+    QAction* AddtoMeal2;
+    QMenu* AddTo1;
+    QAction* Addtocurrentrecipe2;
+    QAction* Addtoselectedrecipe2;
+    QAction* AddtoFoodDB2;
+    QAction* Addtothispersonsshoppinglist1;
+    QAction* AddtoCombinedListShoppingList1;
+    QAction* ChangeAmountofFood1;
+    QAction* ConvertMeasure1;
+    QAction* EditthisFood1;
+    QAction* ExpandAllRows1;
+    QAction* CollapseAllRows1;
+    QAction* SelectAll1;
+    QAction* CopySelectedFavorites1;
+    QAction* PastefromFavoritesCopy1;
+    QAction* SaveSelected1;
+    QAction* DeleteSelected1;
+    QAction* DeleteSeparator;
+    QAction* StyleEditor1;
+    QAction* ResetGrid1;
+
+signals:
+    // The window closed (hidden); the main window clears its FavoritesShown.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildPanel();
+    void buildGrid();
+    void buildMenus();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FillPersonList();
+    void updateCommands();
+    void plotFavoritesChart();
+    bool hasFavorite();
+
+    FavoritesServices services_;
+    std::unique_ptr<pelmo::foods::FoodPanel> panel_;
+    bool fillingPersons_ = false;
+};

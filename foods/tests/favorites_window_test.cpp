@@ -1,0 +1,335 @@
+#include "foods/favorites_window.h"
+
+#include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "foods/quick_recalc.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/mnemonics.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/starter.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+class FavoritesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        SuppressTotals = 0;
+        FavBaseAmount = 0;
+        for (const char* name : {"Ann", "Bob"}) {
+            data.PersonDB.append();
+            data.PersonDB.setValue("Person", name);
+            data.PersonDB.post();
+        }
+        people.locate("Person", "Ann");
+        addFavorite("Ann", "Bread", "slice", 1, 30);
+        addFavorite("Ann", "Apple", "cup", 0.5, 120);
+        addFavorite("Ann", "Milk", "cup", 1, 244);
+        addFavorite("Bob", "Cheese", "oz", 1, 28.35);
+        people.locate("Person", "Ann");
+
+        window = std::make_unique<TFavsForm>();
+        FavoritesServices services;
+        services.convertMeasure = [this](const QString& source, const QString& amount, const QString& unit) {
+            converted << source << amount << unit;
+        };
+        services.endProgram = [this] { ++ended; };
+        window->setServices(services);
+    }
+    void TearDown() override {
+        window.reset();
+        dialogs.clearLog();
+    }
+
+    void addFavorite(const QString& person, const QString& food, const QString& unit, double amount,
+                     double grams) {
+        people.locate("Person", person);
+        favs.append();
+        favs.setValue("Person", person);
+        favs.setValue("Food", food);
+        favs.setValue("Unit", unit);
+        favs.setValue("Amount", amount);
+        favs.setValue("Grams_g", grams);
+        favs.setValue("Protein_g", 2.0);
+        favs.post();
+    }
+    QStringList shown() {
+        QStringList rows;
+        for (favs.first(); !favs.eof(); favs.next())
+            rows << favs.value("Person").toString() + "/" + favs.value("Food").toString();
+        return rows;
+    }
+    void choose(const QString& person) { window->cxComboBox1->setCurrentText(person); }
+    const QString personColumn = QStringLiteral("FavoritesViewPerson");
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    db::Table& favs = data.Favorites;
+    db::Table& people = data.PersonDB;
+    std::unique_ptr<TFavsForm> window;
+    QStringList converted;
+    int ended = 0;
+};
+
+TEST_F(FavoritesWindowTest, OpensOnTheMainWindowsPersonAndAllFavoritesListsEveryone) {
+    window->show();
+    EXPECT_EQ(FavsSaveLayout, 1);
+    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
+    QStringList items;
+    for (int i = 0; i < window->cxComboBox1->count(); ++i)
+        items << window->cxComboBox1->itemText(i);
+    EXPECT_EQ(items, (QStringList{"All Favorites", "Ann", "Bob"}));
+    EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk"}));
+    EXPECT_EQ(window->DBText1->text(), "Ann");
+
+    choose("Bob");
+    EXPECT_EQ(shown(), QStringList{"Bob/Cheese"});
+    EXPECT_EQ(people.value("Person").toString(), "Ann") << "the main window's person stays";
+
+    window->FavoritesView->setColumnVisible(personColumn, false);
+    choose("All Favorites");
+    EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk", "Bob/Cheese"}));
+    EXPECT_TRUE(window->FavoritesView->columnVisible(personColumn));
+    window->FavoritesView->selectAll();
+    window->CopySelectedFavorites1->trigger();
+    window->PopupMenuFavsPopup();
+    EXPECT_FALSE(window->PastefromFavoritesCopy1->isEnabled()) << "no paste into every person";
+    choose("Bob");
+    window->PopupMenuFavsPopup();
+    EXPECT_TRUE(window->PastefromFavoritesCopy1->isEnabled());
+
+    // Every showing goes back to the main window's person.
+    window->close();
+    EXPECT_TRUE(QFile::exists(folder.path() + "/FavoritesView146.ini"));
+    window->show();
+    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
+    EXPECT_EQ(shown().size(), 3);
+
+    // Find: by the start of the name, any case, within the person's favorites; the row is selected.
+    window->cxTextEdit1->setText("MI");
+    EXPECT_EQ(favs.value("Food").toString(), "Milk");
+    EXPECT_EQ(window->FavoritesView->selectedPositions(), std::vector<int>{favs.recNo() - 1});
+    EXPECT_EQ(window->cxDBLabel1->text(), "Milk");
+}
+
+TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) {
+    window->show();
+    window->FavoritesView->clearSelection();
+    window->CopySelectedFavorites1->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"There are no rows selected. You must select at least one row to "
+                                           "copy... Try again."});
+    window->PastefromFavoritesCopy1->trigger();
+    EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing in the Favorites copy buffer."));
+    dialogs.clearLog();
+
+    QList<int> annKeys;
+    for (favs.first(); !favs.eof(); favs.next())
+        annKeys << favs.value("Key").toInt();
+    window->FavoritesView->selectAll();
+    window->CopySelectedFavorites1->trigger();
+    EXPECT_EQ(data.dxMemFavs.recordCount(), 3);
+
+    people.locate("Person", "Bob");
+    const int bobKey = people.value("Key").toInt();
+    people.locate("Person", "Ann");
+    choose("Bob");
+    window->PastefromFavoritesCopy1->trigger();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(shown(), (QStringList{"Bob/Apple", "Bob/Bread", "Bob/Cheese", "Bob/Milk"}));
+    for (favs.first(); !favs.eof(); favs.next()) {
+        EXPECT_EQ(favs.value("PersonKey").toInt(), bobKey);
+        EXPECT_FALSE(annKeys.contains(favs.value("Key").toInt()));
+    }
+    favs.locate("Food", "Apple");
+    EXPECT_DOUBLE_EQ(favs.value("Grams_g").toDouble(), 120);
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(people.value("Person").toString(), "Ann");
+    choose("Ann");
+    EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk"}));
+
+    // A person missing from the people table adds nothing and still releases everything.
+    dialogs.clearLog();
+    window->cxComboBox1->setCurrentText("Zed");
+    window->PastefromFavoritesCopy1->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Could not locate Zed in the people database!"});
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(people.value("Person").toString(), "Ann");
+    choose("All Favorites");
+    EXPECT_EQ(shown().size(), 7);
+
+    // Delete Selected deletes without asking.
+    dialogs.clearLog();
+    window->FavoritesView->clearSelection();
+    choose("Bob");
+    window->FavoritesView->clearSelection();
+    window->DeleteSelected1->trigger();
+    EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing selected."));
+    window->FavoritesView->selectAll();
+    window->DeleteSelected1->trigger();
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
+    window->show();
+    // Metric: half a cup shows in millilitres, which become the base amount.
+    window->cxCheckBox1->click();
+    favs.locate("Food", "Apple");
+    EXPECT_EQ(window->Edit3->text(), "ml");
+    EXPECT_EQ(window->Edit2->text(), "118.29");
+    EXPECT_DOUBLE_EQ(FavBaseAmount, 118.29);
+    window->cxCheckBox1->click();
+    EXPECT_EQ(window->Edit2->text(), "0.5");
+    EXPECT_DOUBLE_EQ(FavBaseAmount, 0.5);
+    window->Edit2->setText("1");
+    EXPECT_EQ(window->Label7->text(), "4");
+    EXPECT_EQ(window->recalc.metricValues[0]->text(), "236.59");
+
+    // Quick change: down to exactly 0 is allowed, below is refused and the box keeps its number.
+    window->Edit2->setText("0.1");
+    window->recalc.spinButtons[3]->downClicked();
+    EXPECT_EQ(window->Edit2->text(), "0");
+    window->recalc.spinButtons[4]->downClicked();
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::NegativeAmountMessage});
+    EXPECT_EQ(window->Edit2->text(), "0");
+    // Leaving a box of "0" restores the favorite's amount.
+    window->Edit2Exit();
+    EXPECT_EQ(window->Edit2->text(), "0.500");
+
+    // A favorite of amount 0: typing an amount scales as if the base were 1, but the base stays 0,
+    // so Pick Meal and Time refuses it.
+    favs.edit();
+    favs.setValue("Amount", 0.0);
+    favs.post();
+    EXPECT_DOUBLE_EQ(FavBaseAmount, 0);
+    window->Edit2->setText("2");
+    EXPECT_EQ(window->Label7->text(), "4");
+    EXPECT_DOUBLE_EQ(FavBaseAmount, 0);
+    data.PersonDay.append();
+    data.PersonDay.setValue("Day", QDate(2024, 3, 5));
+    data.PersonDay.post();
+    dialogs.clearLog();
+    const auto result = pelmo::app::addToMeal(
+        data, {pelmo::app::MealSource::Favorites, "2 Lunch", QTime(12, 0), &window->panel()});
+    EXPECT_EQ(result.outcome, pelmo::app::MealAddResult::Outcome::Refused);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("ERROR The food's AMOUNT cannot be zero."));
+    EXPECT_EQ(data.Meals.recordCount(), 0);
+}
+
+TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
+    window->show();
+    struct Case {
+        const char* unit;
+        QVariant grams;
+        bool answer; // to the gram weight question, when asked
+        QStringList handed;
+        QString message;
+    };
+    const QString question = QStringLiteral(
+        "The unit is not a standard unit of measure. Do you wish to \rconvert from the gram weight instead?");
+    const Case cases[] = {
+        {"cup", 120.0, false, {"favorites", "0.5", "cup"}, {}},
+        {"grams", 120.0, false, {"favorites", "0.5", "grams"}, {}},
+        {"grm", 120.0, false, {"favorites", "0.5", "grm"}, {}},
+        {"slice", 120.0, false, {}, question},
+        {"slice", 120.0, true, {"favorites", "120", "grams"}, question},
+        {"cup", 0.0, false, {}, "ERROR: \"Grams g\" for this food cannot be blank or zero. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + (c.answer ? " yes" : ""));
+        favs.locate("Food", "Apple");
+        favs.edit();
+        favs.setValue("Unit", c.unit);
+        favs.setValue("Grams_g", c.grams);
+        favs.post();
+        window->FavoritesView->clearSelection();
+        window->FavoritesView->selectPosition(favs.recNo() - 1);
+        window->PopupMenuFavsPopup();
+        ASSERT_TRUE(window->ConvertMeasure1->isEnabled());
+        dialogs.clearLog();
+        converted.clear();
+        if (c.message == question) c.answer ? dialogs.answerYes() : dialogs.answerNo();
+        window->ConvertMeasure1->trigger();
+        EXPECT_EQ(converted, c.handed);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        else
+            EXPECT_TRUE(!dialogs.texts().isEmpty() && dialogs.texts()[0].startsWith(c.message));
+    }
+    // Two rows selected: no conversion.
+    window->FavoritesView->selectAll();
+    window->PopupMenuFavsPopup();
+    EXPECT_FALSE(window->ConvertMeasure1->isEnabled());
+}
+
+TEST_F(FavoritesWindowTest, ReportsNameTheMainWindowsPerson) {
+    QList<QStringList> started;
+    pelmo::ui::Starter::setLauncher(
+        [&](const QString&, const QStringList& arguments, const QString&, qint64*) {
+            started << arguments;
+            return true;
+        });
+    window->show();
+    choose("Bob");
+    favs.first();
+    const QString favoriteKey = favs.value("Key").toString();
+    const QString annKey = people.value("Key").toString();
+    QMenu* reports = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->text() == "&Reports") reports = a->menu();
+    ASSERT_TRUE(reports);
+    for (QAction* a : reports->actions())
+        a->trigger();
+    pelmo::ui::Starter::setLauncher({});
+    EXPECT_EQ(started, (QList<QStringList>{{},
+                                           {"Favorites_All_Nuts", favoriteKey},
+                                           {"Favs_By_Food_List", annKey},
+                                           {"Favs_By_Food_Group_List", annKey},
+                                           {"Favs_By_Food_Some_Nuts", annKey},
+                                           {"Favs_By_Food_Group_Some_Nuts", annKey},
+                                           {"Favs_All_Persons_All_Nuts"},
+                                           {"Favorites_PRAL", annKey}}));
+}
+
+TEST_F(FavoritesWindowTest, NoTwoCaptionsShareTheirAltKey) {
+    EXPECT_EQ(pelmo::ui::mnemonicClashes(window.get()).join('\n').toStdString(), "");
+}
+
+TEST_F(FavoritesWindowTest, ResetDisplayDefaultsRemovesTheSettingsOnlyOnYes) {
+    window->show();
+    window->close();
+    const QString ini = folder.path() + "/pm146favsform.ini";
+    const QString old = folder.path() + "/pm146favs.ini";
+    ASSERT_TRUE(QFile::exists(ini));
+    QFile(old).open(QIODevice::WriteOnly);
+    window->show();
+
+    dialogs.answerNo();
+    window->ResetDisplayDefaults1->trigger();
+    EXPECT_TRUE(QFile::exists(ini) && QFile::exists(old));
+    EXPECT_EQ(ended, 0);
+
+    dialogs.answerYes();
+    window->ResetDisplayDefaults1->trigger();
+    EXPECT_FALSE(QFile::exists(ini) || QFile::exists(old));
+    EXPECT_EQ(ended, 1);
+    window->close();
+    EXPECT_FALSE(QFile::exists(ini)) << "nothing is stored on the way out";
+}
+
+} // namespace
