@@ -132,25 +132,6 @@ QPixmap heart(int size) {
     return pixmap;
 }
 
-// A double click on a label: it reports through a filter so that the labels stay plain QLabels.
-class DoubleClickFilter : public QObject {
-public:
-    DoubleClickFilter(QObject* parent, std::function<void(QObject*)> handler)
-        : QObject(parent), handler_(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            handler_(watched);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(QObject*)> handler_;
-};
-
 } // namespace
 
 TFavsForm::TFavsForm(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -243,10 +224,8 @@ void TFavsForm::buildHeader() {
             pelmo::ui::guarded(this, &TFavsForm::cxTextEdit1PropertiesChange));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TFavsForm::EsGradient1DblClick));
-    auto* labels =
-        new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
-    for (QLabel* l : {Label1, Label36, DBText1})
-        l->installEventFilter(labels);
+    for (QLabel* label : {Label1, Label36, DBText1})
+        pelmo::foods::onDoubleClick(label, [this, label] { LabelDblClick(label); });
 }
 
 void TFavsForm::buildPanel() {
@@ -802,20 +781,10 @@ void TFavsForm::SaveSelected1Click() {
 
 void TFavsForm::ConvertMeasure1Click() {
     if (!services_.convertMeasure || !hasFavorite()) return;
-    db::Table& favs = favorites();
-    const auto handOff = pelmo::foods::convertHandOff(favs.fieldByName(QStringLiteral("Amount")).value(),
-                                                      favs.fieldByName(QStringLiteral("Unit")).value(),
-                                                      favs.fieldByName(QStringLiteral("Grams_g")).value());
-    using Kind = pelmo::foods::ConvertHandOff::Kind;
-    if (handOff.kind == Kind::NoGramWeight) {
-        Dialogs::instance().error(GramWeightConvertError);
-        return;
-    }
-    if (handOff.kind == Kind::FromGrams &&
-        !Dialogs::instance().yesNo(QStringLiteral("The unit is not a standard unit of measure. Do you wish "
-                                                  "to \rconvert from the gram weight instead?")))
-        return;
-    services_.convertMeasure(QStringLiteral("favorites"), handOff.amount, handOff.unit);
+    pelmo::foods::convertCurrentRow(favorites(), GramWeightConvertError,
+                                    [this](const QString& amount, const QString& unit) {
+                                        services_.convertMeasure(QStringLiteral("favorites"), amount, unit);
+                                    });
 }
 
 void TFavsForm::ChangeAmountofFood1Click() {

@@ -114,25 +114,6 @@ db::Query& canusda() {
     return DataModule2->canusda;
 }
 
-// A double click on a label: it reports through a filter so that the labels stay plain QLabels.
-class DoubleClickFilter : public QObject {
-public:
-    DoubleClickFilter(QObject* parent, std::function<void(QObject*)> handler)
-        : QObject(parent), handler_(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            handler_(watched);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(QObject*)> handler_;
-};
-
 // The category combo refills its list each time the list opens.
 class CategoryCombo : public QComboBox {
 public:
@@ -234,10 +215,8 @@ void TForm3::buildHeader() {
     connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm3::cxTextEdit1PropertiesChange);
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm3::EsGradient1DblClick));
-    auto* labels =
-        new DoubleClickFilter(this, [this](QObject* label) { LabelDblClick(static_cast<QLabel*>(label)); });
-    Label36->installEventFilter(labels);
-    Label11->installEventFilter(labels);
+    for (QLabel* label : {Label36, Label11})
+        pelmo::foods::onDoubleClick(label, [this, label] { LabelDblClick(label); });
 }
 
 void TForm3::buildPanel() {
@@ -760,20 +739,10 @@ void TForm3::Deletethisfood1Click() {
 
 void TForm3::ConvertMeasureUSorCanadian1Click() {
     if (!services_.convertMeasure) return;
-    db::Query& foods = canusda();
-    const auto handOff = pelmo::foods::convertHandOff(foods.fieldByName(QStringLiteral("Amount")).value(),
-                                                      foods.fieldByName(QStringLiteral("Unit")).value(),
-                                                      foods.fieldByName(QStringLiteral("Grams_g")).value());
-    using Kind = pelmo::foods::ConvertHandOff::Kind;
-    if (handOff.kind == Kind::NoGramWeight) {
-        Dialogs::instance().error(pelmo::foods::GramWeightError);
-        return;
-    }
-    if (handOff.kind == Kind::FromGrams &&
-        !Dialogs::instance().yesNo(QStringLiteral("The unit is not a standard unit of measure. Do you wish "
-                                                  "to \rconvert from the gram weight instead?")))
-        return;
-    services_.convertMeasure(QStringLiteral("fooddb"), handOff.amount, handOff.unit);
+    pelmo::foods::convertCurrentRow(canusda(), pelmo::foods::GramWeightError,
+                                    [this](const QString& amount, const QString& unit) {
+                                        services_.convertMeasure(QStringLiteral("fooddb"), amount, unit);
+                                    });
 }
 
 void TForm3::ResetDisplayDefaults1Click() {

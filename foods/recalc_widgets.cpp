@@ -30,18 +30,24 @@ QLabel* newLabel(QWidget* parent, const char* objectName, const QString& text = 
     return label;
 }
 
-class FocusOutFilter : public QObject {
+// Runs a handler on one kind of event of the watched widget; `consume` keeps the event from it.
+class EventHandlerFilter : public QObject {
 public:
-    FocusOutFilter(QObject* parent, std::function<void()> handler)
-        : QObject(parent), handler_(std::move(handler)) {}
+    EventHandlerFilter(QObject* parent, QEvent::Type type, bool consume, std::function<void()> handler)
+        : QObject(parent), type_(type), consume_(consume), handler_(std::move(handler)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) handler_();
+        if (event->type() == type_) {
+            handler_();
+            if (consume_) return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
+    bool consume_;
     std::function<void()> handler_;
 };
 
@@ -193,7 +199,12 @@ void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets
 }
 
 void onFocusOut(QWidget* widget, std::function<void()> handler) {
-    widget->installEventFilter(new FocusOutFilter(widget, std::move(handler)));
+    widget->installEventFilter(new EventHandlerFilter(widget, QEvent::FocusOut, false, std::move(handler)));
+}
+
+void onDoubleClick(QWidget* widget, std::function<void()> handler) {
+    widget->installEventFilter(
+        new EventHandlerFilter(widget, QEvent::MouseButtonDblClick, true, std::move(handler)));
 }
 
 QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design) {

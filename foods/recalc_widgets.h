@@ -70,6 +70,9 @@ void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets
 
 // Runs `handler` whenever the widget loses the focus.
 void onFocusOut(QWidget* widget, std::function<void()> handler);
+// Runs `handler` on a double click on the widget (the header labels' font dialogs), so that the
+// labels stay plain QLabels.
+void onDoubleClick(QWidget* widget, std::function<void()> handler);
 
 // What differs between the two windows' panels: the calories label and check box names and the
 // group captions.
