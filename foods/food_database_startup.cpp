@@ -2,10 +2,13 @@
 #include "common/main_window_host.h"
 #include "common/style_sheet_editor.h"
 #include "foods/advanced_find.h"
+#include "foods/change_amount_of_favorite.h"
 #include "foods/convert_measures_dialog.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_editor.h"
 #include "foods/food_database_window.h"
+#include "datamodule/datamodule.h"
+#include "platform/ui/widgets.h"
 #include <QAction>
 
 namespace pelmo::foods {
@@ -46,6 +49,11 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainW
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
     services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
         if (Form29) Form29->convert(source, amount, unit);
+    };
+    TFavsForm* form = window.get();
+    services.changeAmount = [form] {
+        TFormRecalcFav dialog(*DataModule2, form->FavoritesView, form);
+        pelmo::ui::execAbove(dialog, form);
     };
     window->setServices(services);
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window
