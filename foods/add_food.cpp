@@ -197,6 +197,38 @@ bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::Q
     return true;
 }
 
+bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const app::QuickRecalcPanel& panel) {
+    const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the food database."));
+    if (!r) return false;
+    const QString name = favorite.fieldByName(Food).asString();
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to add ") + name +
+                                   QStringLiteral(" to the main food database?"))) {
+        Dialogs::instance().information(QStringLiteral("Cancelled"));
+        return false;
+    }
+    db::Query& foods = data.canusda;
+    if (foods.editing()) return false;
+    try {
+        foods.insert();
+        copyFoodColumns(favorite, foods, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
+        for (const char* column : {"Source", "Food", "Food_Group", "Food_Code"})
+            foods.setValue(QLatin1String(column), favorite.value(QLatin1String(column)));
+        foods.setValue(QStringLiteral("Unit"), panel.unit());
+        foods.setValue(QStringLiteral("Amount"), panel.amount());
+        foods.setValue(QStringLiteral("Protein_g"), panel.protein());
+        foods.setValue(QStringLiteral("Fat_Total_Lipids_g"), panel.fat());
+        foods.setValue(QStringLiteral("Carbohydrates_g"), panel.carbohydrate());
+        foods.post();
+    } catch (const db::Error&) {
+        if (foods.editing()) foods.cancel();
+        Dialogs::instance().error(QStringLiteral("Error while trying to post to the canusda foods database."));
+        return false;
+    }
+    Dialogs::instance().information(QStringLiteral("The favorites food: ") + name +
+                                    QStringLiteral(" has been added to the main food database."));
+    return true;
+}
+
 bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
     const auto r = ratio(
         panel,

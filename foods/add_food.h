@@ -64,6 +64,11 @@ enum class ShoppingList { CurrentPerson, Combined };
 bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel,
                        ShoppingList list);
 
+// Adds the favorite to the food database as a new food at the panel's amount and unit (the macros as
+// its labels show them, the food's own index unscaled), after asking. A food the food database is
+// editing is never overwritten: the caller settles it first. True when the food was added.
+bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const app::QuickRecalcPanel& panel);
+
 // Makes the food, scaled to the panel's amount, the one replacement row of search and replace
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
 bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel);

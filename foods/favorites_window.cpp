@@ -6,6 +6,9 @@
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "foods/add_food.h"
+#include "foods/food_database_window.h"
 #include "foods/measure_handoff.h"
 #include "foods/quick_recalc.h"
 #include "platform/chart/chart_view.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
+#include "schema/columns.h"
 #include "platform/ui/window_state.h"
 #include "schema/schema.h"
 
@@ -249,11 +253,12 @@ void TFavsForm::buildPanel() {
     cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add t&o Food DB"));
     cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
                                      QStringLiteral("Add To Search and Replace"));
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5}) {
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
         parts.buttons->addWidget(b);
-        // The adds to other windows come with their own code.
-        b->setEnabled(false);
-    }
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton3Click));
+    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton5Click));
 
     connect(Edit2, &QLineEdit::textChanged, this, &TFavsForm::cxMaskEdit1PropertiesChange);
     pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
@@ -330,23 +335,22 @@ void TFavsForm::buildMenus() {
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    auto plainItem = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* a = newAction(this, name, caption);
-        menu->addAction(a);
-        return a;
-    };
 
-    // The adds of the current favorite to other windows are connected with their own code.
     QMenu* add = bar->addMenu(QStringLiteral("Add this food &to"));
     add->setObjectName(QStringLiteral("Addthisfoodto1"));
-    AddtoMeal1 = plainItem(add, "AddtoMeal1", QStringLiteral("&Add to Meal"));
-    AddtocurrentRecipe1 = plainItem(add, "AddtocurrentRecipe1", QStringLiteral("A&dd to current Recipe"));
-    AddtoSelectedRecipe1 = plainItem(add, "AddtoSelectedRecipe1", QStringLiteral("Add to &Selected Recipe"));
-    AddtoFoodDB1 = plainItem(add, "AddtoFoodDB1", QStringLiteral("Add t&o Food DB"));
-    AddtocurrentPersonsShoppingList1 = plainItem(add, "AddtocurrentPersonsShoppingList1",
-                                                 QStringLiteral("Add to current Person's Shopping List"));
+    AddtoMeal1 = guardedItem(add, "AddtoMeal1", QStringLiteral("&Add to Meal"), &TFavsForm::cxButton1Click);
+    AddtocurrentRecipe1 = guardedItem(add, "AddtocurrentRecipe1", QStringLiteral("A&dd to current Recipe"),
+                                      &TFavsForm::cxButton2Click);
+    AddtoSelectedRecipe1 = guardedItem(add, "AddtoSelectedRecipe1", QStringLiteral("Add to &Selected Recipe"),
+                                       &TFavsForm::AddtoSelectedRecipe1Click);
+    AddtoFoodDB1 =
+        guardedItem(add, "AddtoFoodDB1", QStringLiteral("Add t&o Food DB"), &TFavsForm::cxButton3Click);
+    AddtocurrentPersonsShoppingList1 =
+        guardedItem(add, "AddtocurrentPersonsShoppingList1", QStringLiteral("Add to current Person's Shopping List"),
+                    &TFavsForm::AddtocurrentPersonsShoppingList1Click);
     AddtoCombinedShoppingList1 =
-        plainItem(add, "AddtoCombinedShoppingList1", QStringLiteral("Add to Combined Shopping List"));
+        guardedItem(add, "AddtoCombinedShoppingList1", QStringLiteral("Add to Combined Shopping List"),
+                    &TFavsForm::AddtoCombinedShoppingList1Click);
     add->addSeparator();
     add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
@@ -401,17 +405,21 @@ void TFavsForm::buildMenus() {
     // The grid's pop-up menu.
     PopupMenuFavs = new QMenu(this);
     PopupMenuFavs->setObjectName(QStringLiteral("PopupMenuFavs"));
-    AddtoMeal2 = plainItem(PopupMenuFavs, "AddtoMeal2", QStringLiteral("&Add to meal"));
+    AddtoMeal2 =
+        guardedItem(PopupMenuFavs, "AddtoMeal2", QStringLiteral("&Add to meal"), &TFavsForm::cxButton1Click);
     AddTo1 = PopupMenuFavs->addMenu(QStringLiteral("Add To --->"));
     AddTo1->setObjectName(QStringLiteral("AddTo1"));
-    Addtocurrentrecipe2 = plainItem(AddTo1, "Addtocurrentrecipe2", QStringLiteral("Add to current recipe"));
-    Addtoselectedrecipe2 =
-        plainItem(AddTo1, "Addtoselectedrecipe2", QStringLiteral("Add to selected recipe"));
-    AddtoFoodDB2 = plainItem(AddTo1, "AddtoFoodDB2", QStringLiteral("Add to Food DB"));
-    Addtothispersonsshoppinglist1 = plainItem(AddTo1, "Addtothispersonsshoppinglist1",
-                                              QStringLiteral("Add to this person's Shopping List"));
-    AddtoCombinedListShoppingList1 = plainItem(AddTo1, "AddtoCombinedListShoppingList1",
-                                               QStringLiteral("Add to \"Combined List\" Shopping List"));
+    Addtocurrentrecipe2 = guardedItem(AddTo1, "Addtocurrentrecipe2", QStringLiteral("Add to current recipe"),
+                                      &TFavsForm::Addtocurrentrecipe2Click);
+    Addtoselectedrecipe2 = guardedItem(AddTo1, "Addtoselectedrecipe2", QStringLiteral("Add to selected recipe"),
+                                       &TFavsForm::AddtoSelectedRecipe1Click);
+    AddtoFoodDB2 = guardedItem(AddTo1, "AddtoFoodDB2", QStringLiteral("Add to Food DB"), &TFavsForm::cxButton3Click);
+    Addtothispersonsshoppinglist1 =
+        guardedItem(AddTo1, "Addtothispersonsshoppinglist1", QStringLiteral("Add to this person's Shopping List"),
+                    &TFavsForm::AddtocurrentPersonsShoppingList1Click);
+    AddtoCombinedListShoppingList1 =
+        guardedItem(AddTo1, "AddtoCombinedListShoppingList1",
+                    QStringLiteral("Add to \"Combined List\" Shopping List"), &TFavsForm::AddtoCombinedShoppingList1Click);
     ChangeAmountofFood1 =
         guardedItem(PopupMenuFavs, "ChangeAmountofFood1", QStringLiteral("Change Amount of Food"),
                     &TFavsForm::ChangeAmountofFood1Click);
@@ -459,16 +467,22 @@ void TFavsForm::setServices(const FavoritesServices& services) {
     services_ = services;
     if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
     if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    // This window stays on top: its dialogs open as its own, above it.
+    if (!services_.showModal)
+        services_.showModal = [this](QDialog& dialog) { return pelmo::ui::execAbove(dialog, this); };
     updateCommands();
 }
 
 void TFavsForm::updateCommands() {
-    // Adding a favorite to other windows comes with its own code: present, disabled.
-    for (QAction* a :
-         {AddtoMeal1, AddtocurrentRecipe1, AddtoSelectedRecipe1, AddtoFoodDB1,
-          AddtocurrentPersonsShoppingList1, AddtoCombinedShoppingList1, AddtoMeal2, Addtocurrentrecipe2,
-          Addtoselectedrecipe2, AddtoFoodDB2, Addtothispersonsshoppinglist1, AddtoCombinedListShoppingList1})
-        a->setEnabled(false);
+    // Pick Meal and Time and the Select Recipe dialog are created after this window.
+    for (QAction* a : {AddtoMeal1, AddtoMeal2})
+        a->setEnabled(Form14 != nullptr);
+    cxButton1->setEnabled(Form14 != nullptr);
+    const bool recipes = pelmo::hooks::Form25 != nullptr;
+    for (QAction* a : {AddtocurrentRecipe1, AddtoSelectedRecipe1, Addtocurrentrecipe2, Addtoselectedrecipe2})
+        a->setEnabled(recipes);
+    cxButton2->setEnabled(recipes);
+    cxButton5->setEnabled(services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
     NeworEditFood1->setEnabled(bool(services_.editFood));
     EditthisFood1->setEnabled(bool(services_.editFood));
     ImportExport1->setEnabled(bool(services_.importExport));
@@ -483,8 +497,8 @@ void TFavsForm::PopupMenuFavsPopup() {
     DeleteSeparator->setVisible(grouped);
     const bool one = FavoritesView->selectedPositions().size() == 1;
     ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
-    // "&Add to meal" and "Add To --->" follow the same rule once their code is connected.
-    AddTo1->setEnabled(one && AddtoMeal2->isEnabled());
+    AddtoMeal2->setEnabled(one && Form14 != nullptr);
+    AddTo1->setEnabled(one);
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
     const bool bufferEmpty = !buffer.active() || buffer.isEmpty();
     PastefromFavoritesCopy1->setEnabled(!bufferEmpty && cxComboBox1->currentText() != AllFavorites);
@@ -515,6 +529,7 @@ void TFavsForm::showEvent(QShowEvent* event) {
 
 void TFavsForm::FormShow() {
     FavsSaveLayout = 1;
+    updateCommands();
     FillPersonList();
     FoodGroupInitPopup();
     Favorites_DSDataChange();
@@ -860,4 +875,100 @@ void TFavsForm::LabelDblClick(QLabel* label) {
 void TFavsForm::startReport(const QStringList& arguments) {
     CheckFavsState();
     pelmo::app::startReport(arguments);
+}
+
+// ---- Adding the current favorite elsewhere ---------------------------------------------------------
+
+namespace {
+
+const QString MultipleForMeal = QStringLiteral(
+    "You can only add one food at a time and you have selected multiple foods. \rSelect only one food item to "
+    "add and try again..");
+const QString MultipleForRecipe = QStringLiteral(
+    "You can only add one food at a time to a recipe and you have selected multiple foods. \rSelect only one "
+    "food item to add and try again..");
+const QString MultipleForShoppingList = QStringLiteral(
+    "You can only add one food at a time to the shopping list and you have selected multiple foods. \rSelect "
+    "only one food item to add and try again..");
+
+} // namespace
+
+bool TFavsForm::oneAtMostSelected(const QString& multipleMessage) {
+    if (FavoritesView->selectedPositions().size() < 2) return true;
+    Dialogs::instance().information(multipleMessage);
+    return false;
+}
+
+bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
+    if (!hasFavorite()) {
+        Dialogs::instance().information(
+            QStringLiteral("The Favorites Food Database is empty. There is nothing to add..."));
+        return false;
+    }
+    if (!oneAtMostSelected(multipleMessage)) return false;
+    if (FavoritesView->selectedPositions().empty()) {
+        Dialogs::instance().information(
+            QStringLiteral("There is no food selected.  \rSelect only one food item to add and try again.."));
+        return false;
+    }
+    return pelmo::foods::passesGramWeightTest(favorites());
+}
+
+void TFavsForm::cxButton1Click() {
+    if (!Form14 || !passesAddChecks(MultipleForMeal)) return;
+    Form14->FoodSource = QStringLiteral("favorites");
+    Form14->FavoritesPanel = panel_.get();
+    services_.showModal(*Form14);
+}
+
+void TFavsForm::addToCurrentRecipe() {
+    if (!pelmo::hooks::Form25 || !oneAtMostSelected(MultipleForRecipe)) return;
+    RecipeAddSource = 1;
+    pelmo::hooks::Form25->Button1Click();
+}
+
+void TFavsForm::cxButton2Click() {
+    if (passesAddChecks(MultipleForRecipe)) addToCurrentRecipe();
+}
+
+void TFavsForm::Addtocurrentrecipe2Click() {
+    addToCurrentRecipe();
+}
+
+void TFavsForm::AddtoSelectedRecipe1Click() {
+    if (!pelmo::hooks::Form25 || !oneAtMostSelected(MultipleForRecipe)) return;
+    RecipeAddSource = 1;
+    pelmo::hooks::Form25->ShowModal();
+}
+
+void TFavsForm::cxButton3Click() {
+    if (!passesAddChecks(MultipleForMeal)) return;
+    // A food being edited in the Food Database is settled first, so the new food never takes its place.
+    if (Form3) Form3->CheckFoodDBState();
+    pelmo::foods::addFavoriteToFoodDatabase(*DataModule2, favorites(), *panel_);
+}
+
+void TFavsForm::AddtocurrentPersonsShoppingList1Click() {
+    if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
+        pelmo::foods::addToShoppingList(*DataModule2, favorites(), *panel_,
+                                        pelmo::foods::ShoppingList::CurrentPerson);
+}
+
+void TFavsForm::AddtoCombinedShoppingList1Click() {
+    if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
+        pelmo::foods::addToShoppingList(*DataModule2, favorites(), *panel_, pelmo::foods::ShoppingList::Combined);
+}
+
+void TFavsForm::cxButton5Click() {
+    CheckFavsState();
+    if (!hasFavorite() || FavoritesView->selectedPositions().size() != 1) {
+        Dialogs::instance().information(QStringLiteral(
+            "You can copy only one food to the \"Search and Replace\" clipboard. \rSelect only one food item by "
+            "clicking on it and then try again.."));
+        return;
+    }
+    // Back to Search and Replace, where the user came from to pick this favorite.
+    if (pelmo::foods::copyToSearchAndReplace(*DataModule2, favorites(), *panel_) &&
+        pelmo::hooks::SearchReplaceWindow)
+        close();
 }

@@ -51,6 +51,10 @@ struct FavoritesServices {
     std::function<void(grid::GridView* view)> editGridStyleSheet;
     // Ends the program (after "Reset Display Defaults"). Default: the application quits.
     std::function<void()> endProgram;
+    // Whether the main window can open Search and Replace; "Add To Search and Replace" waits for it.
+    std::function<bool()> searchAndReplaceOpens;
+    // Shows one of this window's modal dialogs (Pick Meal and Time). Default: above this window.
+    std::function<int(QDialog&)> showModal;
 };
 
 // The Favorites window: each person's own foods in a banded grid ranged on the person chosen in
@@ -86,6 +90,15 @@ public:
     void SaveSelected1Click();
     void ConvertMeasure1Click();
     void ChangeAmountofFood1Click();
+    // Adding the current favorite, at the panel's amount, to other windows.
+    void cxButton1Click();                       // "&Add to Meal"
+    void cxButton2Click();                       // "A&dd to Recipe": the current recipe
+    void Addtocurrentrecipe2Click();             // the current recipe, only one row selected
+    void AddtoSelectedRecipe1Click();            // a recipe picked in Select Recipe
+    void cxButton3Click();                       // "Add t&o Food DB"
+    void AddtocurrentPersonsShoppingList1Click();
+    void AddtoCombinedShoppingList1Click();
+    void cxButton5Click();                       // "Add To Search and Replace"
     void ResetDisplayDefaults1Click();
     void ResetGrid1Click();
     void Graphs1Click();
@@ -194,6 +207,11 @@ private:
     void updateCommands();
     void plotFavoritesChart();
     bool hasFavorite();
+    // The checks of the adds in their order: a favorite, no more than one row selected (else
+    // `multipleMessage`), one selected, a gram weight. False after saying why.
+    bool passesAddChecks(const QString& multipleMessage);
+    bool oneAtMostSelected(const QString& multipleMessage);
+    void addToCurrentRecipe();
 
     FavoritesServices services_;
     std::unique_ptr<pelmo::foods::FoodPanel> panel_;

@@ -50,6 +50,9 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainW
     services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
         if (Form29) Form29->convert(source, amount, unit);
     };
+    services.searchAndReplaceOpens = [&mainWindow] {
+        return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
+    };
     TFavsForm* form = window.get();
     services.changeAmount = [form] {
         TFormRecalcFav dialog(*DataModule2, form->FavoritesView, form);

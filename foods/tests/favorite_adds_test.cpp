@@ -1,0 +1,290 @@
+#include "foods/add_food.h"
+#include "foods/favorites_window.h"
+#include "foods/food_database_window.h"
+
+#include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/window_hooks.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
+    QList<int> adds, shows; // RecipeAddSource at each call
+    void Button1Click() override { adds << RecipeAddSource; }
+    void ShowModal() override { shows << RecipeAddSource; }
+};
+
+struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
+    int begun = 0, ended = 0;
+    void BeginReplaceViewUpdate() override { ++begun; }
+    void EndReplaceViewUpdate() override { ++ended; }
+};
+
+const QString Lentils = QStringLiteral("Lentils, favorite");
+
+class FavoriteAddsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SuppressTotals = 0;
+        for (const char* name : {"Ann", "Bob"}) {
+            data.PersonDB.append();
+            data.PersonDB.setValue("Person", name);
+            data.PersonDB.post();
+        }
+        data.PersonDB.locate("Person", "Ann");
+        // One cup of it weighs 240 g.
+        addFavorite(Lentils, {{"Grams_g", 240.0},
+                              {"Protein_g", 8.333},
+                              {"Fat_Total_Lipids_g", 2.5},
+                              {"Carbohydrates_g", 12.0},
+                              {"Fibre_Total_Diet_g", 2.0},
+                              {"Glycemic_Index", 50.0},
+                              {"Calcium_mg", 100.0},
+                              {"Phosphorus_mg", 200.0},
+                              {"Potassium_mg", 300.0},
+                              {"Magnesium_mg", 40.0},
+                              {"Water_g", QVariant()}});
+        addFavorite("Apple", {{"Grams_g", 120.0}});
+
+        pick = std::make_unique<TForm14>();
+        window = std::make_unique<TFavsForm>();
+        FavoritesServices services;
+        services.searchAndReplaceOpens = [] { return true; };
+        services.showModal = [this](QDialog& dialog) {
+            modals << dynamic_cast<TForm14&>(dialog).FoodSource;
+            return 0;
+        };
+        window->setServices(services);
+        window->show();
+        selectOnly(Lentils);
+        dialogs.clearLog();
+    }
+    void TearDown() override {
+        window.reset();
+        pick.reset();
+        pelmo::hooks::Form25 = nullptr;
+        pelmo::hooks::SearchReplaceWindow = nullptr;
+        dialogs.clearLog();
+    }
+
+    void addFavorite(const QString& food, const std::map<QString, QVariant>& values) {
+        favs.append();
+        favs.setValue("Food", food);
+        favs.setValue("Unit", "cup");
+        favs.setValue("Amount", 1.0);
+        favs.setValue("Food_Group", "legumes");
+        for (const auto& [column, value] : values)
+            favs.setValue(column, value);
+        favs.post();
+        favs.edit();
+        favs.setValue("Source", "USDA 20");
+        favs.post();
+    }
+    void selectOnly(const QString& food) {
+        ASSERT_TRUE(favs.locate("Food", food));
+        window->FavoritesView->clearSelection();
+        window->FavoritesView->selectPosition(window->FavoritesView->currentPosition());
+    }
+    double foodValue(const char* column) { return data.canusda.value(column).toDouble(); }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    db::Table& favs = data.Favorites;
+    std::unique_ptr<TForm14> pick;
+    std::unique_ptr<TFavsForm> window;
+    QStringList modals; // the food source Pick Meal and Time was shown with
+};
+
+// Every add takes the one selected favorite; each says why it refuses before anything is written.
+TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnything) {
+    SelectRecipe recipes;
+    pelmo::hooks::Form25 = &recipes;
+    window->close();
+    window->show();
+    selectOnly(Lentils);
+    const QString multipleMeal = "You can only add one food at a time and you have selected multiple foods. "
+                                 "\rSelect only one food item to add and try again..";
+    const QString multipleRecipe = "You can only add one food at a time to a recipe and you have selected "
+                                   "multiple foods. \rSelect only one food item to add and try again..";
+    const QString multipleList = "You can only add one food at a time to the shopping list and you have "
+                                 "selected multiple foods. \rSelect only one food item to add and try again..";
+    const QString multipleReplace = "You can copy only one food to the \"Search and Replace\" clipboard. "
+                                    "\rSelect only one food item by clicking on it and then try again..";
+    struct Case {
+        QAction* command;
+        QString severalRows;
+        QString zeroBase; // empty: the dialog it opens refuses it
+    };
+    const Case cases[] = {
+        {window->AddtoMeal1, multipleMeal, {}},
+        {window->AddtocurrentRecipe1, multipleRecipe, {}},
+        {window->Addtocurrentrecipe2, multipleRecipe, {}},
+        {window->AddtoSelectedRecipe1, multipleRecipe, {}},
+        {window->AddtoFoodDB1, multipleMeal, "The amount cannot be zero. Nothing added to the food database."},
+        {window->AddtocurrentPersonsShoppingList1, multipleList,
+         "The amount cannot be zero. Nothing added to the shopping list."},
+        {window->AddtoCombinedListShoppingList1, multipleList,
+         "The amount cannot be zero. Nothing added to the shopping list."},
+    };
+    const int foods = data.canusda.recordCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command->objectName().toStdString());
+        ASSERT_TRUE(c.command->isEnabled());
+        window->FavoritesView->selectAll();
+        dialogs.clearLog();
+        c.command->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{c.severalRows});
+        if (c.zeroBase.isEmpty()) continue;
+        selectOnly(Lentils);
+        FavBaseAmount = 0;
+        dialogs.clearLog();
+        c.command->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{c.zeroBase});
+        window->Favorites_DSDataChange();
+    }
+    window->FavoritesView->selectAll();
+    dialogs.clearLog();
+    window->cxButton5->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{multipleReplace});
+    EXPECT_TRUE(modals.isEmpty());
+    EXPECT_TRUE(recipes.adds.isEmpty() && recipes.shows.isEmpty());
+    EXPECT_EQ(data.canusda.recordCount(), foods);
+    EXPECT_EQ(data.ShopList.recordCount(), 0);
+    EXPECT_FALSE(data.dxSandR.active() && !data.dxSandR.isEmpty());
+
+    // One row: the meal and recipe adds reach their dialogs as the favorites' source.
+    selectOnly(Lentils);
+    window->cxButton1->click();
+    EXPECT_EQ(modals, QStringList{"favorites"});
+    EXPECT_EQ(pick->FavoritesPanel, &window->panel());
+    window->cxButton2->click();
+    window->Addtoselectedrecipe2->trigger();
+    EXPECT_EQ(recipes.adds, QList<int>{1});
+    EXPECT_EQ(recipes.shows, QList<int>{1});
+
+    // The button's checks, in their order: nothing selected, then no gram weight.
+    window->FavoritesView->clearSelection();
+    dialogs.clearLog();
+    window->cxButton1->click();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"There is no food selected.  \rSelect only one food item to add and try again.."});
+    favs.edit();
+    favs.setValue("Grams_g", 0.0);
+    favs.post();
+    selectOnly(Lentils);
+    dialogs.clearLog();
+    window->cxButton2->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
+    EXPECT_EQ(recipes.adds, QList<int>{1});
+}
+
+// At 2 cups of a 1-cup favorite: the block doubles but the food's own index, the macros are the
+// labels' and the identity the favorite's; a food being edited in the Food Database is settled first.
+TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlingAPendingFoodEdit) {
+    window->Edit2->setText("2");
+    dialogs.answerNo();
+    window->cxButton3->click();
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"Do you want to add " + Lentils + " to the main food database?", "Cancelled"}));
+    EXPECT_FALSE(data.canusda.locate("Food", Lentils));
+
+    TForm3 foodWindow;
+    db::Query& foods = data.canusda;
+    foods.first();
+    const QString edited = foods.value("Food").toString();
+    foods.edit();
+    foods.setValue("Calcium_mg", 777.0);
+    dialogs.clearLog();
+    dialogs.answerYes(); // save the pending food edit
+    dialogs.answerYes(); // add the favorite
+    window->AddtoFoodDB2->trigger();
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"The Foods Database has changes that are uncomitted. Do you want to save those changes?",
+                           "Do you want to add " + Lentils + " to the main food database?",
+                           "The favorites food: " + Lentils + " has been added to the main food database."}));
+    ASSERT_TRUE(foods.locate("Food", edited));
+    EXPECT_EQ(foodValue("Calcium_mg"), 777);
+
+    ASSERT_TRUE(foods.locate("Food", Lentils));
+    EXPECT_EQ(foods.value("Source").toString(), "USDA 20");
+    EXPECT_EQ(foods.value("Food_Group").toString(), "legumes");
+    EXPECT_EQ(foods.value("Unit").toString(), "cup");
+    EXPECT_EQ(foodValue("Amount"), 2);
+    EXPECT_DOUBLE_EQ(foodValue("Grams_g"), 480);
+    EXPECT_DOUBLE_EQ(foodValue("Calcium_mg"), 200);
+    EXPECT_EQ(foodValue("Glycemic_Index"), 50);
+    EXPECT_EQ(foodValue("Protein_g"), 16.67) << "as the label shows it";
+    EXPECT_EQ(foodValue("Fat_Total_Lipids_g"), 5);
+    EXPECT_EQ(foodValue("Carbohydrates_g"), 24);
+    EXPECT_DOUBLE_EQ(foodValue("Glycemic_Load"), 10) << "recomputed by the post";
+    EXPECT_TRUE(foods.value("Water_g").isNull());
+}
+
+TEST_F(FavoriteAddsTest, ShoppingListsMergeTheSameFavoriteByItsGramWeight) {
+    db::Table& shopList = data.ShopList;
+    const QString added = Lentils + " has been added to \r";
+    struct Case {
+        QAction* command;
+        const char* amount;
+        QString message;
+        bool ranged;
+    };
+    const Case cases[] = {
+        {window->AddtocurrentPersonsShoppingList1, "2", added + "Ann's Shopping List\rYou now have 2 cup", true},
+        // 240 g more on 480 g: the row's 2 cups become 3.
+        {window->Addtothispersonsshoppinglist1, "1", added + "Ann's Shopping List.\rYou now have 3 cup", true},
+        {window->AddtoCombinedShoppingList1, "0.5", added + "The Combined List's Shopping List.\rYou now have .5 cup",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command->objectName().toStdString());
+        dialogs.clearLog();
+        window->Edit2->setText(c.amount);
+        c.command->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(shopList.hasRange(), c.ranged);
+    }
+    ASSERT_TRUE(shopList.locate("Person", "Ann"));
+    EXPECT_DOUBLE_EQ(shopList.value("Grams").toDouble(), 720);
+    EXPECT_EQ(shopList.recordCount(), 2);
+}
+
+// The replacement row: scaled but for the index and the acid load, the amount typed, the favorite's
+// own unit; the window makes way for Search and Replace only when that is open.
+TEST_F(FavoriteAddsTest, SearchAndReplaceTakesTheFavoriteAndHandsBackToItsWindow) {
+    window->Edit2->setText("3");
+    window->cxButton5->click();
+    memdata::MemTable& row = data.dxSandR;
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row.value("Food").toString(), Lentils);
+    EXPECT_EQ(row.value("Unit").toString(), "cup");
+    EXPECT_EQ(row.value("Amount").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(row.value("Grams_g").toDouble(), 720);
+    EXPECT_EQ(row.value("Glycemic_Index").toDouble(), 50);
+    EXPECT_EQ(row.value("Pot_Renal_Acid_Load").toDouble(), favs.value("Pot_Renal_Acid_Load").toDouble());
+    EXPECT_TRUE(window->isVisible());
+
+    SearchReplace searchReplace;
+    pelmo::hooks::SearchReplaceWindow = &searchReplace;
+    dialogs.clearLog();
+    window->cxButton5->click();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(searchReplace.begun, 1);
+    EXPECT_EQ(searchReplace.ended, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
