@@ -4,12 +4,14 @@
 #include "foods/advanced_find.h"
 #include "foods/change_amount_of_favorite.h"
 #include "foods/convert_measures_dialog.h"
+#include "foods/favorites_file.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_editor.h"
 #include "foods/food_database_window.h"
 #include "datamodule/datamodule.h"
 #include "platform/ui/widgets.h"
 #include <QAction>
+#include <QComboBox>
 
 namespace pelmo::foods {
 
@@ -56,6 +58,11 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainW
     TFavsForm* form = window.get();
     services.changeAmount = [form] {
         TFormRecalcFav dialog(*DataModule2, form->FavoritesView, form);
+        pelmo::ui::execAbove(dialog, form);
+    };
+    services.importExport = [form] {
+        form->CheckFavsState();
+        TFormFExport dialog(form->cxComboBox1->currentText(), form);
         pelmo::ui::execAbove(dialog, form);
     };
     window->setServices(services);

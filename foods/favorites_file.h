@@ -1,0 +1,69 @@
+#pragma once
+// TFormFExport "Export Favorites to a file": one person's favorites, or every person's, saved to a
+// favorites file (one table image of the Favorites columns, in person and food order), and such a
+// file loaded into a person's favorites.
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TDataModule2;
+
+namespace memdata {
+class MemTable;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::foods {
+
+// The person list's choice that stands for every person's favorites.
+inline const QString AllFavoritesChoice = QStringLiteral("All Favorites");
+
+// "&Save" for `person` (the Favorites window's choice, whose rows Favorites shows under its range):
+// asks for the file in the program folder's "Favorites" (made when missing) and writes the rows. In
+// a file of "All Favorites" every row's Person reads "All Favorites". The file written, or "" when
+// cancelled or refused; `failed` turns true when the file could not be written (said; the dialog then
+// closes all the same).
+QString saveFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person, bool& failed);
+
+// "&Load" into `person`'s favorites: asks for a favorites file, checks it whole (a file that is no
+// favorites file, lacks the food column or is cut short is refused), asks, and adds its rows as new
+// favorites of that person, all of them or none. True when the dialog may close (every row loaded).
+bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person);
+
+} // namespace pelmo::foods
+
+class TFormFExport : public QDialog {
+    Q_OBJECT
+public:
+    // `person`: the Favorites window's person list text, whose favorites are saved or loaded into.
+    explicit TFormFExport(const QString& person, QWidget* parent = nullptr);
+    ~TFormFExport() override;
+
+    QTabWidget* cxPageControl1;
+    QLabel* Label6; // the chosen person
+    QPushButton* cxButton1; // "&Save"
+    QPushButton* cxButton2; // "&Help"
+    QPushButton* cxButton3; // "&Close"
+    QPushButton* cxButton4; // "&Load"
+    QPushButton* cxButton5; // "&Help"
+    QPushButton* cxButton6; // "&Close"
+    // The dialog's own table: its columns are built from Favorites at each save and load.
+    std::unique_ptr<memdata::MemTable> dxMemFav;
+    pelmo::ui::WindowState* FormPlacement1; // "pm146FavExp.ini"
+
+    void FormShow();
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxButton4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString person_;
+};
