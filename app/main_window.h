@@ -29,14 +29,14 @@ namespace db {
 class DataSet;
 }
 namespace grid {
+class DBText;
 class GridView;
-}
+} // namespace grid
 namespace pelmo::ui {
 class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 namespace pelmo::app {
-class DBText;
 enum class LookAndFeel;
 class PanelSplitter;
 } // namespace pelmo::app
@@ -195,8 +195,8 @@ public:
     QWidget* Panel3; // day bar
     pelmo::ui::GradientPanel* EsGradient1main;
     QComboBox* cxComboBox1;
-    pelmo::app::DBText* DBText3; // PersonDay.Day
-    pelmo::app::DBText* DBText1; // PersonDay.Description
+    grid::DBText* DBText3; // PersonDay.Day
+    grid::DBText* DBText1; // PersonDay.Description
     QLabel* Label1;              // the current person's key, hidden
     QLineEdit* cxDBTextEdit1;    // PersonDB.Key, hidden
 

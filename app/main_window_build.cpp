@@ -7,6 +7,7 @@
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -392,17 +393,17 @@ void TForm1::createDayBar() {
             pelmo::ui::guarded(this, &TForm1::cxComboBox1PropertiesEditValueChanged));
 
     TDataModule2& m = dataModule();
-    DBText3 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
+    DBText3 = new grid::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
     DBText3->setObjectName(QStringLiteral("DBText3"));
     QFont dayFont = DBText3->font();
     dayFont.setPointSize(12);
     dayFont.setBold(true);
     DBText3->setFont(dayFont);
-    connect(DBText3, &pelmo::app::DBText::doubleClicked, this,
+    connect(DBText3, &grid::DBText::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm1::DBText3DblClick));
-    DBText1 = new pelmo::app::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
+    DBText1 = new grid::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    connect(DBText1, &pelmo::app::DBText::doubleClicked, this,
+    connect(DBText1, &grid::DBText::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm1::DBText1DblClick));
 
     Label1 = new QLabel(EsGradient1main);

@@ -1,33 +1,9 @@
 #pragma once
-#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-namespace db {
-class DataSource;
-}
-
 namespace pelmo::app {
-
-// A label that shows one field of a data source's current row in the field's display format
-// (nothing while the data set is closed, empty or has no such field).
-class DBText : public QLabel {
-    Q_OBJECT
-public:
-    DBText(db::DataSource* source, QString field, QWidget* parent = nullptr);
-    void refresh();
-
-signals:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    db::DataSource* source_;
-    QString field_;
-};
 
 // A bar between two parts of a window that the user drags to resize the part on one side of it:
 // the part below a horizontal bar (its height), or the part right of a vertical bar (its width).

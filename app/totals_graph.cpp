@@ -1,6 +1,5 @@
 #include "app/totals_graph.h"
 
-#include "app/main_window_widgets.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -9,6 +8,7 @@
 #include "platform/chart/chart_editor.h"
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -130,7 +130,7 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     connect(DBNavigator1, &grid::Navigator::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     const auto text = [this](const char* name, db::DataSource* source, const char* field) {
-        auto* label = new pelmo::app::DBText(source, QString::fromLatin1(field), Panel1);
+        auto* label = new grid::DBText(source, QString::fromLatin1(field), Panel1);
         label->setObjectName(QString::fromLatin1(name));
         QFont font = label->font();
         font.setBold(true);

@@ -139,14 +139,14 @@ QLabel* personNameLabel(QWidget* page, const char* name) {
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
     label->setFont(font);
-    FieldLink::bind(label, personSource(), "Person");
+    grid::FieldLink::bind(label, personSource(), "Person");
     return label;
 }
 
 QLineEdit* fieldEdit(QWidget* parent, const char* name, const char* field) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    FieldLink::bind(edit, personSource(), QString::fromLatin1(field));
+    grid::FieldLink::bind(edit, personSource(), QString::fromLatin1(field));
     return edit;
 }
 
@@ -483,7 +483,7 @@ void TForm18::buildPersonalInfo() {
     cxDBDateEdit1->setCalendarPopup(true);
     cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxDBDateEdit1->setMinimumDate(QDate(1800, 1, 1));
-    FieldLink* birthLink = FieldLink::bind(cxDBDateEdit1, personSource(), "BirthDate");
+    grid::FieldLink* birthLink = grid::FieldLink::bind(cxDBDateEdit1, personSource(), "BirthDate");
     auto* today = new QToolButton(birth);
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
@@ -514,18 +514,18 @@ void TForm18::buildPersonalInfo() {
     auto* frame = new QGroupBox(QStringLiteral("Body Frame Type"), sheet);
     frame->setObjectName(QStringLiteral("cxGroupBox2"));
     cxDBComboBox1 = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
-    FieldLink::bind(cxDBComboBox1, personSource(), "BodyFrameType");
+    grid::FieldLink::bind(cxDBComboBox1, personSource(), "BodyFrameType");
     (new QHBoxLayout(frame))->addWidget(cxDBComboBox1);
 
     auto* gender = new QGroupBox(QStringLiteral("Gender and Occupation"), sheet);
     gender->setObjectName(QStringLiteral("cxGroupBox3"));
     cxDBComboBox2 = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
-    FieldLink::bind(cxDBComboBox2, personSource(), "Sex");
+    grid::FieldLink::bind(cxDBComboBox2, personSource(), "Sex");
     QStringList occupations;
     for (const char* o : Occupations)
         occupations << QString::fromLatin1(o);
     cxDBComboBox3 = combo(gender, "cxDBComboBox3", occupations, false);
-    FieldLink::bind(cxDBComboBox3, personSource(), "Occupation");
+    grid::FieldLink::bind(cxDBComboBox3, personSource(), "Occupation");
     auto* genderForm = new QFormLayout(gender);
     genderForm->addRow(QStringLiteral("Gender:"), cxDBComboBox2);
     genderForm->addRow(QStringLiteral("Occupation:"), cxDBComboBox3);
@@ -533,7 +533,7 @@ void TForm18::buildPersonalInfo() {
     auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
     measures->setObjectName(QStringLiteral("cxGroupBox4"));
     DBText2 = newLabel(measures, "DBText2", {});
-    FieldLink::bind(DBText2, personSource(), "Preferred_Measure");
+    grid::FieldLink::bind(DBText2, personSource(), "Preferred_Measure");
     Label15 = newLabel(measures, "Label15", {});
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
     connect(cxButton77, &QPushButton::clicked, this, [this] {
@@ -564,7 +564,7 @@ void TForm18::buildMedicalConditions() {
     DBMemo1 = new QPlainTextEdit(sheet);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FieldLink::bind(DBMemo1, personSource(), "MedicalConditions");
+    grid::FieldLink::bind(DBMemo1, personSource(), "MedicalConditions");
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(personNameLabel(sheet, "DBText6"));
     layout->addWidget(DBMemo1, 1);

@@ -149,7 +149,7 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
 
     QLabel* name = newLabel(this, QStringLiteral("DBText4"));
     name->setFont(bolder(name->font(), 1.3));
-    FieldLink::bind(name, &dm_.PersonDB_DS, QStringLiteral("Person"));
+    grid::FieldLink::bind(name, &dm_.PersonDB_DS, QStringLiteral("Person"));
 
     cxPageControl2 = new QTabWidget(this);
     cxPageControl2->setObjectName(QStringLiteral("cxPageControl2"));
@@ -199,7 +199,7 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
     auto* grid = new QGridLayout(group);
     auto field = [group](const QString& name, db::DataSource* source, const char* column) {
         QLabel* label = newLabel(group, name);
-        FieldLink::bind(label, source, QString::fromLatin1(column));
+        grid::FieldLink::bind(label, source, QString::fromLatin1(column));
         return label;
     };
     int row = 0;
@@ -247,7 +247,7 @@ QGroupBox* WeightPlanPage::buildHeight() {
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setReadOnly(true);
     DBEdit1->hide();
-    FieldLink::bind(DBEdit1, &dm_.Measurements_DS, QStringLiteral("Height"));
+    grid::FieldLink::bind(DBEdit1, &dm_.Measurements_DS, QStringLiteral("Height"));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(cxLabel8);
     layout->addWidget(cxLabel10);
@@ -388,7 +388,7 @@ QWidget* WeightPlanPage::buildMetsStep() {
         const MinuteEditor& e = MinuteEditors[i];
         ui::NullableSpinBox* edit =
             newNumberBox(minutes, QString::fromLatin1(e.name), 0, double(MinutesPerDay));
-        FieldLink::bind(edit, &dm_.PersonDB_DS, QString::fromLatin1(MinuteColumns[i]));
+        grid::FieldLink::bind(edit, &dm_.PersonDB_DS, QString::fromLatin1(MinuteColumns[i]));
         connect(edit, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
         minuteEdits_[i] = edit;
         hoursLabels_[i] = newLabel(minutes, QString::fromLatin1(e.hoursLabel));
@@ -450,7 +450,7 @@ QWidget* WeightPlanPage::buildActivityLevelStep() {
         levels->addButton(button, level);
         column->addWidget(button);
     }
-    FieldLink::bind(levels, group, &dm_.PersonDB_DS, QStringLiteral("Activity-Level"));
+    grid::FieldLink::bind(levels, group, &dm_.PersonDB_DS, QStringLiteral("Activity-Level"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(methods);
     layout->addWidget(group);
@@ -474,9 +474,9 @@ QWidget* WeightPlanPage::buildCalorieGoalStep() {
     goalPlan_->setObjectName(QStringLiteral("GoalPlanCombo"));
     goalPlan_->setEditable(true);
     goalPlan_->addItems({QStringLiteral("increase"), QStringLiteral("decrease")});
-    FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, QStringLiteral("GoalPlan"));
+    grid::FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, QStringLiteral("GoalPlan"));
     goalPlanAmount_ = newNumberBox(group, QStringLiteral("GoalPlanAmountEdit"), 0, 999999);
-    FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, QStringLiteral("GoalPlanAmount"));
+    grid::FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, QStringLiteral("GoalPlanAmount"));
     connect(goalPlanAmount_, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
 
     auto* row = new QHBoxLayout;

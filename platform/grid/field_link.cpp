@@ -12,10 +12,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <exception>
 
-namespace pelmo::people {
+namespace grid {
 
 namespace {
 
@@ -183,4 +184,13 @@ FieldLink* FieldLink::bind(QPlainTextEdit* memo, db::DataSource* source, const Q
     return link;
 }
 
-} // namespace pelmo::people
+DBText::DBText(db::DataSource* source, const QString& field, QWidget* parent) : QLabel(parent) {
+    FieldLink::bind(this, source, field);
+}
+
+void DBText::mouseDoubleClickEvent(QMouseEvent* event) {
+    QLabel::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+} // namespace grid

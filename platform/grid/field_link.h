@@ -1,4 +1,5 @@
 #pragma once
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -7,7 +8,6 @@
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -22,7 +22,7 @@ class DataSource;
 class Field;
 } // namespace db
 
-namespace pelmo::people {
+namespace grid {
 
 // A field's value as labels show it: numbers and dates in the field's display format, empty for null.
 QString fieldDisplayText(const db::Field& field);
@@ -70,4 +70,18 @@ private:
     bool busy_ = false; // showing or writing: the widget's change signals are our own
 };
 
-} // namespace pelmo::people
+// A label that shows one field of a data source's current row in the field's display format (nothing
+// while the data set is closed, empty or has no such field) and reports a double click.
+class DBText : public QLabel {
+    Q_OBJECT
+public:
+    DBText(db::DataSource* source, const QString& field, QWidget* parent = nullptr);
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace grid
