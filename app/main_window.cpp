@@ -11,6 +11,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
