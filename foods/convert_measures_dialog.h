@@ -14,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class TDataModule2;
 
-namespace pelmo::people {
+namespace grid {
 class FieldLink;
 }
 namespace pelmo::ui {
@@ -49,7 +49,7 @@ private:
     pelmo::foods::ConvertMeasures measures_;
 
     QLabel* DBText1;
-    pelmo::people::FieldLink* foodLink_ = nullptr;
+    grid::FieldLink* foodLink_ = nullptr;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QLabel* Label9;
