@@ -154,7 +154,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         white.setColor(QPalette::WindowText, Qt::black);
         l->setPalette(white);
         l->setMargin(3);
-        people::FieldLink::bind(l, source_, column);
+        grid::FieldLink::bind(l, source_, column);
         return l;
     };
 

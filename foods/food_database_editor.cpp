@@ -62,7 +62,7 @@ TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner)
     QFont bold = cxDBLabel1->font();
     bold.setBold(true);
     cxDBLabel1->setFont(bold);
-    pelmo::people::FieldLink::bind(cxDBLabel1, source, QStringLiteral("Food"));
+    grid::FieldLink::bind(cxDBLabel1, source, QStringLiteral("Food"));
     Label2 = new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     cxDBNavigator1 = new grid::Navigator(this);

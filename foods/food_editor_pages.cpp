@@ -19,7 +19,7 @@ namespace pelmo::foods {
 
 namespace {
 
-using pelmo::people::FieldLink;
+using grid::FieldLink;
 
 // A number box without spin buttons that shows a value as stored, without padding zeros.
 class NumberEdit : public pelmo::ui::NullableSpinBox {

@@ -10,7 +10,7 @@ class QLineEdit;
 namespace db {
 class DataSource;
 }
-namespace pelmo::people {
+namespace grid {
 class FieldLink;
 }
 
@@ -47,7 +47,7 @@ private:
     std::map<QString, QWidget*> editors_;
     QLineEdit* foodName_ = nullptr;
     QComboBox* foodGroup_ = nullptr;
-    pelmo::people::FieldLink* foodGroupLink_ = nullptr;
+    grid::FieldLink* foodGroupLink_ = nullptr;
 };
 
 } // namespace pelmo::foods

@@ -26,6 +26,8 @@
 
 namespace pelmo::people {
 
+using grid::FieldLink;
+
 namespace {
 
 // The editors of a page run down in columns of this many rows.
