@@ -8,6 +8,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "platform/grid/field_link.h"
+#include "people/dri_planner.h"
 #include "people/pages/goals_page.h"
 #include "people/pages/weight_plan_page.h"
 #include "people/people_file.h"
@@ -278,6 +279,7 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     (new QVBoxLayout(cxTabSheet3))->addWidget(WeightPlan);
     setWeightPlanHooks(WeightPlan);
     Goals = new GoalsPage(dm(), cxTabSheet8);
+    Goals->ageLabels = [this] { return ageLabels(); };
     (new QVBoxLayout(cxTabSheet8))->addWidget(Goals);
     buildMedicalConditions();
     Splitter1->setStretchFactor(1, 1);
@@ -345,7 +347,7 @@ void TForm18::buildMenus() {
         ChangeName1Click();
     });
 
-    // The person-all file and the DRI planner come with their own windows.
+    // The person-all file comes with its own window.
     ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
     action(ImportExport1, "ImportExportPersononly1", QStringLiteral("&Import/Export Person only"), [this] {
         settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
@@ -357,9 +359,8 @@ void TForm18::buildMenus() {
     allTables->setObjectName("ImportExportPersonAlltables1");
     allTables->setEnabled(false);
     ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
-    ManageDRIs1->addAction(QStringLiteral("Open DRI Planner"))->setObjectName("OpenDRIPlanner1");
-    ManageDRIs1->addAction(QStringLiteral("Make into DRI Plan"))->setObjectName("MakeintoDRIPlan1");
-    ManageDRIs1->setEnabled(false);
+    action(ManageDRIs1, "OpenDRIPlanner1", QStringLiteral("Open DRI Planner"), &TForm18::OpenDRIPlanner1Click);
+    action(ManageDRIs1, "MakeintoDRIPlan1", QStringLiteral("Make into DRI Plan"), &TForm18::MakeintoDRIPlan1Click);
 
     Reports1 = menu("Reports1", QStringLiteral("&Reports"));
     action(Reports1, "ReportingModule1", QStringLiteral("Reporting Module"), [this] {
@@ -828,6 +829,18 @@ void TForm18::EsGradient1DblClick() {
 
 void TForm18::Label14DblClick() {
     if (const std::optional<QFont> font = Dialogs::instance().font(Label14->font())) Label14->setFont(*font);
+}
+
+AgeLabels TForm18::ageLabels() const {
+    return {cxLabel1->text(), cxLabel3->text(), cxLabel4->text()};
+}
+
+void TForm18::OpenDRIPlanner1Click() {
+    OpenDRIPlanner(this, dm(), ageLabels());
+}
+
+void TForm18::MakeintoDRIPlan1Click() {
+    MakeIntoDRIPlan(this, dm(), ageLabels());
 }
 
 void TForm18::Help1Click() {

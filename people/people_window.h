@@ -25,6 +25,7 @@ class Navigator;
 } // namespace grid
 namespace pelmo::people {
 class GoalsPage;
+struct AgeLabels;
 class WeightPlanPage;
 } // namespace pelmo::people
 namespace pelmo::app {
@@ -159,6 +160,11 @@ public:
     // The age labels of "Personal In&fo" from the birth date editor.
     void showAge();
     void cxButton77Click(); // the units of measure picker
+    // "&Manage DRI's"
+    void OpenDRIPlanner1Click();
+    void MakeintoDRIPlan1Click();
+    // What the age labels of "Personal In&fo" show.
+    pelmo::people::AgeLabels ageLabels() const;
     void EsGradient1DblClick();
     void Label14DblClick();
     void Help1Click();

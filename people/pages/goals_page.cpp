@@ -3,6 +3,7 @@
 #include "common/person_edit.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/macro_charts.h"
+#include "people/dri_planner.h"
 #include "people/goal_ops.h"
 #include "people/ratio_selector.h"
 #include "platform/chart/chart_view.h"
@@ -107,7 +108,6 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
     name->setFont(bold);
     FieldLink::bind(name, &dm_.PersonDB_DS, col::Person);
     cxButton16 = ui::newButton(header, QStringLiteral("cxButton16"), QStringLiteral("&Pick DRI Defaults"));
-    cxButton16->setEnabled(false); // the DRI planner comes with its own window
     cxButton17 = ui::newButton(header, QStringLiteral("cxButton17"), QStringLiteral("Pick Ra&tio"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +116,7 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
     headerRow->addWidget(name, 1);
     headerRow->addWidget(cxButton16);
     headerRow->addWidget(cxButton17);
+    connect(cxButton16, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::cxButton16Click));
     connect(cxButton17, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::cxButton17Click));
 
     cxPageControl3 = new QTabWidget(this);
@@ -316,6 +317,10 @@ void GoalsPage::drawPies() {
 void GoalsPage::cxDBCalcEdit19Change() {
     if (!Label50) return;
     Label50->setText(cxDBCalcEdit19 ? waterText(cxDBCalcEdit19->number()) : QString());
+}
+
+void GoalsPage::cxButton16Click() {
+    PickDRIDefaults(window(), dm_, ageLabels ? ageLabels() : AgeLabels{});
 }
 
 void GoalsPage::cxButton17Click() {

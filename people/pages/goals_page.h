@@ -5,6 +5,7 @@
 #include "schema/nutrients.h"
 
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct GoalPage {
 };
 std::vector<GoalPage> goalPages(const QStringList& personFields);
 
+struct AgeLabels;
+
 class GoalsPage : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +49,11 @@ public:
     // The editor of a goal column; null for a column the page does not show.
     QWidget* editor(Nutrient column) const;
 
+    // The person's age as the People window shows it, which the DRI planner reads.
+    std::function<AgeLabels()> ageLabels;
+
     // Handlers
+    void cxButton16Click(); // "&Pick DRI Defaults"
     void cxButton17Click(); // "Pick Ra&tio"
     void drawPies();
     void cxDBCalcEdit19Change(); // the water label

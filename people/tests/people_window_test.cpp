@@ -359,7 +359,7 @@ TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffers
     {
         std::unique_ptr<TForm18> form = openWindow();
         for (QWidget* w :
-             std::initializer_list<QWidget*>{form->cxButton14, form->cxButton15, form->ManageDRIs1})
+             std::initializer_list<QWidget*>{form->cxButton14, form->cxButton15})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         form->close();
     }

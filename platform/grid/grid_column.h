@@ -35,6 +35,13 @@ struct ColumnEditor {
     QString itemsField;
     bool sortedItems = false;
     int dropDownRows = 8;
+    // Only the items can be chosen, nothing typed; a value outside them is shown as it is and
+    // stays until an item is chosen.
+    bool fixedItems = false;
+
+    // A button drawn at the right of every data cell, editing or not; a click on it makes the row
+    // current and emits GridView::cellButtonClicked instead of editing the cell.
+    bool button = false;
 
     // Lookup: this column holds a value of `lookupKeyField` in `lookupDataSet`; the grid shows
     // the row's `lookupListField`.

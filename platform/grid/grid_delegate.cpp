@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QStyleOption>
 #include <QTimeEdit>
 
 namespace grid {
@@ -140,7 +141,26 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     opt.backgroundBrush = Qt::NoBrush;
+    const bool button = hasButton(index.column()) && RowKind(index.data(RowKindRole).toInt()) == RowKind::Data;
+    if (button) opt.rect.setRight(buttonRect(option.rect).left() - 1);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!button) return;
+    QStyleOptionButton push;
+    push.rect = buttonRect(option.rect);
+    push.text = QStringLiteral("...");
+    push.state = QStyle::State_Enabled | QStyle::State_Raised;
+    push.palette = option.palette;
+    push.fontMetrics = option.fontMetrics;
+    style->drawControl(QStyle::CE_PushButton, &push, painter, widget);
+}
+
+QRect GridDelegate::buttonRect(const QRect& cell) {
+    const int width = std::min(cell.width(), std::max(18, cell.height()));
+    return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
+
+bool GridDelegate::hasButton(int column) const {
+    return column >= 0 && column < model_->columnCount() && model_->column(column).editor.button;
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -190,6 +210,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case EditorKind::DropDownList: {
         auto* e = new QComboBox(parent);
+        if (c.editor.fixedItems) {
+            // Each item carries itself, so a stored text outside the list selects nothing.
+            for (const QString& item : listItems(c.editor))
+                e->addItem(item, item);
+            e->setMaxVisibleItems(std::max(1, c.editor.dropDownRows));
+            return e;
+        }
         e->setEditable(true);
         e->addItems(listItems(c.editor));
         e->setMaxVisibleItems(std::max(1, c.editor.dropDownRows));

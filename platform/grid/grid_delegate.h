@@ -29,6 +29,10 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // Where a column's button (ColumnEditor::button) is drawn in its cell.
+    static QRect buttonRect(const QRect& cell);
+    bool hasButton(int column) const;
+
     // The style of a style element, or nullptr; with a bitmap decoded once.
     const Style* style(const QString& element) const;
     QBrush background(const Style& style) const;

@@ -60,6 +60,19 @@ protected:
         emit view_->contextMenuRequested(event->globalPos());
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        // A column's button: the row becomes current and the owner hears the click.
+        const QModelIndex index = indexAt(event->pos());
+        const int row = view_->rows()->sourceRow(index);
+        if (event->button() == Qt::LeftButton && row >= 0 && view_->delegate_->hasButton(index.column()) &&
+            GridDelegate::buttonRect(visualRect(index)).contains(event->pos())) {
+            setCurrentIndex(index);
+            emit view_->cellButtonClicked(view_->model()->dataPosition(row), view_->model()->column(index.column()).name);
+            return;
+        }
+        QTreeView::mousePressEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const QModelIndex index = indexAt(event->pos());
         const int row = view_->rows()->sourceRow(index);

@@ -185,6 +185,8 @@ signals:
     void groupingChanged();
     void selectionChanged();
     void cellDoubleClicked(int position, const QString& column);
+    // The button of a column whose editor has one (ColumnEditor::button) was clicked.
+    void cellButtonClicked(int position, const QString& column);
     // The column header menu is about to show; its entries may be hidden by position.
     void headerMenuAboutToShow(QMenu* menu);
     // A right click on the rows or the empty grid area (global position).

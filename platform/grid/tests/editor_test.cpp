@@ -79,6 +79,31 @@ struct EditorFixture {
 
 } // namespace
 
+TEST(GridEditors, AFixedListOffersOnlyItsItemsAndKeepsAValueFromElsewhere) {
+    EditorFixture f;
+    GridColumn& meal = f.model.column(f.model.columnIndex(QStringLiteral("Meal")));
+    meal.editor.fixedItems = true;
+    f.model.columnChanged(f.model.columnIndex(QStringLiteral("Meal")));
+    auto* list = qobject_cast<QComboBox*>(f.editor(f.cell(0, "Meal")));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isEditable());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Lunch"));
+    list->setCurrentIndex(list->findText(QStringLiteral("Dinner")));
+    f.delegate.setModelData(list, &f.model, f.cell(0, "Meal"));
+    EXPECT_EQ(f.meals.value("Meal").toString(), QStringLiteral("Dinner"));
+    f.meals.post();
+    // A value that came from elsewhere selects nothing and stays when nothing is chosen.
+    f.meals.first();
+    f.meals.edit();
+    f.meals.setValue("Meal", QStringLiteral("Brunch"));
+    f.meals.post();
+    auto* other = qobject_cast<QComboBox*>(f.editor(f.cell(0, "Meal")));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->currentIndex(), -1);
+    f.delegate.setModelData(other, &f.model, f.cell(0, "Meal"));
+    EXPECT_EQ(f.meals.value("Meal").toString(), QStringLiteral("Brunch"));
+}
+
 TEST(GridEditors, EachKindReadsAndWritesItsColumn) {
     EditorFixture f;
     // Drop-down list: the other data set's values, sorted.

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "platform/db/datasource.h"
+#include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
@@ -448,4 +449,21 @@ TEST(GridView, OtherRowsAndAScrollRedrawTheRowsAndTheFooterCellsInSight) {
     ASSERT_LT(left + tree->header()->sectionSize(protein), tree->viewport()->width());
     EXPECT_GT(footerPaints.paints, 0);
     EXPECT_TRUE(cellDrawn());
+}
+
+TEST(GridView, AButtonColumnTellsItsOwnerOfAClickOnTheButtonOnly) {
+    ViewFixture f;
+    GridColumn& food = f.view.column(QStringLiteral("Food"));
+    food.editor.button = true;
+    f.view.columnChanged(QStringLiteral("Food"));
+    QSignalSpy clicks(&f.view, &GridView::cellButtonClicked);
+    f.click(2); // the cell's text, not its button
+    EXPECT_EQ(clicks.count(), 0);
+    QTreeView* tree = f.view.treeView();
+    const QRect cell = tree->visualRect(f.view.rows()->indexOfRow(3, f.view.columnIndex(QStringLiteral("Food"))));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, GridDelegate::buttonRect(cell).center());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.front(), (QList<QVariant>{3, QStringLiteral("Food")}));
+    EXPECT_EQ(f.view.currentPosition(), 3) << "the clicked row becomes current";
+    EXPECT_EQ(tree->indexWidget(tree->currentIndex()), nullptr) << "no editor opened";
 }
