@@ -119,7 +119,7 @@ TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Dietary Reference Intakes Planner"));
     setSizeGripEnabled(true);
-    resize(980, 680);
+    resize(1100, 700);
     SaveDRIPlanLayout = 1;
     SaveDRIPlanDetLayout = 1;
 
@@ -147,7 +147,7 @@ TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
     FormStorage1->addGradient(EsGradient1);
     FormStorage1->addFont(
         QStringLiteral("Label1.Font"), [this] { return Label1->font(); },
-        [this](const QFont& font) { setLabelFont(font); });
+        [this](const QFont& font) { Label1->setFont(font); });
     FormStorage1->addFont(Label2);
     FormStorage1->addInt(
         QStringLiteral("Panel3.Height"), [this] { return Panel3->height(); },
@@ -303,9 +303,15 @@ void TForm11::buildPlanGrid() {
         columns.push_back(grid::GridColumn::forField(plan.fieldByName(name)));
         columns.back().band = 1;
     }
+    // The fixed band leaves room for the scrolling one beside it.
+    const std::pair<QLatin1String, int> widths[] = {
+        {col::Country, 85},    {col::Plan_Name, 160}, {col::Gender, 65},   {col::Category, 95},
+        {col::Medical_Condition, 115}, {col::Sort_Order, 65}, {col::From_Age, 75}, {col::To_Age, 75},
+        {col::Web_Link, 220},  {col::Notes, 220}};
     for (grid::GridColumn& c : columns) {
         if (c.name == col::Key) c.visible = false;
-        if (c.name == col::Plan_Name || c.name == col::Web_Link) c.width = 200;
+        for (const auto& [name, width] : widths)
+            if (c.name == name) c.width = width;
         if (c.name == col::Gender) {
             c.editor.kind = grid::EditorKind::DropDownList;
             c.editor.items = {QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Unknown"),
@@ -412,6 +418,7 @@ void TForm11::focusPlan(std::optional<qint64> key) {
             }
     }
     DRIPlanView->model()->setCurrentRow(target);
+    if (!dm_.DRI_Plan_Detail.isEmpty()) dm_.DRI_Plan_Detail.first();
 }
 
 void TForm11::showEvent(QShowEvent* event) {

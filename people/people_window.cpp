@@ -360,7 +360,7 @@ void TForm18::buildMenus() {
     allTables->setEnabled(false);
     ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
     action(ManageDRIs1, "OpenDRIPlanner1", QStringLiteral("Open DRI Planner"), &TForm18::OpenDRIPlanner1Click);
-    action(ManageDRIs1, "MakeintoDRIPlan1", QStringLiteral("Make into DRI Plan"), &TForm18::MakeintoDRIPlan1Click);
+    MakeintoDRIPlan1 = action(ManageDRIs1, "MakeintoDRIPlan1", QStringLiteral("Make into DRI Plan"), &TForm18::MakeintoDRIPlan1Click);
 
     Reports1 = menu("Reports1", QStringLiteral("&Reports"));
     action(Reports1, "ReportingModule1", QStringLiteral("Reporting Module"), [this] {
@@ -677,6 +677,7 @@ void TForm18::applyEmptyState(bool empty) {
                                                       Label14, cxTextEdit1, cxDBNavigator1, cxButton2})
         w->setVisible(!empty);
     ChangeName1->setVisible(!empty);
+    MakeintoDRIPlan1->setEnabled(!empty); // a plan needs someone's goals
     Panel3Caption->setVisible(empty);
 }
 

@@ -139,6 +139,7 @@ public:
     QAction* ChangeName1;
     QMenu* ImportExport1;
     QMenu* ManageDRIs1;
+    QAction* MakeintoDRIPlan1;
     QMenu* Reports1;
     QAction* Help1;
     QAction* Exit1;
