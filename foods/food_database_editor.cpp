@@ -1,6 +1,8 @@
 #include "foods/food_database_editor.h"
 
 #include "datamodule/datamodule.h"
+#include "foods/dv_food_editor.h"
+#include "foods/dv_plan_editor.h"
 #include "foods/food_database_window.h"
 #include "foods/food_editor_pages.h"
 #include "foods/food_query.h"
@@ -29,6 +31,11 @@ using pelmo::ui::Dialogs;
 
 namespace {
 
+const QString GramsMissing = QStringLiteral(
+    "You must enter the value for grams for this food into the \"Grams_g\" column.  \rWhy not weigh the food and "
+    "put the gram weight in the Grams_g field now?\rOr perhaps the gram weight is on the label for the food you "
+    "are editing...");
+
 // The food name box takes what the food table's reports print in full.
 constexpr int FoodNameLength = 76;
 
@@ -49,7 +56,8 @@ TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner)
     menu->setObjectName(QStringLiteral("MainMenu1"));
     ManageDailyValuesPlans1 = menu->addAction(QStringLiteral("&Manage % Daily Values Plans"));
     ManageDailyValuesPlans1->setObjectName(QStringLiteral("ManageDailyValuesPlans1"));
-    ManageDailyValuesPlans1->setEnabled(false); // the % daily value plans are not built yet
+    connect(ManageDailyValuesPlans1, &QAction::triggered, this,
+            pelmo::ui::guarded(this, &TFormFoodDBEdit::ManageDailyValuesPlans1Click));
     Exit1 = menu->addAction(QStringLiteral("E&xit"));
     connect(Exit1, &QAction::triggered, this, &QDialog::close);
     Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -75,7 +83,7 @@ TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner)
     cxButton2 = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Percent Daily Value Editor"),
                                      QStringLiteral("Don't have the nutrient amounts for this food? Only have % "
                                                     "Daily Values? Try this."));
-    cxButton2->setEnabled(false); // the % daily value food editor is not built yet
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormFoodDBEdit::cxButton2Click));
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormFoodDBEdit::cxButton1Click));
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
 
@@ -133,6 +141,37 @@ void TFormFoodDBEdit::FormClose() {
         // The data module has said why; what could not be saved is given up.
         if (foods.editing()) foods.cancel();
     }
+}
+
+void TFormFoodDBEdit::cxButton2Click() {
+    db::Query& foods = canusda();
+    if (foods.editing()) {
+        if (Dialogs::instance().yesNo(QStringLiteral(
+                "The canusda Food Database table has changes that are uncomitted. \rDo you want to save those "
+                "changes before opening the Percent Daily Value Food Editor?"))) {
+            try {
+                foods.post();
+            } catch (const db::Error&) {
+                if (foods.editing()) foods.cancel();
+            }
+        } else {
+            foods.cancel();
+        }
+    }
+    if (foods.fieldByName(QStringLiteral("Grams_g")).isNull()) {
+        Dialogs::instance().information(GramsMissing);
+        return;
+    }
+    if (dvEditor) return;
+    TFormDVEdit editor(this);
+    dvEditor = &editor;
+    editor.FoodSource = QStringLiteral("fooddb");
+    pelmo::ui::execAbove(editor, this);
+    dvEditor = nullptr;
+}
+
+void TFormFoodDBEdit::ManageDailyValuesPlans1Click() {
+    pelmo::foods::manageDailyValuePlans(this, plansEditor);
 }
 
 void TFormFoodDBEdit::cxButton1Click() {

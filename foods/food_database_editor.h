@@ -3,11 +3,14 @@
 // and freed when it closes.
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QAction;
 class QLabel;
 class QPushButton;
 class TForm3;
+class TFormDailyValues;
+class TFormDVEdit;
 
 namespace grid {
 class Navigator;
@@ -29,6 +32,8 @@ public:
     // Settles a pending edit of the food table with the user's answer.
     void FormClose();
     void cxButton1Click(); // "&Help"
+    void cxButton2Click(); // "&Percent Daily Value Editor"
+    void ManageDailyValuesPlans1Click();
 
     QLabel* Label1;     // "Current Food:"
     QLabel* cxDBLabel1; // the current food's name
@@ -45,6 +50,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+private:
+    // This editor's own % daily value windows, open or not.
+    inline static QPointer<TFormDVEdit> dvEditor;
+    inline static QPointer<TFormDailyValues> plansEditor;
 };
 
 namespace pelmo::foods {

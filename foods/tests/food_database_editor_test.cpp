@@ -106,8 +106,6 @@ TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
     EXPECT_FALSE(field("Glycemic_Index")->property("readOnly").toBool());
     EXPECT_TRUE(qobject_cast<QComboBox*>(field("Unit"))->findText("quart ") >= 0);
     EXPECT_EQ(editor->focusWidget(), field("Food"));
-    EXPECT_FALSE(editor->cxButton2->isEnabled());
-    EXPECT_FALSE(editor->ManageDailyValuesPlans1->isEnabled());
 }
 
 TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase) {

@@ -1,0 +1,412 @@
+#include "foods/dv_food_editor.h"
+
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/nutrients.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+const QString IniFile = QStringLiteral("pm146DVEdit.ini");
+const grid::GridFiles GridFiles{QStringLiteral("DVEditView146.ini"), QStringLiteral("styles/DVEditStyle.ini")};
+const QString EmptyPlans = QStringLiteral("The Daily Value table is empty.");
+
+std::optional<double> number(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return std::nullopt;
+    return value.toDouble();
+}
+
+QVariant orNull(std::optional<double> value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+// The food row's column a plan row names: a nutrient column after the gram weight, whatever the
+// letter case; anything else (empty, the food's name, its amount or key) names nothing to touch.
+QString nutrientColumn(const QString& name) {
+    const auto nutrient = pelmo::findNutrient(name.trimmed());
+    if (!nutrient || *nutrient == pelmo::Nutrient::Grams_g) return {};
+    return pelmo::nutrientName(*nutrient);
+}
+
+// Keeps the memory table's controls off (and the view frozen) for a block of work.
+class Frozen {
+public:
+    Frozen(db::DataSet& rows, grid::GridView* view) : rows_(rows), view_(view) {
+        rows_.disableControls();
+        view_->beginUpdate();
+    }
+    ~Frozen() {
+        if (rows_.active() && !rows_.editing()) rows_.first();
+        view_->endUpdate();
+        rows_.enableControls();
+    }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    db::DataSet& rows_;
+    grid::GridView* view_;
+};
+
+} // namespace
+
+namespace pelmo::foods {
+
+std::optional<double> percentOfDailyValue(std::optional<double> amount, std::optional<double> dailyValue) {
+    if (!amount || !dailyValue || *dailyValue == 0) return std::nullopt;
+    if (*amount == 0) return 0.0;
+    return pelmo::ui::Formats::roundHalfEven(*amount / *dailyValue * 100);
+}
+
+} // namespace pelmo::foods
+
+TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormDVEdit"));
+    setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
+
+    dxMemData1.setFieldDefs({{QStringLiteral("Nutrient"), db::FieldType::String, 40},
+                             {QStringLiteral("Percentage"), db::FieldType::Float},
+                             {QStringLiteral("Daily_Value"), db::FieldType::Float},
+                             {QStringLiteral("Amount"), db::FieldType::Float}});
+    dxMemData1.open();
+    beforePost_ = dxMemData1.on.beforePost.subscribe([this](db::DataSet& rows) { dxMemData1BeforePost(rows); });
+    afterPost_ = dxMemData1.on.afterPost.subscribe([this](db::DataSet&) { DVAmountsChanged = 1; });
+
+    auto* pick = new QLabel(QStringLiteral("Pick a Daily Value plan here:"), this);
+    pick->setObjectName(QStringLiteral("Label1"));
+    cxComboBox1 = new QComboBox(this);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setMinimumContentsLength(30);
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
+            pelmo::ui::guarded(this, &TFormDVEdit::cxComboBox1PropertiesChange));
+
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    DBText1 = label("DBText1");
+    QFont bold = DBText1->font();
+    bold.setBold(true);
+    DBText1->setFont(bold);
+    DBText1->setWordWrap(true);
+    DBText2 = label("DBText2");
+    DBText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DBText3 = label("DBText3");
+    Image1 = label("Image1");
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
+    Image1->setToolTip(QStringLiteral("A food of the food database"));
+    Image2 = label("Image2");
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+    Image2->setToolTip(QStringLiteral("A favorite food"));
+
+    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    cxButton2 = pelmo::ui::newButton(
+        this, QStringLiteral("cxButton2"), QStringLiteral("&Update Amounts in Food"),
+        QStringLiteral("Puts the Nutrients' \"Amount\" into the food you are editing in the Food Editor"));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDVEdit::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDVEdit::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+
+    DVEditView = new grid::GridView(grid::ViewKind::Table, this);
+    DVEditView->setObjectName(QStringLiteral("DVEditView"));
+    std::vector<grid::GridColumn> columns;
+    auto column = [&columns](const char* field, const char* caption, bool readOnly) -> grid::GridColumn& {
+        grid::GridColumn c;
+        c.name = c.fieldName = QString::fromLatin1(field);
+        c.caption = QString::fromLatin1(caption);
+        c.readOnly = readOnly;
+        c.width = 130;
+        columns.push_back(c);
+        return columns.back();
+    };
+    column("Nutrient", "Nutrient", true).width = 180;
+    column("Amount", "Amount", true).displayFormat = QStringLiteral("#.000");
+    column("Daily_Value", "Daily Value", true);
+    grid::GridColumn& percent = column("Percentage", "% Daily Value", false);
+    percent.editor.kind = grid::EditorKind::Number;
+    percent.editor.decimals = 0;
+    percent.editor.postImmediately = true;
+    DVEditView->setColumns(std::move(columns));
+    DVEditView->setDataSource(&DxMemData1_DS);
+    DVEditView->setGroupByBoxVisible(false);
+    DVEditView->setGroupingAllowed(false);
+    DVEditView->setNavigatorVisible(true);
+    DVEditView->navigator()->setButtons(grid::Navigator::Buttons(grid::Navigator::AllButtons) &
+                                        ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Delete));
+    DVEditView->setDesignDefaults();
+    connect(DVEditView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
+                                             pelmo::app::EditGridStyleSheet(*DVEditView);
+                                         }));
+    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
+    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
+                                       pelmo::ui::guarded(this, &TFormDVEdit::ResetGrid1Click));
+    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    connect(DVEditView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+
+    auto* header = new QGridLayout;
+    header->addWidget(pick, 0, 0);
+    header->addWidget(cxComboBox1, 0, 1, 1, 3);
+    header->addWidget(Image1, 1, 0, Qt::AlignLeft);
+    header->addWidget(Image2, 1, 0, Qt::AlignLeft);
+    auto* food = new QHBoxLayout;
+    food->addWidget(DBText1, 1);
+    food->addWidget(DBText2);
+    food->addWidget(DBText3);
+    header->addLayout(food, 1, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton2);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton3);
+    header->addLayout(buttons, 2, 0, 1, 4);
+    header->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(DVEditView, 1);
+    resize(640, 520);
+
+    // Creation: the plans, the last plan chosen, the grid's files.
+    creating_ = true;
+    cxComboBox1->clear();
+    db::Table& plans = DataModule2->DailyValue;
+    if (plans.isEmpty()) {
+        cxComboBox1->addItem(EmptyPlans);
+    } else {
+        for (plans.first(); !plans.eof(); plans.next())
+            cxComboBox1->addItem(plans.fieldByName(QStringLiteral("Description")).asString());
+        if (!QFileInfo::exists(pelmo::ui::ProgramFolder::filePath(IniFile))) cxComboBox1->setCurrentIndex(0);
+    }
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->addInt(
+        QStringLiteral("cxComboBox1.ItemIndex"), [this] { return cxComboBox1->currentIndex(); },
+        [this](int index) {
+            if (index >= 0 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
+        });
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    creating_ = false;
+    grid::loadGridFiles(*DVEditView, GridFiles);
+}
+
+TFormDVEdit::~TFormDVEdit() = default;
+
+db::DataSet& TFormDVEdit::food() const {
+    if (FoodSource == QLatin1String("favorites")) return DataModule2->Favorites;
+    return DataModule2->canusda;
+}
+
+db::DataSource* TFormDVEdit::foodSource() const {
+    if (FoodSource == QLatin1String("favorites")) return &DataModule2->Favorites_DS;
+    return &DataModule2->canusda_DS;
+}
+
+void TFormDVEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TFormDVEdit::FormShow() {
+    DVAmountsChanged = 0;
+    gridAtClose_ = GridAtClose::Store;
+    qDeleteAll(foodLinks_);
+    foodLinks_.clear();
+    db::DataSet& row = food();
+    row.disableControls();
+    foodLinks_ << grid::FieldLink::bind(DBText1, foodSource(), QStringLiteral("Food"))
+               << grid::FieldLink::bind(DBText2, foodSource(), QStringLiteral("Amount"))
+               << grid::FieldLink::bind(DBText3, foodSource(), QStringLiteral("Unit"));
+    row.enableControls();
+    const bool favorite = FoodSource == QLatin1String("favorites");
+    Image1->setVisible(!favorite);
+    Image2->setVisible(favorite);
+    cxComboBox1PropertiesChange();
+}
+
+void TFormDVEdit::cxComboBox1PropertiesChange() {
+    if (creating_) return;
+    db::Table& plans = DataModule2->DailyValue;
+    if (!plans.locate(QStringLiteral("Description"), QVariant(cxComboBox1->currentText()))) {
+        Dialogs::instance().error(QStringLiteral("ERROR: Could not locate that Daily Value Plan in the Daily Value Table"));
+        return;
+    }
+    loading_ = true;
+    {
+        Frozen frozen(dxMemData1, DVEditView);
+        dxMemData1.close();
+        dxMemData1.open();
+        db::Table& details = DataModule2->DailyValueDetail;
+        for (details.first(); !details.eof(); details.next()) {
+            const QString column = nutrientColumn(details.fieldByName(QStringLiteral("Nutrient")).asString());
+            if (column.isEmpty()) continue; // names nothing of the food: nothing to show or write back
+            try {
+                dxMemData1.append();
+                dxMemData1.setValue(QStringLiteral("Nutrient"), column);
+                dxMemData1.setValue(QStringLiteral("Daily_Value"), details.value(QStringLiteral("DailyValue")));
+                dxMemData1.post();
+            } catch (const db::Error&) {
+                if (dxMemData1.editing()) dxMemData1.cancel();
+                Dialogs::instance().error(QStringLiteral("ERROR: Could not save that to the memdata1 table!"));
+            }
+        }
+        db::DataSet& row = food();
+        const bool favorite = FoodSource == QLatin1String("favorites");
+        for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
+            const auto amount = row.isEmpty() ? std::nullopt
+                                              : number(row.value(dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString()));
+            if (!amount) continue;
+            try {
+                dxMemData1.edit();
+                dxMemData1.setValue(QStringLiteral("Amount"), *amount);
+                dxMemData1.setValue(QStringLiteral("Percentage"),
+                                    orNull(pelmo::foods::percentOfDailyValue(
+                                        amount, number(dxMemData1.value(QStringLiteral("Daily_Value"))))));
+                dxMemData1.post();
+            } catch (const db::Error&) {
+                if (dxMemData1.editing()) dxMemData1.cancel();
+                Dialogs::instance().error(favorite
+                                              ? QStringLiteral("Could not post the amount of nutrient from the favorites.")
+                                              : QStringLiteral("Could not post the amount of nutrient from the canusda."));
+            }
+        }
+    }
+    loading_ = false;
+    DVAmountsChanged = 0;
+}
+
+void TFormDVEdit::dxMemData1BeforePost(db::DataSet& rows) {
+    if (loading_) return;
+    const auto dailyValue = number(rows.value(QStringLiteral("Daily_Value")));
+    const auto percent = number(rows.value(QStringLiteral("Percentage")));
+    if (!dailyValue) {
+        rows.setValue(QStringLiteral("Percentage"), QVariant());
+    } else if (*dailyValue == 0) {
+        // Nothing to compute against.
+    } else if (!percent) {
+        rows.setValue(QStringLiteral("Amount"), QVariant());
+    } else {
+        rows.setValue(QStringLiteral("Amount"), *percent / 100 * *dailyValue);
+    }
+}
+
+void TFormDVEdit::cxButton2Click() {
+    if (DVAmountsChanged == 0) {
+        Dialogs::instance().information(QStringLiteral(
+            "No Amounts have changed. There are no new changes to write to the food you are editing."));
+        return;
+    }
+    DVEditView->finishEditing();
+    if (dxMemData1.editing()) {
+        if (Dialogs::instance().yesNo(QStringLiteral(
+                "The Percent Daily Value table has changes that are uncomitted. \r Do you want to save those "
+                "changes before updating the current food in the Food Editor?"))) {
+            try {
+                dxMemData1.post();
+            } catch (const db::Error&) {
+                if (dxMemData1.editing()) dxMemData1.cancel();
+            }
+        } else {
+            dxMemData1.cancel();
+        }
+    }
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will update the current food in the food editor\r with the \"Amounts\" "
+            "from the Percent Daily Value edits that you have performed.\rDo you really want to do this? "))) {
+        Dialogs::instance().information(QStringLiteral("Cancelled. No update was performed"));
+        return;
+    }
+    const bool favorite = FoodSource == QLatin1String("favorites");
+    const QString failed = favorite
+                               ? QStringLiteral("ERROR: Could not write the new nutrient amounts to the favorites table.")
+                               : QStringLiteral("ERROR: Could not write the new nutrient amounts to the canusda table.");
+    pelmo::ui::BusyCursor busy;
+    Frozen frozen(dxMemData1, DVEditView);
+    db::DataSet& row = food();
+    try {
+        row.edit();
+        for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
+            // The rows were built from nutrient columns only; checked again since this writes.
+            const QString column = nutrientColumn(dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString());
+            if (column.isEmpty()) continue;
+            row.setValue(column, dxMemData1.value(QStringLiteral("Amount")));
+        }
+        row.post();
+    } catch (const db::Error&) {
+        if (row.editing()) row.cancel();
+        Dialogs::instance().error(failed);
+        return;
+    }
+    Dialogs::instance().information(
+        QStringLiteral("The current food in the food editor has been updated with the new nutrient amounts."));
+}
+
+void TFormDVEdit::cxButton1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("PercentDailyValueEditor"));
+}
+
+void TFormDVEdit::ResetGrid1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the Percent Daily Values grid to factory defaults. \rIt will "
+            "reset the grid's columns' placements and also the grid's style (theme).\rIn order to do this, "
+            "this window will be closed. When you reopen it, the defaults will be set.\rPerforming this "
+            "function does not cause you to lose any data.\rDo you wish to continue?")))
+        return;
+    gridAtClose_ = GridAtClose::Reset;
+    close();
+}
+
+void TFormDVEdit::done(int result) {
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TFormDVEdit::FormClose() {
+    DVEditView->finishEditing();
+    if (gridAtClose_ == GridAtClose::Store)
+        grid::storeGridFiles(*DVEditView, GridFiles);
+    else if (gridAtClose_ == GridAtClose::Reset)
+        grid::deleteGridFiles(GridFiles);
+    gridAtClose_ = GridAtClose::Nothing;
+}
+
+namespace pelmo::foods {
+
+void editPercentDailyValues(QWidget* owner, const QString& foodSource) {
+    TFormDVEdit editor(owner);
+    editor.FoodSource = foodSource;
+    pelmo::ui::execAbove(editor, owner);
+}
+
+} // namespace pelmo::foods

@@ -1,0 +1,96 @@
+// TFormDVEdit, "Percent Daily Value Food Editor": a food label often gives nutrients only as
+// "% Daily Value". For one food and one chosen plan this window lists the plan's nutrients with the
+// food's amount, the daily value and the percentage; typed percentages become amounts, and
+// "&Update Amounts in Food" writes them into the food. Made for each opening and freed when it closes.
+#pragma once
+#include "platform/db/datasource.h"
+#include "platform/db/subscription.h"
+#include "platform/memdata/memtable.h"
+
+#include <QDialog>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace db {
+class DataSet;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::foods {
+
+// The percentage a food's amount is of a daily value, to the whole number with halves to the even
+// neighbour; none when either is empty or the daily value is 0 (a 0 amount is 0 %).
+std::optional<double> percentOfDailyValue(std::optional<double> amount, std::optional<double> dailyValue);
+
+} // namespace pelmo::foods
+
+class TFormDVEdit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormDVEdit(QWidget* owner = nullptr);
+    ~TFormDVEdit() override;
+
+    // "fooddb" (the food table's current row) or "favorites" (the current favorite); set before the show.
+    QString FoodSource = QStringLiteral("fooddb");
+    // 1 once a row was posted by the user since the rows were built.
+    int DVAmountsChanged = 0;
+
+    void FormShow();
+    void FormClose();
+    // Builds the rows for the plan shown in the combo.
+    void cxComboBox1PropertiesChange();
+    void cxButton2Click(); // "&Update Amounts in Food"
+    void cxButton1Click(); // "&Help"
+    void ResetGrid1Click();
+
+    QComboBox* cxComboBox1;
+    QLabel* DBText1; // food
+    QLabel* DBText2; // amount
+    QLabel* DBText3; // unit
+    QLabel* Image1;  // shown for a food of the food table
+    QLabel* Image2;  // shown for a favorite
+    QPushButton* cxButton1; // "&Help"
+    QPushButton* cxButton3; // "&Close"
+    QPushButton* cxButton2; // "&Update Amounts in Food"
+    memdata::MemTable dxMemData1;
+    db::DataSource DxMemData1_DS{&dxMemData1};
+    grid::GridView* DVEditView;
+    QMenu* PopupMenu1;
+    QAction* StyleEditor1;
+    QAction* ResetGrid1;
+    pelmo::ui::WindowState* FormStorage1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    db::DataSet& food() const;
+    db::DataSource* foodSource() const;
+    void dxMemData1BeforePost(db::DataSet& rows);
+
+    bool creating_ = false;
+    bool loading_ = false;
+    enum class GridAtClose { Store, Reset, Nothing };
+    GridAtClose gridAtClose_ = GridAtClose::Nothing;
+    QList<QObject*> foodLinks_;
+    db::Subscription beforePost_;
+    db::Subscription afterPost_;
+};
+
+namespace pelmo::foods {
+
+// Opens the % daily value food editor modally above `owner` for "fooddb" or "favorites".
+void editPercentDailyValues(QWidget* owner, const QString& foodSource);
+
+} // namespace pelmo::foods

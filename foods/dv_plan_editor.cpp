@@ -1,0 +1,311 @@
+#include "foods/dv_plan_editor.h"
+
+#include "common/report_starter.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/nutrients.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+const grid::GridFiles PlanFiles{QStringLiteral("DailyValueView146.ini"), QStringLiteral("styles/DailyValueStyle.ini")};
+const grid::GridFiles NutrientFiles{QStringLiteral("DVDetView146.ini"), QStringLiteral("styles/DVDetStyle.ini")};
+
+QString resetQuestion(const char* grid) {
+    return QStringLiteral("Performing this function will reset the %1 to factory defaults. \rIt will reset the "
+                          "grid's columns' placements and also the grid's style (theme).\rIn order to do this, "
+                          "this window will be closed. When you restart it, the defaults will be set.\rPerforming "
+                          "this function does not cause you to lose any data.\rDo you wish to continue?")
+        .arg(QString::fromLatin1(grid));
+}
+
+void settle(db::DataSet& table, const QString& question) {
+    if (!table.editing()) return;
+    if (!Dialogs::instance().yesNo(question)) {
+        table.cancel();
+        return;
+    }
+    try {
+        table.post();
+    } catch (const db::Error&) {
+        if (table.editing()) table.cancel();
+    }
+}
+
+grid::GridColumn column(const char* field, const char* caption = nullptr) {
+    grid::GridColumn c;
+    c.name = c.fieldName = QString::fromLatin1(field);
+    if (caption) c.caption = QString::fromLatin1(caption);
+    c.width = 140;
+    return c;
+}
+
+} // namespace
+
+QStringList TFormDailyValues::nutrientNames() {
+    QStringList names;
+    for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock())
+        if (n.id != pelmo::Nutrient::Grams_g) names << QString::fromLatin1(n.name);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormDailyValues"));
+    setWindowTitle(QStringLiteral("Percent Daily Value Plan Editor"));
+
+    auto* menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* reports = menu->addMenu(QStringLiteral("&Reports"));
+    ReportingModule1 = reports->addAction(QStringLiteral("&Reporting Module"), this,
+                                          pelmo::ui::guarded(this, &TFormDailyValues::ReportingModule1Click));
+    ReportingModule1->setObjectName(QStringLiteral("ReportingModule1"));
+    reports->addSeparator();
+    PercentDailyValuePlans1 =
+        reports->addAction(QStringLiteral("&Percent Daily Value Plans"), this,
+                           pelmo::ui::guarded(this, &TFormDailyValues::PercentDailyValuePlans1Click));
+    PercentDailyValuePlans1->setObjectName(QStringLiteral("PercentDailyValuePlans1"));
+    Exit1 = menu->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Exit1, &QAction::triggered, this, &QDialog::close);
+
+    Label1 = new QLabel(QStringLiteral("This table contains the DRI's for the \"Percent Daily Values\" found on Food "
+                                       "Labels. \nThe values entered here should be based on a 2000 calorie diet."),
+                        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDailyValues::cxButton1Click));
+    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+    auto* master = new QLabel(QStringLiteral("MASTER:"), this);
+    master->setObjectName(QStringLiteral("Label2"));
+    auto* plan = new QLabel(QStringLiteral("Plan:"), this);
+    plan->setObjectName(QStringLiteral("Label3"));
+    cxDBLabel1 = new QLabel(this);
+    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
+    QFont bold = cxDBLabel1->font();
+    bold.setBold(true);
+    cxDBLabel1->setFont(bold);
+    master->setFont(bold);
+    grid::FieldLink::bind(cxDBLabel1, &DataModule2->DailyValue_DS, QStringLiteral("Description"));
+
+    DailyValueView = new grid::GridView(grid::ViewKind::Banded, this);
+    DailyValueView->setObjectName(QStringLiteral("DailyValueView"));
+    {
+        std::vector<grid::GridColumn> columns{column("Key"), column("Description"), column("WebLink"),
+                                              column("Notes")};
+        columns[0].visible = false;
+        columns[1].band = 0;
+        columns[1].width = 220;
+        columns[2].band = columns[3].band = 1;
+        columns[2].width = 260;
+        columns[2].editor.button = true;
+        columns[3].editor.kind = grid::EditorKind::Memo;
+        columns[3].width = 260;
+        DailyValueView->setColumns(std::move(columns));
+        DailyValueView->setBands({grid::Band{QString(), true}, grid::Band{QString(), false}});
+        DailyValueView->setBandHeadersVisible(false);
+    }
+    DailyValueView->setDataSource(&DataModule2->DailyValue_DS);
+    DailyValueView->setSort({{QStringLiteral("Description"), false}});
+    DailyValueView->setGroupByBoxVisible(false);
+    DailyValueView->setNavigatorVisible(true);
+    DailyValueView->setDesignDefaults();
+    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &TFormDailyValues::ResetGrid1Click);
+    connect(DailyValueView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
+        if (column.compare(QLatin1String("WebLink"), Qt::CaseInsensitive) == 0)
+            pelmo::ui::runGuarded([this] { WebLinkButtonClick(); });
+    });
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* detail = new QLabel(QStringLiteral("DETAIL:"), Panel2);
+    detail->setObjectName(QStringLiteral("Label4"));
+    detail->setFont(bold);
+    auto* enter = new QLabel(QStringLiteral("Enter all nutrients and their daily values for the selected plan here:"),
+                             Panel2);
+    enter->setObjectName(QStringLiteral("Label5"));
+    DVDET_VIEW = new grid::GridView(grid::ViewKind::Table, Panel2);
+    DVDET_VIEW->setObjectName(QStringLiteral("DVDET_VIEW"));
+    {
+        std::vector<grid::GridColumn> columns{column("Key"), column("MasterKey"), column("Nutrient"),
+                                              column("DailyValue", "Daily Value"), column("Notes")};
+        columns[0].visible = columns[1].visible = false;
+        columns[2].editor.kind = grid::EditorKind::DropDownList;
+        columns[2].editor.items = nutrientNames();
+        columns[2].editor.dropDownRows = 16;
+        columns[2].width = 200;
+        columns[3].editor.kind = grid::EditorKind::Number;
+        columns[4].width = 260;
+        DVDET_VIEW->setColumns(std::move(columns));
+    }
+    DVDET_VIEW->setDataSource(&DataModule2->DVDet_DS);
+    DVDET_VIEW->setGroupByBoxVisible(false);
+    DVDET_VIEW->setGroupingAllowed(false);
+    DVDET_VIEW->setNavigatorVisible(true);
+    DVDET_VIEW->setDesignDefaults();
+    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &TFormDailyValues::ResetGrid2Click);
+    for (grid::GridView* view : {DailyValueView, DVDET_VIEW})
+        connect(view, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+
+    auto* panel = new QVBoxLayout(Panel2);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QHBoxLayout;
+    caption->addWidget(detail);
+    caption->addWidget(enter, 1);
+    panel->addLayout(caption);
+    panel->addWidget(DVDET_VIEW, 1);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QGridLayout;
+    header->addWidget(Label1, 0, 0, 1, 3);
+    header->addWidget(cxButton1, 0, 3);
+    header->addWidget(cxButton3, 0, 4);
+    header->addWidget(master, 1, 0);
+    header->addWidget(plan, 1, 1);
+    header->addWidget(cxDBLabel1, 1, 2, 1, 3);
+    header->setColumnStretch(2, 1);
+    topLayout->addLayout(header);
+    topLayout->addWidget(DailyValueView, 1);
+
+    cxSplitter1 = new QSplitter(Qt::Vertical, this);
+    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    cxSplitter1->addWidget(top);
+    cxSplitter1->addWidget(Panel2);
+    cxSplitter1->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(cxSplitter1, 1);
+    resize(820, 640);
+    cxSplitter1->setSizes({330, 290});
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    FormStorage1->addInt(
+        QStringLiteral("Panel2.Height"), [this] { return Panel2->height(); },
+        [this](int height) {
+            const int total = cxSplitter1->height();
+            if (height > 0 && height < total) cxSplitter1->setSizes({total - height, height});
+        });
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146DailyValue.ini")));
+    grid::loadGridFiles(*DailyValueView, PlanFiles);
+    grid::loadGridFiles(*DVDET_VIEW, NutrientFiles);
+}
+
+QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)()) {
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QString::fromLatin1(name));
+    popup->addAction(QStringLiteral("Style Editor"), this,
+                     pelmo::ui::guarded([view] { pelmo::app::EditGridStyleSheet(*view); }));
+    popup->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, reset));
+    connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
+    return popup;
+}
+
+void TFormDailyValues::CheckPendingEdits() {
+    DailyValueView->finishEditing();
+    DVDET_VIEW->finishEditing();
+    settle(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
+                                                   "Do you want to save those changes?"));
+    settle(DataModule2->DailyValueDetail,
+           QStringLiteral("The Percent Daily Values Nutrients table has changes that are uncomitted. Do you want to "
+                          "save those changes?"));
+}
+
+void TFormDailyValues::WebLinkButtonClick() {
+    const QString address = DataModule2->DailyValue.fieldByName(QStringLiteral("WebLink")).asString().trimmed();
+    if (address.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral("If you had a website address in the Website field, this "
+                                                       "button would start your default browser and go to that page."));
+        return;
+    }
+    // Plans arrive in data files: only a web address is handed on.
+    const QString scheme = pelmo::ui::safeUrl(address).scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        Dialogs::instance().information(QStringLiteral("This address cannot be opened: ") + address);
+        return;
+    }
+    pelmo::ui::openUrl(address);
+}
+
+void TFormDailyValues::PercentDailyValuePlans1Click() {
+    CheckPendingEdits();
+    pelmo::app::startReport({QStringLiteral("Daily_Values_Plans")});
+}
+
+void TFormDailyValues::ReportingModule1Click() {
+    CheckPendingEdits();
+    pelmo::app::startReport({});
+}
+
+void TFormDailyValues::cxButton1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("DailyValuesPlansForFoodLa"));
+}
+
+void TFormDailyValues::ResetGrid1Click() {
+    if (!Dialogs::instance().yesNo(resetQuestion("Daily Values grid"))) return;
+    planGrid_ = GridAtClose::Reset;
+    close();
+}
+
+void TFormDailyValues::ResetGrid2Click() {
+    if (!Dialogs::instance().yesNo(resetQuestion("Daily Values Nutrients grid"))) return;
+    nutrientGrid_ = GridAtClose::Reset;
+    close();
+}
+
+void TFormDailyValues::done(int result) {
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TFormDailyValues::FormClose() {
+    CheckPendingEdits();
+    const std::pair<grid::GridView*, std::pair<GridAtClose, const grid::GridFiles*>> grids[] = {
+        {DailyValueView, {planGrid_, &PlanFiles}}, {DVDET_VIEW, {nutrientGrid_, &NutrientFiles}}};
+    for (const auto& [view, what] : grids) {
+        if (what.first == GridAtClose::Reset)
+            grid::deleteGridFiles(*what.second);
+        else
+            grid::storeGridFiles(*view, *what.second);
+    }
+}
+
+namespace pelmo::foods {
+
+void manageDailyValuePlans(QWidget* owner, QPointer<TFormDailyValues>& instance) {
+    if (instance) return;
+    TFormDailyValues editor(owner);
+    instance = &editor;
+    pelmo::ui::execAbove(editor, owner);
+    instance = nullptr;
+}
+
+} // namespace pelmo::foods

@@ -1,0 +1,73 @@
+// TFormDailyValues, "Percent Daily Value Plan Editor": the plans of % daily values, each naming a set
+// of nutrients with the daily value that 100 % stands for. Made for each opening and freed when it
+// closes.
+#pragma once
+#include <QDialog>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TFormDailyValues : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormDailyValues(QWidget* owner = nullptr);
+
+    // The names a plan's nutrient can take: the nutrient columns of a food after its gram weight,
+    // sorted without regard to case.
+    static QStringList nutrientNames();
+
+    // Settles pending edits of the plans and then of their nutrients, with the user's answers.
+    void CheckPendingEdits();
+    void FormClose();
+    // The website button of the current plan.
+    void WebLinkButtonClick();
+    void PercentDailyValuePlans1Click();
+    void ReportingModule1Click();
+    void cxButton1Click(); // "&Help"
+    void ResetGrid1Click(); // plan grid
+    void ResetGrid2Click(); // nutrient grid
+
+    QLabel* Label1; // the window's text
+    QLabel* cxDBLabel1; // the current plan's description
+    QPushButton* cxButton1; // "&Help"
+    QPushButton* cxButton3; // "&Close"
+    grid::GridView* DailyValueView;
+    QSplitter* cxSplitter1;
+    QWidget* Panel2;
+    grid::GridView* DVDET_VIEW;
+    QMenu* PopupMenu1; // plan grid
+    QMenu* PopupMenu2; // nutrient grid
+    QAction* PercentDailyValuePlans1;
+    QAction* ReportingModule1;
+    QAction* Exit1;
+    pelmo::ui::WindowState* FormStorage1;
+
+protected:
+    void done(int result) override;
+
+private:
+    QMenu* gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)());
+
+    enum class GridAtClose { Store, Reset };
+    GridAtClose planGrid_ = GridAtClose::Store;
+    GridAtClose nutrientGrid_ = GridAtClose::Store;
+};
+
+namespace pelmo::foods {
+
+// "&Manage % Daily Values Plans": the plan editor, modally above `owner`, unless `instance` (the
+// opener's own) is open already.
+void manageDailyValuePlans(QWidget* owner, QPointer<TFormDailyValues>& instance);
+
+} // namespace pelmo::foods
