@@ -162,32 +162,9 @@ void ShowImportExport(QWidget* parent) {
 
 // ---- The dialog ----
 
-namespace {
-
-QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* explanation(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons)
-        row->addWidget(b);
-    row->addStretch();
-    return row;
-}
-
-} // namespace
+using pelmo::ui::buttonRow;
+using pelmo::ui::heading;
+using pelmo::ui::wrappedText;
 
 TForm8::TForm8(QWidget* parent) : QDialog(parent), dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")) {
     using pelmo::ui::Dialogs;
@@ -222,7 +199,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent), dxMemFile(std::make_unique<me
     auto* exportLayout = new QVBoxLayout(exportPage);
     exportLayout->addWidget(heading(QStringLiteral("Save Current Day To a File"), exportPage));
     exportLayout->addLayout(current);
-    exportLayout->addWidget(explanation(
+    exportLayout->addWidget(wrappedText(
         QStringLiteral("\"Save\" writes every food of the current meal day to a day file (*.bin) in the "
                        "MealDays folder. The file can be loaded into any day, here or on another "
                        "computer."),
@@ -241,7 +218,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent), dxMemFile(std::make_unique<me
     cxButton6 = newButton(importPage, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
     auto* importLayout = new QVBoxLayout(importPage);
     importLayout->addWidget(heading(QStringLiteral("Load A Day From a File"), importPage));
-    importLayout->addWidget(explanation(
+    importLayout->addWidget(wrappedText(
         QStringLiteral("First create a new, empty day for the person (\"New Day\" on the main window), then "
                        "choose \"Load\" and the day file. The foods of the file are added to the current "
                        "day, whatever day that is, at their meals and times of day."),

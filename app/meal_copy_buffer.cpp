@@ -45,18 +45,6 @@ struct GridUpdate {
     GridUpdate& operator=(const GridUpdate&) = delete;
 };
 
-// Both grids of the main window, when there is one.
-struct MealGridsUpdate {
-    MealGridsUpdate() {
-        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
-    }
-    ~MealGridsUpdate() {
-        if (hooks::Form1) hooks::Form1->EndMealGridsUpdate();
-    }
-    MealGridsUpdate(const MealGridsUpdate&) = delete;
-    MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
-};
-
 // The buffer emptied and filled with the current day's foods; Meals returns to its row.
 void bufferTheDay(TDataModule2& data) {
     const db::BookmarkGuard back(data.Meals);
@@ -132,7 +120,7 @@ void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
         // Released in reverse: the controls, the grids, the pointer, and the totals engine last.
         const events::SuppressTotalsGuard idle;
         const ui::BusyCursor busy;
-        const MealGridsUpdate frozen;
+        const hooks::MealGridsUpdate frozen;
         const db::ControlsGuard totalsStill(data.dxTotals);
         const db::ControlsGuard mealsStill(data.Meals);
         try {

@@ -33,19 +33,6 @@ namespace {
 
 using ui::Dialogs;
 
-// The main window's meal and totals grids stop redrawing for a scope.
-class FrozenMealGrids {
-public:
-    FrozenMealGrids() {
-        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
-    }
-    ~FrozenMealGrids() {
-        if (hooks::Form1) hooks::Form1->EndMealGridsUpdate();
-    }
-    FrozenMealGrids(const FrozenMealGrids&) = delete;
-    FrozenMealGrids& operator=(const FrozenMealGrids&) = delete;
-};
-
 // One row of the meal: scaled and posted, or cancelled as it was.
 bool recalibrateRow(db::DataSet& meals, const RowScaling& scaling, double factor) {
     meals.edit();
@@ -96,7 +83,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
         // totals engine last.
         events::SuppressTotalsGuard idle;
         ui::BusyCursor busy;
-        FrozenMealGrids frozen;
+        hooks::MealGridsUpdate frozen;
         db::Transaction work(data.AdsConnection1);
         {
             db::ControlsGuard still(meals);

@@ -98,28 +98,12 @@ void PersonDBAfterDelete(TDataModule2& m) {
     if (hooks::PeopleWindow) hooks::PeopleWindow->HideAllButAddPerson();
 }
 
-// Pairs the main window's grid updates, also when a delete fails.
-class MealGridsUpdate {
-public:
-    MealGridsUpdate() : window_(hooks::Form1) {
-        if (window_) window_->BeginMealGridsUpdate();
-    }
-    ~MealGridsUpdate() {
-        if (window_) window_->EndMealGridsUpdate();
-    }
-    MealGridsUpdate(const MealGridsUpdate&) = delete;
-    MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
-
-private:
-    hooks::MainWindowHooks* window_;
-};
-
 // The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not
 // recompute the day twenty times.
 void PersonDayBeforeDelete(TDataModule2& m) {
     ui::BusyCursor busy;
     SuppressTotalsGuard idle;
-    MealGridsUpdate frozen;
+    hooks::MealGridsUpdate frozen;
     deleteRangedRows(m.Meals, m.PersonDay.value(QStringLiteral("AutoIncKey")));
 }
 

@@ -190,6 +190,23 @@ inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
 inline SelectRecipeHooks* Form25 = nullptr;
 inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
 
+// The main window's meal and totals grids stop redrawing for a scope (when there is a main window),
+// and start again however the scope ends.
+class MealGridsUpdate {
+public:
+    MealGridsUpdate() : window_(Form1) {
+        if (window_) window_->BeginMealGridsUpdate();
+    }
+    ~MealGridsUpdate() {
+        if (window_) window_->EndMealGridsUpdate();
+    }
+    MealGridsUpdate(const MealGridsUpdate&) = delete;
+    MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
+
+private:
+    MainWindowHooks* window_;
+};
+
 // Holds a window in its holder for the registration's life. The holder is cleared as it ends,
 // unless another window has registered there since.
 template <typename Hooks>

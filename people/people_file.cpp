@@ -59,19 +59,6 @@ void copyCurrentPerson(db::Table& person, memdata::MemTable& dxMemPeople) {
             dxMemPeople.next();
 }
 
-// Every column after the key that the file's row carries, the name as it will be stored.
-void addPersonFrom(db::Table& person, const memdata::MemTable& loaded, const QString& name) {
-    person.insert();
-    for (int i = 0; i < person.fieldCount(); ++i) {
-        db::Field& field = person.field(i);
-        if (field.name().compare(col::Key, Qt::CaseInsensitive) == 0) continue;
-        const db::Field* from = loaded.findField(field.name());
-        if (from && !from->isNull()) field.setValue(from->value());
-    }
-    person.setValue(col::Person, name);
-    person.post();
-}
-
 } // namespace
 
 QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QDate& today) {
@@ -152,12 +139,7 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
     try {
         const db::ControlsGuard still(person);
         db::Transaction load(data.AdsConnection1);
-        try {
-            addPersonFrom(person, dxMemPeople, name.name);
-        } catch (...) {
-            if (person.editing()) person.cancel();
-            throw;
-        }
+        insertPersonFrom(person, dxMemPeople, name.name);
         load.commit();
     } catch (const std::exception&) {
         Dialogs::instance().error(QStringLiteral("Could not load ") + loaded);
@@ -170,38 +152,15 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
 
 // ---- The dialog ----
 
-namespace {
+using pelmo::ui::buttonRow;
+using pelmo::ui::heading;
+using pelmo::ui::wrappedText;
 
-QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* explanation(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons)
-        row->addWidget(b);
-    row->addStretch();
-    return row;
-}
-
-} // namespace
-
-TFormExportPeople::TFormExportPeople(QWidget* parent)
-    : QDialog(parent), dxMemPeople(std::make_unique<memdata::MemTable>("dxMemPeople")) {
+PersonFileDialog::PersonFileDialog(QWidget* parent, const Pages& pages)
+    : QDialog(parent), iniFile_(pages.iniFile) {
     using pelmo::ui::newButton;
-    setObjectName(QStringLiteral("FormExportPeople"));
-    setWindowTitle(QStringLiteral("Import Export People "));
+    setObjectName(pages.objectName);
+    setWindowTitle(pages.caption);
 
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
@@ -213,21 +172,16 @@ TFormExportPeople::TFormExportPeople(QWidget* parent)
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    cxButton1 = newButton(cxTabSheet1, QStringLiteral("cxButton1"), QStringLiteral("&Save"));
+    cxButton1 = newButton(cxTabSheet1, QStringLiteral("cxButton1"), QStringLiteral("&Save"), pages.saveHint);
     cxButton2 = newButton(cxTabSheet1, QStringLiteral("cxButton2"), QStringLiteral("&Help"));
     cxButton3 = newButton(cxTabSheet1, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
     auto* current = new QHBoxLayout;
     current->addWidget(new QLabel(QStringLiteral("Current person is:"), cxTabSheet1));
     current->addWidget(Label2, 1);
     auto* exportLayout = new QVBoxLayout(cxTabSheet1);
-    exportLayout->addWidget(heading(QStringLiteral("Save To File"), cxTabSheet1));
+    exportLayout->addWidget(heading(pages.exportHeading, cxTabSheet1));
     exportLayout->addLayout(current);
-    exportLayout->addWidget(explanation(
-        QStringLiteral("\"Save\" writes the current person's name, contact and body data, weight plan and "
-                       "nutrient goals to a file (*.bin) in the People_Exports folder. Days, meals, "
-                       "favorites and tracker entries are not in it; \"Import/Export Person - All "
-                       "tables\" carries those."),
-        cxTabSheet1));
+    exportLayout->addWidget(wrappedText(pages.exportText, cxTabSheet1));
     exportLayout->addStretch();
     exportLayout->addLayout(buttonRow({cxButton1, cxButton2, cxButton3}));
     cxPageControl1->addTab(cxTabSheet1, QStringLiteral("&Export (Save To File)"));
@@ -238,41 +192,60 @@ TFormExportPeople::TFormExportPeople(QWidget* parent)
     cxButton5 = newButton(cxTabSheet2, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
     cxButton6 = newButton(cxTabSheet2, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
     auto* importLayout = new QVBoxLayout(cxTabSheet2);
-    importLayout->addWidget(heading(QStringLiteral("Load From File"), cxTabSheet2));
-    importLayout->addWidget(explanation(
-        QStringLiteral("\"Load\" adds the person of a people file (*.bin) as a new person. When the name "
-                       "is already taken, the date and time are added to it."),
-        cxTabSheet2));
+    importLayout->addWidget(heading(pages.importHeading, cxTabSheet2));
+    importLayout->addWidget(wrappedText(pages.importText, cxTabSheet2));
     importLayout->addStretch();
     importLayout->addLayout(buttonRow({cxButton4, cxButton5, cxButton6}));
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("&Import (Load From File)"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cxPageControl1);
-    resize(520, 300);
-
-    using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
+    resize(540, 320);
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
-    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
     connect(cxButton6, &QPushButton::clicked, this, &QDialog::close);
-
     FormStorage1 = new pelmo::ui::WindowState(this);
-    FormCreate();
 }
 
-TFormExportPeople::~TFormExportPeople() = default;
+void PersonFileDialog::addToExportPage(QWidget* widget) {
+    auto* page = static_cast<QVBoxLayout*>(cxTabSheet1->layout());
+    page->insertWidget(3, widget); // heading, person, explanation, then this
+}
 
-void TFormExportPeople::FormCreate() {
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExPeople.ini")));
+void PersonFileDialog::showPages() {
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(iniFile_));
     FormStorage1->setActive(true);
     db::Table& person = DataModule2->PersonDB;
     const bool anyone = person.active() && !person.isEmpty();
     Label2->setText(anyone ? person.value(pelmo::col::Person).toString() : QString());
     cxPageControl1->setTabVisible(cxPageControl1->indexOf(cxTabSheet1), anyone);
     cxPageControl1->setCurrentWidget(anyone ? cxTabSheet1 : cxTabSheet2);
+}
+
+TFormExportPeople::TFormExportPeople(QWidget* parent)
+    : PersonFileDialog(
+          parent,
+          {QStringLiteral("FormExportPeople"), QStringLiteral("Import Export People "),
+           QStringLiteral("pm146ExPeople.ini"), QStringLiteral("Save To File"),
+           QStringLiteral("\"Save\" writes the current person's name, contact and body data, weight plan and "
+                          "nutrient goals to a file (*.bin) in the People_Exports folder. Days, meals, "
+                          "favorites and tracker entries are not in it; \"Import/Export Person - All "
+                          "tables\" carries those."),
+           QString(), QStringLiteral("Load From File"),
+           QStringLiteral("\"Load\" adds the person of a people file (*.bin) as a new person. When the name "
+                          "is already taken, the date and time are added to it.")}),
+      dxMemPeople(std::make_unique<memdata::MemTable>("dxMemPeople")) {
+    using pelmo::ui::guarded;
+    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
+    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton4Click));
+    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
+    FormCreate();
+}
+
+TFormExportPeople::~TFormExportPeople() = default;
+
+void TFormExportPeople::FormCreate() {
+    showPages();
 }
 
 void TFormExportPeople::cxButton1Click() {

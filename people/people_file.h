@@ -37,12 +37,12 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
 
 } // namespace pelmo::people
 
-class TFormExportPeople : public QDialog {
+// The layout both person file dialogs share: an export page for the current person ("&Save",
+// "&Help", "&Close" as cxButton1 to cxButton3) and an import page ("&Load", "&Help", "&Close" as
+// cxButton4 to cxButton6), each with a heading and an explanation. Both "&Close" close it.
+class PersonFileDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormExportPeople(QWidget* parent = nullptr);
-    ~TFormExportPeople() override;
-
     QTabWidget* cxPageControl1;
     QWidget* cxTabSheet1; // export
     QWidget* cxTabSheet2; // import
@@ -53,8 +53,31 @@ public:
     QPushButton* cxButton4; // "&Load"
     QPushButton* cxButton5; // "&Help"
     QPushButton* cxButton6; // "&Close"
-    std::unique_ptr<memdata::MemTable> dxMemPeople;
-    pelmo::ui::WindowState* FormStorage1; // "pm146ExPeople.ini"
+    pelmo::ui::WindowState* FormStorage1;
+
+protected:
+    struct Pages {
+        QString objectName, caption, iniFile;
+        QString exportHeading, exportText, saveHint;
+        QString importHeading, importText;
+    };
+    PersonFileDialog(QWidget* parent, const Pages& pages);
+    // Below the export page's explanation.
+    void addToExportPage(QWidget* widget);
+    // Restores the placement, names the current person and offers the export page only with one.
+    void showPages();
+
+private:
+    QString iniFile_;
+};
+
+class TFormExportPeople : public PersonFileDialog {
+    Q_OBJECT
+public:
+    explicit TFormExportPeople(QWidget* parent = nullptr);
+    ~TFormExportPeople() override;
+
+    std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
 
     void FormCreate();
     void cxButton1Click();

@@ -12,6 +12,7 @@
 #include "people/pages/goals_page.h"
 #include "people/pages/weight_plan_page.h"
 #include "people/people_file.h"
+#include "people/person_all_file.h"
 #include "people/person_ops.h"
 #include "people/units_picker.h"
 #include "platform/grid/grid_view.h"
@@ -347,7 +348,6 @@ void TForm18::buildMenus() {
         ChangeName1Click();
     });
 
-    // The person-all file comes with its own window.
     ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
     action(ImportExport1, "ImportExportPersononly1", QStringLiteral("&Import/Export Person only"), [this] {
         settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
@@ -355,9 +355,13 @@ void TForm18::buildMenus() {
         dialog.exec();
         if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
     });
-    QAction* allTables = ImportExport1->addAction(QStringLiteral("Import/Export Person - All tables"));
-    allTables->setObjectName("ImportExportPersonAlltables1");
-    allTables->setEnabled(false);
+    action(ImportExport1, "ImportExportPersonAlltables1", QStringLiteral("Import/Export Person - All tables"),
+           [this] {
+               settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+               TFormExportAll dialog(this);
+               dialog.exec();
+               if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
+           });
     ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
     action(ManageDRIs1, "OpenDRIPlanner1", QStringLiteral("Open DRI Planner"), &TForm18::OpenDRIPlanner1Click);
     MakeintoDRIPlan1 = action(ManageDRIs1, "MakeintoDRIPlan1", QStringLiteral("Make into DRI Plan"), &TForm18::MakeintoDRIPlan1Click);

@@ -175,19 +175,47 @@ bool alreadythere(db::DataSet& personDB, const QString& name) {
     return false;
 }
 
-ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded, const QDateTime& now) {
+ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded, const QDateTime& now,
+                                ImportStamp stamp) {
     const QString base = personNameFromEntry(loaded, now);
     const bool reserved = !reservedNameMessage(base).isEmpty();
     if (!reserved && !alreadythere(personDB, base)) return {base, {}};
-    const QString stamp = pelmo::ui::Formats::dateTime(now, QStringLiteral("yyyymmddhhmmampm"));
-    const QString stamped = base.left(PersonNameSize - stamp.size()) + stamp;
+    QString stamped;
+    QString appending;
+    if (stamp == ImportStamp::PeopleFile) {
+        const QString time = pelmo::ui::Formats::dateTime(now, QStringLiteral("yyyymmddhhmmampm"));
+        stamped = base.left(PersonNameSize - time.size()) + time;
+        appending = QStringLiteral("Appending date/time to the current name now...");
+    } else {
+        const QString time = now.toString(QStringLiteral("yyMMddHHmmss"));
+        constexpr int kept = 17;
+        stamped = base.size() > kept ? base.left(kept) + u' ' + time : base + time;
+        appending = QStringLiteral(" \rThis person's name will have the date/time appended to it.\rYou can "
+                                   "rename this person after.\rContinuing with the load now...");
+    }
     if (alreadythere(personDB, stamped))
         return {{}, QStringLiteral("Could not load ") + loaded + QStringLiteral(": the name ") + stamped +
                         QStringLiteral(" is already in the Database too.")};
-    const QString appending = QStringLiteral("Appending date/time to the current name now...");
     return {stamped, reserved ? base + QStringLiteral(" is a reserved name. ") + appending
                               : QStringLiteral("The name ") + base +
                                     QStringLiteral(" is already in the Database. ") + appending};
+}
+
+void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name) {
+    personDB.insert();
+    try {
+        for (int i = 0; i < personDB.fieldCount(); ++i) {
+            db::Field& field = personDB.field(i);
+            if (field.name().compare(QLatin1String("Key"), Qt::CaseInsensitive) == 0) continue;
+            const db::Field* from = loaded.findField(field.name());
+            if (from && !from->isNull()) field.setValue(from->value());
+        }
+        personDB.setValue(QStringLiteral("Person"), name);
+        personDB.post();
+    } catch (...) {
+        if (personDB.editing()) personDB.cancel();
+        throw;
+    }
 }
 
 bool ChangeName(TDataModule2& dm, const QString& mode) {

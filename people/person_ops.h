@@ -43,17 +43,30 @@ QString reservedNameMessage(const QString& name);
 // table's controls are restored afterwards.
 bool alreadythere(db::DataSet& personDB, const QString& name);
 
+// How a file's person name that is reserved or taken is made free again.
+enum class ImportStamp {
+    // The people file: the name cut so that it and "yyyymmddhhmmampm" fit in PersonNameSize.
+    PeopleFile,
+    // The person-all file: the name + "yymmddhhmmss"; a name longer than 17 characters keeps its
+    // first 17, then a blank and the stamp (30 characters in all).
+    PersonAllFile,
+};
+
 // The name under which a person read from a file is added. The file's name passes the typed-name
-// rules; one that is reserved or already taken (ignoring case) gets the time stamp
-// "yyyymmddhhmmampm", the name cut so that both fit in PersonNameSize. `notice` says what happened
-// to a changed name. When even the stamped name is taken, `name` is empty and `notice` is the
-// refusal.
+// rules; one that is reserved or already taken (ignoring case) gets the time stamp of `stamp`.
+// `notice` says what happened to a changed name. When even the stamped name is taken, `name` is
+// empty and `notice` is the refusal.
 struct ImportedName {
     QString name;
     QString notice;
 };
 ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded,
-                                const QDateTime& now = QDateTime::currentDateTime());
+                                const QDateTime& now = QDateTime::currentDateTime(),
+                                ImportStamp stamp = ImportStamp::PeopleFile);
+
+// Inserts and posts a PersonDB row: every column after the key that `loaded`'s current row holds
+// (matched by name, nulls left out), then `name`. A refused post is cancelled and rethrown.
+void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name);
 
 // The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
 // and, for a rename, the new name in every table. True when a name was stored. A rename is one

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 
 class QDialog;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -11,6 +14,13 @@ namespace pelmo::ui {
 // button, so Enter in an edit box does not press it.
 QPushButton* newButton(QWidget* parent, const QString& objectName, const QString& caption,
                        const QString& hint = {});
+
+// A page's heading: bold, a third larger than the page's text.
+QLabel* heading(const QString& text, QWidget* parent);
+// A label whose text wraps to the width it is given.
+QLabel* wrappedText(const QString& text, QWidget* parent);
+// The buttons side by side from the left, the rest of the row empty.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 
 // Shows a dialog modally as `owner`'s: a window that stays on top would cover a dialog that
 // belongs to another window, and the program would look frozen. The dialog's own parent returns
