@@ -237,13 +237,7 @@ QLabel* newLabel(QWidget* parent, const char* name, const QString& text, bool he
     return label;
 }
 
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons)
-        row->addWidget(b);
-    row->addStretch();
-    return row;
-}
+using pelmo::ui::buttonRow;
 
 } // namespace
 
