@@ -629,9 +629,12 @@ void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
     if (person == AllFavorites) {
         favs.cancelRange();
         FavoritesView->setColumnVisible(ColumnPrefix + QStringLiteral("Person"), true);
-        return;
+    } else {
+        favs.setRange({person});
     }
-    favs.setRange({person});
+    // The favorite the panel shows starts selected, so that the adds take it without a click first.
+    FavoritesView->clearSelection();
+    if (FavoritesView->currentPosition() >= 0) FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
 void TFavsForm::cxTextEdit1PropertiesChange() {

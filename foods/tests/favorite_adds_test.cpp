@@ -191,6 +191,19 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     EXPECT_EQ(recipes.adds, QList<int>{1});
 }
 
+// Opening the window (or choosing a person) selects the favorite the panel shows: the adds take it
+// without a click.
+TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
+    window->close();
+    window->show();
+    const std::vector<int> shown{window->FavoritesView->currentPosition()};
+    EXPECT_GE(shown[0], 0);
+    EXPECT_EQ(window->FavoritesView->selectedPositions(), shown);
+    window->cxButton1->click();
+    EXPECT_EQ(modals, QStringList{"favorites"});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
 // At 2 cups of a 1-cup favorite: the block doubles but the food's own index, the macros are the
 // labels' and the identity the favorite's; a food being edited in the Food Database is settled first.
 TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlingAPendingFoodEdit) {
