@@ -1,5 +1,6 @@
 #include "foods/dv_food_editor.h"
 
+#include "common/pending_edit.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
@@ -328,19 +329,9 @@ void TFormDVEdit::cxButton2Click() {
         return;
     }
     DVEditView->finishEditing();
-    if (dxMemData1.editing()) {
-        if (Dialogs::instance().yesNo(QStringLiteral(
-                "The Percent Daily Value table has changes that are uncomitted. \r Do you want to save those "
-                "changes before updating the current food in the Food Editor?"))) {
-            try {
-                dxMemData1.post();
-            } catch (const db::Error&) {
-                if (dxMemData1.editing()) dxMemData1.cancel();
-            }
-        } else {
-            dxMemData1.cancel();
-        }
-    }
+    pelmo::app::settlePendingEdit(dxMemData1, QStringLiteral("The Percent Daily Value table has changes that are "
+                                                             "uncomitted. \r Do you want to save those changes "
+                                                             "before updating the current food in the Food Editor?"));
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will update the current food in the food editor\r with the \"Amounts\" "
             "from the Percent Daily Value edits that you have performed.\rDo you really want to do this? "))) {
@@ -403,10 +394,13 @@ void TFormDVEdit::FormClose() {
 
 namespace pelmo::foods {
 
-void editPercentDailyValues(QWidget* owner, const QString& foodSource) {
+void editPercentDailyValues(QWidget* owner, const QString& foodSource, QPointer<TFormDVEdit>& instance) {
+    if (instance) return;
     TFormDVEdit editor(owner);
+    instance = &editor;
     editor.FoodSource = foodSource;
     pelmo::ui::execAbove(editor, owner);
+    instance = nullptr;
 }
 
 } // namespace pelmo::foods

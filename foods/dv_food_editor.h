@@ -8,6 +8,7 @@
 #include "platform/memdata/memtable.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 
 class QAction;
@@ -90,7 +91,8 @@ private:
 
 namespace pelmo::foods {
 
-// Opens the % daily value food editor modally above `owner` for "fooddb" or "favorites".
-void editPercentDailyValues(QWidget* owner, const QString& foodSource);
+// Opens the % daily value food editor modally above `owner` for "fooddb" or "favorites", unless
+// `instance` (the opener's own) is open already.
+void editPercentDailyValues(QWidget* owner, const QString& foodSource, QPointer<TFormDVEdit>& instance);
 
 } // namespace pelmo::foods

@@ -1,5 +1,6 @@
 #include "foods/dv_plan_editor.h"
 
+#include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -40,19 +41,6 @@ QString resetQuestion(const char* grid) {
                           "this window will be closed. When you restart it, the defaults will be set.\rPerforming "
                           "this function does not cause you to lose any data.\rDo you wish to continue?")
         .arg(QString::fromLatin1(grid));
-}
-
-void settle(db::DataSet& table, const QString& question) {
-    if (!table.editing()) return;
-    if (!Dialogs::instance().yesNo(question)) {
-        table.cancel();
-        return;
-    }
-    try {
-        table.post();
-    } catch (const db::Error&) {
-        if (table.editing()) table.cancel();
-    }
 }
 
 grid::GridColumn column(const char* field, const char* caption = nullptr) {
@@ -232,9 +220,9 @@ QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (
 void TFormDailyValues::CheckPendingEdits() {
     DailyValueView->finishEditing();
     DVDET_VIEW->finishEditing();
-    settle(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
+    pelmo::app::settlePendingEdit(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
                                                    "Do you want to save those changes?"));
-    settle(DataModule2->DailyValueDetail,
+    pelmo::app::settlePendingEdit(DataModule2->DailyValueDetail,
            QStringLiteral("The Percent Daily Values Nutrients table has changes that are uncomitted. Do you want to "
                           "save those changes?"));
 }

@@ -1,12 +1,13 @@
 #include "foods/food_database_editor.h"
 
+#include "common/pending_edit.h"
 #include "datamodule/datamodule.h"
 #include "foods/dv_food_editor.h"
 #include "foods/dv_plan_editor.h"
+#include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "foods/food_editor_pages.h"
 #include "foods/food_query.h"
-#include "platform/db/error.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
@@ -23,10 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+using pelmo::foods::FoodEditorKind;
 using pelmo::ui::Dialogs;
 
 namespace {
@@ -36,70 +39,128 @@ const QString GramsMissing = QStringLiteral(
     "put the gram weight in the Grams_g field now?\rOr perhaps the gram weight is on the label for the food you "
     "are editing...");
 
-// The food name box takes what the food table's reports print in full.
-constexpr int FoodNameLength = 76;
+// What the two editors differ in.
+struct KindTraits {
+    const char* objectName;
+    const char* caption;
+    // The food name box takes what the table's reports print in full.
+    int foodNameLength;
+    const char* navigatorName;
+    const char* iniFile;
+    const char* helpTopic;
+    const char* tableWording;
+    const char* foodSource; // of the % daily value food editor
+};
 
-db::Query& canusda() {
+const KindTraits& traits(FoodEditorKind kind) {
+    static const KindTraits foodDatabase{"FormFoodDBEdit",
+                                         "Add or Edit a Food in the Food Database",
+                                         76,
+                                         "cxDBNavigator1",
+                                         "pm146fooddbEdit.ini",
+                                         "thefooddbeditor",
+                                         "canusda Food Database",
+                                         "fooddb"};
+    static const KindTraits favorites{"FormFoodEdit",
+                                      "Add or Edit a Food in the Favorites Food Database",
+                                      255,
+                                      "cxNavigator1",
+                                      "pm146FavfoodEdit.ini",
+                                      "thefavoritesfoodeditor",
+                                      "Favorites Food Database",
+                                      "favorites"};
+    return kind == FoodEditorKind::Favorites ? favorites : foodDatabase;
+}
+
+db::DataSet& table(FoodEditorKind kind) {
+    if (kind == FoodEditorKind::Favorites) return DataModule2->Favorites;
     return DataModule2->canusda;
 }
 
+db::DataSource* source(FoodEditorKind kind) {
+    if (kind == FoodEditorKind::Favorites) return &DataModule2->Favorites_DS;
+    return &DataModule2->canusda_DS;
+}
+
+Qt::WindowFlags editorFlags(FoodEditorKind kind) {
+    if (kind == FoodEditorKind::Favorites) return Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    return Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+           Qt::WindowTitleHint;
+}
+
+// Each editor's own % daily value windows, open or not.
+QPointer<TFormDVEdit> dvEditors[2];
+QPointer<TFormDailyValues> plansEditors[2];
+
 } // namespace
 
-TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("FormFoodDBEdit"));
-    setWindowTitle(QStringLiteral("Add or Edit a Food in the Food Database"));
-    db::DataSource* source = &DataModule2->canusda_DS;
+namespace pelmo::foods {
+
+FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, editorFlags(kind)), kind_(kind) {
+    const KindTraits& t = traits(kind);
+    setObjectName(QString::fromLatin1(t.objectName));
+    setWindowTitle(QString::fromLatin1(t.caption));
+    db::DataSource* rows = source(kind);
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
     ManageDailyValuesPlans1 = menu->addAction(QStringLiteral("&Manage % Daily Values Plans"));
     ManageDailyValuesPlans1->setObjectName(QStringLiteral("ManageDailyValuesPlans1"));
     connect(ManageDailyValuesPlans1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &TFormFoodDBEdit::ManageDailyValuesPlans1Click));
+            pelmo::ui::guarded(this, &FoodEditor::ManageDailyValuesPlans1Click));
     Exit1 = menu->addAction(QStringLiteral("E&xit"));
     connect(Exit1, &QAction::triggered, this, &QDialog::close);
     Exit1->setObjectName(QStringLiteral("Exit1"));
 
     Label1 = new QLabel(QStringLiteral("Current Food:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cxDBLabel1 = new QLabel(this);
-    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
-    cxDBLabel1->setWordWrap(true);
-    QFont bold = cxDBLabel1->font();
+    currentFood = new QLabel(this);
+    currentFood->setWordWrap(true);
+    QFont bold = currentFood->font();
     bold.setBold(true);
-    cxDBLabel1->setFont(bold);
-    grid::FieldLink::bind(cxDBLabel1, source, QStringLiteral("Food"));
+    currentFood->setFont(bold);
+    grid::FieldLink::bind(currentFood, rows, QStringLiteral("Food"));
     Label2 = new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    cxDBNavigator1 = new grid::Navigator(this);
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setDataSource(source);
-    connect(cxDBNavigator1, &grid::Navigator::error, this,
+    navigator = new grid::Navigator(this);
+    navigator->setObjectName(QString::fromLatin1(t.navigatorName));
+    // The favorites' navigator moves the Favorites window's grid, which shows this data source.
+    navigator->setDataSource(rows);
+    connect(navigator, &grid::Navigator::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
     cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
     cxButton2 = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Percent Daily Value Editor"),
                                      QStringLiteral("Don't have the nutrient amounts for this food? Only have % "
                                                     "Daily Values? Try this."));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormFoodDBEdit::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormFoodDBEdit::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::cxButton1Click));
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
 
     auto* header = new QGridLayout;
     auto* food = new QHBoxLayout;
     food->addWidget(Label1);
-    food->addWidget(cxDBLabel1, 1);
+    food->addWidget(currentFood, 1);
+    if (kind == FoodEditorKind::Favorites) {
+        whoseLabel = new QLabel(QStringLiteral("Whose Favorites?"), this);
+        whoseLabel->setObjectName(QStringLiteral("Label6"));
+        personLabel = new QLabel(this);
+        personLabel->setObjectName(QStringLiteral("cxDBLabel1"));
+        personLabel->setFont(bold);
+        grid::FieldLink::bind(personLabel, rows, QStringLiteral("Person"));
+        food->addSpacing(16);
+        food->addWidget(whoseLabel);
+        food->addWidget(personLabel);
+    }
     header->addLayout(food, 0, 0, 1, 4);
     header->addWidget(Label2, 1, 0);
-    header->addWidget(cxDBNavigator1, 2, 0);
+    header->addWidget(navigator, 2, 0);
     header->addWidget(cxButton2, 2, 1);
     header->addWidget(cxButton1, 2, 2);
     header->addWidget(cxButton3, 2, 3);
     header->setColumnStretch(0, 1);
 
-    cxPageControl1 = new pelmo::foods::FoodEditorPages(source, FoodNameLength, this);
+    cxPageControl1 = new FoodEditorPages(rows, t.foodNameLength, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
@@ -108,80 +169,91 @@ TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner)
     resize(980, 620);
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146fooddbEdit.ini")));
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QString::fromLatin1(t.iniFile)));
 }
 
-void TFormFoodDBEdit::showEvent(QShowEvent* event) {
+QString FoodEditor::tableWording() const {
+    return QString::fromLatin1(traits(kind_).tableWording);
+}
+
+void FoodEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormFoodDBEdit::FormShow() {
+void FoodEditor::FormShow() {
     cxPageControl1->setCurrentIndex(0);
-    cxPageControl1->foodName()->setFocus();
-    cxPageControl1->setFoodGroups(pelmo::foods::readFoodGroups(DataModule2->FGroup_Lookup));
+    if (kind_ == FoodEditorKind::Favorites) {
+        // The favorites' groups include the food table's, so a favorite can take any group in use.
+        cxPageControl1->setFoodGroups(readFoodGroups(DataModule2->FavFGroup_lookup));
+    } else {
+        cxPageControl1->foodName()->setFocus();
+        cxPageControl1->setFoodGroups(readFoodGroups(DataModule2->FGroup_Lookup));
+    }
 }
 
-void TFormFoodDBEdit::done(int result) {
+void FoodEditor::done(int result) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TFormFoodDBEdit::FormClose() {
-    db::Query& foods = canusda();
-    if (!foods.editing()) return;
-    if (!Dialogs::instance().yesNo(QStringLiteral("The canusda Food Database table has changes that are "
-                                                  "uncomitted. Do you want to save those changes?"))) {
-        foods.cancel();
-        return;
-    }
-    try {
-        foods.post();
-    } catch (const db::Error&) {
-        // The data module has said why; what could not be saved is given up.
-        if (foods.editing()) foods.cancel();
-    }
+void FoodEditor::FormClose() {
+    pelmo::app::settlePendingEdit(table(kind_), QStringLiteral("The %1 table has changes that are uncomitted. Do "
+                                                               "you want to save those changes?")
+                                                    .arg(tableWording()));
 }
 
-void TFormFoodDBEdit::cxButton2Click() {
-    db::Query& foods = canusda();
-    if (foods.editing()) {
-        if (Dialogs::instance().yesNo(QStringLiteral(
-                "The canusda Food Database table has changes that are uncomitted. \rDo you want to save those "
-                "changes before opening the Percent Daily Value Food Editor?"))) {
-            try {
-                foods.post();
-            } catch (const db::Error&) {
-                if (foods.editing()) foods.cancel();
-            }
-        } else {
-            foods.cancel();
-        }
+void FoodEditor::cxButton2Click() {
+    db::DataSet& rows = table(kind_);
+    pelmo::app::settlePendingEdit(rows, QStringLiteral("The %1 table has changes that are uncomitted. \rDo you want "
+                                                       "to save those changes before opening the Percent Daily Value "
+                                                       "Food Editor?")
+                                            .arg(tableWording()));
+    if (kind_ == FoodEditorKind::Favorites && rows.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "Before you can use the \"Percent Daily Value Editor\", you must have at least one food\rin the "
+            "favorites food database, which to edit. Please add a food and try again."));
+        return;
     }
-    if (foods.fieldByName(QStringLiteral("Grams_g")).isNull()) {
+    if (rows.isEmpty() || rows.fieldByName(QStringLiteral("Grams_g")).isNull()) {
         Dialogs::instance().information(GramsMissing);
         return;
     }
-    if (dvEditor) return;
-    TFormDVEdit editor(this);
-    dvEditor = &editor;
-    editor.FoodSource = QStringLiteral("fooddb");
-    pelmo::ui::execAbove(editor, this);
-    dvEditor = nullptr;
+    editPercentDailyValues(this, QString::fromLatin1(traits(kind_).foodSource), dvEditors[int(kind_)]);
 }
 
-void TFormFoodDBEdit::ManageDailyValuesPlans1Click() {
-    pelmo::foods::manageDailyValuePlans(this, plansEditor);
+void FoodEditor::ManageDailyValuesPlans1Click() {
+    manageDailyValuePlans(this, plansEditors[int(kind_)]);
 }
 
-void TFormFoodDBEdit::cxButton1Click() {
-    pelmo::ui::HelpRouter::showTopic(QStringLiteral("thefooddbeditor"));
+void FoodEditor::cxButton1Click() {
+    pelmo::ui::HelpRouter::showTopic(QString::fromLatin1(traits(kind_).helpTopic));
+}
+
+} // namespace pelmo::foods
+
+TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {
+    cxDBLabel1 = currentFood;
+    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
+    cxDBNavigator1 = navigator;
+}
+
+TFormFoodEdit::TFormFoodEdit(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {
+    currentFood->setObjectName(QStringLiteral("cxDBLabel2"));
+    Label6 = whoseLabel;
+    cxDBLabel1 = personLabel;
+    cxNavigator1 = navigator;
 }
 
 namespace pelmo::foods {
 
 void editFoodDatabase(TForm3& owner) {
     TFormFoodDBEdit editor(&owner);
+    pelmo::ui::execAbove(editor, &owner);
+}
+
+void editFavoriteFood(TFavsForm& owner) {
+    TFormFoodEdit editor(&owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 

@@ -1,16 +1,15 @@
-// TFormFoodDBEdit, "Add or Edit a Food in the Food Database": edits the Food Database window's
-// current food column by column and adds new foods with the navigator's "+". Made for each opening
-// and freed when it closes.
+// The food editors: the current food of the Food Database window ("Add or Edit a Food in the Food
+// Database") or the current favorite of the Favorites window ("Add or Edit a Food in the Favorites
+// Food Database"), column by column, with new rows made by the navigator's "+". One class serves
+// both, set by its kind; each is made for one opening and freed when it closes.
 #pragma once
 #include <QDialog>
-#include <QPointer>
 
 class QAction;
 class QLabel;
 class QPushButton;
 class TForm3;
-class TFormDailyValues;
-class TFormDVEdit;
+class TFavsForm;
 
 namespace grid {
 class Navigator;
@@ -20,41 +19,75 @@ class WindowState;
 }
 
 namespace pelmo::foods {
-class FoodEditorPages;
-}
 
-class TFormFoodDBEdit : public QDialog {
+class FoodEditorPages;
+
+enum class FoodEditorKind {
+    FoodDatabase, // the food table's current row
+    Favorites,    // the Favorites window's current row
+};
+
+class FoodEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormFoodDBEdit(QWidget* owner = nullptr);
+    FoodEditor(FoodEditorKind kind, QWidget* owner);
+
+    FoodEditorKind kind() const { return kind_; }
 
     void FormShow();
-    // Settles a pending edit of the food table with the user's answer.
+    // Settles a pending edit of the table with the user's answer.
     void FormClose();
     void cxButton1Click(); // "&Help"
     void cxButton2Click(); // "&Percent Daily Value Editor"
     void ManageDailyValuesPlans1Click();
 
-    QLabel* Label1;     // "Current Food:"
-    QLabel* cxDBLabel1; // the current food's name
-    QLabel* Label2;     // how to add a food
-    grid::Navigator* cxDBNavigator1;
+    QLabel* Label1;      // "Current Food:"
+    QLabel* currentFood; // the current row's food name
+    QLabel* Label2;      // how to add a food
+    grid::Navigator* navigator;
     QPushButton* cxButton1; // "&Help"
     QPushButton* cxButton3; // "&Close"
     QPushButton* cxButton2; // "&Percent Daily Value Editor"
     QAction* ManageDailyValuesPlans1;
     QAction* Exit1;
-    pelmo::foods::FoodEditorPages* cxPageControl1;
+    FoodEditorPages* cxPageControl1;
     pelmo::ui::WindowState* FormPlacement1;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    // The favorites editor's "Whose Favorites?" with the row's person (nullptr in the other).
+    QLabel* whoseLabel = nullptr;
+    QLabel* personLabel = nullptr;
 
 private:
-    // This editor's own % daily value windows, open or not.
-    inline static QPointer<TFormDVEdit> dvEditor;
-    inline static QPointer<TFormDailyValues> plansEditor;
+    // The table asked about in the questions: "canusda Food Database" or "Favorites Food Database".
+    QString tableWording() const;
+
+    FoodEditorKind kind_;
+};
+
+} // namespace pelmo::foods
+
+// The food database's editor.
+class TFormFoodDBEdit : public pelmo::foods::FoodEditor {
+    Q_OBJECT
+public:
+    explicit TFormFoodDBEdit(QWidget* owner = nullptr);
+
+    QLabel* cxDBLabel1; // the current food's name
+    grid::Navigator* cxDBNavigator1;
+};
+
+// The favorites' editor.
+class TFormFoodEdit : public pelmo::foods::FoodEditor {
+    Q_OBJECT
+public:
+    explicit TFormFoodEdit(QWidget* owner = nullptr);
+
+    QLabel* Label6;     // "Whose Favorites?"
+    QLabel* cxDBLabel1; // the current favorite's person
+    grid::Navigator* cxNavigator1;
 };
 
 namespace pelmo::foods {
@@ -62,5 +95,7 @@ namespace pelmo::foods {
 // "&New or Edit Food " of the Food Database window: the editor, shown modally above `owner` and
 // freed when it closes.
 void editFoodDatabase(TForm3& owner);
+// "&New or Edit Food" of the Favorites window.
+void editFavoriteFood(TFavsForm& owner);
 
 } // namespace pelmo::foods

@@ -65,6 +65,7 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainW
         TFormFExport dialog(form->cxComboBox1->currentText(), form);
         pelmo::ui::execAbove(dialog, form);
     };
+    services.editFood = [form] { editFavoriteFood(*form); };
     window->setServices(services);
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &TFavsForm::closed, mainWindow.hostWidget(),

@@ -159,3 +159,66 @@ TEST_F(FoodDatabaseEditorTest, ClosingWithAChangeAsksFirst) {
 }
 
 } // namespace
+
+namespace {
+
+class FavoritesFoodEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        for (const char* name : {"Ann", "Bob"}) {
+            module.PersonDB.append();
+            module.PersonDB.setValue("Person", name);
+            module.PersonDB.post();
+        }
+    }
+    void TearDown() override { dialogs.clearLog(); }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 module;
+    db::Table& favs = module.Favorites;
+};
+
+TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAnEmptyListFirst) {
+    TFormFoodEdit editor;
+    editor.show();
+    EXPECT_EQ(editor.windowTitle(), "Add or Edit a Food in the Favorites Food Database");
+    EXPECT_EQ(editor.Label6->text(), "Whose Favorites?");
+    EXPECT_EQ(editor.cxNavigator1->objectName(), "cxNavigator1");
+    EXPECT_EQ(editor.cxPageControl1->foodName()->maxLength(), 255);
+    EXPECT_TRUE(editor.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    // No favorite at all: the favorites' refusal, not the gram weight's.
+    ASSERT_TRUE(favs.isEmpty());
+    editor.cxButton2Click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Before you can use the \"Percent Daily Value Editor\", you must have"));
+
+    // A "+" row belongs to the people table's current person.
+    ASSERT_TRUE(module.PersonDB.locate("Person", "Bob"));
+    editor.cxNavigator1->click(grid::Navigator::Insert);
+    ASSERT_TRUE(favs.editing());
+    EXPECT_EQ(shown(editor.cxPageControl1->editor("Source")), "CUSTOM");
+    QTest::keyClicks(editor.cxPageControl1->foodName(), "Oat cakes");
+    favs.setValue("Food_Group", "My Snacks");
+    favs.setValue("Grams_g", 40.0);
+    editor.cxNavigator1->click(grid::Navigator::Post);
+    ASSERT_FALSE(favs.editing());
+    EXPECT_EQ(favs.value("Person").toString(), "Bob");
+    EXPECT_EQ(favs.value("Food").toString(), "Oat cakes");
+    EXPECT_EQ(editor.cxDBLabel1->text(), "Bob");
+    editor.FormShow();
+    EXPECT_GE(editor.cxPageControl1->foodGroup()->findText("my snacks"), 0) << "the favorites' own groups";
+
+    dialogs.clearLog();
+    favs.edit();
+    favs.setValue("Food", "Rice cakes");
+    dialogs.answerNo();
+    editor.close();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The Favorites Food Database table has changes that are uncomitted. "
+                                           "Do you want to save those changes?"});
+    EXPECT_EQ(favs.value("Food").toString(), "Oat cakes");
+}
+
+} // namespace
