@@ -591,6 +591,7 @@ void TFavsForm::Favorites_DSDataChange() {
     plotFavoritesChart();
     panel_->drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     cxDBLabel1->setText(favs.fieldByName(QStringLiteral("Food")).asString());
+    selectShownFavorite();
     DBText1->setText(DataModule2->PersonDB.active()
                          ? DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString()
                          : QString());
@@ -632,9 +633,15 @@ void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
     } else {
         favs.setRange({person});
     }
-    // The favorite the panel shows starts selected, so that the adds take it without a click first.
     FavoritesView->clearSelection();
-    if (FavoritesView->currentPosition() >= 0) FavoritesView->selectPosition(FavoritesView->currentPosition());
+    selectShownFavorite();
+}
+
+void TFavsForm::selectShownFavorite() {
+    // The favorite the panel shows is selected whenever nothing is (at opening, after a person is
+    // chosen, after the grid re-read its rows), so that the adds take it without a click first.
+    if (FavoritesView->selectedPositions().empty() && FavoritesView->currentPosition() >= 0)
+        FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
 void TFavsForm::cxTextEdit1PropertiesChange() {

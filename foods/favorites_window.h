@@ -212,6 +212,7 @@ private:
     bool passesAddChecks(const QString& multipleMessage);
     bool oneAtMostSelected(const QString& multipleMessage);
     void addToCurrentRecipe();
+    void selectShownFavorite();
 
     FavoritesServices services_;
     std::unique_ptr<pelmo::foods::FoodPanel> panel_;

@@ -191,8 +191,8 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     EXPECT_EQ(recipes.adds, QList<int>{1});
 }
 
-// Opening the window (or choosing a person) selects the favorite the panel shows: the adds take it
-// without a click.
+// Opening the window, choosing a person or a post selects the favorite the panel shows when nothing
+// is selected: the adds take it without a click.
 TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
     window->close();
     window->show();
@@ -202,6 +202,13 @@ TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
     window->cxButton1->click();
     EXPECT_EQ(modals, QStringList{"favorites"});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+
+    // A post re-reads the grid's rows: the shown favorite is selected again.
+    favs.edit();
+    favs.setValue("Amount", 2.0);
+    favs.post();
+    EXPECT_EQ(window->FavoritesView->selectedPositions(),
+              std::vector<int>{window->FavoritesView->currentPosition()});
 }
 
 // At 2 cups of a 1-cup favorite: the block doubles but the food's own index, the macros are the
