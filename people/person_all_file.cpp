@@ -29,7 +29,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 namespace pelmo::files {
 
@@ -194,29 +193,24 @@ SectionImage readSection(TDataModule2& data, db::Table& table, const QString& wh
                  QStringLiteral("where ") + where, orderOf(table)});
     rows.setParam(QStringLiteral("key"), key);
     rows.open();
-    std::vector<int> all(defs.size());
-    std::iota(all.begin(), all.end(), 0);
-    const std::vector<std::vector<QVariant>> values = rows.columnValues(all);
 
     SectionImage section;
     std::vector<memdata::ImageColumn> imageColumns;
     for (const db::FieldDef& def : defs)
         imageColumns.push_back(memdata::imageColumn(def));
     memdata::ImageWriter writer(section.image, imageColumns);
-    section.rows = values.empty() ? 0 : int(values.front().size());
     std::vector<QVariant> row(defs.size());
-    for (int r = 0; r < section.rows; ++r) {
+    for (rows.first(); !rows.eof(); rows.next()) {
         for (size_t c = 0; c < defs.size(); ++c)
-            row[c] = values[c][size_t(r)];
+            row[c] = rows.field(int(c)).value();
         writer.writeRow(row);
-    }
-    if (section.rows > 0) {
-        const auto firstOf = [&](const QString& column) {
-            const db::Field* field = rows.findField(column);
-            return field ? values[size_t(field->index())].front() : QVariant();
+        if (section.rows++ > 0) continue;
+        const auto valueOf = [&](const QString& column) {
+            const db::Field* field = column.isEmpty() ? nullptr : rows.findField(column);
+            return field ? field->value() : QVariant();
         };
-        section.person = firstOf(personColumn);
-        if (!dateColumn.isEmpty()) section.date = firstOf(dateColumn);
+        section.person = valueOf(personColumn);
+        section.date = valueOf(dateColumn);
     }
     return section;
 }
