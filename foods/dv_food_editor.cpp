@@ -282,6 +282,7 @@ void TFormDVEdit::cxComboBox1PropertiesChange() {
                 Dialogs::instance().error(QStringLiteral("ERROR: Could not save that to the memdata1 table!"));
             }
         }
+        details.first(); // the plan editor shows a plan's nutrients from the top
         db::DataSet& row = food();
         const bool favorite = FoodSource == QLatin1String("favorites");
         for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {

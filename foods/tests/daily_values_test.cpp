@@ -128,6 +128,7 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
                                          "Protein_g 125 12 1000", "Sucrose_g - - 100"}));
     EXPECT_EQ(editor.DVAmountsChanged, 0);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(module.DailyValueDetail.recNo(), 1);
 
     const struct {
         const char* nutrient;
