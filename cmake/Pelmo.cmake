@@ -30,7 +30,10 @@ function(pelmo_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM pelmo_pch)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELMO_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;PELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELMO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(PELMO_SANITIZE)
+    # Leaks are not checked: Qt's platform plugin and font cache keep their memory to the end on purpose.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()

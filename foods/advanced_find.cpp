@@ -350,7 +350,8 @@ void TFormAdvFind::AdvFindViewCellClick() {
 }
 
 bool TFormAdvFind::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == AdvFindView->treeView() && event->type() == QEvent::KeyPress) {
+    // The type first: the grid's tree sends its last events while the grid is being destroyed.
+    if (event->type() == QEvent::KeyPress && watched == AdvFindView->treeView()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (AdsQuery1.active() && !AdsQuery1.isEmpty())

@@ -613,6 +613,9 @@ GridView::GridView(ViewKind kind, QWidget* parent)
 }
 
 GridView::~GridView() {
+    // A view shown as a window of its own would otherwise be hidden by QWidget's destructor, and the
+    // header would ask a view that is no longer one for its sort order while it lays itself out.
+    hide();
     // The header, tree and models are destroyed after this body, and their last signals (geometry,
     // selection) must not reach a view that is no longer one.
     for (QObject* child : findChildren<QObject*>())

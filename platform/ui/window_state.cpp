@@ -5,6 +5,7 @@
 #include "platform/ui/ini_file.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -54,6 +55,12 @@ std::optional<QFont> fontFromText(const QString& text) {
 
 WindowState::WindowState(QWidget* window) : QObject(window), window_(window) {
     window_->installEventFilter(this);
+    // Windows still open at the end are destroyed without a close; they store while they are whole.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (storeAtHide_ && window_->isVisible() && window_->metaObject() == shownAs_) store();
+        });
+    }
 }
 
 void WindowState::setIniFile(const QString& path) {
@@ -258,10 +265,12 @@ bool WindowState::store() {
 
 bool WindowState::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && !event->spontaneous()) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            shownAs_ = window_->metaObject();
             restore();
-        else if (event->type() == QEvent::Hide && storeAtHide_)
+        } else if (event->type() == QEvent::Hide && storeAtHide_ && window_->metaObject() == shownAs_) {
             store();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -16,7 +16,8 @@ class GradientPanel;
 
 // Keeps a window's placement and a list of its properties in an ini file. The file name is set at run
 // time; once it is set, the stored values are restored when the window is shown (before the window's own
-// show handler runs) and written when it is hidden by a close. A file that cannot be read, or a stored
+// show handler runs) and written when it is hidden by a close, or when the program quits while it is
+// still open. A file that cannot be read, or a stored
 // value that is not of its property's type, shows "Error while loading ini file: " + the file name (or
 // "Error while loading ini file section: " + the section) and the window keeps its defaults; nothing of
 // the file is applied then.
@@ -81,6 +82,9 @@ private:
     bool active_ = true;
     bool storePlacement_ = true;
     bool storeAtHide_ = true;
+    // The window's class as it was shown. A hide seen while the window is another class is its
+    // destructor's: the window's own members are gone, so nothing of it can be read any more.
+    const QMetaObject* shownAs_ = nullptr;
     std::vector<std::shared_ptr<Property>> properties_;
 };
 

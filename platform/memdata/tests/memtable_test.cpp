@@ -288,7 +288,10 @@ TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed memory back for a while, so the peak says nothing under it.
     EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kImageMemoryBudget / 4);
+#endif
 
     // A file larger than the budget is not even read.
     QTemporaryDir dir;
