@@ -6,6 +6,7 @@
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "people/dri_ops.h"
+#include "people/dri_plan_file.h"
 #include "platform/db/error.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_files.h"
@@ -77,6 +78,20 @@ QAction* newAction(QWidget* owner, QMenu* menu, const char* name, const QString&
 // The grid's rows in the order it shows them (data set positions).
 const std::vector<int>& shownRows(const grid::GridView& view) {
     return view.rows()->rowsInOrder();
+}
+
+// The keys of the grid's selected rows in the order the grid shows them, whatever order they were
+// picked in.
+QVariantList selectedKeys(const grid::GridView& view, db::DataSet& rows) {
+    std::vector<int> selected = view.selectedPositions();
+    const std::vector<int>& shown = shownRows(view);
+    auto place = [&shown](int p) { return std::find(shown.begin(), shown.end(), p) - shown.begin(); };
+    std::stable_sort(selected.begin(), selected.end(), [&](int a, int b) { return place(a) < place(b); });
+    const int keyIndex = rows.fieldByName(col::Key).index();
+    QVariantList keys;
+    for (int p : selected)
+        keys << rows.valueAt(p, keyIndex);
+    return keys;
 }
 
 // The nutrient grid's columns share its width, each in proportion to the width it has.
@@ -176,10 +191,9 @@ void TForm11::buildMenus() {
     Exit1 = newAction(this, Options1, "Exit1", QStringLiteral("&Exit"));
     connect(Exit1, &QAction::triggered, this, &QDialog::close);
 
-    // The plan files come with their own dialog.
     ImportExport1 = MainMenu1->addAction(QStringLiteral("Import/Export"));
     ImportExport1->setObjectName(QStringLiteral("ImportExport1"));
-    ImportExport1->setEnabled(false);
+    connectTo(ImportExport1, &TForm11::ImportExport1Click);
 
     Reports1 = MainMenu1->addMenu(QStringLiteral("Reports"));
     Reports1->setObjectName(QStringLiteral("Reports1"));
@@ -554,24 +568,26 @@ void TForm11::SelectAll1Click() {
 }
 
 void TForm11::CopySelected1Click() {
-    std::vector<int> selected = DRIPlanDetailView->selectedPositions();
-    if (selected.empty()) {
+    db::DataSet& rows = dm_.DRI_Plan_Detail;
+    const QVariantList keys = selectedKeys(*DRIPlanDetailView, rows);
+    if (keys.isEmpty()) {
         Dialogs::instance().information(
             QStringLiteral("There are no rows selected. You must select at least one row to copy... Try again."));
         return;
     }
-    // In the order the grid shows them, whatever order they were picked in.
-    const std::vector<int>& shown = shownRows(*DRIPlanDetailView);
-    auto place = [&shown](int p) { return std::find(shown.begin(), shown.end(), p) - shown.begin(); };
-    std::stable_sort(selected.begin(), selected.end(), [&](int a, int b) { return place(a) < place(b); });
-    db::DataSet& rows = dm_.DRI_Plan_Detail;
-    const int keyIndex = rows.fieldByName(col::Key).index();
-    QVariantList keys;
-    for (int p : selected)
-        keys << rows.valueAt(p, keyIndex);
     ui::BusyCursor busy;
     grid::UpdateGuard still(*DRIPlanDetailView);
     people::copyNutrientRows(rows, keys, *DRICopy_);
+}
+
+QVariantList TForm11::selectedPlanKeys() const {
+    if (!DRIPlanView->multiSelect()) return {};
+    return selectedKeys(*DRIPlanView, dm_.DRI_Plan);
+}
+
+void TForm11::ImportExport1Click() {
+    TFormDRIPlanIO io(dm_, *this, this);
+    io.exec();
 }
 
 void TForm11::Paste1Click() {

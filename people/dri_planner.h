@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 #include <optional>
 
@@ -115,6 +116,9 @@ public:
     // The plan grid on its first shown row, or on the plan with this key when the grid shows it
     // (walking the shown rows once); the first row otherwise.
     void focusPlan(std::optional<qint64> key = std::nullopt);
+    // The keys of the plans selected in the plan grid in multi-select mode, in the order the grid
+    // shows them; none outside multi-select mode.
+    QVariantList selectedPlanKeys() const;
 
     // Handlers
     void FormShow();
@@ -134,6 +138,7 @@ public:
     void ResetGrid2Click();
     void SelectAll1Click();
     void CopySelected1Click();
+    void ImportExport1Click();
     void Paste1Click();
     void DeleteSelection1Click();
     void Web_LinkButtonClick();

@@ -42,10 +42,18 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-std::optional<FileChoice> runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode) {
+struct FilesChosen {
+    QStringList paths;
+    int filterIndex = 1;
+};
+
+std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
+                                         bool many = false) {
     QFileDialog dialog(dialogParent(), options.title, options.folder);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                       : many                          ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
     const QStringList filters = Dialogs::nameFilters(options.filter);
     if (!filters.isEmpty()) {
@@ -69,7 +77,12 @@ std::optional<FileChoice> runFileDialog(const FileDialogOptions& options, QFileD
     if (!options.fileName.isEmpty()) dialog.selectFile(options.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const int index = int(filters.indexOf(dialog.selectedNameFilter()));
-    return FileChoice{dialog.selectedFiles().constFirst(), index < 0 ? 1 : index + 1};
+    return FilesChosen{dialog.selectedFiles(), index < 0 ? 1 : index + 1};
+}
+
+std::optional<FileChoice> firstFile(const std::optional<FilesChosen>& chosen) {
+    if (!chosen) return std::nullopt;
+    return FileChoice{chosen->paths.constFirst(), chosen->filterIndex};
 }
 
 } // namespace
@@ -144,11 +157,17 @@ std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& 
 }
 
 std::optional<FileChoice> QtDialogs::openFile(const FileDialogOptions& options) {
-    return runFileDialog(options, QFileDialog::AcceptOpen);
+    return firstFile(runFileDialog(options, QFileDialog::AcceptOpen));
+}
+
+std::optional<QStringList> QtDialogs::openFiles(const FileDialogOptions& options) {
+    const std::optional<FilesChosen> chosen = runFileDialog(options, QFileDialog::AcceptOpen, true);
+    if (!chosen) return std::nullopt;
+    return chosen->paths;
 }
 
 std::optional<FileChoice> QtDialogs::saveFile(const FileDialogOptions& options) {
-    return runFileDialog(options, QFileDialog::AcceptSave);
+    return firstFile(runFileDialog(options, QFileDialog::AcceptSave));
 }
 
 std::optional<QColor> QtDialogs::color(const QColor& initial) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
@@ -58,6 +59,8 @@ public:
                                             const QString& defaultText) = 0;
     virtual std::optional<FileChoice> openFile(const FileDialogOptions& options) = 0;
     virtual std::optional<FileChoice> saveFile(const FileDialogOptions& options) = 0;
+    // Several existing files at once, in the order the dialog gives them; nullopt when cancelled.
+    virtual std::optional<QStringList> openFiles(const FileDialogOptions& options) = 0;
     // The shared colour dialog, preset with `initial`; it keeps the custom colours below.
     virtual std::optional<QColor> color(const QColor& initial) = 0;
     virtual std::optional<QFont> font(const QFont& initial) = 0;
@@ -95,6 +98,7 @@ public:
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
     std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
+    std::optional<QStringList> openFiles(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;

@@ -22,6 +22,8 @@ QString ScriptedDialogs::kindName(Kind kind) {
         return QStringLiteral("input box");
     case Kind::OpenFile:
         return QStringLiteral("open dialog");
+    case Kind::OpenFiles:
+        return QStringLiteral("open dialog for several files");
     case Kind::SaveFile:
         return QStringLiteral("save dialog");
     case Kind::Color:
@@ -77,6 +79,11 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& title, const QSt
 std::optional<FileChoice> ScriptedDialogs::openFile(const FileDialogOptions& options) {
     lastFileOptions_ = options;
     return std::get<std::optional<FileChoice>>(take(Kind::OpenFile, options.title, options.title));
+}
+
+std::optional<QStringList> ScriptedDialogs::openFiles(const FileDialogOptions& options) {
+    lastFileOptions_ = options;
+    return std::get<std::optional<QStringList>>(take(Kind::OpenFiles, options.title, options.title));
 }
 
 std::optional<FileChoice> ScriptedDialogs::saveFile(const FileDialogOptions& options) {

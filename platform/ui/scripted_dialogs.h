@@ -19,7 +19,7 @@ public:
 // another kind, or that finds the queue empty, throws UnscriptedDialog.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, SaveFile, Color, Font, Printer };
+    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, OpenFiles, SaveFile, Color, Font, Printer };
 
     struct Shown {
         Kind kind;
@@ -36,6 +36,7 @@ public:
     void answerCancel() { queue(Kind::OkCancel, false); }
     void answerInput(const std::optional<QString>& text) { queue(Kind::Input, text); }
     void answerOpenFile(const std::optional<FileChoice>& choice) { queue(Kind::OpenFile, choice); }
+    void answerOpenFiles(const std::optional<QStringList>& paths) { queue(Kind::OpenFiles, paths); }
     void answerSaveFile(const std::optional<FileChoice>& choice) { queue(Kind::SaveFile, choice); }
     void answerColor(const std::optional<QColor>& color) { queue(Kind::Color, color); }
     // A font dialog that offers a colour also takes answerFont; the colour then stays as preset.
@@ -66,6 +67,7 @@ public:
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
     std::optional<FileChoice> saveFile(const FileDialogOptions& options) override;
+    std::optional<QStringList> openFiles(const FileDialogOptions& options) override;
     std::optional<QColor> color(const QColor& initial) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
@@ -74,7 +76,8 @@ public:
     static QString kindName(Kind kind);
 
 private:
-    using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QColor>,
+    using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QStringList>,
+                               std::optional<QColor>,
                                std::optional<QFont>, std::optional<FontChoice>>;
     struct Answer {
         Kind kind;

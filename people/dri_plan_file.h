@@ -1,0 +1,97 @@
+#pragma once
+// TFormDRIPlanIO "Import/Export DRI Plans": DRI plans written to and read from DRI plan files, a
+// chest file whose master image is one DRI_Plan row and whose detail image is that plan's
+// DRI_Plan_Detail rows.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TDataModule2;
+class TForm11;
+
+namespace db {
+class DataSet;
+}
+namespace memdata {
+class MemTable;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::people {
+
+// "Country Plan_Name Gender Category Medical_Condition From_Age to To_Age" of the current plan,
+// made fit for a file name. A file's title is its first 63 characters.
+QString planFileDescription(const db::DataSet& plan);
+
+// Writes the current plan and the nutrient rows the detail table shows now to `fileName` (an
+// old file of that name is replaced only once the new one is whole). False when it failed (said).
+bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+
+// Adds the plan of a DRI plan file with its nutrient rows, under new keys, whole or not at all. The
+// file is read and checked whole first. False when it was refused or failed (said, naming the file).
+bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+
+enum class PlanChoice { Current, Selected, All };
+
+// "&Save" once the save dialog gave `path`. Current writes the current plan to `path`; Selected (the
+// plans of `selectedKeys`, in that order) and All (every plan in key order) write each plan to its
+// title + ".dri" in the folder of `path`, a title met again in the same save getting " 2", " 3"...
+// The plans written; each failure is said.
+int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
+                  const QVariantList& selectedKeys = {});
+
+// "&Load" once the open dialog gave `paths`: each file in turn. The plans added.
+int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
+
+} // namespace pelmo::people
+
+class TFormDRIPlanIO : public QDialog {
+    Q_OBJECT
+public:
+    // Works on the planner's current plan and the plans selected in its plan grid.
+    TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* parent = nullptr);
+    ~TFormDRIPlanIO() override;
+
+    QTabWidget* cxPageControl1;
+    QWidget* cxTabSheet1; // export
+    QWidget* cxTabSheet2; // import
+    QGroupBox* cxGroupBox1; // "Choices"
+    QRadioButton* cxRadioButton1; // "Current DRI Plan"
+    QRadioButton* cxRadioButton2; // "Selected DRI Plans"
+    QRadioButton* cxRadioButton3; // "All DRI Plans"
+    QLabel* Label5;
+    QLabel* Label6; // the current plan
+    QListWidget* ListBox1; // the selected plans
+    QPushButton* cxButton1; // "&Save"
+    QPushButton* cxButton2; // "&Help"
+    QPushButton* cxButton3; // "&Close"
+    QPushButton* cxButton4; // "&Load"
+    QPushButton* cxButton5; // "&Help"
+    QPushButton* cxButton6; // "&Close"
+    std::unique_ptr<memdata::MemTable> dxMemFile;
+    pelmo::ui::WindowState* FormStorage1; // "pm146DRIPlanIO.ini"
+
+    void FormCreate();
+    void cxRadioButton1Click();
+    void cxRadioButton2Click();
+    void cxRadioButton3Click();
+    void cxButton1Click(); // "&Save"
+    void cxButton2Click(); // "&Help"
+    void cxButton4Click(); // "&Load"
+
+private:
+    pelmo::people::PlanChoice choice() const;
+
+    TDataModule2& dm_;
+    TForm11& planner_;
+};
