@@ -147,6 +147,7 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
         columns[2].editor.kind = grid::EditorKind::DropDownList;
         columns[2].editor.items = nutrientNames();
         columns[2].editor.dropDownRows = 16;
+        columns[2].editor.fixedItems = true;
         columns[2].width = 200;
         columns[3].editor.kind = grid::EditorKind::Number;
         columns[4].width = 260;
