@@ -236,12 +236,7 @@ void TFormDailyValues::WebLinkButtonClick() {
         return;
     }
     // Plans arrive in data files: only a web address is handed on.
-    const QString scheme = pelmo::ui::safeUrl(address).scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        Dialogs::instance().information(QStringLiteral("This address cannot be opened: ") + address);
-        return;
-    }
-    pelmo::ui::openUrl(address);
+    pelmo::ui::openWebAddress(address);
 }
 
 void TFormDailyValues::PercentDailyValuePlans1Click() {

@@ -612,12 +612,7 @@ void TForm11::Web_LinkButtonClick() {
         return;
     }
     // A plan's text arrives from files: only a web address is handed on.
-    const QString scheme = ui::safeUrl(link).scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        Dialogs::instance().information(QStringLiteral("This address cannot be opened: ") + link);
-        return;
-    }
-    ui::openUrl(link);
+    ui::openWebAddress(link);
 }
 
 void TForm11::EsGradient1DblClick() {

@@ -60,6 +60,15 @@ bool openUrl(const QString& text) {
     return openWithDesktop(url);
 }
 
+bool openWebAddress(const QString& text) {
+    const QString scheme = safeUrl(text).scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        Dialogs::instance().information(QStringLiteral("This address cannot be opened: ") + text);
+        return false;
+    }
+    return openUrl(text);
+}
+
 bool openFile(const QString& path) {
     const QFileInfo file(path);
     if (!file.isAbsolute() || !file.isFile() || !isDocument(file) ||

@@ -20,6 +20,11 @@ QUrl safeUrl(const QString& text);
 // it (no message: the caller decides whether that deserves one).
 bool openUrl(const QString& text);
 
+// Opens a web address only (http, https, or a bare "www."): for addresses kept in rows that arrive in
+// data files, where a mail link has no business. A refusal says "This address cannot be opened: " + the
+// text as information and returns false.
+bool openWebAddress(const QString& text);
+
 // Opens a file the program wrote, with the desktop's program for its kind.
 bool openFile(const QString& path);
 

@@ -70,6 +70,16 @@ TEST_F(LinksTest, OnlyWebAndMailAddressesAreOpened) {
     }
 }
 
+TEST_F(LinksTest, RowsFromDataFilesOpenWebAddressesOnly) {
+    EXPECT_TRUE(openWebAddress("www.nutrition.gov"));
+    EXPECT_FALSE(openWebAddress("Mailto:doc@example.com"));
+    EXPECT_FALSE(openWebAddress("file:///etc/passwd"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), "http://www.nutrition.gov");
+    EXPECT_EQ(dialogs->texts(), QStringList({"This address cannot be opened: Mailto:doc@example.com",
+                                             "This address cannot be opened: file:///etc/passwd"}));
+}
+
 TEST_F(LinksTest, OnlyDocumentsTheProgramWritesAreOpenedAsFiles) {
     QTemporaryDir dir;
     const QString exported = dir.filePath("Favorites.xls");
