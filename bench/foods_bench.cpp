@@ -10,6 +10,8 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/data_folder.h"
 
+#include "bench/widget_bench_main.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -107,7 +109,10 @@ struct Setup {
 std::unique_ptr<Setup> theSetup;
 
 Setup& setup() {
-    if (!theSetup) theSetup = std::make_unique<Setup>();
+    if (!theSetup) {
+        theSetup = std::make_unique<Setup>();
+        atBenchmarksEnd([] { theSetup.reset(); });
+    }
     return *theSetup;
 }
 
@@ -176,13 +181,3 @@ BENCHMARK(BM_Category)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SortByCalories)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SortByGroupThenCalories)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theSetup.reset();
-    return 0;
-}

@@ -13,6 +13,8 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/data_folder.h"
 
+#include "bench/widget_bench_main.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -264,7 +266,10 @@ struct Setup {
 
 std::unique_ptr<Setup> theSetup;
 Setup& setup() {
-    if (!theSetup) theSetup = std::make_unique<Setup>();
+    if (!theSetup) {
+        theSetup = std::make_unique<Setup>();
+        atBenchmarksEnd([] { theSetup.reset(); });
+    }
     return *theSetup;
 }
 
@@ -308,12 +313,3 @@ void BM_LoadPersonAllFileYear(benchmark::State& state) {
 BENCHMARK(BM_SavePersonAllFileYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadPersonAllFileYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theSetup.reset();
-    return 0;
-}
