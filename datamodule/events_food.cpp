@@ -4,6 +4,7 @@
 #include "datamodule/events_internal.h"
 #include "datamodule/window_hooks.h"
 #include "nutrition/derived.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 
 namespace pelmo::events::detail {
@@ -19,13 +20,13 @@ void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
 
 // The food database and favorites store their group and unit in lower case.
 void foodRowBeforePost(db::DataSet& row) {
-    lowerCaseWhenSet(row, QStringLiteral("Food_Group"));
-    lowerCaseWhenSet(row, QStringLiteral("Unit"));
+    lowerCaseWhenSet(row, col::Food_Group);
+    lowerCaseWhenSet(row, col::Unit);
     nutrition::applyDerivedNutrients(row);
 }
 
 bool gramWeightMissing(const db::DataSet& row) {
-    const db::Field& grams = row.fieldByName(QStringLiteral("Grams_g"));
+    const db::Field& grams = row.fieldByName(col::Grams_g);
     return grams.isNull() || grams.asFloat() == 0;
 }
 
@@ -52,7 +53,7 @@ void FavoritesAfterPost(TDataModule2& m) {
 
 void RecipeBeforePost(TDataModule2& m) {
     nutrition::applyDerivedNutrients(m.Recipe, false); // no Glycemic_Index: the totals routine fills the load
-    db::Field& name = m.Recipe.fieldByName(QStringLiteral("Recipe_Name"));
+    db::Field& name = m.Recipe.fieldByName(col::Recipe_Name);
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
     // Recipe names become file names (recipe files), so they keep only the characters those allow.
     if (hooks::Form1) name.setValue(hooks::Form1->ConvertToFilename(name.asString()));
@@ -65,24 +66,24 @@ void installFoodEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
     subs += m.Meals.on.beforePost.subscribe([](db::DataSet& ds) {
         nutrition::applyDerivedNutrients(ds);
-        dateTheTime(ds, QStringLiteral("Day"), QStringLiteral("Time"));
+        dateTheTime(ds, col::Day, col::Time);
     });
     subs += m.RecipeDet.on.beforePost.subscribe([&m](db::DataSet& ds) {
         nutrition::applyDerivedNutrients(ds);
-        ds.setValue(QStringLiteral("Recipe_Name"), m.Recipe.value(QStringLiteral("Recipe_Name")));
+        ds.setValue(col::Recipe_Name, m.Recipe.value(col::Recipe_Name));
     });
     subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { RecipeBeforePost(m); });
 
-    subs += m.canusda.on.afterInsert.subscribe(
-        [](db::DataSet& ds) { ds.setValue(QStringLiteral("Source"), CustomSource); });
+    subs +=
+        m.canusda.on.afterInsert.subscribe([](db::DataSet& ds) { ds.setValue(col::Source, CustomSource); });
     subs += m.Favorites.on.afterInsert.subscribe([&m](db::DataSet& ds) {
-        ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
-        ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
-        ds.setValue(QStringLiteral("Source"), CustomSource);
+        ds.setValue(col::Person, m.PersonDB.value(col::Person));
+        ds.setValue(col::PersonKey, m.PersonDB.value(col::Key));
+        ds.setValue(col::Source, CustomSource);
     });
     subs += m.Meals.on.afterInsert.subscribe([&m](db::DataSet& ds) {
-        ds.setValue(QStringLiteral("Person"), m.PersonDay.value(QStringLiteral("Person")));
-        ds.setValue(QStringLiteral("Day"), m.PersonDay.value(QStringLiteral("Day")));
+        ds.setValue(col::Person, m.PersonDay.value(col::Person));
+        ds.setValue(col::Day, m.PersonDay.value(col::Day));
     });
 
     subs += m.canusda.on.afterPost.subscribe([&m](db::DataSet&) { canusdaAfterPost(m); });

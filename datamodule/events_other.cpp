@@ -4,6 +4,7 @@
 #include "datamodule/events_internal.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 
 #include <QDate>
@@ -15,7 +16,7 @@ namespace {
 void RecipeBeforeDelete(TDataModule2& m) {
     db::ControlsGuard recipe(m.Recipe);
     db::ControlsGuard ingredients(m.RecipeDet);
-    deleteRangedRows(m.RecipeDet, m.Recipe.value(QStringLiteral("Key")));
+    deleteRangedRows(m.RecipeDet, m.Recipe.value(col::Key));
 }
 
 void refreshRecipeTotals() {
@@ -40,16 +41,15 @@ void ShopListAfterInsert(TDataModule2& m) {
     hooks::ShoppingListHooks* list = hooks::Form1 ? hooks::Form1->ShoppingListWindow() : nullptr;
     if (!list) return;
     const QString name = list->ComboBox1Text();
-    m.ShopList.setValue(QStringLiteral("Person"), name);
+    m.ShopList.setValue(col::Person, name);
     // The two shared lists belong to nobody.
     if (name != QLatin1String("All Lists") && name != QLatin1String("Combined List"))
-        m.ShopList.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
+        m.ShopList.setValue(col::PersonKey, m.PersonDB.value(col::Key));
 }
 
 void ShopListBeforePost(db::DataSet& row) {
-    if (!isBlank(row.fieldByName(QStringLiteral("Food"))) ||
-        !isBlank(row.fieldByName(QStringLiteral("Unit"))) ||
-        !row.fieldByName(QStringLiteral("Amount")).isNull())
+    if (!isBlank(row.fieldByName(col::Food)) || !isBlank(row.fieldByName(col::Unit)) ||
+        !row.fieldByName(col::Amount).isNull())
         return;
     row.cancel(); // the post then stores nothing
     say(QStringLiteral("There is no information to post. Cancelling now..."));
@@ -57,7 +57,7 @@ void ShopListBeforePost(db::DataSet& row) {
 
 struct TrackerTable {
     db::Table TDataModule2::*table;
-    const char* personColumn;
+    QLatin1String personColumn;
     const char* fileType;
     bool hasTime;
     bool firstAfterDelete;
@@ -65,43 +65,43 @@ struct TrackerTable {
 };
 
 const TrackerTable TrackerTables[] = {
-    {&TDataModule2::Weights, "Person", "weights", false, true,
+    {&TDataModule2::Weights, col::Person, "weights", false, true,
      "Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to add a day which "
      "is already on the table."},
-    {&TDataModule2::Measurements, "Person", "measurements", false, true,
+    {&TDataModule2::Measurements, col::Person, "measurements", false, true,
      "Cannot save entry to the Measurements table. Cancelling edit now...\rPerhaps you are trying to add a "
      "day which is already on the table."},
-    {&TDataModule2::Cholesterol, "Person", "cholesterol", false, true,
+    {&TDataModule2::Cholesterol, col::Person, "cholesterol", false, true,
      "Cannot save entry to the Cholesterol table. Cancelling edit now...\rPerhaps you are trying to add a "
      "day which is already on the table."},
-    {&TDataModule2::BloodPress, "Person", "bloodpressure", true, true,
+    {&TDataModule2::BloodPress, col::Person, "bloodpressure", true, true,
      "Cannot save entry to the Blood Pressure table. Cancelling edit now...\rPerhaps you are trying to add "
      "a day which is already on the table."},
-    {&TDataModule2::Ketosis, "Person", "ketosis", true, true,
+    {&TDataModule2::Ketosis, col::Person, "ketosis", true, true,
      "Cannot save entry to the Ketosis table. Cancelling edit now...\rPerhaps you are trying to add a day "
      "which is already on the table."},
-    {&TDataModule2::Exercise, "Person", "exercise115", true, true, nullptr},
-    {&TDataModule2::BloodGlucose, "PersonName", "glucose", true, true, nullptr},
-    {&TDataModule2::Medications, "Person", "medications", true, true, nullptr},
-    {&TDataModule2::Vitalog, "Person", "vitalog116", true, false, nullptr},
+    {&TDataModule2::Exercise, col::Person, "exercise115", true, true, nullptr},
+    {&TDataModule2::BloodGlucose, col::PersonName, "glucose", true, true, nullptr},
+    {&TDataModule2::Medications, col::Person, "medications", true, true, nullptr},
+    {&TDataModule2::Vitalog, col::Person, "vitalog116", true, false, nullptr},
 };
 
 void trackerBeforePost(TDataModule2& m, db::DataSet& row, const TrackerTable& t) {
-    if (t.hasTime) dateTheTime(row, QStringLiteral("Date"), QStringLiteral("Time"));
-    row.setValue(QString::fromLatin1(t.personColumn), m.PersonDB.value(QStringLiteral("Person")));
-    row.setValue(QStringLiteral("filetype"), QString::fromLatin1(t.fileType));
+    if (t.hasTime) dateTheTime(row, col::Date, col::Time);
+    row.setValue(t.personColumn, m.PersonDB.value(col::Person));
+    row.setValue(col::filetype, QString::fromLatin1(t.fileType));
 }
 
 QString preferredMeasure(TDataModule2& m) {
-    return m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString();
+    return m.PersonDB.fieldByName(col::Preferred_Measure).asString();
 }
 
 void WeightsMeasure(TDataModule2& m) {
     const QString measure = preferredMeasure(m);
     if (measure == QLatin1String("English")) {
-        m.Weights.setValue(QStringLiteral("Measure"), QStringLiteral("Pounds"));
+        m.Weights.setValue(col::Measure, QStringLiteral("Pounds"));
     } else if (measure == QLatin1String("Metric")) {
-        m.Weights.setValue(QStringLiteral("Measure"), QStringLiteral("Kilograms"));
+        m.Weights.setValue(col::Measure, QStringLiteral("Kilograms"));
     } else {
         say(QStringLiteral("Error: No Preferred Measure in the people database setup for this person. "
                            "\rCannot enter default measure until the Preferred Measure is filled in."));
@@ -110,13 +110,12 @@ void WeightsMeasure(TDataModule2& m) {
 
 void DRI_PlanAfterScroll(TDataModule2& m) {
     if (!hooks::DRIPlannerWindow) return;
-    auto text = [&m](const char* column) {
-        return m.DRI_Plan.fieldByName(QString::fromLatin1(column)).asString();
-    };
+    auto text = [&m](QLatin1String column) { return m.DRI_Plan.fieldByName(column).asString(); };
     const QLatin1Char blank(' ');
-    hooks::DRIPlannerWindow->SetPlanCaption(text("Plan_Name") + blank + text("Gender") + blank +
-                                            text("Category") + blank + text("Medical_Condition") + blank +
-                                            text("From_Age") + QStringLiteral(" to ") + text("To_Age"));
+    hooks::DRIPlannerWindow->SetPlanCaption(text(col::Plan_Name) + blank + text(col::Gender) + blank +
+                                            text(col::Category) + blank + text(col::Medical_Condition) +
+                                            blank + text(col::From_Age) + QStringLiteral(" to ") +
+                                            text(col::To_Age));
 }
 
 } // namespace
@@ -125,7 +124,7 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Recipe chest.
     subs += m.Recipe.on.afterInsert.subscribe([](db::DataSet& ds) {
         if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(true);
-        ds.setValue(QStringLiteral("Servings"), 1.0);
+        ds.setValue(col::Servings, 1.0);
     });
     subs += m.Recipe.on.afterPost.subscribe([&m](db::DataSet&) {
         // A recipe's name is typed in the grid only while the recipe is new.
@@ -141,18 +140,18 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Pick lists.
     struct PickList {
         db::Table TDataModule2::*table;
-        const char* column;
+        QLatin1String column;
         const char* duplicateMessage;
     };
     for (const PickList& list :
-         {PickList{&TDataModule2::Nation, "Nationality",
+         {PickList{&TDataModule2::Nation, col::Nationality,
                    "There is already an identical entry in the Nationality table. No changes performed"},
-          PickList{&TDataModule2::Category, "Category",
+          PickList{&TDataModule2::Category, col::Category,
                    "There is already an identical Category in the table. No changes performed"},
-          PickList{&TDataModule2::KeyIngred, "KeyIngredient",
+          PickList{&TDataModule2::KeyIngred, col::KeyIngredient,
                    "There is already an identical ingredient in the table. No changes performed"}}) {
         db::Table& table = m.*list.table;
-        const QString column = QString::fromLatin1(list.column);
+        const QString column = list.column;
         subs +=
             table.on.beforePost.subscribe([column](db::DataSet& ds) { capitaliseBeforePost(ds, column); });
         subs += table.on.onPostError.subscribe(cancelThenSay(QString::fromLatin1(list.duplicateMessage)));
@@ -166,8 +165,8 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
 
     // Photo album.
     subs += m.Pictures.on.afterInsert.subscribe([&m](db::DataSet& ds) {
-        ds.setValue(QStringLiteral("Person"), m.PersonDB.value(QStringLiteral("Person")));
-        ds.setValue(QStringLiteral("Date"), QDate::currentDate());
+        ds.setValue(col::Person, m.PersonDB.value(col::Person));
+        ds.setValue(col::Date, QDate::currentDate());
     });
 
     // Progress tracker.
@@ -180,16 +179,15 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     }
     subs += m.Weights.on.beforePost.subscribe([&m](db::DataSet&) { WeightsMeasure(m); });
     subs += m.Measurements.on.beforePost.subscribe([&m](db::DataSet& ds) {
-        ds.setValue(QStringLiteral("Measure"), preferredMeasure(m) == QLatin1String("English")
-                                                   ? QStringLiteral("in")
-                                                   : QStringLiteral("cm"));
+        ds.setValue(col::Measure, preferredMeasure(m) == QLatin1String("English") ? QStringLiteral("in")
+                                                                                  : QStringLiteral("cm"));
     });
 
     // Plans.
     subs += m.DailyValue.on.beforeDelete.subscribe(
-        [&m](db::DataSet& ds) { deleteRangedRows(m.DailyValueDetail, ds.value(QStringLiteral("Key"))); });
+        [&m](db::DataSet& ds) { deleteRangedRows(m.DailyValueDetail, ds.value(col::Key)); });
     subs += m.DRI_Plan.on.beforeDelete.subscribe(
-        [&m](db::DataSet& ds) { deleteRangedRows(m.DRI_Plan_Detail, ds.value(QStringLiteral("Key"))); });
+        [&m](db::DataSet& ds) { deleteRangedRows(m.DRI_Plan_Detail, ds.value(col::Key)); });
     subs += m.DRI_Plan.on.afterScroll.subscribe([&m](db::DataSet&) { DRI_PlanAfterScroll(m); });
 }
 

@@ -20,12 +20,12 @@ namespace {
 
 void PersonDBBeforePost(TDataModule2& m) {
     db::DataSet& p = m.PersonDB;
-    if (isBlank(p.fieldByName(QStringLiteral("Person"))))
-        p.setValue(QStringLiteral("Person"), QStringLiteral("AAAPERSON") + timeStamp());
-    if (isBlank(p.fieldByName(QStringLiteral("Preferred_Measure"))))
-        p.setValue(QStringLiteral("Preferred_Measure"), QStringLiteral("English"));
-    if (p.fieldByName(QStringLiteral("BirthDate")).isNull())
-        p.setValue(QStringLiteral("BirthDate"), QDateTime::currentDateTime().addDays(-365));
+    if (isBlank(p.fieldByName(col::Person)))
+        p.setValue(col::Person, QStringLiteral("AAAPERSON") + timeStamp());
+    if (isBlank(p.fieldByName(col::Preferred_Measure)))
+        p.setValue(col::Preferred_Measure, QStringLiteral("English"));
+    if (p.fieldByName(col::BirthDate).isNull())
+        p.setValue(col::BirthDate, QDateTime::currentDateTime().addDays(-365));
 
     // The goals' energy split; without any energy the stored percentages stay as they are.
     const auto split = nutrition::energySplit(p.fieldByName(col::Protein_g).asFloat(),
@@ -40,39 +40,38 @@ void PersonDBBeforePost(TDataModule2& m) {
 // Each box's caption is its column's name, followed by the unit.
 struct MeasurementColumn {
     hooks::MeasurementBox box;
-    const char* column;
+    QLatin1String column;
 };
 constexpr std::array<MeasurementColumn, hooks::MeasurementBoxCount> MeasurementColumns{{
-    {hooks::MeasurementBox::Height, "Height"},
-    {hooks::MeasurementBox::Buttocks, "Buttocks"},
-    {hooks::MeasurementBox::Chest, "Chest"},
-    {hooks::MeasurementBox::LowerAbdomen, "Lower_Abdomen"},
-    {hooks::MeasurementBox::Neck, "Neck"},
-    {hooks::MeasurementBox::RightBicep, "Right_Bicep"},
-    {hooks::MeasurementBox::RightCalf, "Right_Calf"},
-    {hooks::MeasurementBox::RightForearm, "Right_Forearm"},
-    {hooks::MeasurementBox::RightThigh, "Right_Thigh"},
-    {hooks::MeasurementBox::RightWrist, "Right_Wrist"},
-    {hooks::MeasurementBox::Waist, "Waist"},
+    {hooks::MeasurementBox::Height, col::Height},
+    {hooks::MeasurementBox::Buttocks, col::Buttocks},
+    {hooks::MeasurementBox::Chest, col::Chest},
+    {hooks::MeasurementBox::LowerAbdomen, col::Lower_Abdomen},
+    {hooks::MeasurementBox::Neck, col::Neck},
+    {hooks::MeasurementBox::RightBicep, col::Right_Bicep},
+    {hooks::MeasurementBox::RightCalf, col::Right_Calf},
+    {hooks::MeasurementBox::RightForearm, col::Right_Forearm},
+    {hooks::MeasurementBox::RightThigh, col::Right_Thigh},
+    {hooks::MeasurementBox::RightWrist, col::Right_Wrist},
+    {hooks::MeasurementBox::Waist, col::Waist},
 }};
 
 // The newest weight and measurements of the current person, the captions of the person's units and
 // an empty results frame.
 void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool english) {
-    window.Frame41().ShowBodyPicture(m.PersonDB.fieldByName(QStringLiteral("Sex")).asString() ==
-                                     QLatin1String("Male"));
+    window.Frame41().ShowBodyPicture(m.PersonDB.fieldByName(col::Sex).asString() == QLatin1String("Male"));
     const QString lengthUnit = english ? QStringLiteral(" in") : QStringLiteral(" cm");
     for (const MeasurementColumn& c : MeasurementColumns)
         window.Frame41().SetMeasurementCaption(
-            c.box, QString::fromLatin1(c.column).replace(QLatin1Char('_'), QLatin1Char(' ')) + lengthUnit);
+            c.box, QString(c.column).replace(QLatin1Char('_'), QLatin1Char(' ')) + lengthUnit);
     window.Frame61().ResetResults();
 
     m.Weights.first();
     if (m.Weights.isEmpty())
         window.SetWeightEntry(0, 0);
     else
-        window.SetWeightEntry(m.Weights.fieldByName(QStringLiteral("GoalWeight")).asFloat(),
-                              m.Weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+        window.SetWeightEntry(m.Weights.fieldByName(col::GoalWeight).asFloat(),
+                              m.Weights.fieldByName(col::ActualWeight).asFloat());
 
     m.Measurements.first();
     const bool noMeasurements = m.Measurements.isEmpty();
@@ -80,7 +79,7 @@ void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool
         double value = 0;
         if (!noMeasurements) {
             // As the boxes show it: two decimals at most.
-            const double stored = m.Measurements.fieldByName(QString::fromLatin1(c.column)).asFloat();
+            const double stored = m.Measurements.fieldByName(c.column).asFloat();
             value = ui::Formats::number(stored, QStringLiteral("0.##")).toDouble();
         }
         window.Frame41().SetMeasurementValue(c.box, value);
@@ -104,7 +103,7 @@ void PersonDayBeforeDelete(TDataModule2& m) {
     ui::BusyCursor busy;
     SuppressTotalsGuard idle;
     hooks::MealGridsUpdate frozen;
-    deleteRangedRows(m.Meals, m.PersonDay.value(QStringLiteral("AutoIncKey")));
+    deleteRangedRows(m.Meals, m.PersonDay.value(col::AutoIncKey));
 }
 
 void PersonDayAfterDelete(TDataModule2& m) {
@@ -133,12 +132,12 @@ bool blankOrSpace(const db::Field& field) {
 void MealsAfterScroll(TDataModule2& m) {
     if (!hooks::Form1 || SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
     const db::DataSet& meals = m.Meals;
-    const double macros = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat() +
-                          meals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat() +
-                          meals.fieldByName(QStringLiteral("Protein_g")).asFloat();
+    const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
+                          meals.fieldByName(col::Carbohydrates_g).asFloat() +
+                          meals.fieldByName(col::Protein_g).asFloat();
     if (macros == 0) hooks::Form1->CurrentFoodHasNoMacros();
-    const db::Field& meal = meals.fieldByName(QStringLiteral("Meal"));
-    if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(QStringLiteral("Food")))) return;
+    const db::Field& meal = meals.fieldByName(col::Meal);
+    if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(col::Food))) return;
     hooks::Form1->RefreshMeals();
     PlotMealChart(m);
 }
@@ -150,9 +149,8 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.PersonDB.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDBAfterScroll(m); });
     subs += m.PersonDB.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDBAfterDelete(m); });
 
-    subs += m.PersonDay.on.afterInsert.subscribe([&m](db::DataSet& ds) {
-        ds.setValue(QStringLiteral("PersonKey"), m.PersonDB.value(QStringLiteral("Key")));
-    });
+    subs += m.PersonDay.on.afterInsert.subscribe(
+        [&m](db::DataSet& ds) { ds.setValue(col::PersonKey, m.PersonDB.value(col::Key)); });
     subs += m.PersonDay.on.afterPost.subscribe([](db::DataSet& ds) {
         if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->ShowDayControls();
     });
@@ -180,7 +178,7 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
 void PersonDBAfterScroll(TDataModule2& m) {
     if (!hooks::Form1) return;
     const bool english =
-        m.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");
+        m.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
     const QString weightUnit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
     if (hooks::PeopleWindowHooks* people = hooks::PeopleWindow) {
         people->SetWeightCaptions(QStringLiteral("Goal Weight ") + weightUnit,

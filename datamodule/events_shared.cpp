@@ -7,6 +7,7 @@
 #include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 
 namespace pelmo::events {
 
@@ -86,7 +87,7 @@ void PlotMealChart(TDataModule2& m) {
 void PlotRecipeChart(TDataModule2& m) {
     hooks::RecipeChestHooks* chest = hooks::Form24;
     if (!chest || !chest->Panel5Visible()) return;
-    const db::Field& servings = m.Recipe.fieldByName(QStringLiteral("Servings"));
+    const db::Field& servings = m.Recipe.fieldByName(col::Servings);
     pelmo::PlotRecipeChart(chest->RecipeChartPages(), detail::rowNutrients(m.Recipe),
                            servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
                            chest->OneServingChecked());
@@ -95,10 +96,10 @@ void PlotRecipeChart(TDataModule2& m) {
 void PlotTotalsChart(TDataModule2& m) {
     hooks::TotalsGraphHooks* graph = hooks::Form1 ? hooks::Form1->TotalsGraph() : nullptr;
     if (!graph || TotalsGraphOpen == 0) return;
-    const db::Field* meal = m.dxTotals.findField(QStringLiteral("meal"));
-    const QString title = totalsChartTitle(m.PersonDB.fieldByName(QStringLiteral("Person")).asString(),
-                                           m.PersonDay.fieldByName(QStringLiteral("Day")).asDate(),
-                                           meal ? meal->asString() : QString());
+    const db::Field* meal = m.dxTotals.findField(col::Meal);
+    const QString title =
+        totalsChartTitle(m.PersonDB.fieldByName(col::Person).asString(),
+                         m.PersonDay.fieldByName(col::Day).asDate(), meal ? meal->asString() : QString());
     pelmo::PlotTotalsChart(graph->TotalsChartPages(), detail::rowNutrients(m.dxTotals),
                            detail::rowNutrients(m.PersonDB), title);
 }

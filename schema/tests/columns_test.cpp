@@ -19,6 +19,10 @@ TEST(ColumnNames, EachNamesAColumnOfTheSchema) {
 #define PELMO_EXPECT_COLUMN(name) EXPECT_TRUE(columns.contains(QString(col::name).toLower())) << #name;
     PELMO_COLUMN_NAMES(PELMO_EXPECT_COLUMN)
 #undef PELMO_EXPECT_COLUMN
+#define PELMO_EXPECT_SPELLED_COLUMN(name, spelling)                                                          \
+    EXPECT_TRUE(columns.contains(QString(col::name).toLower())) << #name;
+    PELMO_SPELLED_COLUMN_NAMES(PELMO_EXPECT_SPELLED_COLUMN)
+#undef PELMO_EXPECT_SPELLED_COLUMN
 }
 
 TEST(IndexNames, EachNamesAnIndexOfItsTable) {
