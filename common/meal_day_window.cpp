@@ -1,6 +1,7 @@
 #include "common/meal_day_window.h"
 
 #include "datamodule/datamodule.h"
+#include "schema/columns.h"
 
 namespace pelmo::app {
 
@@ -9,7 +10,7 @@ QStringList personNames(TDataModule2& data) {
     db::DataSet& people = data.PersonDB;
     db::ControlsGuard still(people);
     db::BookmarkGuard back(people);
-    const db::Field& person = people.fieldByName(QStringLiteral("Person"));
+    const db::Field& person = people.fieldByName(col::Person);
     for (people.first(); !people.eof(); people.next())
         names << person.asString();
     return names;

@@ -13,6 +13,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -102,7 +103,7 @@ struct CancelPendingInsert {
 
 // Posts the row Meals is inserting; a failure cancels the row and is reported with the food's name.
 bool postMealRow(db::DataSet& meals) {
-    const QString food = meals.fieldByName(QStringLiteral("Food")).asString();
+    const QString food = meals.fieldByName(col::Food).asString();
     QString reason;
     try {
         meals.post();
@@ -118,13 +119,13 @@ bool postMealRow(db::DataSet& meals) {
     return false;
 }
 
-void setColumn(db::DataSet& ds, const char* column, const QVariant& value) {
-    ds.fieldByName(QLatin1String(column)).setValue(value);
+void setColumn(db::DataSet& ds, const QString& column, const QVariant& value) {
+    ds.fieldByName(column).setValue(value);
 }
 
-void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list<const char*> columns) {
-    for (const char* column : columns)
-        setColumn(to, column, from.fieldByName(QLatin1String(column)).value());
+void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list<QLatin1String> columns) {
+    for (QLatin1String column : columns)
+        setColumn(to, column, from.fieldByName(column).value());
 }
 
 } // namespace
@@ -148,7 +149,7 @@ QString mealNameRefusal(const QString& meal) {
 
 void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
                          const QString& errorSuffix) {
-    const int first = source.fieldByName(QStringLiteral("Grams_g")).index();
+    const int first = source.fieldByName(col::Grams_g).index();
     for (int i = first; i < source.fieldCount(); ++i) {
         const db::Field& from = source.field(i);
         try {
@@ -165,10 +166,10 @@ void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double f
 bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal, const QTime& time,
                       const QString& food) {
     const auto toSecond = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
-    const db::Field& dayField = meals.fieldByName(QStringLiteral("Day"));
-    const db::Field& mealField = meals.fieldByName(QStringLiteral("Meal"));
-    const db::Field& timeField = meals.fieldByName(QStringLiteral("Time"));
-    const db::Field& foodField = meals.fieldByName(QStringLiteral("Food"));
+    const db::Field& dayField = meals.fieldByName(col::Day);
+    const db::Field& mealField = meals.fieldByName(col::Meal);
+    const db::Field& timeField = meals.fieldByName(col::Time);
+    const db::Field& foodField = meals.fieldByName(col::Food);
     for (meals.first(); !meals.eof(); meals.next()) {
         if (dayField.asDate() == day && mealField.asString() == meal && !timeField.isNull() &&
             toSecond(timeField.asDateTime().time()) == toSecond(time) &&
@@ -179,10 +180,10 @@ bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal,
 }
 
 std::optional<double> recipeGlycemicIndex(const db::DataSet& recipe) {
-    const db::Field& carbs = recipe.fieldByName(QStringLiteral("Carbohydrates_g"));
-    const db::Field& load = recipe.fieldByName(QStringLiteral("Glycemic_Load"));
+    const db::Field& carbs = recipe.fieldByName(col::Carbohydrates_g);
+    const db::Field& load = recipe.fieldByName(col::Glycemic_Load);
     if (carbs.isNull() || load.isNull() || carbs.asFloat() == 0 || load.asFloat() == 0) return std::nullopt;
-    const double net = carbs.asFloat() - recipe.fieldByName(QStringLiteral("Fibre_Total_Diet_g")).asFloat();
+    const double net = carbs.asFloat() - recipe.fieldByName(col::Fibre_Total_Diet_g).asFloat();
     if (net == 0) return std::nullopt;
     return load.asFloat() / net * 100.0;
 }
@@ -211,7 +212,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         say(refusal);
         return result;
     }
-    const db::Field& servings = data.Recipe.fieldByName(QStringLiteral("Servings"));
+    const db::Field& servings = data.Recipe.fieldByName(col::Servings);
     if (fromRecipe && (servings.isNull() || servings.asFloat() == 0)) {
         say(NoServingsMessage);
         return result;
@@ -219,20 +220,20 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
 
     MealAddHold hold(data);
     CancelPendingInsert pending{meals};
-    const QDate day = data.PersonDay.fieldByName(QStringLiteral("Day")).asDate();
-    const QVariant person = data.PersonDay.fieldByName(QStringLiteral("Person")).value();
+    const QDate day = data.PersonDay.fieldByName(col::Day).asDate();
+    const QVariant person = data.PersonDay.fieldByName(col::Person).value();
     const QTime time(addition.time.hour(), addition.time.minute(), addition.time.second());
 
     // A new row of the current day; the data module's events fill the day's columns and derive the
     // computed nutrients when it is posted.
     auto beginRow = [&] {
         meals.insert();
-        setColumn(meals, "Meal", addition.meal);
-        setColumn(meals, "Time", QDateTime(day, time, Qt::UTC));
+        setColumn(meals, col::Meal, addition.meal);
+        setColumn(meals, col::Time, QDateTime(day, time, Qt::UTC));
     };
     auto finishRow = [&] {
-        setColumn(meals, "Day", day);
-        setColumn(meals, "Person", person);
+        setColumn(meals, col::Day, day);
+        setColumn(meals, col::Person, person);
         if (postMealRow(meals)) ++result.rowsAdded;
     };
 
@@ -240,7 +241,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     if (fromFoodWindow) {
         const db::DataSet& food =
             source == MealSource::FoodDB ? static_cast<db::DataSet&>(data.canusda) : data.Favorites;
-        const QString name = food.fieldByName(QStringLiteral("Food")).asString();
+        const QString name = food.fieldByName(col::Food).asString();
         if (hasSameMealEntry(meals, day, addition.meal, time, name)) {
             say(SameEntryMessage);
             return result;
@@ -248,12 +249,12 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         const QuickRecalcPanel& panel = *addition.panel;
         beginRow();
         copyScaledNutrients(food, meals, panel.amount() / panel.baseAmount());
-        copyColumns(food, meals, {"Source", "Food_Code", "Food_Group", "Food"});
-        setColumn(meals, "Unit", panel.unit());
-        setColumn(meals, "Amount", panel.amount());
-        setColumn(meals, "Protein_g", panel.protein());
-        setColumn(meals, "Fat_Total_Lipids_g", panel.fat());
-        setColumn(meals, "Carbohydrates_g", panel.carbohydrate());
+        copyColumns(food, meals, {col::Source, col::Food_Code, col::Food_Group, col::Food});
+        setColumn(meals, col::Unit, panel.unit());
+        setColumn(meals, col::Amount, panel.amount());
+        setColumn(meals, col::Protein_g, panel.protein());
+        setColumn(meals, col::Fat_Total_Lipids_g, panel.fat());
+        setColumn(meals, col::Carbohydrates_g, panel.carbohydrate());
         ++attempts;
         finishRow();
     } else if (source == MealSource::Recipe) {
@@ -261,13 +262,13 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         beginRow();
         copyScaledNutrients(recipe, meals, 1.0 / servings.asFloat(),
                             QStringLiteral(" in Recipe Header add."));
-        setColumn(meals, "Source", QStringLiteral("Recipe 14.6"));
-        setColumn(meals, "Food",
-                  QStringLiteral("Recipe: ") + recipe.fieldByName(QStringLiteral("Recipe_Name")).asString());
-        setColumn(meals, "Unit", QStringLiteral("Serving(s)"));
-        setColumn(meals, "Amount", 1.0);
+        setColumn(meals, col::Source, QStringLiteral("Recipe 14.6"));
+        setColumn(meals, col::Food,
+                  QStringLiteral("Recipe: ") + recipe.fieldByName(col::Recipe_Name).asString());
+        setColumn(meals, col::Unit, QStringLiteral("Serving(s)"));
+        setColumn(meals, col::Amount, 1.0);
         const std::optional<double> index = recipeGlycemicIndex(recipe);
-        setColumn(meals, "Glycemic_Index", index ? QVariant(*index) : QVariant());
+        setColumn(meals, col::Glycemic_Index, index ? QVariant(*index) : QVariant());
         ++attempts;
         finishRow();
     } else if (source == MealSource::RecipeAll) {
@@ -277,9 +278,10 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
             beginRow();
             copyScaledNutrients(ingredients, meals, 1.0 / count,
                                 QStringLiteral(" in add all ingredients to meal."));
-            copyColumns(ingredients, meals, {"Food", "Unit", "Source", "Food_Code", "Food_Group"});
-            const db::Field& amount = ingredients.fieldByName(QStringLiteral("Amount"));
-            setColumn(meals, "Amount", amount.isNull() ? QVariant() : QVariant(amount.asFloat() / count));
+            copyColumns(ingredients, meals,
+                        {col::Food, col::Unit, col::Source, col::Food_Code, col::Food_Group});
+            const db::Field& amount = ingredients.fieldByName(col::Amount);
+            setColumn(meals, col::Amount, amount.isNull() ? QVariant() : QVariant(amount.asFloat() / count));
             ++attempts;
             finishRow();
         }
@@ -431,34 +433,32 @@ const pelmo::app::QuickRecalcPanel* TForm14::panelFor(pelmo::app::MealSource sou
 void TForm14::FormShow() {
     using pelmo::app::MealSource;
     TDataModule2& data = *DataModule2;
-    auto text = [&](db::DataSet& ds, const char* column) {
-        return ds.fieldByName(QLatin1String(column)).asString();
-    };
+    auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
     switch (pelmo::app::mealSourceOf(FoodSource)) {
     case MealSource::FoodDB:
-        Label7->setText(text(data.canusda, "Food"));
+        Label7->setText(text(data.canusda, pelmo::col::Food));
         break;
     case MealSource::Favorites:
-        Label7->setText(text(data.Favorites, "Food"));
+        Label7->setText(text(data.Favorites, pelmo::col::Food));
         break;
     case MealSource::Recipe:
-        Label7->setText(text(data.Recipe, "Recipe_Name"));
+        Label7->setText(text(data.Recipe, pelmo::col::Recipe_Name));
         break;
     case MealSource::RecipeAll:
-        Label7->setText(text(data.Recipe, "Recipe_Name") + QStringLiteral(" all ingredients"));
+        Label7->setText(text(data.Recipe, pelmo::col::Recipe_Name) + QStringLiteral(" all ingredients"));
         break;
     case MealSource::Unknown:
         Label7->setText(QStringLiteral("I do not know where this was called from!!!"));
         break;
     }
-    DBText1->setText(text(data.PersonDay, "Person"));
+    DBText1->setText(text(data.PersonDay, pelmo::col::Person));
 
     cxComboBox1->clear();
     QStringList names;
     {
         db::ControlsGuard still(data.MealName);
         for (data.MealName.first(); !data.MealName.eof(); data.MealName.next())
-            names << text(data.MealName, "Meal");
+            names << text(data.MealName, pelmo::col::Meal);
         data.MealName.first();
     }
     if (names.isEmpty())
@@ -478,8 +478,8 @@ void TForm14::FormShow() {
             cxTimeEdit1->setTime(QTime(7, 0));
         }
     } else {
-        cxComboBox1->setEditText(text(data.Meals, "Meal"));
-        cxTimeEdit1->setTime(data.Meals.fieldByName(QStringLiteral("Time")).asDateTime().time());
+        cxComboBox1->setEditText(text(data.Meals, pelmo::col::Meal));
+        cxTimeEdit1->setTime(data.Meals.fieldByName(pelmo::col::Time).asDateTime().time());
     }
     // Times read as the meal grid shows them.
     if (const pelmo::app::MealDayHost* main = pelmo::app::MealDayMainWindow)

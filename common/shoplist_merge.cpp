@@ -3,25 +3,20 @@
 
 #include "platform/db/table.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
 
 namespace pelmo::shoplist {
 
 namespace {
 
-const QString Person = QStringLiteral("Person");
-const QString Food = QStringLiteral("Food");
-const QString Amount = QStringLiteral("Amount");
-const QString Unit = QStringLiteral("Unit");
-const QString Grams = QStringLiteral("Grams");
-
 void readRow(const db::Table& shopList, Result& result) {
-    result.amount = shopList.value(Amount);
-    result.unit = shopList.fieldByName(Unit).asString();
+    result.amount = shopList.value(col::Amount);
+    result.unit = shopList.fieldByName(col::Unit).asString();
 }
 
 Result merge(db::Table& shopList, const Addition& addition) {
     Result result;
-    const db::Field& grams = shopList.fieldByName(Grams);
+    const db::Field& grams = shopList.fieldByName(col::Grams);
     const double g = addition.grams.value_or(0.0);
     if (grams.isNull() || grams.asFloat() == 0) {
         // Its amount cannot be scaled by gram weights it does not have.
@@ -36,9 +31,9 @@ Result merge(db::Table& shopList, const Addition& addition) {
     const double old = grams.asFloat();
     try {
         shopList.edit();
-        db::Field& amount = shopList.fieldByName(Amount);
+        db::Field& amount = shopList.fieldByName(col::Amount);
         if (!amount.isNull()) amount.setValue(amount.asFloat() * (old + g) / old);
-        if (addition.grams) shopList.setValue(Grams, old + g);
+        if (addition.grams) shopList.setValue(col::Grams, old + g);
         shopList.post();
     } catch (const db::Error&) {
         if (shopList.editing()) shopList.cancel();
@@ -59,11 +54,11 @@ Result insert(db::Table& shopList, const Addition& addition) {
         shopList.insert();
         // The insert event may have named the list the Shopping List window shows; this add names its
         // own.
-        shopList.setValue(Person, addition.list);
-        shopList.setValue(Food, addition.food);
-        shopList.setValue(Unit, addition.unit);
-        shopList.setValue(Amount, addition.amount);
-        if (addition.grams) shopList.setValue(Grams, *addition.grams);
+        shopList.setValue(col::Person, addition.list);
+        shopList.setValue(col::Food, addition.food);
+        shopList.setValue(col::Unit, addition.unit);
+        shopList.setValue(col::Amount, addition.amount);
+        if (addition.grams) shopList.setValue(col::Grams, *addition.grams);
         shopList.post();
     } catch (const db::Error& e) {
         // The table's post-error event has cancelled the row and said so.
@@ -82,7 +77,7 @@ Result addToShoppingList(db::Table& shopList, const Addition& addition, bool ref
     if (refresh) shopList.refresh();
     shopList.cancelRange();
     db::ControlsGuard still(shopList);
-    if (shopList.locate(Person + u';' + Food, {addition.list, addition.food}))
+    if (shopList.locate(QString(col::Person) + u';' + col::Food, {addition.list, addition.food}))
         return merge(shopList, addition);
     return insert(shopList, addition);
 }
