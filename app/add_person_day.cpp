@@ -11,6 +11,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,7 +29,7 @@ namespace pelmo::app {
 
 NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
                            const QString& description) {
-    if (!data.PersonDB.locate(QStringLiteral("Person"), person, db::LocateOption::CaseInsensitive)) {
+    if (!data.PersonDB.locate(col::Person, person, db::LocateOption::CaseInsensitive)) {
         ui::Dialogs::instance().information(QStringLiteral(
             "Could not locate this person in the person database. \rIf you want to create a day for someone "
             "new, please add them\rto the people database first."));
@@ -38,7 +39,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
     db::DataSet& days = data.PersonDay;
     db::ControlsGuard still(days);
     // The master link keeps PersonDay on this person's days, whatever case the name was typed in.
-    const db::Field& dayField = days.fieldByName(QStringLiteral("Day"));
+    const db::Field& dayField = days.fieldByName(col::Day);
     for (days.first(); !days.eof(); days.next()) {
         if (dayField.asDate() == day) {
             ui::Dialogs::instance().information(
@@ -47,10 +48,9 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
         }
     }
     days.insert();
-    days.fieldByName(QStringLiteral("Person"))
-        .setValue(data.PersonDB.fieldByName(QStringLiteral("Person")).value());
-    days.fieldByName(QStringLiteral("Day")).setValue(day);
-    days.fieldByName(QStringLiteral("Description")).setValue(description);
+    days.fieldByName(col::Person).setValue(data.PersonDB.fieldByName(col::Person).value());
+    days.fieldByName(col::Day).setValue(day);
+    days.fieldByName(col::Description).setValue(description);
     try {
         days.post();
     } catch (const db::Error&) {
@@ -74,7 +74,7 @@ void CreateNewDay(QWidget* parent) {
 namespace {
 
 QString personName() {
-    return DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    return DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -112,7 +113,7 @@ void TForm1::FormCreate() {
         const db::ControlsGuard quiet(people);
         QStringList names;
         for (people.first(); !people.eof(); people.next())
-            names << people.fieldByName(QStringLiteral("Person")).asString();
+            names << people.fieldByName(pelmo::col::Person).asString();
         cxComboBox1->clear();
         cxComboBox1->addItems(names);
     }
@@ -146,10 +147,8 @@ void TForm1::FormShow() {
 
     // The last person of the previous run, or the first one when that person is gone.
     db::Table& people = m.PersonDB;
-    if (!Label1->text().isEmpty() && !people.locate(QStringLiteral("Key"), Label1->text().toInt()))
-        people.first();
-    if (!people.isEmpty())
-        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+    if (!Label1->text().isEmpty() && !people.locate(pelmo::col::Key, Label1->text().toInt())) people.first();
+    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
 
     CheckVisibility();
     applyTimeFormat(false);
@@ -335,7 +334,7 @@ void TForm1::PickPerson(const QString& name) {
 
 void TForm1::ShowPersonKey() {
     db::Table& people = dataModule().PersonDB;
-    const db::Field* key = people.active() ? people.findField(QStringLiteral("Key")) : nullptr;
+    const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
     cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
 }
 
@@ -346,8 +345,8 @@ void TForm1::cxComboBox1PropertiesEditValueChanged() {
 void TForm1::choosePerson(const QString& name) {
     if (name.isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
-    if (people.locate(QStringLiteral("Person"), name, db::LocateOption::CaseInsensitive)) {
-        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+    if (people.locate(pelmo::col::Person, name, db::LocateOption::CaseInsensitive)) {
+        cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
         CheckVisibility();
     } else
         pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
@@ -356,8 +355,7 @@ void TForm1::choosePerson(const QString& name) {
 void TForm1::cxComboBox1Exit() {
     if (!cxComboBox1->currentText().isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
-    if (!people.isEmpty())
-        cxComboBox1->setCurrentText(people.fieldByName(QStringLiteral("Person")).asString());
+    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
 }
 
 void TForm1::moveDay(void (*move)(db::DataSet&)) {
@@ -560,22 +558,21 @@ void TForm1::applyTimeFormat(bool editorSeconds) {
     const QString format = clock24
                                ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
                                : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
-    if (db::Field* time = dataModule().Meals.findField(QStringLiteral("Time")))
-        time->setDisplayFormat(format);
+    if (db::Field* time = dataModule().Meals.findField(pelmo::col::Time)) time->setDisplayFormat(format);
     grid::GridView* view = FrameMeals1->MealsView;
-    grid::GridColumn& column = view->column(QStringLiteral("Time"));
+    grid::GridColumn& column = view->column(pelmo::col::Time);
     column.displayFormat = format;
     column.editor.use24Hour = clock24;
     if (editorSeconds) column.editor.showSeconds = seconds;
-    view->columnChanged(QStringLiteral("Time"));
+    view->columnChanged(pelmo::col::Time);
 }
 
 bool TForm1::MealsTime24Hour() const {
-    return FrameMeals1->MealsView->column(QStringLiteral("Time")).editor.use24Hour;
+    return FrameMeals1->MealsView->column(pelmo::col::Time).editor.use24Hour;
 }
 
 bool TForm1::MealsTimeShowsSeconds() const {
-    return FrameMeals1->MealsView->column(QStringLiteral("Time")).editor.showSeconds;
+    return FrameMeals1->MealsView->column(pelmo::col::Time).editor.showSeconds;
 }
 
 void TForm1::AMPM1Click() {

@@ -13,6 +13,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -184,14 +185,12 @@ void TForm1::createMenus() {
     pelmo::app::ReportContext context;
     context.settlePendingEdit = [this] { CheckMealsState(); };
     context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
-    context.personKey = [] {
-        return qint64(DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger());
-    };
+    context.personKey = [] { return qint64(DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger()); };
     context.dayKey = [] {
-        return qint64(DataModule2->PersonDay.fieldByName(QStringLiteral("AutoIncKey")).asInteger());
+        return qint64(DataModule2->PersonDay.fieldByName(pelmo::col::AutoIncKey).asInteger());
     };
     context.foodKey = [] {
-        return qint64(DataModule2->Meals.fieldByName(QStringLiteral("Key_Autoinc")).asInteger());
+        return qint64(DataModule2->Meals.fieldByName(pelmo::col::Key_Autoinc).asInteger());
     };
     pelmo::app::addReportCommands(reports, context);
 
@@ -393,7 +392,7 @@ void TForm1::createDayBar() {
             pelmo::ui::guarded(this, &TForm1::cxComboBox1PropertiesEditValueChanged));
 
     TDataModule2& m = dataModule();
-    DBText3 = new grid::DBText(&m.PersonDay_DS, QStringLiteral("Day"), EsGradient1main);
+    DBText3 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Day, EsGradient1main);
     DBText3->setObjectName(QStringLiteral("DBText3"));
     QFont dayFont = DBText3->font();
     dayFont.setPointSize(12);
@@ -401,7 +400,7 @@ void TForm1::createDayBar() {
     DBText3->setFont(dayFont);
     connect(DBText3, &grid::DBText::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm1::DBText3DblClick));
-    DBText1 = new grid::DBText(&m.PersonDay_DS, QStringLiteral("Description"), EsGradient1main);
+    DBText1 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Description, EsGradient1main);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     connect(DBText1, &grid::DBText::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm1::DBText1DblClick));
@@ -416,7 +415,7 @@ void TForm1::createDayBar() {
     // The edit follows PersonDB.Key; Label1 mirrors the edit, so it always names the current person.
     const auto showKey = [this] {
         db::Table& people = dataModule().PersonDB;
-        const db::Field* key = people.active() ? people.findField(QStringLiteral("Key")) : nullptr;
+        const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
         cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
     };
     connect(&m.PersonDB_DS, &db::DataSource::scrolled, this, showKey);

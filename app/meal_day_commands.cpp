@@ -12,8 +12,8 @@
 #include "common/favorite_duplicates.h"
 #include "common/meal_day_window.h"
 #include "common/shoplist_merge.h"
-#include "datamodule/datamodule.h"
 #include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "nutrition/units.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 
 #include <QAction>
@@ -31,11 +32,6 @@ namespace pelmo::app {
 namespace {
 
 using ui::Dialogs;
-
-const QString Food = QStringLiteral("Food");
-const QString Unit = QStringLiteral("Unit");
-const QString Amount = QStringLiteral("Amount");
-const QString GramsG = QStringLiteral("Grams_g");
 
 // How an error that ends a command is reported: a silent stop stays silent.
 template <class Work> bool reportingErrors(Work&& work) {
@@ -51,7 +47,7 @@ template <class Work> bool reportingErrors(Work&& work) {
 
 // The current food's gram weight: empty or 0 is refused (after the message), a negative one passes.
 bool hasGramWeight(db::DataSet& meals, const QString& refusal) {
-    const db::Field& grams = meals.fieldByName(GramsG);
+    const db::Field& grams = meals.fieldByName(col::Grams_g);
     if (!meals.isEmpty() && !grams.isNull() && grams.asFloat() != 0) return true;
     Dialogs::instance().error(refusal);
     return false;
@@ -77,12 +73,12 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
     db::Table& meals = data.Meals;
     if (meals.isEmpty()) return false;
     shoplist::Addition addition;
-    addition.list =
-        combined ? shoplist::CombinedList : data.PersonDay.fieldByName(QStringLiteral("Person")).asString();
-    addition.food = meals.fieldByName(Food).asString();
-    addition.amount = meals.value(Amount);
-    addition.unit = meals.fieldByName(Unit).asString();
-    if (const db::Field& grams = meals.fieldByName(GramsG); !grams.isNull()) addition.grams = grams.asFloat();
+    addition.list = combined ? shoplist::CombinedList : data.PersonDay.fieldByName(col::Person).asString();
+    addition.food = meals.fieldByName(col::Food).asString();
+    addition.amount = meals.value(col::Amount);
+    addition.unit = meals.fieldByName(col::Unit).asString();
+    if (const db::Field& grams = meals.fieldByName(col::Grams_g); !grams.isNull())
+        addition.grams = grams.asFloat();
 
     const shoplist::Result result = shoplist::addToShoppingList(data.ShopList, addition, true);
     using Outcome = shoplist::Result::Outcome;
@@ -115,11 +111,11 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
 bool DeleteThisDay1Click(TDataModule2& data) {
     db::Table& days = data.PersonDay;
     if (days.isEmpty()) return false;
-    const QString question = QStringLiteral("Delete this day? \r") +
-                             days.fieldByName(QStringLiteral("Person")).asString() + QStringLiteral(" for ") +
-                             ui::Formats::date(days.fieldByName(QStringLiteral("Day")).asDate(),
-                                               QStringLiteral("ddd yyyy-mmm-dd")) +
-                             QLatin1Char('\r') + QStringLiteral("and all the meals for this day?");
+    const QString question =
+        QStringLiteral("Delete this day? \r") + days.fieldByName(col::Person).asString() +
+        QStringLiteral(" for ") +
+        ui::Formats::date(days.fieldByName(col::Day).asDate(), QStringLiteral("ddd yyyy-mmm-dd")) +
+        QLatin1Char('\r') + QStringLiteral("and all the meals for this day?");
     bool deleted = false;
     if (Dialogs::instance().yesNo(question)) deleted = reportingErrors([&days] { days.remove(); });
     days.first();
@@ -172,9 +168,9 @@ bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter
                 "Database's food item and then re-add those foods items to your meals.")))
         return false;
     const QString source = QStringLiteral("main");
-    const QString unit = meals.fieldByName(Unit).asString();
+    const QString unit = meals.fieldByName(col::Unit).asString();
     if (nutrition::isStandardUnit(unit)) {
-        convert(source, generalNumber(meals.fieldByName(Amount).asFloat()), unit);
+        convert(source, generalNumber(meals.fieldByName(col::Amount).asFloat()), unit);
         return true;
     }
     if (!Dialogs::instance().yesNo(QStringLiteral(
@@ -182,7 +178,7 @@ bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter
             "the unit of measure's text. Do you wish to \rconvert from the gram weight "
             "instead?")))
         return false;
-    convert(source, generalNumber(meals.fieldByName(GramsG).asFloat()), QStringLiteral("grams"));
+    convert(source, generalNumber(meals.fieldByName(col::Grams_g).asFloat()), QStringLiteral("grams"));
     return true;
 }
 
@@ -222,13 +218,13 @@ int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
 bool Favorites1Click(TDataModule2& data) {
     db::Table& meals = data.Meals;
     if (meals.isEmpty()) return false;
-    const QString person = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
-    const QString food = meals.fieldByName(Food).asString();
+    const QString person = data.PersonDB.fieldByName(col::Person).asString();
+    const QString food = meals.fieldByName(col::Food).asString();
     db::Table& favorites = data.Favorites;
 
     // Favorites store their unit in lower case: that is how this food's unit would be stored.
-    if (favorites::hasFavorite(data, person, food, lowerCaseLetters(meals.fieldByName(Unit).asString()),
-                               meals.fieldByName(Amount).asFloat())) {
+    if (favorites::hasFavorite(data, person, food, lowerCaseLetters(meals.fieldByName(col::Unit).asString()),
+                               meals.fieldByName(col::Amount).asFloat())) {
         Dialogs::instance().information(QStringLiteral(
             "There is already an entry which is the same \rtype of food, unit of food and amount as this one "
             "\rin the favorites food database.\rNo duplicates allowed. Try changing the amount if you \rwant "
@@ -244,12 +240,11 @@ bool Favorites1Click(TDataModule2& data) {
         try {
             favorites.first();
             favorites.insert(); // the insert event names the current person
-            favorites.setValue(QStringLiteral("Person"), person);
-            for (const QString& column : {Food, Unit, Amount, QStringLiteral("Source")})
+            favorites.setValue(col::Person, person);
+            for (QLatin1String column : {col::Food, col::Unit, col::Amount, col::Source})
                 favorites.setValue(column, meals.value(column));
             // The food as it is in the meal: group, code, amount, unit and every nutrient, unscaled.
-            for (int i = meals.fieldByName(QStringLiteral("Food_Group")).index(); i < meals.fieldCount();
-                 ++i) {
+            for (int i = meals.fieldByName(col::Food_Group).index(); i < meals.fieldCount(); ++i) {
                 const db::Field& from = meals.field(i);
                 if (from.isNull()) continue;
                 try {

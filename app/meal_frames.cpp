@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
+#include "schema/columns.h"
 
 #include <QSet>
 #include <QVBoxLayout>
@@ -46,15 +47,15 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     MealsView->setDataSource(&data.Meals_DS);
 
     // Who, when and what first (a fixed band), then the food's identity and amount, then its nutrients.
-    const QSet<QString> hidden{QStringLiteral("Key_Autoinc"), QStringLiteral("PerDayKey"),
-                               QStringLiteral("Day"), QStringLiteral("Person")};
-    const QStringList first{QStringLiteral("Meal"), QStringLiteral("Time"), QStringLiteral("Food")};
-    const QStringList second{QStringLiteral("Amount"), QStringLiteral("Unit"), QStringLiteral("Source"),
-                             QStringLiteral("Food_Group"), QStringLiteral("Food_Code")};
+    const QSet<QString> hidden{pelmo::col::Key_Autoinc, pelmo::col::PerDayKey, pelmo::col::Day,
+                               pelmo::col::Person};
+    const QStringList first{pelmo::col::Meal, pelmo::col::Time, pelmo::col::Food};
+    const QStringList second{pelmo::col::Amount, pelmo::col::Unit, pelmo::col::Source, pelmo::col::Food_Group,
+                             pelmo::col::Food_Code};
     std::vector<grid::GridColumn> columns;
     std::vector<grid::GridColumn> rest;
     std::vector<grid::SummaryItem> summaries{
-        {QStringLiteral("Food"), grid::SummaryKind::Count, QStringLiteral("0")}};
+        {pelmo::col::Food, grid::SummaryKind::Count, QStringLiteral("0")}};
     for (const QString& name : first + second)
         columns.push_back(grid::GridColumn::forField(meals.fieldByName(name)));
     for (int i = 0; i < meals.fieldCount(); ++i) {
@@ -68,12 +69,12 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     for (grid::GridColumn& c : columns) {
         c.band = first.contains(c.name) ? 0 : second.contains(c.name) ? 1 : 2;
         if (hidden.contains(c.name)) c.visible = false;
-        if (c.name == QLatin1String("Meal")) {
+        if (c.name == pelmo::col::Meal) {
             c.editor.kind = grid::EditorKind::DropDownList;
             c.editor.itemsDataSet = &data.MealName;
-            c.editor.itemsField = QStringLiteral("Meal");
+            c.editor.itemsField = pelmo::col::Meal;
             c.editor.dropDownRows = 10;
-        } else if (c.name == QLatin1String("Time")) {
+        } else if (c.name == pelmo::col::Time) {
             c.editor.kind = grid::EditorKind::Time;
         } else {
             c.readOnly = true;
@@ -83,7 +84,7 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     MealsView->setBands(
         {{QStringLiteral("Meal"), true}, {QStringLiteral("Food")}, {QStringLiteral("Nutrients")}});
     MealsView->setCaseInsensitive(true);
-    MealsView->setSort({{QStringLiteral("Meal"), false}});
+    MealsView->setSort({{pelmo::col::Meal, false}});
     MealsView->setDesignDefaults();
     MealsView->setFooterVisible(true);
     MealsView->setGroupFootersVisible(true);
@@ -134,7 +135,7 @@ TFrameMealTotals::TFrameMealTotals(TDataModule2& data, QWidget* parent) : QWidge
         } else {
             c.band = 1;
         }
-        if (c.name == QLatin1String("RecId") || c.name == QLatin1String("sortKey")) c.visible = false;
+        if (c.name == QLatin1String("RecId") || c.name == pelmo::col::sortKey) c.visible = false;
         c.sortable = c.groupable = c.filterable = false;
         columns.push_back(std::move(c));
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,7 +27,7 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
     std::vector<grid::GridColumn> columns;
     for (int i = 0; i < names.fieldCount(); ++i) {
         grid::GridColumn column = grid::GridColumn::forField(names.field(i));
-        column.visible = column.fieldName == QLatin1String("Meal");
+        column.visible = column.fieldName == pelmo::col::Meal;
         columns.push_back(column);
     }
     MealNameView->setColumns(columns);
@@ -62,8 +63,7 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
 
     // A meal of a totals row's name would be summed into that row, so such names are refused here.
     mealNameCheck_ = names.on.beforePost.subscribe([](db::DataSet& ds) {
-        const QString refusal =
-            pelmo::app::mealNameRefusal(ds.fieldByName(QStringLiteral("Meal")).asString());
+        const QString refusal = pelmo::app::mealNameRefusal(ds.fieldByName(pelmo::col::Meal).asString());
         if (!refusal.isEmpty()) {
             pelmo::ui::Dialogs::instance().information(refusal);
             throw db::Abort();

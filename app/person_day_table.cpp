@@ -14,6 +14,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,8 +36,8 @@ std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
     for (int i = 0; i < days.fieldCount(); ++i) {
         grid::GridColumn column = grid::GridColumn::forField(days.field(i));
         const QString& name = column.fieldName;
-        column.readOnly = name != QLatin1String("Description");
-        column.visible = name == QLatin1String("Day") || name == QLatin1String("Description");
+        column.readOnly = name != pelmo::col::Description;
+        column.visible = name == pelmo::col::Day || name == pelmo::col::Description;
         column.sortable = column.groupable = column.filterable = false;
         columns.push_back(column);
     }
@@ -82,7 +83,7 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     PersonDayView->setFilteringAllowed(false);
     PersonDayView->setGroupByBoxVisible(false);
     PersonDayView->setMultiSelect(true);
-    PersonDayView->setFooterSummaries({{QStringLiteral("Day"), grid::SummaryKind::Count, {}}});
+    PersonDayView->setFooterSummaries({{pelmo::col::Day, grid::SummaryKind::Count, {}}});
     PersonDayView->setFooterVisible(true);
     PersonDayView->setNavigatorVisible(true);
     using B = grid::Navigator;
@@ -165,7 +166,7 @@ void TForm19::FormShow() {
     people.sort(Qt::CaseInsensitive);
     cxComboBox1->clear();
     cxComboBox1->addItems(people);
-    cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString());
+    cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
     SavePerDayLayout = 1;
     PersonDayView->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
 
 #include <deque>
 #include <exception>
@@ -52,9 +53,9 @@ void addTo(std::optional<double>& total, double value) {
 // The energy split and the calorie columns that every totals row carries.
 void writeSplit(db::DataSet& dxTotals, const std::optional<nutrition::EnergySplit>& energy) {
     const nutrition::EnergySplit split = energy.value_or(nutrition::EnergySplit{});
-    dxTotals.setValue(QStringLiteral("Protein_Percent"), split.protein);
-    dxTotals.setValue(QStringLiteral("Carbohydrates_Percent"), split.carbs);
-    dxTotals.setValue(QStringLiteral("Fat_Total_Lipids_percent"), split.fat);
+    dxTotals.setValue(col::Protein_Percent, split.protein);
+    dxTotals.setValue(col::Carbohydrates_Percent, split.carbs);
+    dxTotals.setValue(col::Fat_Total_Lipids_percent, split.fat);
 }
 
 void setOptional(db::Field& field, const std::optional<double>& value) {
@@ -212,13 +213,13 @@ void TotalsEngine::rebuild() {
     memdata::MemTable& dxTotals = t_.dxTotals;
 
     // The nutrient block of Meals, from Grams_g to its last column.
-    const ColumnMap& map = columnMap(mealColumns_, meals, QStringLiteral("Grams_g"));
+    const ColumnMap& map = columnMap(mealColumns_, meals, col::Grams_g);
     const int first = map.first;
     const int count = int(map.to.size());
-    const int protein = meals.fieldByName(QStringLiteral("Protein_g")).index() - first;
-    const int carbs = meals.fieldByName(QStringLiteral("Carbohydrates_g")).index() - first;
-    const int fat = meals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).index() - first;
-    db::Field& mealField = meals.fieldByName(QStringLiteral("Meal"));
+    const int protein = meals.fieldByName(col::Protein_g).index() - first;
+    const int carbs = meals.fieldByName(col::Carbohydrates_g).index() - first;
+    const int fat = meals.fieldByName(col::Fat_Total_Lipids_g).index() - first;
+    db::Field& mealField = meals.fieldByName(col::Meal);
 
     // The rows in the order the walk first meets them; a meal row's sort key is the number of rows
     // before it, the day total's and the goals' are fixed. Rows are found by exact name, so a meal
@@ -258,14 +259,14 @@ void TotalsEngine::rebuild() {
         dxTotals.append();
         for (int i = 0; i < count; ++i)
             setOptional(dxTotals.field(map.to[size_t(i)]), row.sums[size_t(i)]);
-        setOptional(dxTotals.fieldByName(QStringLiteral("Protein_Calories")), row.proteinCalories);
-        setOptional(dxTotals.fieldByName(QStringLiteral("Fat_Calories")), row.fatCalories);
-        setOptional(dxTotals.fieldByName(QStringLiteral("Carbohydrate_Calories")), row.carbohydrateCalories);
+        setOptional(dxTotals.fieldByName(col::Protein_Calories), row.proteinCalories);
+        setOptional(dxTotals.fieldByName(col::Fat_Calories), row.fatCalories);
+        setOptional(dxTotals.fieldByName(col::Carbohydrate_Calories), row.carbohydrateCalories);
         writeSplit(dxTotals, nutrition::energySplit(row.sums[size_t(protein)].value_or(0),
                                                     row.sums[size_t(carbs)].value_or(0),
                                                     row.sums[size_t(fat)].value_or(0)));
-        dxTotals.setValue(QStringLiteral("meal"), row.meal);
-        dxTotals.setValue(QStringLiteral("sortKey"), row.sortKey);
+        dxTotals.setValue(col::Meal, row.meal);
+        dxTotals.setValue(col::sortKey, row.sortKey);
         try {
             dxTotals.post();
         } catch (const db::Error&) {
@@ -285,33 +286,32 @@ void TotalsEngine::appendGoals() {
     // those of whichever person happens to be current.
     bool personFound = true;
     if (!day.isEmpty() && host_.Label1Caption() != QLatin1String("0")) {
-        const QVariant key = day.value(QStringLiteral("PersonKey"));
-        db::Field& peopleKey = people.fieldByName(QStringLiteral("Key"));
+        const QVariant key = day.value(col::PersonKey);
+        db::Field& peopleKey = people.fieldByName(col::Key);
         const bool current =
             !people.isEmpty() && key.isValid() && !peopleKey.isNull() && peopleKey.asInteger() == key.toInt();
-        if (!current && !people.locate(QStringLiteral("Key"), key)) {
+        if (!current && !people.locate(col::Key, key)) {
             personFound = false;
-            say("Could not find " + day.value(QStringLiteral("Person")).toString() +
-                " in the current database.");
+            say("Could not find " + day.value(col::Person).toString() + " in the current database.");
         }
     }
 
     // The goal columns of PersonDB, from Protein_g to the last, nulls included.
-    const ColumnMap& map = columnMap(goalColumns_, people, QStringLiteral("Protein_g"));
+    const ColumnMap& map = columnMap(goalColumns_, people, col::Protein_g);
     dxTotals.append();
     for (size_t i = 0; i < map.to.size(); ++i)
         dxTotals.field(map.to[i]).setValue(personFound ? people.field(map.first + int(i)).value()
                                                        : QVariant());
-    dxTotals.fieldByName(QStringLiteral("Grams_g")).clear();
-    const double protein = dxTotals.fieldByName(QStringLiteral("Protein_g")).asFloat();
-    const double carbs = dxTotals.fieldByName(QStringLiteral("Carbohydrates_g")).asFloat();
-    const double fat = dxTotals.fieldByName(QStringLiteral("Fat_Total_Lipids_g")).asFloat();
-    dxTotals.setValue(QStringLiteral("Protein_Calories"), nutrition::ProteinKcalPerGram * protein);
-    dxTotals.setValue(QStringLiteral("Fat_Calories"), nutrition::FatKcalPerGram * fat);
-    dxTotals.setValue(QStringLiteral("Carbohydrate_Calories"), nutrition::CarbsKcalPerGram * carbs);
+    dxTotals.fieldByName(col::Grams_g).clear();
+    const double protein = dxTotals.fieldByName(col::Protein_g).asFloat();
+    const double carbs = dxTotals.fieldByName(col::Carbohydrates_g).asFloat();
+    const double fat = dxTotals.fieldByName(col::Fat_Total_Lipids_g).asFloat();
+    dxTotals.setValue(col::Protein_Calories, nutrition::ProteinKcalPerGram * protein);
+    dxTotals.setValue(col::Fat_Calories, nutrition::FatKcalPerGram * fat);
+    dxTotals.setValue(col::Carbohydrate_Calories, nutrition::CarbsKcalPerGram * carbs);
     writeSplit(dxTotals, nutrition::energySplit(protein, carbs, fat));
-    dxTotals.setValue(QStringLiteral("sortKey"), GoalsSortKey);
-    dxTotals.setValue(QStringLiteral("meal"), Goals);
+    dxTotals.setValue(col::sortKey, GoalsSortKey);
+    dxTotals.setValue(col::Meal, Goals);
     try {
         dxTotals.post();
     } catch (const db::Error&) {
@@ -342,13 +342,12 @@ const TotalsEngine::ColumnMap& TotalsEngine::columnMap(ColumnMap& map, db::DataS
 
 Macros TotalsEngine::dxTotalsMacros() const {
     const memdata::MemTable& dxTotals = t_.dxTotals;
-    return {numberOf(dxTotals.value(QStringLiteral("Protein_g"))),
-            numberOf(dxTotals.value(QStringLiteral("Carbohydrates_g"))),
-            numberOf(dxTotals.value(QStringLiteral("Fat_Total_Lipids_g")))};
+    return {numberOf(dxTotals.value(col::Protein_g)), numberOf(dxTotals.value(col::Carbohydrates_g)),
+            numberOf(dxTotals.value(col::Fat_Total_Lipids_g))};
 }
 
 void TotalsEngine::drawGoalCharts() {
-    if (!t_.dxTotals.locate(QStringLiteral("meal"), Goals)) {
+    if (!t_.dxTotals.locate(col::Meal, Goals)) {
         for (chart::Series* s : {&Series5(), &Series9(), &Series10(), &Series11()})
             s->clear();
         return;
@@ -363,7 +362,7 @@ void TotalsEngine::drawGoalCharts() {
 }
 
 void TotalsEngine::drawDayCharts() {
-    if (!t_.dxTotals.locate(QStringLiteral("meal"), DayTotals)) {
+    if (!t_.dxTotals.locate(col::Meal, DayTotals)) {
         Series3().clear();
         Series8().clear();
         return;
@@ -384,10 +383,9 @@ void TotalsEngine::RefreshMeals() {
     const MacroUnit unit = host_.macroUnit();
 
     const bool haveFood = !meals.isEmpty();
-    if (haveFood && dxTotals.active() &&
-        dxTotals.locate(QStringLiteral("meal"), meals.value(QStringLiteral("Meal")))) {
+    if (haveFood && dxTotals.active() && dxTotals.locate(col::Meal, meals.value(col::Meal))) {
         const Macros meal = dxTotalsMacros();
-        const QString title = macroTitle(dxTotals.value(QStringLiteral("meal")).toString(), unit);
+        const QString title = macroTitle(dxTotals.value(col::Meal).toString(), unit);
         drawMacros(PieSeries2(), meal, unit, macroLabels());
         charts_.Chart1->setTitleText(title);
         drawMacros(Series7(), meal, unit, macroLabels());
@@ -397,9 +395,8 @@ void TotalsEngine::RefreshMeals() {
         Series7().clear();
     }
 
-    const Macros food{numberOf(meals.value(QStringLiteral("Protein_g"))),
-                      numberOf(meals.value(QStringLiteral("Carbohydrates_g"))),
-                      numberOf(meals.value(QStringLiteral("Fat_Total_Lipids_g")))};
+    const Macros food{numberOf(meals.value(col::Protein_g)), numberOf(meals.value(col::Carbohydrates_g)),
+                      numberOf(meals.value(col::Fat_Total_Lipids_g))};
     const QString title = macroTitle(QStringLiteral("Current Food"), unit);
     drawMacros(Series6(), food, unit, macroLabels());
     charts_.Chart6->setTitleText(title);

@@ -14,6 +14,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QAction>
 #include <QFile>
@@ -129,17 +130,17 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     DBNavigator1->setDataSource(&m.DxTotals_DS);
     connect(DBNavigator1, &grid::Navigator::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
-    const auto text = [this](const char* name, db::DataSource* source, const char* field) {
-        auto* label = new grid::DBText(source, QString::fromLatin1(field), Panel1);
+    const auto text = [this](const char* name, db::DataSource* source, QLatin1String field) {
+        auto* label = new grid::DBText(source, field, Panel1);
         label->setObjectName(QString::fromLatin1(name));
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
         return label;
     };
-    DBText1 = text("DBText1", &m.DxTotals_DS, "meal");
-    DBText2 = text("DBText2", &m.PersonDay_DS, "Person");
-    DBText3 = text("DBText3", &m.PersonDay_DS, "Day");
+    DBText1 = text("DBText1", &m.DxTotals_DS, pelmo::col::Meal);
+    DBText2 = text("DBText2", &m.PersonDay_DS, pelmo::col::Person);
+    DBText3 = text("DBText3", &m.PersonDay_DS, pelmo::col::Day);
     auto* header = new QHBoxLayout(Panel1);
     header->setContentsMargins(4, 2, 4, 2);
     header->addWidget(DBNavigator1);
