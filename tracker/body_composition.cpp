@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "nutrition/body_formulas.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ using ui::Formats;
 
 namespace {
 
-std::optional<double> optionalNumber(const db::DataSet& row, const char* column) {
-    const db::Field& field = row.fieldByName(QString::fromLatin1(column));
+std::optional<double> optionalNumber(const db::DataSet& row, const QString& column) {
+    const db::Field& field = row.fieldByName(column);
     if (field.isNull()) return std::nullopt;
     return field.asFloat();
 }
@@ -288,36 +289,34 @@ BodyInput readBodyInput(TDataModule2& dm, const QDateTime& now) {
     BodyInput in;
     in.now = now;
     const db::Table& person = dm.PersonDB;
-    in.sex = person.fieldByName(QStringLiteral("Sex")).asString();
-    if (!person.fieldByName(QStringLiteral("BirthDate")).isNull())
-        in.birthDate = person.fieldByName(QStringLiteral("BirthDate")).asDateTime();
-    in.preferredMeasure = person.fieldByName(QStringLiteral("Preferred_Measure")).asString();
-    in.activityLevel = optionalNumber(person, "Activity-Level");
-    in.sleeping = person.fieldByName(QStringLiteral("Sleeping")).asFloat();
-    const char* levels[] = {"level1", "Level2", "Level3", "Level4", "Level5"};
+    in.sex = person.fieldByName(col::Sex).asString();
+    if (!person.fieldByName(col::BirthDate).isNull())
+        in.birthDate = person.fieldByName(col::BirthDate).asDateTime();
+    in.preferredMeasure = person.fieldByName(col::Preferred_Measure).asString();
+    in.activityLevel = optionalNumber(person, col::ActivityLevel);
+    in.sleeping = person.fieldByName(col::Sleeping).asFloat();
+    const QLatin1String levels[] = {col::level1, col::Level2, col::Level3, col::Level4, col::Level5};
     for (int i = 0; i < 5; ++i)
-        in.levelMinutes[size_t(i)] = person.fieldByName(QString::fromLatin1(levels[i])).asInteger();
-    if (!person.fieldByName(QStringLiteral("GoalPlan")).isNull())
-        in.goalPlan = person.fieldByName(QStringLiteral("GoalPlan")).asString();
-    in.goalPlanAmount = person.fieldByName(QStringLiteral("GoalPlanAmount")).asFloat();
+        in.levelMinutes[size_t(i)] = person.fieldByName(levels[i]).asInteger();
+    if (!person.fieldByName(col::GoalPlan).isNull())
+        in.goalPlan = person.fieldByName(col::GoalPlan).asString();
+    in.goalPlanAmount = person.fieldByName(col::GoalPlanAmount).asFloat();
 
     db::Table& weights = dm.Weights;
     if (!weights.isEmpty()) {
-        if (!weights.fieldByName(QStringLiteral("Date")).isNull())
-            in.weightDate = weights.fieldByName(QStringLiteral("Date")).asDate();
-        in.weight = optionalNumber(weights, "ActualWeight");
+        if (!weights.fieldByName(col::Date).isNull()) in.weightDate = weights.fieldByName(col::Date).asDate();
+        in.weight = optionalNumber(weights, col::ActualWeight);
     }
     db::Table& m = dm.Measurements;
     if (!m.isEmpty()) {
-        if (!m.fieldByName(QStringLiteral("Date")).isNull())
-            in.measurementDate = m.fieldByName(QStringLiteral("Date")).asDate();
-        in.height = optionalNumber(m, "Height");
-        in.waist = optionalNumber(m, "Waist");
-        in.buttocks = optionalNumber(m, "Buttocks");
-        in.neck = optionalNumber(m, "Neck");
-        in.lowerAbdomen = optionalNumber(m, "Lower_Abdomen");
-        in.rightWrist = optionalNumber(m, "Right_Wrist");
-        in.rightForearm = optionalNumber(m, "Right_Forearm");
+        if (!m.fieldByName(col::Date).isNull()) in.measurementDate = m.fieldByName(col::Date).asDate();
+        in.height = optionalNumber(m, col::Height);
+        in.waist = optionalNumber(m, col::Waist);
+        in.buttocks = optionalNumber(m, col::Buttocks);
+        in.neck = optionalNumber(m, col::Neck);
+        in.lowerAbdomen = optionalNumber(m, col::Lower_Abdomen);
+        in.rightWrist = optionalNumber(m, col::Right_Wrist);
+        in.rightForearm = optionalNumber(m, col::Right_Forearm);
     }
     return in;
 }

@@ -2,6 +2,7 @@
 
 #include "datamodule/datamodule.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
 #include "tracker/body_composition.h"
 
 #include <QDateTime>
@@ -17,8 +18,8 @@ void say(const QString& text) {
     Dialogs::instance().information(text);
 }
 
-double numberOrZero(const db::DataSet& row, const char* column) {
-    return row.fieldByName(QString::fromLatin1(column)).asFloat();
+double numberOrZero(const db::DataSet& row, const QString& column) {
+    return row.fieldByName(column).asFloat();
 }
 
 } // namespace
@@ -51,19 +52,19 @@ bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories) {
     try {
         if (!person.editing()) person.edit();
         struct Split {
-            const char* percent;
+            QLatin1String percent;
             double standard;
-            const char* goal;
+            QLatin1String goal;
             double perGram;
         };
-        for (const Split& s :
-             {Split{"PercentProtein", 15, "Protein_g", 4}, Split{"PercentFat", 30, "Fat_Total_Lipids_g", 9},
-              Split{"PercentCarbs", 55, "Carbohydrates_g", 4}}) {
-            db::Field& percent = person.fieldByName(QString::fromLatin1(s.percent));
+        for (const Split& s : {Split{col::PercentProtein, 15, col::Protein_g, 4},
+                               Split{col::PercentFat, 30, col::Fat_Total_Lipids_g, 9},
+                               Split{col::PercentCarbs, 55, col::Carbohydrates_g, 4}}) {
+            db::Field& percent = person.fieldByName(s.percent);
             if (percent.isNull()) percent.setValue(s.standard);
-            person.setValue(QString::fromLatin1(s.goal), percent.asFloat() / 100 * calories / s.perGram);
+            person.setValue(s.goal, percent.asFloat() / 100 * calories / s.perGram);
         }
-        person.setValue(QStringLiteral("Calories_kcal"), calories);
+        person.setValue(col::Calories_kcal, calories);
         person.post();
     } catch (const std::exception&) {
         if (person.editing()) person.cancel();
@@ -169,13 +170,12 @@ bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
     }
     db::Table& person = dm.PersonDB;
     db::Table& weights = dm.Weights;
-    const PersonGoals goals{numberOrZero(person, "Calories_kcal"), numberOrZero(person, "Protein_g"),
-                            numberOrZero(person, "Carbohydrates_g"),
-                            numberOrZero(person, "Fat_Total_Lipids_g")};
-    const bool english =
-        person.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");
+    const PersonGoals goals{numberOrZero(person, col::Calories_kcal), numberOrZero(person, col::Protein_g),
+                            numberOrZero(person, col::Carbohydrates_g),
+                            numberOrZero(person, col::Fat_Total_Lipids_g)};
+    const bool english = person.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
     const std::vector<VitalogEntry> entries =
-        vitalogEntries(results, numberOrZero(weights, "ActualWeight"), goals, english);
+        vitalogEntries(results, numberOrZero(weights, col::ActualWeight), goals, english);
     // All or nothing as far as the values go: a shown result that is no number stops the run first.
     for (const VitalogEntry& e : entries)
         if (!e.number) {
@@ -185,17 +185,17 @@ bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
             return false;
         }
 
-    const QDate date = weights.fieldByName(QStringLiteral("Date")).asDate();
+    const QDate date = weights.fieldByName(col::Date).asDate();
     db::Table& vitalog = dm.Vitalog;
     QStringList failed;
     for (const VitalogEntry& e : entries) {
         try {
             vitalog.insert();
-            vitalog.setValue(QStringLiteral("Field_Name"), e.name);
-            vitalog.setValue(QStringLiteral("Date"), date);
-            vitalog.setValue(QStringLiteral("Time"), QDateTime(date, e.time, Qt::UTC));
-            vitalog.setValue(QStringLiteral("Number"), *e.number);
-            vitalog.setValue(QStringLiteral("Notes"), e.note);
+            vitalog.setValue(col::Field_Name, e.name);
+            vitalog.setValue(col::Date, date);
+            vitalog.setValue(col::Time, QDateTime(date, e.time, Qt::UTC));
+            vitalog.setValue(col::Number, *e.number);
+            vitalog.setValue(col::Notes, e.note);
             vitalog.post();
         } catch (const std::exception&) {
             if (vitalog.editing()) vitalog.cancel();

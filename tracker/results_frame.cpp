@@ -7,6 +7,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
+#include "schema/columns.h"
 #include "tracker/body_composition.h"
 #include "tracker/results_commands.h"
 
@@ -88,7 +89,7 @@ QLabel* TFrame6::resultLabel(QWidget* parent, const char* name, const QString& d
     return label;
 }
 
-QLabel* TFrame6::fieldLabel(QWidget* parent, const char* name, const char* table, const char* column) {
+QLabel* TFrame6::fieldLabel(QWidget* parent, const char* name, const char* table, QLatin1String column) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     fieldLabels_.push_back({label, table, column});
@@ -98,8 +99,7 @@ QLabel* TFrame6::fieldLabel(QWidget* parent, const char* name, const char* table
 void TFrame6::refreshFieldLabels() {
     for (const FieldLabel& f : fieldLabels_) {
         db::DataSet& table = dm_.component(QString::fromLatin1(f.table));
-        const db::Field* field =
-            table.active() && !table.isEmpty() ? table.findField(QString::fromLatin1(f.column)) : nullptr;
+        const db::Field* field = table.active() && !table.isEmpty() ? table.findField(f.column) : nullptr;
         f.label->setText(field ? fieldText(*field) : QString());
     }
 }
@@ -124,10 +124,10 @@ QWidget* TFrame6::buildTopPanel() {
     row->addWidget(cxButton41);
     row->addSpacing(12);
     row->addWidget(newText(panel, QStringLiteral("Weight on:")));
-    row->addWidget(fieldLabel(panel, "cxDBLabel7", "Weights", "Date"));
+    row->addWidget(fieldLabel(panel, "cxDBLabel7", "Weights", col::Date));
     row->addSpacing(8);
     row->addWidget(newText(panel, QStringLiteral("Measurements on:")));
-    row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", "Date"));
+    row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", col::Date));
     row->addStretch();
     connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton6Click));
     connect(cxButton41, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton41Click));
@@ -291,9 +291,9 @@ QWidget* TFrame6::buildGoalsTab() {
     for (const auto& r : rows) {
         grid->addWidget(newText(page, QString::fromLatin1(r.method)), row, 0);
         grid->addWidget(resultLabel(page, r.need, Zero), row, 1);
-        grid->addWidget(fieldLabel(page, r.plan, "PersonDB", "GoalPlan"), row, 2);
+        grid->addWidget(fieldLabel(page, r.plan, "PersonDB", col::GoalPlan), row, 2);
         grid->addWidget(newText(page, QStringLiteral("by")), row, 3);
-        grid->addWidget(fieldLabel(page, r.amount, "PersonDB", "GoalPlanAmount"), row, 4);
+        grid->addWidget(fieldLabel(page, r.amount, "PersonDB", col::GoalPlanAmount), row, 4);
         grid->addWidget(resultLabel(page, r.goal, Zero), row, 5);
         r.choice->setObjectName(QString::fromLatin1(r.choiceName));
         grid->addWidget(r.choice, row, 6);
@@ -303,7 +303,7 @@ QWidget* TFrame6::buildGoalsTab() {
 
     auto* current = new QHBoxLayout;
     current->addWidget(newText(page, QStringLiteral("Your Current Calories Goal is: ")));
-    current->addWidget(fieldLabel(page, "cxDBLabel9", "PersonDB", "Calories_kcal"));
+    current->addWidget(fieldLabel(page, "cxDBLabel9", "PersonDB", col::Calories_kcal));
     current->addWidget(newText(page, QStringLiteral("kcal ")));
     current->addStretch();
     grid->addLayout(current, row++, 0, 1, 7);

@@ -51,7 +51,7 @@ private:
     QWidget* buildWaistHipTab();
     QWidget* buildGoalsTab();
     QLabel* resultLabel(QWidget* parent, const char* name, const QString& designText);
-    QLabel* fieldLabel(QWidget* parent, const char* name, const char* table, const char* column);
+    QLabel* fieldLabel(QWidget* parent, const char* name, const char* table, QLatin1String column);
     void refreshFieldLabels();
     void apply(const BodyResults& results);
     void setLabels(std::initializer_list<const char*> names, const QString& text);
@@ -61,7 +61,7 @@ private:
     struct FieldLabel {
         QLabel* label;
         const char* table;
-        const char* column;
+        QLatin1String column;
     };
     std::vector<FieldLabel> fieldLabels_;
     chart::ChartView* Chart3 = nullptr;
