@@ -5,6 +5,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "reference_plans.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
 #include "sr28.h"
@@ -45,10 +46,10 @@ public:
     db::Field& field(const QString& name) { return table_.fieldByName(name); }
 
     // Appends one row; returns its key (the auto-increment column, where there is one).
-    int add(std::initializer_list<std::pair<const char*, QVariant>> values) {
+    int add(std::initializer_list<std::pair<QLatin1String, QVariant>> values) {
         table_.append();
         for (const auto& [name, value] : values)
-            field(QString::fromLatin1(name)).setValue(value);
+            field(name).setValue(value);
         table_.post();
         return keyField() ? keyField()->asInteger() : 0;
     }
@@ -69,12 +70,12 @@ void fillFoods(db::Connection& connection, const std::vector<Sr28Food>& foods) {
     std::vector<db::Field*> nutrientFields;
     for (const NutrientInfo& info : nutrientBlock())
         nutrientFields.push_back(&filler.field(QString::fromLatin1(info.name)));
-    db::Field& group = filler.field("Food_Group");
-    db::Field& code = filler.field("Food_Code");
-    db::Field& name = filler.field("Food");
-    db::Field& source = filler.field("Source");
-    db::Field& amount = filler.field("Amount");
-    db::Field& unit = filler.field("Unit");
+    db::Field& group = filler.field(col::Food_Group);
+    db::Field& code = filler.field(col::Food_Code);
+    db::Field& name = filler.field(col::Food);
+    db::Field& source = filler.field(col::Source);
+    db::Field& amount = filler.field(col::Amount);
+    db::Field& unit = filler.field(col::Unit);
     const QString usda = QString::fromLatin1(UsdaSource);
 
     std::array<std::optional<double>, NutrientCount> row;
@@ -113,44 +114,44 @@ void fillDriPlans(db::Connection& connection, const std::vector<DriPlan>& plans)
     Filler detail(connection, QStringLiteral("DRI_Plan_Detail"));
     for (const DriPlan& p : plans) {
         const int key = plan.add({
-            {"Sort_Order", p.sortOrder},
-            {"Country", QStringLiteral("USA/Canada")},
-            {"Plan_Name", QStringLiteral("Dietary Reference Intakes")},
-            {"Gender", p.gender},
-            {"Category", p.category},
-            {"From_Age", p.fromAge},
-            {"To_Age", p.toAge},
-            {"Notes",
+            {col::Sort_Order, p.sortOrder},
+            {col::Country, QStringLiteral("USA/Canada")},
+            {col::Plan_Name, QStringLiteral("Dietary Reference Intakes")},
+            {col::Gender, p.gender},
+            {col::Category, p.category},
+            {col::From_Age, p.fromAge},
+            {col::To_Age, p.toAge},
+            {col::Notes,
              QStringLiteral("Dietary Reference Intakes of the Food and Nutrition Board (National "
                             "Academies), as tabled by the U.S. National Agricultural Library (2020). "
                             "Value: the RDA, or the AI where there is no RDA. Maximum: the UL.")},
         });
         for (const PlanValue& v : p.values)
-            detail.add({{"MasterKey", key},
-                        {"Nutrient", v.nutrient},
-                        {"DRI_Value", orNull(v.value)},
-                        {"DRI_Max_Value", orNull(v.maximum)},
-                        {"Notes", v.notes}});
+            detail.add({{col::MasterKey, key},
+                        {col::Nutrient, v.nutrient},
+                        {col::DRI_Value, orNull(v.value)},
+                        {col::DRI_Max_Value, orNull(v.maximum)},
+                        {col::Notes, v.notes}});
     }
 }
 
 void fillDailyValues(db::Connection& connection, const std::vector<PlanValue>& values) {
     Filler plan(connection, QStringLiteral("DailyValue"));
     Filler detail(connection, QStringLiteral("DailyValueDetail"));
-    const int key =
-        plan.add({{"Description", QStringLiteral("U.S. Daily Values, adults and children 4 years and older")},
-                  {"Notes", QStringLiteral("FDA food labels, 21 CFR 101.9 (2016)")}});
+    const int key = plan.add(
+        {{col::Description, QStringLiteral("U.S. Daily Values, adults and children 4 years and older")},
+         {col::Notes, QStringLiteral("FDA food labels, 21 CFR 101.9 (2016)")}});
     for (const PlanValue& v : values)
-        detail.add({{"MasterKey", key},
-                    {"Nutrient", v.nutrient},
-                    {"DailyValue", orNull(v.value)},
-                    {"Notes", v.notes}});
+        detail.add({{col::MasterKey, key},
+                    {col::Nutrient, v.nutrient},
+                    {col::DailyValue, orNull(v.value)},
+                    {col::Notes, v.notes}});
 }
 
 void fillMealNames(db::Connection& connection) {
     Filler meals(connection, QStringLiteral("MealName"));
     for (const char* meal : {"1 Breakfast", "2 Lunch", "3 Dinner", "4 Snack"})
-        meals.add({{"Meal", QString::fromLatin1(meal)}});
+        meals.add({{col::Meal, QString::fromLatin1(meal)}});
 }
 
 } // namespace
