@@ -7,7 +7,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
-#include "platform/grid/field_link.h"
 #include "people/dri_planner.h"
 #include "people/pages/goals_page.h"
 #include "people/pages/weight_plan_page.h"
@@ -15,6 +14,7 @@
 #include "people/person_all_file.h"
 #include "people/person_ops.h"
 #include "people/units_picker.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/memdata/ansi.h"
@@ -27,6 +27,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -141,14 +142,14 @@ QLabel* personNameLabel(QWidget* page, const char* name) {
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
     label->setFont(font);
-    grid::FieldLink::bind(label, personSource(), "Person");
+    grid::FieldLink::bind(label, personSource(), col::Person);
     return label;
 }
 
-QLineEdit* fieldEdit(QWidget* parent, const char* name, const char* field) {
+QLineEdit* fieldEdit(QWidget* parent, const char* name, QLatin1String field) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    grid::FieldLink::bind(edit, personSource(), QString::fromLatin1(field));
+    grid::FieldLink::bind(edit, personSource(), field);
     return edit;
 }
 
@@ -249,7 +250,7 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     DBGrid1->setFilteringAllowed(false);
     DBGrid1->setSortingAllowed(false);
     grid::GridColumn person;
-    person.name = person.fieldName = QStringLiteral("Person");
+    person.name = person.fieldName = pelmo::col::Person;
     person.width = 180;
     DBGrid1->setColumns({person});
     DBGrid1->setReadOnly(true);
@@ -430,7 +431,7 @@ void TForm18::buildTopPanel() {
 
 void TForm18::buildNameAndAddress() {
     QWidget* sheet = cxTabSheet1;
-    cxDBTextEdit1 = fieldEdit(sheet, "cxDBTextEdit1", "Person");
+    cxDBTextEdit1 = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person);
     cxDBTextEdit1->setReadOnly(true);
     cxDBTextEdit1->installEventFilter(this);
     auto* form = new QFormLayout;
@@ -438,29 +439,29 @@ void TForm18::buildNameAndAddress() {
     const struct {
         const char* caption;
         const char* name;
-        const char* field;
+        QLatin1String field;
     } editors[] = {
-        {"Address 1:", "cxDBTextEdit2", "Address1"},
-        {"Address 2:", "cxDBTextEdit3", "Address2"},
-        {"City:", "cxDBTextEdit4", "City"},
-        {"Province/State:", "cxDBTextEdit5", "Province/State"},
-        {"Country:", "cxDBTextEdit6", "Country"},
-        {"Postal/Zip:", "cxDBTextEdit7", "Postal/Zip"},
-        {"Phone Number:", "cxDBTextEdit8", "PhoneNumber"},
-        {"Alternate Phone:", "cxDBTextEdit9", "AlternatePhone"},
-        {"Email Address:", "cxDBTextEdit10", "EmailAddress"},
-        {"Doctor:", "cxDBTextEdit11", "Doctor"},
-        {"Doctor's Phone:", "cxDBTextEdit12", "DoctorPhone"},
-        {"Doctor's Email:", "cxDBTextEdit13", "DoctorEmail"},
+        {"Address 1:", "cxDBTextEdit2", pelmo::col::Address1},
+        {"Address 2:", "cxDBTextEdit3", pelmo::col::Address2},
+        {"City:", "cxDBTextEdit4", pelmo::col::City},
+        {"Province/State:", "cxDBTextEdit5", pelmo::col::ProvinceState},
+        {"Country:", "cxDBTextEdit6", pelmo::col::Country},
+        {"Postal/Zip:", "cxDBTextEdit7", pelmo::col::PostalZip},
+        {"Phone Number:", "cxDBTextEdit8", pelmo::col::PhoneNumber},
+        {"Alternate Phone:", "cxDBTextEdit9", pelmo::col::AlternatePhone},
+        {"Email Address:", "cxDBTextEdit10", pelmo::col::EmailAddress},
+        {"Doctor:", "cxDBTextEdit11", pelmo::col::Doctor},
+        {"Doctor's Phone:", "cxDBTextEdit12", pelmo::col::DoctorPhone},
+        {"Doctor's Email:", "cxDBTextEdit13", pelmo::col::DoctorEmail},
     };
     const QString mailHint = QStringLiteral("Send an email to this email address");
     cxButton3 = pelmo::ui::newButton(sheet, "cxButton3", QStringLiteral("E-mail"), mailHint);
     cxButton4 = pelmo::ui::newButton(sheet, "cxButton4", QStringLiteral("E-mail"), mailHint);
     for (const auto& e : editors) {
         QLineEdit* edit = fieldEdit(sheet, e.name, e.field);
-        QPushButton* mail = QLatin1String(e.field) == QLatin1String("EmailAddress")  ? cxButton3
-                            : QLatin1String(e.field) == QLatin1String("DoctorEmail") ? cxButton4
-                                                                                     : nullptr;
+        QPushButton* mail = e.field == pelmo::col::EmailAddress  ? cxButton3
+                            : e.field == pelmo::col::DoctorEmail ? cxButton4
+                                                                 : nullptr;
         if (!mail) {
             form->addRow(QString::fromLatin1(e.caption), edit);
             continue;
@@ -488,7 +489,7 @@ void TForm18::buildPersonalInfo() {
     cxDBDateEdit1->setCalendarPopup(true);
     cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxDBDateEdit1->setMinimumDate(QDate(1800, 1, 1));
-    grid::FieldLink* birthLink = grid::FieldLink::bind(cxDBDateEdit1, personSource(), "BirthDate");
+    grid::FieldLink* birthLink = grid::FieldLink::bind(cxDBDateEdit1, personSource(), pelmo::col::BirthDate);
     auto* today = new QToolButton(birth);
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
@@ -519,18 +520,18 @@ void TForm18::buildPersonalInfo() {
     auto* frame = new QGroupBox(QStringLiteral("Body Frame Type"), sheet);
     frame->setObjectName(QStringLiteral("cxGroupBox2"));
     cxDBComboBox1 = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
-    grid::FieldLink::bind(cxDBComboBox1, personSource(), "BodyFrameType");
+    grid::FieldLink::bind(cxDBComboBox1, personSource(), pelmo::col::BodyFrameType);
     (new QHBoxLayout(frame))->addWidget(cxDBComboBox1);
 
     auto* gender = new QGroupBox(QStringLiteral("Gender and Occupation"), sheet);
     gender->setObjectName(QStringLiteral("cxGroupBox3"));
     cxDBComboBox2 = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
-    grid::FieldLink::bind(cxDBComboBox2, personSource(), "Sex");
+    grid::FieldLink::bind(cxDBComboBox2, personSource(), pelmo::col::Sex);
     QStringList occupations;
     for (const char* o : Occupations)
         occupations << QString::fromLatin1(o);
     cxDBComboBox3 = combo(gender, "cxDBComboBox3", occupations, false);
-    grid::FieldLink::bind(cxDBComboBox3, personSource(), "Occupation");
+    grid::FieldLink::bind(cxDBComboBox3, personSource(), pelmo::col::Occupation);
     auto* genderForm = new QFormLayout(gender);
     genderForm->addRow(QStringLiteral("Gender:"), cxDBComboBox2);
     genderForm->addRow(QStringLiteral("Occupation:"), cxDBComboBox3);
@@ -538,7 +539,7 @@ void TForm18::buildPersonalInfo() {
     auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
     measures->setObjectName(QStringLiteral("cxGroupBox4"));
     DBText2 = newLabel(measures, "DBText2", {});
-    grid::FieldLink::bind(DBText2, personSource(), "Preferred_Measure");
+    grid::FieldLink::bind(DBText2, personSource(), pelmo::col::Preferred_Measure);
     Label15 = newLabel(measures, "Label15", {});
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
     connect(cxButton77, &QPushButton::clicked, this, [this] {
@@ -569,7 +570,7 @@ void TForm18::buildMedicalConditions() {
     DBMemo1 = new QPlainTextEdit(sheet);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid::FieldLink::bind(DBMemo1, personSource(), "MedicalConditions");
+    grid::FieldLink::bind(DBMemo1, personSource(), pelmo::col::MedicalConditions);
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(personNameLabel(sheet, "DBText6"));
     layout->addWidget(DBMemo1, 1);
@@ -650,8 +651,8 @@ void TForm18::FormClose() {
     settlePersonEdit(person, Settle::BeforeLeaving);
     SuppressTotals = 0;
     const QStringList names = pelmo::app::personNames(dm());
-    const QString current = !person.isEmpty() && !person.fieldByName("Person").isNull()
-                                ? person.value("Person").toString()
+    const QString current = !person.isEmpty() && !person.fieldByName(pelmo::col::Person).isNull()
+                                ? person.value(pelmo::col::Person).toString()
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     releaseMealGrids();
@@ -760,7 +761,7 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm18::cxTextEdit1PropertiesChange() {
     try {
-        dm().PersonDB.locate("Person", cxTextEdit1->text(),
+        dm().PersonDB.locate(pelmo::col::Person, cxTextEdit1->text(),
                              db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     } catch (const std::exception&) {
         say("There was an error trying to locate the person in the Person Database");
@@ -771,7 +772,7 @@ void TForm18::cxPageControl1Change() {
     db::Table& person = dm().PersonDB;
     settlePersonEdit(person, Settle::BeforeLeaving);
     if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
-        Frame41().ShowBodyPicture(person.value("Sex").toString() == QLatin1String("Male"));
+        Frame41().ShowBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
 void TForm18::cxButton77Click() {
@@ -811,13 +812,13 @@ void TForm18::mailTo(const QString& field, const QString& emptyNote) {
 }
 
 void TForm18::cxButton3Click() {
-    mailTo("EmailAddress",
+    mailTo(pelmo::col::EmailAddress,
            "If you had an email address in the email address edit box, it would appear in the "
            "\"TO:\" box automatically.");
 }
 
 void TForm18::cxButton4Click() {
-    mailTo("DoctorEmail",
+    mailTo(pelmo::col::DoctorEmail,
            "If you had a doctor's email address in the edit box, it would appear in the \"TO:\" "
            "box automatically.");
 }
@@ -825,7 +826,7 @@ void TForm18::cxButton4Click() {
 void TForm18::startPersonReport(const char* word) {
     CheckPeopleState();
     pelmo::app::startReport(
-        {QString::fromLatin1(word), QString::number(dm().PersonDB.value("Key").toLongLong())});
+        {QString::fromLatin1(word), QString::number(dm().PersonDB.value(pelmo::col::Key).toLongLong())});
 }
 
 void TForm18::EsGradient1DblClick() {
@@ -910,7 +911,8 @@ void TForm18::Font1Click() {
 void TForm18::Print1Click() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
-    const QString person = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value("Person").toString();
+    const QString person =
+        dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(pelmo::col::Person).toString();
     const QStringList lines =
         medicalConditionsPrintLines(person, DBMemo1->toPlainText().split(QLatin1Char('\n')));
     if (!printLines(printer, lines, DBMemo1->font()))

@@ -113,39 +113,40 @@ struct WrittenSection {
     const char* tableName;
     db::Table TDataModule2::*table;
     const char* where;
-    const char* personColumn; // HeadPerson: the first row's
-    const char* dateColumn;   // HeadDate: the first row's; nullptr: the time of writing
+    QLatin1String personColumn; // HeadPerson: the first row's
+    QLatin1String dateColumn;   // HeadDate: the first row's; null: the time of writing
     const char* failure;
 };
 const WrittenSection WrittenSections[] = {
-    {Days, "personday", &TDataModule2::PersonDay, "PersonKey = :key", "Person", nullptr,
+    {Days, "personday", &TDataModule2::PersonDay, "PersonKey = :key", col::Person, nullptr,
      "There was an error trying to create or write the persondays to the file"},
     {Meals, "meals", &TDataModule2::Meals,
-     "PerDayKey in (select AutoIncKey from PersonDay where PersonKey = :key)", "Person", "Day",
+     "PerDayKey in (select AutoIncKey from PersonDay where PersonKey = :key)", col::Person, col::Day,
      "There was an error trying to create or write meals to the file"},
-    {files::PeopleAllSection::Weights, "weights", &TDataModule2::Weights, "PersonKey = :key", "Person",
-     "Date", "There was an error trying to create or write weights to the file"},
-    {files::PeopleAllSection::Ketosis, "ketosis", &TDataModule2::Ketosis, "PersonKey = :key", "Person",
-     "Date", "There was an error trying to create or write ketosis to the file"},
-    {files::PeopleAllSection::Measurements, "measurements", &TDataModule2::Measurements,
-     "PersonKey = :key", "Person", "Date",
-     "There was an error trying to create or write the measurements to the file"},
+    {files::PeopleAllSection::Weights, "weights", &TDataModule2::Weights, "PersonKey = :key", col::Person,
+     col::Date, "There was an error trying to create or write weights to the file"},
+    {files::PeopleAllSection::Ketosis, "ketosis", &TDataModule2::Ketosis, "PersonKey = :key", col::Person,
+     col::Date, "There was an error trying to create or write ketosis to the file"},
+    {files::PeopleAllSection::Measurements, "measurements", &TDataModule2::Measurements, "PersonKey = :key",
+     col::Person, col::Date, "There was an error trying to create or write the measurements to the file"},
     {files::PeopleAllSection::BloodPress, "BloodPress", &TDataModule2::BloodPress, "PersonKey = :key",
-     "Person", "Date", "There was an error trying to create or write the BloodPress to the file"},
+     col::Person, col::Date, "There was an error trying to create or write the BloodPress to the file"},
     {files::PeopleAllSection::Cholesterol, "Cholesterol", &TDataModule2::Cholesterol, "PersonKey = :key",
-     "Person", "Date", "There was an error trying to create or write the cholesterol table to the file"},
-    {files::PeopleAllSection::Exercise, "exercise", &TDataModule2::Exercise, "PersonKey = :key", "Person",
-     "Date", "There was an error trying to create or write the exercise table to the file"},
-    {files::PeopleAllSection::BloodGlucose, "BloodGlucose", &TDataModule2::BloodGlucose,
-     "PersonKey = :key", "PersonName", "Date",
+     col::Person, col::Date,
+     "There was an error trying to create or write the cholesterol table to the file"},
+    {files::PeopleAllSection::Exercise, "exercise", &TDataModule2::Exercise, "PersonKey = :key", col::Person,
+     col::Date, "There was an error trying to create or write the exercise table to the file"},
+    {files::PeopleAllSection::BloodGlucose, "BloodGlucose", &TDataModule2::BloodGlucose, "PersonKey = :key",
+     col::PersonName, col::Date,
      "There was an error trying to create or write the BloodGlucose table to the file"},
     {files::PeopleAllSection::Medications, "Medications", &TDataModule2::Medications, "PersonKey = :key",
-     "Person", "Date", "There was an error trying to create or write the Medications table to the file"},
-    {files::PeopleAllSection::Vitalog, "vitalog", &TDataModule2::Vitalog, "MasterKey = :key", "Person",
-     "Date", "There was an error trying to create or write the Vitalog table to the file"},
+     col::Person, col::Date,
+     "There was an error trying to create or write the Medications table to the file"},
+    {files::PeopleAllSection::Vitalog, "vitalog", &TDataModule2::Vitalog, "MasterKey = :key", col::Person,
+     col::Date, "There was an error trying to create or write the Vitalog table to the file"},
     {files::PeopleAllSection::Favorites, "Favorites", &TDataModule2::Favorites, "PersonKey = :key",
-     "Person", nullptr, "There was an error trying to create or write the Favorites table to the file"},
-    {files::PeopleAllSection::Pictures, "Pictures", &TDataModule2::Pictures, "PersonKey = :key", "Person",
+     col::Person, nullptr, "There was an error trying to create or write the Favorites table to the file"},
+    {files::PeopleAllSection::Pictures, "Pictures", &TDataModule2::Pictures, "PersonKey = :key", col::Person,
      nullptr, "There was an error trying to create or write the Pictures table to the file"},
 };
 
@@ -262,18 +263,18 @@ QByteArray personAllFileBytes(TDataModule2& data, bool includePictures, const QD
     }
     // The note of the meal section: the description of the day the person has current.
     QString dayNote;
-    if (data.PersonDay.active() && !data.PersonDay.isEmpty() && data.PersonDay.value(QStringLiteral("PersonKey")) == key)
-        dayNote = data.PersonDay.value(QStringLiteral("Description")).toString().left(TPeopleAllHead::NoteLength);
+    if (data.PersonDay.active() && !data.PersonDay.isEmpty() && data.PersonDay.value(col::PersonKey) == key)
+        dayNote = data.PersonDay.value(col::Description).toString().left(TPeopleAllHead::NoteLength);
     for (const WrittenSection& written : WrittenSections) {
         if (written.id == files::PeopleAllSection::Pictures && !includePictures) continue;
         try {
             const SectionImage section =
                 readSection(data, data.*written.table, QString::fromLatin1(written.where), key,
-                            QString::fromLatin1(written.personColumn),
-                            written.dateColumn ? QString::fromLatin1(written.dateColumn) : QString());
+                            written.personColumn, written.dateColumn);
             if (section.rows == 0) continue;
             appendSection(file, written.id, headTableName(written.tableName), section,
-                          written.dateColumn ? headDate(section.date) : now, section.person.toString(),
+                          !written.dateColumn.isNull() ? headDate(section.date) : now,
+                          section.person.toString(),
                           written.id == Meals ? dayNote : QString(TPeopleAllHead::NoteLength, u' '));
         } catch (const db::Error&) {
             throw SectionFailure{QString::fromLatin1(written.failure)};
@@ -339,32 +340,32 @@ namespace {
 struct CopiedSection {
     qint32 id;
     db::Table TDataModule2::*table;
-    const char* keyColumn;
-    const char* nameColumn;
+    QLatin1String keyColumn;
+    QLatin1String nameColumn;
     const char* failure;
 };
 const CopiedSection CopiedSections[] = {
-    {files::PeopleAllSection::Weights, &TDataModule2::Weights, "PersonKey", "Person",
+    {files::PeopleAllSection::Weights, &TDataModule2::Weights, col::PersonKey, col::Person,
      "Could not post to the weights table while inserting."},
-    {files::PeopleAllSection::Ketosis, &TDataModule2::Ketosis, "PersonKey", "Person",
+    {files::PeopleAllSection::Ketosis, &TDataModule2::Ketosis, col::PersonKey, col::Person,
      "Could not post to the ketosis table while inserting."},
-    {files::PeopleAllSection::Measurements, &TDataModule2::Measurements, "PersonKey", "Person",
+    {files::PeopleAllSection::Measurements, &TDataModule2::Measurements, col::PersonKey, col::Person,
      "Could not post to the measurements table while inserting."},
-    {files::PeopleAllSection::BloodPress, &TDataModule2::BloodPress, "PersonKey", "Person",
+    {files::PeopleAllSection::BloodPress, &TDataModule2::BloodPress, col::PersonKey, col::Person,
      "Could not post to the bloodpress table while inserting."},
-    {files::PeopleAllSection::Cholesterol, &TDataModule2::Cholesterol, "PersonKey", "Person",
+    {files::PeopleAllSection::Cholesterol, &TDataModule2::Cholesterol, col::PersonKey, col::Person,
      "Could not post to the Cholesterol table while inserting."},
-    {files::PeopleAllSection::Exercise, &TDataModule2::Exercise, "PersonKey", "Person",
+    {files::PeopleAllSection::Exercise, &TDataModule2::Exercise, col::PersonKey, col::Person,
      "Could not post to the Exercise table while inserting."},
-    {files::PeopleAllSection::BloodGlucose, &TDataModule2::BloodGlucose, "PersonKey", "PersonName",
+    {files::PeopleAllSection::BloodGlucose, &TDataModule2::BloodGlucose, col::PersonKey, col::PersonName,
      "Could not post to the BloodGlucose table while inserting."},
-    {files::PeopleAllSection::Medications, &TDataModule2::Medications, "PersonKey", "Person",
+    {files::PeopleAllSection::Medications, &TDataModule2::Medications, col::PersonKey, col::Person,
      "Could not post to the Medications table while inserting."},
-    {files::PeopleAllSection::Vitalog, &TDataModule2::Vitalog, "MasterKey", "Person",
+    {files::PeopleAllSection::Vitalog, &TDataModule2::Vitalog, col::MasterKey, col::Person,
      "Could not post to the Vitalog table while inserting."},
-    {files::PeopleAllSection::Favorites, &TDataModule2::Favorites, "PersonKey", "Person",
+    {files::PeopleAllSection::Favorites, &TDataModule2::Favorites, col::PersonKey, col::Person,
      "Could not post to the Favorites table while inserting."},
-    {files::PeopleAllSection::Pictures, &TDataModule2::Pictures, "PersonKey", "Person",
+    {files::PeopleAllSection::Pictures, &TDataModule2::Pictures, col::PersonKey, col::Person,
      "Could not post to the Pictures table while inserting."},
 };
 
@@ -493,8 +494,8 @@ private:
         db::Table& target = data_.*section.table;
         loadImage(dxMemAll_, target, head);
         const ColumnPairs pairs = matchingColumns(target, dxMemAll_);
-        db::Field& key = target.fieldByName(QString::fromLatin1(section.keyColumn));
-        db::Field& name = target.fieldByName(QString::fromLatin1(section.nameColumn));
+        db::Field& key = target.fieldByName(section.keyColumn);
+        db::Field& name = target.fieldByName(section.nameColumn);
         {
             const db::ControlsGuard still(target);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next())
@@ -510,20 +511,19 @@ private:
     void loadDays(const TPeopleAllHead& head) {
         db::Table& days = data_.PersonDay;
         loadImage(dxMemAll_, days, head);
-        const db::Field* day = dxMemAll_.findField(QStringLiteral("Day"));
-        const db::Field* description = dxMemAll_.findField(QStringLiteral("Description"));
+        const db::Field* day = dxMemAll_.findField(col::Day);
+        const db::Field* description = dxMemAll_.findField(col::Description);
         {
             const db::ControlsGuard still(days);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next()) {
                 insertRow(days, "Could not post to the personday table while inserting.", [&] {
-                    days.setValue(QStringLiteral("Day"), day->value());
-                    if (!description->isNull())
-                        days.setValue(QStringLiteral("Description"), description->value());
+                    days.setValue(col::Day, day->value());
+                    if (!description->isNull()) days.setValue(col::Description, description->value());
                     days.setValue(col::Person, name_);
-                    days.setValue(QStringLiteral("PersonKey"), key_);
+                    days.setValue(col::PersonKey, key_);
                 });
-                const QDate date = days.value(QStringLiteral("Day")).toDate();
-                if (!days_.contains(date)) days_.insert(date, days.value(QStringLiteral("AutoIncKey")));
+                const QDate date = days.value(col::Day).toDate();
+                if (!days_.contains(date)) days_.insert(date, days.value(col::AutoIncKey));
             }
         }
         days.first();
@@ -533,7 +533,7 @@ private:
         db::Table& meals = data_.Meals;
         loadImage(dxMemAll_, meals, head);
         const ColumnPairs pairs = matchingColumns(meals, dxMemAll_);
-        const db::Field* loadedDay = dxMemAll_.findField(QStringLiteral("Day"));
+        const db::Field* loadedDay = dxMemAll_.findField(col::Day);
         {
             // Thousands of foods recompute no day and redraw no grid on the way.
             const events::SuppressTotalsGuard idle;
@@ -546,9 +546,9 @@ private:
                 if (day == days_.cend()) continue; // no such day of the new person: the food is left out
                 insertRow(meals, "Could not post to the meals table while inserting.", [&] {
                     copyPresent(pairs);
-                    meals.setValue(QStringLiteral("Day"), date);
+                    meals.setValue(col::Day, date);
                     meals.setValue(col::Person, name_);
-                    meals.setValue(QStringLiteral("PerDayKey"), *day);
+                    meals.setValue(col::PerDayKey, *day);
                 });
             }
             data_.PersonDay.first();
@@ -561,26 +561,26 @@ private:
         dxMemOldEX.setFieldDefs(olderExerciseColumns());
         loadImage(dxMemOldEX, nullptr, head);
         db::Table& exercise = data_.Exercise;
-        const ColumnPairs pairs = matchingColumns(exercise, dxMemOldEX, {QStringLiteral("PersonKey"), col::Person,
-                                                                         QStringLiteral("Calories_Burned"),
-                                                                         QStringLiteral("filetype")});
+        const ColumnPairs pairs = matchingColumns(
+            exercise, dxMemOldEX, {col::PersonKey, col::Person, col::Calories_Burned, col::filetype});
         const db::Field& factor = dxMemOldEX.fieldByName(QStringLiteral("Exertion_Factor"));
-        const db::Field& calories = dxMemOldEX.fieldByName(QStringLiteral("Calories_Burned"));
+        const db::Field& calories = dxMemOldEX.fieldByName(col::Calories_Burned);
         {
             const db::ControlsGuard still(exercise);
             for (dxMemOldEX.first(); !dxMemOldEX.eof(); dxMemOldEX.next())
                 insertRow(exercise, "Could not post to the Exercise table while inserting.", [&] {
                     copyPresent(pairs);
                     if (!factor.isNull() && factor.asFloat() != 0)
-                        exercise.setValue(QStringLiteral("METS"), factor.asFloat() / 0.008);
+                        exercise.setValue(col::METS, factor.asFloat() / 0.008);
                     if (!calories.isNull()) {
                         bool ok = false;
                         const double value = calories.asString().trimmed().toDouble(&ok);
-                        if (ok) exercise.setValue(QStringLiteral("Calories_Burned"), value);
+                        if (ok)
+                            exercise.setValue(col::Calories_Burned, value);
                         else Dialogs::instance().error(QStringLiteral("Could not convert strToFloat on calories burned."));
                     }
                     exercise.setValue(col::Person, name_);
-                    exercise.setValue(QStringLiteral("PersonKey"), key_);
+                    exercise.setValue(col::PersonKey, key_);
                 });
         }
         exercise.first();
@@ -592,21 +592,22 @@ private:
         dxMemOldVLG.setFieldDefs(olderVitalogColumns());
         loadImage(dxMemOldVLG, nullptr, head);
         db::Table& vitalog = data_.Vitalog;
-        const ColumnPairs pairs = matchingColumns(vitalog, dxMemOldVLG, {QStringLiteral("Time")});
-        const db::Field& date = dxMemOldVLG.fieldByName(QStringLiteral("Date"));
-        const db::Field& time = dxMemOldVLG.fieldByName(QStringLiteral("Time"));
+        const ColumnPairs pairs = matchingColumns(vitalog, dxMemOldVLG, {col::Time});
+        const db::Field& date = dxMemOldVLG.fieldByName(col::Date);
+        const db::Field& time = dxMemOldVLG.fieldByName(col::Time);
         {
             const db::ControlsGuard still(vitalog);
             for (dxMemOldVLG.first(); !dxMemOldVLG.eof(); dxMemOldVLG.next())
                 insertRow(vitalog, "Could not post to the Vitalog table while inserting.", [&] {
                     copyPresent(pairs);
                     if (!date.isNull())
-                        vitalog.setValue(QStringLiteral("Time"),
-                                         QDateTime(date.value().toDate(),
-                                                   time.isNull() ? QTime(0, 0) : time.value().toDateTime().time(),
-                                                   Qt::UTC));
+                        vitalog.setValue(
+                            col::Time,
+                            QDateTime(date.value().toDate(),
+                                      time.isNull() ? QTime(0, 0) : time.value().toDateTime().time(),
+                                      Qt::UTC));
                     vitalog.setValue(col::Person, name_);
-                    vitalog.setValue(QStringLiteral("MasterKey"), key_);
+                    vitalog.setValue(col::MasterKey, key_);
                 });
         }
         vitalog.first();

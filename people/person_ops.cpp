@@ -52,7 +52,7 @@ bool writeNameToRows(db::DataSet& ds, const QString& column, const QString& name
 // A table whose rows follow the person through its master link, frozen while it is rewritten.
 struct LinkedTable {
     db::Table TDataModule2::*table;
-    const char* column;
+    QLatin1String column;
     const char* refusal;
 };
 
@@ -60,8 +60,7 @@ struct LinkedTable {
 QString renameLinked(TDataModule2& dm, const LinkedTable& entry, const QString& name) {
     db::Table& table = dm.*entry.table;
     db::ControlsGuard frozen(table);
-    return writeNameToRows(table, QString::fromLatin1(entry.column), name) ? QString()
-                                                                           : QString::fromLatin1(entry.refusal);
+    return writeNameToRows(table, entry.column, name) ? QString() : QString::fromLatin1(entry.refusal);
 }
 
 // The rows of one range, deleted from the first until none is left.
@@ -81,11 +80,11 @@ QString renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString&
         db::ControlsGuard meals(dm.Meals);
         dm.PersonDay.setRange({key});
         for (dm.PersonDay.first(); !dm.PersonDay.eof() && refusal.isEmpty(); dm.PersonDay.next()) {
-            if (!writeName(dm.PersonDay, "Person", name))
+            if (!writeName(dm.PersonDay, col::Person, name))
                 say("ERROR: cannot post name change to the person day table");
             // While the day table is frozen its meals do not follow it: range them on the day.
-            dm.Meals.setRange({dm.PersonDay.value("AutoIncKey")});
-            if (!writeNameToRows(dm.Meals, "Person", name))
+            dm.Meals.setRange({dm.PersonDay.value(col::AutoIncKey)});
+            if (!writeNameToRows(dm.Meals, col::Person, name))
                 refusal = QStringLiteral("ERROR: cannot post name change to the meals table");
             else
                 dm.Meals.first();
@@ -102,16 +101,16 @@ QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString&
         db::ControlsGuard frozen(shop);
         shop.setIndexName(idx::ShopList::PersonKeyFood);
         shop.setRange({key});
-        done = writeNameToRows(shop, "Person", name);
+        done = writeNameToRows(shop, col::Person, name);
         if (done) {
             // Rows added while the Shopping List window was closed carry the name but no key.
             shop.setIndexName(idx::ShopList::PersonFoodAmountUnit);
             shop.setRange({oldName});
             std::vector<db::DataSet::Bookmark> keyless;
             for (shop.first(); !shop.eof(); shop.next())
-                if (shop.fieldByName("PersonKey").isNull()) keyless.push_back(shop.bookmark());
+                if (shop.fieldByName(col::PersonKey).isNull()) keyless.push_back(shop.bookmark());
             for (const db::DataSet::Bookmark row : keyless)
-                if (shop.gotoBookmark(row) && !writeName(shop, "Person", name)) {
+                if (shop.gotoBookmark(row) && !writeName(shop, col::Person, name)) {
                     done = false;
                     break;
                 }
@@ -129,7 +128,7 @@ QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& na
         db::ControlsGuard frozen(favorites);
         favorites.setIndexName(idx::Favorites::PersonKeyFood);
         favorites.setRange({key});
-        done = writeNameToRows(favorites, "Person", name);
+        done = writeNameToRows(favorites, col::Person, name);
         favorites.setIndexName(idx::Favorites::PersonNameFood);
         favorites.setRange({name});
     }
@@ -137,18 +136,18 @@ QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& na
 }
 
 const LinkedTable trackerTables[] = {
-    {&TDataModule2::Weights, "Person", "ERROR: Cannot write new name to weights table."},
-    {&TDataModule2::Measurements, "Person", "ERROR: Cannot write new name to measurements table."},
-    {&TDataModule2::Medications, "Person", "ERROR: Cannot write new name to medications table."},
-    {&TDataModule2::BloodPress, "Person", "ERROR: Cannot write new name to BloodPress table."},
-    {&TDataModule2::Ketosis, "Person", "ERROR: Cannot write new name to Ketosis table."},
-    {&TDataModule2::Cholesterol, "Person", "ERROR: Cannot write new name to Cholesterol table."},
-    {&TDataModule2::BloodGlucose, "PersonName", "ERROR: Cannot write new name to BloodGlucose table."},
-    {&TDataModule2::Exercise, "Person", "ERROR: Cannot write new name to Exercise table."},
+    {&TDataModule2::Weights, col::Person, "ERROR: Cannot write new name to weights table."},
+    {&TDataModule2::Measurements, col::Person, "ERROR: Cannot write new name to measurements table."},
+    {&TDataModule2::Medications, col::Person, "ERROR: Cannot write new name to medications table."},
+    {&TDataModule2::BloodPress, col::Person, "ERROR: Cannot write new name to BloodPress table."},
+    {&TDataModule2::Ketosis, col::Person, "ERROR: Cannot write new name to Ketosis table."},
+    {&TDataModule2::Cholesterol, col::Person, "ERROR: Cannot write new name to Cholesterol table."},
+    {&TDataModule2::BloodGlucose, col::PersonName, "ERROR: Cannot write new name to BloodGlucose table."},
+    {&TDataModule2::Exercise, col::Person, "ERROR: Cannot write new name to Exercise table."},
 };
 const LinkedTable albumTables[] = {
-    {&TDataModule2::Vitalog, "Person", "ERROR: Cannot write new name to Vitalog table."},
-    {&TDataModule2::Pictures, "Person", "ERROR: Cannot write new name to pictures table."},
+    {&TDataModule2::Vitalog, col::Person, "ERROR: Cannot write new name to Vitalog table."},
+    {&TDataModule2::Pictures, col::Person, "ERROR: Cannot write new name to pictures table."},
 };
 
 const char* const ReservedNames[] = {"All Favorites", "Combined List", "All Lists"};
@@ -171,7 +170,7 @@ bool alreadythere(db::DataSet& personDB, const QString& name) {
     db::ControlsGuard frozen(personDB);
     db::BookmarkGuard back(personDB);
     for (personDB.first(); !personDB.eof(); personDB.next())
-        if (personDB.value("Person").toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (personDB.value(col::Person).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
@@ -206,11 +205,11 @@ void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QS
     try {
         for (int i = 0; i < personDB.fieldCount(); ++i) {
             db::Field& field = personDB.field(i);
-            if (field.name().compare(QLatin1String("Key"), Qt::CaseInsensitive) == 0) continue;
+            if (field.name().compare(col::Key, Qt::CaseInsensitive) == 0) continue;
             const db::Field* from = loaded.findField(field.name());
             if (from && !from->isNull()) field.setValue(from->value());
         }
-        personDB.setValue(QStringLiteral("Person"), name);
+        personDB.setValue(col::Person, name);
         personDB.post();
     } catch (...) {
         if (personDB.editing()) personDB.cancel();
@@ -244,7 +243,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
             "unique.");
         return false;
     }
-    const QString oldName = adding ? QString() : person.value("Person").toString();
+    const QString oldName = adding ? QString() : person.value(col::Person).toString();
     QString refusal;
     {
         // A rename is the person's new name and every row that carries it, or none of it.
@@ -256,7 +255,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
             } else {
                 person.edit();
             }
-            person.setValue("Person", name);
+            person.setValue(col::Person, name);
             person.post();
         } catch (const std::exception&) {
             if (person.editing()) person.cancel();
@@ -273,7 +272,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
     if (!refusal.isEmpty()) {
         // Everything is back under the old name, so are the favorites the window shows.
         if (dm.Favorites.indexName() == idx::Favorites::PersonNameFood)
-            dm.Favorites.setRange({dm.PersonDB.value("Person")});
+            dm.Favorites.setRange({dm.PersonDB.value(col::Person)});
         say(refusal);
         return false;
     }
@@ -282,8 +281,8 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
 }
 
 QString renamePersonRows(TDataModule2& dm, const QString& oldName) {
-    const QVariant key = dm.PersonDB.value("Key");
-    const QString name = dm.PersonDB.value("Person").toString();
+    const QVariant key = dm.PersonDB.value(col::Key);
+    const QString name = dm.PersonDB.value(col::Person).toString();
     QString refusal = renameDaysAndMeals(dm, key, name);
     for (const LinkedTable& entry : trackerTables)
         if (refusal.isEmpty()) refusal = renameLinked(dm, entry, name);
@@ -299,7 +298,7 @@ bool deleteCurrentPerson(TDataModule2& dm) {
         say("There is nothing in the database to delete.");
         return false;
     }
-    const QString p = dm.PersonDB.value("Person").toString();
+    const QString p = dm.PersonDB.value(col::Person).toString();
     const QString question =
         "Do you want to delete " + p + " from the database? \r\rNote: This will completely remove " + p +
         " from the database.\r\rIf you want to save a copy of " + p +
@@ -326,7 +325,7 @@ struct ListsShowTheCurrentPerson {
     ~ListsShowTheCurrentPerson() {
         try {
             dm.ShopList.cancelRange();
-            if (!dm.PersonDB.isEmpty()) dm.Favorites.setRange({dm.PersonDB.value("Person")});
+            if (!dm.PersonDB.isEmpty()) dm.Favorites.setRange({dm.PersonDB.value(col::Person)});
         } catch (const std::exception&) {
             // The error that ended the delete is the one to report.
         }
@@ -340,15 +339,15 @@ void deletePersonRows(TDataModule2& dm) {
     const ListsShowTheCurrentPerson lists{dm}; // after the transaction has ended either way
     // The person goes with every row of theirs, or stays with all of them.
     db::Transaction removal(dm.AdsConnection1);
-    const QVariantList key{dm.PersonDB.value("Key")};
-    const QVariantList name{dm.PersonDB.value("Person")};
+    const QVariantList key{dm.PersonDB.value(col::Key)};
+    const QVariantList name{dm.PersonDB.value(col::Person)};
     {
         db::ControlsGuard frozen(dm.PersonDay);
         dm.PersonDay.setRange(key);
         while (!dm.PersonDay.isEmpty()) {
             dm.PersonDay.first();
             // The day's delete event removes its meals from the range set here.
-            dm.Meals.setRange({dm.PersonDay.value("AutoIncKey")});
+            dm.Meals.setRange({dm.PersonDay.value(col::AutoIncKey)});
             dm.PersonDay.remove();
         }
     }

@@ -4,6 +4,7 @@
 #include "people/weight_plan_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/widgets.h"
+#include "schema/columns.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ void TFormUofMPicker::showEvent(QShowEvent* event) {
 }
 
 void TFormUofMPicker::FormShow() {
-    const QString measure = dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString();
+    const QString measure = dm_.PersonDB.fieldByName(col::Preferred_Measure).asString();
     cxRadioButton1->setChecked(measure == QLatin1String("English"));
     cxRadioButton2->setChecked(measure == QLatin1String("Metric"));
 }

@@ -7,6 +7,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 
 #include <cmath>
 #include <exception>
@@ -28,14 +29,9 @@ QVariant orNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The measurement columns in hooks::MeasurementBox order.
-constexpr std::array<const char*, hooks::MeasurementBoxCount> LengthColumns{
-    "Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep",
-    "Right_Calf", "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"};
-
 // Whether one of the person's rows (the detail's view) already holds the date.
 bool hasRowOn(db::DataSet& detail, const QDate& date) {
-    for (const QVariant& day : detail.columnValues(detail.fieldByName(QStringLiteral("Date")).index()))
+    for (const QVariant& day : detail.columnValues(detail.fieldByName(col::Date).index()))
         if (day.toDate() == date) return true;
     return false;
 }
@@ -68,7 +64,7 @@ struct Conversion {
     QString unit;          // what every row's Measure becomes
     double factor;         // the values are multiplied by it, or divided when `divide`
     bool divide;
-    std::vector<const char*> columns;
+    std::vector<QLatin1String> columns;
     QString announcement;  // shown before the rows change
     QString failure;       // after a refused post
     QString done;          // after the last row
@@ -84,7 +80,7 @@ bool convertRows(TDataModule2& dm, const Conversion& c) {
     db::Table& table = dm.*c.table;
     table.first();
     bool needed = false;
-    for (const QVariant& measure : table.columnValues(table.fieldByName(QStringLiteral("Measure")).index()))
+    for (const QVariant& measure : table.columnValues(table.fieldByName(col::Measure).index()))
         needed = needed || !inUnit(measure, c.unit);
     if (!needed) return true;
     say(c.announcement);
@@ -94,12 +90,12 @@ bool convertRows(TDataModule2& dm, const Conversion& c) {
         if (c.view) stillView.emplace(*c.view);
         db::ControlsGuard frozen(table);
         for (table.first(); !table.eof() && !refused; table.next()) {
-            if (inUnit(table.value(QStringLiteral("Measure")), c.unit)) continue;
+            if (inUnit(table.value(col::Measure), c.unit)) continue;
             try {
                 table.edit();
-                table.setValue(QStringLiteral("Measure"), c.unit);
-                for (const char* column : c.columns) {
-                    db::Field& field = table.fieldByName(QString::fromLatin1(column));
+                table.setValue(col::Measure, c.unit);
+                for (QLatin1String column : c.columns) {
+                    db::Field& field = table.fieldByName(column);
                     if (field.isNull()) continue;
                     field.setValue(c.divide ? field.asFloat() / c.factor : field.asFloat() * c.factor);
                 }
@@ -140,8 +136,8 @@ int minutesLeft(double sleeping, const std::array<int, 5>& levels) {
 int minutesLeft(const db::DataSet& person) {
     std::array<int, 5> levels{};
     for (size_t i = 0; i < levels.size(); ++i)
-        levels[i] = person.fieldByName(QString::fromLatin1(MinuteColumns[i + 1])).asInteger();
-    return minutesLeft(person.fieldByName(QString::fromLatin1(MinuteColumns[0])).asFloat(), levels);
+        levels[i] = person.fieldByName(MinuteColumns[i + 1]).asInteger();
+    return minutesLeft(person.fieldByName(MinuteColumns[0]).asFloat(), levels);
 }
 
 const std::array<ActivityPreset, 4> ActivityPresets{{
@@ -154,7 +150,7 @@ const std::array<ActivityPreset, 4> ActivityPresets{{
 void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset) {
     if (!person.editing()) person.edit();
     for (size_t i = 0; i < MinuteColumns.size(); ++i)
-        person.setValue(QString::fromLatin1(MinuteColumns[i]), preset.minutes[i]);
+        person.setValue(MinuteColumns[i], preset.minutes[i]);
 }
 
 EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
@@ -168,7 +164,7 @@ EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
             "You must enter your actual body weight before you can add a record to the Weights table."));
         return EntryOutcome::Refused;
     }
-    if (dm.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString().isEmpty()) {
+    if (dm.PersonDB.fieldByName(col::Preferred_Measure).asString().isEmpty()) {
         say(QStringLiteral("You must have a \"Preferred Measure\" before you can add a Weight entry. \rGo back to "
                            "the Personal Info tab and pick one now (English or Metric)"));
         return EntryOutcome::Refused;
@@ -182,10 +178,10 @@ EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
         return EntryOutcome::Refused;
     }
     return insertRow(weights,
-                     {{QStringLiteral("GoalWeight"), orNull(entry.goalWeight)},
-                      {QStringLiteral("ActualWeight"), orNull(entry.actualWeight)},
-                      {QStringLiteral("Date"), entry.date},
-                      {QStringLiteral("Notes"), orNull(entry.notes)}},
+                     {{col::GoalWeight, orNull(entry.goalWeight)},
+                      {col::ActualWeight, orNull(entry.actualWeight)},
+                      {col::Date, entry.date},
+                      {col::Notes, orNull(entry.notes)}},
                      QStringLiteral("Error: Could not post to the Weights table."));
 }
 
@@ -197,10 +193,10 @@ EntryOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry
         say(QStringLiteral("There is already an identical date in the table. No duplicates allowed"));
         return EntryOutcome::Refused;
     }
-    std::vector<std::pair<QString, QVariant>> values{{QStringLiteral("Date"), entry.date}};
+    std::vector<std::pair<QString, QVariant>> values{{col::Date, entry.date}};
     for (size_t i = 0; i < LengthColumns.size(); ++i)
-        values.emplace_back(QString::fromLatin1(LengthColumns[i]), orNull(entry.lengths[i]));
-    values.emplace_back(QStringLiteral("Notes"), orNull(entry.notes));
+        values.emplace_back(LengthColumns[i], orNull(entry.lengths[i]));
+    values.emplace_back(col::Notes, orNull(entry.notes));
     return insertRow(measurements, values,
                      QStringLiteral("Could not add the new record. Perhaps there is an identical date already there"));
 }
@@ -210,7 +206,8 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
     db::Table& person = dm.PersonDB;
     try {
         if (!person.editing()) person.edit();
-        person.setValue(QStringLiteral("Preferred_Measure"), english ? QStringLiteral("English") : QStringLiteral("Metric"));
+        person.setValue(col::Preferred_Measure,
+                        english ? QStringLiteral("English") : QStringLiteral("Metric"));
         person.post();
     } catch (const std::exception&) {
         if (person.editing()) person.cancel();
@@ -219,26 +216,27 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
     }
 
     const Conversion weights =
-        english ? Conversion{&TDataModule2::Weights,
-                             weightsView,
-                             QStringLiteral("Pounds"),
-                             PoundsPerKilogram,
-                             false,
-                             {"ActualWeight", "GoalWeight"},
-                             QStringLiteral("The Current Person has Weight Entries that need to be changed from "
-                                            "Kilograms to Pounds. Proceeding now..."),
-                             QStringLiteral("ERROR Could not save the pounds change to the weight table"),
-                             QStringLiteral("The weight entries have been changed from Kilograms to Pounds")}
-                : Conversion{&TDataModule2::Weights,
-                             weightsView,
-                             QStringLiteral("Kilograms"),
-                             PoundsPerKilogram,
-                             true,
-                             {"ActualWeight", "GoalWeight"},
-                             QStringLiteral("The Current Person has Weight Entries that need to be changed from "
-                                            "Pounds to  Kilograms. Proceeding now..."),
-                             QStringLiteral("ERROR Could not save the kilograms change to the weight table"),
-                             QStringLiteral("The weight entries have been changed from Pounds to Kilograms.")};
+        english
+            ? Conversion{&TDataModule2::Weights,
+                         weightsView,
+                         QStringLiteral("Pounds"),
+                         PoundsPerKilogram,
+                         false,
+                         {col::ActualWeight, col::GoalWeight},
+                         QStringLiteral("The Current Person has Weight Entries that need to be changed from "
+                                        "Kilograms to Pounds. Proceeding now..."),
+                         QStringLiteral("ERROR Could not save the pounds change to the weight table"),
+                         QStringLiteral("The weight entries have been changed from Kilograms to Pounds")}
+            : Conversion{&TDataModule2::Weights,
+                         weightsView,
+                         QStringLiteral("Kilograms"),
+                         PoundsPerKilogram,
+                         true,
+                         {col::ActualWeight, col::GoalWeight},
+                         QStringLiteral("The Current Person has Weight Entries that need to be changed from "
+                                        "Pounds to  Kilograms. Proceeding now..."),
+                         QStringLiteral("ERROR Could not save the kilograms change to the weight table"),
+                         QStringLiteral("The weight entries have been changed from Pounds to Kilograms.")};
     if (!convertRows(dm, weights)) return false;
 
     const Conversion lengths{
@@ -247,7 +245,7 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
         english ? QStringLiteral("in") : QStringLiteral("cm"),
         CentimetresPerInch,
         english,
-        std::vector<const char*>(LengthColumns.begin(), LengthColumns.end()),
+        std::vector<QLatin1String>(LengthColumns.begin(), LengthColumns.end()),
         QStringLiteral("The measurements' measure has changed. Updating measurements table's measures now.."),
         QStringLiteral("ERROR Could not save to the measurements table"),
         QStringLiteral("Measures have been updated")};

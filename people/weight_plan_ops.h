@@ -5,6 +5,7 @@
 // Messages and questions go through the dialog service.
 
 #include "datamodule/window_hooks.h"
+#include "schema/columns.h"
 
 #include <QDate>
 #include <QString>
@@ -33,8 +34,12 @@ HeightTexts heightTexts(double height, bool inches);
 
 // The PersonDB columns of the day's minutes: sleeping, then the five activity levels from very light
 // to very heavy.
-inline constexpr std::array<const char*, 6> MinuteColumns{"Sleeping", "level1", "Level2",
-                                                          "Level3",   "Level4", "Level5"};
+inline constexpr std::array<QLatin1String, 6> MinuteColumns{col::Sleeping, col::level1, col::Level2,
+                                                            col::Level3,   col::Level4, col::Level5};
+// The Measurements columns of the lengths, in hooks::MeasurementBox order.
+inline constexpr std::array<QLatin1String, hooks::MeasurementBoxCount> LengthColumns{
+    col::Height,     col::Buttocks,      col::Chest,       col::Lower_Abdomen, col::Neck, col::Right_Bicep,
+    col::Right_Calf, col::Right_Forearm, col::Right_Thigh, col::Right_Wrist,   col::Waist};
 inline constexpr int MinutesPerDay = 1440;
 
 // What is left of the day: 1440 less the sleeping minutes (rounded, halves to even) and the five

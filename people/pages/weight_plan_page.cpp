@@ -10,6 +10,7 @@
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "tracker/measurement_frame.h"
 #include "tracker/results_frame.h"
 
@@ -78,9 +79,9 @@ ui::NullableSpinBox* newNumberBox(QWidget* parent, const QString& name, int deci
     return box;
 }
 
-grid::GridColumn column(const char* field, const QString& caption = {}, int width = 80) {
+grid::GridColumn column(const QString& field, const QString& caption = {}, int width = 80) {
     grid::GridColumn c;
-    c.name = c.fieldName = QString::fromLatin1(field);
+    c.name = c.fieldName = field;
     c.caption = caption;
     c.width = width;
     return c;
@@ -102,21 +103,21 @@ grid::GridView* newPickGrid(QWidget* parent, const char* name, db::DataSource* s
 
 // The lengths as the chosen dimensions list them, in MeasurementBox order of the columns.
 struct Length {
-    const char* column;
+    QLatin1String column;
     const char* caption;
 };
 constexpr Length ChosenLengths[] = {
-    {"Height", "Height:"},
-    {"Right_Wrist", "Right Wrist:"},
-    {"Buttocks", "Buttocks/Hips:"},
-    {"Neck", "Neck:"},
-    {"Chest", "Chest:"},
-    {"Lower_Abdomen", "Lower Abdomen:"},
-    {"Right_Bicep", "Right Bicep:"},
-    {"Right_Calf", "Right Calf:"},
-    {"Right_Forearm", "Right Forearm:"},
-    {"Right_Thigh", "Right Thigh:"},
-    {"Waist", "Waist:"},
+    {col::Height, "Height:"},
+    {col::Right_Wrist, "Right Wrist:"},
+    {col::Buttocks, "Buttocks/Hips:"},
+    {col::Neck, "Neck:"},
+    {col::Chest, "Chest:"},
+    {col::Lower_Abdomen, "Lower Abdomen:"},
+    {col::Right_Bicep, "Right Bicep:"},
+    {col::Right_Calf, "Right Calf:"},
+    {col::Right_Forearm, "Right Forearm:"},
+    {col::Right_Thigh, "Right Thigh:"},
+    {col::Waist, "Waist:"},
 };
 
 // The six minute editors of step 3, in MinuteColumns order, with their hours labels.
@@ -149,7 +150,7 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
 
     QLabel* name = newLabel(this, QStringLiteral("DBText4"));
     name->setFont(bolder(name->font(), 1.3));
-    grid::FieldLink::bind(name, &dm_.PersonDB_DS, QStringLiteral("Person"));
+    grid::FieldLink::bind(name, &dm_.PersonDB_DS, col::Person);
 
     cxPageControl2 = new QTabWidget(this);
     cxPageControl2->setObjectName(QStringLiteral("cxPageControl2"));
@@ -197,9 +198,9 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
     auto* group = new QGroupBox(QStringLiteral("Chosen Dimensions"), this);
     group->setObjectName(QStringLiteral("cxGroupBox5"));
     auto* grid = new QGridLayout(group);
-    auto field = [group](const QString& name, db::DataSource* source, const char* column) {
+    auto field = [group](const QString& name, db::DataSource* source, QLatin1String column) {
         QLabel* label = newLabel(group, name);
-        grid::FieldLink::bind(label, source, QString::fromLatin1(column));
+        grid::FieldLink::bind(label, source, column);
         return label;
     };
     int row = 0;
@@ -215,24 +216,25 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
     grid->addLayout(age, row++, 1, 1, 2);
 
     grid->addWidget(new QLabel(QStringLiteral("Weight:"), group), row, 0);
-    grid->addWidget(field(QStringLiteral("ChosenActualWeight"), &dm_.Weights_DS, "ActualWeight"), row, 1);
-    grid->addWidget(field(QStringLiteral("ChosenWeightMeasure"), &dm_.Weights_DS, "Measure"), row++, 2);
+    grid->addWidget(field(QStringLiteral("ChosenActualWeight"), &dm_.Weights_DS, col::ActualWeight), row, 1);
+    grid->addWidget(field(QStringLiteral("ChosenWeightMeasure"), &dm_.Weights_DS, col::Measure), row++, 2);
     auto* weightDate = new QHBoxLayout;
     weightDate->addWidget(new QLabel(QStringLiteral("on "), group));
-    weightDate->addWidget(field(QStringLiteral("ChosenWeightDate"), &dm_.Weights_DS, "Date"), 1);
+    weightDate->addWidget(field(QStringLiteral("ChosenWeightDate"), &dm_.Weights_DS, col::Date), 1);
     grid->addLayout(weightDate, row++, 1, 1, 2);
 
     for (const Length& length : ChosenLengths) {
-        const QString column = QString::fromLatin1(length.column);
+        const QString column = length.column;
         grid->addWidget(new QLabel(QString::fromLatin1(length.caption), group), row, 0);
         grid->addWidget(field(QStringLiteral("Chosen") + column, &dm_.Measurements_DS, length.column), row, 1);
-        grid->addWidget(field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"), &dm_.Measurements_DS,
-                              "Measure"),
+        grid->addWidget(field(QStringLiteral("Chosen") + column + QStringLiteral("Measure"),
+                              &dm_.Measurements_DS, col::Measure),
                         row++, 2);
     }
     auto* lengthDate = new QHBoxLayout;
     lengthDate->addWidget(new QLabel(QStringLiteral("on "), group));
-    lengthDate->addWidget(field(QStringLiteral("ChosenMeasurementsDate"), &dm_.Measurements_DS, "Date"), 1);
+    lengthDate->addWidget(field(QStringLiteral("ChosenMeasurementsDate"), &dm_.Measurements_DS, col::Date),
+                          1);
     grid->addLayout(lengthDate, row++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return group;
@@ -247,7 +249,7 @@ QGroupBox* WeightPlanPage::buildHeight() {
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setReadOnly(true);
     DBEdit1->hide();
-    grid::FieldLink::bind(DBEdit1, &dm_.Measurements_DS, QStringLiteral("Height"));
+    grid::FieldLink::bind(DBEdit1, &dm_.Measurements_DS, col::Height);
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(cxLabel8);
     layout->addWidget(cxLabel10);
@@ -306,17 +308,17 @@ QWidget* WeightPlanPage::buildWeightStep() {
 
     weightPick_ = new QWidget;
     weightPick_->setObjectName(QStringLiteral("WeightPick"));
-    grid::GridColumn measure = column("Measure", QStringLiteral("Measure"));
+    grid::GridColumn measure = column(col::Measure, QStringLiteral("Measure"));
     measure.readOnly = true;
     measure.editor.kind = grid::EditorKind::DropDownList;
     measure.editor.items = QStringList{QStringLiteral("Pounds"), QStringLiteral("Kilograms")};
-    grid::GridColumn key = column("AutoInc");
+    grid::GridColumn key = column(col::AutoInc);
     key.visible = false;
     W_View = newPickGrid(weightPick_, "W_View", &dm_.Weights_DS,
-                         {column("Date", QStringLiteral("Date"), 130),
-                          column("ActualWeight", QStringLiteral("Actual Weight")),
-                          column("GoalWeight", QStringLiteral("Goal Weight")), measure,
-                          column("Notes", QStringLiteral("Notes"), 200), key});
+                         {column(col::Date, QStringLiteral("Date"), 130),
+                          column(col::ActualWeight, QStringLiteral("Actual Weight")),
+                          column(col::GoalWeight, QStringLiteral("Goal Weight")), measure,
+                          column(col::Notes, QStringLiteral("Notes"), 200), key});
     auto* pickLayout = new QVBoxLayout(weightPick_);
     pickLayout->addWidget(new QLabel(
         QStringLiteral("Instructions: Pick your weight by clicking on a record in the weight table below"),
@@ -345,14 +347,13 @@ QWidget* WeightPlanPage::buildMeasurementsStep() {
 
     measurementsPick_ = new QWidget;
     measurementsPick_->setObjectName(QStringLiteral("MeasurementsPick"));
-    std::vector<grid::GridColumn> columns{column("Date", QStringLiteral("Date"), 130)};
-    for (const char* length : {"Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep", "Right_Calf",
-                               "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"})
-        columns.push_back(column(length, QString::fromLatin1(length).replace(QLatin1Char('_'), QLatin1Char(' '))));
-    grid::GridColumn measure = column("Measure", QStringLiteral("in/cm"), 50);
+    std::vector<grid::GridColumn> columns{column(col::Date, QStringLiteral("Date"), 130)};
+    for (QLatin1String length : LengthColumns)
+        columns.push_back(column(length, QString(length).replace(QLatin1Char('_'), QLatin1Char(' '))));
+    grid::GridColumn measure = column(col::Measure, QStringLiteral("in/cm"), 50);
     measure.readOnly = true;
     columns.push_back(measure);
-    columns.push_back(column("Notes", QStringLiteral("Notes"), 200));
+    columns.push_back(column(col::Notes, QStringLiteral("Notes"), 200));
     m_View = newPickGrid(measurementsPick_, "m_View", &dm_.Measurements_DS, std::move(columns));
     m_View->setNavigatorVisible(true);
     grid::Navigator::Buttons buttons(grid::Navigator::AllButtons);
@@ -388,7 +389,7 @@ QWidget* WeightPlanPage::buildMetsStep() {
         const MinuteEditor& e = MinuteEditors[i];
         ui::NullableSpinBox* edit =
             newNumberBox(minutes, QString::fromLatin1(e.name), 0, double(MinutesPerDay));
-        grid::FieldLink::bind(edit, &dm_.PersonDB_DS, QString::fromLatin1(MinuteColumns[i]));
+        grid::FieldLink::bind(edit, &dm_.PersonDB_DS, MinuteColumns[i]);
         connect(edit, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
         minuteEdits_[i] = edit;
         hoursLabels_[i] = newLabel(minutes, QString::fromLatin1(e.hoursLabel));
@@ -450,7 +451,7 @@ QWidget* WeightPlanPage::buildActivityLevelStep() {
         levels->addButton(button, level);
         column->addWidget(button);
     }
-    grid::FieldLink::bind(levels, group, &dm_.PersonDB_DS, QStringLiteral("Activity-Level"));
+    grid::FieldLink::bind(levels, group, &dm_.PersonDB_DS, col::ActivityLevel);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(methods);
     layout->addWidget(group);
@@ -474,9 +475,9 @@ QWidget* WeightPlanPage::buildCalorieGoalStep() {
     goalPlan_->setObjectName(QStringLiteral("GoalPlanCombo"));
     goalPlan_->setEditable(true);
     goalPlan_->addItems({QStringLiteral("increase"), QStringLiteral("decrease")});
-    grid::FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, QStringLiteral("GoalPlan"));
+    grid::FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, col::GoalPlan);
     goalPlanAmount_ = newNumberBox(group, QStringLiteral("GoalPlanAmountEdit"), 0, 999999);
-    grid::FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, QStringLiteral("GoalPlanAmount"));
+    grid::FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, col::GoalPlanAmount);
     connect(goalPlanAmount_, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
 
     auto* row = new QHBoxLayout;
@@ -599,7 +600,7 @@ void WeightPlanPage::showMinutes() {
 void WeightPlanPage::showHeights() {
     db::Table& lengths = dm_.Measurements;
     const db::Field* height = lengths.active() && (lengths.editing() || !lengths.isEmpty())
-                                  ? lengths.findField(QStringLiteral("Height"))
+                                  ? lengths.findField(col::Height)
                                   : nullptr;
     if (!height || height->isNull()) {
         cxLabel8->clear();
@@ -607,11 +608,11 @@ void WeightPlanPage::showHeights() {
         return;
     }
     // The row's own unit; a row without one is in the person's.
-    const QString measure = lengths.fieldByName(QStringLiteral("Measure")).asString().toLower();
-    const bool inches = measure == QLatin1String("in") ||
-                        (measure != QLatin1String("cm") &&
-                         dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
-                             QLatin1String("English"));
+    const QString measure = lengths.fieldByName(col::Measure).asString().toLower();
+    const bool inches =
+        measure == QLatin1String("in") ||
+        (measure != QLatin1String("cm") &&
+         dm_.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English"));
     const HeightTexts texts = heightTexts(height->asFloat(), inches);
     cxLabel8->setText(texts.feetAndInches);
     cxLabel10->setText(texts.metresAndCentimetres);
