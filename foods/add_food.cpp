@@ -10,6 +10,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
 
@@ -23,16 +24,13 @@ namespace {
 
 using ui::Dialogs;
 
-const QString Food = QStringLiteral("Food");
-
 // The food table's columns in their order: the positions that copies report.
 const std::vector<db::FieldDef>& foodColumns() {
     return schema::component(QStringLiteral("canusda")).fields;
 }
 
 int blockStart() {
-    static const int start =
-        schema::component(QStringLiteral("canusda")).fieldIndex(QStringLiteral("Grams_g"));
+    static const int start = schema::component(QStringLiteral("canusda")).fieldIndex(col::Grams_g);
     return start;
 }
 
@@ -82,7 +80,7 @@ private:
 } // namespace
 
 bool passesGramWeightTest(const db::DataSet& food) {
-    const db::Field& grams = food.fieldByName(QStringLiteral("Grams_g"));
+    const db::Field& grams = food.fieldByName(col::Grams_g);
     if (!grams.isNull() && grams.asFloat() != 0) return true;
     Dialogs::instance().error(GramWeightError);
     return false;
@@ -114,12 +112,12 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
     db::Table& favorites = data.Favorites;
     FavoritesHold hold(favorites);
     if (FavAddTarget == CurrentPersonTarget) {
-        FavAddPerson = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+        FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
     } else if (FavAddPerson.isEmpty()) {
         Dialogs::instance().information(QStringLiteral("There is no person picked for the selection."));
         return false;
     }
-    const QString name = food.fieldByName(Food).asString();
+    const QString name = food.fieldByName(col::Food).asString();
     // Units are stored in lower case, so that is how a favorite of this unit would read.
     if (pelmo::favorites::hasFavorite(data, FavAddPerson, name, lowerCaseLetters(panel.unit()),
                                       panel.amount())) {
@@ -129,29 +127,29 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
             QStringLiteral("No duplicates allowed. Try adding a different amount."));
         return false;
     }
-    if (!data.PersonDB.locate(QStringLiteral("Person"), FavAddPerson, db::LocateOption::CaseInsensitive)) {
+    if (!data.PersonDB.locate(col::Person, FavAddPerson, db::LocateOption::CaseInsensitive)) {
         Dialogs::instance().information(QStringLiteral("Could not locate ") + FavAddPerson +
                                         QStringLiteral(" in the people database"));
         return false;
     }
     // The favorite carries the person's name as the people table spells it, so that the person's
     // favorites show it whatever letters were typed in the person box.
-    FavAddPerson = data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
+    FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
     app::pickPerson(FavAddPerson);
 
     try {
         favorites.first();
         favorites.insert();
-        favorites.setValue(QStringLiteral("Person"), FavAddPerson);
-        favorites.setValue(Food, name);
-        favorites.setValue(QStringLiteral("Unit"), panel.unit());
-        favorites.setValue(QStringLiteral("Amount"), panel.amount());
-        for (const char* column : {"Food_Group", "Source", "Food_Code"})
-            favorites.setValue(QLatin1String(column), food.value(QLatin1String(column)));
+        favorites.setValue(col::Person, FavAddPerson);
+        favorites.setValue(col::Food, name);
+        favorites.setValue(col::Unit, panel.unit());
+        favorites.setValue(col::Amount, panel.amount());
+        for (QLatin1String column : {col::Food_Group, col::Source, col::Food_Code})
+            favorites.setValue(column, food.value(column));
         copyFoodColumns(food, favorites, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
-        favorites.setValue(QStringLiteral("Protein_g"), panel.protein());
-        favorites.setValue(QStringLiteral("Fat_Total_Lipids_g"), panel.fat());
-        favorites.setValue(QStringLiteral("Carbohydrates_g"), panel.carbohydrate());
+        favorites.setValue(col::Protein_g, panel.protein());
+        favorites.setValue(col::Fat_Total_Lipids_g, panel.fat());
+        favorites.setValue(col::Carbohydrates_g, panel.carbohydrate());
         favorites.post();
     } catch (const db::Error&) {
         if (favorites.editing()) favorites.cancel();
@@ -173,10 +171,10 @@ bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::Q
 
     const bool combined = list == ShoppingList::Combined;
     const QString listName =
-        combined ? shoplist::CombinedList : data.PersonDB.fieldByName(QStringLiteral("Person")).asString();
-    const db::Field& grams = food.fieldByName(QStringLiteral("Grams_g"));
+        combined ? shoplist::CombinedList : data.PersonDB.fieldByName(col::Person).asString();
+    const db::Field& grams = food.fieldByName(col::Grams_g);
     shoplist::Addition addition{
-        listName, food.fieldByName(Food).asString(), panel.amount(), panel.unit(), {}};
+        listName, food.fieldByName(col::Food).asString(), panel.amount(), panel.unit(), {}};
     if (!grams.isNull() && grams.asFloat() != 0) addition.grams = grams.asFloat() * *r;
 
     db::Table& shopList = data.ShopList;
@@ -200,7 +198,7 @@ bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::Q
 bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const app::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the food database."));
     if (!r) return false;
-    const QString name = favorite.fieldByName(Food).asString();
+    const QString name = favorite.fieldByName(col::Food).asString();
     if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to add ") + name +
                                    QStringLiteral(" to the main food database?"))) {
         Dialogs::instance().information(QStringLiteral("Cancelled"));
@@ -211,13 +209,13 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
     try {
         foods.insert();
         copyFoodColumns(favorite, foods, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
-        for (const char* column : {"Source", "Food", "Food_Group", "Food_Code"})
-            foods.setValue(QLatin1String(column), favorite.value(QLatin1String(column)));
-        foods.setValue(QStringLiteral("Unit"), panel.unit());
-        foods.setValue(QStringLiteral("Amount"), panel.amount());
-        foods.setValue(QStringLiteral("Protein_g"), panel.protein());
-        foods.setValue(QStringLiteral("Fat_Total_Lipids_g"), panel.fat());
-        foods.setValue(QStringLiteral("Carbohydrates_g"), panel.carbohydrate());
+        for (QLatin1String column : {col::Source, col::Food, col::Food_Group, col::Food_Code})
+            foods.setValue(column, favorite.value(column));
+        foods.setValue(col::Unit, panel.unit());
+        foods.setValue(col::Amount, panel.amount());
+        foods.setValue(col::Protein_g, panel.protein());
+        foods.setValue(col::Fat_Total_Lipids_g, panel.fat());
+        foods.setValue(col::Carbohydrates_g, panel.carbohydrate());
         foods.post();
     } catch (const db::Error&) {
         if (foods.editing()) foods.cancel();
@@ -243,7 +241,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
         replacement.open();
         replacement.append();
         copyFoodColumns(food, replacement, {0, *r, nutrition::ScaledRow::Meal, false});
-        replacement.setValue(QStringLiteral("Amount"), panel.amount());
+        replacement.setValue(col::Amount, panel.amount());
         replacement.post();
     } catch (const db::Error&) {
         if (replacement.editing()) replacement.cancel();
@@ -252,7 +250,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
         return false;
     }
     Dialogs::instance().information(
-        food.fieldByName(Food).asString().left(70) + QStringLiteral("...") + QLatin1Char('\r') +
+        food.fieldByName(col::Food).asString().left(70) + QStringLiteral("...") + QLatin1Char('\r') +
         QStringLiteral("has been copied to the Search and Replace clipboard.") + QLatin1Char('\r') +
         QStringLiteral("To use the Search and Replace functions, click on \"Options\" from the ") +
         QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". "));

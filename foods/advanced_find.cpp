@@ -15,6 +15,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "schema/schema.h"
 
 #include <QAction>
@@ -165,8 +166,8 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
         c.displayFormat = QString::fromLatin1(hit.format);
         c.band = hit.band;
         c.readOnly = true;
-        c.visible = c.name != QLatin1String("Key");
-        if (c.name == QLatin1String("Food")) c.width = 280;
+        c.visible = c.name != pelmo::col::Key;
+        if (c.name == pelmo::col::Food) c.width = 280;
         columns.push_back(c);
     }
     AdvFindView->setColumns(std::move(columns));
@@ -174,7 +175,7 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
     AdvFindView->setCaseInsensitive(true);
     AdvFindView->setGroupByBoxVisible(false);
     AdvFindView->setFooterVisible(true);
-    AdvFindView->setFooterSummaries({{QStringLiteral("Food"), grid::SummaryKind::Count, {}}});
+    AdvFindView->setFooterSummaries({{pelmo::col::Food, grid::SummaryKind::Count, {}}});
     AdvFindView->setNavigatorVisible(true);
     AdvFindView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
                                          grid::Navigator::Last | grid::Navigator::Refresh);
@@ -339,9 +340,9 @@ void TFormAdvFind::cxComboBox1PropertiesEditValueChanged() {
 
 void TFormAdvFind::AdvFindViewCellClick() {
     if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
-    const QVariant key = AdsQuery1.fieldByName(QStringLiteral("Key")).value();
+    const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
     db::Query& foods = DataModule2->canusda;
-    if (foods.active() && foods.locate(QStringLiteral("Key"), key))
+    if (foods.active() && foods.locate(pelmo::col::Key, key))
         owner_->FoodDBView->setFocus();
     else
         Dialogs::instance().information(

@@ -12,6 +12,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -144,7 +145,7 @@ bool TForm29::FormShow(const QString& source, const QString& amount, const QStri
     delete foodLink_;
     foodLink_ = nullptr;
     DBText1->clear();
-    if (source_) foodLink_ = grid::FieldLink::bind(DBText1, source_->dataSource, QStringLiteral("Food"));
+    if (source_) foodLink_ = grid::FieldLink::bind(DBText1, source_->dataSource, pelmo::col::Food);
     const double grams = source_ ? pelmo::foods::sourceGrams(*source_) : 0.0;
     Label9->setText(pelmo::ui::Formats::number(grams, QStringLiteral("#.000")));
 

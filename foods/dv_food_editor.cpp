@@ -16,6 +16,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 
 #include <QAction>
@@ -208,7 +209,7 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
         cxComboBox1->addItem(EmptyPlans);
     } else {
         for (plans.first(); !plans.eof(); plans.next())
-            cxComboBox1->addItem(plans.fieldByName(QStringLiteral("Description")).asString());
+            cxComboBox1->addItem(plans.fieldByName(pelmo::col::Description).asString());
         if (!QFileInfo::exists(pelmo::ui::ProgramFolder::filePath(IniFile))) cxComboBox1->setCurrentIndex(0);
     }
     FormStorage1 = new pelmo::ui::WindowState(this);
@@ -246,9 +247,9 @@ void TFormDVEdit::FormShow() {
     foodLinks_.clear();
     db::DataSet& row = food();
     row.disableControls();
-    foodLinks_ << grid::FieldLink::bind(DBText1, foodSource(), QStringLiteral("Food"))
-               << grid::FieldLink::bind(DBText2, foodSource(), QStringLiteral("Amount"))
-               << grid::FieldLink::bind(DBText3, foodSource(), QStringLiteral("Unit"));
+    foodLinks_ << grid::FieldLink::bind(DBText1, foodSource(), pelmo::col::Food)
+               << grid::FieldLink::bind(DBText2, foodSource(), pelmo::col::Amount)
+               << grid::FieldLink::bind(DBText3, foodSource(), pelmo::col::Unit);
     row.enableControls();
     const bool favorite = FoodSource == QLatin1String("favorites");
     Image1->setVisible(!favorite);
@@ -259,7 +260,7 @@ void TFormDVEdit::FormShow() {
 void TFormDVEdit::cxComboBox1PropertiesChange() {
     if (creating_) return;
     db::Table& plans = DataModule2->DailyValue;
-    if (!plans.locate(QStringLiteral("Description"), QVariant(cxComboBox1->currentText()))) {
+    if (!plans.locate(pelmo::col::Description, QVariant(cxComboBox1->currentText()))) {
         Dialogs::instance().error(QStringLiteral("ERROR: Could not locate that Daily Value Plan in the Daily Value Table"));
         return;
     }
@@ -270,12 +271,12 @@ void TFormDVEdit::cxComboBox1PropertiesChange() {
         dxMemData1.open();
         db::Table& details = DataModule2->DailyValueDetail;
         for (details.first(); !details.eof(); details.next()) {
-            const QString column = nutrientColumn(details.fieldByName(QStringLiteral("Nutrient")).asString());
+            const QString column = nutrientColumn(details.fieldByName(pelmo::col::Nutrient).asString());
             if (column.isEmpty()) continue; // names nothing of the food: nothing to show or write back
             try {
                 dxMemData1.append();
                 dxMemData1.setValue(QStringLiteral("Nutrient"), column);
-                dxMemData1.setValue(QStringLiteral("Daily_Value"), details.value(QStringLiteral("DailyValue")));
+                dxMemData1.setValue(QStringLiteral("Daily_Value"), details.value(pelmo::col::DailyValue));
                 dxMemData1.post();
             } catch (const db::Error&) {
                 if (dxMemData1.editing()) dxMemData1.cancel();

@@ -15,6 +15,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 
 #include <QAction>
@@ -43,9 +44,9 @@ QString resetQuestion(const char* grid) {
         .arg(QString::fromLatin1(grid));
 }
 
-grid::GridColumn column(const char* field, const char* caption = nullptr) {
+grid::GridColumn column(const QString& field, const char* caption = nullptr) {
     grid::GridColumn c;
-    c.name = c.fieldName = QString::fromLatin1(field);
+    c.name = c.fieldName = field;
     if (caption) c.caption = QString::fromLatin1(caption);
     c.width = 140;
     return c;
@@ -100,13 +101,13 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     bold.setBold(true);
     cxDBLabel1->setFont(bold);
     master->setFont(bold);
-    grid::FieldLink::bind(cxDBLabel1, &DataModule2->DailyValue_DS, QStringLiteral("Description"));
+    grid::FieldLink::bind(cxDBLabel1, &DataModule2->DailyValue_DS, pelmo::col::Description);
 
     DailyValueView = new grid::GridView(grid::ViewKind::Banded, this);
     DailyValueView->setObjectName(QStringLiteral("DailyValueView"));
     {
-        std::vector<grid::GridColumn> columns{column("Key"), column("Description"), column("WebLink"),
-                                              column("Notes")};
+        std::vector<grid::GridColumn> columns{column(pelmo::col::Key), column(pelmo::col::Description),
+                                              column(pelmo::col::WebLink), column(pelmo::col::Notes)};
         columns[0].visible = false;
         columns[1].band = 0;
         columns[1].width = 220;
@@ -120,13 +121,13 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
         DailyValueView->setBandHeadersVisible(false);
     }
     DailyValueView->setDataSource(&DataModule2->DailyValue_DS);
-    DailyValueView->setSort({{QStringLiteral("Description"), false}});
+    DailyValueView->setSort({{pelmo::col::Description, false}});
     DailyValueView->setGroupByBoxVisible(false);
     DailyValueView->setNavigatorVisible(true);
     DailyValueView->setDesignDefaults();
     PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &TFormDailyValues::ResetGrid1Click);
     connect(DailyValueView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
-        if (column.compare(QLatin1String("WebLink"), Qt::CaseInsensitive) == 0)
+        if (column.compare(pelmo::col::WebLink, Qt::CaseInsensitive) == 0)
             pelmo::ui::runGuarded([this] { WebLinkButtonClick(); });
     });
 
@@ -141,8 +142,9 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     DVDET_VIEW = new grid::GridView(grid::ViewKind::Table, Panel2);
     DVDET_VIEW->setObjectName(QStringLiteral("DVDET_VIEW"));
     {
-        std::vector<grid::GridColumn> columns{column("Key"), column("MasterKey"), column("Nutrient"),
-                                              column("DailyValue", "Daily Value"), column("Notes")};
+        std::vector<grid::GridColumn> columns{
+            column(pelmo::col::Key), column(pelmo::col::MasterKey), column(pelmo::col::Nutrient),
+            column(pelmo::col::DailyValue, "Daily Value"), column(pelmo::col::Notes)};
         columns[0].visible = columns[1].visible = false;
         columns[2].editor.kind = grid::EditorKind::DropDownList;
         columns[2].editor.items = nutrientNames();
@@ -229,7 +231,7 @@ void TFormDailyValues::CheckPendingEdits() {
 }
 
 void TFormDailyValues::WebLinkButtonClick() {
-    const QString address = DataModule2->DailyValue.fieldByName(QStringLiteral("WebLink")).asString().trimmed();
+    const QString address = DataModule2->DailyValue.fieldByName(pelmo::col::WebLink).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(QStringLiteral("If you had a website address in the Website field, this "
                                                        "button would start your default browser and go to that page."));

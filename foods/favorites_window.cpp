@@ -221,8 +221,7 @@ void TFavsForm::buildHeader() {
     // Leaving an emptied combo puts the main window's person back.
     pelmo::foods::onFocusOut(cxComboBox1, [this] {
         if (cxComboBox1->currentText().isEmpty() && DataModule2->PersonDB.active())
-            cxComboBox1->setCurrentText(
-                DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString());
+            cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
     });
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
             pelmo::ui::guarded(this, &TFavsForm::cxTextEdit1PropertiesChange));
@@ -285,13 +284,13 @@ void TFavsForm::buildGrid() {
         c.name = ColumnPrefix + field.name;
         c.fieldName = field.name;
         c.band = bandOf(field.name);
-        c.visible = field.name != QLatin1String("Key") && field.name != QLatin1String("PersonKey");
-        if (field.name == QLatin1String("Key")) c.readOnly = true;
-        if (field.name == QLatin1String("Food")) c.width = 200;
-        if (field.name == QLatin1String("Food_Group")) {
+        c.visible = field.name != pelmo::col::Key && field.name != pelmo::col::PersonKey;
+        if (field.name == pelmo::col::Key) c.readOnly = true;
+        if (field.name == pelmo::col::Food) c.width = 200;
+        if (field.name == pelmo::col::Food_Group) {
             c.editor.kind = grid::EditorKind::DropDownList;
             c.editor.itemsDataSet = &DataModule2->FavFGroup_lookup;
-            c.editor.itemsField = QStringLiteral("Food_Group");
+            c.editor.itemsField = pelmo::col::Food_Group;
         }
         columns.push_back(c);
     }
@@ -299,8 +298,7 @@ void TFavsForm::buildGrid() {
     FavoritesView->setMultiSelect(true);
     FavoritesView->setCaseInsensitive(true);
     FavoritesView->setFooterVisible(true);
-    FavoritesView->setFooterSummaries(
-        {{ColumnPrefix + QStringLiteral("Food"), grid::SummaryKind::Count, {}}});
+    FavoritesView->setFooterSummaries({{ColumnPrefix + pelmo::col::Food, grid::SummaryKind::Count, {}}});
     FavoritesView->setNavigatorVisible(true);
     FavoritesView->setConfirmDelete(false);
     FavoritesView->navigator()->setConfirmDelete(false);
@@ -392,10 +390,10 @@ void TFavsForm::buildMenus() {
                                // Reports name the main window's person, whoever this window shows.
                                if (item.key == ReportKey::Person)
                                    arguments << QString::number(
-                                       DataModule2->PersonDB.fieldByName(QStringLiteral("Key")).asInteger());
+                                       DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger());
                                if (item.key == ReportKey::Favorite)
                                    arguments << QString::number(
-                                       favorites().fieldByName(QStringLiteral("Key")).asInteger());
+                                       favorites().fieldByName(pelmo::col::Key).asInteger());
                                startReport(arguments);
                            }));
     }
@@ -548,7 +546,7 @@ void TFavsForm::FillPersonList() {
         db::ControlsGuard controls(people);
         try {
             for (people.first(); !people.eof(); people.next())
-                names << people.fieldByName(QStringLiteral("Person")).asString();
+                names << people.fieldByName(pelmo::col::Person).asString();
         } catch (const db::Error& e) {
             Dialogs::instance().error(e.message());
         }
@@ -561,7 +559,7 @@ void TFavsForm::FillPersonList() {
     cxComboBox1->addItems(names);
     fillingPersons_ = false;
     // Setting the text applies the filter: the window opens on the main window's person.
-    const QString person = people.fieldByName(QStringLiteral("Person")).asString();
+    const QString person = people.fieldByName(pelmo::col::Person).asString();
     cxComboBox1->setCurrentIndex(-1);
     cxComboBox1->setCurrentText(person);
     cxComboBox1PropertiesEditValueChanged();
@@ -590,10 +588,10 @@ void TFavsForm::Favorites_DSDataChange() {
     FavBaseAmount = panel_->refresh(favs);
     plotFavoritesChart();
     panel_->drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
-    cxDBLabel1->setText(favs.fieldByName(QStringLiteral("Food")).asString());
+    cxDBLabel1->setText(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
     DBText1->setText(DataModule2->PersonDB.active()
-                         ? DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString()
+                         ? DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString()
                          : QString());
 }
 
@@ -611,8 +609,8 @@ void TFavsForm::cxMaskEdit1PropertiesChange() {
 
 void TFavsForm::Edit2Exit() {
     if (!hasFavorite()) return;
-    if (const auto restored = pelmo::foods::restoredAmount(
-            Edit2->text(), favorites().fieldByName(QStringLiteral("Amount")).value()))
+    if (const auto restored =
+            pelmo::foods::restoredAmount(Edit2->text(), favorites().fieldByName(pelmo::col::Amount).value()))
         Edit2->setText(*restored);
 }
 
@@ -629,7 +627,7 @@ void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
     if (!favs.active()) return;
     if (person == AllFavorites) {
         favs.cancelRange();
-        FavoritesView->setColumnVisible(ColumnPrefix + QStringLiteral("Person"), true);
+        FavoritesView->setColumnVisible(ColumnPrefix + pelmo::col::Person, true);
     } else {
         favs.setRange({person});
     }
@@ -648,8 +646,7 @@ void TFavsForm::cxTextEdit1PropertiesChange() {
     db::Table& favs = favorites();
     const QString text = cxTextEdit1->text().toLower();
     if (!hasFavorite() || text.isEmpty()) return;
-    favs.locate(QStringLiteral("Food"), text,
-                db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    favs.locate(pelmo::col::Food, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     FavoritesView->clearSelection();
     if (FavoritesView->currentPosition() >= 0)
         FavoritesView->selectPosition(FavoritesView->currentPosition());
@@ -696,7 +693,7 @@ void TFavsForm::CopySelectedFavorites1Click() {
     }
     db::Table& favs = favorites();
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
-    const int keyColumn = FavoritesView->columnIndex(ColumnPrefix + QStringLiteral("Key"));
+    const int keyColumn = FavoritesView->columnIndex(ColumnPrefix + pelmo::col::Key);
     QVariantList keys;
     for (int position : selected)
         keys << FavoritesView->model()->value(position, keyColumn);
@@ -710,7 +707,7 @@ void TFavsForm::CopySelectedFavorites1Click() {
     buffer.first();
     const std::vector<db::FieldDef> defs = favs.fieldDefs();
     for (const QVariant& key : keys) {
-        if (!favs.locate(QStringLiteral("Key"), key)) continue;
+        if (!favs.locate(pelmo::col::Key, key)) continue;
         buffer.append();
         for (const db::FieldDef& def : defs)
             buffer.fieldByName(def.name).setValue(favs.fieldByName(def.name).value());
@@ -757,26 +754,26 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
         grid::UpdateGuard frozen(*FavoritesView);
         db::ControlsGuard controls(favs);
         const QString person = cxComboBox1->currentText();
-        if (!people.locate(QStringLiteral("Person"), person, db::LocateOption::CaseInsensitive)) {
+        if (!people.locate(pelmo::col::Person, person, db::LocateOption::CaseInsensitive)) {
             Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
                                       QStringLiteral(" in the people database!"));
             return;
         }
-        const QString name = people.fieldByName(QStringLiteral("Person")).asString();
-        const QVariant key = people.fieldByName(QStringLiteral("Key")).value();
+        const QString name = people.fieldByName(pelmo::col::Person).asString();
+        const QVariant key = people.fieldByName(pelmo::col::Key).value();
         for (buffer.first(); !buffer.eof(); buffer.next()) {
             try {
                 favs.insert();
                 for (const db::FieldDef& def : buffer.fieldDefs()) {
                     if (def.name.compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0) continue;
                     // The key is the table's own: a pasted row always gets a new one.
-                    if (def.name == QLatin1String("Key")) continue;
+                    if (def.name == pelmo::col::Key) continue;
                     const QVariant value = buffer.fieldByName(def.name).value();
                     if (value.isValid() && favs.findField(def.name))
                         favs.fieldByName(def.name).setValue(value);
                 }
-                favs.fieldByName(QStringLiteral("Person")).setValue(name);
-                favs.fieldByName(QStringLiteral("PersonKey")).setValue(key);
+                favs.fieldByName(pelmo::col::Person).setValue(name);
+                favs.fieldByName(pelmo::col::PersonKey).setValue(key);
                 favs.post();
             } catch (const db::Error&) {
                 if (favs.editing()) favs.cancel();
@@ -818,7 +815,7 @@ void TFavsForm::ChangeAmountofFood1Click() {
             "There is no food to change. Try adding a favorite food first. Then it will work."));
         return;
     }
-    const QVariant grams = favorites().fieldByName(QStringLiteral("Grams_g")).value();
+    const QVariant grams = favorites().fieldByName(pelmo::col::Grams_g).value();
     if (!grams.isValid() || grams.toDouble() == 0) {
         Dialogs::instance().error(GramWeightChangeError);
         return;

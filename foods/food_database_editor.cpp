@@ -16,6 +16,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,7 +120,7 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
     QFont bold = currentFood->font();
     bold.setBold(true);
     currentFood->setFont(bold);
-    grid::FieldLink::bind(currentFood, rows, QStringLiteral("Food"));
+    grid::FieldLink::bind(currentFood, rows, col::Food);
     Label2 = new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     navigator = new grid::Navigator(this);
@@ -147,7 +148,7 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
         personLabel = new QLabel(this);
         personLabel->setObjectName(QStringLiteral("cxDBLabel1"));
         personLabel->setFont(bold);
-        grid::FieldLink::bind(personLabel, rows, QStringLiteral("Person"));
+        grid::FieldLink::bind(personLabel, rows, col::Person);
         food->addSpacing(16);
         food->addWidget(whoseLabel);
         food->addWidget(personLabel);
@@ -215,7 +216,7 @@ void FoodEditor::cxButton2Click() {
             "favorites food database, which to edit. Please add a food and try again."));
         return;
     }
-    if (rows.isEmpty() || rows.fieldByName(QStringLiteral("Grams_g")).isNull()) {
+    if (rows.isEmpty() || rows.fieldByName(col::Grams_g).isNull()) {
         Dialogs::instance().information(GramsMissing);
         return;
     }

@@ -26,6 +26,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "schema/schema.h"
 
 #include <QAction>
@@ -281,9 +282,9 @@ void TForm3::buildGrid() {
         c.fieldName = field.name;
         c.readOnly = true;
         c.band = bandOf(field.name);
-        c.visible = field.name != QLatin1String("Key") && field.name != QLatin1String("Food_Group");
+        c.visible = field.name != pelmo::col::Key && field.name != pelmo::col::Food_Group;
         c.groupable = false;
-        if (field.name == QLatin1String("Food")) {
+        if (field.name == pelmo::col::Food) {
             c.width = 200;
             c.maxBestFitWidth = 200;
         }
@@ -431,8 +432,8 @@ void TForm3::buildMenus() {
                                QStringList arguments;
                                if (*item.word) arguments << QString::fromLatin1(item.word);
                                if (item.withKey)
-                                   arguments << QString::number(
-                                       canusda().fieldByName(QStringLiteral("Key")).asInteger());
+                                   arguments
+                                       << QString::number(canusda().fieldByName(pelmo::col::Key).asInteger());
                                startReport(arguments);
                            }));
     }
@@ -585,7 +586,7 @@ void TForm3::canusdaAfterScroll() {
     if (FoodDBRecalcOn != 1 || !services_.mainWindowVisible()) return;
     db::Query& foods = canusda();
     if (!foods.active()) return;
-    FoodDBBaseAmount = foods.fieldByName(QStringLiteral("Amount")).asFloat();
+    FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
     FoodDBBaseAmount = panel_->refresh(foods);
     plotFoodChart();
 }
@@ -605,8 +606,7 @@ void TForm3::cxCheckBox1Click() {
 }
 
 void TForm3::refreshFoodLabel() {
-    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(QStringLiteral("Food")).asString()
-                                           : QString());
+    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(pelmo::col::Food).asString() : QString());
 }
 
 // ---- Pending edits ---------------------------------------------------------------------------------
@@ -714,7 +714,7 @@ void TForm3::cxTextEdit1PropertiesChange() {
     db::Query& foods = canusda();
     if (!foods.active()) return;
     try {
-        foods.locate(QStringLiteral("food"), pelmo::lowerCaseLetters(cxTextEdit1->text()),
+        foods.locate(pelmo::col::Food, pelmo::lowerCaseLetters(cxTextEdit1->text()),
                      db::LocateOption::PartialKey);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
@@ -726,7 +726,7 @@ void TForm3::Deletethisfood1Click() {
     if (!foods.active() || foods.isEmpty()) return;
     if (!Dialogs::instance().yesNo(
             QStringLiteral("Do you really want to delete this food from the foods database?\r") +
-            foods.fieldByName(QStringLiteral("Food")).asString())) {
+            foods.fieldByName(pelmo::col::Food).asString())) {
         Dialogs::instance().information(QStringLiteral("Delete cancelled.."));
         return;
     }
@@ -816,8 +816,8 @@ void TForm3::Edit2PropertiesChange() {
 
 void TForm3::Edit2Exit() {
     if (!hasFood()) return;
-    if (const auto restored = pelmo::foods::restoredAmount(
-            Edit2->text(), canusda().fieldByName(QStringLiteral("Amount")).value()))
+    if (const auto restored =
+            pelmo::foods::restoredAmount(Edit2->text(), canusda().fieldByName(pelmo::col::Amount).value()))
         Edit2->setText(*restored);
 }
 

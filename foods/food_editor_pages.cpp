@@ -2,6 +2,7 @@
 
 #include "platform/grid/field_link.h"
 #include "platform/ui/nullable_spin_box.h"
+#include "schema/columns.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
 
@@ -46,38 +47,42 @@ public:
 // The identity columns' captions; nutrients show their column names with blanks for underscores.
 const std::map<QString, QString>& specialCaptions() {
     static const std::map<QString, QString> captions = {
-        {"Food", "Food Name"},  {"Food_Group", "Food Group"},           {"Food_Code", "Food Code"},
-        {"Source", "Source"},   {"Amount", "Amount"},                   {"Unit", "Unit"},
-        {"Fat_Total_Lipids_g", "Total Fats g"},
+        {col::Food, "Food Name"},
+        {col::Food_Group, "Food Group"},
+        {col::Food_Code, "Food Code"},
+        {col::Source, "Source"},
+        {col::Amount, "Amount"},
+        {col::Unit, "Unit"},
+        {col::Fat_Total_Lipids_g, "Total Fats g"},
     };
     return captions;
 }
 
 // Posting computes these from the row's other values.
 struct Derived {
-    const char* column;
+    Nutrient column;
     const char* hint;
 };
 constexpr Derived DerivedColumns[] = {
-    {"Atkins_Carbs", "This is a calcuated field based on carbs and dietary fibre"},
-    {"Glycemic_Load", "This is a calcuated field based on carbs, fibre and the Glycemic Index"},
-    {"Pot_Renal_Acid_Load",
+    {Nutrient::Atkins_Carbs, "This is a calcuated field based on carbs and dietary fibre"},
+    {Nutrient::Glycemic_Load, "This is a calcuated field based on carbs, fibre and the Glycemic Index"},
+    {Nutrient::Pot_Renal_Acid_Load,
      "This is a calculated field based on Protein, Phosphours, Calcium, Potassium and Magnesium"},
 };
 
 // The macro boxes stand out in the colours of the program's charts.
 struct Look {
-    const char* column;
+    Nutrient column;
     const char* style;
     const char* hint;
 };
 constexpr Look Looks[] = {
-    {"Protein_g", "background-color: red; color: white; font-weight: bold;", ""},
-    {"Fat_Total_Lipids_g", "background-color: yellow; color: black; font-weight: bold;", ""},
-    {"Carbohydrates_g", "background-color: green; color: white; font-weight: bold;", ""},
-    {"Calories_kcal", "font-weight: bold;", ""},
-    {"Grams_g", "font-weight: bold;", "You must enter something in here."},
-    {"Water_g", "background-color: aqua;", ""},
+    {Nutrient::Protein_g, "background-color: red; color: white; font-weight: bold;", ""},
+    {Nutrient::Fat_Total_Lipids_g, "background-color: yellow; color: black; font-weight: bold;", ""},
+    {Nutrient::Carbohydrates_g, "background-color: green; color: white; font-weight: bold;", ""},
+    {Nutrient::Calories_kcal, "font-weight: bold;", ""},
+    {Nutrient::Grams_g, "font-weight: bold;", "You must enter something in here."},
+    {Nutrient::Water_g, "background-color: aqua;", ""},
 };
 
 // The pages and the nutrient groups they hold; the fatty acids fill two inner pages.
@@ -128,7 +133,7 @@ FoodEditorPages::FoodEditorPages(db::DataSource* source, int foodNameLength, QWi
     // its group's page.
     std::vector<std::vector<std::pair<QLabel*, QWidget*>>> rows(std::size(Pages));
     for (const db::FieldDef& field : fields) {
-        if (field.name == QLatin1String("Key")) continue;
+        if (field.name == col::Key) continue;
         const auto nutrient = pelmo::findNutrient(field.name);
         const size_t page = nutrient ? size_t(pelmo::nutrientInfo(*nutrient).group) : 0;
         addEditor(this, field.name);
@@ -140,7 +145,8 @@ FoodEditorPages::FoodEditorPages(db::DataSource* source, int foodNameLength, QWi
         rows[page].emplace_back(label, editor);
     }
     // "&Basic" begins with the food's name, as the user reads a food.
-    const QStringList identity = {"Food", "Source", "Food_Group", "Food_Code", "Amount", "Unit"};
+    const QStringList identity = {col::Food,      col::Source, col::Food_Group,
+                                  col::Food_Code, col::Amount, col::Unit};
     std::stable_sort(rows[0].begin(), rows[0].end(), [&identity](const auto& a, const auto& b) {
         const auto rank = [&identity](QWidget* editor) {
             const qsizetype at = identity.indexOf(editor->objectName());
@@ -169,7 +175,7 @@ FoodEditorPages::FoodEditorPages(db::DataSource* source, int foodNameLength, QWi
 void FoodEditorPages::addEditor(QWidget* page, const QString& column) {
     QWidget* editor = nullptr;
     for (const Derived& d : DerivedColumns) {
-        if (column != QLatin1String(d.column)) continue;
+        if (column != nutrientName(d.column)) continue;
         auto* edit = new QLineEdit(page);
         edit->setReadOnly(true);
         edit->setToolTip(QString::fromLatin1(d.hint));
@@ -177,24 +183,24 @@ void FoodEditorPages::addEditor(QWidget* page, const QString& column) {
         editor = edit;
     }
     if (editor) {
-    } else if (column == QLatin1String("Food") || column == QLatin1String("Source")) {
+    } else if (column == col::Food || column == col::Source) {
         auto* edit = new QLineEdit(page);
         FieldLink::bind(edit, source_, column);
-        if (column == QLatin1String("Food")) foodName_ = edit;
+        if (column == col::Food) foodName_ = edit;
         editor = edit;
-    } else if (column == QLatin1String("Food_Code")) {
+    } else if (column == col::Food_Code) {
         auto* edit = new QLineEdit(page);
         // A whole number: only digits, never more than the column holds.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
         FieldLink::bind(edit, source_, column);
         editor = edit;
-    } else if (column == QLatin1String("Food_Group") || column == QLatin1String("Unit")) {
+    } else if (column == col::Food_Group || column == col::Unit) {
         auto* combo = new QComboBox(page);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         // What is typed stays as typed: a new group is not completed into an existing one.
         combo->setCompleter(nullptr);
-        if (column == QLatin1String("Unit")) {
+        if (column == col::Unit) {
             combo->addItems(units());
             FieldLink::bind(combo, source_, column);
         } else {
@@ -202,7 +208,7 @@ void FoodEditorPages::addEditor(QWidget* page, const QString& column) {
             foodGroupLink_ = FieldLink::bind(combo, source_, column);
         }
         editor = combo;
-    } else if (column == QLatin1String("Amount")) {
+    } else if (column == col::Amount) {
         auto* box = new NumberEdit(page);
         box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         box->setSingleStep(0.1); // Page Up and Down step ten times that: 1.0
@@ -212,7 +218,7 @@ void FoodEditorPages::addEditor(QWidget* page, const QString& column) {
     } else {
         auto* box = new NumberEdit(page);
         for (const Look& look : Looks) {
-            if (column != QLatin1String(look.column)) continue;
+            if (column != nutrientName(look.column)) continue;
             box->setStyleSheet(QStringLiteral("QAbstractSpinBox { %1 }").arg(QLatin1String(look.style)));
             if (*look.hint) box->setToolTip(QString::fromLatin1(look.hint));
         }

@@ -4,6 +4,7 @@
 #include "platform/chart/chart.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -28,8 +29,8 @@ std::optional<double> optionalNumber(const QVariant& value) {
     return value.toDouble();
 }
 
-QVariant fieldValue(const db::DataSet& row, const char* name) {
-    return row.fieldByName(QString::fromLatin1(name)).value();
+QVariant fieldValue(const db::DataSet& row, const QString& name) {
+    return row.fieldByName(name).value();
 }
 
 } // namespace
@@ -85,18 +86,18 @@ NutrientValue rowNutrients(const db::DataSet& row) {
 double FoodPanel::refresh(const db::DataSet& row) const {
     w_.amount->clear();
     const bool metric = w_.metric && w_.metric->isChecked();
-    const PanelAmount shown =
-        panelAmount(fieldValue(row, "Amount"), fieldValue(row, "Unit"), fieldValue(row, "Grams_g"), metric);
+    const PanelAmount shown = panelAmount(fieldValue(row, col::Amount), fieldValue(row, col::Unit),
+                                          fieldValue(row, col::Grams_g), metric);
     w_.unit->setText(shown.unit);
     // A long unit ("cup, quartered or chopped") reads from its start; all of it is the hint.
     w_.unit->setCursorPosition(0);
     w_.unit->setToolTip(shown.unit);
     w_.amount->setText(shown.amount);
-    w_.protein->setText(labelText(fieldValue(row, "Protein_g")));
-    w_.grams->setText(labelText(fieldValue(row, "Grams_g")));
-    w_.calories->setText(labelText(fieldValue(row, "Calories_kcal")));
-    w_.fat->setText(labelText(fieldValue(row, "Fat_Total_Lipids_g")));
-    w_.carbs->setText(labelText(fieldValue(row, "Carbohydrates_g")));
+    w_.protein->setText(labelText(fieldValue(row, col::Protein_g)));
+    w_.grams->setText(labelText(fieldValue(row, col::Grams_g)));
+    w_.calories->setText(labelText(fieldValue(row, col::Calories_kcal)));
+    w_.fat->setText(labelText(fieldValue(row, col::Fat_Total_Lipids_g)));
+    w_.carbs->setText(labelText(fieldValue(row, col::Carbohydrates_g)));
     return amount();
 }
 
@@ -122,9 +123,9 @@ double FoodPanel::carbohydrate() const {
 
 void FoodPanel::drawPie(const db::DataSet& row, MacroUnit unit) const {
     if (!w_.pie) return;
-    const Macros grams{optionalNumber(fieldValue(row, "Protein_g")),
-                       optionalNumber(fieldValue(row, "Carbohydrates_g")),
-                       optionalNumber(fieldValue(row, "Fat_Total_Lipids_g"))};
+    const Macros grams{optionalNumber(fieldValue(row, col::Protein_g)),
+                       optionalNumber(fieldValue(row, col::Carbohydrates_g)),
+                       optionalNumber(fieldValue(row, col::Fat_Total_Lipids_g))};
     drawMacros(*w_.pie, grams, unit, energySplitLabels(unit));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "schema/columns.h"
 #include "schema/schema.h"
 
 #include <sqlite3.h>
@@ -67,7 +68,7 @@ QStringList readFoodGroups(db::Query& lookup) {
     lookup.close();
     lookup.open();
     for (lookup.first(); !lookup.eof(); lookup.next())
-        groups << lookup.fieldByName(QStringLiteral("Food_Group")).asString();
+        groups << lookup.fieldByName(col::Food_Group).asString();
     return groups;
 }
 

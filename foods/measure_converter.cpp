@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "schema/columns.h"
 
 #include <cmath>
 
@@ -87,7 +88,7 @@ std::optional<ConvertSource> convertSource(TDataModule2& data, const QString& na
                               "your changes?")
             .arg(QLatin1String(where));
     };
-    const QString grams = QStringLiteral("Grams_g");
+    const QString grams = col::Grams_g;
     if (name == QLatin1String("main"))
         return ConvertSource{name, &data.Meals, &data.Meals_DS, grams, question("meals grid"), {}, false};
     if (name == QLatin1String("fooddb"))
@@ -110,7 +111,7 @@ std::optional<ConvertSource> convertSource(TDataModule2& data, const QString& na
         return ConvertSource{name,
                              &data.ShopList,
                              &data.ShopList_DS,
-                             QStringLiteral("Grams"),
+                             col::Grams,
                              {},
                              QStringLiteral("ERROR Cannot save changes to the ShopList table"),
                              false};
@@ -127,8 +128,8 @@ bool writeConvertedMeasure(const ConvertSource& source, const QString& amountTex
     try {
         table.refresh();
         table.edit();
-        table.setValue(QStringLiteral("Amount"), readAmount(amountText));
-        table.setValue(QStringLiteral("Unit"), unit);
+        table.setValue(col::Amount, readAmount(amountText));
+        table.setValue(col::Unit, unit);
         table.post();
     } catch (const db::Error&) {
         if (table.editing()) table.cancel();

@@ -4,6 +4,7 @@
 #include "nutrition/units.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
 
 namespace pelmo::foods {
 
@@ -17,9 +18,9 @@ ConvertHandOff convertHandOff(const QVariant& amount, const QVariant& unit, cons
 
 void convertCurrentRow(const db::DataSet& row, const QString& gramWeightError,
                        const std::function<void(const QString& amount, const QString& unit)>& convert) {
-    const auto handOff = convertHandOff(row.fieldByName(QStringLiteral("Amount")).value(),
-                                        row.fieldByName(QStringLiteral("Unit")).value(),
-                                        row.fieldByName(QStringLiteral("Grams_g")).value());
+    const auto handOff =
+        convertHandOff(row.fieldByName(col::Amount).value(), row.fieldByName(col::Unit).value(),
+                       row.fieldByName(col::Grams_g).value());
     using Kind = ConvertHandOff::Kind;
     if (handOff.kind == Kind::NoGramWeight) {
         ui::Dialogs::instance().error(gramWeightError);

@@ -7,6 +7,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -57,12 +58,12 @@ void TFormSelPerFav::showEvent(QShowEvent* event) {
 void TFormSelPerFav::FormShow() {
     ComboBox1->clear();
     ComboBox1->addItems(pelmo::app::personNames(*DataModule2));
-    ComboBox1->setEditText(DataModule2->PersonDB.fieldByName(QStringLiteral("Person")).asString());
+    ComboBox1->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
 }
 
 void TFormSelPerFav::ComboBox1Change() {
     try {
-        DataModule2->PersonDB.locate(QStringLiteral("Person"), ComboBox1->currentText(),
+        DataModule2->PersonDB.locate(pelmo::col::Person, ComboBox1->currentText(),
                                      db::LocateOption::CaseInsensitive);
     } catch (const db::Error&) {
         // The chosen name is taken as typed when "&Add" is pressed; the add says when it is unknown.
