@@ -129,19 +129,19 @@ TFrameMealTotals::TFrameMealTotals(TDataModule2& data, QWidget* parent) : QWidge
     const memdata::MemTable& totals = data.dxTotals;
     for (int i = 0; i < totals.fieldCount(); ++i) {
         grid::GridColumn c = grid::GridColumn::forField(totals.field(i));
-        if (c.name == QLatin1String("meal")) {
+        if (c.name.compare(pelmo::col::Meal, Qt::CaseInsensitive) == 0) {
             c.caption = QStringLiteral("TOTALS:");
             c.band = 0;
         } else {
             c.band = 1;
         }
-        if (c.name == QLatin1String("RecId") || c.name == pelmo::col::sortKey) c.visible = false;
+        if (c.name == memdata::MemTable::RecIdName || c.name == pelmo::col::sortKey) c.visible = false;
         c.sortable = c.groupable = c.filterable = false;
         columns.push_back(std::move(c));
     }
     // The meal's name is the first column the grid shows.
     std::stable_partition(columns.begin(), columns.end(), [](const grid::GridColumn& c) {
-        return !c.visible || c.name == QLatin1String("meal");
+        return !c.visible || c.name.compare(pelmo::col::Meal, Qt::CaseInsensitive) == 0;
     });
     TotalsView->setColumns(std::move(columns));
     TotalsView->setBands({{QString(), true}, {QString()}});
