@@ -9,6 +9,7 @@
 #include "common/links_dialog.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/nutrient_charts.h"
 #include "datamodule/table_events.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/field_link.h"
@@ -299,13 +300,13 @@ std::vector<QAction*> TForm1::dayCommands() const {
             action(QStringLiteral("PersonDayTable1"))};
 }
 
-void TForm1::ShowDayControls() {
+void TForm1::PersonHasDays() {
     cxButton2->show();
     for (QAction* a : dayCommands())
         a->setVisible(true);
 }
 
-void TForm1::HideDayControls() {
+void TForm1::NoDaysLeft() {
     cxButton2->hide();
     Panel17->hide();
     Splitter3->hide();
@@ -414,6 +415,14 @@ pelmo::MacroUnit TForm1::macroUnit() const {
 
 QString TForm1::Label1Caption() const {
     return Label1->text();
+}
+
+void TForm1::BulkMealChangeBegins() {
+    BeginMealGridsUpdate();
+}
+
+void TForm1::BulkMealChangeEnds() {
+    EndMealGridsUpdate();
 }
 
 void TForm1::BeginMealGridsUpdate() {
@@ -592,7 +601,7 @@ void TForm1::MultiSelectMode2Click() {
 }
 
 void TForm1::StayexpandedwhenGrouped1Click() {
-    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->MealsView->expandAll();
+    expandGroupsWhenStaying();
 }
 
 void TForm1::ExpandAll1Click() {
@@ -603,21 +612,21 @@ void TForm1::CollapseAllRows1Click() {
     FrameMeals1->MealsView->collapseAll();
 }
 
-bool TForm1::StayExpandedWhenGrouped() const {
-    return StayexpandedwhenGrouped1->isChecked();
+void TForm1::MealRowsRegrouped() {
+    expandGroupsWhenStaying();
 }
 
-void TForm1::ExpandMealGroups() {
-    FrameMeals1->MealsView->expandAll();
+void TForm1::expandGroupsWhenStaying() {
+    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->MealsView->expandAll();
 }
 
 // ---- Food graph ----
 
-bool TForm1::Panel2Visible() const {
-    return shown(Panel2);
+void TForm1::CurrentFoodChanged(const pelmo::NutrientValue& nutrients) {
+    if (shown(Panel2)) pelmo::PlotMealChart(mealChartPages(), nutrients);
 }
 
-pelmo::NutrientChartPages TForm1::MealChartPages() {
+pelmo::NutrientChartPages TForm1::mealChartPages() {
     return {&Chart8->chart(),  &Chart9->chart(),  &Chart15->chart(), &Chart10->chart(),
             &Chart11->chart(), &Chart12->chart(), &Chart13->chart(), &Chart14->chart()};
 }

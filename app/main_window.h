@@ -2,6 +2,7 @@
 #include "app/totals_engine.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
+#include "datamodule/nutrient_charts.h"
 #include "datamodule/window_hooks.h"
 
 #include <QMainWindow>
@@ -110,15 +111,13 @@ public:
     void Dototals() override;
     void RefreshMeals() override;
     QString ConvertToFilename(const QString& text) override;
-    void BeginMealGridsUpdate() override;
-    void EndMealGridsUpdate() override;
-    bool StayExpandedWhenGrouped() const override;
-    void ExpandMealGroups() override;
+    void BulkMealChangeBegins() override;
+    void BulkMealChangeEnds() override;
+    void MealRowsRegrouped() override;
     void CurrentFoodHasNoMacros() override;
-    void ShowDayControls() override;
-    void HideDayControls() override;
-    bool Panel2Visible() const override;
-    pelmo::NutrientChartPages MealChartPages() override;
+    void CurrentFoodChanged(const pelmo::NutrientValue& nutrients) override;
+    void PersonHasDays() override;
+    void NoDaysLeft() override;
     pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return trackerWindow_; }
     pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return shoppingListWindow_; }
     pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return totalsGraph_; }
@@ -294,6 +293,9 @@ private:
     void applyBottomPanel(ViewSwitch chosen);
     void applyTimeFormat(bool editorSeconds);
     void plotMealChart();
+    // "Stay Expanded when Grouped": every group of the meal grid open whenever it regroups.
+    void expandGroupsWhenStaying();
+    pelmo::NutrientChartPages mealChartPages();
     void moveDay(void (*move)(db::DataSet&));
     void choosePerson(const QString& name);
     static bool shown(const QWidget* widget);
@@ -303,6 +305,8 @@ private:
     bool Panel6Visible() const override;
     pelmo::MacroUnit macroUnit() const override;
     QString Label1Caption() const override;
+    void BeginMealGridsUpdate() override;
+    void EndMealGridsUpdate() override;
 
     std::unique_ptr<pelmo::app::TotalsEngine> engine_;
     // Ends first, so the table events stop reaching the window before any of it goes.

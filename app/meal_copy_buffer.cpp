@@ -120,7 +120,7 @@ void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
         // Released in reverse: the controls, the grids, the pointer, and the totals engine last.
         const events::SuppressTotalsGuard idle;
         const ui::BusyCursor busy;
-        const hooks::MealGridsUpdate frozen;
+        const hooks::BulkMealChange bulk;
         const db::ControlsGuard totalsStill(data.dxTotals);
         const db::ControlsGuard mealsStill(data.Meals);
         try {

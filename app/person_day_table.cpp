@@ -54,7 +54,7 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     // recomputing anything until the table closes.
     SuppressTotals = 1;
     DataModule2->Meals.disableControls();
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BeginMealGridsUpdate();
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BulkMealChangeBegins();
     held_ = true;
 
     auto label = [this](const char* name, const QString& text) {
@@ -256,7 +256,7 @@ void TForm19::release() {
     pelmo::app::checkVisibility();
     DataModule2->Meals.enableControls();
     if (pelmo::hooks::Form1) {
-        pelmo::hooks::Form1->EndMealGridsUpdate();
+        pelmo::hooks::Form1->BulkMealChangeEnds();
         pelmo::hooks::Form1->Dototals();
     }
 }
@@ -268,7 +268,7 @@ void ShowPersonDayTable(QWidget* parent) {
         TForm19 window(parent);
         window.exec();
     }
-    if (hooks::Form1 && hooks::Form1->StayExpandedWhenGrouped()) hooks::Form1->ExpandMealGroups();
+    if (hooks::Form1) hooks::Form1->MealRowsRegrouped();
 }
 
 } // namespace pelmo::app

@@ -83,7 +83,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
         // totals engine last.
         events::SuppressTotalsGuard idle;
         ui::BusyCursor busy;
-        hooks::MealGridsUpdate frozen;
+        hooks::BulkMealChange bulk;
         db::Transaction work(data.AdsConnection1);
         {
             db::ControlsGuard still(meals);

@@ -73,21 +73,13 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
 // RecipeDet for the length of an addition; the release runs however the addition ends.
 class MealAddHold {
 public:
-    explicit MealAddHold(TDataModule2& data)
-        : recipeDet_(std::in_place, data.RecipeDet), meals_(std::in_place, data.Meals) {
-        if (hooks::Form1) hooks::Form1->BeginMealGridsUpdate();
-    }
-    ~MealAddHold() {
-        meals_.reset();
-        recipeDet_.reset();
-        if (hooks::Form1) hooks::Form1->EndMealGridsUpdate();
-    }
-    MealAddHold(const MealAddHold&) = delete;
-    MealAddHold& operator=(const MealAddHold&) = delete;
+    explicit MealAddHold(TDataModule2& data) : recipeDet_(data.RecipeDet), meals_(data.Meals) {}
 
 private:
-    events::SuppressTotalsGuard idle_; // released last
-    std::optional<db::ControlsGuard> recipeDet_, meals_;
+    // Released in reverse: the controls, the bulk change, and the totals engine last.
+    events::SuppressTotalsGuard idle_;
+    hooks::BulkMealChange bulk_;
+    db::ControlsGuard recipeDet_, meals_;
 };
 
 // A row left half-written by an error must not be posted by the next move of Meals.

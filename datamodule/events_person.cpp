@@ -102,7 +102,7 @@ void PersonDBAfterDelete(TDataModule2& m) {
 void PersonDayBeforeDelete(TDataModule2& m) {
     ui::BusyCursor busy;
     SuppressTotalsGuard idle;
-    hooks::MealGridsUpdate frozen;
+    hooks::BulkMealChange bulk;
     deleteRangedRows(m.Meals, m.PersonDay.value(col::AutoIncKey));
 }
 
@@ -113,14 +113,14 @@ void PersonDayAfterDelete(TDataModule2& m) {
         m.PersonDay.first();
     }
     if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
-    if (hooks::Form1) hooks::Form1->HideDayControls();
+    if (hooks::Form1) hooks::Form1->NoDaysLeft();
     say(QStringLiteral(
         "There are no more entries in the Person database. Please enter at least one person."));
 }
 
 void PersonDayAfterScroll() {
     if (!hooks::Form1) return;
-    if (hooks::Form1->StayExpandedWhenGrouped()) hooks::Form1->ExpandMealGroups();
+    hooks::Form1->MealRowsRegrouped();
     runDototals();
 }
 
@@ -152,7 +152,7 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.PersonDay.on.afterInsert.subscribe(
         [&m](db::DataSet& ds) { ds.setValue(col::PersonKey, m.PersonDB.value(col::Key)); });
     subs += m.PersonDay.on.afterPost.subscribe([](db::DataSet& ds) {
-        if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->ShowDayControls();
+        if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->PersonHasDays();
     });
     // The day and its foods go together or not at all.
     m.PersonDay.setDeleteAsUnit(true);

@@ -80,8 +80,8 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) 
 }
 
 void PlotMealChart(TDataModule2& m) {
-    if (SuppressTotals == 1 || !hooks::Form1 || !hooks::Form1->Panel2Visible()) return;
-    pelmo::PlotMealChart(hooks::Form1->MealChartPages(), detail::rowNutrients(m.Meals));
+    if (SuppressTotals == 1 || !hooks::Form1) return;
+    hooks::Form1->CurrentFoodChanged(detail::rowNutrients(m.Meals));
 }
 
 void PlotRecipeChart(TDataModule2& m) {

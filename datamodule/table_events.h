@@ -22,8 +22,10 @@ void PersonDBAfterScroll(TDataModule2& module);
 void MealsAfterPost(TDataModule2& module);
 
 // The record charts that live in windows: the current meal food in the main window, the current
-// recipe in the Recipe Chest, the current totals row against the goals in the Totals Graph. Each
-// tests its own guard (window there, chart panel shown or graph open) and otherwise does nothing.
+// recipe in the Recipe Chest, the current totals row against the goals in the Totals Graph. The meal
+// food reaches the main window, when there is one and SuppressTotals is not 1, which draws it while
+// its chart shows; the other two test their own guard (window there, chart panel shown or graph open)
+// and otherwise do nothing.
 void PlotMealChart(TDataModule2& module);
 void PlotRecipeChart(TDataModule2& module);
 void PlotTotalsChart(TDataModule2& module);

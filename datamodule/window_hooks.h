@@ -155,25 +155,20 @@ public:
     // A file name from user text (keeps blanks, '-', '_', digits and ASCII letters).
     virtual QString ConvertToFilename(const QString& text) = 0;
 
-    // The meal grid `FrameMeals1.MealsView` and the totals grid `FrameMealTotals1.TotalsView` stop
-    // redrawing, and start again. Calls pair up.
-    virtual void BeginMealGridsUpdate() = 0;
-    virtual void EndMealGridsUpdate() = 0;
-    // The check of the menu item `StayexpandedwhenGrouped1` ("Stay Expanded when Grouped").
-    virtual bool StayExpandedWhenGrouped() const = 0;
-    // Expands every group of the meal grid.
-    virtual void ExpandMealGroups() = 0;
-    // The current meal food has no protein, fat or carbohydrate: its pie `PieSeries3` shows nothing.
+    // Meal rows are about to change in bulk, and have finished changing; the window may keep its
+    // meal and totals grids still meanwhile. Calls pair up and may nest.
+    virtual void BulkMealChangeBegins() = 0;
+    virtual void BulkMealChangeEnds() = 0;
+    // The meal rows were regrouped: another day's foods are the rows now.
+    virtual void MealRowsRegrouped() = 0;
+    // The current meal food has no protein, fat or carbohydrate.
     virtual void CurrentFoodHasNoMacros() = 0;
-    // The day controls: the button `cxButton2` and the menu items `Meals1`, `Totals2`, `View1`,
-    // `ImportExport1`, `Reports1`, `Createanewday1`, `DeleteThisDay1`, `PersonDayTable1`. Hiding also
-    // hides the panel `Panel17` and the splitter `Splitter3`.
-    virtual void ShowDayControls() = 0;
-    virtual void HideDayControls() = 0;
-
-    // The meal chart: `Panel2` visible, and the eight charts of the current meal food.
-    virtual bool Panel2Visible() const = 0;
-    virtual NutrientChartPages MealChartPages() = 0;
+    // The current meal food, or what is known of its nutrients, changed; `nutrients` reads them
+    // during the call only. Not heard while `SuppressTotals` is 1.
+    virtual void CurrentFoodChanged(const NutrientValue& nutrients) = 0;
+    // A day was stored, so the current person has days; or the last day went with no person left.
+    virtual void PersonHasDays() = 0;
+    virtual void NoDaysLeft() = 0;
 
     // The windows the main window holds while they are open; nullptr otherwise.
     virtual TrackerWindowHooks* TrackerWindow() const = 0;
@@ -190,18 +185,18 @@ inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
 inline SelectRecipeHooks* Form25 = nullptr;
 inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
 
-// The main window's meal and totals grids stop redrawing for a scope (when there is a main window),
-// and start again however the scope ends.
-class MealGridsUpdate {
+// A bulk change of meal rows for a scope: the main window (when there is one) hears it begin, and
+// end however the scope ends.
+class BulkMealChange {
 public:
-    MealGridsUpdate() : window_(Form1) {
-        if (window_) window_->BeginMealGridsUpdate();
+    BulkMealChange() : window_(Form1) {
+        if (window_) window_->BulkMealChangeBegins();
     }
-    ~MealGridsUpdate() {
-        if (window_) window_->EndMealGridsUpdate();
+    ~BulkMealChange() {
+        if (window_) window_->BulkMealChangeEnds();
     }
-    MealGridsUpdate(const MealGridsUpdate&) = delete;
-    MealGridsUpdate& operator=(const MealGridsUpdate&) = delete;
+    BulkMealChange(const BulkMealChange&) = delete;
+    BulkMealChange& operator=(const BulkMealChange&) = delete;
 
 private:
     MainWindowHooks* window_;

@@ -307,23 +307,23 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     FormStorage1->addFont(Label14);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
 
-    // The main window's day grids stay still while persons and days move underneath them.
+    // Persons and days move underneath the main window while this one is open: one bulk change.
     if (pelmo::hooks::Form1) {
-        pelmo::hooks::Form1->BeginMealGridsUpdate();
-        mealGridsHeld_ = true;
+        pelmo::hooks::Form1->BulkMealChangeBegins();
+        bulkMealChange_ = true;
     }
     hooksRegistration_.emplace(pelmo::hooks::PeopleWindow, this);
 }
 
 TForm18::~TForm18() {
     hooksRegistration_.reset();
-    releaseMealGrids();
+    endBulkMealChange();
 }
 
-void TForm18::releaseMealGrids() {
-    if (!mealGridsHeld_) return;
-    mealGridsHeld_ = false;
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->EndMealGridsUpdate();
+void TForm18::endBulkMealChange() {
+    if (!bulkMealChange_) return;
+    bulkMealChange_ = false;
+    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BulkMealChangeEnds();
 }
 
 void TForm18::buildMenus() {
@@ -655,7 +655,7 @@ void TForm18::FormClose() {
                                 ? person.value(pelmo::col::Person).toString()
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
-    releaseMealGrids();
+    endBulkMealChange();
     pelmo::app::checkVisibility();
     if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
 }

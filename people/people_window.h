@@ -39,7 +39,8 @@ class WindowState;
 namespace pelmo::people {
 
 // What the People window asks of the main window besides its table-event hooks (Dototals and the
-// meal grids' updates come through pelmo::hooks::Form1, CheckVisibility through pelmo::app).
+// bulk meal change it holds while open come through pelmo::hooks::Form1, CheckVisibility through
+// pelmo::app).
 struct PeopleWindowHost {
     // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
     // text, whose handler makes the main window follow that person.
@@ -209,7 +210,7 @@ private:
     void mailTo(const QString& field, const QString& emptyNote);
     void startPersonReport(const char* word);
     void appendFileToMemo(bool replace);
-    void releaseMealGrids();
+    void endBulkMealChange();
 
     struct NoFrames : pelmo::hooks::MeasurementFrameHooks, pelmo::hooks::ResultsFrameHooks {
         void ShowBodyPicture(bool) override {}
@@ -221,7 +222,7 @@ private:
     pelmo::people::PeopleWindowHost host_;
     pelmo::hooks::PersonWindowHooks* weightPlan_ = nullptr;
     NoFrames noFrames_;
-    bool mealGridsHeld_ = false;
+    bool bulkMealChange_ = false;
     std::optional<pelmo::hooks::Registration<pelmo::hooks::PeopleWindowHooks>> hooksRegistration_;
     bool closing_ = false;
 };

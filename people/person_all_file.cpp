@@ -537,7 +537,7 @@ private:
         {
             // Thousands of foods recompute no day and redraw no grid on the way.
             const events::SuppressTotalsGuard idle;
-            const hooks::MealGridsUpdate frozen;
+            const hooks::BulkMealChange bulk;
             const db::ControlsGuard daysStill(data_.PersonDay);
             const db::ControlsGuard mealsStill(meals);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next()) {

@@ -17,16 +17,14 @@ namespace pelmo::test {
 
 class CountingMainWindow : public QuietMainWindow {
 public:
-    int dototals = 0, gridUpdates = 0, expanded = 0;
-    bool stayExpanded = false;
+    int dototals = 0, bulkChanges = 0, regroups = 0; // bulkChanges: begun and not yet ended
     // Counts the rebuilds that would run: the engine is idle while the totals are suppressed.
     void Dototals() override {
         if (SuppressTotals != 1) ++dototals;
     }
-    void BeginMealGridsUpdate() override { ++gridUpdates; }
-    void EndMealGridsUpdate() override { --gridUpdates; }
-    bool StayExpandedWhenGrouped() const override { return stayExpanded; }
-    void ExpandMealGroups() override { ++expanded; }
+    void BulkMealChangeBegins() override { ++bulkChanges; }
+    void BulkMealChangeEnds() override { --bulkChanges; }
+    void MealRowsRegrouped() override { ++regroups; }
 };
 
 // The main window's person picker, visibility and clock as the dialogs see them.

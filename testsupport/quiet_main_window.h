@@ -10,15 +10,13 @@ public:
     void Dototals() override {}
     void RefreshMeals() override {}
     QString ConvertToFilename(const QString& text) override { return text; }
-    void BeginMealGridsUpdate() override {}
-    void EndMealGridsUpdate() override {}
-    bool StayExpandedWhenGrouped() const override { return false; }
-    void ExpandMealGroups() override {}
+    void BulkMealChangeBegins() override {}
+    void BulkMealChangeEnds() override {}
+    void MealRowsRegrouped() override {}
     void CurrentFoodHasNoMacros() override {}
-    void ShowDayControls() override {}
-    void HideDayControls() override {}
-    bool Panel2Visible() const override { return false; }
-    NutrientChartPages MealChartPages() override { return {}; }
+    void CurrentFoodChanged(const NutrientValue&) override {}
+    void PersonHasDays() override {}
+    void NoDaysLeft() override {}
     hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
     hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
     hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }

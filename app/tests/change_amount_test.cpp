@@ -283,7 +283,7 @@ protected:
     }
     void expectReleased() {
         EXPECT_EQ(SuppressTotals, 0);
-        EXPECT_EQ(mainWindow.gridUpdates, 0);
+        EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
     }
 };

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 using pelmo::test::TestProgramFolder;
 using pelmo::ui::ScriptedDialogs;
@@ -563,4 +564,82 @@ TEST_F(MainWindowTest, MealGridPopUpSettlesTheEditAndFollowsTheGrouping) {
         EXPECT_EQ(item("CollapseAllRows1")->isVisible(), grouped);
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+// What the table events tell the window, and what it shows for it.
+
+TEST_F(MainWindowTest, TheDayControlsShowOnceThePersonHasDaysAndGoWithTheLastDay) {
+    seed({{"Ann", {}}});
+    TForm1& w = start();
+    const auto dayControls = [this] {
+        std::vector<QAction*> all{menu("Meals1"), menu("Totals2"), menu("View1"), menu("Reports1")};
+        for (const char* name : {"ImportExport1", "Createanewday1", "DeleteThisDay1", "PersonDayTable1"})
+            all.push_back(item(name));
+        return all;
+    };
+    EXPECT_FALSE(find<QWidget>("cxButton2")->isVisible());
+
+    TDataModule2& m = *program->dataModule;
+    m.PersonDay.append();
+    m.PersonDay.setValue("Day", QDate(2024, 3, 5));
+    m.PersonDay.setValue("Person", "Ann");
+    m.PersonDay.post();
+    EXPECT_TRUE(find<QWidget>("cxButton2")->isVisible());
+    for (QAction* a : dayControls())
+        EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+
+    w.NoDaysLeft();
+    for (const char* part : {"cxButton2", "Panel17", "Splitter3"})
+        EXPECT_FALSE(find<QWidget>(part)->isVisible()) << part;
+    for (QAction* a : dayControls())
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheFoodGraphFollowsTheCurrentFoodOnlyWhileShown) {
+    seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
+    start();
+    TDataModule2& m = *program->dataModule;
+    // The first series of Chart8 to Chart15.
+    std::vector<chart::Series*> graph;
+    for (int i = 8; i <= 15; ++i)
+        graph.push_back(&find<chart::ChartView>(("Chart" + std::to_string(i)).c_str())->chart().series(0));
+    const auto bars = [&graph] {
+        int n = 0;
+        for (const chart::Series* s : graph)
+            n += s->count();
+        return n;
+    };
+    const auto clearBars = [&graph] {
+        for (chart::Series* s : graph)
+            s->clear();
+    };
+    clearBars();
+    m.Meals.last();
+    EXPECT_EQ(bars(), 0) << "graph hidden";
+
+    item("ShowGraph1")->trigger();
+    clearBars();
+    m.Meals.first();
+    EXPECT_EQ(bars(), 155) << "the food moved to, one place per nutrient";
+}
+
+TEST_F(MainWindowTest, AnotherDaysFoodsShowExpandedOnlyWhileStayExpandedIsChecked) {
+    seed({{"Ann", {{QDate(2024, 3, 5), "", 2}, {QDate(2024, 3, 6), "", 2}}}});
+    start();
+    TDataModule2& m = *program->dataModule;
+    grid::GridView* meals = find<grid::GridView>("MealsView");
+    meals->setGrouping({"Meal"});
+    for (const bool stay : {false, true}) {
+        SCOPED_TRACE(stay);
+        item("StayexpandedwhenGrouped1")->setChecked(stay);
+        meals->collapseAll();
+        stay ? m.PersonDay.first() : m.PersonDay.last();
+        // The current food's group opens in any case, to show it.
+        QTreeView* tree = meals->treeView();
+        ASSERT_EQ(tree->model()->rowCount(), 2);
+        bool all = true;
+        for (int group = 0; group < 2; ++group)
+            all = all && tree->isExpanded(tree->model()->index(group, 0));
+        EXPECT_EQ(all, stay);
+    }
 }

@@ -145,7 +145,7 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
         EXPECT_EQ(PasteFoodMealorDay1Click(data), c.pasted.size());
         EXPECT_EQ(foods(), c.pasted);
         EXPECT_EQ(mainWindow.dototals, 1) << "one rebuild for the whole paste";
-        EXPECT_EQ(mainWindow.gridUpdates, 0);
+        EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_EQ(SuppressTotals, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
         EXPECT_FALSE(data.dxTotals.controlsDisabled());

@@ -151,7 +151,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     window->show();
     EXPECT_EQ(SuppressTotals, 1);
     EXPECT_TRUE(data.Meals.controlsDisabled());
-    EXPECT_EQ(mainWindow.gridUpdates, 1);
+    EXPECT_EQ(mainWindow.bulkChanges, 1);
     EXPECT_EQ(SavePerDayLayout, 1);
     EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
     EXPECT_TRUE(window->StyleEditor1->isEnabled());
@@ -168,7 +168,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     EXPECT_EQ(days(), QStringList{"2024-03-05 "});
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
-    EXPECT_EQ(mainWindow.gridUpdates, 0);
+    EXPECT_EQ(mainWindow.bulkChanges, 0);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini"))) << "its sheet has no style";
     window.reset();
@@ -201,7 +201,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     EXPECT_TRUE(dialogs.texts().last().startsWith("Cannot create ")) << dialogs.texts().last().toStdString();
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
-    EXPECT_EQ(mainWindow.gridUpdates, 0);
+    EXPECT_EQ(mainWindow.bulkChanges, 0);
     EXPECT_EQ(mainWindow.dototals, totals + 1);
     EXPECT_EQ(host.keysShown, 1);
 }

@@ -32,7 +32,7 @@ protected:
     // Every later check also wants the totals engine, the grids and Meals released again.
     void expectReleased() {
         EXPECT_EQ(SuppressTotals, 0);
-        EXPECT_EQ(mainWindow.gridUpdates, 0);
+        EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
     }

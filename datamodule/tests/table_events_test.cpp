@@ -52,31 +52,41 @@ struct FakeTotalsGraph : hooks::TotalsGraphHooks {
 };
 
 struct FakeMainWindow : hooks::MainWindowHooks {
-    int dototals = 0, refreshMeals = 0, pieClears = 0, gridUpdates = 0, gridUpdatesOpen = 0, expands = 0;
-    int dayControlsShown = 0, dayControlsHidden = 0;
-    bool stayExpanded = false, panel2 = false;
-    ChartPages mealCharts{1};
+    int dototals = 0, refreshMeals = 0, noMacros = 0, bulkChanges = 0, bulkChangesOpen = 0;
+    int regroups = 0, personHasDays = 0, noDaysLeft = 0;
+    // What the window heard of the current meal food: how often, and its protein then.
+    int foodChanges = 0;
+    std::optional<double> foodProtein;
+    QStringList heard; // Dototals, MealRowsRegrouped and CurrentFoodChanged, in order
     hooks::TrackerWindowHooks* tracker = nullptr;
     hooks::ShoppingListHooks* shoppingList = nullptr;
     hooks::TotalsGraphHooks* totalsGraph = nullptr;
 
-    void Dototals() override { ++dototals; }
+    void Dototals() override {
+        ++dototals;
+        heard << "Dototals";
+    }
     void RefreshMeals() override { ++refreshMeals; }
     QString ConvertToFilename(const QString& text) override {
         return QString(text).remove(QRegularExpression(QStringLiteral("[^ A-Za-z0-9_-]")));
     }
-    void BeginMealGridsUpdate() override {
-        ++gridUpdates;
-        ++gridUpdatesOpen;
+    void BulkMealChangeBegins() override {
+        ++bulkChanges;
+        ++bulkChangesOpen;
     }
-    void EndMealGridsUpdate() override { --gridUpdatesOpen; }
-    bool StayExpandedWhenGrouped() const override { return stayExpanded; }
-    void ExpandMealGroups() override { ++expands; }
-    void CurrentFoodHasNoMacros() override { ++pieClears; }
-    void ShowDayControls() override { ++dayControlsShown; }
-    void HideDayControls() override { ++dayControlsHidden; }
-    bool Panel2Visible() const override { return panel2; }
-    NutrientChartPages MealChartPages() override { return mealCharts.pages(); }
+    void BulkMealChangeEnds() override { --bulkChangesOpen; }
+    void MealRowsRegrouped() override {
+        ++regroups;
+        heard << "MealRowsRegrouped";
+    }
+    void CurrentFoodHasNoMacros() override { ++noMacros; }
+    void CurrentFoodChanged(const NutrientValue& nutrients) override {
+        ++foodChanges;
+        foodProtein = nutrients(Nutrient::Protein_g);
+        heard << "CurrentFoodChanged";
+    }
+    void PersonHasDays() override { ++personHasDays; }
+    void NoDaysLeft() override { ++noDaysLeft; }
     hooks::TrackerWindowHooks* TrackerWindow() const override { return tracker; }
     hooks::ShoppingListHooks* ShoppingListWindow() const override { return shoppingList; }
     hooks::TotalsGraphHooks* TotalsGraph() const override { return totalsGraph; }
@@ -476,7 +486,7 @@ TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
     hooks::PeopleWindow = &people;
     addPerson("Ann");
     addDay(QDate(2008, 3, 5));
-    EXPECT_EQ(main.dayControlsShown, 1);
+    EXPECT_EQ(main.personHasDays, 1);
     addPerson("Bob");
     m.PersonDB.remove();
     EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -495,7 +505,7 @@ TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
     m.PersonDay.setMasterLinkEnabled(false);
     ASSERT_EQ(m.PersonDay.recordCount(), 1);
     m.PersonDay.remove();
-    EXPECT_EQ(main.dayControlsHidden, 1);
+    EXPECT_EQ(main.noDaysLeft, 1);
     EXPECT_EQ(dialogs.texts().last(),
               "There are no more entries in the Person database. Please enter at least one person.");
 }
@@ -508,15 +518,15 @@ TEST_F(TableEventsTest, DeletingADayDeletesItsFoodsAndRunsTheTotalsOnce) {
     for (int i = 0; i < 20; ++i)
         addMeal("1 Breakfast", QString("Food %1").arg(i));
     main.dototals = 0;
-    main.gridUpdates = 0;
+    main.bulkChanges = 0;
 
     ASSERT_EQ(m.PersonDay.value("AutoIncKey").toInt(), doomed);
     m.PersonDay.remove();
 
     EXPECT_EQ(main.dototals, 1);
     EXPECT_EQ(SuppressTotals, 0);
-    EXPECT_EQ(main.gridUpdates, 1);
-    EXPECT_EQ(main.gridUpdatesOpen, 0);
+    EXPECT_EQ(main.bulkChanges, 1);
+    EXPECT_EQ(main.bulkChangesOpen, 0);
     EXPECT_EQ(m.PersonDay.value("Day").toDate(), QDate(2008, 3, 5));
     EXPECT_EQ(m.Meals.recordCount(), 2);
     EXPECT_EQ(rows(m.Meals), 2) << "the deleted day's foods are gone";
@@ -562,23 +572,19 @@ TEST_F(TableEventsTest, AFailingFoodDeleteUndoesTheCascadeAndReachesTheCaller) {
     EXPECT_THROW(m.PersonDay.remove(), db::Error);
     EXPECT_EQ(m.Meals.recordCount(), 5) << "the day's foods show again";
     EXPECT_EQ(SuppressTotals, 0);
-    EXPECT_EQ(main.gridUpdatesOpen, 0);
+    EXPECT_EQ(main.bulkChangesOpen, 0);
     EXPECT_EQ(rows(m.PersonDay), 1) << "the day stays";
     EXPECT_EQ(rows(m.Meals), 5) << "and so do all its foods";
 }
 
-TEST_F(TableEventsTest, MovingToAnotherDayRunsTheTotals) {
+TEST_F(TableEventsTest, MovingToAnotherDayRegroupsTheMealRowsThenRunsTheTotals) {
     personWithDay();
     addDay(QDate(2008, 3, 6));
     m.PersonDay.first();
-    for (bool stayExpanded : {false, true}) {
-        main.stayExpanded = stayExpanded;
-        main.dototals = main.expands = 0;
-        m.PersonDay.next();
-        m.PersonDay.first();
-        EXPECT_EQ(main.dototals, 2);
-        EXPECT_EQ(main.expands, stayExpanded ? 2 : 0);
-    }
+    main.heard.clear();
+    m.PersonDay.next();
+    m.PersonDay.first();
+    EXPECT_EQ(main.heard, (QStringList{"MealRowsRegrouped", "Dototals", "MealRowsRegrouped", "Dototals"}));
     // Cancelling a day edit recomputes too.
     main.dototals = 0;
     m.PersonDay.edit();
@@ -587,41 +593,35 @@ TEST_F(TableEventsTest, MovingToAnotherDayRunsTheTotals) {
     EXPECT_EQ(main.dototals, 1);
 }
 
-TEST_F(TableEventsTest, MealRowsRunTheTotalsAndTheMealChart) {
+TEST_F(TableEventsTest, MealRowsRunTheTotalsThenTellTheCurrentFood) {
     personWithDay();
-    main.panel2 = true;
-    addMeal("1 Breakfast", "Egg");
+    addMeal("1 Breakfast", "Egg", 6);
     EXPECT_EQ(main.dototals, 1);
-    EXPECT_EQ(main.mealCharts.bars(), 155);
+    EXPECT_EQ(main.foodChanges, 1);
+    EXPECT_EQ(main.foodProtein, 6.0) << "the nutrients of the posted row";
 
     struct Case {
         const char* what;
         int suppress;
-        bool panel2;
-        int dototals, bars;
+        QStringList heard;
     };
     const Case cases[] = {
-        {"shown", 0, true, 1, 155},
-        {"panel hidden", 0, false, 1, 0},
-        {"totals held", 1, true, 0, 0},
+        {"totals running", 0, {"Dototals", "CurrentFoodChanged"}},
+        {"totals held", 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (chart::Chart& chart : main.mealCharts.charts)
-            chart.series(0).clear();
-        main.dototals = 0;
-        main.panel2 = c.panel2;
+        main.heard.clear();
         SuppressTotals = c.suppress;
         events::MealsAfterPost(m);
-        EXPECT_EQ(main.dototals, c.dototals);
-        EXPECT_EQ(main.mealCharts.bars(), c.bars);
+        EXPECT_EQ(main.heard, c.heard);
         SuppressTotals = 0;
     }
 
-    main.panel2 = false;
-    main.dototals = 0;
+    main.heard.clear();
     m.Meals.remove();
-    EXPECT_EQ(main.dototals, 1);
+    EXPECT_EQ(main.heard, (QStringList{"Dototals", "CurrentFoodChanged"}));
+    EXPECT_EQ(main.foodProtein, std::nullopt) << "no row left: nothing is known";
 }
 
 TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
@@ -632,7 +632,7 @@ TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
         double protein;
         int suppress;
         bool controlsDisabled;
-        int pieClears, refreshes;
+        int noMacros, refreshes;
     };
     const Case cases[] = {
         {"1 Breakfast", "Egg", 6, 0, false, 0, 1}, {"1 Breakfast", "Water", 0, 0, false, 1, 1},
@@ -645,14 +645,15 @@ TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
         while (!m.Meals.isEmpty())
             m.Meals.remove();
         addMeal(c.meal, c.food, c.protein);
-        main.pieClears = main.refreshMeals = 0;
+        main.noMacros = main.refreshMeals = main.foodChanges = 0;
         SuppressTotals = c.suppress;
         if (c.controlsDisabled) m.Meals.disableControls();
         m.Meals.first();
         if (c.controlsDisabled) m.Meals.enableControls();
         SuppressTotals = 0;
-        EXPECT_EQ(main.pieClears, c.pieClears);
+        EXPECT_EQ(main.noMacros, c.noMacros);
         EXPECT_EQ(main.refreshMeals, c.refreshes);
+        EXPECT_EQ(main.foodChanges, c.refreshes);
     }
 }
 

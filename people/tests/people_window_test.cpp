@@ -40,8 +40,8 @@ public:
     bool MealsTimeShowsSeconds() const override { return false; }
     void Dototals() override { calls << "Dototals"; }
     QString ConvertToFilename(const QString& text) override { return pelmo::app::ConvertToFilename(text); }
-    void BeginMealGridsUpdate() override { calls << "BeginMealGridsUpdate"; }
-    void EndMealGridsUpdate() override { calls << "EndMealGridsUpdate"; }
+    void BulkMealChangeBegins() override { calls << "BulkMealChangeBegins"; }
+    void BulkMealChangeEnds() override { calls << "BulkMealChangeEnds"; }
 };
 
 class PeopleWindowTest : public pelmo::people::test::PeopleFixture {
@@ -97,7 +97,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         std::unique_ptr<TForm18> form = openWindow();
         EXPECT_EQ(pelmo::hooks::PeopleWindow, form.get());
         EXPECT_EQ(SuppressTotals, 1);
-        EXPECT_EQ(mainWindow.calls, QStringList{"BeginMealGridsUpdate"});
+        EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
         EXPECT_EQ(form->Label15->text(), "lbs, in and ft") << "filled as moving to the person fills it";
 
         QTest::keyClicks(editor(*form, "cxDBTextEdit4"), "Springfield");
@@ -111,10 +111,10 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         EXPECT_EQ(pickerText, "Bob");
         EXPECT_EQ(SuppressTotals, 0);
         // The picker's walk may move the days (and their totals) before the grids are released.
-        EXPECT_EQ(mainWindow.calls.mid(mainWindow.calls.indexOf("EndMealGridsUpdate")),
-                  (QStringList{"EndMealGridsUpdate", "CheckVisibility", "Dototals"}));
-        EXPECT_EQ(mainWindow.calls.count("BeginMealGridsUpdate"),
-                  mainWindow.calls.count("EndMealGridsUpdate"));
+        EXPECT_EQ(mainWindow.calls.mid(mainWindow.calls.indexOf("BulkMealChangeEnds")),
+                  (QStringList{"BulkMealChangeEnds", "CheckVisibility", "Dototals"}));
+        EXPECT_EQ(mainWindow.calls.count("BulkMealChangeBegins"),
+                  mainWindow.calls.count("BulkMealChangeEnds"));
     }
     EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
 }
