@@ -222,6 +222,11 @@ std::array<chart::ChartView*, 8> TForm4TotalG::charts() const {
     return {Chart1, Chart2, Chart8, Chart3, Chart4, Chart5, Chart6, Chart7};
 }
 
+void TForm4TotalG::TotalsRowChanged(const pelmo::NutrientValue& totals, const pelmo::NutrientValue& goals,
+                                    const QString& title) {
+    pelmo::PlotTotalsChart(TotalsChartPages(), totals, goals, title);
+}
+
 pelmo::NutrientChartPages TForm4TotalG::TotalsChartPages() {
     pelmo::NutrientChartPages pages{};
     const std::array<chart::ChartView*, 8> views = charts();

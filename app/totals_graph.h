@@ -1,6 +1,7 @@
 // TForm4TotalG "Totals Graph": one row of the day totals against the current person's goals, one
 // chart per nutrient group on tabbed pages; the charts' designs persist between openings.
 #pragma once
+#include "datamodule/nutrient_charts.h"
 #include "datamodule/window_hooks.h"
 
 #include <QDialog>
@@ -37,7 +38,11 @@ public:
     ~TForm4TotalG() override;
 
     // The eight charts in page order, each with the totals series first and the goals second.
-    pelmo::NutrientChartPages TotalsChartPages() override;
+    pelmo::NutrientChartPages TotalsChartPages();
+
+    // pelmo::hooks::TotalsGraphHooks
+    void TotalsRowChanged(const pelmo::NutrientValue& totals, const pelmo::NutrientValue& goals,
+                          const QString& title) override;
 
     // ---- Handlers ----
     void FormCreate();

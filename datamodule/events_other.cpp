@@ -19,8 +19,8 @@ void RecipeBeforeDelete(TDataModule2& m) {
     deleteRangedRows(m.RecipeDet, m.Recipe.value(col::Key));
 }
 
-void refreshRecipeTotals() {
-    if (hooks::Form24) hooks::Form24->RefreshTotals1Click();
+void recipeIngredientsChanged() {
+    if (hooks::Form24) hooks::Form24->IngredientsChanged();
 }
 
 // First letter upper case, the rest lower case (letters A to Z only), so that two spellings that
@@ -108,34 +108,23 @@ void WeightsMeasure(TDataModule2& m) {
     }
 }
 
-void DRI_PlanAfterScroll(TDataModule2& m) {
-    if (!hooks::DRIPlannerWindow) return;
-    auto text = [&m](QLatin1String column) { return m.DRI_Plan.fieldByName(column).asString(); };
-    const QLatin1Char blank(' ');
-    hooks::DRIPlannerWindow->SetPlanCaption(text(col::Plan_Name) + blank + text(col::Gender) + blank +
-                                            text(col::Category) + blank + text(col::Medical_Condition) +
-                                            blank + text(col::From_Age) + QStringLiteral(" to ") +
-                                            text(col::To_Age));
-}
-
 } // namespace
 
 void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Recipe chest.
     subs += m.Recipe.on.afterInsert.subscribe([](db::DataSet& ds) {
-        if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(true);
+        if (hooks::Form24) hooks::Form24->NewRecipeBegun();
         ds.setValue(col::Servings, 1.0);
     });
     subs += m.Recipe.on.afterPost.subscribe([&m](db::DataSet&) {
-        // A recipe's name is typed in the grid only while the recipe is new.
-        if (hooks::Form24) hooks::Form24->SetRecipeNameEditable(false);
+        if (hooks::Form24) hooks::Form24->RecipeStored();
         PlotRecipeChart(m);
     });
     subs += m.Recipe.on.afterScroll.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
     subs += m.Recipe.on.afterDelete.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
     subs += m.Recipe.on.beforeDelete.subscribe([&m](db::DataSet&) { RecipeBeforeDelete(m); });
-    subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { refreshRecipeTotals(); });
-    subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { refreshRecipeTotals(); });
+    subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
+    subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
 
     // Pick lists.
     struct PickList {
@@ -188,7 +177,9 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
         [&m](db::DataSet& ds) { deleteRangedRows(m.DailyValueDetail, ds.value(col::Key)); });
     subs += m.DRI_Plan.on.beforeDelete.subscribe(
         [&m](db::DataSet& ds) { deleteRangedRows(m.DRI_Plan_Detail, ds.value(col::Key)); });
-    subs += m.DRI_Plan.on.afterScroll.subscribe([&m](db::DataSet&) { DRI_PlanAfterScroll(m); });
+    subs += m.DRI_Plan.on.afterScroll.subscribe([](db::DataSet&) {
+        if (hooks::DRIPlannerWindow) hooks::DRIPlannerWindow->CurrentPlanChanged();
+    });
 }
 
 } // namespace pelmo::events::detail

@@ -64,7 +64,7 @@ void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool
     for (const MeasurementColumn& c : MeasurementColumns)
         window.Frame41().SetMeasurementCaption(
             c.box, QString(c.column).replace(QLatin1Char('_'), QLatin1Char(' ')) + lengthUnit);
-    window.Frame61().ResetResults();
+    window.Frame61().PersonChanged();
 
     m.Weights.first();
     if (m.Weights.isEmpty())
@@ -94,7 +94,7 @@ void PersonDBAfterDelete(TDataModule2& m) {
         "person or yourself to the people database, you will be able to \rcreate new days and add "
         "foods to those days. "));
     ui::HelpRouter::showTopic(QStringLiteral("AddingAPerson"));
-    if (hooks::PeopleWindow) hooks::PeopleWindow->HideAllButAddPerson();
+    if (hooks::PeopleWindow) hooks::PeopleWindow->NoPeopleLeft();
 }
 
 // The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not

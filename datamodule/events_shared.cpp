@@ -85,12 +85,11 @@ void PlotMealChart(TDataModule2& m) {
 }
 
 void PlotRecipeChart(TDataModule2& m) {
-    hooks::RecipeChestHooks* chest = hooks::Form24;
-    if (!chest || !chest->Panel5Visible()) return;
+    if (!hooks::Form24) return;
     const db::Field& servings = m.Recipe.fieldByName(col::Servings);
-    pelmo::PlotRecipeChart(chest->RecipeChartPages(), detail::rowNutrients(m.Recipe),
-                           servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
-                           chest->OneServingChecked());
+    hooks::Form24->CurrentRecipeChanged(detail::rowNutrients(m.Recipe),
+                                        servings.isNull() ? std::nullopt
+                                                          : std::optional<double>(servings.asFloat()));
 }
 
 void PlotTotalsChart(TDataModule2& m) {
@@ -100,8 +99,7 @@ void PlotTotalsChart(TDataModule2& m) {
     const QString title =
         totalsChartTitle(m.PersonDB.fieldByName(col::Person).asString(),
                          m.PersonDay.fieldByName(col::Day).asDate(), meal ? meal->asString() : QString());
-    pelmo::PlotTotalsChart(graph->TotalsChartPages(), detail::rowNutrients(m.dxTotals),
-                           detail::rowNutrients(m.PersonDB), title);
+    graph->TotalsRowChanged(detail::rowNutrients(m.dxTotals), detail::rowNutrients(m.PersonDB), title);
 }
 
 } // namespace pelmo::events

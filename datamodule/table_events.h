@@ -21,11 +21,10 @@ void PersonDBAfterScroll(TDataModule2& module);
 // Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
 void MealsAfterPost(TDataModule2& module);
 
-// The record charts that live in windows: the current meal food in the main window, the current
-// recipe in the Recipe Chest, the current totals row against the goals in the Totals Graph. The meal
-// food reaches the main window, when there is one and SuppressTotals is not 1, which draws it while
-// its chart shows; the other two test their own guard (window there, chart panel shown or graph open)
-// and otherwise do nothing.
+// The records that windows chart, told to the window that charts them when it is there: the current
+// meal food to the main window (unless SuppressTotals is 1), the current recipe to the Recipe Chest,
+// the current totals row against the goals to the Totals Graph (while TotalsGraphOpen is 1). Each
+// window draws only while its chart shows.
 void PlotMealChart(TDataModule2& module);
 void PlotRecipeChart(TDataModule2& module);
 void PlotTotalsChart(TDataModule2& module);

@@ -1,7 +1,8 @@
-// The windows that the data module's table events write into, as the events see them. The data
-// module never depends on a window: each window that an event reaches implements one of these small
-// interfaces and registers itself in its holder while it exists; an event that finds the holder empty
-// does nothing to that window.
+// The windows that the data module's table events reach, as the events see them: what happened to
+// the rows a window shows, for the window to act on with its own widgets, the values it displays, and
+// the few answers the events need from a window. The data module never depends on a window: each
+// window that an event reaches implements one of these small interfaces and registers itself in its
+// holder while it exists; an event that finds the holder empty does nothing to that window.
 //
 // Holders: `Form1` (the main window, for the whole run once created), `Form24` (the Recipe Chest,
 // created at start-up), `Form25` (the Select Recipe dialog, created at start-up), `PeopleWindow`,
@@ -10,9 +11,10 @@
 // `ShoppingListWindow()`, `TotalsGraph()`), which answers nullptr while they are closed.
 #pragma once
 
-#include "datamodule/nutrient_charts.h"
+#include "schema/nutrients.h"
 
 #include <QString>
+#include <optional>
 
 namespace pelmo::hooks {
 
@@ -52,9 +54,8 @@ public:
 class ResultsFrameHooks {
 public:
     virtual ~ResultsFrameHooks() = default;
-    // Back to the empty look: gauge series cleared, result labels blanked, `cxButton1` and
-    // `cxButton41` hidden.
-    virtual void ResetResults() = 0;
+    // The current person changed: the results shown so far were another person's.
+    virtual void PersonChanged() = 0;
 };
 
 // What the People window and the Progress Tracker share: both show the current person's newest
@@ -76,9 +77,8 @@ class PeopleWindowHooks : public PersonWindowHooks {
 public:
     // `Label15`, the units of the body data ("lbs, in and ft").
     virtual void SetUnitsCaption(const QString& caption) = 0;
-    // Hides `cxPageControl1`, `cxButton14`, `cxButton15`, `DBGrid1`, `Label14`, `cxTextEdit1` and
-    // `cxDBNavigator1`, so that only adding a person remains possible.
-    virtual void HideAllButAddPerson() = 0;
+    // The last person was deleted: adding a person is all that is left to do.
+    virtual void NoPeopleLeft() = 0;
 };
 
 // The Progress Tracker window (TForm2) while it is open.
@@ -96,31 +96,34 @@ public:
 class DRIPlannerHooks {
 public:
     virtual ~DRIPlannerHooks() = default;
-    // Writes the text into both `Label1` and `Label5`.
-    virtual void SetPlanCaption(const QString& caption) = 0;
+    // Another plan became current.
+    virtual void CurrentPlanChanged() = 0;
 };
 
 // The Totals Graph window (TForm4TotalG) while the main window holds it.
 class TotalsGraphHooks {
 public:
     virtual ~TotalsGraphHooks() = default;
-    // Its eight charts, each with the totals series first and the goals series second.
-    virtual NutrientChartPages TotalsChartPages() = 0;
+    // The current totals row of dxTotals, against the current person's goals, under `title`;
+    // `totals` and `goals` read them during the call only. Heard only while `TotalsGraphOpen` is 1.
+    virtual void TotalsRowChanged(const NutrientValue& totals, const NutrientValue& goals,
+                                  const QString& title) = 0;
 };
 
 // The Recipe Chest (TForm24).
 class RecipeChestHooks {
 public:
     virtual ~RecipeChestHooks() = default;
-    // The editing option of the recipe grid's name column `FrameRecipe1.RecipeViewRecipe_Name`.
-    virtual void SetRecipeNameEditable(bool editable) = 0;
-    // Recomputes the current recipe's totals from its ingredients (idle while recipe totals are
-    // suspended).
-    virtual void RefreshTotals1Click() = 0;
-    // The recipe chart: `Panel5` visible, "1 serving" (`cxRadioButton1`) checked, the eight charts.
-    virtual bool Panel5Visible() const = 0;
-    virtual bool OneServingChecked() const = 0;
-    virtual NutrientChartPages RecipeChartPages() = 0;
+    // A new recipe row was begun, and a recipe row was stored: a recipe's name is typed only
+    // while it is new.
+    virtual void NewRecipeBegun() = 0;
+    virtual void RecipeStored() = 0;
+    // An ingredient of the current recipe was stored or deleted: the recipe's totals are stale
+    // (the chest recomputes them unless recipe totals are suspended).
+    virtual void IngredientsChanged() = 0;
+    // The current recipe, or what is known of it, changed: its nutrients (read during the call
+    // only) and its servings, none when not entered.
+    virtual void CurrentRecipeChanged(const NutrientValue& recipe, std::optional<double> servings) = 0;
 };
 
 // The Select Recipe dialog (TForm25), created with the Recipe Chest.
@@ -137,10 +140,9 @@ public:
 class SearchReplaceHooks {
 public:
     virtual ~SearchReplaceHooks() = default;
-    // Its "Replace with" grid `ReplaceView` over dxSandR stops redrawing, and starts again. Calls
-    // pair up.
-    virtual void BeginReplaceViewUpdate() = 0;
-    virtual void EndReplaceViewUpdate() = 0;
+    // The replacement row (dxSandR) is about to be rewritten, and has been. Calls pair up.
+    virtual void ReplacementChangeBegins() = 0;
+    virtual void ReplacementChangeEnds() = 0;
 };
 
 // The main window (TForm1).

@@ -42,17 +42,17 @@ std::optional<double> ratio(const app::QuickRecalcPanel& panel, const QString& r
     return r;
 }
 
-// Holds the Search and Replace window's replacement grid while dxSandR is rewritten.
-class ReplaceViewUpdate {
+// The Search and Replace window, when open, hears dxSandR's rewrite begin and end.
+class ReplacementChange {
 public:
-    ReplaceViewUpdate() : window_(hooks::SearchReplaceWindow) {
-        if (window_) window_->BeginReplaceViewUpdate();
+    ReplacementChange() : window_(hooks::SearchReplaceWindow) {
+        if (window_) window_->ReplacementChangeBegins();
     }
-    ~ReplaceViewUpdate() {
-        if (window_) window_->EndReplaceViewUpdate();
+    ~ReplacementChange() {
+        if (window_) window_->ReplacementChangeEnds();
     }
-    ReplaceViewUpdate(const ReplaceViewUpdate&) = delete;
-    ReplaceViewUpdate& operator=(const ReplaceViewUpdate&) = delete;
+    ReplacementChange(const ReplacementChange&) = delete;
+    ReplacementChange& operator=(const ReplacementChange&) = delete;
 
 private:
     hooks::SearchReplaceHooks* window_;
@@ -234,7 +234,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
     if (!r) return false;
 
     ui::BusyCursor hourglass;
-    ReplaceViewUpdate frozen;
+    ReplacementChange change;
     memdata::MemTable& replacement = data.dxSandR;
     try {
         replacement.close();

@@ -445,6 +445,10 @@ void TForm11::FormShow() {
     Label6->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
 }
 
+void TForm11::CurrentPlanChanged() {
+    SetPlanCaption(people::planCaption(dm_.DRI_Plan));
+}
+
 void TForm11::SetPlanCaption(const QString& caption) {
     Label1->setText(caption);
     Label5->setText(caption);

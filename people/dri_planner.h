@@ -146,8 +146,11 @@ public:
     void Label1DblClick();
     void Label2MouseDown();
 
+    // Writes the text into both `Label1` and `Label5`.
+    void SetPlanCaption(const QString& caption);
+
     // pelmo::hooks::DRIPlannerHooks
-    void SetPlanCaption(const QString& caption) override;
+    void CurrentPlanChanged() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -690,7 +690,8 @@ void TForm18::applyEmptyStateByRows() {
     applyEmptyState(dm().PersonDB.isEmpty());
 }
 
-void TForm18::HideAllButAddPerson() {
+// Only adding a person remains possible.
+void TForm18::NoPeopleLeft() {
     for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
                                                       Label14, cxTextEdit1, cxDBNavigator1})
         w->hide();

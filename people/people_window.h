@@ -190,7 +190,7 @@ public:
     void SetWeightEntry(double goalWeight, double actualWeight) override;
     void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) override;
     void SetUnitsCaption(const QString& caption) override;
-    void HideAllButAddPerson() override;
+    void NoPeopleLeft() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -216,7 +216,7 @@ private:
         void ShowBodyPicture(bool) override {}
         void SetMeasurementCaption(pelmo::hooks::MeasurementBox, const QString&) override {}
         void SetMeasurementValue(pelmo::hooks::MeasurementBox, double) override {}
-        void ResetResults() override {}
+        void PersonChanged() override {}
     };
 
     pelmo::people::PeopleWindowHost host_;

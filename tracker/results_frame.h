@@ -39,8 +39,12 @@ public:
     void cxButton1Click();  // "&Update"
     void cxButton41Click(); // "Add To Vitalog"
 
+    // Back to the empty look: gauge series cleared, result labels blanked, `cxButton1` and
+    // `cxButton41` hidden.
+    void ResetResults();
+
     // hooks::ResultsFrameHooks
-    void ResetResults() override;
+    void PersonChanged() override { ResetResults(); }
 
 private:
     QWidget* buildTopPanel();

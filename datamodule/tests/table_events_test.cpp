@@ -2,7 +2,6 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
-#include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
 
@@ -22,33 +21,16 @@ std::string str(const QString& text) {
     return text.toStdString();
 }
 
-// Eight charts with the series the window designs give them.
-struct ChartPages {
-    explicit ChartPages(int seriesPerChart) {
-        for (chart::Chart& c : charts) {
-            setUpNutrientChart(c, QStringLiteral("bars"));
-            for (int s = 1; s < seriesPerChart; ++s)
-                c.addSeries(chart::SeriesKind::HorizBar);
-        }
-    }
-    NutrientChartPages pages() {
-        NutrientChartPages p;
-        for (int i = 0; i < ChartPageCount; ++i)
-            p[size_t(i)] = &charts[size_t(i)];
-        return p;
-    }
-    int bars() const {
-        int n = 0;
-        for (const chart::Chart& c : charts)
-            n += c.series(0).count();
-        return n;
-    }
-    std::array<chart::Chart, ChartPageCount> charts;
-};
-
 struct FakeTotalsGraph : hooks::TotalsGraphHooks {
-    ChartPages charts{2};
-    NutrientChartPages TotalsChartPages() override { return charts.pages(); }
+    int rows = 0;
+    std::optional<double> protein; // of the totals row
+    QString title;
+    void TotalsRowChanged(const NutrientValue& totals, const NutrientValue&,
+                          const QString& rowTitle) override {
+        ++rows;
+        protein = totals(Nutrient::Protein_g);
+        title = rowTitle;
+    }
 };
 
 struct FakeMainWindow : hooks::MainWindowHooks {
@@ -102,7 +84,7 @@ struct FakeFrames : hooks::MeasurementFrameHooks, hooks::ResultsFrameHooks {
         captions[box] = caption;
     }
     void SetMeasurementValue(MeasurementBox box, double value) override { values[box] = value; }
-    void ResetResults() override { ++resets; }
+    void PersonChanged() override { ++resets; }
 };
 
 template <class Base> struct FakePersonWindow : Base {
@@ -120,26 +102,27 @@ template <class Base> struct FakePersonWindow : Base {
 
 struct FakePeopleWindow : FakePersonWindow<hooks::PeopleWindowHooks> {
     QString unitsCaption;
-    int hidden = 0;
+    int noPeopleLeft = 0;
     void SetUnitsCaption(const QString& caption) override { unitsCaption = caption; }
-    void HideAllButAddPerson() override { ++hidden; }
+    void NoPeopleLeft() override { ++noPeopleLeft; }
 };
 using FakeTracker = FakePersonWindow<hooks::TrackerWindowHooks>;
 
 struct FakeRecipeChest : hooks::RecipeChestHooks {
-    std::optional<bool> nameEditable;
-    int refreshes = 0;
-    std::function<void()> onRefresh;
-    void SetRecipeNameEditable(bool editable) override { nameEditable = editable; }
-    void RefreshTotals1Click() override {
-        ++refreshes;
-        if (onRefresh) onRefresh();
+    QStringList heard; // NewRecipeBegun, RecipeStored and CurrentRecipeChanged, in order
+    int ingredientChanges = 0;
+    std::function<void()> onIngredientsChanged;
+    std::optional<double> servings; // as the last CurrentRecipeChanged told them
+    void NewRecipeBegun() override { heard << "NewRecipeBegun"; }
+    void RecipeStored() override { heard << "RecipeStored"; }
+    void IngredientsChanged() override {
+        ++ingredientChanges;
+        if (onIngredientsChanged) onIngredientsChanged();
     }
-    bool panel5 = false;
-    ChartPages charts{1};
-    bool Panel5Visible() const override { return panel5; }
-    bool OneServingChecked() const override { return false; }
-    NutrientChartPages RecipeChartPages() override { return charts.pages(); }
+    void CurrentRecipeChanged(const NutrientValue&, std::optional<double> recipeServings) override {
+        heard << "CurrentRecipeChanged";
+        servings = recipeServings;
+    }
 };
 
 struct FakeShoppingList : hooks::ShoppingListHooks {
@@ -148,8 +131,8 @@ struct FakeShoppingList : hooks::ShoppingListHooks {
 };
 
 struct FakePlanner : hooks::DRIPlannerHooks {
-    QString caption;
-    void SetPlanCaption(const QString& text) override { caption = text; }
+    int planChanges = 0;
+    void CurrentPlanChanged() override { ++planChanges; }
 };
 
 class TableEventsTest : public ::testing::Test {
@@ -490,7 +473,7 @@ TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
     addPerson("Bob");
     m.PersonDB.remove();
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_EQ(people.hidden, 0);
+    EXPECT_EQ(people.noPeopleLeft, 0);
     m.PersonDB.remove();
     ASSERT_GE(dialogs.texts().size(), 1);
     EXPECT_EQ(
@@ -499,7 +482,7 @@ TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
         "to, you must have at least one person in the people database.\rAfter you add that person or "
         "yourself to the people database, you will be able to \rcreate new days and add foods to those "
         "days. ");
-    EXPECT_EQ(people.hidden, 1);
+    EXPECT_EQ(people.noPeopleLeft, 1);
 
     // The last day of nobody goes too: the main window keeps no day controls.
     m.PersonDay.setMasterLinkEnabled(false);
@@ -661,43 +644,46 @@ TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
 
 TEST_F(TableEventsTest, ARecipeIsNamedWhileNewAndTakesItsIngredientsWithIt) {
     m.Recipe.insert();
-    EXPECT_EQ(chest.nameEditable, true);
+    ASSERT_FALSE(chest.heard.isEmpty());
+    EXPECT_EQ(chest.heard.first(), "NewRecipeBegun");
     EXPECT_EQ(m.Recipe.value("Servings").toDouble(), 1.0);
     m.Recipe.setValue("Recipe_Name", "Stew");
+    chest.heard.clear();
     m.Recipe.post();
-    EXPECT_EQ(chest.nameEditable, false);
+    EXPECT_EQ(chest.heard, (QStringList{"RecipeStored", "CurrentRecipeChanged"}));
     for (int i = 0; i < 5; ++i)
         addIngredient(QString("Stew part %1").arg(i));
     addRecipe("Salad");
     addIngredient("Leaf");
-    EXPECT_EQ(chest.refreshes, 6) << "every ingredient post recomputes its recipe's totals";
+    EXPECT_EQ(chest.ingredientChanges, 6) << "every ingredient post leaves its recipe's totals stale";
 
     ASSERT_TRUE(m.Recipe.locate("Recipe_Name", "Stew"));
-    chest.refreshes = 0;
+    chest.ingredientChanges = 0;
     m.Recipe.remove();
-    EXPECT_EQ(chest.refreshes, 5);
+    EXPECT_EQ(chest.ingredientChanges, 5);
     EXPECT_FALSE(m.RecipeDet.controlsDisabled());
     EXPECT_FALSE(m.Recipe.controlsDisabled());
     EXPECT_EQ(rows(m.RecipeDet), 1) << "only the other recipe's ingredient is left";
 }
 
-TEST_F(TableEventsTest, TheRecipeChartFollowsTheCurrentRecipeWhileItsPanelIsShown) {
-    chest.panel5 = true;
+TEST_F(TableEventsTest, TheChestHearsTheCurrentRecipeWithItsServings) {
     addRecipe("Stew");
-    EXPECT_EQ(chest.charts.bars(), 154);
+    EXPECT_EQ(chest.servings, 1.0);
     m.Recipe.edit();
     m.Recipe.setValue("Servings", QVariant());
+    chest.heard.clear();
     m.Recipe.post();
-    EXPECT_EQ(chest.charts.bars(), 0);
-    EXPECT_EQ(dialogs.texts().size(), 1) << "the servings message";
-    chest.panel5 = false;
+    EXPECT_EQ(chest.heard.last(), "CurrentRecipeChanged");
+    EXPECT_EQ(chest.servings, std::nullopt) << "none entered";
     addRecipe("Salad");
-    EXPECT_EQ(chest.charts.bars(), 0);
+    chest.heard.clear();
+    ASSERT_TRUE(m.Recipe.locate("Recipe_Name", "Stew"));
+    EXPECT_EQ(chest.heard, QStringList{"CurrentRecipeChanged"}) << "moving to another recipe";
 }
 
 TEST_F(TableEventsTest, AnIngredientPostKeepsTheRecipesTotals) {
     // The chest's totals routine: the ingredients' sums into the recipe row, glycemic index excepted.
-    chest.onRefresh = [&] {
+    chest.onIngredientsChanged = [&] {
         std::map<QString, double> sums;
         db::BookmarkGuard back(m.RecipeDet);
         for (m.RecipeDet.first(); !m.RecipeDet.eof(); m.RecipeDet.next())
@@ -931,12 +917,8 @@ TEST_F(TableEventsTest, ATrackerDeleteReturnsToTheNewestEntry) {
 TEST_F(TableEventsTest, PlansTakeTheirValuesWithThemAndTheOpenPlannerShowsTheCurrentPlan) {
     FakePlanner planner;
     hooks::DRIPlannerWindow = &planner;
-    m.DRI_Plan.first();
-    const QString caption =
-        m.DRI_Plan.value("Plan_Name").toString() + " " + m.DRI_Plan.value("Gender").toString() + " " +
-        m.DRI_Plan.value("Category").toString() + " " + m.DRI_Plan.value("Medical_Condition").toString() +
-        " " + m.DRI_Plan.value("From_Age").toString() + " to " + m.DRI_Plan.value("To_Age").toString();
-    EXPECT_EQ(planner.caption, caption);
+    m.DRI_Plan.last();
+    EXPECT_EQ(planner.planChanges, 1);
 
     for (auto [plan, detail] :
          {std::pair{&m.DRI_Plan, &m.DRI_Plan_Detail}, std::pair{&m.DailyValue, &m.DailyValueDetail}}) {
@@ -971,11 +953,12 @@ TEST_F(TableEventsTest, TheTotalsChartFollowsTheTotalsRowOnlyWhileTheGraphIsOpen
     FakeTotalsGraph graph;
     main.totalsGraph = &graph;
     m.dxTotals.first();
-    EXPECT_EQ(graph.charts.bars(), 0) << "closed graph";
+    EXPECT_EQ(graph.rows, 0) << "closed graph";
     TotalsGraphOpen = 1;
     m.dxTotals.last();
-    EXPECT_EQ(graph.charts.bars(), 154);
-    EXPECT_EQ(graph.charts.charts[0].title().text.value(0), "Ann Wed 2008-Mar-05 DAY TOTALS");
+    EXPECT_EQ(graph.rows, 1);
+    EXPECT_EQ(graph.protein, 12.0);
+    EXPECT_EQ(graph.title, "Ann Wed 2008-Mar-05 DAY TOTALS");
 }
 
 } // namespace

@@ -34,8 +34,8 @@ struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
     int begun = 0, ended = 0;
-    void BeginReplaceViewUpdate() override { ++begun; }
-    void EndReplaceViewUpdate() override { ++ended; }
+    void ReplacementChangeBegins() override { ++begun; }
+    void ReplacementChangeEnds() override { ++ended; }
 };
 
 class AddFoodTest : public ::testing::Test {

@@ -313,6 +313,11 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
         EXPECT_EQ(dm->DRI_Plan.value("Category").toString(), "Pregnant");
         EXPECT_EQ(dm->DRI_Plan.value("From_Age").toString(), "Age - Years: " + people.cxLabel3->text());
         EXPECT_EQ(planRows(), (QStringList{"Ash_g=5", "Vit_C_mg=90"}));
+        const QString made = planner.Label1->text();
+        dm->DRI_Plan.first();
+        ASSERT_NE(planCaption(dm->DRI_Plan), made);
+        EXPECT_EQ(planner.Label1->text(), planCaption(dm->DRI_Plan)) << "another plan became current";
+        EXPECT_EQ(planner.Label5->text(), planner.Label1->text());
     }));
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans + 1);
     people.close();
