@@ -4,6 +4,7 @@
 #include "sqlite_file.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -51,9 +52,18 @@ QString Connection::tableNameOf(const QString& tableName) {
     return tableName.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive) ? tableName.chopped(4) : tableName;
 }
 
+namespace {
+
+// A name that can only name a file of the folder itself.
+bool inFolder(const QString& tableName) {
+    return !tableName.isEmpty() && !tableName.contains(u'/') && !tableName.contains(u'\\') &&
+           !tableName.startsWith(u'.');
+}
+
+} // namespace
+
 QString Connection::tableFile(const QString& tableName) const {
-    if (tableName.isEmpty() || tableName.contains(u'/') || tableName.contains(u'\\') || tableName.startsWith(u'.'))
-        return {};
+    if (!inFolder(tableName)) return {};
     const QString wanted = tableNameOf(tableName) + QStringLiteral(".adt");
     const QDir dir(path_);
     if (QFileInfo(dir.filePath(wanted)).isFile()) return dir.filePath(wanted);
@@ -61,6 +71,16 @@ QString Connection::tableFile(const QString& tableName) const {
     for (const QString& entry : entries)
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     return {};
+}
+
+QStringList Connection::tablesAmong(const QStringList& names) const {
+    QSet<QString> files;
+    for (const QString& entry : QDir(path_).entryList(QDir::Files)) files.insert(entry.toCaseFolded());
+    QStringList tables;
+    for (const QString& name : names)
+        if (inFolder(name) && files.contains((tableNameOf(name) + QStringLiteral(".adt")).toCaseFolded()))
+            tables << name;
+    return tables;
 }
 
 std::shared_ptr<SqliteFile> Connection::file(const QString& tableName, bool exclusive) {

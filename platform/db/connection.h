@@ -1,6 +1,7 @@
 #pragma once
 #include "types.h"
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     // The existing file for a table name ("meals", "quickChart.adt"), matched ignoring case;
     // empty when there is none.
     QString tableFile(const QString& tableName) const;
+    // The names among `names` that tableFile finds a file for, in their order: the folder is
+    // read once for all of them, where tableFile reads it for each name that is no file.
+    QStringList tablesAmong(const QStringList& names) const;
     // The table name inside a file: its base name without ".adt".
     static QString tableNameOf(const QString& tableName);
 

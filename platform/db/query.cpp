@@ -41,7 +41,7 @@ namespace {
 // Table names a statement mentions: every identifier that names a table file of the folder.
 QStringList tablesNamed(const QString& sql, const Connection& connection) {
     static const QRegularExpression word(QStringLiteral("\"([^\"]+)\"|'(?:[^']|'')*'|([A-Za-z_][A-Za-z0-9_]*)"));
-    QStringList tables;
+    QStringList names;
     QSet<QString> seen;
     auto it = word.globalMatch(sql);
     while (it.hasNext()) {
@@ -49,8 +49,10 @@ QStringList tablesNamed(const QString& sql, const Connection& connection) {
         const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
         if (name.isEmpty() || seen.contains(name.toLower())) continue;
         seen.insert(name.toLower());
-        if (!connection.tableFile(name).isEmpty()) tables << Connection::tableNameOf(name);
+        names << name;
     }
+    QStringList tables;
+    for (const QString& name : connection.tablesAmong(names)) tables << Connection::tableNameOf(name);
     return tables;
 }
 
@@ -155,6 +157,26 @@ void Query::rereadRows() {
 
 void Query::readResult(SqliteFile& file) {
     // Read-only: run it once and keep the rows.
+    runStatement(file, [this](Statement& st) {
+        std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
+        for (int i = 0; i < fieldCount(); ++i) row[size_t(i)] = st.column(i, field(i).type());
+        rows_.push_back(std::move(row));
+    });
+}
+
+void Query::streamRows(const RowVisitor& visit) {
+    if (live_) throw Error(QStringLiteral("%1: a live query reads its rows through its table").arg(name()));
+    if (statement().isEmpty()) throw Error(QStringLiteral("%1: no SQL statement").arg(name()));
+    const std::shared_ptr<SqliteFile> file = prepareFiles();
+    std::vector<FieldType> types;
+    runStatement(*file, [&](Statement& st) {
+        if (types.size() != size_t(fieldCount()))
+            for (int i = int(types.size()); i < fieldCount(); ++i) types.push_back(field(i).type());
+        visit(StoredRow(st.handle(), types));
+    });
+}
+
+void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>& eachRow) {
     const QString sql = statement();
     QVariantList binds;
     QString text = sql;
@@ -188,11 +210,7 @@ void Query::readResult(SqliteFile& file) {
         }
     }
     if (fieldCount() > columns) throw Error(QStringLiteral("%1: the statement returns %2 columns").arg(name()).arg(columns));
-    for (; more; more = st.step()) {
-        std::vector<QVariant> row(static_cast<size_t>(fieldCount()));
-        for (int i = 0; i < fieldCount(); ++i) row[size_t(i)] = st.column(i, field(i).type());
-        rows_.push_back(std::move(row));
-    }
+    for (; more; more = st.step()) eachRow(st);
 }
 
 void Query::closeStorage() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "sql_dataset.h"
+#include "stored_row.h"
 #include <QStringList>
 
 namespace db {
@@ -28,6 +29,12 @@ public:
     // Runs a statement that returns no rows (update, delete); returns the rows changed.
     int execSql();
 
+    // Runs the read-only statement and hands each result row to `visit` as SQLite holds it,
+    // keeping none of them: for reading many rows once, without a QVariant for each value. The
+    // fields are made as opening makes them; the cursor, open or not, stays where it is. Throws
+    // db::Error as opening does, and for a live query.
+    void streamRows(const RowVisitor& visit);
+
 protected:
     void openStorage() override;
     void closeStorage() override;
@@ -45,6 +52,8 @@ private:
     QString statement() const;
     // Runs the read-only statement and keeps its rows (making the fields on first open).
     void readResult(SqliteFile& file);
+    // Runs the read-only statement, making the fields when there are none, and hands every row on.
+    void runStatement(SqliteFile& file, const std::function<void(Statement&)>& eachRow);
     void bindParams(QVariantList& binds, QString& sql) const;
     std::shared_ptr<SqliteFile> prepareFiles(); // main file + attachments
 

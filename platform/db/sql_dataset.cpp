@@ -299,6 +299,26 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     st.reset();
 }
 
+void SqlDataSet::streamView(const RowVisitor& visit) {
+    if (!active()) return;
+    checkBrowseMode();
+    const std::vector<Bookmark> rows = viewBookmarks();
+    if (!selectRow_) throw Error(QStringLiteral("%1: the rows are not a table's").arg(name()));
+    std::vector<FieldType> types;
+    for (int i = 0; i < fieldCount(); ++i) types.push_back(field(i).type());
+    Statement& st = *selectRow_;
+    // A statement left on a row keeps the file's read open: it ends however the reading ends.
+    struct ResetAtEnd {
+        Statement& st;
+        ~ResetAtEnd() { st.reset(); }
+    } resetAtEnd{st};
+    for (const Bookmark bookmark : rows) {
+        st.reset();
+        st.bind(1, bookmark);
+        if (st.step()) visit(StoredRow(st.handle(), types));
+    }
+}
+
 bool SqlDataSet::rowExists(Bookmark bookmark) {
     Statement& st = file_->statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(quote(table_)));
     st.bind(1, bookmark);

@@ -1,5 +1,6 @@
 #pragma once
 #include "dataset.h"
+#include "stored_row.h"
 #include <memory>
 #include <unordered_map>
 
@@ -16,6 +17,12 @@ public:
     Connection& connection() const { return connection_; }
     // The table file's version: writes through any data set of this connection, or any other.
     quint64 dataVersion() override;
+
+    // Hands each row of the view, in view order, to `visit` as the table file holds it, without
+    // a QVariant for each value: for reading many rows once. An edit in progress is posted first,
+    // as moving would; the cursor stays where it is. Nothing when closed. `visit` must not read
+    // this data set. Throws db::Error when the rows are not a table's (a query that is not live).
+    void streamView(const RowVisitor& visit);
 
 protected:
     SqlDataSet(Connection& connection, QString name);

@@ -28,7 +28,7 @@ QString dateTimeText(const QDateTime& dateTime) {
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-QDateTime parseStoredDateTime(const char* text, int size) {
+bool parseStoredDate(const char* text, int size, QDate& date, int& msOfDay) {
     // Stored values have fixed places ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", ".zzz" optional).
     // Reading them by hand keeps local time zones (and their gaps) out of naive values.
     auto digits = [&](int from, int count, int& out) {
@@ -43,17 +43,90 @@ QDateTime parseStoredDateTime(const char* text, int size) {
     int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
     if (!text || !digits(0, 4, y) || size < 10 || text[4] != '-' || !digits(5, 2, mo) || text[7] != '-' ||
         !digits(8, 2, d))
-        return {};
+        return false;
     if (size >= 19) {
         if ((text[10] != ' ' && text[10] != 'T') || !digits(11, 2, h) || text[13] != ':' || !digits(14, 2, mi) ||
             text[16] != ':' || !digits(17, 2, sec))
-            return {};
-        if (size >= 23 && text[19] == '.' && !digits(20, 3, ms)) return {};
+            return false;
+        if (size >= 23 && text[19] == '.' && !digits(20, 3, ms)) return false;
     }
-    const QDate date(y, mo, d);
+    date = QDate(y, mo, d);
     const QTime time(h, mi, sec, ms);
-    if (!date.isValid() || !time.isValid()) return {};
-    return QDateTime(date, time, Qt::UTC);
+    if (!date.isValid() || !time.isValid()) return false;
+    msOfDay = time.msecsSinceStartOfDay();
+    return true;
+}
+
+QDateTime parseStoredDateTime(const char* text, int size) {
+    QDate date;
+    int msOfDay = 0;
+    if (!parseStoredDate(text, size, date, msOfDay)) return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::UTC);
+}
+
+// ---- Values read by type ----
+
+StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type) {
+    StoredValue value;
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return value;
+    value.null = false;
+    switch (type) {
+    case FieldType::Float:
+        value.real = sqlite3_column_double(statement, column);
+        break;
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        value.integer = int(sqlite3_column_int64(statement, column));
+        break;
+    case FieldType::Boolean:
+        value.integer = sqlite3_column_int(statement, column) != 0 ? 1 : 0;
+        break;
+    case FieldType::String:
+    case FieldType::Memo: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        value.bytes = QByteArrayView(text, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        if (!parseStoredDate(text, sqlite3_column_bytes(statement, column), value.date, value.msOfDay))
+            return StoredValue();
+        if (type == FieldType::Date) value.msOfDay = 0;
+        break;
+    }
+    case FieldType::Blob: {
+        const void* data = sqlite3_column_blob(statement, column);
+        value.bytes = QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(statement, column));
+        break;
+    }
+    }
+    return value;
+}
+
+QVariant storedVariant(const StoredValue& value, FieldType type) {
+    if (value.null) return {};
+    switch (type) {
+    case FieldType::Float: return value.real;
+    case FieldType::AutoInc:
+    case FieldType::Integer: return int(value.integer);
+    case FieldType::Boolean: return value.integer != 0;
+    case FieldType::String:
+    case FieldType::Memo: return QString::fromUtf8(value.bytes);
+    case FieldType::Date: return value.date;
+    case FieldType::DateTime:
+        return QDateTime(value.date, QTime::fromMSecsSinceStartOfDay(value.msOfDay), Qt::UTC);
+    case FieldType::Blob: return QByteArray(value.bytes.data(), value.bytes.size());
+    }
+    return {};
+}
+
+StoredValue StoredRow::value(int column) const {
+    return storedValue(statement_, column, types_[size_t(column)]);
+}
+
+QVariant StoredRow::variant(int column) const {
+    return storedVariant(value(column), types_[size_t(column)]);
 }
 
 // ---- Statement ----
@@ -131,31 +204,7 @@ QString Statement::columnText(int index) const {
 }
 
 QVariant Statement::column(int index, FieldType type) const {
-    const int stored = sqlite3_column_type(stmt_, index);
-    if (stored == SQLITE_NULL) return {};
-    switch (type) {
-    case FieldType::Float: return sqlite3_column_double(stmt_, index);
-    case FieldType::AutoInc:
-    case FieldType::Integer: return int(sqlite3_column_int64(stmt_, index));
-    case FieldType::Boolean: return sqlite3_column_int(stmt_, index) != 0;
-    case FieldType::String:
-    case FieldType::Memo: return columnText(index);
-    case FieldType::Date: {
-        const QDateTime dt = parseStoredDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
-                                                 sqlite3_column_bytes(stmt_, index));
-        return dt.isValid() ? QVariant(dt.date()) : QVariant();
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = parseStoredDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
-                                                 sqlite3_column_bytes(stmt_, index));
-        return dt.isValid() ? QVariant(dt) : QVariant();
-    }
-    case FieldType::Blob: {
-        const void* data = sqlite3_column_blob(stmt_, index);
-        return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index));
-    }
-    }
-    return {};
+    return storedVariant(storedValue(stmt_, index, type), type);
 }
 
 // ---- The text order and pattern match of the filters ----

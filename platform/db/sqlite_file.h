@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the table layer: one open SQLite file and its prepared statements.
+#include "stored_row.h"
 #include "types.h"
 #include <QString>
 #include <QVariant>
@@ -111,6 +112,8 @@ private:
 
 // Reads stored date text ("yyyy-MM-dd[ HH:mm:ss[.zzz]]") as a naive value; invalid when malformed.
 QDateTime parseStoredDateTime(const char* text, int size);
+// The same as a date and the milliseconds of its time of day; false when malformed.
+bool parseStoredDate(const char* text, int size, QDate& date, int& msOfDay);
 
 // Values as stored: dates as ISO text, booleans as 0/1.
 QString dateText(const QDate& date);

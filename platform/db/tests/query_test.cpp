@@ -74,3 +74,11 @@ TEST_F(DbFixture, ExecSqlBindsParameters) {
     auto t = people();
     EXPECT_EQ(t->value("Name").toString(), "Robert'); drop table person; --");
 }
+
+// A statement's words are looked up with one read of the folder: the words that name a table file,
+// ignoring case, and none that reach outside the folder.
+TEST_F(DbFixture, TablesAmongTakesTheWordsThatNameTableFiles) {
+    EXPECT_EQ(connection.tablesAmong({"Name", "PERSON", "personday.ADT", "../person", ".person", "sub/person",
+                                      "sub\\person", "nothing", ""}),
+              (QStringList{"PERSON", "personday.ADT"}));
+}

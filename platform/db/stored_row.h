@@ -1,0 +1,50 @@
+#pragma once
+#include "types.h"
+#include <QByteArrayView>
+#include <QDate>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// One stored value in the form of a field type, read without a QVariant or a copy: for code that
+// turns many rows straight into bytes. It holds what Field::value() would give for the same value
+// (see StoredRow::variant). Text and bytes point into SQLite's row and last until the statement
+// steps on.
+struct StoredValue {
+    bool null = true;
+    qint64 integer = 0;   // Integer and AutoInc (in int's range), Boolean (0 or 1)
+    double real = 0;      // Float
+    QByteArrayView bytes; // String and Memo as UTF-8, Blob
+    QDate date;           // Date and DateTime (valid whenever the value is not null)
+    int msOfDay = 0;      // DateTime
+};
+
+// The current row of a statement that is read once, column by column, each in its field's type.
+class StoredRow {
+public:
+    StoredRow(sqlite3_stmt* statement, const std::vector<FieldType>& types)
+        : statement_(statement), types_(types) {}
+
+    int columnCount() const { return int(types_.size()); }
+    FieldType type(int column) const { return types_[size_t(column)]; }
+    StoredValue value(int column) const;
+    // The value as a field holds it.
+    QVariant variant(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+    const std::vector<FieldType>& types_;
+};
+
+using RowVisitor = std::function<void(const StoredRow&)>;
+
+// Reads one column of a statement's current row in the form of a field type.
+StoredValue storedValue(sqlite3_stmt* statement, int column, FieldType type);
+// A stored value as a field of that type holds it: null as an invalid QVariant.
+QVariant storedVariant(const StoredValue& value, FieldType type);
+
+} // namespace db
