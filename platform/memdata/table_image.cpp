@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,16 +66,20 @@ double readDouble(const char* p) {
     return d;
 }
 
-template <typename T> void appendLe(QByteArray& out, T value) {
+template <typename T> void appendLe(std::string& out, T value) {
     char buf[sizeof(T)];
     qToLittleEndian(value, buf);
-    out.append(buf, qsizetype(sizeof(T)));
+    out.append(buf, sizeof(T));
 }
 
-void appendDouble(QByteArray& out, double value) {
+void appendDouble(std::string& out, double value) {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     appendLe(out, bits);
+}
+
+void appendBytes(std::string& out, QByteArrayView bytes) {
+    if (!bytes.isEmpty()) out.append(bytes.data(), size_t(bytes.size()));
 }
 
 QVariant dateTimeFromMs(double ms) {
@@ -148,6 +153,29 @@ qint32 byteCount(qsizetype size, const ImageColumn& column) {
     return qint32(size);
 }
 
+bool isAscii(QByteArrayView bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The count and ANSI bytes of stored UTF-8 text, as toAnsi gives them for the text a field reads,
+// cut to `width` characters when it is above 0. ASCII, nearly all text, is its own ANSI form.
+void appendStoredText(std::string& out, QByteArrayView utf8, qint32 width, const ImageColumn& column) {
+    if (isAscii(utf8)) {
+        const QByteArrayView kept = width > 0 && utf8.size() > width ? utf8.first(width) : utf8;
+        appendLe(out, byteCount(kept.size(), column));
+        appendBytes(out, kept);
+        return;
+    }
+    QString text = QString::fromUtf8(utf8);
+    if (width > 0 && text.size() > width) text.truncate(width);
+    const QByteArray ansi = toAnsi(text);
+    appendLe(out, byteCount(ansi.size(), column));
+    appendBytes(out, ansi);
+}
+
 } // namespace
 
 qint16 imageTypeCode(db::FieldType type) {
@@ -196,77 +224,148 @@ QDate imageDate(qint64 dayNumber) {
 
 ImageWriter::ImageWriter(QByteArray& out, std::vector<ImageColumn> columns)
     : out_(out), columns_(std::move(columns)) {
-    out_.append("Ver", 3);
-    appendDouble(out_, kImageVersion);
-    appendLe(out_, qint32(columns_.size()));
+    row_.append("Ver", 3);
+    appendDouble(row_, kImageVersion);
+    appendLe(row_, qint32(columns_.size()));
     for (const ImageColumn& column : columns_) {
         const QByteArray name = toAnsi(column.name);
         if (name.size() >= kMaxNameLength)
             throw db::Error(
                 QStringLiteral("The column name %1 is too long for a table image").arg(column.name));
-        appendLe(out_, column.size);
-        appendLe(out_, column.code);
-        appendLe(out_, qint16(name.size() + 1));
-        out_.append(name);
-        out_.append('\0');
+        appendLe(row_, column.size);
+        appendLe(row_, column.code);
+        appendLe(row_, qint16(name.size() + 1));
+        appendBytes(row_, name);
+        row_.push_back('\0');
     }
+    endRow();
+}
+
+void ImageWriter::endRow() {
+    // The array grows by doubling: appending to it as it stands can move the whole image for
+    // every row.
+    const qsizetype needed = out_.size() + qsizetype(row_.size());
+    if (needed > out_.capacity()) out_.reserve(std::max(needed, 2 * out_.capacity()));
+    out_.append(row_.data(), qsizetype(row_.size()));
+    row_.clear();
 }
 
 void ImageWriter::writeRow(const std::vector<QVariant>& values) {
+    row_.clear(); // what a failed row left
+    for (size_t i = 0; i < columns_.size(); ++i)
+        writeValue(columns_[i], i < values.size() ? values[i] : QVariant());
+    endRow();
+}
+
+void ImageWriter::writeRow(const db::StoredRow& row, const std::vector<QVariant>& fixed) {
+    row_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
         const ImageColumn& column = columns_[i];
-        const QVariant& v = i < values.size() ? values[i] : QVariant();
-        const bool present = v.isValid();
-        switch (column.code) {
-        case ImageCode::String: {
-            out_.append(char(present ? 1 : 0));
-            if (present) {
-                const QByteArray text = toAnsi(v.toString());
-                appendLe(out_, byteCount(text.size(), column));
-                out_.append(text);
-            }
-            break;
+        const int c = int(i);
+        if (i < fixed.size() && fixed[i].isValid())
+            writeValue(column, fixed[i]);
+        else if (c >= row.columnCount())
+            writeValue(column, QVariant());
+        else if (imageTypeCode(row.type(c)) != column.code)
+            writeValue(column, row.variant(c));
+        else
+            writeStored(column, row.value(c));
+    }
+    endRow();
+}
+
+void ImageWriter::writeValue(const ImageColumn& column, const QVariant& v) {
+    const bool present = v.isValid();
+    switch (column.code) {
+    case ImageCode::String: {
+        row_.push_back(char(present ? 1 : 0));
+        if (present) {
+            const QByteArray text = toAnsi(v.toString());
+            appendLe(row_, byteCount(text.size(), column));
+            appendBytes(row_, text);
         }
-        case ImageCode::Memo:
-        case ImageCode::Blob: {
-            const QByteArray bytes = !present                         ? QByteArray()
-                                     : column.code == ImageCode::Memo ? toAnsi(v.toString())
-                                                                      : v.toByteArray();
-            appendLe(out_, byteCount(bytes.size(), column));
-            out_.append(bytes);
-            break;
-        }
-        case ImageCode::Integer:
-        case ImageCode::AutoInc:
-            out_.append(char(present ? 1 : 0));
-            appendLe(out_, qint32(present ? v.toInt() : 0));
-            break;
-        case ImageCode::Boolean:
-            out_.append(char(present ? 1 : 0));
-            appendLe(out_, quint16(present && v.toBool() ? 1 : 0));
-            break;
-        case ImageCode::Float:
-            out_.append(char(present ? 1 : 0));
-            appendDouble(out_, present ? v.toDouble() : 0.0);
-            break;
-        case ImageCode::Date: {
-            const QDate date = v.toDate();
-            out_.append(char(date.isValid() ? 1 : 0));
-            appendLe(out_, qint32(date.isValid() ? imageDayNumber(date) : 0));
-            break;
-        }
-        case ImageCode::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            const bool valid = dt.isValid();
-            out_.append(char(valid ? 1 : 0));
-            appendDouble(
-                out_, valid ? double(imageDayNumber(dt.date()) * kMsPerDay + dt.time().msecsSinceStartOfDay())
-                            : 0.0);
-            break;
-        }
-        default:
-            unwritable(column);
-        }
+        break;
+    }
+    case ImageCode::Memo:
+    case ImageCode::Blob: {
+        const QByteArray bytes = !present                         ? QByteArray()
+                                 : column.code == ImageCode::Memo ? toAnsi(v.toString())
+                                                                  : v.toByteArray();
+        appendLe(row_, byteCount(bytes.size(), column));
+        appendBytes(row_, bytes);
+        break;
+    }
+    case ImageCode::Integer:
+    case ImageCode::AutoInc:
+        row_.push_back(char(present ? 1 : 0));
+        appendLe(row_, qint32(present ? v.toInt() : 0));
+        break;
+    case ImageCode::Boolean:
+        row_.push_back(char(present ? 1 : 0));
+        appendLe(row_, quint16(present && v.toBool() ? 1 : 0));
+        break;
+    case ImageCode::Float:
+        row_.push_back(char(present ? 1 : 0));
+        appendDouble(row_, present ? v.toDouble() : 0.0);
+        break;
+    case ImageCode::Date: {
+        const QDate date = v.toDate();
+        row_.push_back(char(date.isValid() ? 1 : 0));
+        appendLe(row_, qint32(date.isValid() ? imageDayNumber(date) : 0));
+        break;
+    }
+    case ImageCode::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        const bool valid = dt.isValid();
+        row_.push_back(char(valid ? 1 : 0));
+        appendDouble(
+            row_, valid ? double(imageDayNumber(dt.date()) * kMsPerDay + dt.time().msecsSinceStartOfDay())
+                        : 0.0);
+        break;
+    }
+    default:
+        unwritable(column);
+    }
+}
+
+// The same bytes as writeValue for the value the field would hold, read by type.
+void ImageWriter::writeStored(const ImageColumn& column, const db::StoredValue& v) {
+    const char flag = v.null ? 0 : 1;
+    switch (column.code) {
+    case ImageCode::String:
+        row_.push_back(flag);
+        if (!v.null) appendStoredText(row_, v.bytes, column.size, column);
+        break;
+    case ImageCode::Memo:
+        appendStoredText(row_, v.bytes, 0, column);
+        break;
+    case ImageCode::Blob:
+        appendLe(row_, byteCount(v.bytes.size(), column));
+        appendBytes(row_, v.bytes);
+        break;
+    case ImageCode::Integer:
+    case ImageCode::AutoInc:
+        row_.push_back(flag);
+        appendLe(row_, qint32(v.integer));
+        break;
+    case ImageCode::Boolean:
+        row_.push_back(flag);
+        appendLe(row_, quint16(v.integer != 0 ? 1 : 0));
+        break;
+    case ImageCode::Float:
+        row_.push_back(flag);
+        appendDouble(row_, v.real);
+        break;
+    case ImageCode::Date:
+        row_.push_back(flag);
+        appendLe(row_, qint32(v.null ? 0 : imageDayNumber(v.date)));
+        break;
+    case ImageCode::DateTime:
+        row_.push_back(flag);
+        appendDouble(row_, v.null ? 0.0 : double(imageDayNumber(v.date) * kMsPerDay + v.msOfDay));
+        break;
+    default:
+        unwritable(column);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/db/stored_row.h"
 #include "platform/db/types.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <string>
 #include <vector>
 
 namespace memdata {
@@ -73,10 +75,21 @@ class ImageWriter {
 public:
     ImageWriter(QByteArray& out, std::vector<ImageColumn> columns);
     void writeRow(const std::vector<QVariant>& values);
+    // A row as storage holds it, column i of the image from column i of the row: the bytes that
+    // writeRow gives for the values a field of that width holds, so text longer than a text
+    // column is cut to the column's width. A valid value in `fixed` stands for its column's
+    // stored value.
+    void writeRow(const db::StoredRow& row, const std::vector<QVariant>& fixed = {});
 
 private:
+    void writeValue(const ImageColumn& column, const QVariant& value);
+    void writeStored(const ImageColumn& column, const db::StoredValue& value);
+    void endRow();
+
     QByteArray& out_;
     std::vector<ImageColumn> columns_;
+    // The row being written: many small values go to the image in one piece.
+    std::string row_;
 };
 
 // Reads an image of any version: with the header (V from the image; below 1 taken as 1) or
