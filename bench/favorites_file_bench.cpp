@@ -1,7 +1,7 @@
 // The favorites file over 2,000 favorites of one person. Loading the file into another person
 // (read, checked, every row inserted through the table layer in one transaction) against plain
 // SQLite inserting the same rows into a copy of the same table file in one transaction; saving
-// them (copied from the table and written as a table image) against a plain SELECT of the rows
+// them (read from the table file straight into a table image) against a plain SELECT of the rows
 // that reads every column.
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -77,7 +77,7 @@ struct Setup {
     void save() {
         dialogs.answerSaveFile(pelmo::ui::FileChoice{file, 1});
         bool failed = false;
-        pelmo::foods::saveFavoritesFile(*data, buffer, "Ann", failed);
+        pelmo::foods::saveFavoritesFile(*data, "Ann", failed);
         dialogs.clearLog();
     }
     // Into Bob, whom the Favorites window shows: its range is the chosen person's.

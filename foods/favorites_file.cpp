@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/stored_image.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
@@ -57,7 +58,7 @@ private:
 
 } // namespace
 
-QString saveFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person, bool& failed) {
+QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& failed) {
     failed = false;
     const bool all = person == AllFavoritesChoice;
     ui::FileDialogOptions options;
@@ -75,38 +76,35 @@ QString saveFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const
 
     const ui::BusyCursor busy;
     db::Table& favorites = data.Favorites;
-    try {
-        const db::ControlsGuard still(favorites);
-        const db::BookmarkGuard back(favorites);
-        dxMemFav.close();
-        dxMemFav.copyStructure(favorites);
-        dxMemFav.copyRows(favorites);
-    } catch (const db::Error&) {
-        failed = true;
-        Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));
-        return {};
-    }
+    // The rows go from the table file straight into the image, the person's name replaced in a
+    // file of everyone's.
+    std::vector<QVariant> fixed;
     if (all) {
-        for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
-            try {
-                dxMemFav.edit();
-                dxMemFav.setValue(col::Person, AllFavoritesChoice);
-                dxMemFav.post();
-            } catch (const db::Error&) {
-                if (dxMemFav.editing()) dxMemFav.cancel();
-                Dialogs::instance().error(QStringLiteral("Error, could not update the name to All Favorites"));
-                return {};
-            }
+        try {
+            const db::Field& name = favorites.fieldByName(col::Person);
+            fixed.resize(size_t(favorites.fieldCount()));
+            fixed[size_t(name.index())] = name.coerce(AllFavoritesChoice);
+        } catch (const db::Error&) {
+            Dialogs::instance().error(QStringLiteral("Error, could not update the name to All Favorites"));
+            return {};
         }
     }
+    QByteArray image;
     try {
-        dxMemFav.saveImageFile(choice->path);
+        image = memdata::viewImage(favorites, fixed);
     } catch (const db::Error&) {
         failed = true;
         Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));
         return {};
     }
-    dxMemFav.close();
+    try {
+        // A closed table has no rows to write: no file.
+        if (!image.isNull()) memdata::writeWholeFile(choice->path, image);
+    } catch (const db::Error&) {
+        failed = true;
+        Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));
+        return {};
+    }
     Dialogs::instance().information(
         all ? QStringLiteral("All Favorites have been saved to ") + choice->path
             : person + QStringLiteral("'s Favorites Food Database ") + QStringLiteral(" has been saved to ") +
@@ -318,7 +316,7 @@ void TFormFExport::FormShow() {
 
 void TFormFExport::cxButton1Click() {
     bool failed = false;
-    if (!pelmo::foods::saveFavoritesFile(*DataModule2, *dxMemFav, person_, failed).isEmpty() || failed) close();
+    if (!pelmo::foods::saveFavoritesFile(*DataModule2, person_, failed).isEmpty() || failed) close();
 }
 
 void TFormFExport::cxButton2Click() {

@@ -28,7 +28,7 @@ inline const QString AllFavoritesChoice = QStringLiteral("All Favorites");
 // a file of "All Favorites" every row's Person reads "All Favorites". The file written, or "" when
 // cancelled or refused; `failed` turns true when the file could not be written (said; the dialog then
 // closes all the same).
-QString saveFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person, bool& failed);
+QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& failed);
 
 // "&Load" into `person`'s favorites: asks for a favorites file, checks it whole (a file that is no
 // favorites file, lacks the food column or is cut short is refused), asks, and adds its rows as new
@@ -52,7 +52,7 @@ public:
     QPushButton* cxButton4; // "&Load"
     QPushButton* cxButton5; // "&Help"
     QPushButton* cxButton6; // "&Close"
-    // The dialog's own table: its columns are built from Favorites at each save and load.
+    // The dialog's own table: its columns are built from Favorites at each load.
     std::unique_ptr<memdata::MemTable> dxMemFav;
     pelmo::ui::WindowState* FormPlacement1; // "pm146FavExp.ini"
 

@@ -11,6 +11,7 @@
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/ansi.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/stored_image.h"
 #include "platform/memdata/table_image.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -193,26 +194,18 @@ SectionImage readSection(TDataModule2& data, db::Table& table, const QString& wh
                      db::Connection::tableNameOf(table.tableName()),
                  QStringLiteral("where ") + where, orderOf(table)});
     rows.setParam(QStringLiteral("key"), key);
-    rows.open();
 
+    // The rows go from the table file straight into the image.
     SectionImage section;
-    std::vector<memdata::ImageColumn> imageColumns;
-    for (const db::FieldDef& def : defs)
-        imageColumns.push_back(memdata::imageColumn(def));
-    memdata::ImageWriter writer(section.image, imageColumns);
-    std::vector<QVariant> row(defs.size());
-    for (rows.first(); !rows.eof(); rows.next()) {
-        for (size_t c = 0; c < defs.size(); ++c)
-            row[c] = rows.field(int(c)).value();
-        writer.writeRow(row);
-        if (section.rows++ > 0) continue;
+    section.image = memdata::queryImage(rows, [&](const db::StoredRow& row) {
+        if (section.rows++ > 0) return;
         const auto valueOf = [&](const QString& column) {
             const db::Field* field = column.isEmpty() ? nullptr : rows.findField(column);
-            return field ? field->value() : QVariant();
+            return field ? row.variant(field->index()) : QVariant();
         };
         section.person = valueOf(personColumn);
         section.date = valueOf(dateColumn);
-    }
+    });
     return section;
 }
 
