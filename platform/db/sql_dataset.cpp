@@ -306,8 +306,12 @@ void SqlDataSet::streamView(const RowVisitor& visit) {
     if (!selectRow_) throw Error(QStringLiteral("%1: the rows are not a table's").arg(name()));
     std::vector<FieldType> types;
     for (int i = 0; i < fieldCount(); ++i) types.push_back(field(i).type());
+    if (rows.empty()) return;
+    // A lookup outside a transaction opens and ends a read of the file of its own; a statement
+    // left on a row holds one read open for all of them, until it is done with.
+    Statement hold(file_->db(), QStringLiteral("SELECT 1 FROM %1").arg(quote(table_)));
+    hold.step();
     Statement& st = *selectRow_;
-    // A statement left on a row keeps the file's read open: it ends however the reading ends.
     struct ResetAtEnd {
         Statement& st;
         ~ResetAtEnd() { st.reset(); }

@@ -98,7 +98,8 @@ TEST_F(StoredImageTest, ViewImageIsTheImageOfTheRowsCopiedIntoMemory) {
 
     // What the image holds, as a reader decodes it.
     table.cancelRange();
-    ImageReader reader(viewImage(table));
+    const QByteArray image = viewImage(table);
+    ImageReader reader(image);
     ASSERT_TRUE(reader.readHead());
     std::vector<QVariant> row;
     QStringList names;
