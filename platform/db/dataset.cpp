@@ -18,6 +18,19 @@ DataSet::~DataSet() = default;
 // ---- Fields ----
 
 Field* DataSet::findField(const QString& name) const {
+    if (byName_.isEmpty() && !fields_.empty()) {
+        for (const auto& f : fields_) {
+            // Of names equal but for case, the first is the one found.
+            if (byName_.contains(f->name())) continue;
+            bool earlier = false;
+            for (const auto& g : fields_) {
+                if (g == f) break;
+                earlier = earlier || g->name().compare(f->name(), Qt::CaseInsensitive) == 0;
+            }
+            if (!earlier) byName_.insert(f->name(), f.get());
+        }
+    }
+    if (Field* f = byName_.value(name)) return f;
     for (const auto& f : fields_)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;
@@ -38,12 +51,14 @@ std::vector<FieldDef> DataSet::fieldDefs() const {
 Field& DataSet::addField(const FieldDef& def) {
     if (active()) throw Error(QStringLiteral("%1: Cannot add fields to an open dataset").arg(name_));
     fields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), def));
+    byName_.clear();
     return *fields_.back();
 }
 
 void DataSet::clearFields() {
     if (active()) throw Error(QStringLiteral("%1: Cannot remove fields of an open dataset").arg(name_));
     fields_.clear();
+    byName_.clear();
 }
 
 const QVariant& DataSet::currentValue(int index) const {
@@ -425,11 +440,13 @@ void DataSet::post() {
 
 void DataSet::doPost() {
     const bool inserting = state_ == State::Insert;
+    int from = -1; // where an edited row stands in the view
     for (;;) {
         try {
             if (inserting) {
                 current_ = insertRow(row_);
             } else {
+                from = viewValid_ && pos_ >= 0 && pos_ < viewCount() && viewBookmark(pos_) == current_ ? pos_ : -1;
                 updateRow(current_, row_);
             }
             break;
@@ -444,7 +461,22 @@ void DataSet::doPost() {
     modified_ = false;
     rowLoaded_ = true;
     pinned_ = true;
-    invalidateView();
+    // A run of posts (a file loaded row by row) must not re-read the whole view after each row.
+    std::optional<int> at;
+    try {
+        if (viewValid_) at = placeInView(current_, from);
+    } catch (const Error&) {
+        // The row is written; the rebuild reads the view again and reports what is wrong there.
+    }
+    if (at) {
+        peekBookmark_ = NoBookmark;
+        ++version_;
+        // As a rebuild would leave it: on the row, or near where it was when the row is outside.
+        const int count = viewCount();
+        pos_ = *at >= 0 ? *at : count == 0 ? -1 : std::clamp(pos_, 0, count - 1);
+    } else {
+        invalidateView();
+    }
     setState(State::Browse);
     notify(DataEvent::DataSetChange);
     if (on.afterPost) on.afterPost(*this);

@@ -4,11 +4,13 @@
 #include "filter.h"
 #include "subscription.h"
 #include <QFlags>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -206,6 +208,10 @@ protected:
     virtual bool filterInStorage() const { return false; } // true: buildView applies filter_
     // Removes a deleted row from the view without rebuilding it; false: rebuild instead.
     virtual bool dropFromView(int /*position*/) { return false; }
+    // Puts a row just written where a rebuild of the view would put it, without rebuilding: its
+    // view position, -1 when it is not in the view, nullopt when only a rebuild can tell. `from`
+    // is the row's view position before the write, -1 when it was not in the view.
+    virtual std::optional<int> placeInView(Bookmark /*row*/, int /*from*/) { return std::nullopt; }
 
     // For subclasses
     Field& addField(const FieldDef& def);
@@ -237,6 +243,9 @@ private:
 
     QString name_;
     std::vector<std::unique_ptr<Field>> fields_;
+    // Fields by their exact names, made on the first look-up: events and loads look fields up by
+    // name for every row. A name spelled otherwise is searched for ignoring case.
+    mutable QHash<QString, Field*> byName_;
     State state_ = State::Inactive;
     bool viewValid_ = false;
     int pos_ = -1; // 0-based view position; -1 when empty

@@ -3,6 +3,8 @@
 #include "sqlite_file.h"
 #include "transaction.h"
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -65,6 +67,7 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
         for (const FieldDef& f : declared.empty() ? stored : declared) addField(f);
     }
     columns_.clear();
+    names_.clear();
     autoIncField_ = -1;
     for (int i = 0; i < fieldCount(); ++i) {
         const Field& f = field(i);
@@ -74,8 +77,10 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
             throw Error(QStringLiteral("%1: the column %2 is missing from the table %3").arg(name(), f.name(), table),
                         Error::Kind::NotFound);
         columns_.push_back(quote(it->name));
+        names_.push_back(it->name);
         if (f.type() == FieldType::AutoInc) autoIncField_ = i;
     }
+    binary_.assign(columns_.size(), -1);
     file_ = std::move(file);
     table_ = table;
     connection_.watch(this, file_.get());
@@ -109,6 +114,10 @@ void SqlDataSet::detachTable() {
     const std::shared_ptr<SqliteFile> file = std::move(file_);
     view_.clear();
     positions_.clear();
+    keys_.clear();
+    keysRead_ = viewFollows_ = false;
+    shape_.reset();
+    placeRow_ = nullptr;
     if (file && batching) file->endBatch();
 }
 
@@ -144,9 +153,26 @@ void SqlDataSet::fillView(const QString& sql, const QVariantList& binds) {
         }
         view_.swap(kept);
     }
+    viewVersion_ = file_->version();
+    viewFollows_ = false;
+    keys_.clear();
+    keysRead_ = false;
+}
+
+QString SqlDataSet::viewSql(QVariantList& binds) {
+    const std::optional<ViewShape> shape = viewShape();
+    if (!shape) throw Error(QStringLiteral("%1: no statement for the rows to show").arg(name()));
+    binds << shape->binds;
+    return shapeSql(*shape, QStringLiteral("rowid"));
 }
 
 void SqlDataSet::buildView() {
+    shape_ = viewShape();
+    placeRow_ = nullptr;
+    if (shape_) {
+        fillView(shapeSql(*shape_, QStringLiteral("rowid")), shape_->binds);
+        return;
+    }
     QVariantList binds;
     const QString sql = viewSql(binds);
     fillView(sql, binds);
@@ -162,10 +188,166 @@ int SqlDataSet::viewPosition(Bookmark bookmark) {
 }
 
 bool SqlDataSet::dropFromView(int position) {
-    if (position < 0 || size_t(position) >= view_.size()) return false;
+    if (!viewFollows_ || position < 0 || size_t(position) >= view_.size()) return false;
+    keys_.erase(view_[size_t(position)]);
     view_.erase(view_.begin() + position);
     positions_.clear();
     return true;
+}
+
+QString SqlDataSet::shapeSql(const ViewShape& shape, const QString& columns) const {
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, quote(table_));
+    if (!shape.where.isEmpty()) sql += QStringLiteral(" WHERE ") + shape.where.join(QStringLiteral(" AND "));
+    QStringList order;
+    const QString direction = shape.descending ? QStringLiteral(" DESC") : QString();
+    for (int f : shape.order) order << columns_.at(size_t(f)) + direction;
+    order << QStringLiteral("rowid") + direction;
+    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+template <typename Write> void SqlDataSet::writeOne(Write write) {
+    viewFollows_ = false;
+    const quint64 before = file_->version();
+    write();
+    const quint64 after = file_->version();
+    // Versions only grow: one more means that this write changed its one row and nothing else
+    // changed the file since the view was read.
+    if (before == viewVersion_ && after == before + 1) {
+        viewFollows_ = true;
+        viewVersion_ = after;
+    }
+}
+
+void SqlDataSet::readStored(Statement& st, int column, StoredValue& value) {
+    sqlite3_stmt* h = st.handle();
+    value.type = sqlite3_column_type(h, column);
+    switch (value.type) {
+    case SQLITE_INTEGER: value.integer = sqlite3_column_int64(h, column); break;
+    case SQLITE_FLOAT: value.real = sqlite3_column_double(h, column); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* data = value.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(h, column))
+                                                     : sqlite3_column_blob(h, column);
+        value.bytes = QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(h, column));
+        break;
+    }
+    default: break;
+    }
+}
+
+int SqlDataSet::compareStored(const StoredValue& a, const StoredValue& b) {
+    // SQLite's order of storage classes: NULL, numbers (integer and real alike), text, blob.
+    auto rank = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1; };
+    const int ra = rank(a.type), rb = rank(b.type);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0: return 0;
+    case 1: {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        // An integer against a real compares exactly in long double, as SQLite does.
+        const long double x = a.type == SQLITE_INTEGER ? (long double)a.integer : (long double)a.real;
+        const long double y = b.type == SQLITE_INTEGER ? (long double)b.integer : (long double)b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    default: {
+        // BINARY: the bytes, then the length.
+        const qsizetype n = std::min(a.bytes.size(), b.bytes.size());
+        const int c = n == 0 ? 0 : std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(n));
+        if (c != 0) return c < 0 ? -1 : 1;
+        return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
+    }
+    }
+}
+
+bool SqlDataSet::binaryOrder(const ViewShape& shape) {
+    for (int f : shape.order) {
+        signed char& known = binary_.at(size_t(f));
+        if (known < 0) {
+            const char* collation = nullptr;
+            const int rc = sqlite3_table_column_metadata(file_->db(), "main", table_.toUtf8().constData(),
+                                                         names_[size_t(f)].toUtf8().constData(), nullptr,
+                                                         &collation, nullptr, nullptr, nullptr);
+            known = rc == SQLITE_OK && collation && qstricmp(collation, "BINARY") == 0 ? 1 : 0;
+        }
+        if (known == 0) return false;
+    }
+    return true;
+}
+
+bool SqlDataSet::readViewKeys(const ViewShape& shape) {
+    if (keysRead_) return true;
+    keys_.clear();
+    keys_.reserve(view_.size() + view_.size() / 2);
+    QStringList columns{QStringLiteral("rowid")};
+    for (int f : shape.order) columns << columns_[size_t(f)];
+    Statement& st = file_->statement(shapeSql(shape, columns.join(u',')));
+    st.bindAll(shape.binds);
+    // The view holds these rows in this order, less those a filter function turned away.
+    size_t next = 0;
+    while (next < view_.size() && st.step()) {
+        if (st.columnInt64(0) != view_[next]) continue;
+        OrderKey& key = keys_[view_[next++]];
+        key.resize(shape.order.size());
+        for (size_t k = 0; k < key.size(); ++k) readStored(st, int(k) + 1, key[k]);
+    }
+    st.reset();
+    keysRead_ = next == view_.size();
+    if (!keysRead_) keys_.clear();
+    return keysRead_;
+}
+
+std::optional<int> SqlDataSet::placeInView(Bookmark row, int from) {
+    if (!viewFollows_ || !file_ || !shape_) return std::nullopt;
+    if (from >= 0 && (size_t(from) >= view_.size() || view_[size_t(from)] != row)) return std::nullopt;
+    const ViewShape* shape = &*shape_;
+    if (!binaryOrder(*shape) || !readViewKeys(*shape)) return std::nullopt;
+    if (from < 0 && keys_.count(row)) return std::nullopt; // in the view, but not where the cursor said
+
+    // The row's order key, when the row meets the view's conditions.
+    if (!placeRow_) {
+        QStringList columns{QStringLiteral("1")};
+        for (int f : shape->order) columns << columns_[size_t(f)];
+        ViewShape one = *shape;
+        one.where << QStringLiteral("rowid = ?");
+        placeRow_ = &file_->statement(shapeSql(one, columns.join(u',')));
+    }
+    Statement& st = *placeRow_;
+    st.reset();
+    st.bindAll(shape->binds);
+    st.bind(int(shape->binds.size()) + 1, row);
+    OrderKey key;
+    const bool meets = st.step();
+    if (meets) {
+        key.resize(shape->order.size());
+        for (size_t k = 0; k < key.size(); ++k) readStored(st, int(k) + 1, key[k]);
+    }
+    st.reset();
+    bool inView = meets;
+    if (inView && hasFilterFunction()) {
+        std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
+        readRow(row, values);
+        inView = acceptsRow(values);
+    }
+
+    if (from >= 0) view_.erase(view_.begin() + from);
+    positions_.clear();
+    if (!inView) {
+        keys_.erase(row);
+        return -1;
+    }
+    // After every row that comes before it: order columns, then rowid, all in one direction.
+    auto before = [&](Bookmark a, const OrderKey& ka, Bookmark b, const OrderKey& kb) {
+        for (size_t k = 0; k < ka.size(); ++k)
+            if (const int c = compareStored(ka[k], kb[k]); c != 0) return shape->descending ? c > 0 : c < 0;
+        return shape->descending ? a > b : a < b;
+    };
+    const auto at = std::partition_point(view_.begin(), view_.end(),
+                                         [&](Bookmark other) { return before(other, keys_.at(other), row, key); });
+    const int position = int(at - view_.begin());
+    view_.insert(at, row);
+    keys_[row] = std::move(key);
+    return position;
 }
 
 bool SqlDataSet::readsWholeTable(size_t rows) {
@@ -338,8 +520,10 @@ DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
     int b = 1;
     for (int i = 0; i < fieldCount(); ++i)
         if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
-    st.step();
-    st.reset();
+    writeOne([&] {
+        st.step();
+        st.reset();
+    });
     const Bookmark rowid = sqlite3_last_insert_rowid(file_->db());
     if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(rowid);
     return rowid;
@@ -354,8 +538,10 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     for (int i = 0; i < fieldCount(); ++i)
         if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
     st.bind(b, bookmark);
-    st.step();
-    st.reset();
+    writeOne([&] {
+        st.step();
+        st.reset();
+    });
     // Another data set may have deleted the row since the edit began: say so rather than lose the edit.
     if (sqlite3_changes(file_->db()) == 0)
         throw Error(QStringLiteral("%1: the record was deleted by another user; the changes were not saved").arg(name()),
@@ -368,8 +554,10 @@ void SqlDataSet::deleteRow(Bookmark bookmark) {
     Statement& st = *delete_;
     st.reset();
     st.bind(1, bookmark);
-    st.step();
-    st.reset();
+    writeOne([&] {
+        st.step();
+        st.reset();
+    });
 }
 
 void SqlDataSet::runAsUnit(const std::function<void()>& work) {

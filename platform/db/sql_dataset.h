@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "stored_row.h"
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace db {
@@ -28,8 +29,22 @@ protected:
     SqlDataSet(Connection& connection, QString name);
     ~SqlDataSet() override;
 
-    // The SELECT of the rowids in view order, with its bound values.
-    virtual QString viewSql(QVariantList& binds) = 0;
+    // The SELECT of the rowids in view order, with its bound values; by default that of the
+    // view's shape.
+    virtual QString viewSql(QVariantList& binds);
+
+    // A view that is one SELECT over the table's own columns: the rows meeting all of `where`,
+    // in the order of the `order` fields (all ascending or all descending) and then rowid. A data
+    // set whose view has this shape keeps its view in step with its own writes.
+    struct ViewShape {
+        QStringList where;
+        QVariantList binds;
+        std::vector<int> order; // field indexes
+        bool descending = false;
+    };
+    virtual std::optional<ViewShape> viewShape() { return std::nullopt; }
+    // The SELECT of the given columns over the rows of a view shape, in view order.
+    QString shapeSql(const ViewShape& shape, const QString& columns) const;
 
     // Binds the data set to a table of a file and makes the fields (declared order, or the
     // file's); `table` is the table inside the file.
@@ -63,6 +78,7 @@ protected:
     void runAsUnit(const std::function<void()>& work) override;
     bool filterInStorage() const override { return true; }
     bool dropFromView(int position) override;
+    std::optional<int> placeInView(Bookmark row, int from) override;
     // A view that is a small part of its table reads its own rows by rowid; a larger one reads
     // the table once. Either way every column asked for comes in the same statement.
     void readColumns(const std::vector<int>& fieldIndexes, const std::vector<Bookmark>& rows,
@@ -83,6 +99,21 @@ protected:
 
 private:
     friend class Connection;
+    // One stored value as SQLite holds it, compared as SQLite's ORDER BY compares under BINARY.
+    struct StoredValue {
+        int type = 0; // SQLITE_NULL etc.
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+    using OrderKey = std::vector<StoredValue>;
+    static int compareStored(const StoredValue& a, const StoredValue& b);
+    static void readStored(Statement& st, int column, StoredValue& value);
+    bool readViewKeys(const ViewShape& shape);
+    bool binaryOrder(const ViewShape& shape);
+    // Runs one write and notes whether the view still holds for every row but the one written.
+    template <typename Write> void writeOne(Write write);
+
     Connection& connection_;
     std::shared_ptr<SqliteFile> file_;
     QString table_;
@@ -94,6 +125,17 @@ private:
     Statement* update_ = nullptr;
     Statement* delete_ = nullptr;
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
+    std::vector<QString> names_;                  // stored column name of each field
+    std::optional<ViewShape> shape_;              // of the view as last read
+    Statement* placeRow_ = nullptr;               // a row's order key when it belongs in that view
+    std::vector<signed char> binary_;             // per field: ordered by BINARY collation (-1: not asked yet)
+    // The file's version when the view was last in step with it, and whether the last write of
+    // this data set was the only change since then.
+    quint64 viewVersion_ = 0;
+    bool viewFollows_ = false;
+    // The order keys of the view's rows, read on the first write that keeps the view.
+    std::unordered_map<Bookmark, OrderKey> keys_;
+    bool keysRead_ = false;
 };
 
 } // namespace db

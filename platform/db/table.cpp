@@ -239,29 +239,26 @@ QString Table::rangeSql(const Range& range, QVariantList& binds) const {
     return QStringLiteral("%1 >= %2 AND %1 <= %2").arg(tuple, values);
 }
 
-QString Table::viewSql(QVariantList& binds) {
-    QStringList where;
-    if (master_ && linkEnabled_ && masterEmpty_) where << QStringLiteral("0");
-    const QString range = rangeSql(range_, binds);
-    if (!range.isEmpty()) where << range;
-    const QString link = rangeSql(linkFilter_, binds);
-    if (!link.isEmpty()) where << link;
-    const QString filter = filterSql(binds);
-    if (!filter.isEmpty()) where << filter;
-
-    QStringList order;
-    bool descending = false;
+std::optional<SqlDataSet::ViewShape> Table::viewShape() {
+    ViewShape shape;
+    if (master_ && linkEnabled_ && masterEmpty_) shape.where << QStringLiteral("0");
+    const QString range = rangeSql(range_, shape.binds);
+    if (!range.isEmpty()) shape.where << range;
+    const QString link = rangeSql(linkFilter_, shape.binds);
+    if (!link.isEmpty()) shape.where << link;
+    const QString filter = filterSql(shape.binds);
+    if (!filter.isEmpty()) shape.where << filter;
     if (!indexName_.isEmpty()) {
         for (const IndexDef& idx : indexes()) {
             if (idx.name.compare(indexName_, Qt::CaseInsensitive) != 0) continue;
-            descending = idx.descending;
-            for (const QString& c : idx.columns) order << columnSql(c) + (descending ? QStringLiteral(" DESC") : QString());
+            shape.descending = idx.descending;
+            for (const QString& c : idx.columns) {
+                columnSql(c); // names the column in the error when the table lacks it
+                shape.order.push_back(fieldByName(c).index());
+            }
         }
     }
-    order << (descending ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quote(baseTable()));
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return shape;
 }
 
 void Table::initNewRecord(std::vector<QVariant>& values) {

@@ -49,7 +49,7 @@ public:
 protected:
     void openStorage() override;
     void closeStorage() override;
-    QString viewSql(QVariantList& binds) override;
+    std::optional<ViewShape> viewShape() override;
     void initNewRecord(std::vector<QVariant>& values) override;
     const DataSet* linkedMaster() const override { return master_; }
 
