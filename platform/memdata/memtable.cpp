@@ -231,7 +231,7 @@ MemTable::Bookmark MemTable::storeRow(std::vector<QVariant>& values, AutoIncValu
     return id;
 }
 
-MemTable::Bookmark MemTable::keepRow(std::vector<QVariant>& values, AutoIncValues autoInc) {
+MemTable::Bookmark MemTable::keepRow(std::vector<QVariant>& values, AutoIncValues autoInc, bool taken) {
     values.resize(size_t(fieldCount()));
     autoIncTop_.resize(size_t(fieldCount()), 0);
     const Bookmark id = nextRecId_++;
@@ -245,7 +245,8 @@ MemTable::Bookmark MemTable::keepRow(std::vector<QVariant>& values, AutoIncValue
         else
             v = int(++top);
     }
-    rows_.emplace(id, values);
+    if (taken) rows_.emplace(id, std::move(values));
+    else rows_.emplace(id, values);
     return id;
 }
 
@@ -444,7 +445,7 @@ void MemTable::loadRows(QByteArrayView image, const ImageMapping& mapping, qint6
                 row[size_t(target)] = toFieldValue(field(target), values[i]);
         // Appended now and ordered once at the end: placing each row in a sorted order as it
         // comes would shift the order for every row.
-        order_.push_back(keepRow(row, AutoIncValues::KeepGiven));
+        order_.push_back(keepRow(row, AutoIncValues::KeepGiven, true));
         ++result.rows;
     }
     if (sortColumn() >= 0) orderRows();

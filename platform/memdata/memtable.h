@@ -103,7 +103,9 @@ private:
     void resetFields();
     std::vector<QVariant>& storedRow(Bookmark bookmark); // throws db::Error when gone
     Bookmark storeRow(std::vector<QVariant>& values, AutoIncValues autoInc);
-    Bookmark keepRow(std::vector<QVariant>& values, AutoIncValues autoInc); // not yet in order_
+    // Not yet in order_. The values are filled in with what the table assigns; `taken`: the
+    // caller has no more use for them, so the table keeps them without a copy.
+    Bookmark keepRow(std::vector<QVariant>& values, AutoIncValues autoInc, bool taken = false);
     void placeInOrder(Bookmark bookmark);
     void sortRows();
     void orderRows();
