@@ -218,7 +218,7 @@ template <typename Write> void SqlDataSet::writeOne(Write write) {
     }
 }
 
-void SqlDataSet::readStored(Statement& st, int column, StoredValue& value) {
+void SqlDataSet::readOrderValue(Statement& st, int column, OrderValue& value) {
     sqlite3_stmt* h = st.handle();
     value.type = sqlite3_column_type(h, column);
     switch (value.type) {
@@ -235,7 +235,7 @@ void SqlDataSet::readStored(Statement& st, int column, StoredValue& value) {
     }
 }
 
-int SqlDataSet::compareStored(const StoredValue& a, const StoredValue& b) {
+int SqlDataSet::compareOrderValues(const OrderValue& a, const OrderValue& b) {
     // SQLite's order of storage classes: NULL, numbers (integer and real alike), text, blob.
     auto rank = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1; };
     const int ra = rank(a.type), rb = rank(b.type);
@@ -289,7 +289,7 @@ bool SqlDataSet::readViewKeys(const ViewShape& shape) {
         if (st.columnInt64(0) != view_[next]) continue;
         OrderKey& key = keys_[view_[next++]];
         key.resize(shape.order.size());
-        for (size_t k = 0; k < key.size(); ++k) readStored(st, int(k) + 1, key[k]);
+        for (size_t k = 0; k < key.size(); ++k) readOrderValue(st, int(k) + 1, key[k]);
     }
     st.reset();
     keysRead_ = next == view_.size();
@@ -320,7 +320,7 @@ std::optional<int> SqlDataSet::placeInView(Bookmark row, int from) {
     const bool meets = st.step();
     if (meets) {
         key.resize(shape->order.size());
-        for (size_t k = 0; k < key.size(); ++k) readStored(st, int(k) + 1, key[k]);
+        for (size_t k = 0; k < key.size(); ++k) readOrderValue(st, int(k) + 1, key[k]);
     }
     st.reset();
     bool inView = meets;
@@ -339,7 +339,7 @@ std::optional<int> SqlDataSet::placeInView(Bookmark row, int from) {
     // After every row that comes before it: order columns, then rowid, all in one direction.
     auto before = [&](Bookmark a, const OrderKey& ka, Bookmark b, const OrderKey& kb) {
         for (size_t k = 0; k < ka.size(); ++k)
-            if (const int c = compareStored(ka[k], kb[k]); c != 0) return shape->descending ? c > 0 : c < 0;
+            if (const int c = compareOrderValues(ka[k], kb[k]); c != 0) return shape->descending ? c > 0 : c < 0;
         return shape->descending ? a > b : a < b;
     };
     const auto at = std::partition_point(view_.begin(), view_.end(),

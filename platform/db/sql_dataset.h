@@ -100,15 +100,15 @@ protected:
 private:
     friend class Connection;
     // One stored value as SQLite holds it, compared as SQLite's ORDER BY compares under BINARY.
-    struct StoredValue {
+    struct OrderValue {
         int type = 0; // SQLITE_NULL etc.
         qint64 integer = 0;
         double real = 0;
         QByteArray bytes;
     };
-    using OrderKey = std::vector<StoredValue>;
-    static int compareStored(const StoredValue& a, const StoredValue& b);
-    static void readStored(Statement& st, int column, StoredValue& value);
+    using OrderKey = std::vector<OrderValue>;
+    static int compareOrderValues(const OrderValue& a, const OrderValue& b);
+    static void readOrderValue(Statement& st, int column, OrderValue& value);
     bool readViewKeys(const ViewShape& shape);
     bool binaryOrder(const ViewShape& shape);
     // Runs one write and notes whether the view still holds for every row but the one written.
