@@ -201,7 +201,12 @@ PersonFileDialog::PersonFileDialog(QWidget* parent, const Pages& pages)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cxPageControl1);
     resize(540, 320);
+    using pelmo::ui::guarded;
+    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &PersonFileDialog::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &PersonFileDialog::cxButton2Click));
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &PersonFileDialog::cxButton4Click));
+    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &PersonFileDialog::cxButton2Click));
     connect(cxButton6, &QPushButton::clicked, this, &QDialog::close);
     FormStorage1 = new pelmo::ui::WindowState(this);
 }
@@ -234,11 +239,6 @@ TFormExportPeople::TFormExportPeople(QWidget* parent)
            QStringLiteral("\"Load\" adds the person of a people file (*.bin) as a new person. When the name "
                           "is already taken, the date and time are added to it.")}),
       dxMemPeople(std::make_unique<memdata::MemTable>("dxMemPeople")) {
-    using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
-    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &TFormExportPeople::cxButton2Click));
     FormCreate();
 }
 

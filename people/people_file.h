@@ -55,6 +55,11 @@ public:
     QPushButton* cxButton6; // "&Close"
     pelmo::ui::WindowState* FormStorage1;
 
+    // "&Save", either "&Help" and "&Load": the dialog's own commands.
+    virtual void cxButton1Click() = 0;
+    virtual void cxButton2Click() = 0;
+    virtual void cxButton4Click() = 0;
+
 protected:
     struct Pages {
         QString objectName, caption, iniFile;
@@ -80,7 +85,7 @@ public:
     std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
 
     void FormCreate();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton4Click();
+    void cxButton1Click() override;
+    void cxButton2Click() override;
+    void cxButton4Click() override;
 };

@@ -16,7 +16,6 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
-#include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
 #include "schema/columns.h"
@@ -716,11 +715,6 @@ TFormExportAll::TFormExportAll(QWidget* parent)
     cxCheckBox1 = new QCheckBox(QStringLiteral("Include Pictures"), cxTabSheet1);
     cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
     addToExportPage(cxCheckBox1);
-    using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormExportAll::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormExportAll::cxButton2Click));
-    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &TFormExportAll::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &TFormExportAll::cxButton2Click));
     FormCreate();
 }
 

@@ -113,7 +113,7 @@ public:
     std::unique_ptr<memdata::MemTable> dxMemAll; // FormStorage1: "pm146ExportAll.ini"
 
     void FormCreate();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton4Click();
+    void cxButton1Click() override;
+    void cxButton2Click() override;
+    void cxButton4Click() override;
 };
