@@ -2,8 +2,10 @@
 // Helpers shared by the data module's event files; not for other folders.
 #include "platform/db/dataset.h"
 
+#include <QLatin1String>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class TDataModule2;
 namespace db {
@@ -34,6 +36,16 @@ void dateTheTime(db::DataSet& row, const QString& dateColumn, const QString& tim
 // Ranges the detail on one key of its active index and deletes its rows from the first until none
 // is left. A failing delete ends the walk and reaches the caller.
 void deleteRangedRows(db::Table& detail, const QVariant& key);
+
+// A delete that cascades: deleting a row of `master` first deletes the rows of `detail` whose
+// active index starts with the master's `keyColumn` value, and the whole delete, its detail rows
+// and what their own events write included, is one unit of work (one transaction): a failure
+// anywhere leaves the master and every detail row as they were, and reaches the caller. `hold`,
+// when given, runs around the detail deletes (frozen displays, idle totals) and calls its argument
+// once.
+using CascadeHold = std::function<void(const std::function<void()>& deleteDetails)>;
+void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn, db::Subscriptions& subscriptions,
+                    CascadeHold hold = {});
 
 // The day totals of the main window, when it exists and the totals are not held idle.
 void runDototals();

@@ -13,12 +13,6 @@ namespace pelmo::events::detail {
 
 namespace {
 
-void RecipeBeforeDelete(TDataModule2& m) {
-    db::ControlsGuard recipe(m.Recipe);
-    db::ControlsGuard ingredients(m.RecipeDet);
-    deleteRangedRows(m.RecipeDet, m.Recipe.value(col::Key));
-}
-
 void recipeIngredientsChanged() {
     if (hooks::Form24) hooks::Form24->IngredientsChanged();
 }
@@ -122,7 +116,12 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     });
     subs += m.Recipe.on.afterScroll.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
     subs += m.Recipe.on.afterDelete.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
-    subs += m.Recipe.on.beforeDelete.subscribe([&m](db::DataSet&) { RecipeBeforeDelete(m); });
+    // A recipe goes with its ingredients, both tables' displays still meanwhile.
+    cascadeDeletes(m.Recipe, m.RecipeDet, col::Key, subs, [&m](const std::function<void()>& deleteIngredients) {
+        db::ControlsGuard recipe(m.Recipe);
+        db::ControlsGuard ingredients(m.RecipeDet);
+        deleteIngredients();
+    });
     subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
     subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
 
@@ -172,11 +171,9 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
                                                                                   : QStringLiteral("cm"));
     });
 
-    // Plans.
-    subs += m.DailyValue.on.beforeDelete.subscribe(
-        [&m](db::DataSet& ds) { deleteRangedRows(m.DailyValueDetail, ds.value(col::Key)); });
-    subs += m.DRI_Plan.on.beforeDelete.subscribe(
-        [&m](db::DataSet& ds) { deleteRangedRows(m.DRI_Plan_Detail, ds.value(col::Key)); });
+    // Plans go with their rows.
+    cascadeDeletes(m.DailyValue, m.DailyValueDetail, col::Key, subs);
+    cascadeDeletes(m.DRI_Plan, m.DRI_Plan_Detail, col::Key, subs);
     subs += m.DRI_Plan.on.afterScroll.subscribe([](db::DataSet&) {
         if (hooks::DRIPlannerWindow) hooks::DRIPlannerWindow->CurrentPlanChanged();
     });

@@ -99,11 +99,11 @@ void PersonDBAfterDelete(TDataModule2& m) {
 
 // The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not
 // recompute the day twenty times.
-void PersonDayBeforeDelete(TDataModule2& m) {
+void PersonDayBeforeDelete(const std::function<void()>& deleteFoods) {
     ui::BusyCursor busy;
     SuppressTotalsGuard idle;
     hooks::BulkMealChange bulk;
-    deleteRangedRows(m.Meals, m.PersonDay.value(col::AutoIncKey));
+    deleteFoods();
 }
 
 void PersonDayAfterDelete(TDataModule2& m) {
@@ -155,8 +155,7 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
         if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->PersonHasDays();
     });
     // The day and its foods go together or not at all.
-    m.PersonDay.setDeleteAsUnit(true);
-    subs += m.PersonDay.on.beforeDelete.subscribe([&m](db::DataSet&) { PersonDayBeforeDelete(m); });
+    cascadeDeletes(m.PersonDay, m.Meals, col::AutoIncKey, subs, PersonDayBeforeDelete);
     subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDayAfterDelete(m); });
     subs += m.PersonDay.on.afterScroll.subscribe([](db::DataSet&) { PersonDayAfterScroll(); });
     // A cancelled day edit may have shown other values: the totals and the meal chart again.

@@ -50,6 +50,18 @@ void deleteRangedRows(db::Table& detail, const QVariant& key) {
         detail.remove();
 }
 
+void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn, db::Subscriptions& subscriptions,
+                    CascadeHold hold) {
+    master.setDeleteAsUnit(true);
+    subscriptions += master.on.beforeDelete.subscribe([&master, &detail, keyColumn, hold](db::DataSet&) {
+        const auto deleteDetails = [&] { deleteRangedRows(detail, master.value(keyColumn)); };
+        if (hold)
+            hold(deleteDetails);
+        else
+            deleteDetails();
+    });
+}
+
 void runDototals() {
     if (hooks::Form1 && SuppressTotals != 1) hooks::Form1->Dototals();
 }
