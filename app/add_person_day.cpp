@@ -3,6 +3,7 @@
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
@@ -35,7 +36,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
             "new, please add them\rto the people database first."));
         return NewDayOutcome::NoSuchPerson;
     }
-    SuppressTotals = 1;
+    const events::SuppressTotalsGuard idle;
     db::DataSet& days = data.PersonDay;
     db::ControlsGuard still(days);
     // The master link keeps PersonDay on this person's days, whatever case the name was typed in.

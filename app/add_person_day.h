@@ -25,8 +25,8 @@ enum class NewDayOutcome {
 
 // "&Add This Person/Day" without the window: makes the person named (ignoring case) current and adds
 // an empty day of that date with the description, unless the person already has a day on that date.
-// The day carries the person's name as PersonDB holds it. Holds the totals engine idle
-// (SuppressTotals := 1); releasing it is the caller's.
+// The day carries the person's name as PersonDB holds it. Holds the totals engine idle meanwhile
+// and gives SuppressTotals back as it found it.
 NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
                            const QString& description);
 

@@ -3,6 +3,7 @@
 #include "common/filename.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/memtable.h"
@@ -40,18 +41,18 @@ const QString NotAFavoritesFile = QStringLiteral(
 // and the person comes back however the load ends.
 class PersonVisit {
 public:
-    explicit PersonVisit(db::Table& people) : people_(people), back_(people.bookmark()) { SuppressTotals = 1; }
+    explicit PersonVisit(db::Table& people) : people_(people), back_(people.bookmark()) {}
     ~PersonVisit() {
         try {
             if (back_ != db::DataSet::NoBookmark) people_.gotoBookmark(back_);
         } catch (const db::Error&) {
         }
-        SuppressTotals = 0;
     }
     PersonVisit(const PersonVisit&) = delete;
     PersonVisit& operator=(const PersonVisit&) = delete;
 
 private:
+    events::SuppressTotalsGuard idle_; // given back after the person is
     db::Table& people_;
     db::DataSet::Bookmark back_;
 };

@@ -6,6 +6,7 @@
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "foods/add_food.h"
 #include "foods/food_database_window.h"
@@ -737,8 +738,9 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
     db::Table& people = DataModule2->PersonDB;
     pelmo::ui::BusyCursor hourglass;
     const db::DataSet::Bookmark current = people.bookmark();
-    // Moving PersonDB moves the main window's person and day for a moment: the totals stay idle.
-    SuppressTotals = 1;
+    // Moving PersonDB moves the main window's person and day for a moment: the totals stay idle
+    // until the person is back.
+    const pelmo::events::SuppressTotalsGuard idle;
     struct Restore {
         db::Table& people;
         db::DataSet::Bookmark current;
@@ -747,7 +749,6 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
                 if (current != db::DataSet::NoBookmark) people.gotoBookmark(current);
             } catch (const db::Error&) {
             }
-            SuppressTotals = 0;
         }
     } restore{people, current};
     {

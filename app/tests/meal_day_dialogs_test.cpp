@@ -3,6 +3,7 @@
 #include "app/add_person_day.h"
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
+#include "datamodule/table_events.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 
@@ -77,6 +78,7 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
         SCOPED_TRACE(std::string(c.person) + " " + c.day.toString().toStdString());
         dialogs.clearLog();
         EXPECT_EQ(addPersonDay(data, c.person, c.day, "notes"), c.outcome);
+        EXPECT_EQ(SuppressTotals, 0) << "the totals run again as before";
         EXPECT_EQ(dialogs.texts(), c.messages);
         EXPECT_FALSE(data.PersonDay.controlsDisabled());
         if (c.outcome != NewDayOutcome::Added) continue;
@@ -88,6 +90,14 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
     }
     ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
     EXPECT_EQ(days(), QStringList({"2024-03-06 notes", "2024-03-05 "}));
+
+    // Under a caller's hold (the New Day window's) the totals stay idle.
+    {
+        const pelmo::events::SuppressTotalsGuard held;
+        EXPECT_EQ(addPersonDay(data, "Ann", QDate(2024, 3, 7), {}), NewDayOutcome::Added);
+        EXPECT_EQ(SuppressTotals, 1);
+    }
+    EXPECT_EQ(SuppressTotals, 0);
 }
 
 TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {

@@ -2,6 +2,7 @@
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/table_image.h"
@@ -154,6 +155,14 @@ TEST_F(FavoritesFileTest, LoadAddsTheFileAsNewFavoritesOfTheChosenPerson) {
     EXPECT_EQ(messages().last(), "Cancelling now..");
     EXPECT_TRUE(load("Bob", path));
     EXPECT_EQ(rows().size(), 7);
+
+    // Under a caller's hold the totals stay idle until that hold ends.
+    {
+        const pelmo::events::SuppressTotalsGuard outer;
+        EXPECT_TRUE(load("Cy", path));
+        EXPECT_EQ(SuppressTotals, 1);
+    }
+    EXPECT_EQ(SuppressTotals, 0);
 }
 
 // "All Favorites" writes everyone's rows under that name with their own person keys; it can be loaded

@@ -3,6 +3,7 @@
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "foods/quick_recalc.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/mnemonics.h"
@@ -169,6 +170,13 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not locate Zed in the people database!"});
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_EQ(people.value("Person").toString(), "Ann");
+    // Under a caller's hold the totals stay idle until that hold ends.
+    {
+        const pelmo::events::SuppressTotalsGuard outer;
+        window->PastefromFavoritesCopy1->trigger();
+        EXPECT_EQ(SuppressTotals, 1);
+    }
+    EXPECT_EQ(SuppressTotals, 0);
     choose("All Favorites");
     EXPECT_EQ(shown().size(), 7);
 
