@@ -24,6 +24,8 @@ inline constexpr double MlPerPint = 473.1765;
 inline constexpr double MlPerQuart = 946.3529;
 inline constexpr double GramsPerOunce = 28.34952;
 inline constexpr double GramsPerPound = 453.5924;
+// What a cup of water is taken to weigh where a water goal is told in cups.
+inline constexpr double GramsOfWaterPerCup = 236.56;
 
 // One measure of a class: ((amount x times) / over) / thenOver, in `unit`; no unit: the class has
 // no such measure.

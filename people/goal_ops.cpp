@@ -1,6 +1,7 @@
 #include "people/goal_ops.h"
 
 #include "nutrition/energy.h"
+#include "nutrition/units.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
@@ -108,9 +109,8 @@ bool hasCalorieGoal(const db::DataSet& person) {
 
 QString waterText(std::optional<double> grams) {
     if (!grams) return {};
-    // Cups of 236.56 g, each 236.5882 ml.
-    const double cups = *grams / 236.56;
-    const double litres = cups * 236.5882 / 1000;
+    const double cups = *grams / nutrition::GramsOfWaterPerCup;
+    const double litres = cups * nutrition::MlPerCup / 1000;
     return QStringLiteral(" is about ") + Formats::number(cups, QStringLiteral("#.00")) + QStringLiteral(" cups ") +
            QStringLiteral(" or ") + Formats::number(litres, QStringLiteral("#.00")) + QStringLiteral(" liters. ");
 }

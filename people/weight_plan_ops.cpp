@@ -3,6 +3,7 @@
 #include "common/person_edit.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/table_events.h"
+#include "nutrition/body_formulas.h"
 #include "platform/db/table.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
@@ -55,7 +56,7 @@ EntryOutcome insertRow(db::DataSet& detail, const std::vector<std::pair<QString,
 // The pounds a kilogram of this conversion: the figure the rows have always been converted with,
 // rather than the body formulas' more exact one.
 constexpr double PoundsPerKilogram = 2.2;
-constexpr double CentimetresPerInch = 2.54;
+using nutrition::CentimetresPerInch;
 
 // Converting one table's rows of the person to a unit.
 struct Conversion {

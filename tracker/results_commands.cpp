@@ -1,6 +1,7 @@
 #include "tracker/results_commands.h"
 
 #include "datamodule/datamodule.h"
+#include "nutrition/energy.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 #include "tracker/body_composition.h"
@@ -138,19 +139,19 @@ std::vector<VitalogEntry> vitalogEntries(const VitalogResults& r, double w, cons
         entry(21, 0, s("Protein g Goal"), goals.protein,
               s("Protein g Goal from the Nutritional Goals section"),
               s("ERROR: Could not post protein g Goal")),
-        entry(21, 15, s("Protein Calories Goal"), goals.protein * 4,
+        entry(21, 15, s("Protein Calories Goal"), goals.protein * nutrition::ProteinKcalPerGram,
               s("Protein Calories Goal from the Nutritional Goals section"),
               s("ERROR: Could not post protein Calories Goal")),
         entry(21, 30, s("Carbohydrates g Goal"), goals.carbohydrates,
               s("Carbs g Goal from the Nutritional Goals section"),
               s("ERROR: Could not post carbohydrates g Goal")),
-        entry(21, 45, s("Carbohydrates Calories Goal"), goals.carbohydrates * 4,
+        entry(21, 45, s("Carbohydrates Calories Goal"), goals.carbohydrates * nutrition::CarbsKcalPerGram,
               s("Carbs Calories Goal from the Nutritional Goals section"),
               s("ERROR: Could not post carbohydrates Calories Goal")),
         entry(22, 0, s("Fat Total Lipids g Goal"), goals.fat,
               s("Fat Total Lipids g Goal from the Nutritional Goals section"),
               s("ERROR: Could not post fat total lipids g Goal")),
-        entry(22, 15, s("Fat Total Lipids Calories Goal"), goals.fat * 9,
+        entry(22, 15, s("Fat Total Lipids Calories Goal"), goals.fat * nutrition::FatKcalPerGram,
               s("Fat Total Lipids Calories Goal from the Nutritional Goals section"),
               s("ERROR: Could not post Fat total Lipids Calories Goal")),
     };
