@@ -7,7 +7,7 @@
 namespace pelmo::app {
 
 RowScaling mealRowScaling() {
-    return {col::Grams_g, {col::Glycemic_Index}, QStringLiteral("meals")};
+    return {nutrition::MealRowAmount, QStringLiteral("meals")};
 }
 
 ChangeAmountDesign mealFoodDesign(TDataModule2& data) {

@@ -1,5 +1,6 @@
 #include "common/change_amount_dialog.h"
 
+#include "datamodule/nutrient_rows.h"
 #include "nutrition/scaling.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -61,17 +62,6 @@ public:
     }
 };
 
-QString positionMessage(const db::Field& field, const RowScaling& scaling) {
-    return QStringLiteral("ERROR: i is ") + QString::number(field.index()) + QLatin1Char(' ') +
-           scaling.tableWord + QStringLiteral(" is ") + field.name();
-}
-
-bool isUnscaled(const QString& column, const RowScaling& scaling) {
-    for (const QString& name : scaling.unscaledColumns)
-        if (column.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 // Freezes the design's displays for a scope.
 class FrozenDisplays {
 public:
@@ -91,31 +81,11 @@ private:
 } // namespace
 
 bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor) {
-    struct NewValue {
-        db::Field* field;
-        double value;
-    };
-    std::vector<NewValue> values;
-    const int first = rows.fieldByName(scaling.firstColumn).index();
-    for (int i = first; i < rows.fieldCount(); ++i) {
-        db::Field& field = rows.field(i);
-        if (field.isNull() || isUnscaled(field.name(), scaling)) continue;
-        const double value = field.asFloat() * factor;
-        if (!std::isfinite(value)) {
-            Dialogs::instance().error(positionMessage(field, scaling));
-            return false;
-        }
-        values.push_back({&field, value});
-    }
-    for (const NewValue& v : values) {
-        try {
-            v.field->setValue(v.value);
-        } catch (const db::Error&) {
-            Dialogs::instance().error(positionMessage(*v.field, scaling));
-            return false;
-        }
-    }
-    return true;
+    return copyNutrients(rows, rows,
+                         {.scaled = scaling.columns,
+                          .factor = factor,
+                          .wholeRowOrNothing = true,
+                          .tableWord = scaling.tableWord});
 }
 
 bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount) {

@@ -3,6 +3,8 @@
 // one table a new amount, typed or stepped with five step buttons, and scales the row's nutrient
 // columns by new amount / stored amount. Each window that changes amounts (a meal food, a favorite,
 // an ingredient, a shopping-list row, the replacement row) is this dialog with its own design.
+#include "nutrition/scaling.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -26,11 +28,10 @@ class WindowState;
 
 namespace pelmo::app {
 
-// Which columns of a food row follow its amount.
+// Which columns of a row follow its amount: the set of the window's use (nutrition/scaling.h).
 struct RowScaling {
-    QString firstColumn;         // this column and every later one are scaled (Grams_g)
-    QStringList unscaledColumns; // except these (Glycemic_Index), matched ignoring case
-    QString tableWord;           // how the error message names the table ("meals")
+    nutrition::ScaledColumns columns;
+    QString tableWord; // how the error message names the table ("meals")
 };
 
 // Multiplies every non-null scaled column of the row `rows` is editing by `factor`. Every new value

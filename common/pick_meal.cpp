@@ -3,8 +3,10 @@
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/nutrient_rows.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
+#include "nutrition/derived.h"
 #include "nutrition/scaling.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -120,6 +122,13 @@ void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list
         setColumn(to, column, from.fieldByName(column).value());
 }
 
+// The source's nutrient block (Grams_g on, nulls skipped) into the row Meals is inserting, at the
+// factor; a column that fails is said with `errorSuffix` and the copy goes on.
+void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
+                         const QString& errorSuffix = {}) {
+    copyNutrients(source, meals, {.scaled = nutrition::CopyIntoMealRow, .factor = factor, .suffix = errorSuffix});
+}
+
 } // namespace
 
 MealSource mealSourceOf(const QString& foodSource) {
@@ -139,22 +148,6 @@ QString mealNameRefusal(const QString& meal) {
     return {};
 }
 
-void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
-                         const QString& errorSuffix) {
-    const int first = source.fieldByName(col::Grams_g).index();
-    for (int i = first; i < source.fieldCount(); ++i) {
-        const db::Field& from = source.field(i);
-        try {
-            if (from.isNull()) continue;
-            const bool scaled = nutrition::scalesWithAmount(from.name(), nutrition::ScaledRow::Meal);
-            meals.fieldByName(from.name()).setValue(scaled ? from.asFloat() * factor : from.asFloat());
-        } catch (const db::Error&) {
-            ui::Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
-                                          QStringLiteral(" is ") + from.name() + errorSuffix);
-        }
-    }
-}
-
 bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal, const QTime& time,
                       const QString& food) {
     const auto toSecond = [](const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); };
@@ -169,15 +162,6 @@ bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal,
             return true;
     }
     return false;
-}
-
-std::optional<double> recipeGlycemicIndex(const db::DataSet& recipe) {
-    const db::Field& carbs = recipe.fieldByName(col::Carbohydrates_g);
-    const db::Field& load = recipe.fieldByName(col::Glycemic_Load);
-    if (carbs.isNull() || load.isNull() || carbs.asFloat() == 0 || load.asFloat() == 0) return std::nullopt;
-    const double net = carbs.asFloat() - recipe.fieldByName(col::Fibre_Total_Diet_g).asFloat();
-    if (net == 0) return std::nullopt;
-    return load.asFloat() / net * 100.0;
 }
 
 MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
@@ -259,7 +243,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
                   QStringLiteral("Recipe: ") + recipe.fieldByName(col::Recipe_Name).asString());
         setColumn(meals, col::Unit, QStringLiteral("Serving(s)"));
         setColumn(meals, col::Amount, 1.0);
-        const std::optional<double> index = recipeGlycemicIndex(recipe);
+        const std::optional<double> index = nutrition::recipeGlycemicIndex(rowNutrients(recipe));
         setColumn(meals, col::Glycemic_Index, index ? QVariant(*index) : QVariant());
         ++attempts;
         finishRow();

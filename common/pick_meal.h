@@ -48,22 +48,10 @@ MealSource mealSourceOf(const QString& foodSource);
 // "GOALS", in any case) are refused: a meal of such a name would be summed into the totals rows.
 QString mealNameRefusal(const QString& meal);
 
-// Copies the nutrient block (Grams_g to the last column) of the source's current row into the row
-// `meals` is editing, by column name: nulls are skipped, Glycemic_Index and Pot_Renal_Acid_Load are
-// copied as they are, every other value is multiplied by `factor`. A column that cannot be written
-// is reported ("ERROR: i is <position> is <name>" + errorSuffix) and the copy goes on.
-void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
-                         const QString& errorSuffix = {});
-
 // Whether the day's meal rows already hold this food (ignoring case) in this meal (exact) at this
 // time (to the second) on this day. Walks `meals` (the current day's rows).
 bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal, const QTime& time,
                       const QString& food);
-
-// The index a recipe's meal row carries so that the meal row's load reproduces the recipe's:
-// Glycemic_Load / (Carbohydrates_g - Fibre_Total_Diet_g) x 100, from the current Recipe row. None
-// when carbohydrate or load is null or 0, or when carbohydrate minus fibre is 0.
-std::optional<double> recipeGlycemicIndex(const db::DataSet& recipe);
 
 // One addition to the current day's meals.
 struct MealAddition {

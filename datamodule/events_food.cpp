@@ -3,7 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/window_hooks.h"
-#include "nutrition/derived.h"
+#include "datamodule/nutrient_rows.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -22,7 +22,7 @@ void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
 void foodRowBeforePost(db::DataSet& row) {
     lowerCaseWhenSet(row, col::Food_Group);
     lowerCaseWhenSet(row, col::Unit);
-    nutrition::applyDerivedNutrients(row);
+    writeDerivedNutrients(row);
 }
 
 bool gramWeightMissing(const db::DataSet& row) {
@@ -52,7 +52,7 @@ void FavoritesAfterPost(TDataModule2& m) {
 }
 
 void RecipeBeforePost(TDataModule2& m) {
-    nutrition::applyDerivedNutrients(m.Recipe, false); // no Glycemic_Index: the totals routine fills the load
+    writeDerivedNutrients(m.Recipe); // no Glycemic_Index: the totals routine fills the load
     db::Field& name = m.Recipe.fieldByName(col::Recipe_Name);
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
     // Recipe names become file names (recipe files), so they keep only the characters those allow.
@@ -65,11 +65,11 @@ void installFoodEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.canusda.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
     subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
     subs += m.Meals.on.beforePost.subscribe([](db::DataSet& ds) {
-        nutrition::applyDerivedNutrients(ds);
+        writeDerivedNutrients(ds);
         dateTheTime(ds, col::Day, col::Time);
     });
     subs += m.RecipeDet.on.beforePost.subscribe([&m](db::DataSet& ds) {
-        nutrition::applyDerivedNutrients(ds);
+        writeDerivedNutrients(ds);
         ds.setValue(col::Recipe_Name, m.Recipe.value(col::Recipe_Name));
     });
     subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { RecipeBeforePost(m); });

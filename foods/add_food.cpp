@@ -5,6 +5,7 @@
 #include "common/pick_meal.h"
 #include "common/shoplist_merge.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/nutrient_rows.h"
 #include "datamodule/window_hooks.h"
 #include "nutrition/scaling.h"
 #include "platform/ui/busy_cursor.h"
@@ -29,9 +30,15 @@ const std::vector<db::FieldDef>& foodColumns() {
     return schema::component(QStringLiteral("canusda")).fields;
 }
 
-int blockStart() {
-    static const int start = schema::component(QStringLiteral("canusda")).fieldIndex(col::Grams_g);
-    return start;
+// A food row's columns into another row at the ratio, by the food table's names and positions (the
+// positions a failing column is said with): from the nutrient block on, nulls skipped, or (the
+// replacement row) from the first column on, nulls written as nulls.
+enum class Walk { Block, WholeRow };
+void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const nutrition::ScaledColumns& scaled,
+                     double ratio, Walk walk = Walk::Block) {
+    const bool whole = walk == Walk::WholeRow;
+    copyNutrients(source, target,
+                  {.scaled = scaled, .factor = ratio, .layout = &foodColumns(), .from = whole ? 0 : -1, .clearNulls = whole});
 }
 
 // The ratio every add scales by; none (after the message) for a base amount of 0, which would turn
@@ -86,25 +93,6 @@ bool passesGramWeightTest(const db::DataSet& food) {
     return false;
 }
 
-void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy) {
-    const auto& columns = foodColumns();
-    for (int i = copy.from; i < int(columns.size()); ++i) {
-        const QString& name = columns[size_t(i)].name;
-        try {
-            const db::Field& from = source.fieldByName(name);
-            if (from.isNull()) {
-                if (!copy.skipNulls) target.fieldByName(name).clear();
-                continue;
-            }
-            const bool scaled = i >= blockStart() && nutrition::scalesWithAmount(name, copy.row);
-            target.fieldByName(name).setValue(scaled ? QVariant(from.asFloat() * copy.factor) : from.value());
-        } catch (const db::Error&) {
-            Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
-                                      QStringLiteral(" is ") + name);
-        }
-    }
-}
-
 bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
@@ -146,7 +134,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
         favorites.setValue(col::Amount, panel.amount());
         for (QLatin1String column : {col::Food_Group, col::Source, col::Food_Code})
             favorites.setValue(column, food.value(column));
-        copyFoodColumns(food, favorites, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
+        copyFoodColumns(food, favorites, nutrition::CopyIntoFavorite, *r);
         favorites.setValue(col::Protein_g, panel.protein());
         favorites.setValue(col::Fat_Total_Lipids_g, panel.fat());
         favorites.setValue(col::Carbohydrates_g, panel.carbohydrate());
@@ -208,7 +196,7 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
     if (foods.editing()) return false;
     try {
         foods.insert();
-        copyFoodColumns(favorite, foods, {blockStart(), *r, nutrition::ScaledRow::Favorite, true});
+        copyFoodColumns(favorite, foods, nutrition::CopyIntoFavorite, *r);
         for (QLatin1String column : {col::Source, col::Food, col::Food_Group, col::Food_Code})
             foods.setValue(column, favorite.value(column));
         foods.setValue(col::Unit, panel.unit());
@@ -240,7 +228,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
         replacement.close();
         replacement.open();
         replacement.append();
-        copyFoodColumns(food, replacement, {0, *r, nutrition::ScaledRow::Meal, false});
+        copyFoodColumns(food, replacement, nutrition::CopyIntoMealRow, *r, Walk::WholeRow);
         replacement.setValue(col::Amount, panel.amount());
         replacement.post();
     } catch (const db::Error&) {

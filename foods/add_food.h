@@ -2,7 +2,6 @@
 // Adding the current food of the Food Database (or a favorite of the Favorites window) at the amount
 // its quick recalculation shows: to a person's favorites, to a shopping list and to the replacement
 // row of search and replace. Every add scales the stored row by amount / base amount.
-#include "nutrition/scaling.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,19 +37,6 @@ inline const QString GramWeightError = QStringLiteral(
 
 // False (after GramWeightError) when the food's Grams_g is empty or 0.
 bool passesGramWeightTest(const db::DataSet& food);
-
-// How a food row's columns go into another row, by the food table's column names and positions:
-// from position `from` on, nulls skipped (or written as nulls), the nutrient block multiplied by
-// `factor` except the columns such a `row` keeps unscaled; the identity columns before the block are copied
-// as they are. A column that cannot be read or written is reported ("ERROR: i is <position> is <name>") and
-// the copy goes on.
-struct FoodColumnCopy {
-    int from = 0;
-    double factor = 1;
-    nutrition::ScaledRow row = nutrition::ScaledRow::Meal;
-    bool skipNulls = true;
-};
-void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const FoodColumnCopy& copy);
 
 // Adds the food to the favorites of the person FavAddTarget names, at the panel's amount and unit
 // (the macros as its labels show them). The person becomes the main window's current person.

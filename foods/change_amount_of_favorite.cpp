@@ -8,8 +8,7 @@
 namespace pelmo::foods {
 
 app::RowScaling favoriteRowScaling() {
-    return {col::Grams_g, {col::Glycemic_Index, col::Pot_Renal_Acid_Load},
-            QStringLiteral("Favorites")};
+    return {nutrition::FavoriteAmount, QStringLiteral("Favorites")};
 }
 
 app::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view) {

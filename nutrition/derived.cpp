@@ -1,7 +1,5 @@
 #include "nutrition/derived.h"
 
-#include "platform/db/dataset.h"
-
 namespace pelmo::nutrition {
 
 DerivedNutrients deriveNutrients(const NutrientValue& value) {
@@ -24,19 +22,13 @@ DerivedNutrients deriveNutrients(const NutrientValue& value) {
     return derived;
 }
 
-void applyDerivedNutrients(db::DataSet& dataSet, bool withGlycemicLoad) {
-    const DerivedNutrients derived = deriveNutrients([&](Nutrient n) -> std::optional<double> {
-        if (n == Nutrient::Glycemic_Index && !withGlycemicLoad) return std::nullopt;
-        const db::Field& field = dataSet.fieldByName(nutrientName(n));
-        if (field.isNull()) return std::nullopt;
-        return field.asFloat();
-    });
-    auto write = [&](Nutrient n, const std::optional<double>& v) {
-        dataSet.fieldByName(nutrientName(n)).setValue(v ? QVariant(*v) : QVariant());
-    };
-    if (withGlycemicLoad) write(Nutrient::Glycemic_Load, derived.glycemicLoad);
-    write(Nutrient::Atkins_Carbs, derived.atkinsCarbs);
-    write(Nutrient::Pot_Renal_Acid_Load, derived.potRenalAcidLoad);
+std::optional<double> recipeGlycemicIndex(const NutrientValue& recipe) {
+    const auto carbs = recipe(Nutrient::Carbohydrates_g);
+    const auto load = recipe(Nutrient::Glycemic_Load);
+    if (!carbs || !load || *carbs == 0 || *load == 0) return std::nullopt;
+    const double net = *carbs - recipe(Nutrient::Fibre_Total_Diet_g).value_or(0);
+    if (net == 0) return std::nullopt;
+    return *load / net * 100.0;
 }
 
 } // namespace pelmo::nutrition

@@ -3,15 +3,11 @@
 
 #include <optional>
 
-namespace db {
-class DataSet;
-}
-
 // The columns of a food row that follow from its other values.
 namespace pelmo::nutrition {
 
-// The three columns that a food row's post recomputes from the row's own values. Each is null
-// (nullopt) when one of its inputs is null; zero is a value.
+// The three columns that a food row's post recomputes from the row's own values (the data module
+// writes them into the row). Each is null (nullopt) when one of its inputs is null; zero is a value.
 struct DerivedNutrients {
     std::optional<double> glycemicLoad;
     std::optional<double> atkinsCarbs;
@@ -19,8 +15,10 @@ struct DerivedNutrients {
 };
 DerivedNutrients deriveNutrients(const NutrientValue& value);
 
-// Writes the derived columns into the row a data set is editing, from that row's values.
-// `Recipe` has no Glycemic_Index and leaves its Glycemic_Load alone: withGlycemicLoad false.
-void applyDerivedNutrients(db::DataSet& dataSet, bool withGlycemicLoad = true);
+// The index a recipe's meal row carries so that the meal row's load reproduces the recipe's:
+// Glycemic_Load / (Carbohydrates_g - Fibre_Total_Diet_g) x 100 of the recipe's totals (a null
+// fibre counts as 0). None when carbohydrate or load is null or 0, or when carbohydrate minus fibre
+// is 0.
+std::optional<double> recipeGlycemicIndex(const NutrientValue& recipe);
 
 } // namespace pelmo::nutrition

@@ -1,7 +1,5 @@
 #include "nutrition/scaling.h"
 
-#include "schema/columns.h"
-
 namespace pelmo::nutrition {
 
 std::optional<double> amountRatio(double amount, double baseAmount) {
@@ -9,10 +7,12 @@ std::optional<double> amountRatio(double amount, double baseAmount) {
     return amount / baseAmount;
 }
 
-bool scalesWithAmount(const QString& column, ScaledRow row) {
+bool ScaledColumns::scales(const QString& column) const {
     const auto is = [&column](QLatin1String name) { return column.compare(name, Qt::CaseInsensitive) == 0; };
-    if (is(col::Glycemic_Index)) return false;
-    return row == ScaledRow::Favorite || !is(col::Pot_Renal_Acid_Load);
+    if (firstOnly) return is(first);
+    for (QLatin1String name : kept)
+        if (!name.isEmpty() && is(name)) return false;
+    return true;
 }
 
 } // namespace pelmo::nutrition

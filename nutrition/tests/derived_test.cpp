@@ -1,6 +1,4 @@
 #include "nutrition/derived.h"
-#include "platform/memdata/memtable.h"
-#include "schema/schema.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -81,28 +79,31 @@ TEST(DerivedNutrients, FormulasAndNulls) {
     }
 }
 
-// The row being posted gets its derived columns from its own values; stale values are cleared.
-TEST(DerivedNutrients, AppliedToTheRowBeingEdited) {
-    memdata::MemTable row("row");
-    row.setFieldDefs(pelmo::schema::component("canusda").fields);
-    row.open();
-    row.append();
-    for (auto [n, v] : {std::pair{Nutrient::Carbohydrates_g, 10.0},
-                        {Nutrient::Fibre_Total_Diet_g, 3.0},
-                        {Nutrient::Glycemic_Index, 50.0},
-                        {Nutrient::Atkins_Carbs, 99.0},
-                        {Nutrient::Glycemic_Load, 99.0},
-                        {Nutrient::Pot_Renal_Acid_Load, 99.0}})
-        row.fieldByName(nutrientName(n)).setValue(v);
-    applyDerivedNutrients(row);
-    EXPECT_DOUBLE_EQ(row.fieldByName("Atkins_Carbs").asFloat(), 7.0);
-    EXPECT_DOUBLE_EQ(row.fieldByName("Glycemic_Load").asFloat(), 3.5);
-    EXPECT_TRUE(row.fieldByName("Pot_Renal_Acid_Load").isNull());
-
-    // A recipe row has no index to work from: its load is left alone.
-    row.fieldByName("Glycemic_Load").setValue(1.25);
-    row.fieldByName("Fibre_Total_Diet_g").clear();
-    applyDerivedNutrients(row, false);
-    EXPECT_TRUE(row.fieldByName("Atkins_Carbs").isNull());
-    EXPECT_DOUBLE_EQ(row.fieldByName("Glycemic_Load").asFloat(), 1.25);
+// A recipe's meal row carries the index that gives back the recipe's load.
+TEST(DerivedNutrients, RecipeGlycemicIndexFromItsLoadAndNetCarbohydrate) {
+    const std::optional<double> none;
+    const struct {
+        const char* what;
+        std::optional<double> carbs, fibre, load, index;
+    } cases[] = {
+        {"load over net carbohydrate", 8, 2, 3, 50},
+        {"no fibre counts as none", 10, none, 5, 50},
+        {"fibre only", 8, 8, 5, none},
+        {"no load", 8, 2, none, none},
+        {"a load of 0", 8, 2, 0, none},
+        {"no carbohydrate", none, 2, 5, none},
+        {"a carbohydrate of 0", 0, 0, 5, none},
+    };
+    for (const auto& c : cases) {
+        const auto index = recipeGlycemicIndex([&](Nutrient n) -> std::optional<double> {
+            if (n == Nutrient::Carbohydrates_g) return c.carbs;
+            if (n == Nutrient::Fibre_Total_Diet_g) return c.fibre;
+            if (n == Nutrient::Glycemic_Load) return c.load;
+            return std::nullopt;
+        });
+        ASSERT_EQ(index.has_value(), c.index.has_value()) << c.what;
+        if (c.index) {
+            EXPECT_NEAR(*index, *c.index, 1e-9) << c.what;
+        }
+    }
 }
