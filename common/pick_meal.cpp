@@ -126,7 +126,8 @@ void copyColumns(const db::DataSet& from, db::DataSet& to, std::initializer_list
 // factor; a column that fails is said with `errorSuffix` and the copy goes on.
 void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double factor,
                          const QString& errorSuffix = {}) {
-    copyNutrients(source, meals, {.scaled = nutrition::CopyIntoMealRow, .factor = factor, .suffix = errorSuffix});
+    copyNutrients(source, meals,
+                  {.scaled = nutrition::CopyIntoMealRow, .factor = factor, .suffix = errorSuffix});
 }
 
 } // namespace

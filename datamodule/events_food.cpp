@@ -2,8 +2,8 @@
 // the same final row shape, whichever window or import posted it.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
-#include "datamodule/window_hooks.h"
 #include "datamodule/nutrient_rows.h"
+#include "datamodule/window_hooks.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 

@@ -44,8 +44,8 @@ void deleteRangedRows(db::Table& detail, const QVariant& key);
 // when given, runs around the detail deletes (frozen displays, idle totals) and calls its argument
 // once.
 using CascadeHold = std::function<void(const std::function<void()>& deleteDetails)>;
-void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn, db::Subscriptions& subscriptions,
-                    CascadeHold hold = {});
+void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn,
+                    db::Subscriptions& subscriptions, CascadeHold hold = {});
 
 // The day totals of the main window, when it exists and the totals are not held idle.
 void runDototals();

@@ -117,11 +117,12 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.Recipe.on.afterScroll.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
     subs += m.Recipe.on.afterDelete.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
     // A recipe goes with its ingredients, both tables' displays still meanwhile.
-    cascadeDeletes(m.Recipe, m.RecipeDet, col::Key, subs, [&m](const std::function<void()>& deleteIngredients) {
-        db::ControlsGuard recipe(m.Recipe);
-        db::ControlsGuard ingredients(m.RecipeDet);
-        deleteIngredients();
-    });
+    cascadeDeletes(m.Recipe, m.RecipeDet, col::Key, subs,
+                   [&m](const std::function<void()>& deleteIngredients) {
+                       db::ControlsGuard recipe(m.Recipe);
+                       db::ControlsGuard ingredients(m.RecipeDet);
+                       deleteIngredients();
+                   });
     subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
     subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
 

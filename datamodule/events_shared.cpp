@@ -50,8 +50,8 @@ void deleteRangedRows(db::Table& detail, const QVariant& key) {
         detail.remove();
 }
 
-void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn, db::Subscriptions& subscriptions,
-                    CascadeHold hold) {
+void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn,
+                    db::Subscriptions& subscriptions, CascadeHold hold) {
     master.setDeleteAsUnit(true);
     subscriptions += master.on.beforeDelete.subscribe([&master, &detail, keyColumn, hold](db::DataSet&) {
         const auto deleteDetails = [&] { deleteRangedRows(detail, master.value(keyColumn)); };

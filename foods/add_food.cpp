@@ -38,7 +38,11 @@ void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const nutri
                      double ratio, Walk walk = Walk::Block) {
     const bool whole = walk == Walk::WholeRow;
     copyNutrients(source, target,
-                  {.scaled = scaled, .factor = ratio, .layout = &foodColumns(), .from = whole ? 0 : -1, .clearNulls = whole});
+                  {.scaled = scaled,
+                   .factor = ratio,
+                   .layout = &foodColumns(),
+                   .from = whole ? 0 : -1,
+                   .clearNulls = whole});
 }
 
 // The ratio every add scales by; none (after the message) for a base amount of 0, which would turn

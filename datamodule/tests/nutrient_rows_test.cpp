@@ -78,9 +78,12 @@ TEST_F(NutrientCopyTest, TheBlockFollowsTheAmountExceptTheColumnsTheUseKeeps) {
     auto copy = rowOf("canusda");
     copy->fieldByName("Fat_Total_Lipids_g").setValue(7.0);
     const auto& layout = schema::component("canusda").fields;
-    EXPECT_TRUE(copyNutrients(
-        *food, *copy,
-        {.scaled = nutrition::CopyIntoFavorite, .factor = 0.5, .layout = &layout, .from = 0, .clearNulls = true}));
+    EXPECT_TRUE(copyNutrients(*food, *copy,
+                              {.scaled = nutrition::CopyIntoFavorite,
+                               .factor = 0.5,
+                               .layout = &layout,
+                               .from = 0,
+                               .clearNulls = true}));
     EXPECT_EQ(copy->fieldByName("Food").asString(), "Oats");
     EXPECT_DOUBLE_EQ(value(*copy, "Protein_g"), 2.5);
     EXPECT_DOUBLE_EQ(value(*copy, "Pot_Renal_Acid_Load"), 1.5) << "a favorite scales it";
@@ -91,8 +94,8 @@ TEST_F(NutrientCopyTest, TheBlockFollowsTheAmountExceptTheColumnsTheUseKeeps) {
 // A column the target lacks is said with its position in the source, and the copy goes on.
 TEST_F(NutrientCopyTest, AFailingColumnIsSaidAndTheCopyGoesOn) {
     auto recipe = rowOf("Recipe");
-    EXPECT_FALSE(
-        copyNutrients(*food, *recipe, {.scaled = nutrition::CopyIntoMealRow, .factor = 2, .suffix = " in add."}));
+    EXPECT_FALSE(copyNutrients(*food, *recipe,
+                               {.scaled = nutrition::CopyIntoMealRow, .factor = 2, .suffix = " in add."}));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("ERROR: i is %1 is Glycemic_Index in add.")
                                                .arg(food->fieldByName("Glycemic_Index").index())});
     EXPECT_DOUBLE_EQ(value(*recipe, "Protein_g"), 10);
@@ -106,14 +109,17 @@ TEST_F(NutrientCopyTest, InPlaceTheWholeRowOrNothing) {
     meal->fieldByName("Glycemic_Index").setValue(50.0);
     meal->fieldByName("Protein_g").setValue(1e308);
     const auto rescale = [&](double factor) {
-        return copyNutrients(*meal, *meal, {.scaled = nutrition::MealRowAmount,
-                                            .factor = factor,
-                                            .wholeRowOrNothing = true,
-                                            .tableWord = "meals"});
+        return copyNutrients(*meal, *meal,
+                             {.scaled = nutrition::MealRowAmount,
+                              .factor = factor,
+                              .wholeRowOrNothing = true,
+                              .tableWord = "meals"});
     };
     EXPECT_FALSE(rescale(10));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("ERROR: i is %1 meals is Protein_g")
-                                               .arg(meal->fieldByName("Protein_g").index())});
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList{
+            QStringLiteral("ERROR: i is %1 meals is Protein_g").arg(meal->fieldByName("Protein_g").index())});
     EXPECT_DOUBLE_EQ(value(*meal, "Grams_g"), 10) << "nothing written";
 
     meal->fieldByName("Protein_g").setValue(2.0);
