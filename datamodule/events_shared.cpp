@@ -3,6 +3,7 @@
 #include "datamodule/events_internal.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_charts.h"
+#include "datamodule/nutrient_rows.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
@@ -70,18 +71,8 @@ QString timeStamp() {
     return ui::Formats::dateTime(QDateTime::currentDateTime(), QStringLiteral("yyyymmddhhmmss"));
 }
 
-namespace {
-
-// A row's nutrients for the charts: null, or a column the row does not have, gives no value.
-NutrientValue rowNutrients(const db::DataSet& row) {
-    return [&row](Nutrient n) -> std::optional<double> {
-        const db::Field* field = row.findField(nutrientName(n));
-        if (!field || field->isNull()) return std::nullopt;
-        return field->asFloat();
-    };
-}
-
-} // namespace
+// A row's nutrients for the charts.
+using pelmo::rowNutrients;
 
 } // namespace detail
 
