@@ -96,7 +96,15 @@ void FieldLink::write(const QVariant& value) {
 
 FieldLink* FieldLink::bind(QLineEdit* edit, db::DataSource* source, const QString& field) {
     auto* link = new FieldLink(edit, source, field);
-    link->show_ = [edit](const QVariant& value) { edit->setText(text(value)); };
+    // A number shows in its column's display format ("54.733", not 54.732749999999996); what the
+    // user types stays as typed, since a write that the field keeps is not shown back.
+    link->show_ = [link, edit](const QVariant& value) {
+        const db::Field* f = link->field();
+        edit->setText(f && value.isValid() && f->type() == db::FieldType::Float ? fieldDisplayText(*f)
+                                                                                  : text(value));
+        // A box too narrow for its text shows its start, unless the user is in it.
+        if (!edit->hasFocus()) edit->setCursorPosition(0);
+    };
     connect(edit, &QLineEdit::textEdited, link, [link](const QString& t) { link->write(orNull(t)); });
     if (const db::Field* f = link->field(); f && f->size() > 0) edit->setMaxLength(f->size());
     link->refresh();

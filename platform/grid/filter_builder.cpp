@@ -72,6 +72,7 @@ FilterBuilder::FilterBuilder(const GridModel& model, const QList<Op>& operators,
     rowsLayout_ = new QVBoxLayout;
     layout->addLayout(rowsLayout_);
     auto* add = new QPushButton(QStringLiteral("&Add Condition"), this);
+    add->setObjectName(QStringLiteral("addCondition"));
     connect(add, &QPushButton::clicked, this, [this] { addCondition(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* openButton = buttons->addButton(QStringLiteral("&Open..."), QDialogButtonBox::ActionRole);
@@ -104,6 +105,12 @@ void FilterBuilder::addCondition(const db::Condition& condition) {
     auto* remove = new QToolButton(row.box);
     remove->setText(QStringLiteral("x"));
     remove->setToolTip(QStringLiteral("Remove this condition"));
+    // Named by the condition's number, from 1.
+    const QString number = QString::number(rows_.size() + 1);
+    row.column->setObjectName(QStringLiteral("column") + number);
+    row.op->setObjectName(QStringLiteral("operator") + number);
+    row.value->setObjectName(QStringLiteral("value") + number);
+    row.value2->setObjectName(QStringLiteral("secondValue") + number);
     for (QWidget* w : std::initializer_list<QWidget*>{row.column, row.op, row.value, row.value2, remove})
         h->addWidget(w);
     if (!condition.column.isEmpty()) {

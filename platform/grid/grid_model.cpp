@@ -431,6 +431,19 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return flags;
 }
 
+namespace {
+
+// Null and an empty text are the same to a user: both show an empty cell.
+bool unchanged(const QVariant& stored, const QVariant& written) {
+    const auto empty = [](const QVariant& v) {
+        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    if (empty(stored) || empty(written)) return empty(stored) && empty(written);
+    return stored == written;
+}
+
+} // namespace
+
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
@@ -443,6 +456,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         v = QVariant(); // clearing a number or date cell stores null
     try {
         if (index.row() != insertRow() && !setCurrentRow(index.row())) return false;
+        // An editor left as it was writes nothing: the row does not become a pending change.
+        if (unchanged(f->value(), f->coerce(v))) return true;
         ds->edit();
         f->setValue(v);
         if (columns_[size_t(index.column())].editor.postImmediately) ds->post();

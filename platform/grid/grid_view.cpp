@@ -8,6 +8,8 @@
 #include "navigator.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -61,6 +63,7 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* event) override {
+        clickEdit_ = ClickEdit::None;
         // A column's button: the row becomes current and the owner hears the click.
         const QModelIndex index = indexAt(event->pos());
         const int row = view_->rows()->sourceRow(index);
@@ -77,12 +80,33 @@ protected:
         const QModelIndex index = indexAt(event->pos());
         const int row = view_->rows()->sourceRow(index);
         if (row >= 0 && view_->hasDoubleClickHandler()) {
-            // The owner's handler takes the double click instead of the cell editor.
+            if (view_->doubleClickEditsInPlace_ && (index.flags() & Qt::ItemIsEditable)) {
+                // A cell that edits in place takes the double click itself: its editor opens (now,
+                // or when the first click's pending edit comes due), and the owner hears nothing.
+                if (clickEdit_ != ClickEdit::Pending) edit(index);
+                return;
+            }
+            // The owner's handler takes the double click instead of the cell editor: the edit the
+            // first click left pending must not open behind whatever the handler shows.
+            if (clickEdit_ == ClickEdit::Pending) clickEdit_ = ClickEdit::Dropped;
             emit view_->cellDoubleClicked(view_->model()->dataPosition(row),
                                           view_->model()->column(index.column()).name);
             return;
         }
         QTreeView::mouseDoubleClickEvent(event);
+    }
+
+    // A click on a selected cell edits it after the double-click time (SelectedClicked); the view's
+    // timer then asks for a plain edit of the current cell, which is where a dropped one is refused.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        if (trigger == AllEditTriggers && !event && clickEdit_ != ClickEdit::None) {
+            const bool dropped = clickEdit_ == ClickEdit::Dropped;
+            clickEdit_ = ClickEdit::None;
+            if (dropped) return false;
+        }
+        const bool started = QTreeView::edit(index, trigger, event);
+        if (trigger == SelectedClicked && started && state() != EditingState) clickEdit_ = ClickEdit::Pending;
+        return started;
     }
 
     // Group rows are drawn across the row: the tree decoration and the group's text start at the
@@ -131,6 +155,7 @@ protected:
     }
 
 public:
+    using QTreeView::edit;
     // Commits an open cell editor and closes it.
     void finishEditing() {
         if (state() != QAbstractItemView::EditingState) return;
@@ -151,6 +176,8 @@ protected:
 
 private:
     GridView* view_;
+    enum class ClickEdit { None, Pending, Dropped };
+    ClickEdit clickEdit_ = ClickEdit::None;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -554,6 +581,10 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, tree_->verticalScrollBar(),
             &QScrollBar::setValue);
     for (GridTree* t : {tree_, frozen_}) {
+        connect(t, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+            const int row = rows_->sourceRow(index);
+            if (row >= 0) emit cellClicked(model_->dataPosition(row), model_->column(index.column()).name);
+        });
         GridTree* other = t == tree_ ? frozen_ : tree_;
         connect(t, &QTreeView::expanded, this, [this, other](const QModelIndex& i) {
             expanded_.insert(rows_->groupKey(i));
@@ -1081,6 +1112,23 @@ void GridView::showFilterBuilder() {
     if (builder.exec() == QDialog::Accepted) setFilter(builder.filter(), true);
 }
 
+QAction* GridView::filterBuilderAction() {
+    if (!filterBuilderAction_) {
+        filterBuilderAction_ = new QAction(QStringLiteral("Filter Builder..."), this);
+        filterBuilderAction_->setObjectName(QStringLiteral("FilterBuilder1"));
+        filterBuilderAction_->setEnabled(filteringAllowed_);
+        // The owner's check before the builder may refuse with an error (a folder it cannot make).
+        connect(filterBuilderAction_, &QAction::triggered, this,
+                pelmo::ui::guarded(this, &GridView::showFilterBuilder));
+    }
+    return filterBuilderAction_;
+}
+
+void GridView::setFilteringAllowed(bool allowed) {
+    filteringAllowed_ = allowed;
+    if (filterBuilderAction_) filterBuilderAction_->setEnabled(allowed);
+}
+
 void GridView::showColumnChooser() {
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Customize"));
@@ -1167,6 +1215,8 @@ void GridView::showHeaderMenu(const QPoint& globalPos, int logical) {
         for (int c = 0; c < model_->columnCount(); ++c)
             if (!header_->isSectionHidden(c)) bestFit(c);
     });
+    menu.addSeparator();
+    menu.addAction(filterBuilderAction());
     emit headerMenuAboutToShow(&menu);
     menu.exec(globalPos);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
 class QTreeView;
 
@@ -94,9 +95,12 @@ public:
     bool multiSelect() const { return multiSelect_; }
     void setSortingAllowed(bool allowed) { sortingAllowed_ = allowed; }
     void setGroupingAllowed(bool allowed);
-    void setFilteringAllowed(bool allowed) { filteringAllowed_ = allowed; }
+    void setFilteringAllowed(bool allowed);
     void setConfirmDelete(bool confirm);
     bool confirmDelete() const { return confirmDelete_; }
+    // A double click on a cell that edits in place opens its editor instead of reaching the owner's
+    // cellDoubleClicked (off: every double click on a row reaches the owner).
+    void setDoubleClickEditsInPlace(bool on) { doubleClickEditsInPlace_ = on; }
 
     // ---- Parts ----
     void setGroupByBoxVisible(bool visible);
@@ -127,6 +131,9 @@ public:
     const QString& filterFolder() const { return filterFolder_; }
     std::function<bool()> beforeFilterDialog;
     void showFilterBuilder();
+    // "Filter Builder...": the builder from the header menu and from a window's pop-up menu of the
+    // grid, so that a filter can be made where none exists yet (the filter box shows only once one does).
+    QAction* filterBuilderAction();
     void showColumnChooser();
 
     // ---- Summaries ----
@@ -185,6 +192,8 @@ signals:
     void groupingChanged();
     void selectionChanged();
     void cellDoubleClicked(int position, const QString& column);
+    // A click on a row's cell, in the fixed band or in the columns that scroll.
+    void cellClicked(int position, const QString& column);
     // The button of a column whose editor has one (ColumnEditor::button) was clicked.
     void cellButtonClicked(int position, const QString& column);
     // The column header menu is about to show; its entries may be hidden by position.
@@ -257,9 +266,11 @@ private:
     bool groupingAllowed_ = true;
     bool filteringAllowed_ = true;
     bool confirmDelete_ = true;
+    bool doubleClickEditsInPlace_ = false;
     db::Filter filter_;
     bool filterActive_ = true;
     QList<db::Condition::Op> filterOperators_;
+    QAction* filterBuilderAction_ = nullptr;
     QString filterFolder_;
     std::optional<StyleSheet> sheet_;
     int updateCount_ = 0;

@@ -187,7 +187,7 @@ TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
     EXPECT_EQ(texts,
               QStringList({"Sort Ascending", "Sort Descending", "Clear Sorting", "-", "Group By This Field",
                            "Group By Box", "-", "Footer", "Group Footers", "-", "Remove This Column",
-                           "Field Chooser", "-", "Best Fit", "Best Fit (all columns)"}));
+                           "Field Chooser", "-", "Best Fit", "Best Fit (all columns)", "-", "Filter Builder..."}));
 }
 
 TEST(CardView, CardsFollowTheCursor) {
@@ -224,4 +224,30 @@ TEST(GridEditors, TimeEditorsAreAsWideAsTheirTextWithinTheRows) {
         EXPECT_LE(time->geometry().right(), f.parent.width() - 1);
         EXPECT_EQ(time->geometry().top(), c.cell.top());
     }
+}
+
+// An editor opened and left as it was writes nothing: the row does not become a pending edit (a
+// window would ask later whether to save "changes"). An empty text and null are the same.
+TEST(GridEditors, AnEditorLeftUnchangedWritesNothing) {
+    EditorFixture f;
+    f.meals.first();
+    f.meals.edit();
+    f.meals.setValue("Amount", 2.5);
+    f.meals.post();
+    // Row 1 holds nulls, but for its time: a time editor always shows a time.
+    for (int row : {0, 1})
+        for (const char* column : {"Meal", "MealKey", "Time", "Amount"}) {
+            if (row == 1 && QLatin1String(column) == QLatin1String("Time")) continue;
+            SCOPED_TRACE(std::to_string(row) + column);
+            QWidget* editor = f.editor(f.cell(row, column));
+            ASSERT_TRUE(editor);
+            f.delegate.setModelData(editor, &f.model, f.cell(row, column));
+            EXPECT_FALSE(f.meals.editing());
+            delete editor;
+        }
+    auto* number = qobject_cast<QLineEdit*>(f.editor(f.cell(0, "Amount")));
+    number->setText(QStringLiteral("3"));
+    f.delegate.setModelData(number, &f.model, f.cell(0, "Amount"));
+    EXPECT_TRUE(f.meals.editing()) << "a change is one";
+    EXPECT_EQ(f.meals.value("Amount").toDouble(), 3.0);
 }

@@ -78,14 +78,11 @@ TEST(FilterBuilder, OffersTheGridsOperatorsAndTypesValuesByColumn) {
     f.add(QStringLiteral("Food"), Op::In, {QStringLiteral("Egg"), QStringLiteral("Rice")});
     builder.setFilter(f);
     ASSERT_EQ(builder.conditionCount(), 2);
-    const auto combos = builder.findChildren<QComboBox*>();
     QStringList operators;
-    for (QComboBox* c : combos)
-        if (c->objectName().isEmpty() && c->count() == 3 && c->itemText(0) == QStringLiteral("=")) {
-            for (int i = 0; i < c->count(); ++i)
-                operators << c->itemText(i);
-            break;
-        }
+    const auto* op = builder.findChild<QComboBox*>(QStringLiteral("operator1"));
+    ASSERT_TRUE(op);
+    for (int i = 0; i < op->count(); ++i)
+        operators << op->itemText(i);
     EXPECT_EQ(operators, QStringList({"=", "BETWEEN", "IN"}));
 
     const db::Filter built = builder.filter();

@@ -7,13 +7,20 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -466,4 +473,90 @@ TEST(GridView, AButtonColumnTellsItsOwnerOfAClickOnTheButtonOnly) {
     EXPECT_EQ(clicks.front(), (QList<QVariant>{3, QStringLiteral("Food")}));
     EXPECT_EQ(f.view.currentPosition(), 3) << "the clicked row becomes current";
     EXPECT_EQ(tree->indexWidget(tree->currentIndex()), nullptr) << "no editor opened";
+}
+
+// A double click that the owner takes (a dialog) leaves no cell editor pending behind it; with cells
+// that edit in place, a double click on one opens its editor and the owner hears nothing.
+TEST(GridView, ADoubleClickEitherOpensTheOwnersCommandOrTheCellsEditorNeverBoth) {
+    ViewFixture f;
+    f.view.column(QStringLiteral("Food")).readOnly = true;
+    f.view.columnChanged(QStringLiteral("Food"));
+    QTreeView* tree = f.view.treeView();
+    QStringList heard;
+    QObject::connect(&f.view, &GridView::cellDoubleClicked, [&](int position, const QString& column) {
+        heard << QString::number(position) + "/" + column;
+    });
+    const auto cellPoint = [&](int position, const char* column) {
+        return tree->visualRect(f.view.rows()->indexOfRow(position, f.view.columnIndex(QLatin1String(column))))
+            .center();
+    };
+    const auto editing = [&](const char* column) {
+        QTest::qWait(QApplication::doubleClickInterval() + 100); // the first click's edit comes due
+        return tree->indexWidget(f.view.rows()->indexOfRow(1, f.view.columnIndex(QLatin1String(column)))) != nullptr;
+    };
+    const struct {
+        const char* name;
+        bool inPlace;
+        const char* column;
+        bool selectedFirst; // the first click lands on the row already selected: it starts an edit
+        bool heard, editorOpens;
+    } cases[] = {
+        {"owner's command on an editable cell", false, "Meal", true, true, false},
+        {"owner's command on a read-only cell", true, "Food", true, true, false},
+        {"in place, the row selected", true, "Meal", true, false, true},
+        {"in place, another row", true, "Meal", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.view.setDoubleClickEditsInPlace(c.inPlace);
+        f.view.finishEditing();
+        heard.clear();
+        f.click(c.selectedFirst ? 1 : 3);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        f.view.finishEditing();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cellPoint(1, c.column));
+        EXPECT_EQ(heard, c.heard ? QStringList{QStringLiteral("1/") + c.column} : QStringList{});
+        EXPECT_EQ(editing(c.column), c.editorOpens);
+    }
+}
+
+// With no filter yet (and so no filter box) the builder is reached from the header menu and from the
+// action a window puts in its pop-up menu; its conditions filter the rows.
+TEST(GridView, TheFilterBuilderIsReachedWithoutAFilterAndFiltersTheRows) {
+    ViewFixture f;
+    ASSERT_TRUE(f.view.filter().isEmpty());
+    QAction* fromHeader = nullptr;
+    QObject::connect(&f.view, &GridView::headerMenuAboutToShow, [&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("FilterBuilder1")) fromHeader = a;
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    QHeaderView* header = f.view.treeView()->header();
+    emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 2, 2));
+    ASSERT_TRUE(fromHeader) << "the header menu offers the builder";
+    EXPECT_EQ(fromHeader, f.view.filterBuilderAction()) << "the same entry as the pop-up's";
+    EXPECT_EQ(fromHeader->text(), "Filter Builder...");
+
+    // "Protein > 1 and Meal = Lunch", as a user builds it.
+    QTimer::singleShot(0, [] {
+        auto* builder = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!builder) return;
+        for (int n = 1; n <= 2; ++n)
+            builder->findChild<QPushButton*>("addCondition")->click();
+        const auto set = [builder](const QString& name, const QString& text) {
+            auto* combo = builder->findChild<QComboBox*>(name);
+            combo->setCurrentIndex(combo->findText(text));
+        };
+        set("column1", "Protein_g");
+        set("operator1", ">");
+        builder->findChild<QLineEdit*>("value1")->setText("1");
+        set("column2", "Meal");
+        set("operator2", "=");
+        builder->findChild<QLineEdit*>("value2")->setText("Lunch");
+        builder->accept();
+    });
+    f.view.filterBuilderAction()->trigger();
+    EXPECT_TRUE(f.view.filterActive());
+    EXPECT_EQ(f.view.rows()->rowCount(), 1);
+    EXPECT_EQ(f.view.rows()->index(0, f.view.columnIndex(QStringLiteral("Food"))).data().toString(), "Rice");
 }
