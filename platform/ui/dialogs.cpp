@@ -1,4 +1,5 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/widgets.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -150,10 +151,15 @@ bool QtDialogs::okCancel(const QString& text) {
 
 std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& prompt,
                                            const QString& defaultText) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), title, displayText(prompt), QLineEdit::Normal,
-                                               defaultText, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(defaultText);
+    // Wide enough for its whole title ("New Person Name Entry Box"), which the frame would cut.
+    dialog.ensurePolished();
+    fitToContents(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<FileChoice> QtDialogs::openFile(const FileDialogOptions& options) {

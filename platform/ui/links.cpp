@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -76,7 +77,12 @@ bool openFile(const QString& path) {
         Dialogs::instance().error(QStringLiteral("This file cannot be opened: ") + path);
         return false;
     }
-    return openWithDesktop(QUrl::fromLocalFile(file.canonicalFilePath()));
+    if (openWithDesktop(QUrl::fromLocalFile(file.canonicalFilePath()))) return true;
+    // The user said Yes to opening it: a refusal by the desktop is said, as help pages say it.
+    Dialogs::instance().error(QStringLiteral("The file could not be opened: no program was found to open "
+                                             "it.\rThe file is ") +
+                              QDir::toNativeSeparators(path));
+    return false;
 }
 
 void setUrlOpener(UrlOpener replacement) {

@@ -1,10 +1,12 @@
 #include "platform/ui/widgets.h"
 
 #include <QDialog>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace pelmo::ui {
 
@@ -49,6 +51,20 @@ int execAbove(QDialog& dialog, QWidget* owner) {
     const int result = dialog.exec();
     if (moved && alive) dialog.setParent(parent, flags);
     return result;
+}
+
+void fitToContents(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout) return;
+    layout->activate();
+    // The title bar's text, its buttons and the frame: the caption's width and room for the rest.
+    const int titleWidth = window->fontMetrics().horizontalAdvance(window->windowTitle()) + 160;
+    int width = std::max({window->width(), titleWidth, layout->minimumSize().width()});
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    const int height = std::max(window->height(), needed);
+    width = std::min(width, window->maximumWidth());
+    if (width != window->width() || height != window->height()) window->resize(width, height);
 }
 
 } // namespace pelmo::ui

@@ -27,4 +27,8 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 // when it closes. Returns QDialog::exec's result.
 int execAbove(QDialog& dialog, QWidget* owner);
 
+// Makes a window at least as wide as its title and as tall as its layout needs at its width, after
+// texts that wrap (a long food name) were set: a stored or first size would otherwise clip them.
+void fitToContents(QWidget* window);
+
 } // namespace pelmo::ui

@@ -100,6 +100,14 @@ TEST_F(LinksTest, OnlyDocumentsTheProgramWritesAreOpenedAsFiles) {
         EXPECT_FALSE(openFile(path)) << path.toStdString();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs->log().size(), 5);
+
+    // Without a program for it, the answered question is not left without a word.
+    setUrlOpener([](const QUrl&) { return false; });
+    dialogs->clearLog();
+    EXPECT_FALSE(openFile(exported));
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_EQ(dialogs->texts()[0], "The file could not be opened: no program was found to open it.\rThe file is " +
+                                       QDir::toNativeSeparators(exported));
 }
 
 TEST_F(LinksTest, HelpTopicsOpenTheirPageIgnoringCase) {
