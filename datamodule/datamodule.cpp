@@ -139,10 +139,12 @@ void TDataModule2::DataModuleCreate() {
         try {
             AdsConnection1.connect();
         } catch (const std::exception&) {
-            showMessage(
-                "Cannot open the connection. \rDid you move or delete the \\data subdirectory?\rPlease "
-                "contact The Quorvel Software Company and include this: \rConnection path is " +
-                AdsConnection1.path());
+            // The folder as this system writes it: "/data" here, not the "\data" of another system.
+            showMessage("Cannot open the connection. \rDid you move or delete the " +
+                        QDir::toNativeSeparators(QStringLiteral("/data")) +
+                        " subdirectory?\rPlease contact The Quorvel Software Company and include this: "
+                        "\rConnection path is " +
+                        QDir::toNativeSeparators(AdsConnection1.path()));
             pelmo::requestProgramEnd();
         }
         for (const OpenStep& step : openOrder()) {

@@ -20,6 +20,7 @@ void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
 
 // The food database and favorites store their group and unit in lower case.
 void foodRowBeforePost(db::DataSet& row) {
+    refuseNegativeNutrients(row);
     lowerCaseWhenSet(row, col::Food_Group);
     lowerCaseWhenSet(row, col::Unit);
     writeDerivedNutrients(row);

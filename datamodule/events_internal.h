@@ -26,6 +26,11 @@ void say(const QString& text);
 db::DataSet::ErrorEvent sayThenCancel(const QString& message);
 db::DataSet::ErrorEvent cancelThenSay(const QString& message);
 
+// Refuses a row whose nutrients hold a negative amount, a typing slip that every total would carry
+// on: says which and stops the post (db::Abort), the edit left as it was. The renal acid load and the
+// net (Atkins) carbohydrates are differences and may be negative.
+void refuseNegativeNutrients(db::DataSet& row);
+
 // Null, or text of no characters: a grid cell cleared by the user holds either.
 bool isBlank(const db::Field& field);
 

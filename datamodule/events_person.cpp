@@ -20,6 +20,13 @@ namespace {
 
 void PersonDBBeforePost(TDataModule2& m) {
     db::DataSet& p = m.PersonDB;
+    // A birth date still to come and a negative goal are slips: said, and the post stops.
+    if (const db::Field& birth = p.fieldByName(col::BirthDate);
+        !birth.isNull() && birth.asDateTime().date() > QDate::currentDate()) {
+        say(QStringLiteral("The birth date cannot be after today. Please enter the date this person was born."));
+        throw db::Abort();
+    }
+    refuseNegativeNutrients(p);
     if (isBlank(p.fieldByName(col::Person)))
         p.setValue(col::Person, QStringLiteral("AAAPERSON") + timeStamp());
     if (isBlank(p.fieldByName(col::Preferred_Measure)))

@@ -8,7 +8,9 @@
 #include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/db/error.h"
 #include "schema/columns.h"
+#include "schema/nutrients.h"
 
 namespace pelmo::events {
 
@@ -16,6 +18,17 @@ namespace detail {
 
 void say(const QString& text) {
     ui::Dialogs::instance().information(text);
+}
+
+void refuseNegativeNutrients(db::DataSet& row) {
+    for (const NutrientInfo& nutrient : nutrientBlock()) {
+        if (nutrient.id == Nutrient::Pot_Renal_Acid_Load || nutrient.id == Nutrient::Atkins_Carbs) continue;
+        const db::Field* field = row.findField(QLatin1String(nutrient.name));
+        if (!field || field->isNull() || field->asFloat() >= 0) continue;
+        say(field->displayLabel() + QStringLiteral(" cannot be less than zero (") + QString::number(field->asFloat()) +
+            QStringLiteral(" was entered). Enter zero or more, or leave it empty."));
+        throw db::Abort();
+    }
 }
 
 db::DataSet::ErrorEvent sayThenCancel(const QString& message) {

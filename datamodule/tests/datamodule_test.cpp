@@ -71,7 +71,7 @@ TEST_F(DataModuleTest, WithoutDataFolderEveryFailureSpeaksThenTheProgramEnds) {
     TestProgramFolder folder(TestProgramFolder::Data::None);
     TDataModule2 module;
     QStringList expected = {
-        "Cannot open the connection. \rDid you move or delete the \\data subdirectory?\rPlease "
+        "Cannot open the connection. \rDid you move or delete the /data subdirectory?\rPlease "
         "contact The Quorvel Software Company and include this: \rConnection path is " +
         folder.path() + "/data"};
     for (const auto& [component, name] : Opens)
