@@ -111,8 +111,10 @@ bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
         Dialogs::instance().error(QFileInfo(path).isReadable() ? NotADayFile : e.message());
         return false;
     }
+    // The file's kind: a day's foods are in their meals (a favorites file has foods and no meal).
     if (!image.complete || image.matchedColumns == 0 ||
-        !image.filledFields.contains(col::Food, Qt::CaseInsensitive)) {
+        !image.filledFields.contains(col::Food, Qt::CaseInsensitive) ||
+        !image.filledFields.contains(col::Meal, Qt::CaseInsensitive)) {
         Dialogs::instance().error(NotADayFile);
         return false;
     }

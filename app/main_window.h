@@ -157,6 +157,8 @@ public:
     void WebLinks1Click();
     void Exit1Click();
     void PopupMealsPopup();
+    // The meal grid's pop-up commands enabled as the copy buffer and the selection allow.
+    void MealCommandsFollow();
     // Settings and exit (main_window_settings.cpp). FormClose is the exit sequence: false when it
     // stopped and the window stays open. Each reset asks, marks or deletes, and closes the window.
     bool FormClose();

@@ -337,7 +337,16 @@ void TForm1::createPopupMenus() {
     addCommand(p, QStringLiteral("StyleEditor2"), QStringLiteral("Style Editor"));
     addCommand(p, QStringLiteral("ResetGrid2"), QStringLiteral("Reset Grid"));
     addCommand(p, QStringLiteral("SavetoExcelXMLHTML1"), QStringLiteral("Save to Excel, XML, HTML,..."));
+    p->addSeparator();
+    p->addAction(mealsView->filterBuilderAction());
     connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TForm1::PopupMealsPopup));
+    // The selection and the day's rows change under the commands; a copy fills the buffer.
+    connect(mealsView, &grid::GridView::selectionChanged, this, &TForm1::MealCommandsFollow);
+    for (auto signal : {&db::DataSource::dataChanged, &db::DataSource::scrolled})
+        connect(&dataModule().Meals_DS, signal, this, &TForm1::MealCommandsFollow);
+    for (const char* copy : {"CopySelectedRows2", "CopyWholeDay2", "CopyCurrentMeal2", "CopyThisFood2"})
+        connect(action(QString::fromLatin1(copy)), &QAction::triggered, this, &TForm1::MealCommandsFollow,
+                Qt::QueuedConnection);
 
     PopupMenuTotals = new QMenu(this);
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
@@ -356,12 +365,17 @@ void TForm1::PopupMealsPopup() {
         action(QString::fromLatin1(name))->setVisible(grouped);
     if (QAction* separator = findChild<QAction*>(QStringLiteral("N1"))) separator->setVisible(grouped);
 
-    // Commands connected by their own code follow the copy buffer and the selection.
+    MealCommandsFollow();
+}
+
+void TForm1::MealCommandsFollow() {
+    // Commands connected by their own code follow the copy buffer and the selection, whenever
+    // either changes: their short cuts work exactly when the pop-up would offer them.
     const auto enable = [this](const char* name, bool when) {
         const QString n = QString::fromLatin1(name);
         if (!waiting_.contains(n)) action(n)->setEnabled(when);
     };
-    const size_t selected = view->selectedPositions().size();
+    const size_t selected = FrameMeals1->MealsView->selectedPositions().size();
     enable("PasteFoodMealorDay1", CopyBufferFull != 0);
     enable("CopySelectedRows2", selected > 0);
     enable("DeleteSelected1", selected > 0);

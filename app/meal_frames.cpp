@@ -97,6 +97,9 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
         ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Edit));
     MealsView->navigator()->setConfirmDelete(false);
     MealsView->setConfirmDelete(false);
+    // The meal name and the time edit in place: a double click there edits them, and only a double
+    // click elsewhere is the main window's "Change Amount of Food".
+    MealsView->setDoubleClickEditsInPlace(true);
 
     MealsViewRep = {MealsViewDefault()};
     MealsView->setGridStyleSheet(MealsViewRep.front());

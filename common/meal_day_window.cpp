@@ -8,12 +8,19 @@ namespace pelmo::app {
 QStringList personNames(TDataModule2& data) {
     QStringList names;
     db::DataSet& people = data.PersonDB;
-    db::ControlsGuard still(people);
-    db::BookmarkGuard back(people);
-    const db::Field& person = people.fieldByName(col::Person);
-    for (people.first(); !people.eof(); people.next())
-        names << person.asString();
+    for (const QVariant& name : people.columnValues(people.fieldByName(col::Person).index()))
+        names << name.toString();
     return names;
+}
+
+std::optional<PersonRow> findPerson(TDataModule2& data, const QString& name) {
+    db::DataSet& people = data.PersonDB;
+    const auto columns =
+        people.columnValues({people.fieldByName(col::Person).index(), people.fieldByName(col::Key).index()});
+    for (size_t i = 0; i < columns[0].size(); ++i)
+        if (columns[0][i].toString().compare(name, Qt::CaseInsensitive) == 0)
+            return PersonRow{columns[0][i].toString(), columns[1][i]};
+    return std::nullopt;
 }
 
 void pickPerson(const QString& name) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 class TDataModule2;
 
@@ -25,9 +27,16 @@ public:
 
 inline MealDayHost* MealDayMainWindow = nullptr;
 
-// Every PersonDB.Person in the table's order. PersonDB's controls are held during the walk and its
-// current row is restored.
+// Every PersonDB.Person in the table's order, read without moving PersonDB: a move, even back to the
+// same row, would put the person's day list back on its newest day.
 QStringList personNames(TDataModule2& data);
+
+// The PersonDB row whose Person equals the name, ignoring case, read the same way.
+struct PersonRow {
+    QString name;
+    QVariant key;
+};
+std::optional<PersonRow> findPerson(TDataModule2& data, const QString& name);
 
 // The main window's, when there is one.
 void pickPerson(const QString& name);

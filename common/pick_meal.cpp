@@ -461,6 +461,8 @@ void TForm14::FormShow() {
     // Times read as the meal grid shows them.
     if (const pelmo::app::MealDayHost* main = pelmo::app::MealDayMainWindow)
         setTimeFormat(main->MealsTime24Hour(), main->MealsTimeShowsSeconds());
+    // A long food name wraps onto more lines than the stored size holds: the dialog grows to show it.
+    pelmo::ui::fitToContents(this);
 }
 
 void TForm14::cxButton2Click() {

@@ -184,8 +184,11 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
         pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
     AdvFindView->setGridStyleSheet(classic);
     AdvFindView->setDataSource(&DataSource1);
-    AdvFindView->treeView()->installEventFilter(this);
-    AdvFindView->treeView()->setFocusPolicy(Qt::NoFocus);
+    // Both the rows and the fixed band over their left edge (each a tree of its own) take Enter.
+    for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>()) {
+        rows->installEventFilter(this);
+        rows->setFocusPolicy(Qt::NoFocus);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
@@ -210,12 +213,15 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
     ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
                                        pelmo::ui::guarded(this, &TFormAdvFind::ResetGrid1Click));
     ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(AdvFindView->filterBuilderAction());
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormAdvFind::popupAboutToShow);
     connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(AdvFindView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
-    connect(AdvFindView->treeView(), &QAbstractItemView::clicked, this,
+    // A click anywhere on a hit, in the fixed band (Source to Unit) as in the nutrients.
+    connect(AdvFindView, &grid::GridView::cellClicked, this,
             pelmo::ui::guarded(this, &TFormAdvFind::AdvFindViewCellClick));
 
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormAdvFind::cxButton1Click));
@@ -313,7 +319,8 @@ void TFormAdvFind::cxButton1Click() {
         if (foods.active()) foods.first();
     }
     const bool hits = AdsQuery1.active() && !AdsQuery1.isEmpty();
-    AdvFindView->treeView()->setFocusPolicy(hits ? Qt::StrongFocus : Qt::NoFocus);
+    for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>())
+        rows->setFocusPolicy(hits ? Qt::StrongFocus : Qt::NoFocus);
     if (hits) {
         AdsQuery1.first();
         AdvFindView->treeView()->setFocus();
@@ -352,7 +359,7 @@ void TFormAdvFind::AdvFindViewCellClick() {
 
 bool TFormAdvFind::eventFilter(QObject* watched, QEvent* event) {
     // The type first: the grid's tree sends its last events while the grid is being destroyed.
-    if (event->type() == QEvent::KeyPress && watched == AdvFindView->treeView()) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QTreeView*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (AdsQuery1.active() && !AdsQuery1.isEmpty())

@@ -131,8 +131,8 @@ TForm29::~TForm29() {
     if (Form29 == this) Form29 = nullptr;
 }
 
-void TForm29::convert(const QString& source, const QString& amount, const QString& unit) {
-    if (FormShow(source, amount, unit)) pelmo::ui::execAbove(*this, parentWidget());
+void TForm29::convert(const QString& source, const QString& amount, const QString& unit, QWidget* owner) {
+    if (FormShow(source, amount, unit)) pelmo::ui::execAbove(*this, owner ? owner : parentWidget());
 }
 
 bool TForm29::FormShow(const QString& source, const QString& amount, const QString& unit) {
@@ -182,6 +182,8 @@ bool TForm29::FormShow(const QString& source, const QString& amount, const QStri
         if (measures_[i].visible) radios_[i]->setText(measures_[i].caption());
     }
     group->setExclusive(true);
+    // The captions now name the amounts, and the food's name may wrap: every choice shows whole.
+    pelmo::ui::fitToContents(this);
     return true;
 }
 

@@ -28,8 +28,9 @@ public:
     ~TForm29() override;
 
     // Shows the dialog modally for `source`'s current row ("main", "fooddb", "favorites", "recipe",
-    // "shoplist") with the amount and unit to convert.
-    void convert(const QString& source, const QString& amount, const QString& unit);
+    // "shoplist") with the amount and unit to convert, as the dialog of `owner`, the window it was
+    // opened from (default: the window that made it).
+    void convert(const QString& source, const QString& amount, const QString& unit, QWidget* owner = nullptr);
     // The showing's checks and the measures offered; false when the dialog closes at once.
     bool FormShow(const QString& source, const QString& amount, const QString& unit);
 

@@ -41,10 +41,14 @@ const QString NotAFavoritesFile = QStringLiteral(
 // and the person comes back however the load ends.
 class PersonVisit {
 public:
-    explicit PersonVisit(db::Table& people) : people_(people), back_(people.bookmark()) {}
+    PersonVisit(db::Table& people, db::Table& days)
+        : people_(people), days_(days), back_(people.bookmark()), dayBack_(days.bookmark()) {}
     ~PersonVisit() {
+        // Back to the person, then to the day the main window showed: the person's return alone
+        // would put the day list on its newest day.
         try {
             if (back_ != db::DataSet::NoBookmark) people_.gotoBookmark(back_);
+            if (dayBack_ != db::DataSet::NoBookmark && days_.bookmark() != dayBack_) days_.gotoBookmark(dayBack_);
         } catch (const db::Error&) {
         }
     }
@@ -54,7 +58,8 @@ public:
 private:
     events::SuppressTotalsGuard idle_; // given back after the person is
     db::Table& people_;
-    db::DataSet::Bookmark back_;
+    db::Table& days_;
+    db::DataSet::Bookmark back_, dayBack_;
 };
 
 } // namespace
@@ -142,7 +147,10 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
         Dialogs::instance().error(NotAFavoritesFile);
         return false;
     }
-    if (!image.complete || !image.filledFields.contains(col::Food, Qt::CaseInsensitive)) {
+    // The file's kind before anything is asked: favorites name a food and their person's key (a day
+    // file names a food and its day's key, a people file a person and no food).
+    if (!image.complete || !image.filledFields.contains(col::Food, Qt::CaseInsensitive) ||
+        !image.filledFields.contains(col::PersonKey, Qt::CaseInsensitive)) {
         dxMemFav.close();
         Dialogs::instance().error(NotAFavoritesFile);
         return false;
@@ -166,7 +174,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
     QString lastOwner;
     bool loaded = false;
     {
-        const PersonVisit visit(people);
+        const PersonVisit visit(people, data.PersonDay);
         if (!people.locate(col::Person, person, db::LocateOption::CaseInsensitive)) {
             dxMemFav.close();
             Dialogs::instance().information(QStringLiteral("Could not locate ") + person +

@@ -1,6 +1,7 @@
 #include "foods/favorites_window.h"
 
 #include "common/gradient_dialog.h"
+#include "common/meal_day_window.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
@@ -460,6 +461,8 @@ void TFavsForm::buildMenus() {
     StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
     ResetGrid1 =
         guardedItem(PopupMenuFavs, "ResetGrid1", QStringLiteral("&Reset Grid"), &TFavsForm::ResetGrid1Click);
+    PopupMenuFavs->addSeparator();
+    PopupMenuFavs->addAction(FavoritesView->filterBuilderAction());
 }
 
 void TFavsForm::setServices(const FavoritesServices& services) {
@@ -540,18 +543,12 @@ void TFavsForm::FormShow() {
 void TFavsForm::FillPersonList() {
     db::Table& people = DataModule2->PersonDB;
     if (!people.active()) return;
+    // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
     QStringList names;
-    {
-        const db::DataSet::Bookmark current = people.bookmark();
-        grid::UpdateGuard frozen(*FavoritesView);
-        db::ControlsGuard controls(people);
-        try {
-            for (people.first(); !people.eof(); people.next())
-                names << people.fieldByName(pelmo::col::Person).asString();
-        } catch (const db::Error& e) {
-            Dialogs::instance().error(e.message());
-        }
-        if (current != db::DataSet::NoBookmark) people.gotoBookmark(current);
+    try {
+        names = pelmo::app::personNames(*DataModule2);
+    } catch (const db::Error& e) {
+        Dialogs::instance().error(e.message());
     }
     names << AllFavorites;
     names.sort(Qt::CaseInsensitive);
@@ -735,33 +732,20 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
         return;
     }
     db::Table& favs = favorites();
-    db::Table& people = DataModule2->PersonDB;
     pelmo::ui::BusyCursor hourglass;
-    const db::DataSet::Bookmark current = people.bookmark();
-    // Moving PersonDB moves the main window's person and day for a moment: the totals stay idle
-    // until the person is back.
-    const pelmo::events::SuppressTotalsGuard idle;
-    struct Restore {
-        db::Table& people;
-        db::DataSet::Bookmark current;
-        ~Restore() {
-            try {
-                if (current != db::DataSet::NoBookmark) people.gotoBookmark(current);
-            } catch (const db::Error&) {
-            }
-        }
-    } restore{people, current};
     {
         grid::UpdateGuard frozen(*FavoritesView);
         db::ControlsGuard controls(favs);
+        // The person is looked up without moving PersonDB, so the main window stays on its day.
         const QString person = cxComboBox1->currentText();
-        if (!people.locate(pelmo::col::Person, person, db::LocateOption::CaseInsensitive)) {
+        const std::optional<pelmo::app::PersonRow> found = pelmo::app::findPerson(*DataModule2, person);
+        if (!found) {
             Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
                                       QStringLiteral(" in the people database!"));
             return;
         }
-        const QString name = people.fieldByName(pelmo::col::Person).asString();
-        const QVariant key = people.fieldByName(pelmo::col::Key).value();
+        const QString name = found->name;
+        const QVariant key = found->key;
         for (buffer.first(); !buffer.eof(); buffer.next()) {
             try {
                 favs.insert();

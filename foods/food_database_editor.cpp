@@ -84,7 +84,11 @@ db::DataSource* source(FoodEditorKind kind) {
 }
 
 Qt::WindowFlags editorFlags(FoodEditorKind kind) {
-    if (kind == FoodEditorKind::Favorites) return Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    // A dialog in both cases: only a dialog is kept above the window it belongs to (its owner);
+    // a plain window opened from Favorites would sit unseen under it.
+    if (kind == FoodEditorKind::Favorites)
+        return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+               Qt::WindowCloseButtonHint;
     return Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
            Qt::WindowTitleHint;
 }

@@ -23,11 +23,12 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& ma
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
-    // Convert Measures is made after this window; it is looked up when the command runs.
-    services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
-        if (Form29) Form29->convert(source, amount, unit);
-    };
     TForm3* form = window.get();
+    // Convert Measures is made after this window; it is looked up when the command runs, and opens as
+    // this window's own, above it.
+    services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
+        if (Form29) Form29->convert(source, amount, unit, form);
+    };
     services.advancedFind = [form] { showAdvancedFind(*form); };
     services.editFood = [form] { editFoodDatabase(*form); };
     window->setServices(services);
@@ -49,13 +50,13 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainW
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
-    services.convertMeasure = [](const QString& source, const QString& amount, const QString& unit) {
-        if (Form29) Form29->convert(source, amount, unit);
+    TFavsForm* form = window.get();
+    services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
+        if (Form29) Form29->convert(source, amount, unit, form);
     };
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
-    TFavsForm* form = window.get();
     services.changeAmount = [form] {
         TFormRecalcFav dialog(*DataModule2, form->FavoritesView, form);
         pelmo::ui::execAbove(dialog, form);

@@ -464,6 +464,8 @@ void TForm3::buildMenus() {
     ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
                                        pelmo::ui::guarded(this, &TForm3::ResetGrid1Click));
     ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(FoodDBView->filterBuilderAction());
 }
 
 void TForm3::setServices(const FoodDbServices& services) {

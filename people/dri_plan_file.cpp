@@ -112,10 +112,19 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
         dxMemFile.copyStructure(plan);
         dxMemFile.open();
         try {
-            dxMemFile.append();
-            for (const auto& [name, value] : rowValues(plan))
-                if (db::Field* field = dxMemFile.findField(name)) field->setValue(value);
-            dxMemFile.post();
+            // The plan's row with its own key, copied as the other writers copy rows: a key written
+            // into the memory table's row before its post would be replaced by the table's number.
+            db::Table& plans = dm.DRI_Plan;
+            const db::BookmarkGuard back(plans);
+            const db::ControlsGuard still(plans);
+            plans.setRange({plans.value(col::Key)});
+            try {
+                dxMemFile.copyRows(plans);
+            } catch (...) {
+                plans.cancelRange();
+                throw;
+            }
+            plans.cancelRange();
         } catch (const std::exception&) {
             cancelQuietly(dxMemFile);
             say(QStringLiteral("Could not post to dxmemfile."));
@@ -497,14 +506,14 @@ void TFormDRIPlanIO::cxButton4Click() {
     options.defaultSuffix = QStringLiteral("dri");
     const auto files = Dialogs::instance().openFiles(options);
     if (!files) return;
-    int loaded = 0;
     {
         const pelmo::ui::BusyCursor busy;
         const PlannerStill still(planner_);
-        loaded = pelmo::people::loadPlanFiles(dm_, *dxMemFile, *files);
+        pelmo::people::loadPlanFiles(dm_, *dxMemFile, *files);
         dm_.DRI_Plan.first();
     }
-    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(loaded) +
+    // Every file chosen counts, also one that was refused or failed part way.
+    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(files->size()) +
                                     QStringLiteral(" DRI Plan(s) from file(s) now complete."));
     close();
 }

@@ -116,8 +116,13 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
         Dialogs::instance().error(QFileInfo(choice->path).isReadable() ? NotAPeopleFile : e.message());
         return false;
     }
-    if (!image.complete || image.rows == 0 ||
-        !image.filledFields.contains(col::Person, Qt::CaseInsensitive) ||
+    // The file's kind before anything is asked: a person row has a sex and a birth date, which no
+    // other file's rows have (a favorites file also names a person and carries nutrients).
+    const auto carries = [&image](QLatin1String column) {
+        return image.filledFields.contains(column, Qt::CaseInsensitive);
+    };
+    if (!image.complete || image.rows == 0 || !carries(col::Person) || !carries(col::Sex) ||
+        !carries(col::BirthDate) ||
         dxMemPeople.fieldByName(col::Person).asString().trimmed().isEmpty()) {
         Dialogs::instance().error(NotAPeopleFile);
         return false;

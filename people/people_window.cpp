@@ -666,7 +666,11 @@ void TForm18::showAge() {
     QString years;
     QString months;
     if (!dm().PersonDB.isEmpty() && birth != cxDBDateEdit1->minimumDate()) {
-        const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
+        // The stored moment with its time of day (a new person's is a year before the moment it was
+        // made); the editor shows the date alone, which counts from midnight once the user picks one.
+        const QDateTime stored = dm().PersonDB.fieldByName(pelmo::col::BirthDate).asDateTime();
+        const PersonAge age =
+            personAge(stored.date() == birth ? stored : birth.startOfDay(), QDateTime::currentDateTime());
         years = QString::number(age.years);
         months = QString::number(age.months);
     }

@@ -167,10 +167,9 @@ QString reservedNameMessage(const QString& name) {
 }
 
 bool alreadythere(db::DataSet& personDB, const QString& name) {
-    db::ControlsGuard frozen(personDB);
-    db::BookmarkGuard back(personDB);
-    for (personDB.first(); !personDB.eof(); personDB.next())
-        if (personDB.value(col::Person).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    // Read aside: a walk of PersonDB would put the main window's day list back on its newest day.
+    for (const QVariant& person : personDB.columnValues(personDB.fieldByName(col::Person).index()))
+        if (person.toString().compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

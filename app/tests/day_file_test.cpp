@@ -248,6 +248,15 @@ TEST_F(DayFileTest, FilesThatAreNotWholeDaysAreRefusedAndChangeNothing) {
     goals.setValue("Food", QVariant());
     goals.post();
     goals.saveImageFile(folder.filePath("nofood.bin"));
+    // A favorites file: foods, but in no meal.
+    memdata::MemTable favorites;
+    favorites.copyStructure(data.Favorites);
+    favorites.open();
+    favorites.append();
+    favorites.setValue("Person", "Ann");
+    favorites.setValue("Food", "milk");
+    favorites.post();
+    favorites.saveImageFile(folder.filePath("favorites.bin"));
 
     const QByteArray header = QByteArray("Ver") + QByteArray::fromHex("8FC2F5285C8FFE3F");
     const QString notADay = "This is not a valid meal day file. Nothing was loaded.";
@@ -272,6 +281,7 @@ TEST_F(DayFileTest, FilesThatAreNotWholeDaysAreRefusedAndChangeNothing) {
          writeFile("nofoodcolumn.bin", header + QByteArray::fromHex("01000000" "14000000" "0100" "0500" "4D65616C"
                                                                     "00" "01" "03000000" "616263")),
          notADay},
+        {"a favorites file", folder.filePath("favorites.bin"), notADay},
         {"a totals row's meal", folder.filePath("goals.bin"),
          "Row 2 of the file (candy) has the meal name \"GOALS\", which cannot hold foods. Nothing was loaded."},
         {"a row without food", folder.filePath("nofood.bin"), "Row 2 of the file has no food. Nothing was loaded."},

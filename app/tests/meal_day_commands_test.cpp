@@ -472,8 +472,11 @@ TEST_F(MealDayWindowTest, SelectAllAndDeleteSelectedLeaveTheTotalsOfWhatIsLeft) 
     ASSERT_TRUE(data().dxTotals.locate("meal", "DAY TOTALS"));
     EXPECT_EQ(data().dxTotals.fieldByName("Protein_g").asFloat(), 10.0) << "the totals of what is left";
 
+    // With nothing selected the command (and its Ctrl+D) is off, as in the pop-up; its handler
+    // still says why when it runs.
     select({});
-    item("DeleteSelected1")->trigger();
+    EXPECT_FALSE(item("DeleteSelected1")->isEnabled());
+    window->commandHandler("DeleteSelected1")();
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There is nothing selected."));
     EXPECT_EQ(data().Meals.recordCount(), 1);
@@ -494,6 +497,30 @@ TEST_F(MealDayWindowTest, PasteIsOfferedOnceACopyHasRun) {
     EXPECT_EQ(meals->model()->rowCount(), 6);
     ASSERT_TRUE(data().dxTotals.locate("meal", "DAY TOTALS"));
     EXPECT_EQ(data().dxTotals.fieldByName("Protein_g").asFloat(), 60.0) << "the totals of the doubled day";
+}
+
+// The pop-up's commands follow the copy buffer and the selection as they change, so their short cuts
+// (Ctrl+G, Ctrl+R, Ctrl+D) work without the pop-up having been opened since.
+TEST_F(MealDayWindowTest, PopupCommandsFollowTheBufferAndTheSelectionWithoutThePopup) {
+    select({});
+    window->PopupMealsPopup();
+    ASSERT_FALSE(item("PasteFoodMealorDay1")->isEnabled());
+    ASSERT_FALSE(item("DeleteSelected1")->isEnabled());
+
+    meals->selectPosition(1);
+    EXPECT_TRUE(item("DeleteSelected1")->isEnabled());
+    EXPECT_TRUE(item("CopySelectedRows2")->isEnabled());
+    EXPECT_TRUE(addTo()->isEnabled());
+    meals->selectPosition(2);
+    EXPECT_FALSE(addTo()->isEnabled()) << "two rows";
+    meals->clearSelection();
+    EXPECT_FALSE(item("DeleteSelected1")->isEnabled());
+
+    item("CopyWholeDay2")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(item("PasteFoodMealorDay1")->isEnabled()) << "the copy filled the buffer";
+    item("PasteFoodMealorDay1")->trigger();
+    EXPECT_EQ(data().Meals.recordCount(), 6);
 }
 
 // "&Import/Export" settles a pending edit, then its dialog saves the day and loads it back.

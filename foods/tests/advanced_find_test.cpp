@@ -5,6 +5,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -195,6 +198,38 @@ TEST_F(AdvancedFindTest, ExpandAndCollapseShowOnlyWhileGrouped) {
     EXPECT_TRUE(find->ExpandAll1->isVisible());
     EXPECT_TRUE(find->CollapseAll1->isVisible());
     EXPECT_EQ(pelmo::ui::mnemonicClashes(find).join('\n').toStdString(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The fixed band (Source to Unit) is a view of its own over the left edge: a click on it goes to the
+// food as a click on the nutrients does.
+TEST_F(AdvancedFindTest, AClickAnywhereOnAHitGoesToTheFood) {
+    find->resize(1200, 600);
+    for (const char* column : {"Food", "Protein_g"}) {
+        SCOPED_TRACE(column);
+        find->show();
+        search("anchovy");
+        QCoreApplication::processEvents();
+        const int position = 1;
+        const QString food = find->AdsQuery1.valueAt(position, find->AdsQuery1.fieldByName("Food").index()).toString();
+        grid::GridView* view = find->AdvFindView;
+        const QModelIndex cell = view->rows()->indexOfRow(position, view->columnIndex(QLatin1String(column)));
+        // The view that shows the column: the fixed band's tree for Food, the rows' own for Protein.
+        QTreeView* shownIn = nullptr;
+        for (QTreeView* tree : view->findChildren<QTreeView*>())
+            if (tree->isVisible() && !tree->isColumnHidden(cell.column()) &&
+                !tree->header()->isSectionHidden(cell.column()) && tree->visualRect(cell).isValid() &&
+                (tree != view->treeView() || !shownIn))
+                shownIn = tree;
+        ASSERT_TRUE(shownIn);
+        EXPECT_EQ(shownIn != view->treeView(), QLatin1String(column) == QLatin1String("Food"));
+        QTest::mouseClick(shownIn->viewport(), Qt::LeftButton, {}, shownIn->visualRect(cell).center());
+        EXPECT_EQ(foods.fieldByName("Food").asString(), food);
+        EXPECT_FALSE(find->isVisible());
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -305,6 +306,58 @@ TEST_F(FavoriteAddsTest, SearchAndReplaceTakesTheFavoriteAndHandsBackToItsWindow
     EXPECT_EQ(searchReplace.begun, 1);
     EXPECT_EQ(searchReplace.ended, 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Opening the window (its person list), pasting into a person and adding a favorite leave the main
+// window on the day it shows; the add lands on that day.
+TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
+    db::Table& days = data.PersonDay;
+    for (const QDate& day : {QDate(2024, 3, 4), QDate(2024, 3, 5)}) {
+        days.append();
+        days.setValue("Day", day);
+        days.setValue("Person", "Ann");
+        days.post();
+    }
+    days.first();
+    ASSERT_EQ(days.value("Day").toDate(), QDate(2024, 3, 5)) << "the newest day comes first";
+    days.next(); // "<": back one day
+    const QDate shownDay(2024, 3, 4);
+    ASSERT_EQ(days.value("Day").toDate(), shownDay);
+
+    window->close();
+    window->show();
+    EXPECT_EQ(days.value("Day").toDate(), shownDay) << "opening Favorites";
+
+    window->FavoritesView->selectAll();
+    window->CopySelectedFavorites1->trigger();
+    window->cxComboBox1->setCurrentText("Bob");
+    window->PastefromFavoritesCopy1->trigger();
+    EXPECT_EQ(favs.recordCount(), 2) << "Bob has the pasted favorites";
+    EXPECT_EQ(days.value("Day").toDate(), shownDay) << "pasting into another person";
+    EXPECT_EQ(data.PersonDB.value("Person").toString(), "Ann");
+
+    window->cxComboBox1->setCurrentText("Ann");
+    selectOnly(Lentils);
+    window->setServices([&] {
+        FavoritesServices services;
+        services.showModal = [](QDialog& dialog) {
+            auto& pick = dynamic_cast<TForm14&>(dialog);
+            pick.FormShow();
+            pick.cxComboBox1->setCurrentText("Lunch");
+            pick.cxButton2Click();
+            return int(pick.result());
+        };
+        return services;
+    }());
+    window->cxButton1->click();
+    EXPECT_EQ(days.value("Day").toDate(), shownDay);
+    ASSERT_EQ(data.Meals.recordCount(), 1) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(data.Meals.value("Food").toString(), Lentils);
+    EXPECT_EQ(data.Meals.value("Day").toDate(), shownDay) << "the add lands on the day shown";
 }
 
 } // namespace

@@ -212,7 +212,14 @@ TEST_F(FavoritesFileTest, DamagedFilesAndAFailingRowAddNothing) {
         writer.writeRow({QVariant("Soup")});
     }
     QByteArray noRows;
-    memdata::ImageWriter(noRows, {{"Food", memdata::ImageCode::String, 80}});
+    memdata::ImageWriter(noRows, {{"PersonKey", memdata::ImageCode::Integer, 4}, {"Food", memdata::ImageCode::String, 80}});
+    // A day file: foods in meals, no person's key.
+    QByteArray day;
+    {
+        memdata::ImageWriter writer(day, {{"Meal", memdata::ImageCode::String, 20},
+                                          {"Food", memdata::ImageCode::String, 80}});
+        writer.writeRow({QVariant("Lunch"), QVariant("Soup")});
+    }
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -223,6 +230,7 @@ TEST_F(FavoritesFileTest, DamagedFilesAndAFailingRowAddNothing) {
         {"cut in the last row", bytes.left(bytes.size() - 20), refusal},
         {"cut in the descriptors", bytes.left(40), refusal},
         {"no Favorites column", otherColumns, refusal},
+        {"a day file", day, refusal},
         {"no rows", noRows, "There are no records in this Favorites File to load"},
     };
     const QStringList before = rows();

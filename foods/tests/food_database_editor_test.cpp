@@ -80,7 +80,7 @@ TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
         if (value.isNull())
             EXPECT_EQ(text, "");
         else if (def.type == db::FieldType::Float)
-            EXPECT_NEAR(text.toDouble(), value.asFloat(), 1e-9) << qPrintable(text);
+            EXPECT_NEAR(text.toDouble(), value.asFloat(), 0.0005) << qPrintable(text); // "#.000"
         else
             EXPECT_EQ(text, value.asString());
     }
@@ -127,7 +127,7 @@ TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase)
     ASSERT_TRUE(foods.locate("Food", QString(76, 'q'))) << "the name box takes 76 characters";
     EXPECT_EQ(foods.fieldByName("Source").asString(), "CUSTOM");
     EXPECT_EQ(foods.fieldByName("Food_Group").asString(), "dairy");
-    EXPECT_EQ(shown(field("Atkins_Carbs")), "7");
+    EXPECT_EQ(shown(field("Atkins_Carbs")), "7.000") << "in the column's display format";
 
     editor->FormShow();
     EXPECT_GE(qobject_cast<QComboBox*>(field("Food_Group"))->findText("dairy"), 0);

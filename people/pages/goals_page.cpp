@@ -192,7 +192,7 @@ QWidget* GoalsPage::buildBasicPage(const std::vector<Nutrient>& columns) {
     };
     // Goals of at most nine digits and six decimals, so that every keystroke is a number.
     auto* number = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("(\\d{1,9}(\\.\\d{0,6})?)?")), page);
+        QRegularExpression(QStringLiteral("(\\d{0,9}(\\.\\d{0,6})?)?")), page);
     int row = 0;
     for (const auto& m : macros) {
         if (std::find(columns.begin(), columns.end(), m.column) == columns.end()) continue;

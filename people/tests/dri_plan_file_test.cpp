@@ -107,6 +107,8 @@ TEST_F(DRIPlanFileTest, APlanRoundTripsUnderNewKeysAndLoadsTwiceAsTwoPlans) {
     memdata::MemTable master, detail;
     master.copyStructure(dm->DRI_Plan);
     EXPECT_EQ(master.loadImage(chest.master).rows, 1);
+    EXPECT_NE(original, 1) << "a key the memory table would not give by itself";
+    EXPECT_EQ(master.value("Key").toLongLong(), original) << "the plan's own key";
     EXPECT_EQ(master.fieldByName("Notes").asString(), "line one\nline two");
     detail.copyStructure(dm->DRI_Plan_Detail);
     EXPECT_EQ(detail.loadImage(chest.detail).rows, 2);
@@ -299,12 +301,15 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
         dialogs.answerOpenFiles(std::nullopt);
         io.cxButton4->click();
         EXPECT_TRUE(io.isVisible()); // cancelled: the dialog stays
-        dialogs.answerOpenFiles(QStringList{path("USA Beta Female Adult None 19 to 30.dri"), path("USA Alpha Female Adult None 19 to 30.dri")});
+        // Every file chosen counts, the refused one too.
+        dialogs.answerOpenFiles(QStringList{path("USA Beta Female Adult None 19 to 30.dri"),
+                                            writeBytes("junk.dri", "not a plan"),
+                                            path("USA Alpha Female Adult None 19 to 30.dri")});
         io.cxButton4->click();
         EXPECT_FALSE(io.isVisible());
     }));
     EXPECT_EQ(dialogs.lastFileOptions().title, "Load DRI Plan Files.");
-    EXPECT_EQ(said().last(), "Loading 2 DRI Plan(s) from file(s) now complete.");
+    EXPECT_EQ(said().last(), "Loading 3 DRI Plan(s) from file(s) now complete.");
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans + 2);
     EXPECT_EQ(planKeys("Alpha").size(), 2);
     EXPECT_EQ(planRows(planKeys("Beta").last()), QStringList{"Ash_g=5"});

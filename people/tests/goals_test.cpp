@@ -141,12 +141,13 @@ TEST_F(GoalsTest, AMacroTheUserChangesSetsTheCalorieGoalWithoutPosting) {
     std::unique_ptr<TForm18> form = openWindow();
     auto* carbs = child<QLineEdit>(*form, "cxDBTextEdit20");
     auto* calories = child<QLineEdit>(*form, "cxDBTextEdit18");
-    EXPECT_EQ(calories->text(), "1500");
+    EXPECT_EQ(calories->text(), "1500.000") << "in the column's display format";
     QTest::keyClicks(carbs, "25");
     EXPECT_TRUE(dm->PersonDB.editing());
     EXPECT_EQ(number("Carbohydrates_g"), 25);
     EXPECT_EQ(number("Calories_kcal"), 500) << "a missing fat goal counts 0";
-    EXPECT_EQ(calories->text(), "500");
+    EXPECT_EQ(calories->text(), "500.000");
+    EXPECT_EQ(carbs->text(), "25") << "what the user types stays as typed";
     child<pelmo::ui::NullableSpinBox>(*form, "cxDBSpinEdit3")->stepUp();
     EXPECT_EQ(number("Fat_Total_Lipids_g"), 1);
     EXPECT_EQ(number("Calories_kcal"), 509);
@@ -157,8 +158,15 @@ TEST_F(GoalsTest, AMacroTheUserChangesSetsTheCalorieGoalWithoutPosting) {
     // Moving to the goals of another person changes no goal.
     addPerson("Bob", {{"Protein_g", 10.0}});
     EXPECT_FALSE(dm->PersonDB.editing());
-    EXPECT_EQ(child<QLineEdit>(*form, "cxDBTextEdit19")->text(), "10");
+    EXPECT_EQ(child<QLineEdit>(*form, "cxDBTextEdit19")->text(), "10.000");
     EXPECT_TRUE(dm->PersonDB.fieldByName("Calories_kcal").isNull());
+
+    // A goal computed elsewhere shows rounded, whole in its box, from its start.
+    addPerson("Cy", {{"Protein_g", 54.732749999999996}});
+    auto* protein = child<QLineEdit>(*form, "cxDBTextEdit19");
+    EXPECT_EQ(protein->text(), "54.733");
+    EXPECT_EQ(protein->cursorPosition(), 0);
+    EXPECT_GE(protein->contentsRect().width(), protein->fontMetrics().horizontalAdvance(protein->text()));
     form->close();
 }
 

@@ -179,10 +179,23 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
         one.post();
         return one.saveImage();
     }();
+    // A favorites file renamed into the people folder: it names a person and carries nutrients.
+    const QByteArray favorites = [&] {
+        memdata::MemTable one;
+        one.copyStructure(dm->Favorites);
+        one.open();
+        one.append();
+        one.setValue("Person", "Bob");
+        one.setValue("Food", "Milk");
+        one.setValue("Protein_g", 8.0);
+        one.post();
+        return one.saveImage();
+    }();
     const struct {
         const char* what;
         QByteArray bytes;
     } cases[] = {
+        {"a favorites file", favorites},
         {"empty", {}},
         {"junk", QByteArray("This is not a table image at all, just some text.")},
         {"another table", keysOnly.saveImage()},

@@ -337,14 +337,26 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     };
     shows(QDate(1985, 4, 20));
     gotoPerson("Bob");
-    shows(dm->PersonDB.value("BirthDate").toDate()); // a new person's default
+    // A new person's default is 365 days before the moment it was made, time of day included: just
+    // short of the 365.25 days of a year.
+    EXPECT_EQ(form->cxLabel3->text(), "0");
+    EXPECT_EQ(form->cxLabel4->text(), "11");
+    const QDateTime bobsBirth = dm->PersonDB.value("BirthDate").toDateTime();
     form->cxDBDateEdit1->setDate(form->cxDBDateEdit1->minimumDate()); // no birth date
     EXPECT_TRUE(form->cxLabel3->text().isEmpty());
     EXPECT_TRUE(form->cxLabel4->text().isEmpty());
     form->cxDBDateEdit1->setDate(QDate(2001, 9, 30));
     shows(QDate(2001, 9, 30));
-    dialogs.answerNo(); // the birth date is not kept
+
+    // A birth date still to come is refused when the change is saved; the stored one stays.
+    form->cxDBDateEdit1->setDate(QDate::currentDate().addDays(1));
+    dialogs.clearLog();
+    dialogs.answerYes(); // save the change
     form->close();
+    EXPECT_TRUE(dialogs.texts().contains(
+        "The birth date cannot be after today. Please enter the date this person was born."))
+        << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dm->PersonDB.value("BirthDate").toDateTime(), bobsBirth);
 }
 
 TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {

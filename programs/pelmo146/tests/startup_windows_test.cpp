@@ -10,6 +10,7 @@
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
+#include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTimer>
@@ -162,6 +164,91 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     EXPECT_TRUE(main.Panel1->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Both food windows stay on top: every dialog they open belongs to them (and is a dialog, which
+// the window manager keeps above its owner), or it would open unseen underneath.
+TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    {
+        TDataModule2 seed;
+        seed.PersonDB.append();
+        seed.PersonDB.setValue("Person", "Ann");
+        seed.PersonDB.post();
+        seed.Favorites.append();
+        seed.Favorites.setValue("Food", "Milk");
+        seed.Favorites.setValue("Unit", "cup");
+        seed.Favorites.setValue("Amount", 1.0);
+        seed.Favorites.setValue("Grams_g", 244.0);
+        seed.Favorites.post();
+    }
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    struct Cleanup {
+        std::unique_ptr<pelmo::app::StartedProgram>& program;
+        ~Cleanup() {
+            if (program && program->mainWindow) program->mainWindow->close();
+            program.reset();
+            pelmo::clearProgramEndRequest();
+        }
+    } cleanup{program};
+
+    // The dialog a command opens: its name, owner and kind, seen while it is open; then it is closed.
+    struct Seen {
+        QString name;
+        QWidget* owner = nullptr;
+        Qt::WindowType type = Qt::Widget;
+    };
+    const auto opened = [](const std::function<void()>& command) {
+        std::optional<Seen> seen;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || seen) return;
+            seen = Seen{modal->objectName(), modal->parentWidget(), modal->windowType()};
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        poll.start();
+        command();
+        return seen;
+    };
+
+    FavsForm->show();
+    Form3->show();
+    Form3->FoodDBView->selectPosition(0);
+    FavsForm->FavoritesView->selectPosition(FavsForm->FavoritesView->currentPosition());
+    const struct {
+        QWidget* window;
+        const char* item;
+    } commands[] = {
+        {FavsForm, "NeworEditFood1"},      {FavsForm, "ConvertMeasureUSorCanadian1"},
+        {FavsForm, "ChangeAmountofFood1"}, {FavsForm, "ImportExport1"},
+        {FavsForm, "AddtoMeal1"},          {Form3, "NeworEditFood1"},
+        {Form3, "ConvertMeasureUSorCanadian1"}, {Form3, "AdvancedFind1"},
+        {Form3, "AddtoMeal1"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.item);
+        auto* item = c.window->findChild<QAction*>(QLatin1String(c.item));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isEnabled());
+        dialogs.clearLog();
+        const std::optional<Seen> seen = opened([item] { item->trigger(); });
+        ASSERT_TRUE(seen) << "no dialog opened: " << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(seen->owner, c.window) << seen->name.toStdString();
+        EXPECT_EQ(seen->type, Qt::Dialog) << seen->name.toStdString();
+    }
 }
 
 } // namespace
