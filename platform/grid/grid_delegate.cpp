@@ -196,12 +196,14 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case EditorKind::Date: {
         auto* e = new QDateEdit(parent);
+        e->setFrame(false); // in the cell, as the text editors are: the row's height holds its text
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return e;
     }
     case EditorKind::Time: {
         auto* e = new QTimeEdit(parent);
+        e->setFrame(false); // in the cell, as the text editors are: the row's height holds its text
         e->setWrapping(true);
         const QString seconds = c.editor.showSeconds ? QStringLiteral(":ss") : QString();
         e->setDisplayFormat(c.editor.use24Hour ? QStringLiteral("HH:mm") + seconds
@@ -306,9 +308,12 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     }
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     if (qobject_cast<QAbstractSpinBox*>(editor)) {
-        // Date and time editors are at least as wide as their text and arrows, within the rows.
+        // Date and time editors are at least as wide as their text and arrows, within the rows, and
+        // exactly as tall as their row.
         QRect r = editor->geometry();
         r.setWidth(std::max(r.width(), editor->sizeHint().width()));
+        editor->setMinimumHeight(0);
+        r.setHeight(option.rect.height());
         if (const QWidget* rows = editor->parentWidget(); rows && r.right() > rows->width() - 1)
             r.moveRight(std::max(r.width() - 1, rows->width() - 1));
         editor->setGeometry(r);

@@ -49,8 +49,22 @@ double NullableSpinBox::valueFromText(const QString& text) const {
 }
 
 QString NullableSpinBox::textFromValue(double value) const {
-    if (null_) return {};
+    if (null_ && !sizing_) return {};
     return QDoubleSpinBox::textFromValue(value);
+}
+
+QSize NullableSpinBox::sizeHint() const {
+    sizing_ = true;
+    const QSize hint = QDoubleSpinBox::sizeHint();
+    sizing_ = false;
+    return hint;
+}
+
+QSize NullableSpinBox::minimumSizeHint() const {
+    sizing_ = true;
+    const QSize hint = QDoubleSpinBox::minimumSizeHint();
+    sizing_ = false;
+    return hint;
 }
 
 void NullableSpinBox::stepBy(int steps) {

@@ -20,6 +20,9 @@ public:
     double valueFromText(const QString& text) const override;
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
+    // As wide as the box with a number in it: an empty box's own hint would hold no digit.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The number or its absence changed, by the user or by code.
@@ -29,6 +32,7 @@ private:
     void setNull(bool null);
 
     bool null_ = false;
+    mutable bool sizing_ = false; // the hints measure the range's texts, also while empty
 };
 
 } // namespace pelmo::ui

@@ -223,6 +223,7 @@ TEST(GridEditors, TimeEditorsAreAsWideAsTheirTextWithinTheRows) {
         EXPECT_GE(time->width(), time->sizeHint().width());
         EXPECT_LE(time->geometry().right(), f.parent.width() - 1);
         EXPECT_EQ(time->geometry().top(), c.cell.top());
+        EXPECT_EQ(time->height(), c.cell.height()) << "no taller than its row";
     }
 }
 

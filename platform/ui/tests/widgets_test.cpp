@@ -1,4 +1,5 @@
 #include "platform/ui/mnemonics.h"
+#include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -82,4 +83,19 @@ TEST(ExecAbove, TheDialogBelongsToTheOwnerWhileItIsOpen) {
     EXPECT_EQ(parentWhileOpen, &onTop);
     EXPECT_EQ(dialog.parentWidget(), &home) << "its own parent returns";
     EXPECT_TRUE(dialog.isWindow());
+}
+
+// An empty number box (a goal not set yet) is as wide as one holding a number of its range.
+TEST(NullableSpinBox, AnEmptyBoxIsAsWideAsAFullOne) {
+    NullableSpinBox empty, full;
+    for (NullableSpinBox* box : {&empty, &full}) {
+        box->setDecimals(0);
+        box->setRange(0, 999999);
+    }
+    empty.setNumber(std::nullopt);
+    full.setNumber(500);
+    EXPECT_TRUE(empty.text().isEmpty());
+    EXPECT_EQ(empty.sizeHint(), full.sizeHint());
+    EXPECT_EQ(empty.minimumSizeHint(), full.minimumSizeHint());
+    EXPECT_GE(empty.sizeHint().width(), empty.fontMetrics().horizontalAdvance(QStringLiteral("999999")));
 }
