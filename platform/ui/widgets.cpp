@@ -54,11 +54,13 @@ int execAbove(QDialog& dialog, QWidget* owner) {
 }
 
 void fitToContents(QWidget* window) {
+    // The title bar's text, its buttons and the frame: the caption's width and room for the rest. A
+    // minimum, as some dialogs make their layout only as they show (an input box).
+    const int titleWidth = window->fontMetrics().horizontalAdvance(window->windowTitle()) + 160;
+    window->setMinimumWidth(std::max(window->minimumWidth(), std::min(titleWidth, window->maximumWidth())));
     QLayout* layout = window->layout();
     if (!layout) return;
     layout->activate();
-    // The title bar's text, its buttons and the frame: the caption's width and room for the rest.
-    const int titleWidth = window->fontMetrics().horizontalAdvance(window->windowTitle()) + 160;
     int width = std::max({window->width(), titleWidth, layout->minimumSize().width()});
     const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : layout->totalSizeHint().height();

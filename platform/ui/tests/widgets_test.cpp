@@ -99,3 +99,13 @@ TEST(NullableSpinBox, AnEmptyBoxIsAsWideAsAFullOne) {
     EXPECT_EQ(empty.minimumSizeHint(), full.minimumSizeHint());
     EXPECT_GE(empty.sizeHint().width(), empty.fontMetrics().horizontalAdvance(QStringLiteral("999999")));
 }
+
+// A window keeps room for its whole title, also one that makes its layout only as it shows.
+TEST(FitToContents, AWindowIsAtLeastAsWideAsItsTitle) {
+    QDialog box;
+    box.setWindowTitle(QStringLiteral("New Person Name Entry Box"));
+    fitToContents(&box);
+    EXPECT_GT(box.minimumWidth(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
+    box.show();
+    EXPECT_GT(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
+}
