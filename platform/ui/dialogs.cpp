@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -151,15 +152,24 @@ bool QtDialogs::okCancel(const QString& text) {
 
 std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& prompt,
                                            const QString& defaultText) {
-    QInputDialog dialog(dialogParent());
+    // Our own box rather than Qt's input dialog, which fixes its width to its prompt's and lets the
+    // frame cut a longer title ("New Person Name Entry Box").
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(displayText(prompt));
-    dialog.setTextValue(defaultText);
-    // Wide enough for its whole title ("New Person Name Entry Box"), which the frame would cut.
-    dialog.ensurePolished();
+    auto* label = new QLabel(displayText(prompt), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    auto* edit = new QLineEdit(defaultText, &dialog);
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
     fitToContents(&dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+    return edit->text();
 }
 
 std::optional<FileChoice> QtDialogs::openFile(const FileDialogOptions& options) {
