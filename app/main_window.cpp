@@ -38,8 +38,6 @@
 #include <stdexcept>
 
 TForm1* Form1 = nullptr;
-int CopyBufferFull = 0;
-QString CopyBufferKind;
 int SaveTotalsLayout = 1;
 int SaveMealsLayout = 1;
 int ResetCustomizationsAtExit = 0;
@@ -82,12 +80,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setUpSettings();
     pelmo::app::connectMealDayCommands(*this);
 
-    const pelmo::app::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
+    const pelmo::mealday::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
                                               &Chart4->chart(), &Chart6->chart(), &Chart3->chart(),
                                               &Chart5->chart()};
-    pelmo::app::setUpMacroCharts(macroCharts);
-    engine_ = std::make_unique<pelmo::app::TotalsEngine>(
-        pelmo::app::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::app::TotalsHost&>(*this));
+    pelmo::mealday::setUpMacroCharts(macroCharts);
+    engine_ = std::make_unique<pelmo::mealday::TotalsEngine>(
+        pelmo::mealday::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::mealday::TotalsHost&>(*this));
 
     // From here on the table events reach this window (the totals stay idle until the show).
     hooksRegistration_.emplace(pelmo::hooks::Form1, this);

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/totals_engine.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "datamodule/nutrient_charts.h"
+#include "datamodule/totals_engine.h"
 #include "datamodule/window_hooks.h"
 
 #include <QMainWindow>
@@ -59,7 +59,7 @@ class TForm1 : public QMainWindow,
                public pelmo::hooks::MainWindowHooks,
                public pelmo::app::MealDayHost,
                public pelmo::app::MainWindowHost,
-               private pelmo::app::TotalsHost {
+               private pelmo::mealday::TotalsHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -92,7 +92,7 @@ public:
     bool MealsTime24Hour() const override;
     bool MealsTimeShowsSeconds() const override;
     // The day totals engine, for code that draws into its charts.
-    pelmo::app::TotalsEngine& totalsEngine() { return *engine_; }
+    pelmo::mealday::TotalsEngine& totalsEngine() { return *engine_; }
 
     // Windows held while they are open (nullptr otherwise), set by the windows' openers.
     void setTrackerWindow(pelmo::hooks::TrackerWindowHooks* window) { trackerWindow_ = window; }
@@ -310,7 +310,7 @@ private:
     void BeginMealGridsUpdate() override;
     void EndMealGridsUpdate() override;
 
-    std::unique_ptr<pelmo::app::TotalsEngine> engine_;
+    std::unique_ptr<pelmo::mealday::TotalsEngine> engine_;
     // Ends first, so the table events stop reaching the window before any of it goes.
     std::optional<pelmo::hooks::Registration<pelmo::hooks::MainWindowHooks>> hooksRegistration_;
     QStringList waiting_; // commands not connected yet
@@ -328,8 +328,6 @@ private:
 extern TForm1* Form1;
 
 // Flags of the main window that other windows set or read.
-extern int CopyBufferFull;            // 1 once a meal copy has run; cleared at show
-extern QString CopyBufferKind;        // "food": a paste takes the buffer's first row; "day": every row
 extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit
 extern int SaveMealsLayout;           // the same for the meal grid
 extern int ResetCustomizationsAtExit; // 1: the settings files are deleted at exit

@@ -6,6 +6,7 @@
 #include "common/hints.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"

@@ -1,9 +1,8 @@
 #include "app/meal_copy_buffer.h"
 
-#include "app/main_window.h"
 #include "datamodule/datamodule.h"
-#include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
+#include "datamodule/globals.h"
+#include "datamodule/bulk_meal_change.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -115,23 +114,8 @@ QString noDayRefusal(TDataModule2& data) {
 }
 
 void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
-    std::exception_ptr failure;
-    {
-        // Released in reverse: the controls, the grids, the pointer, and the totals engine last.
-        const events::SuppressTotalsGuard idle;
-        const ui::BusyCursor busy;
-        const hooks::BulkMealChange bulk;
-        const db::ControlsGuard totalsStill(data.dxTotals);
-        const db::ControlsGuard mealsStill(data.Meals);
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (hooks::Form1) hooks::Form1->Dototals();
-    events::PlotMealChart(data);
-    if (failure) std::rethrow_exception(failure);
+    const mealday::BulkMealChange change(data, {data.dxTotals, data.Meals});
+    work();
 }
 
 void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {

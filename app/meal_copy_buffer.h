@@ -42,10 +42,9 @@ int PasteFoodMealorDay1Click(TDataModule2& data);
 // Why a command that adds foods to the current day cannot run; empty when there is a day.
 QString noDayRefusal(TDataModule2& data);
 
-// Runs `work` as a bulk change of the current day's foods: the totals engine idle, the busy pointer,
-// both grids of the main window in update mode and the controls of dxTotals and Meals disabled,
-// all released in reverse; then, also after an error (which reaches the caller afterwards), the
-// totals and the meal chart are rebuilt once.
+// Runs `work` as one bulk change of the current day's foods (mealday::BulkMealChange) with the
+// controls of dxTotals and Meals still: also after an error (which reaches the caller afterwards),
+// the totals and the meal chart are rebuilt once when a food was stored or deleted.
 void changeDayFoods(TDataModule2& data, const std::function<void()>& work);
 
 // Adds a food to the current day from the source's current row and posts it: every non-null column

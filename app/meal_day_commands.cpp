@@ -13,9 +13,8 @@
 #include "common/meal_day_window.h"
 #include "common/shoplist_merge.h"
 #include "common/style_sheet_editor.h"
+#include "datamodule/bulk_meal_change.h"
 #include "datamodule/datamodule.h"
-#include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
 #include "nutrition/units.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
@@ -199,17 +198,8 @@ int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
         return 0;
     }
     int deleted = 0;
-    {
-        // Released in reverse, also after a failure: the controls, the grid, the pointer, and the
-        // totals engine last.
-        events::SuppressTotalsGuard idle;
-        ui::BusyCursor busy;
-        grid::UpdateGuard frozen(mealsView);
-        db::ControlsGuard still(data.Meals);
-        reportingErrors([&] { deleted = mealsView.deleteSelected(); });
-    }
-    if (hooks::Form1) hooks::Form1->Dototals();
-    events::PlotMealChart(data);
+    const mealday::BulkMealChange change(data, {data.Meals});
+    reportingErrors([&] { deleted = mealsView.deleteSelected(); });
     return deleted;
 }
 

@@ -3,8 +3,7 @@
 #include "app/change_amount_of_food.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
+#include "datamodule/bulk_meal_change.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
@@ -78,32 +77,27 @@ QStringList dayMealNames(TDataModule2& data) {
 int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
     db::DataSet& meals = data.Meals;
     int posted = 0;
+    // Ends after the transaction: a failed recalibration rebuilds the totals of the rows as they
+    // are again.
+    const mealday::BulkMealChange change(data);
+    db::Transaction work(data.AdsConnection1);
     {
-        // Released in reverse, also after an error: the controls, the grids, the pointer and the
-        // totals engine last.
-        events::SuppressTotalsGuard idle;
-        ui::BusyCursor busy;
-        hooks::BulkMealChange bulk;
-        db::Transaction work(data.AdsConnection1);
-        {
-            db::ControlsGuard still(meals);
-            std::vector<db::DataSet::Bookmark> rows;
-            const db::Field& name = meals.fieldByName(col::Meal);
-            for (meals.first(); !meals.eof(); meals.next())
-                if (name.asString() == meal) rows.push_back(meals.bookmark());
-            if (rows.empty()) {
-                meals.first();
-                Dialogs::instance().information(QStringLiteral("There is no meal by that name on this day"));
-                return -1;
-            }
-            const RowScaling scaling = mealRowScaling();
-            for (db::DataSet::Bookmark row : rows)
-                if (meals.gotoBookmark(row) && recalibrateRow(meals, scaling, factor)) ++posted;
-            meals.gotoBookmark(rows.front());
+        db::ControlsGuard still(meals);
+        std::vector<db::DataSet::Bookmark> rows;
+        const db::Field& name = meals.fieldByName(col::Meal);
+        for (meals.first(); !meals.eof(); meals.next())
+            if (name.asString() == meal) rows.push_back(meals.bookmark());
+        if (rows.empty()) {
+            meals.first();
+            Dialogs::instance().information(QStringLiteral("There is no meal by that name on this day"));
+            return -1;
         }
-        work.commit();
+        const RowScaling scaling = mealRowScaling();
+        for (db::DataSet::Bookmark row : rows)
+            if (meals.gotoBookmark(row) && recalibrateRow(meals, scaling, factor)) ++posted;
+        meals.gotoBookmark(rows.front());
     }
-    events::MealsAfterPost(data);
+    work.commit();
     return posted;
 }
 

@@ -1,10 +1,10 @@
 // The day totals engine against one SQLite GROUP BY over the same meal rows, and one press of Recalibrate
 // Meal against the same row updates and GROUP BY in plain SQLite, each reported as a ratio.
 #include "app/recalibrate_meal.h"
-#include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
+#include "datamodule/totals_engine.h"
 #include "platform/chart/chart.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/nutrients.h"
@@ -17,7 +17,7 @@
 #include <sqlite3.h>
 #include <vector>
 
-using namespace pelmo::app;
+using namespace pelmo::mealday;
 
 namespace {
 

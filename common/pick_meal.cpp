@@ -1,11 +1,10 @@
 #include "common/pick_meal.h"
 
 #include "common/meal_day_window.h"
+#include "datamodule/bulk_meal_change.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_rows.h"
-#include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
 #include "nutrition/derived.h"
 #include "nutrition/scaling.h"
 #include "platform/db/dataset.h"
@@ -70,19 +69,6 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
-
-// Holds the totals engine, the main window's meal and totals grids and the controls of Meals and
-// RecipeDet for the length of an addition; the release runs however the addition ends.
-class MealAddHold {
-public:
-    explicit MealAddHold(TDataModule2& data) : recipeDet_(data.RecipeDet), meals_(data.Meals) {}
-
-private:
-    // Released in reverse: the controls, the bulk change, and the totals engine last.
-    events::SuppressTotalsGuard idle_;
-    hooks::BulkMealChange bulk_;
-    db::ControlsGuard recipeDet_, meals_;
-};
 
 // A row left half-written by an error must not be posted by the next move of Meals.
 struct CancelPendingInsert {
@@ -195,7 +181,8 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         return result;
     }
 
-    MealAddHold hold(data);
+    // The day's totals and meal chart follow once, when a row was added.
+    const mealday::BulkMealChange change(data, {data.RecipeDet, data.Meals});
     CancelPendingInsert pending{meals};
     const QDate day = data.PersonDay.fieldByName(col::Day).asDate();
     const QVariant person = data.PersonDay.fieldByName(col::Person).value();
@@ -480,10 +467,7 @@ void TForm14::cxButton2Click() {
         pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
         return;
     }
-    if (!result.changedMeals()) return;
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
-    pelmo::events::PlotMealChart(*DataModule2);
-    accept();
+    if (result.changedMeals()) accept();
 }
 
 void TForm14::cxButton1Click() {

@@ -1,5 +1,6 @@
 // The chain person, day, meal foods: defaults and the energy split of a person, the day's cascade,
 // and the windows that follow the current person, day and food.
+#include "datamodule/bulk_meal_change.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/globals.h"
@@ -7,7 +8,6 @@
 #include "datamodule/window_hooks.h"
 #include "nutrition/energy.h"
 #include "schema/columns.h"
-#include "platform/ui/busy_cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/help_router.h"
 
@@ -104,12 +104,10 @@ void PersonDBAfterDelete(TDataModule2& m) {
     if (hooks::PeopleWindow) hooks::PeopleWindow->NoPeopleLeft();
 }
 
-// The day's foods go before the day; the totals stay idle meanwhile, so that twenty foods do not
-// recompute the day twenty times.
-void PersonDayBeforeDelete(const std::function<void()>& deleteFoods) {
-    ui::BusyCursor busy;
-    SuppressTotalsGuard idle;
-    hooks::BulkMealChange bulk;
+// The day's foods go before the day, as one bulk change, so that twenty foods do not recompute the
+// day twenty times; the delete then moves to another day, whose scroll rebuilds the totals.
+void PersonDayBeforeDelete(TDataModule2& m, const std::function<void()>& deleteFoods) {
+    const mealday::BulkMealChange change(m, {}, mealday::BulkMealChange::Totals::LeftToCaller);
     deleteFoods();
 }
 
@@ -162,7 +160,8 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
         if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->PersonHasDays();
     });
     // The day and its foods go together or not at all.
-    cascadeDeletes(m.PersonDay, m.Meals, col::AutoIncKey, subs, PersonDayBeforeDelete);
+    cascadeDeletes(m.PersonDay, m.Meals, col::AutoIncKey, subs,
+                   [&m](const std::function<void()>& deleteFoods) { PersonDayBeforeDelete(m, deleteFoods); });
     subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDayAfterDelete(m); });
     subs += m.PersonDay.on.afterScroll.subscribe([](db::DataSet&) { PersonDayAfterScroll(); });
     // A cancelled day edit may have shown other values: the totals and the meal chart again.

@@ -1,6 +1,7 @@
 #pragma once
 // The state that the windows of every subsystem share. The data module owns this header so that
 // it never depends on a window; each value is set by one window and read by the others.
+#include <QString>
 
 // 1 while bulk work on meal rows keeps the day totals, the meal chart and the meal refresh idle.
 extern int SuppressTotals;
@@ -18,6 +19,10 @@ extern int RecipeAddSource;
 // Favorites Grid" clears it so that the design's grid returns at the next start.
 extern int FoodDBSaveLayout;
 extern int FavsSaveLayout;
+// The meal copy buffer (dxMemCopy): 1 once a copy of foods, a meal or a day has filled it (cleared at
+// the main window's show), and what a paste takes from it: "food" its first row, "day" every row.
+extern int CopyBufferFull;
+extern QString CopyBufferKind;
 
 namespace pelmo {
 

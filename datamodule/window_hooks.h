@@ -187,23 +187,6 @@ inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
 inline SelectRecipeHooks* Form25 = nullptr;
 inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
 
-// A bulk change of meal rows for a scope: the main window (when there is one) hears it begin, and
-// end however the scope ends.
-class BulkMealChange {
-public:
-    BulkMealChange() : window_(Form1) {
-        if (window_) window_->BulkMealChangeBegins();
-    }
-    ~BulkMealChange() {
-        if (window_) window_->BulkMealChangeEnds();
-    }
-    BulkMealChange(const BulkMealChange&) = delete;
-    BulkMealChange& operator=(const BulkMealChange&) = delete;
-
-private:
-    MainWindowHooks* window_;
-};
-
 // Holds a window in its holder for the registration's life. The holder is cleared as it ends,
 // unless another window has registered there since.
 template <typename Hooks>

@@ -3,8 +3,7 @@
 #include "common/filename.h"
 #include "datamodule/chest_file.h"
 #include "datamodule/datamodule.h"
-#include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
+#include "datamodule/bulk_meal_change.h"
 #include "people/person_ops.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -527,11 +526,10 @@ private:
         const ColumnPairs pairs = matchingColumns(meals, dxMemAll_);
         const db::Field* loadedDay = dxMemAll_.findField(col::Day);
         {
-            // Thousands of foods recompute no day and redraw no grid on the way.
-            const events::SuppressTotalsGuard idle;
-            const hooks::BulkMealChange bulk;
-            const db::ControlsGuard daysStill(data_.PersonDay);
-            const db::ControlsGuard mealsStill(meals);
+            // Thousands of foods recompute no day and redraw no grid on the way; the load ends on
+            // the new person's first day, which rebuilds the totals.
+            const mealday::BulkMealChange change(data_, {data_.PersonDay, meals},
+                                                 mealday::BulkMealChange::Totals::LeftToCaller);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next()) {
                 const QDate date = loadedDay->value().toDate();
                 const auto day = days_.constFind(date);

@@ -1,16 +1,16 @@
 #include "testsupport/totalling_main_window.h"
 
-#include "app/totals_engine.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/totals_engine.h"
 #include "platform/chart/chart.h"
 
 namespace pelmo::test {
 
 // The engine's host: both chart panels shown, energy in kilocalories, the current person's key.
-struct TotallingMainWindow::Totals : app::TotalsHost {
+struct TotallingMainWindow::Totals : mealday::TotalsHost {
     explicit Totals(TDataModule2& data)
-        : data(data), engine(app::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
-        app::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
+        : data(data), engine(mealday::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
+        mealday::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
     }
     bool Panel17Visible() const override { return true; }
     bool Panel6Visible() const override { return true; }
@@ -19,7 +19,7 @@ struct TotallingMainWindow::Totals : app::TotalsHost {
 
     TDataModule2& data;
     chart::Chart c1, c2, c3, c4, c5, c6, c7;
-    app::TotalsEngine engine;
+    mealday::TotalsEngine engine;
 };
 
 TotallingMainWindow::TotallingMainWindow(TDataModule2& data)

@@ -1,6 +1,5 @@
 #include "testsupport/meal_day_fixture.h"
 
-#include "app/main_window.h"
 #include "app/meal_copy_buffer.h"
 #include "platform/grid/grid_view.h"
 

@@ -129,7 +129,7 @@ TEST_F(PickMealTest, FoodsAndFavoritesAreScaledByAmountOverBaseAmount) {
         ASSERT_EQ(result.outcome, Outcome::Completed) << dialogs.texts().join("\n").toStdString();
         EXPECT_TRUE(dialogs.texts().isEmpty());
         expectReleased();
-        EXPECT_EQ(mainWindow.dototals, totals) << "the dialog rebuilds the totals, once";
+        EXPECT_EQ(mainWindow.dototals, totals + 1) << "the addition rebuilds the totals, once";
 
         ASSERT_TRUE(data.Meals.locate("Meal", c.meal));
         const db::DataSet& source = *c.rows;

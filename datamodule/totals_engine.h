@@ -25,7 +25,7 @@ namespace memdata {
 class MemTable;
 }
 
-namespace pelmo::app {
+namespace pelmo::mealday {
 
 // The seven charts of the pies panel, left to right on screen: current food pie, meal pie, day
 // pie, goals pie, then (after the image) current food bars, meal bars, day bars.
@@ -115,4 +115,4 @@ private:
     ColumnMap mealColumns_, goalColumns_;
 };
 
-} // namespace pelmo::app
+} // namespace pelmo::mealday

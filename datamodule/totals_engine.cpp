@@ -1,4 +1,4 @@
-#include "app/totals_engine.h"
+#include "datamodule/totals_engine.h"
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace pelmo::app {
+namespace pelmo::mealday {
 
 namespace {
 
@@ -405,4 +405,4 @@ void TotalsEngine::RefreshMeals() {
     if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0) PieSeries3().clear();
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::mealday

@@ -1,4 +1,4 @@
-#include "app/totals_engine.h"
+#include "datamodule/totals_engine.h"
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-using namespace pelmo::app;
+using namespace pelmo::mealday;
 using pelmo::MacroUnit;
 using pelmo::test::TestProgramFolder;
 using pelmo::ui::ScriptedDialogs;

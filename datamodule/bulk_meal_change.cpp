@@ -1,0 +1,59 @@
+#include "datamodule/bulk_meal_change.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "datamodule/window_hooks.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/busy_cursor.h"
+
+#include <exception>
+
+namespace pelmo::mealday {
+
+BulkMealChange::BulkMealChange(TDataModule2& data,
+                               std::initializer_list<std::reference_wrapper<db::DataSet>> still,
+                               Totals totals)
+    : data_(data), totals_(totals), savedSuppressTotals_(SuppressTotals),
+      uncaughtAtStart_(std::uncaught_exceptions()) {
+    SuppressTotals = 1;
+    try {
+        busy_ = std::make_unique<ui::BusyCursor>();
+        const auto changed = [this](db::DataSet&) { rowsChanged_ = true; };
+        watch_ += data.Meals.on.afterPost.subscribe(changed);
+        watch_ += data.Meals.on.afterDelete.subscribe(changed);
+        if (hooks::Form1) hooks::Form1->BulkMealChangeBegins();
+        begun_ = true;
+        for (db::DataSet& ds : still)
+            still_.push_back(std::make_unique<db::ControlsGuard>(ds));
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+BulkMealChange::~BulkMealChange() noexcept(false) {
+    release();
+    if (totals_ != Totals::Rebuild || !rowsChanged_) return;
+    if (std::uncaught_exceptions() > uncaughtAtStart_) {
+        try {
+            events::MealsAfterPost(data_);
+        } catch (...) {
+            // The error that ended the change is the one to report.
+        }
+        return;
+    }
+    events::MealsAfterPost(data_);
+}
+
+void BulkMealChange::release() noexcept {
+    watch_.clear();
+    while (!still_.empty())
+        still_.pop_back();
+    if (begun_ && hooks::Form1) hooks::Form1->BulkMealChangeEnds();
+    begun_ = false;
+    busy_.reset();
+    SuppressTotals = savedSuppressTotals_;
+}
+
+} // namespace pelmo::mealday
