@@ -4,7 +4,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
@@ -67,7 +66,7 @@ void CreateNewDay(QWidget* parent) {
         TForm9AddPD window(parent);
         window.exec();
     }
-    if (hooks::Form1) hooks::Form1->Dototals();
+    events::Dototals(*DataModule2);
 }
 
 } // namespace pelmo::app

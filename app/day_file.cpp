@@ -1,7 +1,7 @@
 #include "app/day_file.h"
 
 #include "app/meal_copy_buffer.h"
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/transaction.h"
@@ -69,7 +69,7 @@ QString saveDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
     const QDate day = data.PersonDay.fieldByName(col::Day).asDate();
     if (!grid::ensureProgramSubfolder(DayFolder)) return {};
     ui::FileDialogOptions options = dayFileOptions(QStringLiteral("Save Current Day To a File"));
-    options.fileName = ConvertToFilename(person) + QStringLiteral("_MealDay_") +
+    options.fileName = ui::ConvertToFilename(person) + QStringLiteral("_MealDay_") +
                        ui::Formats::date(day, QStringLiteral("yyyy-mmm-dd")) + QStringLiteral(".bin");
     options.overwritePrompt = true;
     const auto choice = Dialogs::instance().saveFile(options);

@@ -4,7 +4,6 @@
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
 #include "app/totals_graph.h"
-#include "common/filename.h"
 #include "common/gradient_dialog.h"
 #include "common/links_dialog.h"
 #include "datamodule/datamodule.h"
@@ -88,7 +87,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         pelmo::mealday::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::mealday::TotalsHost&>(*this));
 
     // From here on the table events reach this window (the totals stay idle until the show).
-    hooksRegistration_.emplace(pelmo::hooks::Form1, this);
+    hooksRegistration_ = dataModule().windows.mealDay.add(*this);
     FormCreate();
 }
 
@@ -492,15 +491,10 @@ void TForm1::ShowGraph2Click() {
     if (!Totals1->isChecked()) Totals1->trigger();
     TotalsGraphOpen = 0;
     const auto graph = std::make_unique<TForm4TotalG>(this);
-    setTotalsGraph(graph.get());
-    // However the window ends, nothing reaches it through the holder or the flag afterwards.
+    // However the window ends, nothing reaches it through the flag afterwards.
     struct Release {
-        TForm1& window;
-        ~Release() {
-            window.setTotalsGraph(nullptr);
-            TotalsGraphOpen = 0;
-        }
-    } release{*this};
+        ~Release() { TotalsGraphOpen = 0; }
+    } release;
     graph->exec();
 }
 
@@ -645,10 +639,6 @@ void TForm1::DBText1DblClick() {
 
 void TForm1::SetGradient(GradientPanel* gradient) {
     pelmo::app::SetGradient(gradient, this);
-}
-
-QString TForm1::ConvertToFilename(const QString& text) {
-    return pelmo::app::ConvertToFilename(text);
 }
 
 void TForm1::Help2Click() {

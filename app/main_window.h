@@ -51,12 +51,12 @@ class TFrameMealTotals;
 // day totals engine that the data module's events and the other windows run.
 //
 // Other windows reach it through pelmo::app::MainWindowHost, which start-up hands to the code that
-// connects them (and pelmo::hooks::Form1 for the table events). Every command of its menus, tool bar
+// connects them; it hears the table events through its registration with the data module. Every command of its menus, tool bar
 // and pop-up menus is a QAction named for its component ("PersonDatabase1", "ChangeAmountofFood1");
 // the commands whose windows are built elsewhere stay disabled until that window's code connects
 // them with connectCommand. Every command runs through the command boundary (ui::guarded).
 class TForm1 : public QMainWindow,
-               public pelmo::hooks::MainWindowHooks,
+               public pelmo::hooks::MealDayHooks,
                public pelmo::app::MealDayHost,
                public pelmo::app::MainWindowHost,
                private pelmo::mealday::TotalsHost {
@@ -94,10 +94,6 @@ public:
     // The day totals engine, for code that draws into its charts.
     pelmo::mealday::TotalsEngine& totalsEngine() { return *engine_; }
 
-    // Windows held while they are open (nullptr otherwise), set by the windows' openers.
-    void setTrackerWindow(pelmo::hooks::TrackerWindowHooks* window) { trackerWindow_ = window; }
-    void setShoppingListWindow(pelmo::hooks::ShoppingListHooks* window) { shoppingListWindow_ = window; }
-    void setTotalsGraph(pelmo::hooks::TotalsGraphHooks* window) { totalsGraph_ = window; }
     // The start-up windows the exit closes when they were shown from here (FoodDBShown,
     // FavoritesShown), set by the code that makes them.
     void setFoodDatabaseWindow(QWidget* window) override { foodDatabaseWindow_ = window; }
@@ -107,10 +103,14 @@ public:
     void setFavoritesWindow(QWidget* window) override { favoritesWindow_ = window; }
     void setFavoritesShown(bool shown) override { FavoritesShown = shown; }
 
-    // ---- pelmo::hooks::MainWindowHooks ----
-    void Dototals() override;
-    void RefreshMeals() override;
-    QString ConvertToFilename(const QString& text) override;
+    // The day totals engine: the current day's totals rows, energy split and pies (idle while
+    // `SuppressTotals` is 1); the current meal's and food's pies and bars.
+    void Dototals();
+    void RefreshMeals();
+
+    // ---- pelmo::hooks::MealDayHooks ----
+    void TotalsChanged() override { Dototals(); }
+    void CurrentMealRowChanged() override { RefreshMeals(); }
     void BulkMealChangeBegins() override;
     void BulkMealChangeEnds() override;
     void MealRowsRegrouped() override;
@@ -118,9 +118,6 @@ public:
     void CurrentFoodChanged(const pelmo::NutrientValue& nutrients) override;
     void PersonHasDays() override;
     void NoDaysLeft() override;
-    pelmo::hooks::TrackerWindowHooks* TrackerWindow() const override { return trackerWindow_; }
-    pelmo::hooks::ShoppingListHooks* ShoppingListWindow() const override { return shoppingListWindow_; }
-    pelmo::hooks::TotalsGraphHooks* TotalsGraph() const override { return totalsGraph_; }
 
     // ---- Handlers ----
     void FormCreate();
@@ -135,7 +132,7 @@ public:
     void Button5Click();
     void ShowPies1Click();
     void Totals1Click();
-    // "Totals &Graph": the Totals Graph window, held in TotalsGraph() while it is open.
+    // "Totals &Graph": the Totals Graph window, for as long as it is open.
     void ShowGraph2Click();
     void Image2DblClick();
     void ShowGraph1Click();
@@ -312,14 +309,11 @@ private:
 
     std::unique_ptr<pelmo::mealday::TotalsEngine> engine_;
     // Ends first, so the table events stop reaching the window before any of it goes.
-    std::optional<pelmo::hooks::Registration<pelmo::hooks::MainWindowHooks>> hooksRegistration_;
+    db::Subscription hooksRegistration_;
     QStringList waiting_; // commands not connected yet
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler
     QString lookAndFeel_;
-    pelmo::hooks::TrackerWindowHooks* trackerWindow_ = nullptr;
-    pelmo::hooks::ShoppingListHooks* shoppingListWindow_ = nullptr;
-    pelmo::hooks::TotalsGraphHooks* totalsGraph_ = nullptr;
     QPointer<QWidget> foodDatabaseWindow_;
     QPointer<QWidget> favoritesWindow_;
 };

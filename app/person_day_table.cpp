@@ -4,7 +4,7 @@
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/window_hooks.h"
+#include "datamodule/table_events.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
@@ -54,7 +54,7 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     // recomputing anything until the table closes.
     SuppressTotals = 1;
     DataModule2->Meals.disableControls();
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BulkMealChangeBegins();
+    DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     held_ = true;
 
     auto label = [this](const char* name, const QString& text) {
@@ -255,10 +255,8 @@ void TForm19::release() {
     pelmo::app::showPersonKey();
     pelmo::app::checkVisibility();
     DataModule2->Meals.enableControls();
-    if (pelmo::hooks::Form1) {
-        pelmo::hooks::Form1->BulkMealChangeEnds();
-        pelmo::hooks::Form1->Dototals();
-    }
+    DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
+    pelmo::events::Dototals(*DataModule2);
 }
 
 namespace pelmo::app {
@@ -268,7 +266,7 @@ void ShowPersonDayTable(QWidget* parent) {
         TForm19 window(parent);
         window.exec();
     }
-    if (hooks::Form1) hooks::Form1->MealRowsRegrouped();
+    DataModule2->windows.mealDay.tell([](hooks::MealDayHooks& w) { w.MealRowsRegrouped(); });
 }
 
 } // namespace pelmo::app

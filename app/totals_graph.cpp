@@ -214,6 +214,8 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
     FormStorage1->addChecked(HideMarks1);
     FormCreate();
+    // It hears the totals rows for as long as it exists (and draws them while TotalsGraphOpen is 1).
+    registration_ = m.windows.totalsGraph.add(*this);
 }
 
 TForm4TotalG::~TForm4TotalG() = default;

@@ -23,8 +23,7 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-// Created for each opening and freed after it (ShowGraph2Click of the main window holds it in
-// TotalsGraph() meanwhile); modal and on top of the other windows. The bars are drawn by the data
+// Created for each opening and freed after it (ShowGraph2Click of the main window); modal and on top of the other windows. The bars are drawn by the data
 // module's PlotTotalsChart, which follows every move of dxTotals while TotalsGraphOpen is 1.
 //
 // The chart files "pmTotalChrt<n>146.tee" are read at creation and written at close (or deleted
@@ -94,4 +93,5 @@ private:
 
     bool saveCharts_ = true; // false after the reset: the close deletes the chart files
     bool closing_ = false;
+    db::Subscription registration_;
 };

@@ -197,7 +197,7 @@ private:
 void BM_RecalibrateMealOf60Foods(benchmark::State& state) {
     static Day day(1);
     EngineWindow window(*day.engine);
-    pelmo::hooks::Form1 = &window;
+    db::Subscription registration = day.module->windows.mealDay.add(window);
     PlainPress plain(day.folder.dataPath() + "/meals.adt", day.dayKey);
     if (plain.rows() != kFoods) state.SkipWithError("the day should hold one meal of 60 foods");
     // Up and down again, so that the values stay where they started.
@@ -216,7 +216,7 @@ void BM_RecalibrateMealOf60Foods(benchmark::State& state) {
         sql += plain.run(factor);
         state.ResumeTiming();
     }
-    pelmo::hooks::Form1 = nullptr;
+    registration.reset();
     state.counters["plain_ms"] = sql * 1000 / double(state.iterations());
     state.counters["ratio"] = ours / sql;
     state.counters["limit"] = 3.0;

@@ -8,7 +8,7 @@ class TDataModule2;
 
 namespace pelmo::app {
 
-// What the meal-day dialogs ask of the main window beyond the data module's window hooks. The main
+// What the meal-day dialogs ask of the main window beyond what the data module tells the windows. The main
 // window implements it and sets MealDayMainWindow while it exists.
 class MealDayHost {
 public:

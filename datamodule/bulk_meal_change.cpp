@@ -22,7 +22,7 @@ BulkMealChange::BulkMealChange(TDataModule2& data,
         const auto changed = [this](db::DataSet&) { rowsChanged_ = true; };
         watch_ += data.Meals.on.afterPost.subscribe(changed);
         watch_ += data.Meals.on.afterDelete.subscribe(changed);
-        if (hooks::Form1) hooks::Form1->BulkMealChangeBegins();
+        data.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.BulkMealChangeBegins(); });
         begun_ = true;
         for (db::DataSet& ds : still)
             still_.push_back(std::make_unique<db::ControlsGuard>(ds));
@@ -50,7 +50,7 @@ void BulkMealChange::release() noexcept {
     watch_.clear();
     while (!still_.empty())
         still_.pop_back();
-    if (begun_ && hooks::Form1) hooks::Form1->BulkMealChangeEnds();
+    if (begun_) data_.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.BulkMealChangeEnds(); });
     begun_ = false;
     busy_.reset();
     SuppressTotals = savedSuppressTotals_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "datamodule/window_hooks.h"
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
@@ -116,6 +117,10 @@ public:
     db::DataSource dxMemCopy_DS{&dxMemCopy};
     db::DataSource dxMemFavs_DS{&dxMemFavs};
     db::DataSource dxExBuffer_DS{&dxExBuffer};
+
+    // The windows that hear what the table events tell them: each registers itself here while it
+    // exists (datamodule/window_hooks.h).
+    pelmo::hooks::Windows windows;
 
     // Where the login of AdsConnection1 is kept: a settings file in the data folder.
     static constexpr const char* LoginFile = "connection.ini";

@@ -3,7 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/nutrient_rows.h"
-#include "datamodule/window_hooks.h"
+#include "platform/ui/filename.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -57,7 +57,7 @@ void RecipeBeforePost(TDataModule2& m) {
     db::Field& name = m.Recipe.fieldByName(col::Recipe_Name);
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
     // Recipe names become file names (recipe files), so they keep only the characters those allow.
-    if (hooks::Form1) name.setValue(hooks::Form1->ConvertToFilename(name.asString()));
+    name.setValue(ui::ConvertToFilename(name.asString()));
 }
 
 } // namespace

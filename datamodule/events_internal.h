@@ -52,9 +52,6 @@ using CascadeHold = std::function<void(const std::function<void()>& deleteDetail
 void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColumn,
                     db::Subscriptions& subscriptions, CascadeHold hold = {});
 
-// The day totals of the main window, when it exists and the totals are not held idle.
-void runDototals();
-
 // "yyyymmddhhmmss" of the moment, the tail of the names given to unnamed persons and recipes.
 QString timeStamp();
 

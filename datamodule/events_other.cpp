@@ -3,7 +3,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -13,8 +12,8 @@ namespace pelmo::events::detail {
 
 namespace {
 
-void recipeIngredientsChanged() {
-    if (hooks::Form24) hooks::Form24->IngredientsChanged();
+void recipeIngredientsChanged(TDataModule2& m) {
+    m.windows.recipeChest.tell([](hooks::RecipeChestHooks& chest) { chest.IngredientsChanged(); });
 }
 
 // First letter upper case, the rest lower case (letters A to Z only), so that two spellings that
@@ -32,9 +31,9 @@ void capitaliseBeforePost(db::DataSet& row, const QString& column) {
 }
 
 void ShopListAfterInsert(TDataModule2& m) {
-    hooks::ShoppingListHooks* list = hooks::Form1 ? hooks::Form1->ShoppingListWindow() : nullptr;
+    const std::optional<QString>& list = m.windows.shoppingList.list();
     if (!list) return;
-    const QString name = list->ComboBox1Text();
+    const QString name = *list;
     m.ShopList.setValue(col::Person, name);
     // The two shared lists belong to nobody.
     if (name != QLatin1String("All Lists") && name != QLatin1String("Combined List"))
@@ -106,12 +105,12 @@ void WeightsMeasure(TDataModule2& m) {
 
 void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Recipe chest.
-    subs += m.Recipe.on.afterInsert.subscribe([](db::DataSet& ds) {
-        if (hooks::Form24) hooks::Form24->NewRecipeBegun();
+    subs += m.Recipe.on.afterInsert.subscribe([&m](db::DataSet& ds) {
+        m.windows.recipeChest.tell([](hooks::RecipeChestHooks& chest) { chest.NewRecipeBegun(); });
         ds.setValue(col::Servings, 1.0);
     });
     subs += m.Recipe.on.afterPost.subscribe([&m](db::DataSet&) {
-        if (hooks::Form24) hooks::Form24->RecipeStored();
+        m.windows.recipeChest.tell([](hooks::RecipeChestHooks& chest) { chest.RecipeStored(); });
         PlotRecipeChart(m);
     });
     subs += m.Recipe.on.afterScroll.subscribe([&m](db::DataSet&) { PlotRecipeChart(m); });
@@ -123,8 +122,8 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
                        db::ControlsGuard ingredients(m.RecipeDet);
                        deleteIngredients();
                    });
-    subs += m.RecipeDet.on.afterPost.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
-    subs += m.RecipeDet.on.afterDelete.subscribe([](db::DataSet&) { recipeIngredientsChanged(); });
+    subs += m.RecipeDet.on.afterPost.subscribe([&m](db::DataSet&) { recipeIngredientsChanged(m); });
+    subs += m.RecipeDet.on.afterDelete.subscribe([&m](db::DataSet&) { recipeIngredientsChanged(m); });
 
     // Pick lists.
     struct PickList {
@@ -175,8 +174,8 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     // Plans go with their rows.
     cascadeDeletes(m.DailyValue, m.DailyValueDetail, col::Key, subs);
     cascadeDeletes(m.DRI_Plan, m.DRI_Plan_Detail, col::Key, subs);
-    subs += m.DRI_Plan.on.afterScroll.subscribe([](db::DataSet&) {
-        if (hooks::DRIPlannerWindow) hooks::DRIPlannerWindow->CurrentPlanChanged();
+    subs += m.DRI_Plan.on.afterScroll.subscribe([&m](db::DataSet&) {
+        m.windows.driPlanner.tell([](hooks::DRIPlannerHooks& planner) { planner.CurrentPlanChanged(); });
     });
 }
 

@@ -44,53 +44,25 @@ void PersonDBBeforePost(TDataModule2& m) {
     p.setValue(col::PercentFat, split->fat);
 }
 
-// Each box's caption is its column's name, followed by the unit.
-struct MeasurementColumn {
-    hooks::MeasurementBox box;
-    QLatin1String column;
-};
-constexpr std::array<MeasurementColumn, hooks::MeasurementBoxCount> MeasurementColumns{{
-    {hooks::MeasurementBox::Height, col::Height},
-    {hooks::MeasurementBox::Buttocks, col::Buttocks},
-    {hooks::MeasurementBox::Chest, col::Chest},
-    {hooks::MeasurementBox::LowerAbdomen, col::Lower_Abdomen},
-    {hooks::MeasurementBox::Neck, col::Neck},
-    {hooks::MeasurementBox::RightBicep, col::Right_Bicep},
-    {hooks::MeasurementBox::RightCalf, col::Right_Calf},
-    {hooks::MeasurementBox::RightForearm, col::Right_Forearm},
-    {hooks::MeasurementBox::RightThigh, col::Right_Thigh},
-    {hooks::MeasurementBox::RightWrist, col::Right_Wrist},
-    {hooks::MeasurementBox::Waist, col::Waist},
-}};
-
-// The newest weight and measurements of the current person, the captions of the person's units and
-// an empty results frame.
-void refreshPersonWindow(TDataModule2& m, hooks::PersonWindowHooks& window, bool english) {
-    window.Frame41().ShowBodyPicture(m.PersonDB.fieldByName(col::Sex).asString() == QLatin1String("Male"));
-    const QString lengthUnit = english ? QStringLiteral(" in") : QStringLiteral(" cm");
-    for (const MeasurementColumn& c : MeasurementColumns)
-        window.Frame41().SetMeasurementCaption(
-            c.box, QString(c.column).replace(QLatin1Char('_'), QLatin1Char(' ')) + lengthUnit);
-    window.Frame61().PersonChanged();
-
+// The current person as the person windows show them.
+hooks::PersonShown personShown(TDataModule2& m, bool english) {
+    hooks::PersonShown shown;
+    shown.male = m.PersonDB.fieldByName(col::Sex).asString() == QLatin1String("Male");
+    shown.english = english;
     m.Weights.first();
-    if (m.Weights.isEmpty())
-        window.SetWeightEntry(0, 0);
-    else
-        window.SetWeightEntry(m.Weights.fieldByName(col::GoalWeight).asFloat(),
-                              m.Weights.fieldByName(col::ActualWeight).asFloat());
-
-    m.Measurements.first();
-    const bool noMeasurements = m.Measurements.isEmpty();
-    for (const MeasurementColumn& c : MeasurementColumns) {
-        double value = 0;
-        if (!noMeasurements) {
-            // As the boxes show it: two decimals at most.
-            const double stored = m.Measurements.fieldByName(c.column).asFloat();
-            value = ui::Formats::number(stored, QStringLiteral("0.##")).toDouble();
-        }
-        window.Frame41().SetMeasurementValue(c.box, value);
+    if (!m.Weights.isEmpty()) {
+        shown.goalWeight = m.Weights.fieldByName(col::GoalWeight).asFloat();
+        shown.actualWeight = m.Weights.fieldByName(col::ActualWeight).asFloat();
     }
+    m.Measurements.first();
+    if (!m.Measurements.isEmpty())
+        for (int i = 0; i < hooks::MeasurementBoxCount; ++i) {
+            // As the boxes show it: two decimals at most.
+            const double stored =
+                m.Measurements.fieldByName(hooks::measurementColumn(hooks::MeasurementBox(i))).asFloat();
+            shown.lengths[size_t(i)] = ui::Formats::number(stored, QStringLiteral("0.##")).toDouble();
+        }
+    return shown;
 }
 
 void PersonDBAfterDelete(TDataModule2& m) {
@@ -101,7 +73,7 @@ void PersonDBAfterDelete(TDataModule2& m) {
         "person or yourself to the people database, you will be able to \rcreate new days and add "
         "foods to those days. "));
     ui::HelpRouter::showTopic(QStringLiteral("AddingAPerson"));
-    if (hooks::PeopleWindow) hooks::PeopleWindow->NoPeopleLeft();
+    m.windows.person.tell([](hooks::PersonWindowHooks& window) { window.NoPeopleLeft(); });
 }
 
 // The day's foods go before the day, as one bulk change, so that twenty foods do not recompute the
@@ -118,15 +90,14 @@ void PersonDayAfterDelete(TDataModule2& m) {
         m.PersonDay.first();
     }
     if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
-    if (hooks::Form1) hooks::Form1->NoDaysLeft();
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.NoDaysLeft(); });
     say(QStringLiteral(
         "There are no more entries in the Person database. Please enter at least one person."));
 }
 
-void PersonDayAfterScroll() {
-    if (!hooks::Form1) return;
-    hooks::Form1->MealRowsRegrouped();
-    runDototals();
+void PersonDayAfterScroll(TDataModule2& m) {
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.MealRowsRegrouped(); });
+    Dototals(m);
 }
 
 bool blankOrSpace(const db::Field& field) {
@@ -135,15 +106,15 @@ bool blankOrSpace(const db::Field& field) {
 }
 
 void MealsAfterScroll(TDataModule2& m) {
-    if (!hooks::Form1 || SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
+    if (!m.windows.mealDay || SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
     const db::DataSet& meals = m.Meals;
     const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
                           meals.fieldByName(col::Carbohydrates_g).asFloat() +
                           meals.fieldByName(col::Protein_g).asFloat();
-    if (macros == 0) hooks::Form1->CurrentFoodHasNoMacros();
+    if (macros == 0) m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentFoodHasNoMacros(); });
     const db::Field& meal = meals.fieldByName(col::Meal);
     if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(col::Food))) return;
-    hooks::Form1->RefreshMeals();
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentMealRowChanged(); });
     PlotMealChart(m);
 }
 
@@ -156,14 +127,14 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
 
     subs += m.PersonDay.on.afterInsert.subscribe(
         [&m](db::DataSet& ds) { ds.setValue(col::PersonKey, m.PersonDB.value(col::Key)); });
-    subs += m.PersonDay.on.afterPost.subscribe([](db::DataSet& ds) {
-        if (hooks::Form1 && !ds.isEmpty()) hooks::Form1->PersonHasDays();
+    subs += m.PersonDay.on.afterPost.subscribe([&m](db::DataSet& ds) {
+        if (!ds.isEmpty()) m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.PersonHasDays(); });
     });
     // The day and its foods go together or not at all.
     cascadeDeletes(m.PersonDay, m.Meals, col::AutoIncKey, subs,
                    [&m](const std::function<void()>& deleteFoods) { PersonDayBeforeDelete(m, deleteFoods); });
     subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDayAfterDelete(m); });
-    subs += m.PersonDay.on.afterScroll.subscribe([](db::DataSet&) { PersonDayAfterScroll(); });
+    subs += m.PersonDay.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDayAfterScroll(m); });
     // A cancelled day edit may have shown other values: the totals and the meal chart again.
     subs += m.PersonDay.on.afterCancel.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
 
@@ -181,24 +152,15 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
 } // namespace detail
 
 void PersonDBAfterScroll(TDataModule2& m) {
-    if (!hooks::Form1) return;
+    if (!m.windows.person) return;
     const bool english =
         m.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
-    const QString weightUnit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
-    if (hooks::PeopleWindowHooks* people = hooks::PeopleWindow) {
-        people->SetWeightCaptions(QStringLiteral("Goal Weight ") + weightUnit,
-                                  QStringLiteral("Actual Weight ") + weightUnit);
-        people->SetUnitsCaption(english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
-        detail::refreshPersonWindow(m, *people, english);
-    }
-    if (hooks::TrackerWindowHooks* tracker = hooks::Form1->TrackerWindow()) {
-        tracker->SetWeightCaptions(weightUnit, weightUnit);
-        detail::refreshPersonWindow(m, *tracker, english);
-    }
+    const hooks::PersonShown shown = detail::personShown(m, english);
+    m.windows.person.tell([&shown](hooks::PersonWindowHooks& window) { window.CurrentPersonChanged(shown); });
 }
 
 void MealsAfterPost(TDataModule2& m) {
-    detail::runDototals();
+    Dototals(m);
     PlotMealChart(m);
 }
 

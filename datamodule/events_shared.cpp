@@ -5,7 +5,6 @@
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/nutrient_rows.h"
 #include "datamodule/table_events.h"
-#include "datamodule/window_hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/db/error.h"
@@ -76,10 +75,6 @@ void cascadeDeletes(db::Table& master, db::Table& detail, QLatin1String keyColum
     });
 }
 
-void runDototals() {
-    if (hooks::Form1 && SuppressTotals != 1) hooks::Form1->Dototals();
-}
-
 QString timeStamp() {
     return ui::Formats::dateTime(QDateTime::currentDateTime(), QStringLiteral("yyyymmddhhmmss"));
 }
@@ -95,27 +90,37 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) 
     detail::installListEvents(module, subscriptions);
 }
 
+void Dototals(TDataModule2& m) {
+    if (SuppressTotals == 1) return;
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsChanged(); });
+}
+
 void PlotMealChart(TDataModule2& m) {
-    if (SuppressTotals == 1 || !hooks::Form1) return;
-    hooks::Form1->CurrentFoodChanged(detail::rowNutrients(m.Meals));
+    if (SuppressTotals == 1 || !m.windows.mealDay) return;
+    const NutrientValue nutrients = detail::rowNutrients(m.Meals);
+    m.windows.mealDay.tell([&](hooks::MealDayHooks& window) { window.CurrentFoodChanged(nutrients); });
 }
 
 void PlotRecipeChart(TDataModule2& m) {
-    if (!hooks::Form24) return;
+    if (!m.windows.recipeChest) return;
     const db::Field& servings = m.Recipe.fieldByName(col::Servings);
-    hooks::Form24->CurrentRecipeChanged(detail::rowNutrients(m.Recipe),
-                                        servings.isNull() ? std::nullopt
-                                                          : std::optional<double>(servings.asFloat()));
+    const NutrientValue nutrients = detail::rowNutrients(m.Recipe);
+    const std::optional<double> shown =
+        servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat());
+    m.windows.recipeChest.tell(
+        [&](hooks::RecipeChestHooks& chest) { chest.CurrentRecipeChanged(nutrients, shown); });
 }
 
 void PlotTotalsChart(TDataModule2& m) {
-    hooks::TotalsGraphHooks* graph = hooks::Form1 ? hooks::Form1->TotalsGraph() : nullptr;
-    if (!graph || TotalsGraphOpen == 0) return;
+    if (!m.windows.totalsGraph || TotalsGraphOpen == 0) return;
     const db::Field* meal = m.dxTotals.findField(col::Meal);
     const QString title =
         totalsChartTitle(m.PersonDB.fieldByName(col::Person).asString(),
                          m.PersonDay.fieldByName(col::Day).asDate(), meal ? meal->asString() : QString());
-    graph->TotalsRowChanged(detail::rowNutrients(m.dxTotals), detail::rowNutrients(m.PersonDB), title);
+    const NutrientValue totals = detail::rowNutrients(m.dxTotals);
+    const NutrientValue goals = detail::rowNutrients(m.PersonDB);
+    m.windows.totalsGraph.tell(
+        [&](hooks::TotalsGraphHooks& graph) { graph.TotalsRowChanged(totals, goals, title); });
 }
 
 } // namespace pelmo::events

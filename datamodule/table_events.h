@@ -20,11 +20,14 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 void PersonDBAfterScroll(TDataModule2& module);
 // Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
 void MealsAfterPost(TDataModule2& module);
+// The day totals are out of date: every window that shows them rebuilds them (idle while
+// SuppressTotals is 1).
+void Dototals(TDataModule2& module);
 
-// The records that windows chart, told to the window that charts them when it is there: the current
-// meal food to the main window (unless SuppressTotals is 1), the current recipe to the Recipe Chest,
-// the current totals row against the goals to the Totals Graph (while TotalsGraphOpen is 1). Each
-// window draws only while its chart shows.
+// The records that windows chart, told to the windows that chart them: the current meal food to the
+// meal-day windows (unless SuppressTotals is 1), the current recipe to the Recipe Chest, the current
+// totals row against the goals to the Totals Graph (while TotalsGraphOpen is 1). Each window draws
+// only while its chart shows.
 void PlotMealChart(TDataModule2& module);
 void PlotRecipeChart(TDataModule2& module);
 void PlotTotalsChart(TDataModule2& module);

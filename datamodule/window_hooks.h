@@ -1,19 +1,20 @@
-// The windows that the data module's table events reach, as the events see them: what happened to
-// the rows a window shows, for the window to act on with its own widgets, the values it displays, and
-// the few answers the events need from a window. The data module never depends on a window: each
-// window that an event reaches implements one of these small interfaces and registers itself in its
-// holder while it exists; an event that finds the holder empty does nothing to that window.
+// What the data module's table events tell the windows: what happened to the rows a window shows,
+// for the window to turn into changes of its own widgets. The data module never depends on a window.
+// A window that wants to hear something registers itself, through the data module
+// (`TDataModule2::windows`), and keeps the handle while it exists: any number of windows may hear
+// the same thing, a registration ends when its handle goes, and what no window hears does nothing.
 //
-// Holders: `Form1` (the main window, for the whole run once created), `Form24` (the Recipe Chest,
-// created at start-up), `Form25` (the Select Recipe dialog, created at start-up), `PeopleWindow`,
-// `DRIPlannerWindow` and `SearchReplaceWindow` (while open). The Progress Tracker,
-// the Shopping List and the Totals Graph are held by the main window (`TrackerWindow()`,
-// `ShoppingListWindow()`, `TotalsGraph()`), which answers nullptr while they are closed.
+// Each kind of window has its small interface; every call in it does nothing unless the window
+// overrides it, so a window overrides only what it shows.
 #pragma once
 
+#include "platform/db/subscription.h"
 #include "schema/nutrients.h"
 
 #include <QString>
+#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelmo::hooks {
@@ -38,76 +39,68 @@ enum class MeasurementBox {
 };
 inline constexpr int MeasurementBoxCount = 11;
 
-// The measurement entry frame `Frame41` (TFrame4) of the People window and of the Progress Tracker.
-class MeasurementFrameHooks {
-public:
-    virtual ~MeasurementFrameHooks() = default;
-    // `Image1` takes the clean picture of `Image5` (male) or of `Image6` (anyone else).
-    virtual void ShowBodyPicture(bool male) = 0;
-    // The box's caption label.
-    virtual void SetMeasurementCaption(MeasurementBox box, const QString& caption) = 0;
-    // The box's spin edit.
-    virtual void SetMeasurementValue(MeasurementBox box, double value) = 0;
+// The Measurements column a box shows.
+QString measurementColumn(MeasurementBox box);
+
+// The current person as the person windows show them: the body picture, the units, the newest
+// weight entry and the newest measurements.
+struct PersonShown {
+    bool male = false;
+    bool english = true; // pounds and inches; otherwise kilograms and centimetres
+    // The newest weight entry; 0 and 0 without one.
+    double goalWeight = 0, actualWeight = 0;
+    // The newest measurements as the boxes show them (two decimals at most); 0 without any.
+    std::array<double, MeasurementBoxCount> lengths{};
+
+    QString weightUnit() const { return english ? QStringLiteral("lbs") : QStringLiteral("kgs"); }
+    QString lengthUnit() const { return english ? QStringLiteral("in") : QStringLiteral("cm"); }
+    // A box's caption: its column's name, then the length unit ("Lower Abdomen in").
+    QString measurementCaption(MeasurementBox box) const;
 };
 
-// The body-calculation results frame `Frame61` (TFrame6).
-class ResultsFrameHooks {
-public:
-    virtual ~ResultsFrameHooks() = default;
-    // The current person changed: the results shown so far were another person's.
-    virtual void PersonChanged() = 0;
-};
-
-// What the People window and the Progress Tracker share: both show the current person's newest
-// weight and measurements and the results frame.
+// The windows that show the current person: the People window (and its weight plan page), the
+// Progress Tracker.
 class PersonWindowHooks {
 public:
     virtual ~PersonWindowHooks() = default;
-    virtual MeasurementFrameHooks& Frame41() = 0;
-    virtual ResultsFrameHooks& Frame61() = 0;
-    // `cxSpinEdit15` (goal weight) and `cxSpinEdit16` (actual weight).
-    virtual void SetWeightEntry(double goalWeight, double actualWeight) = 0;
-    // The captions beside the goal and actual weight: People window `Label17` and `Label35`,
-    // Progress Tracker `Label4` and `Label5`.
-    virtual void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) = 0;
-};
-
-// The People Database window (TForm18) while it is open.
-class PeopleWindowHooks : public PersonWindowHooks {
-public:
-    // `Label15`, the units of the body data ("lbs, in and ft").
-    virtual void SetUnitsCaption(const QString& caption) = 0;
+    // Another person became current: the results shown so far were another person's.
+    virtual void CurrentPersonChanged(const PersonShown&) {}
     // The last person was deleted: adding a person is all that is left to do.
-    virtual void NoPeopleLeft() = 0;
+    virtual void NoPeopleLeft() {}
 };
 
-// The Progress Tracker window (TForm2) while it is open.
-class TrackerWindowHooks : public PersonWindowHooks {};
-
-// The Shopping List window (TForm21) while it is open.
-class ShoppingListHooks {
+// The windows of a meal day (the main window).
+class MealDayHooks {
 public:
-    virtual ~ShoppingListHooks() = default;
-    // The text of the list picker `ComboBox1`: a person's name, "All Lists" or "Combined List".
-    virtual QString ComboBox1Text() const = 0;
+    virtual ~MealDayHooks() = default;
+    // The current day's totals are out of date (its meal rows, the day or the person changed): a
+    // window that shows them rebuilds them (mealday::TotalsEngine). Not told while SuppressTotals is 1.
+    virtual void TotalsChanged() {}
+    // Another meal row became current: the current meal's and food's pies and bars.
+    virtual void CurrentMealRowChanged() {}
+    // Meal rows are about to change in bulk, and have finished changing; the window may keep its
+    // meal and totals grids still meanwhile. Calls pair up and may nest.
+    virtual void BulkMealChangeBegins() {}
+    virtual void BulkMealChangeEnds() {}
+    // The meal rows were regrouped: another day's foods are the rows now.
+    virtual void MealRowsRegrouped() {}
+    // The current meal food has no protein, fat or carbohydrate.
+    virtual void CurrentFoodHasNoMacros() {}
+    // The current meal food, or what is known of its nutrients, changed; `nutrients` reads them
+    // during the call only. Not told while SuppressTotals is 1.
+    virtual void CurrentFoodChanged(const NutrientValue&) {}
+    // A day was stored, so the current person has days; or the last day went with no person left.
+    virtual void PersonHasDays() {}
+    virtual void NoDaysLeft() {}
 };
 
-// The DRI planner opened from the People window while it is open.
-class DRIPlannerHooks {
-public:
-    virtual ~DRIPlannerHooks() = default;
-    // Another plan became current.
-    virtual void CurrentPlanChanged() = 0;
-};
-
-// The Totals Graph window (TForm4TotalG) while the main window holds it.
+// The Totals Graph window (TForm4TotalG) while it is open.
 class TotalsGraphHooks {
 public:
     virtual ~TotalsGraphHooks() = default;
     // The current totals row of dxTotals, against the current person's goals, under `title`;
-    // `totals` and `goals` read them during the call only. Heard only while `TotalsGraphOpen` is 1.
-    virtual void TotalsRowChanged(const NutrientValue& totals, const NutrientValue& goals,
-                                  const QString& title) = 0;
+    // `totals` and `goals` read them during the call only. Told only while `TotalsGraphOpen` is 1.
+    virtual void TotalsRowChanged(const NutrientValue&, const NutrientValue&, const QString&) {}
 };
 
 // The Recipe Chest (TForm24).
@@ -116,24 +109,26 @@ public:
     virtual ~RecipeChestHooks() = default;
     // A new recipe row was begun, and a recipe row was stored: a recipe's name is typed only
     // while it is new.
-    virtual void NewRecipeBegun() = 0;
-    virtual void RecipeStored() = 0;
+    virtual void NewRecipeBegun() {}
+    virtual void RecipeStored() {}
     // An ingredient of the current recipe was stored or deleted: the recipe's totals are stale
     // (the chest recomputes them unless recipe totals are suspended).
-    virtual void IngredientsChanged() = 0;
+    virtual void IngredientsChanged() {}
     // The current recipe, or what is known of it, changed: its nutrients (read during the call
     // only) and its servings, none when not entered.
-    virtual void CurrentRecipeChanged(const NutrientValue& recipe, std::optional<double> servings) = 0;
+    virtual void CurrentRecipeChanged(const NutrientValue&, std::optional<double>) {}
 };
 
-// The Select Recipe dialog (TForm25), created with the Recipe Chest.
+// The Select Recipe dialog (TForm25), created with the Recipe Chest: while it is registered, the
+// food windows offer to add their current food to a recipe.
 class SelectRecipeHooks {
 public:
     virtual ~SelectRecipeHooks() = default;
-    // Adds the current food of the window that RecipeAddSource names to the current recipe.
-    virtual void Button1Click() = 0;
-    // Shown modally so that the user picks the recipe; its "&Select" runs Button1Click.
-    virtual void ShowModal() = 0;
+    // The user asked to add the current food of the window that RecipeAddSource names to the
+    // current recipe.
+    virtual void AddToCurrentRecipeAsked() {}
+    // The user asked to pick the recipe first; the dialog's "&Select" then adds the food.
+    virtual void PickRecipeAsked() {}
 };
 
 // The Search and Replace window (TFormSandR) while it is open.
@@ -141,67 +136,60 @@ class SearchReplaceHooks {
 public:
     virtual ~SearchReplaceHooks() = default;
     // The replacement row (dxSandR) is about to be rewritten, and has been. Calls pair up.
-    virtual void ReplacementChangeBegins() = 0;
-    virtual void ReplacementChangeEnds() = 0;
+    virtual void ReplacementChangeBegins() {}
+    virtual void ReplacementChangeEnds() {}
 };
 
-// The main window (TForm1).
-class MainWindowHooks {
+// The DRI planner opened from the People window while it is open.
+class DRIPlannerHooks {
 public:
-    virtual ~MainWindowHooks() = default;
-    // The day totals engine: the current day's totals rows, energy split and pies. Idle while
-    // `SuppressTotals` is 1.
-    virtual void Dototals() = 0;
-    // The current meal's and food's pies and bars.
-    virtual void RefreshMeals() = 0;
-    // A file name from user text (keeps blanks, '-', '_', digits and ASCII letters).
-    virtual QString ConvertToFilename(const QString& text) = 0;
-
-    // Meal rows are about to change in bulk, and have finished changing; the window may keep its
-    // meal and totals grids still meanwhile. Calls pair up and may nest.
-    virtual void BulkMealChangeBegins() = 0;
-    virtual void BulkMealChangeEnds() = 0;
-    // The meal rows were regrouped: another day's foods are the rows now.
-    virtual void MealRowsRegrouped() = 0;
-    // The current meal food has no protein, fat or carbohydrate.
-    virtual void CurrentFoodHasNoMacros() = 0;
-    // The current meal food, or what is known of its nutrients, changed; `nutrients` reads them
-    // during the call only. Not heard while `SuppressTotals` is 1.
-    virtual void CurrentFoodChanged(const NutrientValue& nutrients) = 0;
-    // A day was stored, so the current person has days; or the last day went with no person left.
-    virtual void PersonHasDays() = 0;
-    virtual void NoDaysLeft() = 0;
-
-    // The windows the main window holds while they are open; nullptr otherwise.
-    virtual TrackerWindowHooks* TrackerWindow() const = 0;
-    virtual ShoppingListHooks* ShoppingListWindow() const = 0;
-    virtual TotalsGraphHooks* TotalsGraph() const = 0;
+    virtual ~DRIPlannerHooks() = default;
+    // Another plan became current.
+    virtual void CurrentPlanChanged() {}
 };
 
-// The holders. Each window registers itself in its holder while it exists (or is open), through a
-// Registration, so that a closed window is never called.
-inline MainWindowHooks* Form1 = nullptr;
-inline RecipeChestHooks* Form24 = nullptr;
-inline PeopleWindowHooks* PeopleWindow = nullptr;
-inline DRIPlannerHooks* DRIPlannerWindow = nullptr;
-inline SelectRecipeHooks* Form25 = nullptr;
-inline SearchReplaceHooks* SearchReplaceWindow = nullptr;
-
-// Holds a window in its holder for the registration's life. The holder is cleared as it ends,
-// unless another window has registered there since.
-template <typename Hooks>
-class Registration {
+// The windows of one kind that are registered now, told in the order they registered.
+template <typename Hooks> class Listeners {
 public:
-    Registration(Hooks*& holder, Hooks* window) : holder_(holder), window_(window) { holder_ = window_; }
-    ~Registration() {
-        if (holder_ == window_) holder_ = nullptr;
+    // Registers `window` until the handle goes.
+    [[nodiscard]] db::Subscription add(Hooks& window) {
+        return calls_.subscribe([&window](const std::function<void(Hooks&)>& call) { call(window); });
     }
-    Registration(const Registration&) = delete;
-    Registration& operator=(const Registration&) = delete;
+    // Tells every registered window; none registered, nothing happens.
+    void tell(const std::function<void(Hooks&)>& call) const {
+        if (calls_) calls_(call);
+    }
+    explicit operator bool() const { return bool(calls_); }
+    std::size_t size() const { return calls_.size(); }
 
 private:
-    Hooks*& holder_;
-    Hooks* window_;
+    db::EventListeners<const std::function<void(Hooks&)>&> calls_;
+};
+
+// The list the Shopping List window shows, as the window tells it: a person's name, "All Lists" or
+// "Combined List". A new shopping-list row belongs to it. The window shows a list for as long as it
+// keeps the handle; a later show replaces an earlier one.
+class ShownShoppingList {
+public:
+    [[nodiscard]] db::Subscription show(const QString& list);
+    // None while no list is shown.
+    const std::optional<QString>& list() const { return *list_; }
+
+private:
+    std::shared_ptr<std::optional<QString>> list_ = std::make_shared<std::optional<QString>>();
+    std::shared_ptr<int> shows_ = std::make_shared<int>(0);
+};
+
+// Every registration, held by the data module.
+struct Windows {
+    Listeners<MealDayHooks> mealDay;
+    Listeners<PersonWindowHooks> person;
+    Listeners<TotalsGraphHooks> totalsGraph;
+    Listeners<RecipeChestHooks> recipeChest;
+    Listeners<SelectRecipeHooks> selectRecipe;
+    Listeners<SearchReplaceHooks> searchReplace;
+    Listeners<DRIPlannerHooks> driPlanner;
+    ShownShoppingList shoppingList;
 };
 
 } // namespace pelmo::hooks

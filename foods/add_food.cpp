@@ -53,20 +53,20 @@ std::optional<double> ratio(const app::QuickRecalcPanel& panel, const QString& r
     return r;
 }
 
-// The Search and Replace window, when open, hears dxSandR's rewrite begin and end.
+// The Search and Replace windows hear dxSandR's rewrite begin and end.
 class ReplacementChange {
 public:
-    ReplacementChange() : window_(hooks::SearchReplaceWindow) {
-        if (window_) window_->ReplacementChangeBegins();
+    explicit ReplacementChange(TDataModule2& data) : data_(data) {
+        data_.windows.searchReplace.tell([](hooks::SearchReplaceHooks& w) { w.ReplacementChangeBegins(); });
     }
     ~ReplacementChange() {
-        if (window_) window_->ReplacementChangeEnds();
+        data_.windows.searchReplace.tell([](hooks::SearchReplaceHooks& w) { w.ReplacementChangeEnds(); });
     }
     ReplacementChange(const ReplacementChange&) = delete;
     ReplacementChange& operator=(const ReplacementChange&) = delete;
 
 private:
-    hooks::SearchReplaceHooks* window_;
+    TDataModule2& data_;
 };
 
 // Favorites goes back to its first row with its controls enabled however the add ends.
@@ -226,7 +226,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const a
     if (!r) return false;
 
     ui::BusyCursor hourglass;
-    ReplacementChange change;
+    ReplacementChange change(data);
     memdata::MemTable& replacement = data.dxSandR;
     try {
         replacement.close();

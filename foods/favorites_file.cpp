@@ -1,6 +1,6 @@
 #include "foods/favorites_file.h"
 
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -68,7 +68,7 @@ QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& faile
     failed = false;
     const bool all = person == AllFavoritesChoice;
     ui::FileDialogOptions options;
-    options.fileName = app::ConvertToFilename(person) + QStringLiteral(" Favorites ") +
+    options.fileName = ui::ConvertToFilename(person) + QStringLiteral(" Favorites ") +
                        ui::Formats::date(QDate::currentDate(), QStringLiteral("yyyy_mmm_dd"));
     options.title = all ? QStringLiteral("Saving All Favorites to a file")
                         : QStringLiteral("Saving ") + person + QStringLiteral("'s Favorite Foods Database to a file");

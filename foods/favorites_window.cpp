@@ -480,7 +480,7 @@ void TFavsForm::updateCommands() {
     for (QAction* a : {AddtoMeal1, AddtoMeal2})
         a->setEnabled(Form14 != nullptr);
     cxButton1->setEnabled(Form14 != nullptr);
-    const bool recipes = pelmo::hooks::Form25 != nullptr;
+    const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a : {AddtocurrentRecipe1, AddtoSelectedRecipe1, Addtocurrentrecipe2, Addtoselectedrecipe2})
         a->setEnabled(recipes);
     cxButton2->setEnabled(recipes);
@@ -914,9 +914,9 @@ void TFavsForm::cxButton1Click() {
 }
 
 void TFavsForm::addToCurrentRecipe() {
-    if (!pelmo::hooks::Form25 || !oneAtMostSelected(MultipleForRecipe)) return;
+    if (!DataModule2->windows.selectRecipe || !oneAtMostSelected(MultipleForRecipe)) return;
     RecipeAddSource = 1;
-    pelmo::hooks::Form25->Button1Click();
+    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.AddToCurrentRecipeAsked(); });
 }
 
 void TFavsForm::cxButton2Click() {
@@ -928,9 +928,9 @@ void TFavsForm::Addtocurrentrecipe2Click() {
 }
 
 void TFavsForm::AddtoSelectedRecipe1Click() {
-    if (!pelmo::hooks::Form25 || !oneAtMostSelected(MultipleForRecipe)) return;
+    if (!DataModule2->windows.selectRecipe || !oneAtMostSelected(MultipleForRecipe)) return;
     RecipeAddSource = 1;
-    pelmo::hooks::Form25->ShowModal();
+    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.PickRecipeAsked(); });
 }
 
 void TFavsForm::cxButton3Click() {
@@ -961,6 +961,6 @@ void TFavsForm::cxButton5Click() {
     }
     // Back to Search and Replace, where the user came from to pick this favorite.
     if (pelmo::foods::copyToSearchAndReplace(*DataModule2, favorites(), *panel_) &&
-        pelmo::hooks::SearchReplaceWindow)
+        DataModule2->windows.searchReplace)
         close();
 }

@@ -2,6 +2,7 @@
 
 #include "common/gradient_dialog.h"
 #include "common/hints.h"
+#include "common/meal_day_window.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
@@ -472,7 +473,7 @@ void TForm3::setServices(const FoodDbServices& services) {
     services_ = services;
     if (!services_.mainWindowVisible)
         services_.mainWindowVisible = [] {
-            const auto* main = dynamic_cast<const QWidget*>(pelmo::hooks::Form1);
+            const auto* main = dynamic_cast<const QWidget*>(pelmo::app::MealDayMainWindow);
             return main && main->isVisible();
         };
     if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
@@ -494,7 +495,7 @@ void TForm3::updateCommands() {
     AddtoMeal1->setEnabled(Form14 != nullptr);
     AddtoMeal2->setEnabled(Form14 != nullptr);
     cxButton1->setEnabled(Form14 != nullptr);
-    const bool recipes = pelmo::hooks::Form25 != nullptr;
+    const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a :
          {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
         a->setEnabled(recipes);
@@ -835,9 +836,9 @@ void TForm3::cxButton1Click() {
 }
 
 void TForm3::addToCurrentRecipe() {
-    if (!pelmo::hooks::Form25 || !hasFood()) return;
+    if (!DataModule2->windows.selectRecipe || !hasFood()) return;
     RecipeAddSource = 0;
-    pelmo::hooks::Form25->Button1Click();
+    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.AddToCurrentRecipeAsked(); });
 }
 
 void TForm3::cxButton2Click() {
@@ -849,9 +850,9 @@ void TForm3::AddtocurrentRecipe1Click() {
 }
 
 void TForm3::Addthisfoodtoarecipe1Click() {
-    if (!pelmo::hooks::Form25 || !hasFood()) return;
+    if (!DataModule2->windows.selectRecipe || !hasFood()) return;
     RecipeAddSource = 0;
-    pelmo::hooks::Form25->ShowModal();
+    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.PickRecipeAsked(); });
 }
 
 void TForm3::Addtocurrentpersonsfavorites21Click() {
@@ -895,5 +896,5 @@ void TForm3::cxButton5Click() {
     const bool refused = panel_->baseAmount() == 0;
     pelmo::foods::copyToSearchAndReplace(*DataModule2, canusda(), *panel_);
     // Otherwise back to Search and Replace, where the user came from to pick this food.
-    if (!refused && pelmo::hooks::SearchReplaceWindow) close();
+    if (!refused && DataModule2->windows.searchReplace) close();
 }

@@ -1,6 +1,6 @@
 #include "people/dri_plan_file.h"
 
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "datamodule/chest_file.h"
 #include "datamodule/datamodule.h"
 #include "people/dri_planner.h"
@@ -91,7 +91,7 @@ void fillRow(db::DataSet& table, const std::vector<std::pair<QString, QVariant>>
 
 QString planFileDescription(const db::DataSet& plan) {
     auto text = [&plan](QLatin1String column) { return plan.fieldByName(column).asString(); };
-    return app::ConvertToFilename(text(col::Country) + QStringLiteral(" ") + text(col::Plan_Name) +
+    return ui::ConvertToFilename(text(col::Country) + QStringLiteral(" ") + text(col::Plan_Name) +
                                   QStringLiteral(" ") + text(col::Gender) + QStringLiteral(" ") +
                                   text(col::Category) + QStringLiteral(" ") + text(col::Medical_Condition) +
                                   QStringLiteral(" ") + text(col::From_Age) + QStringLiteral(" to ") +

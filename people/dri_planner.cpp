@@ -648,11 +648,11 @@ namespace pelmo::people {
 
 namespace {
 
-// Creates the planner, holds it as the DRIPlannerWindow while it is shown and frees it.
+// Creates the planner, registers it for the plan events while it is shown and frees it.
 void runPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age, bool picking,
                 std::optional<qint64> plan = std::nullopt) {
     TForm11 planner(dm, age, parent);
-    const hooks::Registration<hooks::DRIPlannerHooks> held(hooks::DRIPlannerWindow, &planner);
+    const db::Subscription held = dm.windows.driPlanner.add(planner);
     planner.Panel4->setVisible(picking);
     planner.focusPlan(plan);
     planner.exec();

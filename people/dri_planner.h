@@ -37,7 +37,7 @@ struct AgeLabels {
     QString months;       // cxLabel4
 };
 
-// The People window's three ways into the planner; each holds it as the DRIPlannerWindow while it
+// The People window's three ways into the planner; each registers it for the plan events while it
 // is open and frees it however it closes.
 // "&Pick DRI Defaults": the "Update Goals" panel shown, the first plan current; a pending edit of
 // the person is left as it is.

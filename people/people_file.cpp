@@ -1,6 +1,6 @@
 #include "people/people_file.h"
 
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
 #include "people/person_ops.h"
 #include "platform/db/transaction.h"
@@ -69,7 +69,7 @@ QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Saving ") + name + QStringLiteral(" to a file");
     options.folder = ui::ProgramFolder::filePath(PeopleFolder);
-    options.fileName = app::ConvertToFilename(name) + QStringLiteral(" ") +
+    options.fileName = ui::ConvertToFilename(name) + QStringLiteral(" ") +
                        ui::Formats::date(today, QStringLiteral("yyyy-mmm-dd")) + QStringLiteral(".bin");
     options.filter = QStringLiteral("People to File (*.bin)|*.bin");
     options.defaultSuffix = QStringLiteral("bin");

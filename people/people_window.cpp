@@ -279,7 +279,6 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     buildPersonalInfo();
     WeightPlan = new WeightPlanPage(dm(), cxTabSheet3);
     (new QVBoxLayout(cxTabSheet3))->addWidget(WeightPlan);
-    setWeightPlanHooks(WeightPlan);
     Goals = new GoalsPage(dm(), cxTabSheet8);
     Goals->ageLabels = [this] { return ageLabels(); };
     (new QVBoxLayout(cxTabSheet8))->addWidget(Goals);
@@ -308,11 +307,9 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
 
     // Persons and days move underneath the main window while this one is open: one bulk change.
-    if (pelmo::hooks::Form1) {
-        pelmo::hooks::Form1->BulkMealChangeBegins();
-        bulkMealChange_ = true;
-    }
-    hooksRegistration_.emplace(pelmo::hooks::PeopleWindow, this);
+    dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
+    bulkMealChange_ = true;
+    hooksRegistration_ = dm().windows.person.add(*this);
 }
 
 TForm18::~TForm18() {
@@ -323,7 +320,7 @@ TForm18::~TForm18() {
 void TForm18::endBulkMealChange() {
     if (!bulkMealChange_) return;
     bulkMealChange_ = false;
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->BulkMealChangeEnds();
+    dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
 }
 
 void TForm18::buildMenus() {
@@ -657,7 +654,7 @@ void TForm18::FormClose() {
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     endBulkMealChange();
     pelmo::app::checkVisibility();
-    if (pelmo::hooks::Form1) pelmo::hooks::Form1->Dototals();
+    pelmo::events::Dototals(dm());
 }
 
 void TForm18::showAge() {
@@ -926,22 +923,7 @@ void TForm18::Print1Click() {
 
 // ---- What the person events write ----
 
-pelmo::hooks::MeasurementFrameHooks& TForm18::Frame41() {
-    return weightPlan_ ? weightPlan_->Frame41() : noFrames_;
-}
-
-pelmo::hooks::ResultsFrameHooks& TForm18::Frame61() {
-    return weightPlan_ ? weightPlan_->Frame61() : noFrames_;
-}
-
-void TForm18::SetWeightEntry(double goalWeight, double actualWeight) {
-    if (weightPlan_) weightPlan_->SetWeightEntry(goalWeight, actualWeight);
-}
-
-void TForm18::SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) {
-    if (weightPlan_) weightPlan_->SetWeightCaptions(goalCaption, actualCaption);
-}
-
-void TForm18::SetUnitsCaption(const QString& caption) {
-    Label15->setText(caption);
+void TForm18::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+    Label15->setText(person.english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
+    if (WeightPlan) WeightPlan->showPerson(person);
 }

@@ -38,9 +38,9 @@ class WindowState;
 
 namespace pelmo::people {
 
-// What the People window asks of the main window besides its table-event hooks (Dototals and the
-// bulk meal change it holds while open come through pelmo::hooks::Form1, CheckVisibility through
-// pelmo::app).
+// What the People window asks of the main window besides what the data module tells the windows
+// (the day totals and the bulk meal change it holds while open go through the data module,
+// CheckVisibility through pelmo::app).
 struct PeopleWindowHost {
     // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
     // text, whose handler makes the main window follow that person.
@@ -69,8 +69,8 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
 
 // "People Database": persons added, renamed and deleted; their contact data, personal data, weight
 // plan, goals and medical conditions edited on the current PersonDB row. Moving in its list moves
-// PersonDB for the whole program. While it exists it is the data module's PeopleWindow.
-class TForm18 : public QDialog, public pelmo::hooks::PeopleWindowHooks {
+// PersonDB for the whole program. While it exists it hears the person events.
+class TForm18 : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
     explicit TForm18(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
@@ -180,16 +180,8 @@ public:
     void CheckPeopleState();
     bool alreadythere(const QString& name);
 
-    // The weight plan page's parts that the person events write into; without a page those writes
-    // have nowhere to go.
-    void setWeightPlanHooks(pelmo::hooks::PersonWindowHooks* page) { weightPlan_ = page; }
-
-    // pelmo::hooks::PeopleWindowHooks
-    pelmo::hooks::MeasurementFrameHooks& Frame41() override;
-    pelmo::hooks::ResultsFrameHooks& Frame61() override;
-    void SetWeightEntry(double goalWeight, double actualWeight) override;
-    void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) override;
-    void SetUnitsCaption(const QString& caption) override;
+    // pelmo::hooks::PersonWindowHooks: the units caption `Label15` and the weight plan page.
+    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
     void NoPeopleLeft() override;
 
 protected:
@@ -212,17 +204,8 @@ private:
     void appendFileToMemo(bool replace);
     void endBulkMealChange();
 
-    struct NoFrames : pelmo::hooks::MeasurementFrameHooks, pelmo::hooks::ResultsFrameHooks {
-        void ShowBodyPicture(bool) override {}
-        void SetMeasurementCaption(pelmo::hooks::MeasurementBox, const QString&) override {}
-        void SetMeasurementValue(pelmo::hooks::MeasurementBox, double) override {}
-        void PersonChanged() override {}
-    };
-
     pelmo::people::PeopleWindowHost host_;
-    pelmo::hooks::PersonWindowHooks* weightPlan_ = nullptr;
-    NoFrames noFrames_;
     bool bulkMealChange_ = false;
-    std::optional<pelmo::hooks::Registration<pelmo::hooks::PeopleWindowHooks>> hooksRegistration_;
+    db::Subscription hooksRegistration_;
     bool closing_ = false;
 };

@@ -1,6 +1,6 @@
 #include "people/person_all_file.h"
 
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "datamodule/chest_file.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/bulk_meal_change.h"
@@ -291,7 +291,7 @@ QString savePersonAllFile(TDataModule2& data, bool includePictures, const QDateT
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Export Person and All Tables");
     options.folder = ui::ProgramFolder::filePath(PeopleAllFolder);
-    options.fileName = app::ConvertToFilename(name) + u' ' +
+    options.fileName = ui::ConvertToFilename(name) + u' ' +
                        ui::Formats::date(now.date(), QStringLiteral("yyyy-mmm-dd")) + QStringLiteral(" ALL.") +
                        PeopleAllSuffix;
     options.filter = PeopleAllFilter;

@@ -1,6 +1,6 @@
 #include "people/person_ops.h"
 
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
@@ -155,7 +155,7 @@ const char* const ReservedNames[] = {"All Favorites", "Combined List", "All List
 } // namespace
 
 QString personNameFromEntry(const QString& entry, const QDateTime& now) {
-    return pelmo::app::ConvertToFilename(entry, now).left(PersonNameSize);
+    return pelmo::ui::ConvertToFilename(entry, now).left(PersonNameSize);
 }
 
 QString reservedNameMessage(const QString& name) {

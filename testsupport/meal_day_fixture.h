@@ -76,14 +76,14 @@ class MealDayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SuppressTotals = 0;
-        hooks::Form1 = &mainWindow;
+        registration = data.windows.mealDay.add(mainWindow);
         app::MealDayMainWindow = &host;
         addPerson(QStringLiteral("Ann"));
         addDay(QDate(2024, 3, 5));
         dialogs.clearLog();
     }
     void TearDown() override {
-        hooks::Form1 = nullptr;
+        registration.reset();
         app::MealDayMainWindow = nullptr;
         SuppressTotals = 0;
     }
@@ -111,6 +111,7 @@ protected:
     TestProgramFolder folder;
     TDataModule2 data;
     CountingMainWindow mainWindow;
+    db::Subscription registration;
     RecordingHost host{data};
 };
 

@@ -1,25 +1,15 @@
 #pragma once
-// For tests: a main window that takes every call the table events and dialogs make of it and does
-// nothing. Tests derive from it and override only the calls they watch.
+// For tests: a main window that hears every outcome the table events and dialogs tell a meal-day
+// window and does nothing. Tests derive from it and override only what they watch; the day totals it
+// is told to rebuild arrive at Dototals.
 #include "datamodule/window_hooks.h"
 
 namespace pelmo::test {
 
-class QuietMainWindow : public hooks::MainWindowHooks {
+class QuietMainWindow : public hooks::MealDayHooks {
 public:
-    void Dototals() override {}
-    void RefreshMeals() override {}
-    QString ConvertToFilename(const QString& text) override { return text; }
-    void BulkMealChangeBegins() override {}
-    void BulkMealChangeEnds() override {}
-    void MealRowsRegrouped() override {}
-    void CurrentFoodHasNoMacros() override {}
-    void CurrentFoodChanged(const NutrientValue&) override {}
-    void PersonHasDays() override {}
-    void NoDaysLeft() override {}
-    hooks::TrackerWindowHooks* TrackerWindow() const override { return nullptr; }
-    hooks::ShoppingListHooks* ShoppingListWindow() const override { return nullptr; }
-    hooks::TotalsGraphHooks* TotalsGraph() const override { return nullptr; }
+    virtual void Dototals() {}
+    void TotalsChanged() override { Dototals(); }
 };
 
 } // namespace pelmo::test

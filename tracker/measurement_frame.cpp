@@ -283,12 +283,13 @@ void TFrame4::ShowBodyPicture(bool male) {
     showPicture(male ? man_ : woman_);
 }
 
-void TFrame4::SetMeasurementCaption(MeasurementBox box, const QString& caption) {
-    captions_[size_t(box)]->setText(caption);
-}
-
-void TFrame4::SetMeasurementValue(MeasurementBox box, double value) {
-    boxes_[size_t(box)]->setNumber(value);
+void TFrame4::showPerson(const hooks::PersonShown& person) {
+    ShowBodyPicture(person.male);
+    for (int i = 0; i < hooks::MeasurementBoxCount; ++i) {
+        const auto box = MeasurementBox(i);
+        captions_[size_t(i)]->setText(person.measurementCaption(box));
+        boxes_[size_t(i)]->setNumber(person.lengths[size_t(i)]);
+    }
 }
 
 void TFrame4::showPicture(const QImage& picture) {

@@ -20,7 +20,7 @@ class NullableSpinBox;
 
 namespace pelmo::tracker {
 
-class TFrame4 : public QFrame, public hooks::MeasurementFrameHooks {
+class TFrame4 : public QFrame {
     Q_OBJECT
 public:
     explicit TFrame4(QWidget* parent = nullptr);
@@ -39,10 +39,11 @@ public:
     // The picture `Image1` shows now, marks included.
     QImage shownPicture() const { return shown_; }
 
-    // hooks::MeasurementFrameHooks
-    void ShowBodyPicture(bool male) override;
-    void SetMeasurementCaption(hooks::MeasurementBox box, const QString& caption) override;
-    void SetMeasurementValue(hooks::MeasurementBox box, double value) override;
+    // `Image1` takes the clean picture of `Image5` (male) or of `Image6` (anyone else).
+    void ShowBodyPicture(bool male);
+    // The current person: their body picture, each box's caption in their length unit, and their
+    // newest measurements in the boxes.
+    void showPerson(const hooks::PersonShown& person);
 
     // Handlers
     void cxSpinEditEnter(hooks::MeasurementBox box); // marks the site and shows the tip

@@ -21,7 +21,7 @@ namespace pelmo::tracker {
 
 struct BodyResults;
 
-class TFrame6 : public QFrame, public hooks::ResultsFrameHooks {
+class TFrame6 : public QFrame {
     Q_OBJECT
 public:
     explicit TFrame6(TDataModule2& dm, QWidget* parent = nullptr);
@@ -43,8 +43,8 @@ public:
     // `cxButton41` hidden.
     void ResetResults();
 
-    // hooks::ResultsFrameHooks
-    void PersonChanged() override { ResetResults(); }
+    // The current person changed: the results shown so far were another person's.
+    void PersonChanged() { ResetResults(); }
 
 private:
     QWidget* buildTopPanel();

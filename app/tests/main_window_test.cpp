@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "Corvanne 14.6");
     EXPECT_EQ(Form1, &w);
-    EXPECT_EQ(pelmo::hooks::Form1, &w);
+    EXPECT_EQ(DataModule2->windows.mealDay.size(), 1u) << "the window hears the meal-day events";
     EXPECT_EQ(AboutBox, nullptr) << "the splash is gone";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 

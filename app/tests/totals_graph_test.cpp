@@ -86,14 +86,12 @@ protected:
     TForm4TotalG& openGraph() {
         if (!main().Totals1->isChecked()) main().Totals1->trigger();
         graph = std::make_unique<TForm4TotalG>(&main());
-        main().setTotalsGraph(graph.get());
         graph->show();
         return *graph;
     }
     void closeGraph() {
         if (!graph) return;
         graph->close();
-        main().setTotalsGraph(nullptr);
         graph.reset();
     }
     // Runs `inEditor` on the chart editor that `command` opens.

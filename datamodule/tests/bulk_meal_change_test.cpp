@@ -37,7 +37,6 @@ class BulkMealChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SuppressTotals = 0;
-        pelmo::hooks::Form1 = &window;
         m.PersonDB.insert();
         m.PersonDB.setValue("Person", "Ann");
         m.PersonDB.post();
@@ -46,9 +45,10 @@ protected:
         m.PersonDay.setValue("Person", "Ann");
         m.PersonDay.post();
         window = Window();
+        registration = m.windows.mealDay.add(window);
     }
     void TearDown() override {
-        pelmo::hooks::Form1 = nullptr;
+        registration.reset();
         SuppressTotals = 0;
     }
     void addMeal(const QString& food) {
@@ -62,6 +62,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 m;
     Window window;
+    db::Subscription registration;
 };
 
 TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {

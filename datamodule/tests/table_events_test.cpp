@@ -25,33 +25,26 @@ struct FakeTotalsGraph : hooks::TotalsGraphHooks {
     int rows = 0;
     std::optional<double> protein; // of the totals row
     QString title;
-    void TotalsRowChanged(const NutrientValue& totals, const NutrientValue&,
-                          const QString& rowTitle) override {
+    void TotalsRowChanged(const NutrientValue& totals, const NutrientValue&, const QString& rowTitle) override {
         ++rows;
         protein = totals(Nutrient::Protein_g);
         title = rowTitle;
     }
 };
 
-struct FakeMainWindow : hooks::MainWindowHooks {
+struct FakeMainWindow : hooks::MealDayHooks {
     int dototals = 0, refreshMeals = 0, noMacros = 0, bulkChanges = 0, bulkChangesOpen = 0;
     int regroups = 0, personHasDays = 0, noDaysLeft = 0;
     // What the window heard of the current meal food: how often, and its protein then.
     int foodChanges = 0;
     std::optional<double> foodProtein;
     QStringList heard; // Dototals, MealRowsRegrouped and CurrentFoodChanged, in order
-    hooks::TrackerWindowHooks* tracker = nullptr;
-    hooks::ShoppingListHooks* shoppingList = nullptr;
-    hooks::TotalsGraphHooks* totalsGraph = nullptr;
 
-    void Dototals() override {
+    void TotalsChanged() override {
         ++dototals;
         heard << "Dototals";
     }
-    void RefreshMeals() override { ++refreshMeals; }
-    QString ConvertToFilename(const QString& text) override {
-        return QString(text).remove(QRegularExpression(QStringLiteral("[^ A-Za-z0-9_-]")));
-    }
+    void CurrentMealRowChanged() override { ++refreshMeals; }
     void BulkMealChangeBegins() override {
         ++bulkChanges;
         ++bulkChangesOpen;
@@ -69,44 +62,17 @@ struct FakeMainWindow : hooks::MainWindowHooks {
     }
     void PersonHasDays() override { ++personHasDays; }
     void NoDaysLeft() override { ++noDaysLeft; }
-    hooks::TrackerWindowHooks* TrackerWindow() const override { return tracker; }
-    hooks::ShoppingListHooks* ShoppingListWindow() const override { return shoppingList; }
-    hooks::TotalsGraphHooks* TotalsGraph() const override { return totalsGraph; }
 };
 
-struct FakeFrames : hooks::MeasurementFrameHooks, hooks::ResultsFrameHooks {
-    std::optional<bool> male;
-    std::map<MeasurementBox, QString> captions;
-    std::map<MeasurementBox, double> values;
-    int resets = 0;
-    void ShowBodyPicture(bool isMale) override { male = isMale; }
-    void SetMeasurementCaption(MeasurementBox box, const QString& caption) override {
-        captions[box] = caption;
+struct FakePersonWindow : hooks::PersonWindowHooks {
+    std::optional<hooks::PersonShown> shown; // as the last change told it
+    int changes = 0, noPeopleLeft = 0;
+    void CurrentPersonChanged(const hooks::PersonShown& person) override {
+        ++changes;
+        shown = person;
     }
-    void SetMeasurementValue(MeasurementBox box, double value) override { values[box] = value; }
-    void PersonChanged() override { ++resets; }
-};
-
-template <class Base> struct FakePersonWindow : Base {
-    FakeFrames frames;
-    QString goalCaption, actualCaption;
-    std::optional<std::pair<double, double>> weights;
-    hooks::MeasurementFrameHooks& Frame41() override { return frames; }
-    hooks::ResultsFrameHooks& Frame61() override { return frames; }
-    void SetWeightEntry(double goal, double actual) override { weights = {goal, actual}; }
-    void SetWeightCaptions(const QString& goal, const QString& actual) override {
-        goalCaption = goal;
-        actualCaption = actual;
-    }
-};
-
-struct FakePeopleWindow : FakePersonWindow<hooks::PeopleWindowHooks> {
-    QString unitsCaption;
-    int noPeopleLeft = 0;
-    void SetUnitsCaption(const QString& caption) override { unitsCaption = caption; }
     void NoPeopleLeft() override { ++noPeopleLeft; }
 };
-using FakeTracker = FakePersonWindow<hooks::TrackerWindowHooks>;
 
 struct FakeRecipeChest : hooks::RecipeChestHooks {
     QStringList heard; // NewRecipeBegun, RecipeStored and CurrentRecipeChanged, in order
@@ -125,11 +91,6 @@ struct FakeRecipeChest : hooks::RecipeChestHooks {
     }
 };
 
-struct FakeShoppingList : hooks::ShoppingListHooks {
-    QString list;
-    QString ComboBox1Text() const override { return list; }
-};
-
 struct FakePlanner : hooks::DRIPlannerHooks {
     int planChanges = 0;
     void CurrentPlanChanged() override { ++planChanges; }
@@ -138,14 +99,11 @@ struct FakePlanner : hooks::DRIPlannerHooks {
 class TableEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hooks::Form1 = &main;
-        hooks::Form24 = &chest;
+        windows += m.windows.mealDay.add(main);
+        windows += m.windows.recipeChest.add(chest);
     }
     void TearDown() override {
-        hooks::Form1 = nullptr;
-        hooks::Form24 = nullptr;
-        hooks::PeopleWindow = nullptr;
-        hooks::DRIPlannerWindow = nullptr;
+        windows.clear();
         SuppressTotals = 0;
         TotalsGraphOpen = 0;
         clearProgramEndRequest();
@@ -204,6 +162,7 @@ protected:
     TDataModule2 m;
     FakeMainWindow main;
     FakeRecipeChest chest;
+    db::Subscriptions windows;
 };
 
 // ---- Food rows ----
@@ -302,6 +261,9 @@ TEST_F(TableEventsTest, FoodRowsAreNormalisedAndNewRowsGetTheirIdentity) {
     EXPECT_TRUE(
         QRegularExpression("^AAARecipe\\d{14}$").match(m.Recipe.value("Recipe_Name").toString()).hasMatch())
         << str(m.Recipe.value("Recipe_Name").toString());
+    addRecipe("Dad's Stew?");
+    EXPECT_EQ(m.Recipe.value("Recipe_Name").toString(), "Dads Stew");
+    windows.clear(); // with or without a main window
     addRecipe("Mom's Pie!");
     EXPECT_EQ(m.Recipe.value("Recipe_Name").toString(), "Moms Pie");
     // An ingredient takes its recipe's name, whatever it was added under.
@@ -398,9 +360,8 @@ TEST_F(TableEventsTest, PersonPostFillsDefaultsAndSplitsTheGoalEnergy) {
     EXPECT_EQ(birth.date(), before.date().addDays(-365)) << str(birth.toString());
 }
 
-TEST_F(TableEventsTest, MovingToAnotherPersonRefreshesTheOpenPersonWindows) {
-    FakePeopleWindow people;
-    FakeTracker tracker;
+TEST_F(TableEventsTest, MovingToAnotherPersonTellsEveryPersonWindow) {
+    FakePersonWindow people, tracker;
     addPerson("Bea", "Metric", "Female");
     m.Weights.insert();
     m.Weights.setValue("Date", QDate(2008, 1, 1));
@@ -419,54 +380,51 @@ TEST_F(TableEventsTest, MovingToAnotherPersonRefreshesTheOpenPersonWindows) {
     m.Measurements.post();
     addPerson("Al"); // English, male, nothing recorded; sorts first
 
-    hooks::PeopleWindow = &people;
-    main.tracker = &tracker;
+    // Heard with or without a main window.
+    windows.clear();
+    db::Subscriptions personWindows;
+    personWindows += m.windows.person.add(people);
+    personWindows += m.windows.person.add(tracker);
     struct Case {
         const char* person;
-        bool male;
-        const char* weightUnit;
-        const char* lengthUnit;
+        bool male, english;
         std::pair<double, double> weights;
         double height, waist, neck;
     };
     const Case cases[] = {
-        {"Al", true, "lbs", "in", {0, 0}, 0, 0, 0},
-        {"Bea", false, "kgs", "cm", {61, 68.5}, 170.46, 80, 0}, // the newest entries, shown to two decimals
+        {"Al", true, true, {0, 0}, 0, 0, 0},
+        {"Bea", false, false, {61, 68.5}, 170.46, 80, 0}, // the newest entries, shown to two decimals
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.person);
         ASSERT_TRUE(m.PersonDB.locate("Person", c.person));
-        auto check = [&](auto& window, const QString& goal, const QString& actual) {
-            EXPECT_EQ(window.frames.male, c.male);
-            EXPECT_EQ(window.goalCaption, goal);
-            EXPECT_EQ(window.actualCaption, actual);
-            EXPECT_EQ(window.weights, c.weights);
-            EXPECT_EQ(window.frames.captions.size(), size_t(hooks::MeasurementBoxCount));
-            EXPECT_EQ(window.frames.captions[MeasurementBox::LowerAbdomen],
-                      QString("Lower Abdomen ") + c.lengthUnit);
-            EXPECT_EQ(window.frames.captions[MeasurementBox::RightWrist],
-                      QString("Right Wrist ") + c.lengthUnit);
-            EXPECT_EQ(window.frames.values.size(), size_t(hooks::MeasurementBoxCount));
-            EXPECT_DOUBLE_EQ(window.frames.values[MeasurementBox::Height], c.height);
-            EXPECT_DOUBLE_EQ(window.frames.values[MeasurementBox::Waist], c.waist);
-            EXPECT_DOUBLE_EQ(window.frames.values[MeasurementBox::Neck], c.neck);
-            EXPECT_GE(window.frames.resets, 1);
-        };
-        check(people, QString("Goal Weight ") + c.weightUnit, QString("Actual Weight ") + c.weightUnit);
-        EXPECT_EQ(people.unitsCaption, QString(c.weightUnit) == "lbs" ? "lbs, in and ft" : "kgs, cm and m");
-        check(tracker, c.weightUnit, c.weightUnit);
+        for (const FakePersonWindow* window : {&people, &tracker}) {
+            ASSERT_TRUE(window->shown);
+            const hooks::PersonShown& shown = *window->shown;
+            EXPECT_EQ(shown.male, c.male);
+            EXPECT_EQ(shown.english, c.english);
+            EXPECT_EQ(std::pair(shown.goalWeight, shown.actualWeight), c.weights);
+            EXPECT_DOUBLE_EQ(shown.lengths[size_t(MeasurementBox::Height)], c.height);
+            EXPECT_DOUBLE_EQ(shown.lengths[size_t(MeasurementBox::Waist)], c.waist);
+            EXPECT_DOUBLE_EQ(shown.lengths[size_t(MeasurementBox::Neck)], c.neck);
+        }
+        EXPECT_EQ(people.shown->weightUnit(), c.english ? "lbs" : "kgs");
+        EXPECT_EQ(people.shown->measurementCaption(MeasurementBox::LowerAbdomen),
+                  c.english ? "Lower Abdomen in" : "Lower Abdomen cm");
     }
 
-    // Without the main window nothing is refreshed.
-    hooks::Form1 = nullptr;
-    people.weights.reset();
+    // A window that has gone hears nothing more; the other still does.
+    personWindows.clear();
+    personWindows += m.windows.person.add(tracker);
+    const int heard = people.changes;
     m.PersonDB.first();
-    EXPECT_FALSE(people.weights);
+    EXPECT_EQ(people.changes, heard);
+    EXPECT_EQ(tracker.shown->male, true);
 }
 
 TEST_F(TableEventsTest, DeletingTheLastPersonLeavesOnlyAddingAPerson) {
-    FakePeopleWindow people;
-    hooks::PeopleWindow = &people;
+    FakePersonWindow people;
+    const db::Subscription registered = m.windows.person.add(people);
     addPerson("Ann");
     addDay(QDate(2008, 3, 5));
     EXPECT_EQ(main.personHasDays, 1);
@@ -528,19 +486,30 @@ TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
     EXPECT_EQ(rows(m.Meals), 0);
 }
 
-// A window's registration ends with it, whichever of two windows goes first; the events then find
-// the window still open or none.
-TEST_F(TableEventsTest, AWindowLeavesItsHolderAsItGoes) {
+// Any number of windows hear the same outcome, in the order they registered; a registration ends
+// with its handle, whichever goes first, and what no window hears does nothing.
+TEST_F(TableEventsTest, EveryRegisteredWindowHearsUntilItsHandleGoes) {
+    personWithDay();
     FakeMainWindow other;
-    hooks::Form1 = nullptr;
     for (bool firstGoesFirst : {true, false}) {
-        auto first = std::make_unique<hooks::Registration<hooks::MainWindowHooks>>(hooks::Form1, &main);
-        auto second = std::make_unique<hooks::Registration<hooks::MainWindowHooks>>(hooks::Form1, &other);
+        SCOPED_TRACE(firstGoesFirst ? "first goes first" : "second goes first");
+        windows.clear();
+        main.dototals = other.dototals = 0;
+        auto first = std::make_unique<db::Subscription>(m.windows.mealDay.add(main));
+        auto second = std::make_unique<db::Subscription>(m.windows.mealDay.add(other));
+        events::MealsAfterPost(m);
+        EXPECT_EQ(main.dototals, 1);
+        EXPECT_EQ(other.dototals, 1);
         (firstGoesFirst ? first : second).reset();
-        EXPECT_EQ(hooks::Form1, firstGoesFirst ? &other : nullptr);
+        events::MealsAfterPost(m);
+        EXPECT_EQ(main.dototals, firstGoesFirst ? 1 : 2);
+        EXPECT_EQ(other.dototals, firstGoesFirst ? 2 : 1);
         first.reset();
         second.reset();
-        EXPECT_EQ(hooks::Form1, nullptr);
+        EXPECT_FALSE(m.windows.mealDay);
+        events::MealsAfterPost(m); // nobody to tell
+        addMeal("1 Breakfast", "Egg");
+        EXPECT_EQ(main.dototals + other.dototals, 3);
     }
 }
 
@@ -795,21 +764,26 @@ TEST_F(TableEventsTest, RefusedPostsCancelAndSayWhy) {
 
 TEST_F(TableEventsTest, ShoppingListRowsBelongToTheChosenListAndEmptyRowsAreRefused) {
     const int ann = addPerson("Ann");
-    FakeShoppingList list;
-    main.shoppingList = &list;
+    db::Subscription shown;
     struct Case {
         const char* list;
         QVariant personKey;
     };
     for (const Case& c :
          {Case{"Ann", ann}, Case{"Combined List", QVariant()}, Case{"All Lists", QVariant()}}) {
-        list.list = c.list;
+        shown = m.windows.shoppingList.show(c.list);
         m.ShopList.insert();
         EXPECT_EQ(m.ShopList.value("Person").toString(), c.list);
         EXPECT_EQ(m.ShopList.value("PersonKey"), c.personKey) << c.list;
         m.ShopList.cancel();
     }
-    main.shoppingList = nullptr;
+    db::Subscription older = m.windows.shoppingList.show("Ann");
+    shown = m.windows.shoppingList.show("Combined List");
+    older.reset(); // an earlier show ending leaves the later one
+    m.ShopList.insert();
+    EXPECT_EQ(m.ShopList.value("Person").toString(), "Combined List");
+    m.ShopList.cancel();
+    shown.reset();
     m.ShopList.insert();
     EXPECT_TRUE(m.ShopList.fieldByName("Person").isNull()) << "no list chosen while the window is closed";
     m.ShopList.cancel();
@@ -916,7 +890,7 @@ TEST_F(TableEventsTest, ATrackerDeleteReturnsToTheNewestEntry) {
 
 TEST_F(TableEventsTest, PlansTakeTheirValuesWithThemAndTheOpenPlannerShowsTheCurrentPlan) {
     FakePlanner planner;
-    hooks::DRIPlannerWindow = &planner;
+    const db::Subscription registered = m.windows.driPlanner.add(planner);
     m.DRI_Plan.last();
     EXPECT_EQ(planner.planChanges, 1);
 
@@ -951,7 +925,7 @@ TEST_F(TableEventsTest, TheTotalsChartFollowsTheTotalsRowOnlyWhileTheGraphIsOpen
         m.dxTotals.post();
     }
     FakeTotalsGraph graph;
-    main.totalsGraph = &graph;
+    const db::Subscription registered = m.windows.totalsGraph.add(graph);
     m.dxTotals.first();
     EXPECT_EQ(graph.rows, 0) << "closed graph";
     TotalsGraphOpen = 1;

@@ -28,8 +28,8 @@ using MainWindow = pelmo::test::TotallingMainWindow;
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
     QList<int> adds, shows; // RecipeAddSource at each call
-    void Button1Click() override { adds << RecipeAddSource; }
-    void ShowModal() override { shows << RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << RecipeAddSource; }
+    void PickRecipeAsked() override { shows << RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         SuppressTotals = 0;
         FoodDBRecalcOn = 0;
-        pelmo::hooks::Form1 = &main;
+        registration = data.windows.mealDay.add(main);
         pelmo::app::MealDayMainWindow = &main;
         for (const char* name : {"Ann", "Bob"}) {
             data.PersonDB.append();
@@ -95,9 +95,7 @@ protected:
     void TearDown() override {
         window.reset();
         pick.reset();
-        pelmo::hooks::Form1 = nullptr;
-        pelmo::hooks::Form25 = nullptr;
-        pelmo::hooks::SearchReplaceWindow = nullptr;
+        registration.reset();
         pelmo::app::MealDayMainWindow = nullptr;
         FoodDBRecalcOn = 0;
     }
@@ -110,6 +108,7 @@ protected:
     TDataModule2 data;
     db::Query& foods = data.canusda;
     MainWindow main{data};
+    db::Subscription registration;
     QString food;
     std::unique_ptr<TForm14> pick;
     std::unique_ptr<TForm3> window;
@@ -411,7 +410,7 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
 
     // Picked for the open Search and Replace window: its grid is held, and this window closes.
     SearchReplace searchReplace;
-    pelmo::hooks::SearchReplaceWindow = &searchReplace;
+    const db::Subscription searchReplaceOpen = data.windows.searchReplace.add(searchReplace);
     window->Edit2->setText("1");
     window->cxButton5->click();
     EXPECT_EQ(row.recordCount(), 1);
@@ -436,7 +435,7 @@ TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
     EXPECT_FALSE(window->cxButton2->isEnabled());
 
     SelectRecipe selectRecipe;
-    pelmo::hooks::Form25 = &selectRecipe;
+    const db::Subscription recipeChestOpen = data.windows.selectRecipe.add(selectRecipe);
     window->close();
     window->show();
     ASSERT_TRUE(window->Addthisfoodtoarecipe2->isEnabled());

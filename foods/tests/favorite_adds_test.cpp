@@ -23,8 +23,8 @@ namespace {
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
     QList<int> adds, shows; // RecipeAddSource at each call
-    void Button1Click() override { adds << RecipeAddSource; }
-    void ShowModal() override { shows << RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << RecipeAddSource; }
+    void PickRecipeAsked() override { shows << RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -75,8 +75,6 @@ protected:
     void TearDown() override {
         window.reset();
         pick.reset();
-        pelmo::hooks::Form25 = nullptr;
-        pelmo::hooks::SearchReplaceWindow = nullptr;
         dialogs.clearLog();
     }
 
@@ -112,7 +110,7 @@ protected:
 // Every add takes the one selected favorite; each says why it refuses before anything is written.
 TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnything) {
     SelectRecipe recipes;
-    pelmo::hooks::Form25 = &recipes;
+    const db::Subscription recipeChestOpen = data.windows.selectRecipe.add(recipes);
     window->close();
     window->show();
     selectOnly(Lentils);
@@ -299,7 +297,7 @@ TEST_F(FavoriteAddsTest, SearchAndReplaceTakesTheFavoriteAndHandsBackToItsWindow
     EXPECT_TRUE(window->isVisible());
 
     SearchReplace searchReplace;
-    pelmo::hooks::SearchReplaceWindow = &searchReplace;
+    const db::Subscription searchReplaceOpen = data.windows.searchReplace.add(searchReplace);
     dialogs.clearLog();
     window->cxButton5->click();
     EXPECT_EQ(dialogs.texts().size(), 1);

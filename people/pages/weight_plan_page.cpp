@@ -520,24 +520,15 @@ void WeightPlanPage::addStoredProperties(ui::WindowState& state) {
         });
 }
 
-// ---- hooks::PersonWindowHooks ----
+// ---- The current person ----
 
-hooks::MeasurementFrameHooks& WeightPlanPage::Frame41() {
-    return *frame41_;
-}
-
-hooks::ResultsFrameHooks& WeightPlanPage::Frame61() {
-    return *frame61_;
-}
-
-void WeightPlanPage::SetWeightEntry(double goalWeight, double actualWeight) {
-    cxSpinEdit15->setNumber(goalWeight);
-    cxSpinEdit16->setNumber(actualWeight);
-}
-
-void WeightPlanPage::SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) {
-    Label17->setText(goalCaption);
-    Label35->setText(actualCaption);
+void WeightPlanPage::showPerson(const hooks::PersonShown& person) {
+    Label17->setText(QStringLiteral("Goal Weight ") + person.weightUnit());
+    Label35->setText(QStringLiteral("Actual Weight ") + person.weightUnit());
+    frame41_->showPerson(person);
+    frame61_->PersonChanged();
+    cxSpinEdit15->setNumber(person.goalWeight);
+    cxSpinEdit16->setNumber(person.actualWeight);
 }
 
 // ---- Handlers ----

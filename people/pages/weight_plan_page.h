@@ -33,9 +33,8 @@ namespace pelmo::people {
 
 struct ActivityPreset;
 
-// The person events reach its measurement frame, results frame and weight boxes through
-// hooks::PersonWindowHooks; the People window registers it for them.
-class WeightPlanPage : public QWidget, public hooks::PersonWindowHooks {
+// The People window shows the current person on it (showPerson) as the person events tell it.
+class WeightPlanPage : public QWidget {
     Q_OBJECT
 public:
     explicit WeightPlanPage(TDataModule2& dm, QWidget* parent = nullptr);
@@ -51,11 +50,9 @@ public:
     grid::GridView* weightsView() const { return W_View; }
     grid::GridView* measurementsView() const { return m_View; }
 
-    // hooks::PersonWindowHooks
-    hooks::MeasurementFrameHooks& Frame41() override;
-    hooks::ResultsFrameHooks& Frame61() override;
-    void SetWeightEntry(double goalWeight, double actualWeight) override;
-    void SetWeightCaptions(const QString& goalCaption, const QString& actualCaption) override;
+    // The current person: the measurement frame, an empty results frame, the newest weight entry in
+    // the weight boxes and the captions beside them in the person's unit.
+    void showPerson(const hooks::PersonShown& person);
 
     // Handlers
     void cxButton33Click();               // the weight's "&Add This Entry"

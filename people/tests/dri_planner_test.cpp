@@ -67,13 +67,13 @@ protected:
             auto* planner = qobject_cast<TForm11*>(QApplication::activeModalWidget());
             if (!planner) return;
             opened = true;
-            EXPECT_EQ(pelmo::hooks::DRIPlannerWindow, planner);
+            EXPECT_EQ(dm->windows.driPlanner.size(), 1u);
             inside(*planner);
             if (planner->isVisible()) planner->reject();
         });
         open();
         QApplication::processEvents();
-        EXPECT_EQ(pelmo::hooks::DRIPlannerWindow, nullptr);
+        EXPECT_FALSE(dm->windows.driPlanner);
         return opened;
     }
 

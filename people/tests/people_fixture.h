@@ -138,10 +138,10 @@ class PeopleWindowFixture : public PeopleFixture {
 protected:
     void SetUp() override {
         PeopleFixture::SetUp();
-        pelmo::hooks::Form1 = &mainWindow;
+        registration = dm->windows.mealDay.add(mainWindow);
     }
     void TearDown() override {
-        pelmo::hooks::Form1 = nullptr;
+        registration.reset();
         PeopleFixture::TearDown();
     }
     template <class T> static T* child(QWidget& parent, const char* name) {
@@ -151,6 +151,7 @@ protected:
     }
 
     pelmo::test::QuietMainWindow mainWindow;
+    db::Subscription registration;
 };
 
 // Rows per table that addRowsForCurrentPerson gives a person, in PersonTables order (the shopping

@@ -1,4 +1,3 @@
-#include "common/filename.h"
 #include "common/meal_day_window.h"
 #include "people/people_window.h"
 #include "people/person_ops.h"
@@ -39,7 +38,6 @@ public:
     bool MealsTime24Hour() const override { return false; }
     bool MealsTimeShowsSeconds() const override { return false; }
     void Dototals() override { calls << "Dototals"; }
-    QString ConvertToFilename(const QString& text) override { return pelmo::app::ConvertToFilename(text); }
     void BulkMealChangeBegins() override { calls << "BulkMealChangeBegins"; }
     void BulkMealChangeEnds() override { calls << "BulkMealChangeEnds"; }
 };
@@ -48,7 +46,7 @@ class PeopleWindowTest : public pelmo::people::test::PeopleFixture {
 protected:
     void SetUp() override {
         PeopleFixture::SetUp();
-        pelmo::hooks::Form1 = &mainWindow;
+        registration = dm->windows.mealDay.add(mainWindow);
         pelmo::app::MealDayMainWindow = &mainWindow;
         pelmo::ui::setUrlOpener([this](const QUrl& url) {
             opened << url.toString();
@@ -60,7 +58,7 @@ protected:
         };
     }
     void TearDown() override {
-        pelmo::hooks::Form1 = nullptr;
+        registration.reset();
         pelmo::app::MealDayMainWindow = nullptr;
         pelmo::ui::Starter::setLauncher({});
         PeopleFixture::TearDown();
@@ -82,7 +80,8 @@ protected:
     }
 
     MainWindowRecorder mainWindow;
-    PeopleWindowHost host;
+    MainWindowRecorder mainWindow;
+    db::Subscription registration;
     QStringList picker;
     QString pickerText;
     QStringList opened;
@@ -95,7 +94,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
     mainWindow.calls.clear();
     {
         std::unique_ptr<TForm18> form = openWindow();
-        EXPECT_EQ(pelmo::hooks::PeopleWindow, form.get());
+        EXPECT_EQ(dm->windows.person.size(), 1u) << "the window hears the person events";
         EXPECT_EQ(SuppressTotals, 1);
         EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
         EXPECT_EQ(form->Label15->text(), "lbs, in and ft") << "filled as moving to the person fills it";
@@ -116,7 +115,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         EXPECT_EQ(mainWindow.calls.count("BulkMealChangeBegins"),
                   mainWindow.calls.count("BulkMealChangeEnds"));
     }
-    EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
+    EXPECT_FALSE(dm->windows.person);
 }
 
 TEST_F(PeopleWindowTest, WithoutPeopleOnlyAddingRemainsUntilAPersonIsAdded) {

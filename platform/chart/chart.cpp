@@ -251,12 +251,12 @@ bool Chart::sameDesign(const Chart& o) const {
     return true;
 }
 
-void Chart::setChangeListener(std::function<void()> listener) {
-    listener_ = std::move(listener);
+db::Subscription Chart::onChange(std::function<void()> listener) {
+    return changeListeners_.subscribe(std::move(listener));
 }
 
 void Chart::changed() {
-    if (listener_) listener_();
+    changeListeners_();
 }
 
 } // namespace chart

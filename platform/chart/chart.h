@@ -2,6 +2,8 @@
 // paints it for the screen, the printer and bitmaps; chart_file.h stores its design.
 #pragma once
 
+#include "platform/db/subscription.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -206,7 +208,7 @@ class Chart {
 public:
     Chart();
     Chart(const Chart& other);
-    Chart& operator=(const Chart& other); // keeps this chart's change listener
+    Chart& operator=(const Chart& other); // keeps this chart's change listeners
     ~Chart();
 
     const QString& name() const { return name_; }
@@ -255,8 +257,9 @@ public:
     // Design equality: every setting and series setting, not the points, not the zoom.
     bool sameDesign(const Chart& other) const;
 
-    // Called after every change, e.g. to schedule a repaint.
-    void setChangeListener(std::function<void()> listener);
+    // Heard after every change, e.g. to schedule a repaint, by every listener until its handle
+    // goes. A copy or an assignment keeps this chart's listeners and takes none of the other's.
+    [[nodiscard]] db::Subscription onChange(std::function<void()> listener);
     void changed();
 
 private:
@@ -275,7 +278,7 @@ private:
     PrintMargins printMargins_;
     std::vector<std::unique_ptr<Series>> series_;
     std::optional<ZoomWindow> zoom_;
-    std::function<void()> listener_;
+    db::EventListeners<> changeListeners_;
 };
 
 } // namespace chart

@@ -12,13 +12,11 @@ constexpr double kMinZoomDrag = 4; // pixels; a smaller drag is a click
 }
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent) {
-    chart_.setChangeListener([this] { update(); });
+    repaint_ = chart_.onChange([this] { update(); });
     setMinimumSize(120, 80);
 }
 
-ChartView::~ChartView() {
-    chart_.setChangeListener({});
-}
+ChartView::~ChartView() = default;
 
 QImage ChartView::image() const {
     return renderImage(chart_, size());

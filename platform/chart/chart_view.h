@@ -35,6 +35,7 @@ protected:
 
 private:
     Chart chart_;
+    db::Subscription repaint_; // ends before the chart
     Layout layout_;
     std::optional<QPointF> dragStart_;
     QPointF dragNow_;

@@ -73,7 +73,6 @@ void DataSet::writeBuffer(int index, const QVariant& value, Field& field) {
         throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
     row_[size_t(index)] = value;
     modified_ = true;
-    if (field.onChange) field.onChange(field);
     notify(DataEvent::RecordChange, &field);
 }
 

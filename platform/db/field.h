@@ -50,9 +50,6 @@ public:
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
 
-    // Called after a new value was written into the edit buffer.
-    std::function<void(Field&)> onChange;
-
     // Converts a value to this field's storage form; throws db::Error when it can't.
     QVariant coerce(const QVariant& value) const;
 

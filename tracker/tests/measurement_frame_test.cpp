@@ -156,9 +156,14 @@ TEST(MeasurementFrame, FocusMovingThroughTheBoxesMarksAndClearsInTheTabOrder) {
 
 TEST(MeasurementFrame, TakesCaptionsAndValuesFromTheHostAndOpensItsHelpTopic) {
     TFrame4 frame;
-    frame.SetMeasurementCaption(MeasurementBox::Neck, "Neck in");
-    frame.SetMeasurementValue(MeasurementBox::Neck, 15.25);
+    pelmo::hooks::PersonShown person;
+    person.lengths[size_t(MeasurementBox::Neck)] = 15.25;
+    frame.showPerson(person);
     EXPECT_EQ(frame.findChild<QLabel*>("Label18")->text(), "Neck in");
+    EXPECT_EQ(frame.findChild<QLabel*>("Label30")->text(), "Lower Abdomen in");
+    person.english = false;
+    frame.showPerson(person);
+    EXPECT_EQ(frame.findChild<QLabel*>("Label101")->text(), "Right Wrist cm");
     EXPECT_DOUBLE_EQ(frame.findChild<QDoubleSpinBox*>("cxSpinEdit21")->value(), 15.25);
     EXPECT_DOUBLE_EQ(frame.value(MeasurementBox::Neck), 15.25);
     EXPECT_EQ(frame.findChild<QLineEdit*>("cxTextEdit9")->maxLength(), 80);

@@ -159,7 +159,7 @@ TEST_F(ChartEditorTest, OkAppliesTheCopyAndCancelKeepsTheChart) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         Chart chart = twoBarSeries();
         int changes = 0;
-        chart.setChangeListener([&changes] { ++changes; });
+        const db::Subscription counting = chart.onChange([&changes] { ++changes; });
         QTimer::singleShot(0, [ok] {
             auto* editor = qobject_cast<ChartEditor*>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);

@@ -53,7 +53,7 @@ TEST(ChartModel, SeriesListOperationsKeepReferencesAndOrder) {
 TEST(ChartModel, EveryChangeReachesTheListenerAndACopyKeepsIt) {
     Chart c;
     int calls = 0;
-    c.setChangeListener([&] { ++calls; });
+    const db::Subscription counting = c.onChange([&] { ++calls; });
     Series& s = c.addSeries(SeriesKind::Bar);
     const int afterAdd = calls;
     EXPECT_GT(afterAdd, 0);
@@ -73,6 +73,17 @@ TEST(ChartModel, EveryChangeReachesTheListenerAndACopyKeepsIt) {
     EXPECT_EQ(c.series(0).kind(), SeriesKind::Pie);
     other.series(0).add(4); // the copy is deep
     EXPECT_EQ(c.series(0).count(), 1);
+
+    // A second listener does not replace the first; each hears until its handle goes.
+    int secondCalls = 0;
+    db::Subscription second = c.onChange([&] { ++secondCalls; });
+    c.setTitleText(QStringLiteral("Another"));
+    EXPECT_EQ(calls, afterAdd + 6);
+    EXPECT_EQ(secondCalls, 1);
+    second.reset();
+    c.setTitleText(QStringLiteral("Third"));
+    EXPECT_EQ(calls, afterAdd + 7);
+    EXPECT_EQ(secondCalls, 1);
 }
 
 TEST(ChartModel, ZoomAndTitle) {

@@ -81,7 +81,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
         auto* people = qobject_cast<TForm18*>(QApplication::activeModalWidget());
-        wasOpen = people && pelmo::hooks::PeopleWindow == people && SuppressTotals == 1;
+        wasOpen = people && DataModule2->windows.person.size() == 1 && SuppressTotals == 1;
         if (!people) return;
         dialogs.answerYes();
         dialogs.answerInput("Bob");
@@ -90,7 +90,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     });
     main.findChild<QPushButton*>("cxButton7")->click();
     EXPECT_TRUE(wasOpen);
-    EXPECT_EQ(pelmo::hooks::PeopleWindow, nullptr);
+    EXPECT_FALSE(DataModule2->windows.person);
     EXPECT_EQ(SuppressTotals, 0);
     QStringList items;
     for (int i = 0; i < picker->count(); ++i)

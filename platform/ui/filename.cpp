@@ -1,11 +1,10 @@
-#include "common/filename.h"
+#include "platform/ui/filename.h"
 
 #include "platform/ui/formats.h"
 
-namespace pelmo::app {
+namespace pelmo::ui {
 
 QString ConvertToFilename(const QString& text, const QDateTime& now) {
-    using pelmo::ui::Formats;
     const QString source =
         text.isEmpty() ? QStringLiteral("Name") + Formats::dateTime(now, "yyyymmddhhmmss") : text;
     QString result;
@@ -19,4 +18,4 @@ QString ConvertToFilename(const QString& text, const QDateTime& now) {
     return result;
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::ui
