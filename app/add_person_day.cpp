@@ -171,7 +171,7 @@ bool TForm9AddPD::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm9AddPD::FormShow() {
     SuppressTotals = 1;
-    const QStringList people = pelmo::app::personNames(*DataModule2);
+    const QStringList people = pelmo::common::personNames(*DataModule2);
     cxComboBox1->clear();
     cxComboBox1->addItems(people);
     DBText1->setText(personName());
@@ -188,7 +188,7 @@ void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
     const QString name = cxComboBox1->currentText();
     if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
-    pelmo::app::pickPerson(name);
+    pelmo::common::pickPerson(name);
     DBText1->setText(personName());
 }
 
@@ -229,5 +229,5 @@ void TForm9AddPD::done(int result) {
 
 void TForm9AddPD::FormClose() {
     SuppressTotals = 0;
-    pelmo::app::checkVisibility();
+    pelmo::common::checkVisibility();
 }

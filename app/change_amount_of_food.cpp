@@ -6,12 +6,12 @@
 
 namespace pelmo::app {
 
-RowScaling mealRowScaling() {
+common::RowScaling mealRowScaling() {
     return {nutrition::MealRowAmount, QStringLiteral("meals")};
 }
 
-ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
-    ChangeAmountDesign d;
+common::ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
+    common::ChangeAmountDesign d;
     d.rows = &data.Meals;
     d.scaling = mealRowScaling();
     d.objectName = QStringLiteral("Form16");
@@ -37,4 +37,4 @@ ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
 } // namespace pelmo::app
 
 TForm16::TForm16(TDataModule2& data, QWidget* parent)
-    : pelmo::app::ChangeAmountDialog(pelmo::app::mealFoodDesign(data), parent) {}
+    : pelmo::common::ChangeAmountDialog(pelmo::app::mealFoodDesign(data), parent) {}

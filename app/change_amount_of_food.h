@@ -5,7 +5,7 @@
 
 class TDataModule2;
 
-class TForm16 : public pelmo::app::ChangeAmountDialog {
+class TForm16 : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     explicit TForm16(TDataModule2& data, QWidget* parent = nullptr);
@@ -14,9 +14,9 @@ public:
 namespace pelmo::app {
 
 // A meal row's nutrient columns follow its amount from Grams_g on, all but the food's own index.
-RowScaling mealRowScaling();
+common::RowScaling mealRowScaling();
 
 // The dialog's design over the data module's Meals.
-ChangeAmountDesign mealFoodDesign(TDataModule2& data);
+common::ChangeAmountDesign mealFoodDesign(TDataModule2& data);
 
 } // namespace pelmo::app

@@ -52,7 +52,7 @@ QString rowRefusal(const db::DataSet& row, int number) {
     if (food.trimmed().isEmpty())
         return where + QStringLiteral(" has no food. Nothing was loaded.");
     const QString meal = row.fieldByName(col::Meal).asString();
-    if (!mealNameRefusal(meal).isEmpty())
+    if (!common::mealNameRefusal(meal).isEmpty())
         return where + QStringLiteral(" (") + food + QStringLiteral(") has the meal name \"") + meal +
                QStringLiteral("\", which cannot hold foods. Nothing was loaded.");
     return {};

@@ -50,7 +50,7 @@ TDataModule2& TForm1::dataModule() {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     if (!Form1) Form1 = this;
-    pelmo::app::MealDayMainWindow = this;
+    pelmo::common::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
     // The window starts maximised; this is the place it returns to when restored.
     resize(1024, 720);
@@ -93,7 +93,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     hooksRegistration_.reset();
-    if (pelmo::app::MealDayMainWindow == this) pelmo::app::MealDayMainWindow = nullptr;
+    if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -323,7 +323,7 @@ void TForm1::PickPerson(const QString& name) {
     if (cxComboBox1->findText(name, Qt::MatchFixedString) < 0) {
         const QString shown = cxComboBox1->currentText();
         cxComboBox1->clear();
-        cxComboBox1->addItems(pelmo::app::personNames(dataModule()));
+        cxComboBox1->addItems(pelmo::common::personNames(dataModule()));
         cxComboBox1->setCurrentText(shown);
     }
     cxComboBox1->setCurrentText(name);
@@ -638,7 +638,7 @@ void TForm1::DBText1DblClick() {
 }
 
 void TForm1::SetGradient(GradientPanel* gradient) {
-    pelmo::app::SetGradient(gradient, this);
+    pelmo::common::SetGradient(gradient, this);
 }
 
 void TForm1::Help2Click() {
@@ -651,7 +651,7 @@ void TForm1::CustomerSupport1Click() {
 
 void TForm1::WebLinks1Click() {
     CheckMealsState();
-    pelmo::app::ShowWebLinks(this);
+    pelmo::common::ShowWebLinks(this);
 }
 
 void TForm1::Exit1Click() {

@@ -50,15 +50,15 @@ class TFrameMealTotals;
 // the current food at its right. It decides which of its parts show (no people, no days) and holds the
 // day totals engine that the data module's events and the other windows run.
 //
-// Other windows reach it through pelmo::app::MainWindowHost, which start-up hands to the code that
+// Other windows reach it through pelmo::common::MainWindowHost, which start-up hands to the code that
 // connects them; it hears the table events through its registration with the data module. Every command of its menus, tool bar
 // and pop-up menus is a QAction named for its component ("PersonDatabase1", "ChangeAmountofFood1");
 // the commands whose windows are built elsewhere stay disabled until that window's code connects
 // them with connectCommand. Every command runs through the command boundary (ui::guarded).
 class TForm1 : public QMainWindow,
                public pelmo::hooks::MealDayHooks,
-               public pelmo::app::MealDayHost,
-               public pelmo::app::MainWindowHost,
+               public pelmo::common::MealDayHost,
+               public pelmo::common::MainWindowHost,
                private pelmo::mealday::TotalsHost {
     Q_OBJECT
 public:

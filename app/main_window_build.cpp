@@ -124,7 +124,7 @@ void TForm1::createMenus() {
     QAction* hideHints = addCommand(options, QStringLiteral("ShowHints1"), QStringLiteral("&Hide Hints"));
     hideHints->setEnabled(true);
     waiting_.removeAll(hideHints->objectName());
-    pelmo::app::registerHideHintsItem(hideHints); // runs ShowHints1Click
+    pelmo::common::registerHideHintsItem(hideHints); // runs ShowHints1Click
     StayexpandedwhenGrouped1 =
         ownCommand(checkable(addCommand(options, QStringLiteral("StayexpandedwhenGrouped1"),
                                         QStringLiteral("Stay Expanded when Grouped"))),
@@ -183,7 +183,7 @@ void TForm1::createMenus() {
     waiting_ << importExport->objectName();
 
     QMenu* reports = newMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"));
-    pelmo::app::ReportContext context;
+    pelmo::common::ReportContext context;
     context.settlePendingEdit = [this] { CheckMealsState(); };
     context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
     context.personKey = [] { return qint64(DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger()); };
@@ -193,7 +193,7 @@ void TForm1::createMenus() {
     context.foodKey = [] {
         return qint64(DataModule2->Meals.fieldByName(pelmo::col::Key_Autoinc).asInteger());
     };
-    pelmo::app::addReportCommands(reports, context);
+    pelmo::common::addReportCommands(reports, context);
 
     QMenu* help = newMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
     ownCommand(addCommand(help, QStringLiteral("Help2"), QStringLiteral("&Help")), &TForm1::Help2Click);

@@ -118,7 +118,7 @@ bool DeleteThisDay1Click(TDataModule2& data) {
     bool deleted = false;
     if (Dialogs::instance().yesNo(question)) deleted = reportingErrors([&days] { days.remove(); });
     days.first();
-    checkVisibility();
+    common::checkVisibility();
     return deleted;
 }
 
@@ -340,8 +340,8 @@ void connectMealDayCommands(TForm1& window) {
 
     // The edited sheets are stored when the window closes.
     window.connectCommand(QStringLiteral("StyleEditor1"),
-                          [w] { EditGridStyleSheet(*w->FrameMealTotals1->TotalsView); });
-    window.connectCommand(QStringLiteral("StyleEditor2"), [meals] { EditGridStyleSheet(meals()); });
+                          [w] { common::EditGridStyleSheet(*w->FrameMealTotals1->TotalsView); });
+    window.connectCommand(QStringLiteral("StyleEditor2"), [meals] { common::EditGridStyleSheet(meals()); });
 }
 
 void connectChangeAmount(TForm1& window, std::function<void()> showChangeAmount) {

@@ -63,7 +63,7 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
 
     // A meal of a totals row's name would be summed into that row, so such names are refused here.
     mealNameCheck_ = names.on.beforePost.subscribe([](db::DataSet& ds) {
-        const QString refusal = pelmo::app::mealNameRefusal(ds.fieldByName(pelmo::col::Meal).asString());
+        const QString refusal = pelmo::common::mealNameRefusal(ds.fieldByName(pelmo::col::Meal).asString());
         if (!refusal.isEmpty()) {
             pelmo::ui::Dialogs::instance().information(refusal);
             throw db::Abort();

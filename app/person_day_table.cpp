@@ -160,7 +160,7 @@ void TForm19::FormShow() {
     QStringList people;
     {
         db::ControlsGuard still(DataModule2->PersonDay);
-        people = pelmo::app::personNames(*DataModule2);
+        people = pelmo::common::personNames(*DataModule2);
     }
     PersonDayView->endUpdate();
     people.sort(Qt::CaseInsensitive);
@@ -172,7 +172,7 @@ void TForm19::FormShow() {
 }
 
 void TForm19::cxComboBox1PropertiesEditValueChanged() {
-    pelmo::app::pickPerson(cxComboBox1->currentText());
+    pelmo::common::pickPerson(cxComboBox1->currentText());
 }
 
 void TForm19::PersonDayViewCellDblClick() {
@@ -193,7 +193,7 @@ void TForm19::DeleteSelectedRows1Click() {
 }
 
 void TForm19::StyleEditor1Click() {
-    pelmo::app::EditGridStyleSheet(*PersonDayView);
+    pelmo::common::EditGridStyleSheet(*PersonDayView);
 }
 
 void TForm19::ResetGrid1Click() {
@@ -252,8 +252,8 @@ void TForm19::release() {
     if (!held_) return;
     held_ = false;
     SuppressTotals = 0;
-    pelmo::app::showPersonKey();
-    pelmo::app::checkVisibility();
+    pelmo::common::showPersonKey();
+    pelmo::common::checkVisibility();
     DataModule2->Meals.enableControls();
     DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
     pelmo::events::Dototals(*DataModule2);

@@ -33,9 +33,9 @@ namespace {
 using ui::Dialogs;
 
 // One row of the meal: scaled and posted, or cancelled as it was.
-bool recalibrateRow(db::DataSet& meals, const RowScaling& scaling, double factor) {
+bool recalibrateRow(db::DataSet& meals, const common::RowScaling& scaling, double factor) {
     meals.edit();
-    if (!scaleRowColumns(meals, scaling, factor)) {
+    if (!common::scaleRowColumns(meals, scaling, factor)) {
         meals.cancel();
         return false;
     }
@@ -92,7 +92,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
             Dialogs::instance().information(QStringLiteral("There is no meal by that name on this day"));
             return -1;
         }
-        const RowScaling scaling = mealRowScaling();
+        const common::RowScaling scaling = mealRowScaling();
         for (db::DataSet::Bookmark row : rows)
             if (meals.gotoBookmark(row) && recalibrateRow(meals, scaling, factor)) ++posted;
         meals.gotoBookmark(rows.front());

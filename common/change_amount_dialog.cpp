@@ -29,7 +29,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 namespace {
 
@@ -398,4 +398,4 @@ bool ChangeAmountDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

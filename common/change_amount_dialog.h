@@ -26,7 +26,7 @@ class SpinButton;
 class WindowState;
 } // namespace pelmo::ui
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // Which columns of a row follow its amount: the set of the window's use (nutrition/scaling.h).
 struct RowScaling {
@@ -130,4 +130,4 @@ private:
     pelmo::ui::WindowState* FormStorage1;
 };
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -113,7 +113,7 @@ void TFormGradient::cxButton4Click() {
     accept();
 }
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 void SetGradient(GradientPanel* gradient, QWidget* parent) {
     TFormGradient dialog(parent);
@@ -121,4 +121,4 @@ void SetGradient(GradientPanel* gradient, QWidget* parent) {
     dialog.exec();
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

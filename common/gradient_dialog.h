@@ -47,9 +47,9 @@ private:
     std::optional<Backup> backup_;
 };
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // TForm1.SetGradient: the Gradient Settings dialog, modal, on the given panel.
 void SetGradient(pelmo::ui::GradientPanel* gradient, QWidget* parent = nullptr);
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 namespace {
 
@@ -38,4 +38,4 @@ void ShowHints1Click() {
         }
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -2,7 +2,7 @@
 
 class QAction;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // The "&Hide Hints" items of the main window, the Food Database window and the Recipe Chest share one
 // check: checked means the program's hints are hidden.
@@ -13,4 +13,4 @@ void registerHideHintsItem(QAction* item);
 // when it was not; then every registered item shows the new check.
 void ShowHints1Click();
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -116,11 +116,11 @@ void TFormlinks::cxButton4Click() {
     close();
 }
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 void ShowWebLinks(QWidget* parent) {
     TFormlinks window(parent);
     window.exec();
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -38,9 +38,9 @@ public:
     void cxButton4Click();
 };
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // The main window's "&Web Links" and "WWW &Links": the web links window, modal.
 void ShowWebLinks(QWidget* parent = nullptr);
 
-} // namespace pelmo::app
+} // namespace pelmo::common

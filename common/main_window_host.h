@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // What the other windows of the main program ask of the main window: its commands, its person
 // picker, its pending meal edit and the windows it closes at exit. The main window implements it;
@@ -42,4 +42,4 @@ public:
     virtual void setFavoritesShown(bool shown) = 0;
 };
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -3,7 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "schema/columns.h"
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 QStringList personNames(TDataModule2& data) {
     QStringList names;
@@ -35,4 +35,4 @@ void showPersonKey() {
     if (MealDayMainWindow) MealDayMainWindow->ShowPersonKey();
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

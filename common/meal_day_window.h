@@ -6,7 +6,7 @@
 
 class TDataModule2;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // What the meal-day dialogs ask of the main window beyond what the data module tells the windows. The main
 // window implements it and sets MealDayMainWindow while it exists.
@@ -43,4 +43,4 @@ void pickPerson(const QString& name);
 void checkVisibility();
 void showPersonKey();
 
-} // namespace pelmo::app
+} // namespace pelmo::common

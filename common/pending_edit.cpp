@@ -4,7 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 void settlePendingEdit(db::DataSet& table, const QString& question) {
     if (!table.editing()) return;
@@ -19,4 +19,4 @@ void settlePendingEdit(db::DataSet& table, const QString& question) {
     }
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -5,11 +5,11 @@ namespace db {
 class DataSet;
 }
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // A window settling a table's unsaved row before it goes on: when the table is being edited or
 // inserted into, `question` is asked (Yes/No). Yes posts the row, and a post that fails is given up
 // (the table's own error handling has said why); No cancels it. Nothing is asked otherwise.
 void settlePendingEdit(db::DataSet& table, const QString& question);
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-namespace pelmo::people {
+namespace pelmo::common {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool settlePersonEdit(db::DataSet& personDB, Settle variant) {
     return true;
 }
 
-} // namespace pelmo::people
+} // namespace pelmo::common

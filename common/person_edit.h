@@ -7,7 +7,7 @@ namespace db {
 class DataSet;
 }
 
-namespace pelmo::people {
+namespace pelmo::common {
 
 enum class Settle {
     BeforeLeaving, // window close, page change, import/export: a failing post is cancelled silently
@@ -20,4 +20,4 @@ enum class Settle {
 // False when the command must stop.
 bool settlePersonEdit(db::DataSet& personDB, Settle variant);
 
-} // namespace pelmo::people
+} // namespace pelmo::common

@@ -29,7 +29,7 @@
 
 TForm14* Form14 = nullptr;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 namespace {
 
@@ -259,7 +259,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     return result;
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common
 
 namespace {
 
@@ -387,18 +387,18 @@ void TForm14::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-const pelmo::app::QuickRecalcPanel* TForm14::panelFor(pelmo::app::MealSource source) const {
-    using pelmo::app::MealSource;
+const pelmo::common::QuickRecalcPanel* TForm14::panelFor(pelmo::common::MealSource source) const {
+    using pelmo::common::MealSource;
     if (source == MealSource::FoodDB) return FoodDBPanel;
     if (source == MealSource::Favorites) return FavoritesPanel;
     return nullptr;
 }
 
 void TForm14::FormShow() {
-    using pelmo::app::MealSource;
+    using pelmo::common::MealSource;
     TDataModule2& data = *DataModule2;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
-    switch (pelmo::app::mealSourceOf(FoodSource)) {
+    switch (pelmo::common::mealSourceOf(FoodSource)) {
     case MealSource::FoodDB:
         Label7->setText(text(data.canusda, pelmo::col::Food));
         break;
@@ -446,21 +446,21 @@ void TForm14::FormShow() {
         cxTimeEdit1->setTime(data.Meals.fieldByName(pelmo::col::Time).asDateTime().time());
     }
     // Times read as the meal grid shows them.
-    if (const pelmo::app::MealDayHost* main = pelmo::app::MealDayMainWindow)
+    if (const pelmo::common::MealDayHost* main = pelmo::common::MealDayMainWindow)
         setTimeFormat(main->MealsTime24Hour(), main->MealsTimeShowsSeconds());
     // A long food name wraps onto more lines than the stored size holds: the dialog grows to show it.
     pelmo::ui::fitToContents(this);
 }
 
 void TForm14::cxButton2Click() {
-    pelmo::app::MealAddition addition;
-    addition.source = pelmo::app::mealSourceOf(FoodSource);
+    pelmo::common::MealAddition addition;
+    addition.source = pelmo::common::mealSourceOf(FoodSource);
     addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
     addition.time = cxTimeEdit1->time();
     addition.panel = panelFor(addition.source);
-    pelmo::app::MealAddResult result;
+    pelmo::common::MealAddResult result;
     try {
-        result = pelmo::app::addToMeal(*DataModule2, addition);
+        result = pelmo::common::addToMeal(*DataModule2, addition);
     } catch (const db::Abort&) {
         return;
     } catch (const std::exception& e) {

@@ -18,7 +18,7 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // What the Food Database and Favorites windows show beside the food they add to a meal: their quick
 // recalculation boxes. The dialog reads these instead of the windows' widgets.
@@ -80,7 +80,7 @@ struct MealAddResult {
 // rebuilt here.
 MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
 
-} // namespace pelmo::app
+} // namespace pelmo::common
 
 // "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
 // Created once at start-up and shown modally by the Food Database, the Favorites and the Recipe Chest
@@ -94,8 +94,8 @@ public:
     // "food db", "favorites", "recipe" or "recipeall"; kept until a caller sets another.
     QString FoodSource;
     // The boxes of the Food Database and of the Favorites window, set when those windows exist.
-    const pelmo::app::QuickRecalcPanel* FoodDBPanel = nullptr;
-    const pelmo::app::QuickRecalcPanel* FavoritesPanel = nullptr;
+    const pelmo::common::QuickRecalcPanel* FoodDBPanel = nullptr;
+    const pelmo::common::QuickRecalcPanel* FavoritesPanel = nullptr;
 
     QLabel* Label3;
     QLabel* Label5;  // "For:"
@@ -121,7 +121,7 @@ protected:
 
 private:
     void setTimeFormat(bool use24Hour, bool showSeconds);
-    const pelmo::app::QuickRecalcPanel* panelFor(pelmo::app::MealSource source) const;
+    const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;
 };
 
 // The one instance, from start-up to exit.

@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 namespace {
 
@@ -163,4 +163,4 @@ const grid::StyleSheet& predefinedStyleSheet(grid::ViewKind kind, const QString&
     throw std::out_of_range("no predefined style sheet \"" + caption.toStdString() + '"');
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QMenu>
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 namespace {
 
@@ -77,4 +77,4 @@ void addReportCommands(QMenu* menu, const ReportContext& context) {
     }
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

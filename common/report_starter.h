@@ -6,7 +6,7 @@
 
 class QMenu;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // The reporting program, started from the program folder.
 inline constexpr const char* reportingProgram = "PelmoReports1";
@@ -56,4 +56,4 @@ bool runReportCommand(const ReportCommand& command, const ReportContext& context
 // Adds one menu item per report command, each running runReportCommand.
 void addReportCommands(QMenu* menu, const ReportContext& context);
 
-} // namespace pelmo::app
+} // namespace pelmo::common

@@ -26,7 +26,7 @@
 using pelmo::ui::Dialogs;
 using pelmo::ui::ProgramFolder;
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // A small sample grid of the sheet's kind, drawn by the same views the windows use.
 class StylePreview : public QWidget {
@@ -207,9 +207,9 @@ constexpr grid::ColorValue windowColor = grid::ColorValue(0x80000005u);
 
 } // namespace
 
-} // namespace pelmo::app
+} // namespace pelmo::common
 
-using pelmo::app::StylePreview;
+using pelmo::common::StylePreview;
 
 TcxStyleSheetEditor::TcxStyleSheetEditor(const grid::StyleSheet& sheet, QWidget* parent)
     : QDialog(parent), edited_(sheet.kind(), sheet.caption()) {
@@ -270,13 +270,13 @@ void TcxStyleSheetEditor::buildEditorTab(QWidget* page) {
     lbStyles = new QListWidget(page);
     lbStyles->setObjectName(QStringLiteral("lbStyles"));
     lbStyles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbStyles->setItemDelegate(new pelmo::app::StyleListDelegate(edited_, lbStyles));
+    lbStyles->setItemDelegate(new pelmo::common::StyleListDelegate(edited_, lbStyles));
     lbStyles->setMinimumWidth(150);
 
     auto* parts = new QVBoxLayout;
     const auto addPart = [this, page, parts](QCheckBox*& box, QPushButton*& button, const QString& caption,
                                              const char* boxName, const char* buttonName, Part part) {
-        box = new pelmo::app::StateBox(caption, page);
+        box = new pelmo::common::StateBox(caption, page);
         box->setObjectName(QString::fromLatin1(boxName));
         button = pelmo::ui::newButton(page, QString::fromLatin1(buttonName), QStringLiteral("..."));
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
@@ -350,7 +350,7 @@ QString TcxStyleSheetEditor::focusedElement() const {
 }
 
 void TcxStyleSheetEditor::selectionChanged() {
-    for (QCheckBox* box : {cbColor, cbFont, cbBitmap}) static_cast<pelmo::app::StateBox*>(box)->selectionChanged();
+    for (QCheckBox* box : {cbColor, cbFont, cbBitmap}) static_cast<pelmo::common::StateBox*>(box)->selectionChanged();
     updateBoxes();
 }
 
@@ -382,7 +382,7 @@ void TcxStyleSheetEditor::applyBox(Part part, Qt::CheckState state) {
         grid::Style style = current ? *current : grid::Style{};
         switch (part) {
         case Part::Color:
-            style.color = assign ? std::optional(remembered.color.value_or(pelmo::app::windowColor)) : std::nullopt;
+            style.color = assign ? std::optional(remembered.color.value_or(pelmo::common::windowColor)) : std::nullopt;
             break;
         case Part::Font:
             style.font = assign ? std::optional(remembered.font.value_or(grid::StyleFont::fromQFont(lbStyles->font())))
@@ -465,13 +465,13 @@ void TcxStyleSheetEditor::bitmapButtonClick() {
 void TcxStyleSheetEditor::fillPredefined() {
     const QSignalBlocker block(lbPredefined);
     lbPredefined->clear();
-    for (const grid::StyleSheet& sheet : pelmo::app::predefinedStyleSheets(edited_.kind()))
+    for (const grid::StyleSheet& sheet : pelmo::common::predefinedStyleSheets(edited_.kind()))
         lbPredefined->addItem(sheet.caption());
     lbPredefined->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void TcxStyleSheetEditor::takePredefined(int row) {
-    const std::vector<grid::StyleSheet>& sheets = pelmo::app::predefinedStyleSheets(edited_.kind());
+    const std::vector<grid::StyleSheet>& sheets = pelmo::common::predefinedStyleSheets(edited_.kind());
     if (row < 0 || row >= int(sheets.size())) return;
     edited_.assignStyles(sheets[size_t(row)]);
     edited_.setCaption(sheets[size_t(row)].caption());
@@ -490,8 +490,8 @@ void TcxStyleSheetEditor::cxButton4Click() {
 
 void TcxStyleSheetEditor::cxButton1Click() {
     if (edited_.caption().isEmpty()) edited_.setCaption(QStringLiteral("AUserStyle"));
-    if (!pelmo::app::ensureStylesFolder(QStringLiteral(" has been created"))) return;
-    const pelmo::app::KindFiles files = pelmo::app::kindFiles(edited_.kind());
+    if (!pelmo::common::ensureStylesFolder(QStringLiteral(" has been created"))) return;
+    const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());
     pelmo::ui::FileDialogOptions options;
     options.title = files.saveTitle + edited_.caption();
     options.folder = ProgramFolder::filePath(QStringLiteral("styles"));
@@ -511,9 +511,9 @@ void TcxStyleSheetEditor::cxButton1Click() {
 }
 
 void TcxStyleSheetEditor::cxButton2Click() {
-    if (pelmo::app::ensureStylesFolder(
+    if (pelmo::common::ensureStylesFolder(
             QStringLiteral(" has been created.\rYou can use this directory to store and retrieve custom styles..."))) {
-        const pelmo::app::KindFiles files = pelmo::app::kindFiles(edited_.kind());
+        const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());
         pelmo::ui::FileDialogOptions options;
         options.title = files.loadTitle;
         options.folder = ProgramFolder::filePath(QStringLiteral("styles"));
@@ -538,7 +538,7 @@ void TcxStyleSheetEditor::cxButton2Click() {
 
 // ---- Entry points ----
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 bool EditGridStyleSheet(grid::StyleSheet& sheet, QWidget* parent) {
     TcxStyleSheetEditor editor(sheet, parent ? parent : QApplication::activeWindow());
@@ -554,4 +554,4 @@ bool EditGridStyleSheet(grid::GridView& view) {
     return true;
 }
 
-} // namespace pelmo::app
+} // namespace pelmo::common

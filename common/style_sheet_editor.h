@@ -17,7 +17,7 @@ namespace grid {
 class GridView;
 }
 
-namespace pelmo::app {
+namespace pelmo::common {
 
 // Opens the editor modally on `sheet`. True when it was closed with "&OK"; only then `sheet` takes
 // every style of the edited sheet (an element the edited sheet has no style for loses its own) and
@@ -35,7 +35,7 @@ const grid::StyleSheet& predefinedStyleSheet(grid::ViewKind kind, const QString&
 
 class StylePreview;
 
-} // namespace pelmo::app
+} // namespace pelmo::common
 
 class TcxStyleSheetEditor : public QDialog {
     Q_OBJECT
@@ -87,7 +87,7 @@ private:
     QPushButton* btnFont;
     QPushButton* btnBitmap;
     QListWidget* lbPredefined;
-    pelmo::app::StylePreview* pnlPreview;
+    pelmo::common::StylePreview* pnlPreview;
     QPushButton* bntOK;
     QPushButton* cxButton3;
     QPushButton* cxButton4;

@@ -47,7 +47,7 @@ void copyFoodColumns(const db::DataSet& source, db::DataSet& target, const nutri
 
 // The ratio every add scales by; none (after the message) for a base amount of 0, which would turn
 // the stored values into infinities.
-std::optional<double> ratio(const app::QuickRecalcPanel& panel, const QString& refusal) {
+std::optional<double> ratio(const common::QuickRecalcPanel& panel, const QString& refusal) {
     const auto r = nutrition::amountRatio(panel.amount(), panel.baseAmount());
     if (!r) Dialogs::instance().information(refusal);
     return r;
@@ -97,7 +97,7 @@ bool passesGramWeightTest(const db::DataSet& food) {
     return false;
 }
 
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
 
@@ -127,7 +127,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
     // The favorite carries the person's name as the people table spells it, so that the person's
     // favorites show it whatever letters were typed in the person box.
     FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
-    app::pickPerson(FavAddPerson);
+    common::pickPerson(FavAddPerson);
 
     try {
         favorites.first();
@@ -155,7 +155,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::Quic
     return true;
 }
 
-bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel,
+bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                        ShoppingList list) {
     const auto r =
         ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the shopping list."));
@@ -187,7 +187,7 @@ bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::Q
     return true;
 }
 
-bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const app::QuickRecalcPanel& panel) {
+bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the food database."));
     if (!r) return false;
     const QString name = favorite.fieldByName(col::Food).asString();
@@ -219,7 +219,7 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
     return true;
 }
 
-bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel) {
+bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(
         panel,
         QStringLiteral("The amount cannot be zero. Nothing copied to the Search and Replace clipboard."));

@@ -11,7 +11,7 @@ class TDataModule2;
 namespace db {
 class DataSet;
 }
-namespace pelmo::app {
+namespace pelmo::common {
 class QuickRecalcPanel;
 }
 
@@ -41,22 +41,22 @@ bool passesGramWeightTest(const db::DataSet& food);
 // Adds the food to the favorites of the person FavAddTarget names, at the panel's amount and unit
 // (the macros as its labels show them). The person becomes the main window's current person.
 // Refusals and failures are said; true when a favorite was added.
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel);
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
 
 // Adds the food to the current person's shopping list or to the combined list (merged with the
 // list's row of that food, see datamodule/shoplist_merge.h) and says what the list now holds. The
 // person's list is left ranged on ShopList; the combined list leaves it without a range.
 enum class ShoppingList { CurrentPerson, Combined };
-bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel,
+bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                        ShoppingList list);
 
 // Adds the favorite to the food database as a new food at the panel's amount and unit (the macros as
 // its labels show them, the food's own index unscaled), after asking. A food the food database is
 // editing is never overwritten: the caller settles it first. True when the food was added.
-bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const app::QuickRecalcPanel& panel);
+bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel);
 
 // Makes the food, scaled to the panel's amount, the one replacement row of search and replace
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
-bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const app::QuickRecalcPanel& panel);
+bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
 
 } // namespace pelmo::foods

@@ -181,7 +181,7 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
                                          grid::Navigator::Last | grid::Navigator::Refresh);
     AdvFindView->setConfirmDelete(false);
     grid::StyleSheet classic =
-        pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
+        pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
     AdvFindView->setGridStyleSheet(classic);
     AdvFindView->setDataSource(&DataSource1);
     // Both the rows and the fixed band over their left edge (each a tree of its own) take Enter.

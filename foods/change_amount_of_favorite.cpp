@@ -7,12 +7,12 @@
 
 namespace pelmo::foods {
 
-app::RowScaling favoriteRowScaling() {
+common::RowScaling favoriteRowScaling() {
     return {nutrition::FavoriteAmount, QStringLiteral("Favorites")};
 }
 
-app::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view) {
-    app::ChangeAmountDesign d;
+common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view) {
+    common::ChangeAmountDesign d;
     db::Table* favorites = &data.Favorites;
     d.rows = favorites;
     d.scaling = favoriteRowScaling();
@@ -45,4 +45,4 @@ app::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view)
 } // namespace pelmo::foods
 
 TFormRecalcFav::TFormRecalcFav(TDataModule2& data, grid::GridView* view, QWidget* parent)
-    : pelmo::app::ChangeAmountDialog(pelmo::foods::favoriteDesign(data, view), parent) {}
+    : pelmo::common::ChangeAmountDialog(pelmo::foods::favoriteDesign(data, view), parent) {}

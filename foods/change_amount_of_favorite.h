@@ -10,7 +10,7 @@ namespace grid {
 class GridView;
 }
 
-class TFormRecalcFav : public pelmo::app::ChangeAmountDialog {
+class TFormRecalcFav : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     // `view` (the Favorites grid) stops redrawing while a save writes; it may be null.
@@ -21,9 +21,9 @@ namespace pelmo::foods {
 
 // A favorite's nutrient columns follow its amount from Grams_g on, except the food's own index and
 // the acid load, which its post recomputes anyway.
-app::RowScaling favoriteRowScaling();
+common::RowScaling favoriteRowScaling();
 
 // The dialog's design over the data module's Favorites.
-app::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view);
+common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view);
 
 } // namespace pelmo::foods

@@ -170,7 +170,7 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
-                                             pelmo::app::EditGridStyleSheet(*DVEditView);
+                                             pelmo::common::EditGridStyleSheet(*DVEditView);
                                          }));
     StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
     ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
@@ -331,7 +331,7 @@ void TFormDVEdit::cxButton2Click() {
         return;
     }
     DVEditView->finishEditing();
-    pelmo::app::settlePendingEdit(dxMemData1, QStringLiteral("The Percent Daily Value table has changes that are "
+    pelmo::common::settlePendingEdit(dxMemData1, QStringLiteral("The Percent Daily Value table has changes that are "
                                                              "uncomitted. \r Do you want to save those changes "
                                                              "before updating the current food in the Food Editor?"));
     if (!Dialogs::instance().yesNo(QStringLiteral(

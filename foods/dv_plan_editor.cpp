@@ -214,7 +214,7 @@ QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (
     auto* popup = new QMenu(this);
     popup->setObjectName(QString::fromLatin1(name));
     popup->addAction(QStringLiteral("Style Editor"), this,
-                     pelmo::ui::guarded([view] { pelmo::app::EditGridStyleSheet(*view); }));
+                     pelmo::ui::guarded([view] { pelmo::common::EditGridStyleSheet(*view); }));
     popup->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, reset));
     connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
     return popup;
@@ -223,9 +223,9 @@ QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (
 void TFormDailyValues::CheckPendingEdits() {
     DailyValueView->finishEditing();
     DVDET_VIEW->finishEditing();
-    pelmo::app::settlePendingEdit(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
+    pelmo::common::settlePendingEdit(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
                                                    "Do you want to save those changes?"));
-    pelmo::app::settlePendingEdit(DataModule2->DailyValueDetail,
+    pelmo::common::settlePendingEdit(DataModule2->DailyValueDetail,
            QStringLiteral("The Percent Daily Values Nutrients table has changes that are uncomitted. Do you want to "
                           "save those changes?"));
 }
@@ -243,12 +243,12 @@ void TFormDailyValues::WebLinkButtonClick() {
 
 void TFormDailyValues::PercentDailyValuePlans1Click() {
     CheckPendingEdits();
-    pelmo::app::startReport({QStringLiteral("Daily_Values_Plans")});
+    pelmo::common::startReport({QStringLiteral("Daily_Values_Plans")});
 }
 
 void TFormDailyValues::ReportingModule1Click() {
     CheckPendingEdits();
-    pelmo::app::startReport({});
+    pelmo::common::startReport({});
 }
 
 void TFormDailyValues::cxButton1Click() {

@@ -307,7 +307,7 @@ void TFavsForm::buildGrid() {
     FavoritesView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
     FavoritesView->beforeFilterDialog = [this] { return FavoritesViewFilterControlDialogShow(); };
     FavoritesView->setGridStyleSheet(
-        pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
+        pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
     FavoritesView->setDataSource(&DataModule2->Favorites_DS);
 
     connect(FavoritesView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
@@ -546,7 +546,7 @@ void TFavsForm::FillPersonList() {
     // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
     QStringList names;
     try {
-        names = pelmo::app::personNames(*DataModule2);
+        names = pelmo::common::personNames(*DataModule2);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
     }
@@ -738,7 +738,7 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
         db::ControlsGuard controls(favs);
         // The person is looked up without moving PersonDB, so the main window stays on its day.
         const QString person = cxComboBox1->currentText();
-        const std::optional<pelmo::app::PersonRow> found = pelmo::app::findPerson(*DataModule2, person);
+        const std::optional<pelmo::common::PersonRow> found = pelmo::common::findPerson(*DataModule2, person);
         if (!found) {
             Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
                                       QStringLiteral(" in the people database!"));
@@ -857,7 +857,7 @@ void TFavsForm::Help1Click() {
 }
 
 void TFavsForm::EsGradient1DblClick() {
-    pelmo::app::SetGradient(EsGradient1, this);
+    pelmo::common::SetGradient(EsGradient1, this);
 }
 
 void TFavsForm::LabelDblClick(QLabel* label) {
@@ -866,7 +866,7 @@ void TFavsForm::LabelDblClick(QLabel* label) {
 
 void TFavsForm::startReport(const QStringList& arguments) {
     CheckFavsState();
-    pelmo::app::startReport(arguments);
+    pelmo::common::startReport(arguments);
 }
 
 // ---- Adding the current favorite elsewhere ---------------------------------------------------------

@@ -203,14 +203,14 @@ void FoodEditor::done(int result) {
 }
 
 void FoodEditor::FormClose() {
-    pelmo::app::settlePendingEdit(table(kind_), QStringLiteral("The %1 table has changes that are uncomitted. Do "
+    pelmo::common::settlePendingEdit(table(kind_), QStringLiteral("The %1 table has changes that are uncomitted. Do "
                                                                "you want to save those changes?")
                                                     .arg(tableWording()));
 }
 
 void FoodEditor::cxButton2Click() {
     db::DataSet& rows = table(kind_);
-    pelmo::app::settlePendingEdit(rows, QStringLiteral("The %1 table has changes that are uncomitted. \rDo you want "
+    pelmo::common::settlePendingEdit(rows, QStringLiteral("The %1 table has changes that are uncomitted. \rDo you want "
                                                        "to save those changes before opening the Percent Daily Value "
                                                        "Food Editor?")
                                             .arg(tableWording()));

@@ -15,14 +15,14 @@
 
 namespace pelmo::foods {
 
-std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& mainWindow) {
+std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow) {
     auto window = std::make_unique<TForm3>(mainWindow.hostWidget());
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
-    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
+    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
     TForm3* form = window.get();
     // Convert Measures is made after this window; it is looked up when the command runs, and opens as
     // this window's own, above it.
@@ -45,11 +45,11 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::app::MainWindowHost& ma
     return window;
 }
 
-std::unique_ptr<QWidget> createFavoritesWindow(pelmo::app::MainWindowHost& mainWindow) {
+std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow) {
     auto window = std::make_unique<TFavsForm>(mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
-    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::app::EditGridStyleSheet(*view); };
+    services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
     TFavsForm* form = window.get();
     services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
         if (Form29) Form29->convert(source, amount, unit, form);

@@ -422,7 +422,7 @@ void TForm3::buildMenus() {
     connect(cxButton4, &QPushButton::clicked, this, advancedFind);
     HideHints1 = tools->addAction(QStringLiteral("&Hide Hints"));
     HideHints1->setObjectName(QStringLiteral("HideHints1"));
-    pelmo::app::registerHideHintsItem(HideHints1);
+    pelmo::common::registerHideHintsItem(HideHints1);
     ResetDisplayDefaults1 = tools->addAction(QStringLiteral("Reset &Display Defaults"), this,
                                              pelmo::ui::guarded(this, &TForm3::ResetDisplayDefaults1Click));
     ResetDisplayDefaults1->setObjectName(QStringLiteral("ResetDisplayDefaults1"));
@@ -473,7 +473,7 @@ void TForm3::setServices(const FoodDbServices& services) {
     services_ = services;
     if (!services_.mainWindowVisible)
         services_.mainWindowVisible = [] {
-            const auto* main = dynamic_cast<const QWidget*>(pelmo::app::MealDayMainWindow);
+            const auto* main = dynamic_cast<const QWidget*>(pelmo::common::MealDayMainWindow);
             return main && main->isVisible();
         };
     if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
@@ -794,7 +794,7 @@ void TForm3::Help1Click() {
 }
 
 void TForm3::EsGradient1DblClick() {
-    pelmo::app::SetGradient(EsGradient1, this);
+    pelmo::common::SetGradient(EsGradient1, this);
 }
 
 void TForm3::LabelDblClick(QLabel* label) {
@@ -803,7 +803,7 @@ void TForm3::LabelDblClick(QLabel* label) {
 
 void TForm3::startReport(const QStringList& arguments) {
     CheckFoodDBState();
-    pelmo::app::startReport(arguments);
+    pelmo::common::startReport(arguments);
 }
 
 // ---- Quick recalculation and adding the current food --------------------------------------------

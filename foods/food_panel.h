@@ -58,7 +58,7 @@ struct FoodPanelWidgets {
 };
 
 // The panel of one window; what Pick Meal and Time and the other adding commands read of it.
-class FoodPanel : public app::QuickRecalcPanel {
+class FoodPanel : public common::QuickRecalcPanel {
 public:
     // `baseAmount` reads the window's base amount (FoodDBBaseAmount or FavBaseAmount).
     FoodPanel(const FoodPanelWidgets& widgets, std::function<double()> baseAmount)

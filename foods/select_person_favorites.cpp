@@ -57,7 +57,7 @@ void TFormSelPerFav::showEvent(QShowEvent* event) {
 
 void TFormSelPerFav::FormShow() {
     ComboBox1->clear();
-    ComboBox1->addItems(pelmo::app::personNames(*DataModule2));
+    ComboBox1->addItems(pelmo::common::personNames(*DataModule2));
     ComboBox1->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
 }
 

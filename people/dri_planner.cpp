@@ -513,7 +513,7 @@ void TForm11::ReportingModule1Click() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::ReportingModule)) return;
-    app::startReport({});
+    common::startReport({});
 }
 
 void TForm11::DRIPlans1Click() {
@@ -521,7 +521,7 @@ void TForm11::DRIPlans1Click() {
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::DRIPlansReport)) return;
     // This report starts without looking for a running reporting module.
-    ui::Starter::start(QString::fromLatin1(app::reportingProgram), {QStringLiteral("DRI_Plans")});
+    ui::Starter::start(QString::fromLatin1(common::reportingProgram), {QStringLiteral("DRI_Plans")});
 }
 
 void TForm11::Help1Click() {
@@ -548,11 +548,11 @@ void TForm11::CollapseAll1Click() {
 }
 
 void TForm11::StyleEditor1Click() {
-    app::EditGridStyleSheet(*DRIPlanView);
+    common::EditGridStyleSheet(*DRIPlanView);
 }
 
 void TForm11::StyleEditor2Click() {
-    app::EditGridStyleSheet(*DRIPlanDetailView);
+    common::EditGridStyleSheet(*DRIPlanDetailView);
 }
 
 void TForm11::ResetGrid1Click() {
@@ -620,7 +620,7 @@ void TForm11::Web_LinkButtonClick() {
 }
 
 void TForm11::EsGradient1DblClick() {
-    app::SetGradient(EsGradient1, this);
+    common::SetGradient(EsGradient1, this);
 }
 
 void TForm11::Label1DblClick() {
@@ -665,12 +665,12 @@ void PickDRIDefaults(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
 }
 
 void OpenDRIPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
-    if (!settlePersonEdit(dm.PersonDB, Settle::BeforeGoalCommand)) return;
+    if (!pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::BeforeGoalCommand)) return;
     runPlanner(parent, dm, age, false);
 }
 
 void MakeIntoDRIPlan(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
-    if (!settlePersonEdit(dm.PersonDB, Settle::BeforeGoalCommand)) return;
+    if (!pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::BeforeGoalCommand)) return;
     if (!Dialogs::instance().yesNo(QStringLiteral("This option will take the current person's Goals and build a plan "
                                                   "\rin the DRI Planner. Do you want to do this?"))) {
         Dialogs::instance().information(QStringLiteral("Cancelled..."));

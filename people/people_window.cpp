@@ -205,7 +205,7 @@ void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
     form->exec();
 }
 
-PeopleWindowHost mainWindowHost(pelmo::app::MainWindowHost& mainWindow) {
+PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow) {
     PeopleWindowHost host;
     host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
         mainWindow.FillPersonPicker(names, current);
@@ -217,7 +217,7 @@ PeopleWindowHost mainWindowHost(pelmo::app::MainWindowHost& mainWindow) {
     return host;
 }
 
-void connectPeopleWindow(pelmo::app::MainWindowHost& mainWindow) {
+void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow) {
     mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow] {
         mainWindow.CheckMealsState();
         ShowPeopleWindow(mainWindow.hostWidget(), mainWindowHost(mainWindow));
@@ -348,14 +348,14 @@ void TForm18::buildMenus() {
 
     ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
     action(ImportExport1, "ImportExportPersononly1", QStringLiteral("&Import/Export Person only"), [this] {
-        settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+        pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
         TFormExportPeople dialog(this);
         dialog.exec();
         if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
     });
     action(ImportExport1, "ImportExportPersonAlltables1", QStringLiteral("Import/Export Person - All tables"),
            [this] {
-               settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+               pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
                TFormExportAll dialog(this);
                dialog.exec();
                if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
@@ -367,7 +367,7 @@ void TForm18::buildMenus() {
     Reports1 = menu("Reports1", QStringLiteral("&Reports"));
     action(Reports1, "ReportingModule1", QStringLiteral("Reporting Module"), [this] {
         CheckPeopleState();
-        pelmo::app::startReport({}, QStringLiteral("The Pelmo Reporting module is already running. "));
+        pelmo::common::startReport({}, QStringLiteral("The Pelmo Reporting module is already running. "));
     });
     for (const PersonReport& report : personReports)
         action(Reports1, report.name, QString::fromLatin1(report.caption),
@@ -645,15 +645,15 @@ void TForm18::done(int result) {
 
 void TForm18::FormClose() {
     db::Table& person = dm().PersonDB;
-    settlePersonEdit(person, Settle::BeforeLeaving);
+    pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     SuppressTotals = 0;
-    const QStringList names = pelmo::app::personNames(dm());
+    const QStringList names = pelmo::common::personNames(dm());
     const QString current = !person.isEmpty() && !person.fieldByName(pelmo::col::Person).isNull()
                                 ? person.value(pelmo::col::Person).toString()
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     endBulkMealChange();
-    pelmo::app::checkVisibility();
+    pelmo::common::checkVisibility();
     pelmo::events::Dototals(dm());
 }
 
@@ -733,7 +733,7 @@ bool TForm18::alreadythere(const QString& name) {
 }
 
 void TForm18::CheckPeopleState() {
-    settlePersonEdit(dm().PersonDB, Settle::ForReport);
+    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::ForReport);
 }
 
 void TForm18::nameEditorQuestion() {
@@ -772,20 +772,20 @@ void TForm18::cxTextEdit1PropertiesChange() {
 
 void TForm18::cxPageControl1Change() {
     db::Table& person = dm().PersonDB;
-    settlePersonEdit(person, Settle::BeforeLeaving);
+    pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
         Frame41().ShowBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
 void TForm18::cxButton77Click() {
-    settlePersonEdit(dm().PersonDB, Settle::BeforeLeaving);
+    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
     TFormUofMPicker picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
     picker.exec();
 }
 
 void TForm18::cxButton14Click() {
     db::Table& person = dm().PersonDB;
-    settlePersonEdit(person, Settle::BeforeTracker);
+    pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeTracker);
     if (person.isEmpty()) {
         say(NoPersonForTracker);
         return;
@@ -798,7 +798,7 @@ void TForm18::cxButton14Click() {
 }
 
 void TForm18::cxButton15Click() {
-    settlePersonEdit(dm().PersonDB, Settle::BeforeTracker);
+    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeTracker);
     if (dm().PersonDB.isEmpty()) {
         say(NoPersonForTracker);
         return;
@@ -827,12 +827,12 @@ void TForm18::cxButton4Click() {
 
 void TForm18::startPersonReport(const char* word) {
     CheckPeopleState();
-    pelmo::app::startReport(
+    pelmo::common::startReport(
         {QString::fromLatin1(word), QString::number(dm().PersonDB.value(pelmo::col::Key).toLongLong())});
 }
 
 void TForm18::EsGradient1DblClick() {
-    pelmo::app::SetGradient(EsGradient1, this);
+    pelmo::common::SetGradient(EsGradient1, this);
 }
 
 void TForm18::Label14DblClick() {

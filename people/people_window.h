@@ -28,7 +28,7 @@ class GoalsPage;
 struct AgeLabels;
 class WeightPlanPage;
 } // namespace pelmo::people
-namespace pelmo::app {
+namespace pelmo::common {
 class MainWindowHost;
 }
 namespace pelmo::ui {
@@ -55,11 +55,11 @@ struct PeopleWindowHost {
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
 
 // What the People window asks of the real main window.
-PeopleWindowHost mainWindowHost(pelmo::app::MainWindowHost& mainWindow);
+PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow);
 
 // Connects the main window's "&Person Database" command (and its button cxButton7): the pending
 // meal edit is settled, then the People window opens over the main window.
-void connectPeopleWindow(pelmo::app::MainWindowHost& mainWindow);
+void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow);
 
 // The lines "&Print" of the medical conditions memo sends to the printer.
 QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,

@@ -195,7 +195,7 @@ void TForm30::CalcZoneClick() {
 }
 
 void TForm30::EsGradient1DblClick() {
-    pelmo::app::SetGradient(EsGradient1, this);
+    pelmo::common::SetGradient(EsGradient1, this);
 }
 
 void TForm30::labelMouseDown(QLabel* clicked) {

@@ -155,7 +155,7 @@ void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset) {
 }
 
 EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
-    settlePersonEdit(dm.PersonDB, Settle::ForReport);
+    pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::ForReport);
     if (entry.goalWeight.value_or(0) == 0) {
         say(QStringLiteral("You must select a goal weight before you can add a record to the Weights table."));
         return EntryOutcome::Refused;

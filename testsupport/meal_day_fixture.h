@@ -28,7 +28,7 @@ public:
 };
 
 // The main window's person picker, visibility and clock as the dialogs see them.
-class RecordingHost : public app::MealDayHost {
+class RecordingHost : public common::MealDayHost {
 public:
     explicit RecordingHost(TDataModule2& data) : data_(data) {}
     QStringList picked;
@@ -48,7 +48,7 @@ private:
 };
 
 // What a food window's quick recalculation boxes show.
-struct FakePanel : app::QuickRecalcPanel {
+struct FakePanel : common::QuickRecalcPanel {
     double amountValue = 1, base = 1, proteinValue = 0, fatValue = 0, carbsValue = 0;
     QString unitText = QStringLiteral("cup");
     double amount() const override { return amountValue; }
@@ -77,14 +77,14 @@ protected:
     void SetUp() override {
         SuppressTotals = 0;
         registration = data.windows.mealDay.add(mainWindow);
-        app::MealDayMainWindow = &host;
+        common::MealDayMainWindow = &host;
         addPerson(QStringLiteral("Ann"));
         addDay(QDate(2024, 3, 5));
         dialogs.clearLog();
     }
     void TearDown() override {
         registration.reset();
-        app::MealDayMainWindow = nullptr;
+        common::MealDayMainWindow = nullptr;
         SuppressTotals = 0;
     }
 

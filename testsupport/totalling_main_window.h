@@ -11,7 +11,7 @@ class TDataModule2;
 
 namespace pelmo::test {
 
-class TotallingMainWindow : public QuietMainWindow, public app::MealDayHost {
+class TotallingMainWindow : public QuietMainWindow, public common::MealDayHost {
 public:
     explicit TotallingMainWindow(TDataModule2& data);
     ~TotallingMainWindow() override;

@@ -350,7 +350,7 @@ void TFrame6::ResetResults() {
 
 void TFrame6::cxButton6Click() {
     try {
-        people::settlePersonEdit(dm_.PersonDB, people::Settle::ForReport);
+        common::settlePersonEdit(dm_.PersonDB, common::Settle::ForReport);
         const BodyInput input = readBodyInput(dm_);
         if (rowDatesDiffer(input) &&
             !Dialogs::instance().yesNo(QStringLiteral("The Date that the Body Weight was taken on is not the "

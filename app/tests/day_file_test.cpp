@@ -11,6 +11,7 @@
 #include <set>
 
 using namespace pelmo::app;
+using namespace pelmo::common;
 
 namespace {
 

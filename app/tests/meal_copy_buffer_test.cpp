@@ -7,6 +7,7 @@
 #include <set>
 
 using namespace pelmo::app;
+using namespace pelmo::common;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 using namespace pelmo::app;
+using namespace pelmo::common;
 
 namespace {
 
@@ -423,7 +424,7 @@ TEST_F(MealDayWindowTest, StyleEditorsEditTheirOwnGrid) {
         });
         item(c.command)->trigger();
         grid::StyleSheet expected = before;
-        expected.assignStyles(pelmo::app::predefinedStyleSheet(grid::ViewKind::Banded, "Wheat"));
+        expected.assignStyles(pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, "Wheat"));
         EXPECT_EQ(*view->gridStyleSheet(), expected) << c.command;
         EXPECT_EQ(*other->gridStyleSheet(), otherBefore) << c.command;
     }

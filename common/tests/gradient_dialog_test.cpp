@@ -95,7 +95,7 @@ TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) 
         dialog->RadioButton1->click();
         dialog->cxButton3->click();
     });
-    pelmo::app::SetGradient(&panel);
+    pelmo::common::SetGradient(&panel);
 
     EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file: " + ini});
     EXPECT_EQ(panel.direction(), GradientPanel::Direction::Vertical);

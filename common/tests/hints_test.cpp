@@ -10,7 +10,7 @@ namespace {
 TEST(HideHintsTest, EveryItemFollowsOneSwitch) {
     QAction mainItem, foodDbItem, recipeItem;
     for (QAction* item : {&mainItem, &foodDbItem, &recipeItem})
-        pelmo::app::registerHideHintsItem(item);
+        pelmo::common::registerHideHintsItem(item);
     ASSERT_TRUE(pelmo::ui::hintsShown());
 
     mainItem.trigger();

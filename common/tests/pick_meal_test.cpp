@@ -10,10 +10,10 @@
 #include <cmath>
 #include <functional>
 
-using pelmo::app::addToMeal;
-using pelmo::app::MealAddition;
-using pelmo::app::MealSource;
-using Outcome = pelmo::app::MealAddResult::Outcome;
+using pelmo::common::addToMeal;
+using pelmo::common::MealAddition;
+using pelmo::common::MealSource;
+using Outcome = pelmo::common::MealAddResult::Outcome;
 
 namespace {
 

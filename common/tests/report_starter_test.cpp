@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace pelmo::app;
+using namespace pelmo::common;
 using pelmo::ui::InstanceLock;
 using pelmo::ui::ProgramFolder;
 using pelmo::ui::ScriptedDialogs;

@@ -44,7 +44,7 @@ protected:
         SuppressTotals = 0;
         FoodDBRecalcOn = 0;
         registration = data.windows.mealDay.add(main);
-        pelmo::app::MealDayMainWindow = &main;
+        pelmo::common::MealDayMainWindow = &main;
         for (const char* name : {"Ann", "Bob"}) {
             data.PersonDB.append();
             data.PersonDB.setValue("Person", name);
@@ -96,7 +96,7 @@ protected:
         window.reset();
         pick.reset();
         registration.reset();
-        pelmo::app::MealDayMainWindow = nullptr;
+        pelmo::common::MealDayMainWindow = nullptr;
         FoodDBRecalcOn = 0;
     }
 

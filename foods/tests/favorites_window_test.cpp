@@ -231,9 +231,9 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     data.PersonDay.setValue("Day", QDate(2024, 3, 5));
     data.PersonDay.post();
     dialogs.clearLog();
-    const auto result = pelmo::app::addToMeal(
-        data, {pelmo::app::MealSource::Favorites, "2 Lunch", QTime(12, 0), &window->panel()});
-    EXPECT_EQ(result.outcome, pelmo::app::MealAddResult::Outcome::Refused);
+    const auto result = pelmo::common::addToMeal(
+        data, {pelmo::common::MealSource::Favorites, "2 Lunch", QTime(12, 0), &window->panel()});
+    EXPECT_EQ(result.outcome, pelmo::common::MealAddResult::Outcome::Refused);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("ERROR The food's AMOUNT cannot be zero."));
     EXPECT_EQ(data.Meals.recordCount(), 0);

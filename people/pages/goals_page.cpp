@@ -325,7 +325,7 @@ void GoalsPage::cxButton16Click() {
 
 void GoalsPage::cxButton17Click() {
     db::DataSet& person = dm_.PersonDB;
-    if (!settlePersonEdit(person, Settle::BeforeGoalCommand)) return;
+    if (!pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeGoalCommand)) return;
     if (!hasCalorieGoal(person)) return;
     TForm30 selector(person, this);
     selector.exec();

@@ -29,7 +29,7 @@ namespace {
 
 // The main window as the People window, the meal-day services and the table events see it: what they
 // asked of it, in order.
-class MainWindowRecorder : public pelmo::test::QuietMainWindow, public pelmo::app::MealDayHost {
+class MainWindowRecorder : public pelmo::test::QuietMainWindow, public pelmo::common::MealDayHost {
 public:
     QStringList calls;
     void PickPerson(const QString&) override {}
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         PeopleFixture::SetUp();
         registration = dm->windows.mealDay.add(mainWindow);
-        pelmo::app::MealDayMainWindow = &mainWindow;
+        pelmo::common::MealDayMainWindow = &mainWindow;
         pelmo::ui::setUrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         registration.reset();
-        pelmo::app::MealDayMainWindow = nullptr;
+        pelmo::common::MealDayMainWindow = nullptr;
         pelmo::ui::Starter::setLauncher({});
         PeopleFixture::TearDown();
     }
