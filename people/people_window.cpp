@@ -774,7 +774,7 @@ void TForm18::cxPageControl1Change() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
-        Frame41().ShowBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
+        WeightPlan->showBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
 void TForm18::cxButton77Click() {

@@ -296,7 +296,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
         auto* g = qobject_cast<TForm4TotalG*>(QApplication::activeModalWidget());
         if (!g) return;
         seen.modal = g->isModal();
-        seen.held = w.TotalsGraph() == g;
+        seen.held = DataModule2->windows.totalsGraph.size() == 1; // it hears the totals rows
         seen.open = TotalsGraphOpen == 1;
         seen.totalsGrid = w.findChild<QWidget*>("Panel15")->isVisible();
         // A redraw that fails inside the window is said, and the window goes on.
@@ -317,7 +317,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
     EXPECT_TRUE(w.Totals1->isChecked());
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].contains("has no series")) << seen.messages[0].toStdString();
-    EXPECT_EQ(w.TotalsGraph(), nullptr);
+    EXPECT_FALSE(DataModule2->windows.totalsGraph);
     EXPECT_EQ(TotalsGraphOpen, 0);
 }
 

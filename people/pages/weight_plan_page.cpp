@@ -531,6 +531,10 @@ void WeightPlanPage::showPerson(const hooks::PersonShown& person) {
     cxSpinEdit16->setNumber(person.actualWeight);
 }
 
+void WeightPlanPage::showBodyPicture(bool male) {
+    frame41_->ShowBodyPicture(male);
+}
+
 // ---- Handlers ----
 
 void WeightPlanPage::cxButton33Click() {

@@ -53,6 +53,8 @@ public:
     // The current person: the measurement frame, an empty results frame, the newest weight entry in
     // the weight boxes and the captions beside them in the person's unit.
     void showPerson(const hooks::PersonShown& person);
+    // The measurement frame's clean picture of a man or of anyone else.
+    void showBodyPicture(bool male);
 
     // Handlers
     void cxButton33Click();               // the weight's "&Add This Entry"

@@ -80,8 +80,8 @@ protected:
     }
 
     MainWindowRecorder mainWindow;
-    MainWindowRecorder mainWindow;
     db::Subscription registration;
+    PeopleWindowHost host;
     QStringList picker;
     QString pickerText;
     QStringList opened;
