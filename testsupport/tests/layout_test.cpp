@@ -48,8 +48,8 @@ const std::map<std::string, std::set<std::string>>& mayUse() {
         {"packer", {"schema", "platform/db", "platform/memdata"}},
         {"common", datamoduleAndBelow},
         {"datamodule", below({"nutrition", "schema"})},
-        // The derived columns are still written into a data set here (and tested on an in-memory one).
-        {"nutrition", {"schema", "platform/db", "platform/memdata"}},
+        // Pure food rules: nothing of platform/.
+        {"nutrition", {"schema"}},
         {"schema", {"platform/db"}},
         {"platform/report",
          {"platform/db", "platform/memdata", "platform/ui", "platform/chart", "platform/imaging"}},
