@@ -125,7 +125,12 @@ void TDataModule2::buildComponents() {
 
 void TDataModule2::readLogin() {
     // The login is a setting of the installation, not of the program.
-    const pelmo::ui::IniFile ini(QDir(AdsConnection1.path()).filePath(QString::fromLatin1(LoginFile)));
+    const QString path = QDir(AdsConnection1.path()).filePath(QString::fromLatin1(LoginFile));
+    const pelmo::ui::IniFile ini(path);
+    // A local folder needs no login, so the program goes on; but a file it cannot read is said.
+    if (!ini.isValid())
+        showMessage(QStringLiteral("Error while loading ini file: ") + QDir::toNativeSeparators(path) + u'\r' +
+                    ini.errorString());
     AdsConnection1.setLogin(ini.readString("AdsConnection1", "Username"),
                             ini.readString("AdsConnection1", "Password"));
 }

@@ -20,6 +20,7 @@
 #include "schema/columns.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QPushButton>
@@ -441,6 +442,12 @@ private:
         if (bytes.size() != TPeopleAllHead::Size) damaged();
         const TPeopleAllHead head = TPeopleAllHead::fromBytes(bytes);
         if (head.Tablelength < 0 || head.Tablelength > size_ - file_.pos()) damaged();
+        // A section is a table image and read whole: the images' memory bound holds for it too.
+        if (head.Tablelength > memdata::kImageMemoryBudget)
+            throw LoadStop{QStringLiteral("Cannot load \"%1\". A table in it is larger than the %2 MB a table "
+                                          "image may take.")
+                               .arg(QDir::toNativeSeparators(file_.fileName()))
+                               .arg(memdata::kImageMemoryBudget >> 20)};
         return head;
     }
     void skip(const TPeopleAllHead& head) {

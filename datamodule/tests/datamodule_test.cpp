@@ -1,5 +1,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/nutrients.h"
@@ -108,6 +109,23 @@ TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
     EXPECT_EQ(module.canusda.recordCount(), 50);
     EXPECT_EQ(module.DRI_Plan.recordCount(), 12);
     EXPECT_EQ(module.MealName.fieldByName("Meal").asString(), "1 Breakfast") << "opened on MEAL";
+}
+
+TEST_F(DataModuleTest, ALoginFileTooLargeToReadIsSaidAndTheProgramGoesOn) {
+    TestProgramFolder folder;
+    const QString path = QDir(folder.dataPath()).filePath("connection.ini");
+    {
+        QFile ini(path);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[AdsConnection1]\nUsername=adssys\n");
+        ASSERT_TRUE(ini.resize(pelmo::ui::IniFile::MaxFileBytes + 1));
+    }
+    TDataModule2 module;
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.texts().first().startsWith("Error while loading ini file: " + QDir::toNativeSeparators(path) + "\r"))
+        << dialogs.texts().first().toStdString();
+    EXPECT_FALSE(pelmo::programEndRequested());
+    EXPECT_TRUE(module.PersonDB.active());
 }
 
 TEST_F(DataModuleTest, FieldObjectsByTheirNamesAndByColumnName) {

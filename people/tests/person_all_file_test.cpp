@@ -360,6 +360,28 @@ TEST_F(PersonAllFileTest, ADamagedOrRefusedFileAddsNothing) {
     }
 }
 
+TEST_F(PersonAllFileTest, ASectionLargerThanATableImageMayBeIsRefusedUnread) {
+    addPerson("Ann");
+    const auto s = sectionsOf(save());
+    // The section's bytes are there (a sparse file), so only its length can refuse it.
+    const qint32 length = qint32(memdata::kImageMemoryBudget + 1);
+    const QString path = write(bytesOf(s[0]) + sectionBytes(Section::Weights, {}, length));
+    {
+        QFile grow(path);
+        ASSERT_TRUE(grow.resize(grow.size() + length));
+    }
+    const QList<int> before = everyCount();
+    dialogs.clearLog();
+    dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
+    dialogs.answerYes();
+    dialogs.answerYes(); // the question about a large file
+    EXPECT_EQ(loadPersonAllFile(*dm, dxMemAll, Now), LoadOutcome::Stayed);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    ASSERT_FALSE(said().isEmpty());
+    EXPECT_TRUE(said().back().contains("larger than the 512 MB a table image may take")) << said().back().toStdString();
+    EXPECT_EQ(everyCount(), before);
+}
+
 TEST_F(PersonAllFileTest, OlderExerciseAndVitalogLayoutsAreMapped) {
     addPerson("Ann");
     const QByteArray person = save();

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace imaging {
 namespace {
@@ -24,6 +26,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool strict = false; // a warning ends the work as an error does
+    bool outOfMemory = false;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -37,6 +40,8 @@ ErrorManager& manager(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManage
 
 void errorExit(j_common_ptr cinfo) {
     ErrorManager& err = manager(cinfo);
+    // Without a backing store, libjpeg says so when its buffers would pass the memory it may use.
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) err.outOfMemory = true;
     cinfo->err->format_message(cinfo, err.message);
     fail(cinfo, nullptr);
 }
@@ -63,9 +68,17 @@ void limitScans(j_common_ptr cinfo) {
         fail(cinfo, "The picture has too many scans");
 }
 
+// The bytes of a 24-bit picture as QImage lays out its rows.
+qint64 imageBytes(qint64 width, qint64 height) {
+    return ((width * 3 + 3) & ~qint64(3)) * height;
+}
+
 bool tooLarge(qint64 width, qint64 height) {
-    const qint64 bytesPerLine = (width * 3 + 3) & ~qint64(3); // as QImage lays out 24-bit rows
-    return bytesPerLine * height > kMaxImageBytes;
+    return imageBytes(width, height) > kMaxImageBytes;
+}
+
+QString tooLargeText(const jpeg_decompress_struct& cinfo) {
+    return QStringLiteral("The picture is too large to show (%1 x %2 pixels)").arg(cinfo.image_width).arg(cinfo.image_height);
 }
 
 // Adobe's CMYK files store the inks inverted (255 = no ink); the others store them as they are.
@@ -168,9 +181,7 @@ bool run(Job& job) {
     job.size = QSize(int(cinfo.image_width), int(cinfo.image_height));
     if (job.stop == Stop::AfterHeader) return true;
     if (tooLarge(cinfo.image_width, cinfo.image_height)) {
-        job.refusal = QStringLiteral("The picture is too large to show (%1 x %2 pixels)")
-                          .arg(cinfo.image_width)
-                          .arg(cinfo.image_height);
+        job.refusal = tooLargeText(cinfo);
         return false;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -183,6 +194,12 @@ bool run(Job& job) {
     } else if (job.maxSide > 0) {
         chooseScale(cinfo, job.maxSide);
     }
+    // Progressive and multi-scan pictures keep the coefficients of the whole picture while it
+    // decodes, CMYK ones four planes of them: libjpeg's buffers and the picture it fills share
+    // the one limit, and a decode that would need more stops at the start.
+    jpeg_calc_output_dimensions(&cinfo);
+    const qint64 picture = job.stop == Stop::Image ? imageBytes(cinfo.output_width, cinfo.output_height) : 0;
+    cinfo.mem->max_memory_to_use = long(std::max<qint64>(kMaxImageBytes - picture, 1));
     jpeg_start_decompress(&cinfo);
     if (job.stop == Stop::Image) {
         job.image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
@@ -198,6 +215,7 @@ bool run(Job& job) {
 
 QString failure(const Job& job) {
     if (!job.refusal.isEmpty()) return job.refusal;
+    if (job.err.outOfMemory) return tooLargeText(job.cinfo);
     const QString text = QString::fromLatin1(job.err.message);
     return text.isEmpty() ? QStringLiteral("The picture could not be read") : text;
 }
@@ -304,11 +322,66 @@ QByteArray encodeJpeg(const QImage& image, int quality) {
     return QByteArray(reinterpret_cast<const char*>(job.dest.buffer), qsizetype(used));
 }
 
+namespace {
+
+// Where a bitmap's pixels end by its header: 0 when the header does not say (compressed pixels
+// without their size, or a header the reader refuses anyway).
+qint64 bitmapEnd(QByteArrayView head) {
+    const auto at = [&head](int offset, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | quint8(head[offset + i]);
+        return value;
+    };
+    if (head.size() < 26 || head[0] != 'B' || head[1] != 'M') return 0;
+    const qint64 offset = at(10, 4);
+    const quint32 infoSize = at(14, 4);
+    qint64 width = 0, height = 0, bits = 0;
+    quint32 compression = 0, imageSize = 0;
+    if (infoSize == 12) {
+        width = at(18, 2);
+        height = at(20, 2);
+        bits = at(24, 2);
+    } else if (infoSize >= 40 && head.size() >= 38) {
+        width = qint32(at(18, 4));
+        height = std::abs(qint64(qint32(at(22, 4))));
+        bits = at(28, 2);
+        compression = at(30, 4);
+        imageSize = at(34, 4);
+    } else {
+        return 0;
+    }
+    if (width <= 0 || bits <= 0) return 0;
+    switch (compression) {
+    case 0: // plain rows, each padded to four bytes
+    case 3: // bit fields
+    case 6: {
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        if (height > (std::numeric_limits<qint64>::max() - offset) / rowBytes) return std::numeric_limits<qint64>::max();
+        return offset + rowBytes * height;
+    }
+    case 1: // run lengths: the header gives their size
+    case 2:
+        return imageSize > 0 ? offset + imageSize : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 Picture readBitmapFile(const QString& path) {
     Picture picture;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         picture.error = file.errorString();
+        return picture;
+    }
+    // The reader fills the rows of a cut file with what it has and calls it whole.
+    const qint64 end = bitmapEnd(file.peek(64));
+    if (end > file.size()) {
+        picture.error = QStringLiteral("The file is cut short: its picture ends at byte %1, the file at byte %2")
+                            .arg(end)
+                            .arg(file.size());
         return picture;
     }
     QImageReader reader(&file, QByteArrayLiteral("bmp"));

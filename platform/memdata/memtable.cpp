@@ -381,24 +381,25 @@ ImageLoadResult MemTable::loadImage(QByteArrayView image) {
 
     // The whole image is measured before the table changes, so that an image too large to
     // hold costs neither memory nor the rows the table has.
-    ImageReader probe(image);
+    ImageReader reader(image, kImageMemoryBudget);
     try {
-        if (!probe.readHead()) {
+        if (!reader.readHead()) {
             result.complete = false;
             empty();
             return result;
         }
     } catch (...) {
-        empty();
+        // A head too large to hold leaves the table as it was; a damaged one leaves it empty.
+        if (reader.headBytes() <= kImageMemoryBudget) empty();
         throw;
     }
-    const ImageMapping mapping = mapImageColumns(probe.columns());
+    const ImageMapping mapping = mapImageColumns(reader.columns());
     qint64 rows = 0;
     qint64 valueBytes = 0;
-    while (probe.skipRow(mapping.wanted, valueBytes))
+    while (reader.skipRow(mapping.wanted, valueBytes))
         ++rows;
-    const qint64 needed =
-        rows * (qint64(fieldCount()) * qint64(sizeof(QVariant)) + kRowOverhead) + valueBytes;
+    const qint64 needed = reader.headBytes() +
+                          rows * (qint64(fieldCount()) * qint64(sizeof(QVariant)) + kRowOverhead) + valueBytes;
     if (needed > kImageMemoryBudget)
         throw db::Error(QStringLiteral("The table image is too large to load: its %1 rows would take "
                                        "%2 MB of memory, more than the %3 MB allowed.")
@@ -409,7 +410,8 @@ ImageLoadResult MemTable::loadImage(QByteArrayView image) {
     close();
     open();
     try {
-        loadRows(image, mapping, rows, result);
+        reader.restartRows();
+        loadRows(reader, mapping, rows, result);
     } catch (...) {
         settle();
         throw;
@@ -418,13 +420,8 @@ ImageLoadResult MemTable::loadImage(QByteArrayView image) {
     return result;
 }
 
-void MemTable::loadRows(QByteArrayView image, const ImageMapping& mapping, qint64 rowCount,
+void MemTable::loadRows(ImageReader& reader, const ImageMapping& mapping, qint64 rowCount,
                         ImageLoadResult& result) {
-    ImageReader reader(image);
-    if (!reader.readHead()) {
-        result.complete = false;
-        return;
-    }
     const std::vector<ImageColumn>& columns = reader.columns();
     result.columns = int(columns.size());
     result.matchedColumns = mapping.matchedColumns;

@@ -12,6 +12,7 @@ class QIODevice;
 namespace memdata {
 
 struct ImageColumn;
+class ImageReader;
 
 // What a load found, so that a caller can refuse an image that is not what it expects.
 struct ImageLoadResult {
@@ -113,7 +114,7 @@ private:
     bool before(Bookmark a, Bookmark b, int column) const;
     struct ImageMapping;
     ImageMapping mapImageColumns(const std::vector<ImageColumn>& columns) const;
-    void loadRows(QByteArrayView image, const ImageMapping& mapping, qint64 rowCount, ImageLoadResult& result);
+    void loadRows(ImageReader& reader, const ImageMapping& mapping, qint64 rowCount, ImageLoadResult& result);
 
     std::unordered_map<Bookmark, std::vector<QVariant>> rows_;
     std::vector<Bookmark> order_; // every row in table order

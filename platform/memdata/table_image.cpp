@@ -371,7 +371,7 @@ void ImageWriter::writeStored(const ImageColumn& column, const db::StoredValue& 
 
 // ---- Reader ----
 
-ImageReader::ImageReader(QByteArrayView image) : data_(image) {}
+ImageReader::ImageReader(QByteArrayView image, qint64 memoryBudget) : data_(image), memoryBudget_(memoryBudget) {}
 
 bool ImageReader::stop() {
     damaged_ = true;
@@ -411,6 +411,15 @@ bool ImageReader::readHead() {
     qint32 count;
     if (!takeInt32(count)) return false;
     if (count < 0 || count > (data_.size() - pos_) / kMinDescriptorBytes) return stop();
+    // What the descriptors will cost is known from their bytes alone: a head too large to hold is
+    // refused before any of it is kept.
+    headBytes_ = measureDescriptors(count);
+    if (headBytes_ > memoryBudget_)
+        throw db::Error(QStringLiteral("The table image is too large to load: its %1 columns would take %2 MB of "
+                                       "memory, more than the %3 MB allowed.")
+                            .arg(count)
+                            .arg((headBytes_ + (1 << 20) - 1) >> 20)
+                            .arg(memoryBudget_ >> 20));
     columns_.reserve(size_t(count));
     for (qint32 i = 0; i < count; ++i) {
         if (!take(8, p)) return false;
@@ -427,15 +436,40 @@ bool ImageReader::readHead() {
         columns_.push_back(std::move(column));
     }
     headRead_ = true;
+    rowsStart_ = pos_;
     return true;
+}
+
+qint64 ImageReader::measureDescriptors(qint32 count) const {
+    // Per column: its descriptor, its slot in the row being read and in a loader's column map,
+    // and its name on the heap. Reading stops where readHead would.
+    constexpr qint64 kPerColumn = qint64(sizeof(ImageColumn)) + qint64(sizeof(QVariant)) + qint64(sizeof(int)) + 1;
+    qint64 bytes = 0;
+    qsizetype at = pos_;
+    for (qint32 i = 0; i < count && data_.size() - at >= 8; ++i) {
+        const qint16 nameLength = readLe<qint16>(data_.data() + at + 6);
+        if (nameLength < 1 || nameLength > kMaxNameLength) break;
+        bytes += kPerColumn + (nameLength > 1 ? 2 * qint64(nameLength - 1) + kValueHeapOverhead : 0);
+        at += 8 + nameLength;
+    }
+    return bytes;
+}
+
+void ImageReader::restartRows() {
+    if (!headRead_) return;
+    pos_ = rowsStart_;
+    damaged_ = false;
 }
 
 bool ImageReader::readRow(std::vector<QVariant>& values, const std::vector<bool>& wanted) {
     if (!headRead_ || columns_.empty() || pos_ >= data_.size()) return false;
-    values.assign(columns_.size(), QVariant());
+    // A measure keeps no values: one slot takes what each would be.
+    QVariant unused;
+    if (!measuring()) values.assign(columns_.size(), QVariant());
     const qsizetype start = pos_;
     for (size_t i = 0; i < columns_.size(); ++i)
-        if (!readValue(columns_[i], wanted.empty() || (i < wanted.size() && wanted[i]), values[i]))
+        if (!readValue(columns_[i], wanted.empty() || (i < wanted.size() && wanted[i]),
+                       measuring() ? unused : values[i]))
             return false;
     // Only columns of zero-size values in the oldest layout can take less; such rows carry
     // nothing, and there could be endlessly many of them.

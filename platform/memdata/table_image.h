@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,11 +100,19 @@ private:
 // a row of fewer bytes is damage, so an image of N bytes never yields more than N rows.
 class ImageReader {
 public:
-    explicit ImageReader(QByteArrayView image);
+    // `memoryBudget` bounds what the descriptors may take once read (see readHead).
+    explicit ImageReader(QByteArrayView image, qint64 memoryBudget = std::numeric_limits<qint64>::max());
 
     // Reads the header and the descriptors. False when they are not all there (then there are
-    // no rows). Throws db::Error "The data is incorrect" for a name length above 255.
+    // no rows). Throws db::Error "The data is incorrect" for a name length above 255, and
+    // db::Error "The table image is too large to load..." when the descriptors would take more
+    // than the memory budget: that is measured from their bytes before any of them is kept.
     bool readHead();
+    // What the descriptors take in memory, with a row's slot for each column: the part of a
+    // load's cost that does not depend on the rows.
+    qint64 headBytes() const { return headBytes_; }
+    // Back to the first row, to read the rows again after a measure (skipRow).
+    void restartRows();
     double version() const { return version_; } // 0 when the image has no header
     const std::vector<ImageColumn>& columns() const { return columns_; }
 
@@ -130,6 +139,7 @@ private:
     bool take(qint64 count, const char*& data);
     bool takeInt32(qint32& value);
     bool stop(); // marks the image damaged; returns false
+    qint64 measureDescriptors(qint32 count) const;
     // True while skipRow measures rather than decodes.
     bool measuring() const { return heapBytes_ != nullptr; }
 
@@ -139,6 +149,9 @@ private:
     std::vector<ImageColumn> columns_;
     bool damaged_ = false;
     bool headRead_ = false;
+    qsizetype rowsStart_ = 0;
+    qint64 memoryBudget_;
+    qint64 headBytes_ = 0;
     qint64* heapBytes_ = nullptr;
 };
 

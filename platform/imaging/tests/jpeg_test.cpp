@@ -1,4 +1,5 @@
 #include "platform/imaging/jpeg.h"
+#include "testsupport/sanitizers.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <jpeglib.h>
 
@@ -34,11 +36,12 @@ int largestDifference(const QImage& a, const QImage& b) {
     return worst;
 }
 
-enum class Stream { Greyscale, Progressive, AdobeCmyk };
+enum class Stream { Greyscale, Progressive, AdobeCmyk, ProgressiveCmyk };
 
 // Streams the encoder does not make, written with libjpeg directly. `pixel` gives the samples of
 // one pixel in the stream's own colour space.
-QByteArray libjpegStream(Stream kind, int width, int height, const std::function<void(int, int, JSAMPLE*)>& pixel) {
+QByteArray libjpegStream(Stream kind, int width, int height, const std::function<void(int, int, JSAMPLE*)>& pixel,
+                         bool fullChroma = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -48,11 +51,14 @@ QByteArray libjpegStream(Stream kind, int width, int height, const std::function
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = kind == Stream::Greyscale ? 1 : kind == Stream::AdobeCmyk ? 4 : 3;
-    cinfo.in_color_space = kind == Stream::Greyscale ? JCS_GRAYSCALE : kind == Stream::AdobeCmyk ? JCS_CMYK : JCS_RGB;
+    const bool cmyk = kind == Stream::AdobeCmyk || kind == Stream::ProgressiveCmyk;
+    cinfo.input_components = kind == Stream::Greyscale ? 1 : cmyk ? 4 : 3;
+    cinfo.in_color_space = kind == Stream::Greyscale ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (kind == Stream::Progressive) jpeg_simple_progression(&cinfo);
+    if (kind == Stream::Progressive || kind == Stream::ProgressiveCmyk) jpeg_simple_progression(&cinfo);
+    if (fullChroma)
+        for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(size_t(width) * size_t(cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -184,6 +190,60 @@ TEST(Jpeg, DamagedStreamsGiveAnErrorNeverACrash) {
     EXPECT_NE(half.image, whole);
 }
 
+// Progressive pictures keep the coefficients of the whole picture while they decode, two bytes a
+// sample (with full colour detail three planes of them, CMYK four): a few hundred bytes whose frame
+// claims a picture the size limit still allows would cost twice that limit and more.
+TEST(Jpeg, WholePictureBuffersStayWithinTheSizeLimit) {
+    const auto claiming = [](Stream kind, int side) {
+        const int components = kind == Stream::ProgressiveCmyk ? 4 : 3;
+        QByteArray bytes = libjpegStream(
+            kind, 16, 16,
+            [components](int x, int y, JSAMPLE* p) {
+                for (int c = 0; c < components; ++c) p[c] = JSAMPLE((x * 16 + y + c * 50) & 0xFF);
+            },
+            true);
+        const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+        EXPECT_GT(frame, 0);
+        for (const qsizetype at : {frame + 5, frame + 7}) {
+            bytes[at] = char(side >> 8);
+            bytes[at + 1] = char(side & 0xFF);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int side;
+    };
+    const Case cases[] = {
+        {"progressive colour, 9000 x 9000", claiming(Stream::Progressive, 9000), 9000},
+        {"progressive CMYK, 8000 x 8000", claiming(Stream::ProgressiveCmyk, 8000), 8000},
+    };
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jpegSize(c.bytes), QSize(c.side, c.side));
+        EXPECT_FALSE(isJpeg(c.bytes));
+        for (const int maxSide : {0, 160}) {
+            const Picture decoded = decodeJpeg(c.bytes, maxSide);
+            EXPECT_TRUE(decoded.image.isNull());
+            EXPECT_TRUE(decoded.error.contains(QStringLiteral("too large"))) << decoded.error.toStdString();
+        }
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    if (!kAddressSanitizer) EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kMaxImageBytes / 4);
+
+    // A progressive CMYK picture of a real size still decodes.
+    const QByteArray small = libjpegStream(Stream::ProgressiveCmyk, 200, 100, [](int, int, JSAMPLE* p) {
+        p[0] = p[1] = p[2] = 0;
+        p[3] = 200;
+    });
+    EXPECT_TRUE(isJpeg(small));
+    EXPECT_TRUE(decodeJpeg(small).ok());
+}
+
 TEST(Jpeg, ThumbnailsDecodeAtTheSmallestScaleThatCoversTheSide) {
     struct Case {
         QSize picture;
@@ -238,7 +298,19 @@ TEST(Bitmap, ReadsBitmapsOnly) {
     file.write(header);
     file.close();
 
-    for (const QString& path : {renamedPng, huge, dir.filePath(QStringLiteral("missing.bmp"))}) {
+    // A real bitmap cut after half its rows: the reader alone would fill the rest and call it whole.
+    const QString cut = dir.filePath(QStringLiteral("cut.bmp"));
+    {
+        QFile whole(bitmap);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile half(cut);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(bytes.left(54 + (bytes.size() - 54) / 2));
+    }
+    EXPECT_TRUE(readBitmapFile(cut).error.contains(QStringLiteral("cut short"))) << readBitmapFile(cut).error.toStdString();
+
+    for (const QString& path : {renamedPng, huge, cut, dir.filePath(QStringLiteral("missing.bmp"))}) {
         SCOPED_TRACE(path.toStdString());
         const Picture refused = readBitmapFile(path);
         EXPECT_TRUE(refused.image.isNull());

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/memdata/memtable.h"
+#include "testsupport/sanitizers.h"
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
@@ -227,7 +228,19 @@ TEST(MemTableImage, LoadErrors) {
     EXPECT_EQ(table.recordCount(), 0);
 }
 
-// Images a few megabytes long whose rows would each cost a whole row of a wide table. The
+// An image of nothing but descriptors with short names, `bytes` long.
+QByteArray descriptorsOnly(qsizetype bytes) {
+    const QByteArray one = ImageBytes().column("Col", 3, 4);
+    const qint32 count = qint32(bytes / one.size());
+    QByteArray image = ImageBytes().header().i32(count);
+    image.reserve(image.size() + count * one.size());
+    for (qint32 i = 0; i < count; ++i)
+        image += one;
+    return image;
+}
+
+// Images a few megabytes long whose rows would each cost a whole row of a wide table, and one
+// whose head alone would take more than the budget. The
 // target keeps its rows whatever happens, and nothing near the budget is ever allocated.
 TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
     constexpr int kBytes = 4 << 20;
@@ -257,6 +270,7 @@ TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
         {"rows of fewer bytes than columns",
          rowsOf(ImageBytes().i32(2).column("N1", 99, 1).column("N2", 99, 0), QByteArray(1, '\1')), false},
         {"huge column count", ImageBytes().header().i32(0x7FFFFFFF).column("N1", 3, 4).int32(1), false},
+        {"a hundred megabytes of column descriptors", descriptorsOnly(100 << 20), true},
     };
 
     std::vector<db::FieldDef> wide = {def("Key", FieldType::Integer)};
@@ -288,10 +302,9 @@ TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-#ifndef __SANITIZE_ADDRESS__
     // AddressSanitizer holds freed memory back for a while, so the peak says nothing under it.
-    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kImageMemoryBudget / 4);
-#endif
+    if (!kAddressSanitizer)
+        EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kImageMemoryBudget / 4);
 
     // A file larger than the budget is not even read.
     QTemporaryDir dir;
