@@ -219,7 +219,9 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
         return false;
     }
 
-    // The plan and its rows go in together or not at all.
+    // The plan and its rows go in together or not at all. What went wrong is said once the
+    // transaction has taken everything back.
+    QString failure;
     try {
         db::Transaction load(dm.AdsConnection1);
         try {
@@ -228,11 +230,10 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
             plan.post();
         } catch (const std::exception&) {
             cancelQuietly(plan);
-            say(about(QStringLiteral("Could not post the DRI MASTER record to the database."), fileName));
-            return false;
+            failure = about(QStringLiteral("Could not post the DRI MASTER record to the database."), fileName);
         }
-        const QVariant key = plan.value(col::Key);
-        for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
+        const QVariant key = failure.isEmpty() ? plan.value(col::Key) : QVariant();
+        for (dxMemFile.first(); failure.isEmpty() && !dxMemFile.eof(); dxMemFile.next()) {
             try {
                 rows.insert();
                 fillRow(rows, rowValues(dxMemFile));
@@ -240,17 +241,18 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
                 rows.post();
             } catch (const std::exception&) {
                 cancelQuietly(rows);
-                say(about(QStringLiteral("There was an error trying to post to the dri detail"), fileName));
-                return false;
+                failure = about(QStringLiteral("There was an error trying to post to the dri detail"), fileName);
             }
         }
-        load.commit();
+        if (failure.isEmpty()) load.commit();
     } catch (const db::Error& e) {
-        say(about(QStringLiteral("ERROR: Could not load the master dri plan record."), fileName) +
-            QStringLiteral("\r") + e.message());
-        return false;
+        failure = about(QStringLiteral("ERROR: Could not load the master dri plan record."), fileName) +
+                  QStringLiteral("\r") + e.message();
     }
-    return true;
+    if (failure.isEmpty()) return true;
+    if (!dm.AdsConnection1.hasUnfinishedCommit()) failure += QStringLiteral("\rNothing was imported.");
+    say(failure);
+    return false;
 }
 
 int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,

@@ -103,6 +103,7 @@ const QString PeopleAllSuffix = QStringLiteral("p09");
 const QString NotAPeopleAllFile =
     QStringLiteral("This is not a valid \"People All\" file. Cannot load this file.");
 constexpr qint64 LargeFile = 2'000'000;
+const QString NothingImported = QStringLiteral("Nothing was imported.");
 
 // ---- Writing ----
 
@@ -689,6 +690,8 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
         }
     }
     if (!stop.isEmpty()) {
+        // The transaction has taken everything back by now, unless a failed commit still waits for it.
+        if (!data.AdsConnection1.hasUnfinishedCommit()) stop += u'\r' + NothingImported;
         dialogs.error(stop);
         return LoadOutcome::Stayed;
     }

@@ -207,7 +207,7 @@ TEST_F(DRIPlanFileTest, AFailingNutrientRowLeavesNoPlan) {
     });
     EXPECT_FALSE(LoadDRI(*dm, file, written));
     EXPECT_EQ(said(), QStringList{"There was an error trying to post to the dri detail\r" +
-                                  QDir::toNativeSeparators(written)});
+                                  QDir::toNativeSeparators(written) + "\rNothing was imported."});
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans);
     EXPECT_EQ(detailRowsInAll(), rows);
 }

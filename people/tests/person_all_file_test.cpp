@@ -330,7 +330,7 @@ TEST_F(PersonAllFileTest, ADamagedOrRefusedFileAddsNothing) {
     const QByteArray person = bytesOf(s[0]);
     const QByteArray days = bytesOf(s[1]);
     const QByteArray weights = bytesOf(s[3]);
-    const QString damaged = "load.p09 is damaged. Cannot load this file.";
+    const QString damaged = "load.p09 is damaged. Cannot load this file.\rNothing was imported.";
     const struct {
         const char* what;
         QByteArray bytes;
@@ -344,7 +344,8 @@ TEST_F(PersonAllFileTest, ADamagedOrRefusedFileAddsNothing) {
         {"second header cut", person + days + weights.left(100), damaged, 1},
         {"image stops early",
          person + days + sectionBytes(Section::Weights, s[3].image.chopped(3) + QByteArray("\x01", 1)), damaged, 1},
-        {"refused post", person + days + twin, "Could not post to the bloodpress table while inserting.", 1},
+        {"refused post", person + days + twin,
+         "Could not post to the bloodpress table while inserting.\rNothing was imported.", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "commit_journal.h"
 #include "error.h"
 #include "sql_dataset.h"
 #include "sqlite_file.h"
@@ -20,6 +21,8 @@ Connection::Connection(const QString& folder) : path_(folder) {}
 
 Connection::~Connection() {
     rollbackTransaction();
+    // What cannot be undone now stays in its journal for the next start.
+    finishPending();
     for (auto& [key, weak] : files_)
         if (auto alive = weak.lock()) alive->owner_ = nullptr;
     for (auto& weak : exclusive_)
@@ -35,11 +38,13 @@ void Connection::connect() {
     const QFileInfo info(path_);
     if (path_.isEmpty() || !info.isDir())
         throw Error(QStringLiteral("The data folder %1 does not exist").arg(path_), Error::Kind::NotFound);
+    CommitJournal::recover(path_);
     connected_ = true;
 }
 
 void Connection::disconnect() {
     commitPending();
+    finishPending();
     connected_ = false;
 }
 
@@ -130,7 +135,22 @@ bool Connection::transactionHolds(const QString& tableName) const {
 // ---- Transactions ----
 
 void Connection::openTransaction() {
+    QString why;
+    if (!finishPending(&why))
+        throw Error(QStringLiteral("Nothing can be saved until the changes of a commit that failed are undone: %1").arg(why));
     unit_ = std::make_unique<Unit>();
+}
+
+bool Connection::finishPending(QString* why) noexcept {
+    if (!pending_) return true;
+    if (!pending_->undo(why)) return false;
+    pending_->remove();
+    pending_.reset();
+    // The views showed what the files that had committed held.
+    std::vector<SqliteFile*> every;
+    for (const auto& view : watched_) every.push_back(view.second);
+    rereadViews(every);
+    return true;
 }
 
 void Connection::joinTransaction(SqliteFile& file) {
@@ -188,6 +208,32 @@ void Connection::commitTransaction() {
             failure = QStringLiteral("The changes to the table %1 were undone after an earlier error; they were "
                                      "not saved")
                           .arg(f->tableName());
+    // One file commits all or nothing by itself. Across files, the journal holds what each file
+    // held before; it is on disk before the first file commits.
+    std::unique_ptr<CommitJournal> journal;
+    if (failure.isEmpty() && files.size() > 1) {
+        std::vector<CommitJournal::Part> parts;
+        long long room = 0;
+        for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
+            SqliteFile& f = *files[i];
+            if (f.undoLog().broken())
+                failure = QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
+                              .arg(f.tableName());
+            // Written ahead, a full disk shows here, before any file has committed.
+            else if (f.prepareCommit(&failure)) {
+                parts.push_back({QFileInfo(f.path()).fileName(), &f.undoLog()});
+                // The last file to commit is never undone.
+                if (i + 1 < files.size()) room += f.undoRoom();
+            }
+        }
+        if (failure.isEmpty()) {
+            try {
+                journal = CommitJournal::write(path_, parts, room);
+            } catch (const Error& e) {
+                failure = e.message();
+            }
+        }
+    }
     size_t done = 0;
     if (failure.isEmpty()) {
         for (; done < files.size(); ++done) {
@@ -195,14 +241,35 @@ void Connection::commitTransaction() {
             if (!files[done]->finish(true, &failure)) break;
         }
     }
-    if (done == files.size()) return;
-    // The file that failed is rolled back already; the ones after it go the same way.
-    std::vector<SqliteFile*> undone;
+    if (done == files.size()) {
+        if (journal) {
+            for (const auto& f : files) f->syncCommitted();
+            journal->remove();
+        }
+        return;
+    }
+    // The file that failed is rolled back already; the ones after it go the same way, and the
+    // ones before it are brought back from the journal.
     for (size_t i = done; i < files.size(); ++i) {
         files[i]->held_ = false;
         files[i]->finish(false);
-        undone.push_back(files[i].get());
     }
+    if (done > 0) {
+        journal->releaseReserve();
+        QString why;
+        if (journal->undo(&why)) {
+            journal->remove();
+        } else {
+            pending_ = std::move(journal);
+            failure += QStringLiteral(". The tables that had saved their part could not be brought back yet (%1); "
+                                      "they are before the next change is saved, or when the data is next opened")
+                           .arg(why);
+        }
+    } else if (journal) {
+        journal->remove();
+    }
+    std::vector<SqliteFile*> undone;
+    for (const auto& f : files) undone.push_back(f.get());
     rereadViews(undone);
     throw Error(failure);
 }
@@ -222,13 +289,11 @@ void Connection::rollbackTransaction() noexcept {
 void Connection::rereadViews(const std::vector<SqliteFile*>& files) noexcept {
     // A re-read runs event handlers, which may open and close data sets: walk a copy.
     const auto watched = watched_;
-    for (const auto& [dataSet, file] : watched) {
-        if (std::find(files.begin(), files.end(), file) == files.end()) continue;
-        const bool stillOpen = std::any_of(watched_.begin(), watched_.end(),
-                                           [&](const auto& w) { return w.first == dataSet && w.second == file; });
-        if (!stillOpen) continue;
+    for (const auto& view : watched) {
+        if (std::find(files.begin(), files.end(), view.second) == files.end()) continue;
+        if (std::find(watched_.begin(), watched_.end(), view) == watched_.end()) continue; // closed meanwhile
         try {
-            dataSet->rereadRows();
+            view.first->rereadRows();
         } catch (const Error& e) {
             reportLateError(e);
         } catch (const std::exception& e) {

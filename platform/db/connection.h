@@ -10,6 +10,7 @@ namespace db {
 
 class SqliteFile;
 class SqlDataSet;
+class CommitJournal;
 class Error;
 
 // A folder of table files. Each stored table is one SQLite file "<name>.adt" holding one table
@@ -24,7 +25,9 @@ public:
 
     void setPath(const QString& folder);
     const QString& path() const { return path_; }
-    // Checks that the folder exists (it is not created); throws db::Error otherwise.
+    // Checks that the folder exists (it is not created); throws db::Error otherwise. A commit
+    // across files that a program left unfinished (it died between two files) is undone first;
+    // throws db::Error when it cannot be.
     void connect();
     void disconnect();
     bool connected() const { return connected_; }
@@ -54,6 +57,10 @@ public:
 
     // A db::Transaction is open on this connection.
     bool inTransaction() const { return unit_ != nullptr; }
+    // A commit across files failed part way and the files that had committed could not be
+    // brought back yet (the disk stayed full, say): they are at the next transaction, or at the
+    // next start.
+    bool hasUnfinishedCommit() const { return pending_ != nullptr; }
     // The open transaction holds uncommitted writes to this table's file.
     bool transactionHolds(const QString& tableName) const;
 
@@ -71,6 +78,8 @@ private:
     void joinTransaction(SqliteFile& file);
     void commitTransaction();
     void rollbackTransaction() noexcept;
+    // Retries the undo of a commit that failed part way; false while it still cannot be done.
+    bool finishPending(QString* why = nullptr) noexcept;
     std::vector<std::shared_ptr<SqliteFile>> commitOrder(const std::vector<std::shared_ptr<SqliteFile>>& files) const;
     // Views over the files re-read what the files now hold (after a rollback); never throws.
     void rereadViews(const std::vector<SqliteFile*>& files) noexcept;
@@ -85,6 +94,7 @@ private:
     std::vector<std::weak_ptr<SqliteFile>> exclusive_;    // handles of their own
     int busyTimeout_ = 5000;
     std::unique_ptr<Unit> unit_;
+    std::unique_ptr<CommitJournal> pending_;
     std::vector<std::pair<SqlDataSet*, SqliteFile*>> watched_;
 };
 

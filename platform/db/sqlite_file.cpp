@@ -1,9 +1,13 @@
+// The pre-update hook records what a transaction changes (see UndoLog); the system's SQLite has
+// it, but declares it only on request.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "sqlite_file.h"
 #include "connection.h"
 #include "error.h"
 #include "filter.h"
 #include <QFileInfo>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -359,11 +363,26 @@ QString lostMessage(const QString& table) {
 }
 } // namespace
 
+namespace {
+void recordChange(void* self, sqlite3* db, int op, const char* schema, const char* table, sqlite3_int64 oldKey,
+                  sqlite3_int64 newKey) {
+    // SQLite's own tables (the counters) are restored whole by the log.
+    if (std::strcmp(schema, "main") != 0 || std::strncmp(table, "sqlite_", 7) == 0) return;
+    static_cast<UndoLog*>(self)->record(db, op, table, oldKey, newKey);
+}
+} // namespace
+
 void SqliteFile::begin() {
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         inTransaction_ = true;
         inserted_ = false;
+        // Every transaction keeps what it changes: a batch may yet join a transaction across files,
+        // whose commit must be able to take it back.
+        undo_.begin(db_);
+        int current = 0, highest = 0;
+        sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+        sqlite3_preupdate_hook(db_, recordChange, &undo_);
         return;
     }
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
@@ -382,6 +401,8 @@ bool SqliteFile::finish(bool keep, QString* why) {
     const bool open = inTransaction_;
     inTransaction_ = false;
     inserted_ = false;
+    sqlite3_preupdate_hook(db_, nullptr, nullptr);
+    undo_.clear();
     if (!open) return true;
     if (lost) {
         if (why) *why = lostMessage(tableName());
@@ -398,6 +419,35 @@ bool SqliteFile::finish(bool keep, QString* why) {
     // After some failures SQLite has already rolled back; otherwise the transaction is still open.
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
+}
+
+bool SqliteFile::prepareCommit(QString* why) {
+    if (!inTransaction_ || lostTransaction()) return true;
+    const int rc = sqlite3_db_cacheflush(db_);
+    if (rc == SQLITE_OK) return true;
+    if (why)
+        *why = QStringLiteral("The changes to the table %1 could not be saved: %2")
+                   .arg(tableName(), QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+}
+
+long long SqliteFile::undoRoom() {
+    if (pageSize_ == 0) {
+        Statement& st = statement(QStringLiteral("PRAGMA page_size"));
+        pageSize_ = st.step() ? int(st.columnInt64(0)) : 4096;
+        st.reset();
+    }
+    // An undo touches about the pages the transaction wrote; each goes to the WAL as a frame
+    // (page and header). A few more cover its own commit and the pages a tree shifts.
+    int written = 0, highest = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
+    return (static_cast<long long>(written) + 3) * (pageSize_ + 24);
+}
+
+void SqliteFile::syncCommitted() {
+    sqlite3_file* wal = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)
+        wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
 }
 
 void SqliteFile::rereadViews() {

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the table layer: one open SQLite file and its prepared statements.
+#include "commit_journal.h"
 #include "stored_row.h"
 #include "types.h"
 #include <QString>
@@ -90,6 +91,16 @@ private:
     bool lostTransaction() const;
     // Ends the open transaction: false when the COMMIT failed (then nothing of it is kept).
     bool finish(bool keep, QString* why = nullptr);
+    // Before a commit across files: writes what the open transaction holds to the file's log
+    // (the WAL) without committing it, so that a full disk shows before any file commits; false
+    // with the reason when it could not.
+    bool prepareCommit(QString* why);
+    // About what an undo of the open transaction would write: the room to keep for it.
+    long long undoRoom();
+    // Syncs what the last commit wrote, so that it is on disk before the journal goes.
+    void syncCommitted();
+    // What the open transaction changed, row by row, as it was before.
+    const UndoLog& undoLog() const { return undo_; }
     void rereadViews();
 
     sqlite3* db_ = nullptr;
@@ -101,6 +112,8 @@ private:
     bool inTransaction_ = false;
     bool held_ = false;
     bool inserted_ = false; // rows were added in the open transaction
+    UndoLog undo_;          // what the open transaction changed
+    int pageSize_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     QStringList attached_;
     quint64 serial_ = 0;    // this handle among every handle of the run

@@ -25,14 +25,19 @@ class Connection;
 // throw db::Error (Locked) naming the table, before anything is written to that file; leaving the
 // scope then rolls back what was written to the others.
 //
-// Commits are per file (each table is its own file in WAL mode). Every failure before commit()
-// leaves nothing behind, and a commit() that fails on a file rolls back that file and every file
-// not committed yet, re-reads their views and throws db::Error. Only a crash or an I/O error in the
-// middle of commit() can leave some files committed and others not. So that such a break never
-// leaves a detail row pointing at a missing master, the files are committed in a fixed order along
-// the master links of the open tables: files where rows were added go master before detail (the
-// new master row lands before its details); the others go detail before master (a deleted master
-// goes after its details).
+// Each table is its own file (in WAL mode) and commits on its own, yet commit() is all-or-nothing
+// across them. Every file keeps the rows the transaction touched as they were; before the first
+// file commits, commit() writes what each file holds to its log and that record to a journal in
+// the data folder, synced, with room kept for an undo. A commit() that fails on a file rolls back
+// that file and the ones not committed yet, brings the ones that had committed back from the
+// journal, re-reads the views over all of them and throws db::Error. When the program dies
+// between two files, the next Connection::connect() on the folder brings them back. Should the
+// undo itself fail (the disk is still full), the error says so and the connection retries before
+// its next transaction (hasUnfinishedCommit()). The files still commit one after another, so for
+// that moment another program may see some of them changed: they go in a fixed order along the
+// master links of the open tables: files where rows were added go master before detail (the new
+// master row lands before its details); the others go detail before master (a deleted master goes
+// after its details).
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

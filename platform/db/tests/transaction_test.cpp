@@ -2,6 +2,11 @@
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/db/transaction.h"
+#include "fault_vfs.h"
+#include <QDir>
+#include <iostream>
+#include <signal.h>
+#include <sys/wait.h>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -245,71 +250,201 @@ TEST_F(TransactionTest, AFileLockedByAnotherProgramFailsBeforeAnyWrite) {
     EXPECT_EQ(committed("meals", "Food"), QStringList({"Apple", "Bread"}));
 }
 
-// A commit refused by its second file stands in for a crash in the middle of commit(). The rows are
-// written in the opposite order to the one the commit must take, so the order follows the link.
-TEST_F(TransactionTest, ACommitBrokenAfterItsFirstFileNeverLeavesADayWithoutItsPerson) {
-    struct Case {
-        const char* name;
-        std::function<void(Table& people, Table& days)> work; // the days are written first
-        QStringList commitOrder;
-        QStringList people, days; // stored after the second file refused its commit
+namespace {
+
+// Every row of a table file as another program reads it (the counters of AUTOINCREMENT too), and
+// whether the file passes SQLite's integrity check.
+QStringList fileContents(const QString& path, bool* intact = nullptr) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QStringList rows;
+    auto each = [&](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) row(st);
+        sqlite3_finalize(st);
     };
-    // Cases that remove fixture rows come last: only additions are cleared between cases.
-    const Case cases[] = {
-        {"additions: the new person lands before the days",
-         [](Table& p, Table& d) {
-             insertRow(d, "Note", "three");
-             insertRow(p, "Name", "Cy");
-         },
-         {"Person", "PersonDay"},
-         {"Ann", "Bob", "Cy"},
-         {"one", "two"}},
-        {"removals: the days go before their person",
-         [](Table& p, Table& d) {
-             d.last(); // the older day
-             d.remove();
-             ASSERT_TRUE(p.locate("Name", "Bob"));
-             p.remove();
-         },
-         {"PersonDay", "Person"},
-         {"Ann", "Bob"},
-         {"two"}},
-    };
+    QStringList tables;
+    each("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
+         [&](sqlite3_stmt* st) { tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+    for (const QString& table : tables)
+        each(QStringLiteral("SELECT '%1', rowid, * FROM \"%1\" ORDER BY rowid").arg(table), [&](sqlite3_stmt* st) {
+            QStringList values;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            rows << values.join(u'|');
+        });
+    if (intact) {
+        *intact = false;
+        each("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
+            *intact = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+        });
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The three files as other programs read them.
+std::vector<QStringList> everyFile(const Connection& c, bool* intact = nullptr) {
+    std::vector<QStringList> files;
+    bool all = true;
+    for (const char* table : {"Person", "PersonDay", "meals"}) {
+        bool one = true;
+        files.push_back(fileContents(c.tableFile(table), &one));
+        all = all && one;
+    }
+    if (intact) *intact = all;
+    return files;
+}
+
+// One transaction over the three files: a new person with a day and two meals, a changed day and a
+// removed meal. Rows are written in the opposite order to the one the commit takes.
+void changeEveryFile(Connection& connection) {
+    Table p(connection, "P");
+    p.setTableName("person");
+    p.open();
+    Table d(connection, "D");
+    d.setTableName("personday");
+    d.open();
+    Table m(connection, "M");
+    m.setTableName("meals");
+    m.open();
+    Transaction work(connection);
+    m.first();
+    m.remove();
+    for (const char* food : {"Cake", "Dates"}) {
+        m.append();
+        m.setValue("DayKey", 7);
+        m.setValue("Food", food);
+        m.post();
+    }
+    d.first();
+    editRow(d, "Note", "changed");
+    insertRow(d, "Note", "three");
+    insertRow(p, "Name", "Cy");
+    work.commit();
+}
+
+} // namespace
+
+// A file that refuses its commit stands in for every failure at that point: whatever the files
+// before it committed is taken back, so that no file is changed.
+TEST_F(TransactionTest, ACommitRefusedAtItsSecondOrLastFileLeavesNoFileChanged) {
     struct Hook {
         QString table;
         QStringList* order;
+        int refuseAt;
         static int onCommit(void* self) {
             auto* hook = static_cast<Hook*>(self);
             *hook->order << hook->table;
-            return hook->order->size() >= 2 ? 1 : 0; // nonzero turns the COMMIT into a rollback
+            return hook->order->size() == hook->refuseAt ? 1 : 0; // nonzero turns the COMMIT into a rollback
         }
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::vector<QStringList> before = everyFile(connection);
+    for (const int refuseAt : {2, 3}) {
+        SCOPED_TRACE(refuseAt);
         QStringList order;
-        Hook hooks[] = {{"Person", &order}, {"PersonDay", &order}};
-        {
-            auto p = people();
-            auto d = days(p.get());
-            ASSERT_EQ(p->value("Name").toString(), "Ann");
-            for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), &Hook::onCommit, &h);
-            try {
-                Transaction work(connection);
-                c.work(*p, *d);
-                work.commit();
-                ADD_FAILURE() << "the refused commit went through";
-            } catch (const Error& e) {
-                EXPECT_TRUE(e.message().contains(c.commitOrder.last())) << e.what();
-            }
-            for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), nullptr, nullptr);
-            EXPECT_EQ(order, c.commitOrder);
-            EXPECT_EQ(committed("Person", "Name"), c.people);
-            EXPECT_EQ(committed("PersonDay", "Note"), c.days);
-            EXPECT_EQ(column(*p, "Name"), c.people);
-        }
+        Hook hooks[] = {{"Person", &order, refuseAt}, {"PersonDay", &order, refuseAt}, {"meals", &order, refuseAt}};
         auto p = people();
-        if (p->locate("Name", "Cy")) p->remove();
+        auto d = days();
+        auto m = meals();
+        for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), &Hook::onCommit, &h);
+        try {
+            changeEveryFile(connection);
+            ADD_FAILURE() << "the refused commit went through";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(order.last())) << e.what();
+        }
+        for (Hook& h : hooks) sqlite3_commit_hook(connection.file(h.table)->db(), nullptr, nullptr);
+        // Without master links open, the files commit in the order they joined.
+        EXPECT_EQ(order, (QStringList{"meals", "PersonDay", "Person"}.mid(0, refuseAt)));
+        bool intact = false;
+        EXPECT_EQ(everyFile(connection, &intact), before);
+        EXPECT_TRUE(intact);
+        EXPECT_FALSE(connection.hasUnfinishedCommit());
+        EXPECT_EQ(column(*p, "Name"), QStringList({"Ann", "Bob"}));
+        EXPECT_EQ(column(*m, "Food"), QStringList({"Apple", "Bread"}));
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
     }
+    // Nothing is left over: the same change goes through.
+    changeEveryFile(connection);
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(committed("meals", "Food"), QStringList({"Bread", "Cake", "Dates"}));
+}
+
+// A child process dies at a write of the commit: at each write from the journal's first to the
+// last, so at every point between two files, and at some of the writes before. The next open of
+// the folder finds each file with all of the transaction or none of it.
+TEST_F(TransactionTest, ATransactionKilledAtAnyWriteIsWholeOrAbsentAtTheNextOpen) {
+    const std::vector<QStringList> before = everyFile(connection);
+    std::vector<QStringList> after;
+    long long firstJournalWrite = 0, writes = 0;
+    {
+        // The same change in a copy of the folder shows where its writes go.
+        QTemporaryDir copy;
+        for (const QString& name : QDir(dir.path()).entryList({"*.adt", "*.adt-wal"}, QDir::Files))
+            QFile::copy(dir.filePath(name), copy.filePath(name));
+        db::test::FaultVfs faults;
+        Connection other(copy.path());
+        other.connect();
+        faults.atWrite(0, {});
+        changeEveryFile(other);
+        after = everyFile(other);
+        const std::vector<std::string> written = faults.written();
+        writes = (long long)written.size();
+        for (size_t i = 0; i < written.size() && !firstJournalWrite; ++i)
+            if (QString::fromStdString(written[i]).endsWith(".journal")) firstJournalWrite = (long long)i + 1;
+    }
+    ASSERT_GT(firstJournalWrite, 0);
+    // Forking a sanitized process is slow: the writes before the journal, where nothing has
+    // committed yet, are sampled.
+    std::vector<long long> killAt;
+    for (long long n = 1; n < firstJournalWrite - 2; n += 4) killAt.push_back(n);
+    for (long long n = std::max(1LL, firstJournalWrite - 2); n <= writes + 2; ++n) killAt.push_back(n);
+    int killed = 0, brokenBetweenFiles = 0, partial = 0;
+    for (const long long n : killAt) {
+        SCOPED_TRACE(n);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db::test::FaultVfs faults;
+            faults.atWrite(n, [](const char*) { ::raise(SIGKILL); });
+            Connection c(dir.path());
+            try {
+                c.connect();
+                changeEveryFile(c);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(everyFile(connection), after);
+            break;
+        }
+        ASSERT_NE(n, killAt.back()) << "the commit took more writes than in the copy";
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++killed;
+        // What the files hold before the next open: some of them changed, others not.
+        const std::vector<QStringList> left = everyFile(connection);
+        if (left != before && left != after) ++brokenBetweenFiles;
+        Connection next(dir.path());
+        next.connect();
+        bool intact = false;
+        const std::vector<QStringList> now = everyFile(next, &intact);
+        EXPECT_TRUE(intact);
+        EXPECT_TRUE(now == before || now == after);
+        if (now != before && now != after) ++partial;
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
+        if (now == after) break; // the commit was through before the kill
+    }
+    EXPECT_GT(killed, 5);
+    EXPECT_GT(brokenBetweenFiles, 0) << "no kill fell between two files";
+    std::cout << "kills: " << killed << ", left between two files: " << brokenBetweenFiles
+              << ", partial after the next open: " << partial << "\n";
 }
 
 TEST_F(TransactionTest, ABatchLeftByAnExceptionRollsBackAndOneThatCatchesCommits) {

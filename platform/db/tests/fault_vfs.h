@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace db::test {
+
+// A file layer over SQLite's own that fails writes on request: a full disk without a small disk,
+// and a process that dies at a chosen write. While it lives it is SQLite's default file layer, so
+// every table file opened meanwhile (and the commit journal) goes through it. Only one at a time.
+class FaultVfs {
+public:
+    FaultVfs();
+    ~FaultVfs();
+    FaultVfs(const FaultVfs&) = delete;
+    FaultVfs& operator=(const FaultVfs&) = delete;
+
+    // From now on the files may grow by `bytes` in all, as a disk with that much room left:
+    // a write past it fails with SQLITE_FULL and writes nothing. Truncating or deleting a file
+    // gives its room back. Writes inside a file's size need no room.
+    void leaveRoom(long long bytes);
+    // No limit (the default).
+    void unlimited();
+    // The `n`-th write from now (counting from 1) calls `action` with the file's path instead;
+    // the write then fails with SQLITE_IOERR_WRITE, unless `action` never returns.
+    void atWrite(long long n, std::function<void(const char* path)> action);
+    // Writes since the last atWrite (or since the layer was made).
+    long long writes() const;
+    // The file of each of those writes, in order.
+    std::vector<std::string> written() const;
+};
+
+} // namespace db::test
