@@ -242,10 +242,9 @@ void Connection::commitTransaction() {
         }
     }
     if (done == files.size()) {
-        if (journal) {
-            for (const auto& f : files) f->syncCommitted();
-            journal->remove();
-        }
+        // The files' commits are not synced first, as no commit of a file is (WAL, synchronous
+        // NORMAL): a power cut may still take the last commit of some of them.
+        if (journal) journal->remove();
         return;
     }
     // The file that failed is rolled back already; the ones after it go the same way, and the

@@ -444,12 +444,6 @@ long long SqliteFile::undoRoom() {
     return (static_cast<long long>(written) + 3) * (pageSize_ + 24);
 }
 
-void SqliteFile::syncCommitted() {
-    sqlite3_file* wal = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)
-        wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
-}
-
 void SqliteFile::rereadViews() {
     if (owner_) owner_->rereadViews({this});
 }

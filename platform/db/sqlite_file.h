@@ -97,8 +97,6 @@ private:
     bool prepareCommit(QString* why);
     // About what an undo of the open transaction would write: the room to keep for it.
     long long undoRoom();
-    // Syncs what the last commit wrote, so that it is on disk before the journal goes.
-    void syncCommitted();
     // What the open transaction changed, row by row, as it was before.
     const UndoLog& undoLog() const { return undo_; }
     void rereadViews();

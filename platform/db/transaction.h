@@ -31,7 +31,9 @@ class Connection;
 // the data folder, synced, with room kept for an undo. A commit() that fails on a file rolls back
 // that file and the ones not committed yet, brings the ones that had committed back from the
 // journal, re-reads the views over all of them and throws db::Error. When the program dies
-// between two files, the next Connection::connect() on the folder brings them back. Should the
+// between two files, the next Connection::connect() on the folder brings them back (the journal is
+// synced; the files' commits are not, as with one file: a power cut may take the last commit of
+// some files, as it may take a single file's). Should the
 // undo itself fail (the disk is still full), the error says so and the connection retries before
 // its next transaction (hasUnfinishedCommit()). The files still commit one after another, so for
 // that moment another program may see some of them changed: they go in a fixed order along the

@@ -233,7 +233,9 @@ TEST(Jpeg, WholePictureBuffersStayWithinTheSizeLimit) {
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    if (!kAddressSanitizer) EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kMaxImageBytes / 4);
+    if (!kAddressSanitizer) {
+        EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kMaxImageBytes / 4);
+    }
 
     // A progressive CMYK picture of a real size still decodes.
     const QByteArray small = libjpegStream(Stream::ProgressiveCmyk, 200, 100, [](int, int, JSAMPLE* p) {

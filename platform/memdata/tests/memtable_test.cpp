@@ -303,8 +303,9 @@ TEST(MemTableImage, HostileImagesAreRefusedBeforeTheyCostMemory) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // AddressSanitizer holds freed memory back for a while, so the peak says nothing under it.
-    if (!kAddressSanitizer)
+    if (!kAddressSanitizer) {
         EXPECT_LT((after.ru_maxrss - before.ru_maxrss) << 10, kImageMemoryBudget / 4);
+    }
 
     // A file larger than the budget is not even read.
     QTemporaryDir dir;
