@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOption>
 #include <QTimeEdit>
+#include <algorithm>
 
 namespace grid {
 
@@ -43,6 +44,15 @@ GridDelegate::GridDelegate(GridModel* model, QObject* parent) : QStyledItemDeleg
 void GridDelegate::setStyleSheet(const StyleSheet* sheet) {
     sheet_ = sheet;
     bitmaps_.clear();
+    looksResolved_ = false;
+    for (auto& bySelection : palettes_)
+        for (PaletteSlot& slot : bySelection)
+            slot.valid = false;
+    heights_.clear();
+}
+
+void GridDelegate::forgetRowHeights() {
+    heights_.clear();
 }
 
 const Style* GridDelegate::style(const QString& element) const {
@@ -65,45 +75,133 @@ EditorKind GridDelegate::editorKind(int column) const {
     return model_->editorKind(column);
 }
 
+void GridDelegate::resolveLooks() const {
+    if (looksResolved_) return;
+    looksResolved_ = true;
+    // Later elements win over earlier ones, as a data row's Content is refined by its ContentEven.
+    const auto resolve = [this](std::initializer_list<const char*> elements) {
+        Resolved r;
+        for (const char* element : elements) {
+            const Style* s = style(QString::fromLatin1(element));
+            if (!s) continue;
+            const QBrush brush = background(*s);
+            if (brush.style() != Qt::NoBrush) r.background = brush;
+            if (s->textColor) r.text = toQColor(*s->textColor);
+            if (s->font) r.font = s->font->toQFont();
+        }
+        if (r.font) r.metrics.emplace(*r.font);
+        r.changesPalette = r.text.has_value();
+        return r;
+    };
+    looks_[Even] = resolve({"Content", "ContentEven"});
+    looks_[Odd] = resolve({"Content", "ContentOdd"});
+    looks_[Group] = resolve({"Group"});
+    looks_[Footer] = resolve({"Footer"});
+    const auto selection = [](const Style* s) {
+        Selected out;
+        if (s && s->color) out.highlight = toQColor(*s->color);
+        if (s && s->textColor) out.highlightedText = toQColor(*s->textColor);
+        if (s && s->font) out.font = s->font->toQFont();
+        return out;
+    };
+    const Style* active = style(QStringLiteral("Selection"));
+    const Style* inactive = style(QStringLiteral("Inactive"));
+    selected_[0] = selection(active);
+    selected_[1] = selection(inactive ? inactive : active);
+}
+
+const QPalette& GridDelegate::paletteFor(const QPalette& base, Look look, Selection selection) const {
+    PaletteSlot& slot = palettes_[size_t(look)][size_t(selection)];
+    const qint64 key = base.cacheKey() ^ (qint64(base.currentColorGroup()) << 60);
+    if (slot.valid && slot.baseKey == key) return slot.palette;
+    QPalette p = base;
+    if (const std::optional<QColor>& text = looks_[size_t(look)].text) p.setColor(QPalette::Text, *text);
+    if (selection != NotSelected) {
+        const Selected& s = selected_[selection == SelectedActive ? 0 : 1];
+        if (s.highlight) p.setColor(QPalette::Highlight, *s.highlight);
+        if (s.highlightedText) p.setColor(QPalette::HighlightedText, *s.highlightedText);
+        if (selection == SelectedInactive) {
+            p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Highlight));
+            p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::HighlightedText));
+        }
+    }
+    slot.palette = p;
+    slot.baseKey = key;
+    slot.valid = true;
+    return slot.palette;
+}
+
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (!sheet_) return;
+    resolveLooks();
     const RowKind kind = RowKind(index.data(RowKindRole).toInt());
-    QStringList elements;
-    if (kind == RowKind::Group) {
-        elements << QStringLiteral("Group");
-    } else if (kind == RowKind::GroupFooter) {
-        elements << QStringLiteral("Footer");
-    } else {
-        elements << QStringLiteral("Content");
-        const int position = index.data(PositionRole).toInt();
-        elements << (position % 2 == 0 ? QStringLiteral("ContentEven") : QStringLiteral("ContentOdd"));
+    const Look look = kind == RowKind::Group         ? Group
+                      : kind == RowKind::GroupFooter ? Footer
+                      : index.data(PositionRole).toInt() % 2 == 0 ? Even
+                                                                   : Odd;
+    const Resolved& r = looks_[size_t(look)];
+    if (r.background.style() != Qt::NoBrush) option->backgroundBrush = r.background;
+    if (r.font) {
+        option->font = *r.font;
+        option->fontMetrics = *r.metrics;
     }
     const bool selected = option->state & QStyle::State_Selected;
-    for (const QString& element : elements) {
-        const Style* s = style(element);
-        if (!s) continue;
-        const QBrush brush = background(*s);
-        if (brush.style() != Qt::NoBrush) option->backgroundBrush = brush;
-        if (s->textColor) option->palette.setColor(QPalette::Text, toQColor(*s->textColor));
-        if (s->font) {
-            option->font = s->font->toQFont();
-            option->fontMetrics = QFontMetrics(option->font);
-        }
+    const Selection selection = !selected                                ? NotSelected
+                                : option->state & QStyle::State_Active ? SelectedActive
+                                                                        : SelectedInactive;
+    if (r.changesPalette || selection != NotSelected) {
+        const QPalette::ColorGroup group = option->palette.currentColorGroup();
+        option->palette = paletteFor(option->palette, look, selection);
+        option->palette.setCurrentColorGroup(group);
     }
-    if (selected) {
-        const bool active = option->state & QStyle::State_Active;
-        const Style* s = style(active ? QStringLiteral("Selection") : QStringLiteral("Inactive"));
-        if (!s && !active) s = style(QStringLiteral("Selection"));
-        if (s && s->color) option->palette.setColor(QPalette::Highlight, toQColor(*s->color));
-        if (s && s->textColor) option->palette.setColor(QPalette::HighlightedText, toQColor(*s->textColor));
-        if (s && s->font) option->font = s->font->toQFont();
-        if (!active) {
-            option->palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                                     option->palette.color(QPalette::Highlight));
-            option->palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                                     option->palette.color(QPalette::HighlightedText));
-        }
+    if (selection != NotSelected)
+        if (const std::optional<QFont>& font = selected_[selection == SelectedActive ? 0 : 1].font)
+            option->font = *font;
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (measuringWidths_ > 0 || !index.isValid()) return QStyledItemDelegate::sizeHint(option, index);
+    return QSize(0, rowHeight(option, index));
+}
+
+int GridDelegate::rowHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    auto kept = std::find_if(heights_.begin(), heights_.end(),
+                             [&](const Heights& h) { return h.view == option.widget; });
+    if (kept == heights_.end()) {
+        heights_.push_back({option.widget, style, option.font, {}});
+        kept = heights_.end() - 1;
+    } else if (kept->style != style || kept->font != option.font) {
+        *kept = {option.widget, style, option.font, {}};
     }
+    const size_t column = size_t(index.column());
+    if (column >= kept->byColumn.size()) kept->byColumn.resize(column + 1, -1);
+    int& height = kept->byColumn[column];
+    if (height >= 0) return height;
+
+    QStyleOptionViewItem opt = option;
+    QStyledItemDelegate::initStyleOption(&opt, index);
+    // One line of text stands for whatever the rows hold, so the height is the same for every row.
+    if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+        opt.features |= QStyleOptionViewItem::HasDisplay;
+        opt.text = QStringLiteral("Mg");
+    }
+    std::vector<QFont> fonts{opt.font};
+    if (sheet_) {
+        resolveLooks();
+        for (const Resolved& r : looks_)
+            if (r.font) fonts.push_back(*r.font);
+        for (const Selected& s : selected_)
+            if (s.font) fonts.push_back(*s.font);
+    }
+    height = 0;
+    for (const QFont& font : fonts) {
+        opt.font = font;
+        opt.fontMetrics = QFontMetrics(font);
+        height = std::max(height, style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget).height());
+    }
+    return height;
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

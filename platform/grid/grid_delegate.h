@@ -1,9 +1,13 @@
 #pragma once
 #include "grid_column.h"
 #include "style_sheet.h"
+#include <QFontMetrics>
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace grid {
 
@@ -11,12 +15,34 @@ class GridModel;
 
 // Draws a grid's cells in its style sheet and makes each column's editor: text, number, date,
 // time, drop-down list, lookup, memo; check boxes toggle in place and pictures are drawn.
+//
+// Every row of a grid has one height, measured once per layout: a column's cell height is worked
+// out from one line of text in the fonts its rows can take, kept, and measured again only after
+// the style sheet, the columns or the view's font change; a row that moves or changes its text
+// measures nothing. What the style sheet gives a cell (background, palette, font) is resolved once
+// per sheet and palette and shared by every cell of that look.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     GridDelegate(GridModel* model, QObject* parent = nullptr);
 
     void setStyleSheet(const StyleSheet* sheet); // not owned; nullptr: the palette's look
+    // The columns changed: their heights are measured again when next asked for.
+    void forgetRowHeights();
+
+    // A cell's size. Its height is the column's kept row height; its width is measured only while
+    // a WidthMeasure is alive (a best fit), since row layout reads heights alone.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    class WidthMeasure {
+    public:
+        explicit WidthMeasure(const GridDelegate& delegate) : d_(delegate) { ++d_.measuringWidths_; }
+        ~WidthMeasure() { --d_.measuringWidths_; }
+        WidthMeasure(const WidthMeasure&) = delete;
+        WidthMeasure& operator=(const WidthMeasure&) = delete;
+
+    private:
+        const GridDelegate& d_;
+    };
     // The editor a column gets (Default resolved by the field's type).
     EditorKind editorKind(int column) const;
 
@@ -41,9 +67,50 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // How a cell looks by its row: a data row (even or odd position), a group row, a group footer.
+    enum Look { Even, Odd, Group, Footer, LookCount };
+    enum Selection { NotSelected, SelectedActive, SelectedInactive, SelectionCount };
+    // What the style sheet gives the cells of one look, resolved from its elements.
+    struct Resolved {
+        QBrush background;
+        std::optional<QColor> text;
+        std::optional<QFont> font;
+        std::optional<QFontMetrics> metrics;
+        bool changesPalette = false;
+    };
+    struct Selected {
+        std::optional<QColor> highlight, highlightedText;
+        std::optional<QFont> font;
+    };
+    void resolveLooks() const;
+    int rowHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     GridModel* model_;
     const StyleSheet* sheet_ = nullptr;
     mutable QHash<QString, QPixmap> bitmaps_;
+
+    mutable bool looksResolved_ = false;
+    mutable std::array<Resolved, LookCount> looks_;
+    mutable std::array<Selected, 2> selected_; // active, inactive
+    // The palette a cell of a look and selection gets from the view's palette `base`.
+    struct PaletteSlot {
+        qint64 baseKey = 0;
+        bool valid = false;
+        QPalette palette;
+    };
+    mutable std::array<std::array<PaletteSlot, SelectionCount>, LookCount> palettes_;
+    const QPalette& paletteFor(const QPalette& base, Look look, Selection selection) const;
+
+    // Row heights by column, -1 until measured; one list per view the delegate draws (a grid's
+    // rows and its fixed band), each for the style and font it was measured in.
+    struct Heights {
+        const QWidget* view = nullptr;
+        const QStyle* style = nullptr;
+        QFont font;
+        std::vector<int> byColumn;
+    };
+    mutable std::vector<Heights> heights_;
+    mutable int measuringWidths_ = 0;
 };
 
 } // namespace grid

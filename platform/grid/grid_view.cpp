@@ -156,6 +156,13 @@ protected:
 
 public:
     using QTreeView::edit;
+
+    // A best fit measures the rows' texts; row layout asks the delegate for heights alone.
+    int sizeHintForColumn(int column) const override {
+        const GridDelegate::WidthMeasure measure(*view_->delegate_);
+        return QTreeView::sizeHintForColumn(column);
+    }
+
     // Commits an open cell editor and closes it.
     void finishEditing() {
         if (state() != QAbstractItemView::EditingState) return;
@@ -673,6 +680,7 @@ QTreeView* GridView::treeView() const {
 void GridView::setColumns(std::vector<GridColumn> columns) {
     design_ = columns;
     columnsBuilt_ = -1;
+    delegate_->forgetRowHeights();
     if (columns.empty())
         model_->setColumnsFromFields();
     else
@@ -696,6 +704,7 @@ GridColumn& GridView::column(const QString& name) {
 void GridView::columnChanged(const QString& name) {
     const int c = columnIndex(name);
     if (c < 0) return;
+    delegate_->forgetRowHeights();
     model_->columnChanged(c);
     normalizeBandOrder();
     updateFrozen();
@@ -738,6 +747,7 @@ void GridView::rebuildColumns() {
     if (header_->count() != model_->columnCount()) return;
     if (columnsBuilt_ == model_->columnCount()) return;
     columnsBuilt_ = model_->columnCount();
+    delegate_->forgetRowHeights();
     {
         const QSignalBlocker block(header_);
         for (int c = 0; c < model_->columnCount(); ++c)

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace grid;
 
@@ -390,6 +392,74 @@ struct PaintCount : QObject {
 };
 
 } // namespace
+
+namespace {
+
+// Counts how often a cell's size is worked out from its contents.
+struct MeasureCount : QProxyStyle {
+    int measures = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_ItemViewItem) ++const_cast<MeasureCount*>(this)->measures;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+} // namespace
+
+// Every row has one height, measured once per layout: moving, other rows, a bulk change and a
+// longer text measure nothing; a style sheet with a larger font measures again, and a best fit
+// still measures the texts.
+TEST(GridView, RowHeightsAreMeasuredOncePerLayout) {
+    ViewFixture f;
+    QTreeView* tree = f.view.treeView();
+    auto* style = new MeasureCount;
+    style->setParent(tree);
+    tree->setStyle(style);
+    QCoreApplication::processEvents();
+    const int food = f.view.columnIndex(QStringLiteral("Food"));
+    auto heights = [&] {
+        std::set<int> out;
+        for (int r = 0; r < f.view.rows()->rowCount(); ++r)
+            out.insert(tree->visualRect(f.view.rows()->index(r, food)).height());
+        return out;
+    };
+    const std::set<int> before = heights();
+    ASSERT_EQ(before.size(), 1u);
+
+    style->measures = 0;
+    f.table->next();
+    f.table->setFilterFunction([](db::DataSet& ds) { return ds.fieldByName("Meal").asString() != "Dinner"; });
+    f.table->setFiltered(true);
+    {
+        db::ControlsGuard still(*f.table);
+        f.table->last();
+    }
+    f.table->edit();
+    f.table->setValue("Food", QStringLiteral("A food with a much longer name\nover two lines"));
+    f.table->post();
+    tree->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(style->measures, 0);
+    EXPECT_EQ(heights(), before);
+
+    StyleSheet sheet;
+    Style large;
+    large.font = StyleFont{QStringLiteral("DejaVu Sans"), 24};
+    sheet.setStyle(QStringLiteral("Content"), large);
+    f.view.setGridStyleSheet(sheet);
+    tree->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_GT(style->measures, 0);
+    ASSERT_EQ(heights().size(), 1u);
+    EXPECT_GT(*heights().begin(), *before.begin());
+
+    const int narrow = tree->header()->sectionSize(food);
+    tree->resizeColumnToContents(food);
+    EXPECT_GT(tree->header()->sectionSize(food), narrow);
+    EXPECT_GE(tree->header()->sectionSize(food),
+              QFontMetrics(large.font->toQFont()).horizontalAdvance(QStringLiteral("A food with a much longer name")));
+}
 
 // Other rows in the same columns (the next day of a detail table) redraw the rows and the footer
 // with the new sums, and the footer draws the cells that a scroll brings into sight, beside a
