@@ -64,7 +64,7 @@ void GridModel::setDataSource(db::DataSource* source) {
         connect(source_, &db::DataSource::activeChanged, this, [this](bool active) {
             if (active != active_) reset();
         });
-        connect(source_, &db::DataSource::dataChanged, this, &GridModel::reset);
+        connect(source_, &db::DataSource::dataChanged, this, &GridModel::sourceDataChanged);
         connect(source_, &db::DataSource::scrolled, this, &GridModel::sourceScrolled);
         connect(source_, &db::DataSource::recordChanged, this, &GridModel::sourceRecordChanged);
         connect(source_, &db::DataSource::stateChanged, this, &GridModel::sourceStateChanged);
@@ -168,8 +168,23 @@ void GridModel::reset() {
         rowCount_ = 0;
         currentRow_ = -1;
     }
+    state_ = ds ? int(ds->state()) : -1;
+    shownRows_ = rowsKey();
     endResetModel();
     emit currentRowChanged(currentRow_);
+}
+
+// A resync (the end of a bulk change among them) resets the rows only when they changed: the same
+// rows with the same stored values keep the views' layout, and only the cursor follows.
+void GridModel::sourceDataChanged() {
+    db::DataSet* ds = dataSet();
+    if (ds && ds->controlsDisabled()) return; // the re-enable sends its own notice
+    if (shownRows_.valid && ds && ds->active() && (ds->state() == db::DataSet::State::Insert) == inserting_ &&
+        rowCount_ == ds->recordCount() + (inserting_ ? 1 : 0) && rowsKey() == shownRows_) {
+        sourceScrolled();
+        return;
+    }
+    reset();
 }
 
 void GridModel::sourceScrolled() {
@@ -201,9 +216,14 @@ void GridModel::sourceRecordChanged(db::Field* field) {
 void GridModel::sourceStateChanged() {
     db::DataSet* ds = dataSet();
     const bool inserting = ds && ds->state() == db::DataSet::State::Insert;
+    const int state = ds ? int(ds->state()) : -1;
+    const bool changed = state != state_;
+    state_ = state;
     if (inserting != inserting_) {
         reset();
-    } else if (currentRow_ >= 0 && currentRow_ < rowCount_ && !columns_.empty()) {
+    } else if (changed && currentRow_ >= 0 && currentRow_ < rowCount_ && !columns_.empty()) {
+        // Only a change of state redraws the current row (a notice that repeats the state, as
+        // enabling the controls again sends, changes nothing on screen).
         cache_.remove(currentRow_);
         emit dataChanged(index(currentRow_, 0), index(currentRow_, int(columns_.size()) - 1));
     }

@@ -97,6 +97,7 @@ signals:
 
 private:
     void reset();
+    void sourceDataChanged();
     void sourceScrolled();
     void sourceRecordChanged(db::Field* field);
     void sourceStateChanged();
@@ -114,6 +115,8 @@ private:
     bool inserting_ = false;
     bool active_ = false;
     int currentRow_ = -1;
+    int state_ = -1;         // the data set's state last announced (db::DataSet::State)
+    RowsKey shownRows_;      // what the rows held at the last reset
     // Rows read for display, so that painting reads each row once and a frozen grid still shows
     // what it showed.
     mutable QHash<int, std::vector<QVariant>> cache_;

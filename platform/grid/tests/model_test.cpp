@@ -140,6 +140,37 @@ TEST(GridModel, FrozenWhileControlsAreDisabled) {
     });
 }
 
+// A bulk change that reads the rows without changing them (a walk under disabled controls, as the
+// day totals do) ends without a reset or a changed row; the current row follows the cursor.
+TEST(GridModel, ABulkChangeThatChangesNoRowAnnouncesNothing) {
+    forEachDataSet([](db::DataSet& ds) {
+        db::DataSource source(&ds);
+        GridModel model;
+        model.setDataSource(&source);
+        int resets = 0, changed = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+        {
+            db::ControlsGuard still(ds);
+            for (ds.first(); !ds.eof(); ds.next())
+                ds.fieldByName("Food").asString();
+            ds.setRecNo(3);
+        }
+        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(model.currentRow(), 2);
+        {
+            db::ControlsGuard still(ds);
+            ds.edit();
+            ds.setValue("Food", QStringLiteral("Changed"));
+            ds.post();
+        }
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(model.index(2, model.columnIndex(QStringLiteral("Food"))).data().toString(),
+                  QStringLiteral("Changed"));
+    });
+}
+
 TEST(GroupedModel, SortsFiltersAndGroupsInMemoryButNotInGridMode) {
     forEachDataSet([](db::DataSet& ds) {
         db::DataSource source(&ds);
