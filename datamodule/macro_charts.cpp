@@ -31,13 +31,15 @@ QColor goalColour() {
 void drawMacros(chart::Series& series, const Macros& grams, MacroUnit unit, const MacroLabels& labels,
                 bool goals) {
     const bool kcal = unit == MacroUnit::Kilocalories;
-    series.clear();
-    series.add(grams.protein.value_or(0) * (kcal ? nutrition::ProteinKcalPerGram : 1), labels.protein,
-               goals ? goalColour() : proteinColour());
-    series.add(grams.carbs.value_or(0) * (kcal ? nutrition::CarbsKcalPerGram : 1), labels.carbs,
-               goals ? goalColour() : carbsColour());
-    series.add(grams.fat.value_or(0) * (kcal ? nutrition::FatKcalPerGram : 1), labels.fat,
-               goals ? goalColour() : fatColour());
+    // The chart repaints only when a value, label or colour differs from what it shows.
+    series.setPoints({
+        {0, grams.protein.value_or(0) * (kcal ? nutrition::ProteinKcalPerGram : 1), labels.protein,
+         goals ? goalColour() : proteinColour()},
+        {1, grams.carbs.value_or(0) * (kcal ? nutrition::CarbsKcalPerGram : 1), labels.carbs,
+         goals ? goalColour() : carbsColour()},
+        {2, grams.fat.value_or(0) * (kcal ? nutrition::FatKcalPerGram : 1), labels.fat,
+         goals ? goalColour() : fatColour()},
+    });
 }
 
 chart::Series& setUpMacroPie(chart::Chart& chart, const QString& title) {

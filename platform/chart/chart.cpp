@@ -87,6 +87,12 @@ void Series::clear() {
     changed();
 }
 
+void Series::setPoints(std::vector<Point> points) {
+    if (points == points_) return;
+    points_ = std::move(points);
+    changed();
+}
+
 void Series::add(double y, const QString& label, const QColor& colour) {
     addXY(double(points_.size()), y, label, colour);
 }

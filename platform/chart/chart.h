@@ -47,6 +47,7 @@ struct Point {
     QColor colour; // invalid: the series' colour
 
     bool isNull() const { return !y.has_value(); }
+    bool operator==(const Point&) const = default;
 };
 
 struct Marks {
@@ -119,6 +120,9 @@ public:
     const std::vector<Point>& points() const { return points_; }
     int count() const { return int(points_.size()); }
     void clear();
+    // Takes these points in place of the series' own; the same points again change nothing (and
+    // repaint nothing).
+    void setPoints(std::vector<Point> points);
     void add(double y, const QString& label = {}, const QColor& colour = {});
     void addNull(const QString& label);
     void addXY(double x, double y, const QString& label = {}, const QColor& colour = {});

@@ -63,6 +63,14 @@ TEST(ChartModel, EveryChangeReachesTheListenerAndACopyKeepsIt) {
     EXPECT_EQ(calls, afterAdd + 3);
     s.setMarksVisible(true); // no change, no notice
     EXPECT_EQ(calls, afterAdd + 3);
+    // Points set again as they stand change nothing; another value is one notice.
+    s.setPoints({{0, 1.0, QStringLiteral("a"), QColor()}});
+    EXPECT_EQ(calls, afterAdd + 3);
+    s.setPoints({{0, 2.0, QStringLiteral("a"), QColor()}});
+    EXPECT_EQ(calls, afterAdd + 4);
+    s.setPoints({{0, 1.0, QStringLiteral("a"), QColor()}});
+    EXPECT_EQ(calls, afterAdd + 5);
+    calls -= 2;
 
     Chart other;
     other.addSeries(SeriesKind::Pie, QStringLiteral("Pie"));
