@@ -304,6 +304,19 @@ std::optional<int> SqlDataSet::placeInView(Bookmark row, int from) {
     if (!binaryOrder(*shape) || !readViewKeys(*shape)) return std::nullopt;
     if (from < 0 && keys_.count(row)) return std::nullopt; // in the view, but not where the cursor said
 
+    // A view of every row in rowid order (a table without range, filter or index, as a load
+    // fills): the row is in it with an empty key, and nothing needs reading.
+    if (shape->where.isEmpty() && shape->order.empty() && !hasFilterFunction()) {
+        if (from >= 0) return from;
+        positions_.clear();
+        const auto at = std::partition_point(view_.begin(), view_.end(), [&](Bookmark other) {
+            return shape->descending ? other > row : other < row;
+        });
+        const int position = int(at - view_.begin());
+        view_.insert(at, row);
+        keys_[row] = {};
+        return position;
+    }
     // The row's order key, when the row meets the view's conditions.
     if (!placeRow_) {
         QStringList columns{QStringLiteral("1")};
