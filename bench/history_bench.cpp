@@ -2,7 +2,9 @@
 // the program and pressing "T" on a data folder of 20 people with three years of days each
 // (330,000 meal rows), each against the same on one person's 11 days (165 meal rows), and a day
 // move against the plain SQLite work for that day. One person's three years (16,500 meal rows)
-// are shown beside them. Each ratio is measured in one run, from the median of many moves or
+// are shown beside them. The window shows what a user sets up to follow a day: the totals grid
+// and the pie and bar charts; the day move against SQLite is also measured in the default view,
+// where both are hidden. Each ratio is measured in one run, from the median of many moves or
 // start-ups of each side taken in turns. The folders are built once through the table layer and
 // kept beside the benchmarks (a folder of an older layout is built again).
 #include "app/main_window.h"
@@ -14,7 +16,9 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "programs/pelmo146/startup_windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -148,21 +152,34 @@ QString history(const History& h) {
     return programFolder(h);
 }
 
-// The main program started on a history's folder, as a user starts it: the settings of the last
-// run are gone, so the first person and that person's newest day show.
+// What the main window shows below the meals.
+enum class View {
+    Default,         // as a new installation starts: no totals grid, no charts
+    TotalsAndCharts, // the totals grid and the pie and bar charts, turned on in the View menu
+};
+
+// The main program started on a history's folder with its own start-up windows, as a user starts
+// it: the settings of the last run are gone, so the first person and that person's newest day
+// show. With the totals and charts, the user then turns both on.
 struct Started {
     std::unique_ptr<pelmo::app::StartedProgram> program;
     double startup = 0;
 
-    explicit Started(const History& h) {
+    explicit Started(const History& h, View view = View::TotalsAndCharts) {
         const QString folder = history(h);
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files))
             QFile::remove(folder + u'/' + name);
         pelmo::ui::ProgramFolder::setPath(folder);
         const auto start = Clock::now();
-        program = pelmo::app::startProgram();
+        program = pelmo::app::startProgram(pelmo::programs::pelmo146Windows());
         QApplication::processEvents();
         startup = seconds(start);
+        if (view == View::TotalsAndCharts && program->mainWindow) {
+            TForm1& w = *program->mainWindow;
+            for (QAction* item : {w.Totals1, w.ShowPies1})
+                if (!item->isChecked()) item->trigger();
+            QApplication::processEvents();
+        }
     }
     ~Started() {
         if (program && program->mainWindow) program->mainWindow->close();
@@ -343,11 +360,11 @@ private:
     sqlite3_stmt *rows_ = nullptr, *byMeal_ = nullptr, *day_ = nullptr;
 };
 
-void BM_DayMoveVsSqlYearsOfRecords(benchmark::State& state) {
+void dayMoveVsSql(benchmark::State& state, View view, double limit) {
     pelmo::ui::ScriptedDialogs::install();
     std::vector<double> window, plain;
     for (auto _ : state) {
-        const Started started(Years330000);
+        const Started started(Years330000, view);
         PlainDay sql(programFolder(Years330000) + QStringLiteral("/data/meals.adt"));
         for (int round = 0; round < 3; ++round) {
             std::vector<int> dayKeys;
@@ -361,7 +378,15 @@ void BM_DayMoveVsSqlYearsOfRecords(benchmark::State& state) {
     state.counters["move_ms"] = median(window) * 1000;
     state.counters["plain_ms"] = median(plain) * 1000;
     state.counters["ratio"] = median(window) / median(plain);
-    state.counters["limit"] = 20;
+    state.counters["limit"] = limit;
+}
+
+void BM_DayMoveVsSqlYearsOfRecords(benchmark::State& state) {
+    dayMoveVsSql(state, View::TotalsAndCharts, 10);
+}
+
+void BM_DayMoveVsSqlDefaultView(benchmark::State& state) {
+    dayMoveVsSql(state, View::Default, 5);
 }
 
 } // namespace
@@ -370,3 +395,4 @@ BENCHMARK(BM_DayMoveYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_StartUpYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TotalsYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayMoveVsSqlYearsOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayMoveVsSqlDefaultView)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,9 +1,11 @@
-// Start-up of the main program on the shipped data folder, up to the main window shown (offscreen).
+// Start-up of the main program on the shipped data folder with its own start-up windows, up to the
+// main window shown (offscreen).
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "datamodule/globals.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "programs/pelmo146/startup_windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +35,7 @@ void BM_StartUpToMainWindow(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto program = pelmo::app::startProgram();
+        auto program = pelmo::app::startProgram(pelmo::programs::pelmo146Windows());
         QApplication::processEvents();
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         total += took;

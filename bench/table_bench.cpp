@@ -175,7 +175,7 @@ void BM_Insert5000(benchmark::State& state) {
     }
     state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
     state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 2.0;
+    state.counters["limit"] = 1.5;
 }
 
 // 5,000 rows over three tables: inside one transaction (interleaved, as an import writes them)

@@ -219,7 +219,7 @@ void BM_RecalibrateMealOf60Foods(benchmark::State& state) {
     registration.reset();
     state.counters["plain_ms"] = sql * 1000 / double(state.iterations());
     state.counters["ratio"] = ours / sql;
-    state.counters["limit"] = 3.0;
+    state.counters["limit"] = 2.0;
 }
 
 } // namespace
