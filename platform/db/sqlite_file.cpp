@@ -484,9 +484,16 @@ void SqliteFile::endBatch() {
 }
 
 quint64 SqliteFile::version() {
-    Statement& st = statement(QStringLiteral("PRAGMA data_version"));
-    const quint64 others = st.step() ? quint64(st.columnInt64(0)) : 0;
-    st.reset();
+    // While this handle holds the write lock no other handle can commit to the file.
+    const bool writing = sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+    if (!writing || !othersHeld_) {
+        if (!dataVersion_) dataVersion_ = &statement(QStringLiteral("PRAGMA data_version"));
+        Statement& st = *dataVersion_;
+        others_ = st.step() ? quint64(st.columnInt64(0)) : 0;
+        st.reset();
+        othersHeld_ = writing;
+    }
+    const quint64 others = others_;
     // Each part only grows, so their sum changes whenever one does; the serial keeps a new
     // handle on the file from repeating an old handle's number.
     return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_ + others;

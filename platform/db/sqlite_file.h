@@ -116,6 +116,11 @@ private:
     QStringList attached_;
     quint64 serial_ = 0;    // this handle among every handle of the run
     quint64 rollbacks_ = 0; // a rollback undoes changes without counting as one
+    // Other handles' commits as last read; it cannot change while this handle holds the file's
+    // write lock, so a run of writes in one transaction reads it once.
+    Statement* dataVersion_ = nullptr;
+    quint64 others_ = 0;
+    bool othersHeld_ = false;
 };
 
 // Throws db::Error with SQLite's message for a failed call.
