@@ -9,6 +9,18 @@ add_library(pelmo_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_include_directories(pelmo_pch PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pelmo_pch PUBLIC Qt6::Core)
 target_precompile_headers(pelmo_pch PRIVATE "<cmake/pch.h>")
+# What the precompiled header is made of, for ccache to hash in place of its bytes (which differ
+# on every build of the same header): the header's text, Qt's version and the compiler. The flags
+# it is built with are those of every file that uses it, which ccache hashes anyway.
+file(SHA256 ${CMAKE_CURRENT_LIST_DIR}/pch.h pelmo_pch_text)
+set(pelmo_pch_sum "${pelmo_pch_text} Qt ${Qt6Core_VERSION} ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
+set(pelmo_pch_sum_file ${CMAKE_BINARY_DIR}/CMakeFiles/pelmo_pch.dir/cmake_pch.hxx.gch.sum)
+if(EXISTS ${pelmo_pch_sum_file})
+  file(READ ${pelmo_pch_sum_file} pelmo_pch_sum_was)
+endif()
+if(NOT pelmo_pch_sum STREQUAL "${pelmo_pch_sum_was}")
+  file(WRITE ${pelmo_pch_sum_file} "${pelmo_pch_sum}")
+endif()
 
 # pelmo_library(<name> SOURCES ... [DEPS ...])
 # One static library per folder.
