@@ -231,6 +231,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawPixmap(target, pixmap);
         return;
     }
+    if (option.widget && option.widget == coveredView_ && size_t(index.column()) < covered_.size() &&
+        covered_[size_t(index.column())])
+        return; // the fixed band draws this cell over it
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     // Backgrounds first (the style's bitmap or colour), then the item without its own background.
@@ -241,7 +244,28 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     opt.backgroundBrush = Qt::NoBrush;
     const bool button = hasButton(index.column()) && RowKind(index.data(RowKindRole).toInt()) == RowKind::Data;
     if (button) opt.rect.setRight(buttonRect(option.rect).left() - 1);
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QPoint at;
+    const QStaticText* text = opt.features == QStyleOptionViewItem::HasDisplay ? plainText(opt, style, at) : nullptr;
+    if (!text) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    } else {
+        // The style draws the cell without its text where it has a selection or focus to draw
+        // (its background is drawn above); the text is drawn from its kept layout where the style
+        // would put it.
+        if (opt.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+            QStyleOptionViewItem bare = opt;
+            bare.text.clear();
+            style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        }
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                   : QPalette::Text));
+        painter->drawStaticText(at, *text);
+        painter->restore();
+    }
     if (!button) return;
     QStyleOptionButton push;
     push.rect = buttonRect(option.rect);
@@ -250,6 +274,59 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     push.palette = option.palette;
     push.fontMetrics = option.fontMetrics;
     style->drawControl(QStyle::CE_PushButton, &push, painter, widget);
+}
+
+const QStaticText* GridDelegate::plainText(const QStyleOptionViewItem& option, const QStyle* style,
+                                           QPoint& at) const {
+    const QString& text = option.text;
+    if (text.isEmpty() || option.direction != Qt::LeftToRight || (option.state & QStyle::State_Editing))
+        return nullptr;
+    for (const QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return nullptr;
+    auto cache = std::find_if(texts_.begin(), texts_.end(), [&](const TextCache& c) { return c.font == option.font; });
+    if (cache == texts_.end()) {
+        if (texts_.size() >= 8) texts_.erase(texts_.begin());
+        texts_.push_back({option.font, {}});
+        cache = texts_.end() - 1;
+    }
+    auto kept = cache->texts.find(text);
+    if (kept == cache->texts.end()) {
+        if (cache->texts.size() >= 4096) cache->texts.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), option.font);
+        kept = cache->texts.insert(text, laid);
+    }
+    const QStaticText* shown = &*kept;
+    // Where the style puts one line: inside its margins, aligned as the cell asks.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+    if (shown->size().width() > room.width()) {
+        // Too wide: cut as the style cuts it, once for this text and width.
+        if (option.textElideMode != Qt::ElideRight || room.width() <= 0) return nullptr;
+        const std::pair<QString, int> key{text, room.width()};
+        auto cut = cache->elided.find(key);
+        if (cut == cache->elided.end()) {
+            if (cache->elided.size() >= 4096) cache->elided.clear();
+            QStaticText laid(QFontMetrics(option.font).elidedText(text, Qt::ElideRight, room.width()));
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), option.font);
+            cut = cache->elided.insert(key, laid);
+        }
+        shown = &*cut;
+    }
+    const QSizeF size = shown->size();
+    if (size.width() > room.width()) return nullptr;
+    at = QStyle::alignedRect(option.direction, option.displayAlignment,
+                             QSize(int(size.width()), int(size.height())), room)
+             .topLeft();
+    return shown;
+}
+
+void GridDelegate::setCoveredColumns(const QWidget* view, std::vector<bool> covered) {
+    coveredView_ = view;
+    covered_ = std::move(covered);
 }
 
 QRect GridDelegate::buttonRect(const QRect& cell) {

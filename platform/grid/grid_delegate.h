@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <array>
 #include <optional>
@@ -54,6 +55,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+    // The columns a view (the rows of a grid) leaves to the fixed band drawn over them: its cells
+    // there are not drawn. nullptr: none.
+    void setCoveredColumns(const QWidget* view, std::vector<bool> covered);
 
     // Where a column's button (ColumnEditor::button) is drawn in its cell.
     static QRect buttonRect(const QRect& cell);
@@ -111,6 +116,19 @@ private:
     };
     mutable std::vector<Heights> heights_;
     mutable int measuringWidths_ = 0;
+
+    // A cell's one line of plain text, laid out once per text and font, and where it is drawn;
+    // nullptr when the style draws it (several lines, elided, right to left, being edited).
+    const QStaticText* plainText(const QStyleOptionViewItem& option, const QStyle* style, QPoint& at) const;
+    struct TextCache {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+        QHash<std::pair<QString, int>, QStaticText> elided; // by text and room
+    };
+    mutable std::vector<TextCache> texts_;
+
+    const QWidget* coveredView_ = nullptr;
+    std::vector<bool> covered_;
 };
 
 } // namespace grid

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyleOptionHeaderV2>
 #include <QToolTip>
 #include <QToolButton>
@@ -234,11 +235,27 @@ protected:
         style()->drawControl(QStyle::CE_Header, &option, painter, this);
         painter->restore();
         const QRect room = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
+        // A caption is laid out once for its width and font, and drawn from there at every paint.
+        if (captionsFont_ != font()) {
+            captions_.clear();
+            captionsFont_ = font();
+        }
+        const std::pair<QString, int> key{caption, room.width()};
+        auto laid = captions_.find(key);
+        if (laid == captions_.end()) {
+            if (captions_.size() >= 1024) captions_.clear();
+            QStaticText text(fontMetrics().elidedText(caption, Qt::ElideRight, room.width()));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font());
+            laid = captions_.insert(key, text);
+        }
+        const QSize size(int(laid->size().width()), int(laid->size().height()));
         painter->save();
         painter->setPen(option.palette.color(QPalette::ButtonText));
         painter->setFont(font());
-        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                          fontMetrics().elidedText(caption, Qt::ElideRight, room.width()));
+        painter->setClipRect(room, Qt::IntersectClip);
+        painter->drawStaticText(QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, size, room).topLeft(),
+                                *laid);
         painter->restore();
     }
 
@@ -325,6 +342,8 @@ private:
     QPoint pressPos_;
     mutable std::optional<SizeKey> sizeKey_;
     mutable QSize sizeHint_;
+    mutable QFont captionsFont_;
+    mutable QHash<std::pair<QString, int>, QStaticText> captions_; // by caption and width
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -853,8 +872,10 @@ void GridView::updateFrozen() {
         break;
     }
     int width = 0;
+    std::vector<bool> covered(size_t(model_->columnCount()), false);
     for (int c = 0; c < model_->columnCount(); ++c) {
         const bool show = fixedColumn(c) && !header_->isSectionHidden(c);
+        covered[size_t(c)] = show;
         frozenHeader_->setSectionHidden(c, !show);
         if (show) {
             if (frozenHeader_->sectionSize(c) != header_->sectionSize(c))
@@ -862,6 +883,8 @@ void GridView::updateFrozen() {
             width += header_->sectionSize(c);
         }
     }
+    // The rows leave the fixed band's cells to the band drawn over them.
+    delegate_->setCoveredColumns(width == 0 ? nullptr : tree_, std::move(covered));
     if (width == 0) {
         frozen_->hide();
     } else {
@@ -1421,13 +1444,18 @@ void GridView::editCurrentRow() {
 
 // ---- Update ----
 
+// Only the rows stop drawing: enabling a whole view again would redraw every part of it (headers,
+// bands, scroll bars, footer) where the parts that changed redraw themselves.
 void GridView::beginUpdate() {
-    if (updateCount_++ == 0) setUpdatesEnabled(false);
+    if (updateCount_++ > 0) return;
+    for (GridTree* t : {tree_, frozen_})
+        t->viewport()->setUpdatesEnabled(false);
 }
 
 void GridView::endUpdate() {
     if (updateCount_ == 0 || --updateCount_ > 0) return;
-    setUpdatesEnabled(true);
+    for (GridTree* t : {tree_, frozen_})
+        t->viewport()->setUpdatesEnabled(true);
     updateParts();
 }
 
