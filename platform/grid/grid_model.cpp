@@ -285,7 +285,17 @@ std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int
     // shows differently (the row being inserted, cached rows that may hold an edit).
     std::vector<int> fields;
     std::vector<int> fieldOf(columns.size(), -1); // position in `fields`
-    if (!frozen())
+    // Rows painted are read already: when every row is, nothing is read again. A few rows (a day's
+    // foods) are read whole into the cache, which the rows scrolled into sight then draw from.
+    bool allCached = true;
+    for (int r = 0; r < rowCount_ && allCached; ++r)
+        allCached = r == insertRow() || cache_.contains(r);
+    if (!allCached && !frozen() && rowCount_ <= CacheRows / 2) {
+        for (int r = 0; r < rowCount_; ++r)
+            if (r != insertRow()) cachedRow(r);
+        allCached = true;
+    }
+    if (!frozen() && !allCached)
         for (size_t k = 0; k < columns.size(); ++k) {
             const int c = columns[k];
             if (c < 0 || c >= int(columns_.size()) || fieldIndex_[size_t(c)] < 0) continue;
@@ -299,7 +309,7 @@ std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int
         if (c < 0 || c >= int(columns_.size())) continue;
         std::vector<QVariant>& out = values[k];
         for (int r = 0; r < rowCount_; ++r) {
-            if (r == insertRow() || fieldOf[k] < 0) {
+            if (r == insertRow() || (fieldOf[k] < 0 && !cache_.contains(r))) {
                 out[size_t(r)] = value(r, c);
             } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
                 out[size_t(r)] = (*it)[size_t(c)];

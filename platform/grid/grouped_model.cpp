@@ -59,14 +59,14 @@ void GroupedModel::setFilter(const db::Filter& filter) {
 
 void GroupedModel::setFooterSummaries(std::vector<SummaryItem> items) {
     footer_ = std::move(items);
-    summariesValid_ = false;
+    invalidateSummaries();
     itemColumnsValid_ = false;
     emit summariesChanged();
 }
 
 void GroupedModel::setGroupSummaries(std::vector<SummaryItem> items) {
     groupItems_ = std::move(items);
-    summariesValid_ = false;
+    invalidateSummaries();
     itemColumnsValid_ = false;
     if (groupFooters_) sourceReset();
 }
@@ -241,7 +241,7 @@ void GroupedModel::rebuild() {
     };
     nodes_.reserve(order_.size() + 16);
     build(0, 0, int(order_.size()), -1);
-    if (!sameRows || order_ != oldOrder || shapeOf(nodes_) != oldShape) summariesValid_ = false;
+    if (!sameRows || order_ != oldOrder || shapeOf(nodes_) != oldShape) invalidateSummaries();
 }
 
 void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -255,7 +255,7 @@ void GroupedModel::sourceDataChanged(const QModelIndex& topLeft, const QModelInd
             for (int r = topLeft.row(); r <= bottomRight.row() && r < int(it->size()); ++r)
                 (*it)[size_t(r)] = source_->value(r, it.key());
     }
-    summariesValid_ = false;
+    invalidateSummaries();
     if (bottomRight.row() - topLeft.row() > 64) {
         if (!top_.empty())
             emit dataChanged(index(0, topLeft.column()), index(int(top_.size()) - 1, bottomRight.column()),
@@ -295,6 +295,11 @@ const std::vector<int>& GroupedModel::itemColumns(const std::vector<SummaryItem>
         itemColumnsValid_ = true;
     }
     return &items == &footer_ ? footerColumns_ : groupColumns_;
+}
+
+void GroupedModel::invalidateSummaries() const {
+    summariesValid_ = false;
+    footerKnown_.clear();
 }
 
 void GroupedModel::computeSummaries() const {
@@ -373,6 +378,18 @@ QVariant GroupedModel::summaryValue(const SummaryItem& item, const QModelIndex& 
     if (at < 0)
         return node >= 0 ? summaryOver(item, nodes_[size_t(node)].first, nodes_[size_t(node)].last)
                          : summaryOver(item, 0, int(order_.size()));
+    if (node < 0 && !summariesValid_) {
+        // The footer works out the items it is asked for (the columns in sight), each once.
+        if (footerKnown_.size() != footer_.size()) {
+            footerKnown_.assign(footer_.size(), false);
+            footerValues_.assign(footer_.size(), QVariant());
+        }
+        if (!footerKnown_[size_t(at)]) {
+            footerValues_[size_t(at)] = summaryOver(footer_[size_t(at)], 0, int(order_.size()));
+            footerKnown_[size_t(at)] = true;
+        }
+        return footerValues_[size_t(at)];
+    }
     computeSummaries();
     return node >= 0 ? groupValues_[size_t(node)][size_t(at)] : footerValues_[size_t(at)];
 }

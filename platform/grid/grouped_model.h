@@ -128,7 +128,9 @@ private:
     // computed together in one pass on first use, kept until the rows or the groups change.
     mutable bool itemColumnsValid_ = false;
     mutable std::vector<int> footerColumns_, groupColumns_;
+    void invalidateSummaries() const;
     mutable bool summariesValid_ = false;
+    mutable std::vector<bool> footerKnown_; // footer items worked out while the rest are not
     mutable std::vector<QVariant> footerValues_;
     mutable std::vector<std::vector<QVariant>> groupValues_;
 };

@@ -280,13 +280,18 @@ void expectSummariesOfTheRows(const GroupedModel& m, db::DataSet& ds) {
 class CountingTable : public db::Table {
 public:
     using db::Table::Table;
-    int reads = 0;
+    int reads = 0;    // column reads
+    int rowReads = 0; // rows read whole
 
 protected:
     void readColumns(const std::vector<int>& fields, const std::vector<Bookmark>& rows,
                      std::vector<std::vector<QVariant>>& values) override {
         ++reads;
         db::Table::readColumns(fields, rows, values);
+    }
+    void readRow(Bookmark bookmark, std::vector<QVariant>& values) override {
+        ++rowReads;
+        db::Table::readRow(bookmark, values);
     }
 };
 
@@ -371,15 +376,19 @@ TEST(GroupedModel, ReadsItsRowsOnceWhileTheyStayTheSame) {
     m.setGrouping({QStringLiteral("Meal")});
     const int protein = flat.columnIndex(QStringLiteral("Protein_g"));
 
-    const int keys = table.reads;
+    // The summary columns of the footer and the groups are read together: in one read of the
+    // columns, or, for a few rows, with each row read whole once (which painting then draws from).
+    const auto reads = [&] { return table.reads + table.rowReads; };
+    const int keys = reads();
     m.footerText(protein);
     m.footerText(protein, m.index(0, 0));
-    EXPECT_EQ(table.reads, keys + 1) << "every summary column of the footer and the groups together";
+    const int summed = reads();
+    EXPECT_LE(summed - keys, 1);
     // Rebuilds over the same rows: a refresh, another sort, a table that was not written.
     table.refresh();
     m.setSort({{QStringLiteral("Food"), true}});
     EXPECT_EQ(m.footerText(protein), QStringLiteral("31.25"));
-    EXPECT_EQ(table.reads, keys + 1);
+    EXPECT_EQ(reads(), summed);
     // A write to the table, through another data set, is seen at the next rebuild.
     db::Table other(connection);
     other.setTableName(QStringLiteral("meals"));
@@ -389,7 +398,7 @@ TEST(GroupedModel, ReadsItsRowsOnceWhileTheyStayTheSame) {
     other.post();
     table.refresh();
     EXPECT_EQ(m.footerText(protein), QStringLiteral("36.75"));
-    EXPECT_GT(table.reads, keys + 1);
+    EXPECT_GT(reads(), summed);
 }
 
 TEST(Summaries, NullsAndEmptySets) {
