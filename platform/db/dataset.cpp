@@ -382,7 +382,7 @@ void DataSet::insert() {
     // No view rebuild here: a run of appends must not re-read the row order each time.
     insertReturn_ = current_;
     saved_.clear();
-    row_.assign(fields_.size(), QVariant());
+    row_.resize(fields_.size()); // every value is set by initNewRecord
     initNewRecord(row_);
     rowLoaded_ = true;
     peekBookmark_ = NoBookmark;

@@ -108,6 +108,7 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
 
 void SqlDataSet::detachTable() {
     connection_.unwatch(this);
+    kept_.clear();
     const bool batching = batching_;
     batching_ = false;
     selectRow_ = insert_ = update_ = delete_ = nullptr;
@@ -301,22 +302,24 @@ std::optional<int> SqlDataSet::placeInView(Bookmark row, int from) {
     if (!viewFollows_ || !file_ || !shape_) return std::nullopt;
     if (from >= 0 && (size_t(from) >= view_.size() || view_[size_t(from)] != row)) return std::nullopt;
     const ViewShape* shape = &*shape_;
+    // A view of every row in rowid order (a table without range, filter or index, as a load
+    // fills): the row belongs in it by its rowid alone, and nothing needs reading.
+    if (shape->where.isEmpty() && shape->order.empty() && !hasFilterFunction()) {
+        const auto at = std::lower_bound(view_.begin(), view_.end(), row, [&](Bookmark a, Bookmark b) {
+            return shape->descending ? a > b : a < b;
+        });
+        if (from >= 0) return from;
+        if (at != view_.end() && *at == row) return std::nullopt; // in the view, but not where the cursor said
+        positions_.clear();
+        keys_.clear(); // order keys are not kept for such a view
+        keysRead_ = false;
+        const int position = int(at - view_.begin());
+        view_.insert(at, row);
+        return position;
+    }
     if (!binaryOrder(*shape) || !readViewKeys(*shape)) return std::nullopt;
     if (from < 0 && keys_.count(row)) return std::nullopt; // in the view, but not where the cursor said
 
-    // A view of every row in rowid order (a table without range, filter or index, as a load
-    // fills): the row is in it with an empty key, and nothing needs reading.
-    if (shape->where.isEmpty() && shape->order.empty() && !hasFilterFunction()) {
-        if (from >= 0) return from;
-        positions_.clear();
-        const auto at = std::partition_point(view_.begin(), view_.end(), [&](Bookmark other) {
-            return shape->descending ? other > row : other < row;
-        });
-        const int position = int(at - view_.begin());
-        view_.insert(at, row);
-        keys_[row] = {};
-        return position;
-    }
     // The row's order key, when the row meets the view's conditions.
     if (!placeRow_) {
         QStringList columns{QStringLiteral("1")};
@@ -481,6 +484,15 @@ quint64 SqlDataSet::dataVersion() {
 }
 
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
+    const quint64 version = file_->version();
+    if (version != keptVersion_ || (!kept_.empty() && kept_.begin()->second.size() != values.size())) {
+        kept_.clear();
+        keptVersion_ = version;
+    }
+    if (const auto it = kept_.find(bookmark); it != kept_.end()) {
+        values = it->second;
+        return;
+    }
     Statement& st = *selectRow_;
     st.reset();
     st.bind(1, bookmark);
@@ -492,6 +504,8 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     const int n = fieldCount();
     for (int i = 0; i < n; ++i) values[size_t(i)] = st.column(i, field(i).type());
     st.reset();
+    if (kept_.size() >= 64) kept_.clear();
+    kept_.emplace(bookmark, values);
 }
 
 void SqlDataSet::streamView(const RowVisitor& visit) {

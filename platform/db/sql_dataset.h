@@ -125,6 +125,10 @@ private:
     Statement* update_ = nullptr;
     Statement* delete_ = nullptr;
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
+    // Rows read lately, kept while the file stays as it was read (its version): the grid, its
+    // footer and the totals of one day read the same few rows.
+    std::unordered_map<Bookmark, std::vector<QVariant>> kept_;
+    quint64 keptVersion_ = 0;
     std::vector<QString> names_;                  // stored column name of each field
     std::optional<ViewShape> shape_;              // of the view as last read
     Statement* placeRow_ = nullptr;               // a row's order key when it belongs in that view
