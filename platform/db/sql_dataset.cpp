@@ -484,14 +484,21 @@ quint64 SqlDataSet::dataVersion() {
 }
 
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
-    const quint64 version = file_->version();
-    if (version != keptVersion_ || (!kept_.empty() && kept_.begin()->second.size() != values.size())) {
+    // Only the rows of a short view are kept (a day's foods): a walk through a long one reads
+    // each row once anyway.
+    const bool keep = !view_.empty() && view_.size() <= KeptRows;
+    if (keep) {
+        const quint64 version = file_->version();
+        if (version != keptVersion_ || (!kept_.empty() && kept_.begin()->second.size() != values.size())) {
+            kept_.clear();
+            keptVersion_ = version;
+        }
+        if (const auto it = kept_.find(bookmark); it != kept_.end()) {
+            values = it->second;
+            return;
+        }
+    } else if (!kept_.empty()) {
         kept_.clear();
-        keptVersion_ = version;
-    }
-    if (const auto it = kept_.find(bookmark); it != kept_.end()) {
-        values = it->second;
-        return;
     }
     Statement& st = *selectRow_;
     st.reset();
@@ -504,7 +511,8 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     const int n = fieldCount();
     for (int i = 0; i < n; ++i) values[size_t(i)] = st.column(i, field(i).type());
     st.reset();
-    if (kept_.size() >= 64) kept_.clear();
+    if (!keep) return;
+    if (kept_.size() >= KeptRows) kept_.clear();
     kept_.emplace(bookmark, values);
 }
 
@@ -543,13 +551,13 @@ bool SqlDataSet::rowExists(Bookmark bookmark) {
 DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
     file_->beforeWrite(true);
     Statement& st = *insert_;
-    st.reset();
+    st.rewind(); // every value is bound below
     int b = 1;
     for (int i = 0; i < fieldCount(); ++i)
         if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
     writeOne([&] {
         st.step();
-        st.reset();
+        st.rewind();
     });
     const Bookmark rowid = sqlite3_last_insert_rowid(file_->db());
     if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(rowid);

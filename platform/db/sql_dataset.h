@@ -127,6 +127,7 @@ private:
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
     // Rows read lately, kept while the file stays as it was read (its version): the grid, its
     // footer and the totals of one day read the same few rows.
+    static constexpr size_t KeptRows = 64;
     std::unordered_map<Bookmark, std::vector<QVariant>> kept_;
     quint64 keptVersion_ = 0;
     std::vector<QString> names_;                  // stored column name of each field

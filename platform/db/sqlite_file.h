@@ -22,6 +22,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void reset();
+    // Ready to run again with the same bound values, for a statement whose every value is bound
+    // again before each run (a table's insert and update).
+    void rewind();
     void bind(int index, const QVariant& value); // 1-based
     void bindAll(const QVariantList& values);
     bool step(); // true while a row is there; throws db::Error
