@@ -448,6 +448,11 @@ void TForm1::AutoSizeTotalsGrid() {
     if (rowHeight <= 0) rowHeight = tree->fontMetrics().height() + 4;
     // Everything above the rows: band and column headers.
     const int headerArea = tree->viewport()->mapTo(view, QPoint(0, 0)).y();
+    // The height follows from these alone: the same again sizes nothing.
+    const std::array<int, 6> inputs{rows, rowHeight, headerArea, pies ? Panel6->height() : -1,
+                                    view->footerVisible() ? tree->fontMetrics().height() : -1,
+                                    Panel17->maximumHeight()};
+    if (autoSizeInputs_ == inputs) return;
     const int rowSeparator = 0;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int height = rowHeight * rows + headerArea + rowSeparator * rows + scrollBar +
@@ -455,6 +460,8 @@ void TForm1::AutoSizeTotalsGrid() {
     if (pies) height += Panel6->height();
     if (view->footerVisible()) height += tree->fontMetrics().height() + 6;
     pelmo::app::setPartSize(Panel17, Qt::Horizontal, height);
+    autoSizeInputs_ = inputs;
+    autoSizeInputs_->back() = Panel17->maximumHeight();
 }
 
 // ---- View switches ----

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -314,6 +315,8 @@ private:
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler
     QString lookAndFeel_;
+    // What AutoSizeTotalsGrid last sized the bottom panel from.
+    std::optional<std::array<int, 6>> autoSizeInputs_;
     QPointer<QWidget> foodDatabaseWindow_;
     QPointer<QWidget> favoritesWindow_;
 };

@@ -186,7 +186,9 @@ void TotalsEngine::Dototals() {
         const db::BookmarkGuard mealsRow(meals);
         const db::ControlsGuard totalsControls(dxTotals);
         const LastRowGuard totalsLastRow(dxTotals);
-        PieSeries3().clear();
+        // RefreshMeals below draws the current food's pie again; where it does not run the pie is
+        // cleared here, so that a pie that stays the same does not repaint.
+        if (!host_.Panel6Visible()) PieSeries3().clear();
         dxTotals.close();
         dxTotals.open();
         rebuild();
@@ -400,9 +402,11 @@ void TotalsEngine::RefreshMeals() {
     const QString title = macroTitle(QStringLiteral("Current Food"), unit);
     drawMacros(Series6(), food, unit, macroLabels());
     charts_.Chart6->setTitleText(title);
-    drawMacros(PieSeries3(), food, unit, macroLabels());
+    if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0)
+        PieSeries3().clear();
+    else
+        drawMacros(PieSeries3(), food, unit, macroLabels());
     charts_.Chart7->setTitleText(title);
-    if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0) PieSeries3().clear();
 }
 
 } // namespace pelmo::mealday
