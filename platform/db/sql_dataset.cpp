@@ -467,6 +467,14 @@ void SqlDataSet::readColumns(const std::vector<int>& fieldIndexes, const std::ve
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a] < rows[b]; });
+    // A statement left on a row holds one read of the file for all the lookups, not one each.
+    Statement& hold = file_->statement(QStringLiteral("SELECT 1 FROM %1").arg(quote(table_)));
+    hold.reset();
+    hold.step();
+    struct ResetAtEnd {
+        Statement& st;
+        ~ResetAtEnd() { st.reset(); }
+    } endHold{hold};
     Statement& st = file_->statement(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(list.join(u','), quote(table_)));
     for (size_t i : order) {

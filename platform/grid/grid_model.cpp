@@ -291,8 +291,22 @@ std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int
     for (int r = 0; r < rowCount_ && allCached; ++r)
         allCached = r == insertRow() || cache_.contains(r);
     if (!allCached && !frozen() && rowCount_ <= CacheRows / 2) {
-        for (int r = 0; r < rowCount_; ++r)
-            if (r != insertRow()) cachedRow(r);
+        // Every shown column of every row in one read of the data set.
+        std::vector<int> every;
+        for (int f : fieldIndex_)
+            if (f >= 0) every.push_back(f);
+        const std::vector<std::vector<QVariant>> whole = ds->columnValues(every);
+        for (int r = 0; r < rowCount_; ++r) {
+            if (r == insertRow() || cache_.contains(r)) continue;
+            std::vector<QVariant> row(columns_.size());
+            size_t k = 0;
+            for (size_t c = 0; c < columns_.size(); ++c)
+                if (fieldIndex_[c] >= 0) {
+                    if (size_t(r) < whole[k].size()) row[c] = whole[k][size_t(r)];
+                    ++k;
+                }
+            cache_.insert(r, std::move(row));
+        }
         allCached = true;
     }
     if (!frozen() && !allCached)
