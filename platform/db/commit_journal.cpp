@@ -353,9 +353,11 @@ bool lock(sqlite3_file* file) {
            file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
 }
 
-// Whole byte ranges in pieces the file layer takes (its counts are int).
+// Whole byte ranges in pieces the file layer takes: SQLite's unix layer moves at most 128 KiB a
+// call and reports a longer write as a full disk.
+constexpr qsizetype kPiece = qsizetype(64) * 1024;
+
 int writeAt(sqlite3_file* file, QByteArrayView bytes, sqlite3_int64 at) {
-    constexpr qsizetype kPiece = qsizetype(1) << 30;
     for (qsizetype done = 0; done < bytes.size(); done += kPiece) {
         const qsizetype piece = std::min(kPiece, bytes.size() - done);
         if (const int rc = file->pMethods->xWrite(file, bytes.data() + done, int(piece), at + done); rc != SQLITE_OK)
@@ -365,7 +367,6 @@ int writeAt(sqlite3_file* file, QByteArrayView bytes, sqlite3_int64 at) {
 }
 
 int readAt(sqlite3_file* file, char* out, qsizetype size, sqlite3_int64 at) {
-    constexpr qsizetype kPiece = qsizetype(1) << 30;
     for (qsizetype done = 0; done < size; done += kPiece) {
         const qsizetype piece = std::min(kPiece, size - done);
         if (const int rc = file->pMethods->xRead(file, out + done, int(piece), at + done); rc != SQLITE_OK) return rc;

@@ -192,6 +192,30 @@ TEST_F(TransactionTest, CommitMakesEveryTableVisibleToAnotherConnection) {
     EXPECT_FALSE(connection.inTransaction());
 }
 
+TEST_F(TransactionTest, ACommitWhoseJournalIsLargerThanOneWriteOfTheFileLayerIsSaved) {
+    // The rows as they were go to the journal: here far more than SQLite's layer writes in one call.
+    const QString large(300 * 1024, QLatin1Char('x'));
+    std::vector<std::unique_ptr<Table>> notes;
+    for (const char* name : {"notes1", "notes2"}) {
+        Connection::createTable(dir.path(), TableDef{QString::fromLatin1(name),
+                                                     {{"Key", FieldType::AutoInc}, {"Text", FieldType::Memo}},
+                                                     {{"IDX_KEY", {"Key"}, true}}});
+        auto t = std::make_unique<Table>(connection, QString::fromLatin1(name));
+        t->setTableName(QString::fromLatin1(name));
+        t->open();
+        insertRow(*t, "Text", large);
+        notes.push_back(std::move(t));
+    }
+    {
+        Transaction work(connection);
+        for (auto& t : notes) editRow(*t, "Text", "short");
+        work.commit();
+    }
+    EXPECT_EQ(committed("notes1", "Text"), QStringList({"short"}));
+    EXPECT_EQ(committed("notes2", "Text"), QStringList({"short"}));
+    EXPECT_FALSE(connection.inTransaction());
+}
+
 TEST_F(TransactionTest, ABatchInsideATransactionDoesNotCommitEarly) {
     auto p = people();
     Transaction work(connection);
