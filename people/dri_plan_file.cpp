@@ -117,14 +117,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
             db::Table& plans = dm.DRI_Plan;
             const db::BookmarkGuard back(plans);
             const db::ControlsGuard still(plans);
-            plans.setRange({plans.value(col::Key)});
-            try {
-                dxMemFile.copyRows(plans);
-            } catch (...) {
-                plans.cancelRange();
-                throw;
-            }
-            plans.cancelRange();
+            memdata::copyRowsInRange(dxMemFile, plans, {plans.value(col::Key)});
         } catch (const std::exception&) {
             cancelQuietly(dxMemFile);
             say(QStringLiteral("Could not post to dxmemfile."));

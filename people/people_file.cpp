@@ -42,14 +42,7 @@ void copyCurrentPerson(db::Table& person, memdata::MemTable& dxMemPeople) {
     {
         const db::BookmarkGuard back(person);
         const db::ControlsGuard still(person);
-        person.setRange({name});
-        try {
-            dxMemPeople.copyRows(person);
-        } catch (...) {
-            person.cancelRange();
-            throw;
-        }
-        person.cancelRange();
+        memdata::copyRowsInRange(dxMemPeople, person, {name});
     }
     // The name index may find another spelling of the same name: only this person goes.
     for (dxMemPeople.first(); !dxMemPeople.eof();)

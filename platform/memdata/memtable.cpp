@@ -1,5 +1,6 @@
 #include "memtable.h"
 #include "table_image.h"
+#include "platform/db/table.h"
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -504,6 +505,17 @@ void MemTable::copyRows(db::DataSet& source) {
         }
         source.next();
     }
+}
+
+void copyRowsInRange(MemTable& target, db::Table& source, const QVariantList& key) {
+    source.setRange(key);
+    try {
+        target.copyRows(source);
+    } catch (...) {
+        source.cancelRange();
+        throw;
+    }
+    source.cancelRange();
 }
 
 } // namespace memdata

@@ -9,6 +9,10 @@
 
 class QIODevice;
 
+namespace db {
+class Table;
+}
+
 namespace memdata {
 
 struct ImageColumn;
@@ -125,5 +129,9 @@ private:
     QString sortedField_;
     bool sortCaseInsensitive_ = false;
 };
+
+// The rows of `source` whose active index starts with `key`, copied as copyRows copies them. The
+// source shows every row again afterwards (until its link sets a range), also when the copy fails.
+void copyRowsInRange(MemTable& target, db::Table& source, const QVariantList& key);
 
 } // namespace memdata
