@@ -2,6 +2,7 @@
 
 #include "common/gradient_dialog.h"
 #include "common/meal_day_window.h"
+#include "common/menu_table.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
@@ -107,12 +108,6 @@ const QString GramWeightChangeError = QStringLiteral(
 
 db::Table& favorites() {
     return DataModule2->Favorites;
-}
-
-QAction* newAction(QObject* parent, const char* objectName, const QString& caption) {
-    auto* action = new QAction(caption, parent);
-    action->setObjectName(QLatin1String(objectName));
-    return action;
 }
 
 QLabel* newLabel(QWidget* parent, const char* objectName, const QString& caption) {
@@ -327,142 +322,118 @@ void TFavsForm::buildGrid() {
 }
 
 void TFavsForm::buildMenus() {
+    using pelmo::common::checkItem;
+    using pelmo::common::command;
+    using pelmo::common::separator;
+    using pelmo::common::subMenu;
+    auto run = [this](void (TFavsForm::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+
+    std::vector<pelmo::common::MenuEntry> reports;
+    for (const ReportItem& item : ReportItems)
+        reports.push_back(command({}, QString::fromLatin1(item.caption), [this, item] {
+            QStringList arguments;
+            if (*item.word) arguments << QString::fromLatin1(item.word);
+            // Reports name the main window's person, whoever this window shows.
+            if (item.key == ReportKey::Person)
+                arguments << QString::number(DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger());
+            if (item.key == ReportKey::Favorite)
+                arguments << QString::number(favorites().fieldByName(pelmo::col::Key).asInteger());
+            startReport(arguments);
+        }));
+
     QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto guardedItem = [this](QMenu* menu, const char* name, const QString& caption,
-                              void (TFavsForm::*handler)()) {
-        QAction* a = menu->addAction(caption, this, pelmo::ui::guarded(this, handler));
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-
-    QMenu* add = bar->addMenu(QStringLiteral("Add this food &to"));
-    add->setObjectName(QStringLiteral("Addthisfoodto1"));
-    AddtoMeal1 = guardedItem(add, "AddtoMeal1", QStringLiteral("&Add to Meal"), &TFavsForm::cxButton1Click);
-    AddtocurrentRecipe1 = guardedItem(add, "AddtocurrentRecipe1", QStringLiteral("A&dd to current Recipe"),
-                                      &TFavsForm::cxButton2Click);
-    AddtoSelectedRecipe1 = guardedItem(add, "AddtoSelectedRecipe1", QStringLiteral("Add to &Selected Recipe"),
-                                       &TFavsForm::AddtoSelectedRecipe1Click);
-    AddtoFoodDB1 =
-        guardedItem(add, "AddtoFoodDB1", QStringLiteral("Add t&o Food DB"), &TFavsForm::cxButton3Click);
-    AddtocurrentPersonsShoppingList1 =
-        guardedItem(add, "AddtocurrentPersonsShoppingList1", QStringLiteral("Add to current Person's Shopping List"),
-                    &TFavsForm::AddtocurrentPersonsShoppingList1Click);
-    AddtoCombinedShoppingList1 =
-        guardedItem(add, "AddtoCombinedShoppingList1", QStringLiteral("Add to Combined Shopping List"),
-                    &TFavsForm::AddtoCombinedShoppingList1Click);
-    add->addSeparator();
-    add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-
-    NeworEditFood1 = newAction(this, "NeworEditFood1", QStringLiteral("&New or Edit Food"));
-    bar->addAction(NeworEditFood1);
-    connect(NeworEditFood1, &QAction::triggered, this, pelmo::ui::guarded([this] {
-                CheckFavsState();
-                if (services_.editFood) services_.editFood();
-            }));
-    ImportExport1 = newAction(this, "ImportExport1", QStringLiteral("&Import/Export"));
-    bar->addAction(ImportExport1);
-    connect(ImportExport1, &QAction::triggered, this, pelmo::ui::guarded([this] {
-                if (services_.importExport) services_.importExport();
-            }));
-
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    Graphs1 = guardedItem(view, "Graphs1", QStringLiteral("&Graphs"), &TFavsForm::Graphs1Click);
-    Graphs1->setCheckable(true);
-    // These two flip their own check mark in their handlers, as the menu items did.
-    ShowSpinRecalcandPies1 =
-        guardedItem(view, "ShowSpinRecalcandPies1", QStringLiteral("&Show Spin Recalc and Pies"),
-                    &TFavsForm::ShowSpinRecalcandPies1Click);
-    ShowSpinRecalcandPies1->setCheckable(true);
-    ShowSpinRecalcandPies1->setChecked(true);
-    HideTheHearts1 = guardedItem(view, "HideTheHearts1", QStringLiteral("&Hide The Hearts"),
-                                 &TFavsForm::HideTheHearts1Click);
-    HideTheHearts1->setCheckable(true);
-
-    QMenu* tools = bar->addMenu(QStringLiteral("Tool&s"));
-    ResetDisplayDefaults1 =
-        guardedItem(tools, "ResetDisplayDefaults1", QStringLiteral("Reset Display Defaults"),
-                    &TFavsForm::ResetDisplayDefaults1Click);
-
-    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
-    for (const ReportItem& item : ReportItems) {
-        reports->addAction(QString::fromLatin1(item.caption), this, pelmo::ui::guarded([this, item] {
-                               QStringList arguments;
-                               if (*item.word) arguments << QString::fromLatin1(item.word);
-                               // Reports name the main window's person, whoever this window shows.
-                               if (item.key == ReportKey::Person)
-                                   arguments << QString::number(
-                                       DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger());
-                               if (item.key == ReportKey::Favorite)
-                                   arguments << QString::number(
-                                       favorites().fieldByName(pelmo::col::Key).asInteger());
-                               startReport(arguments);
-                           }));
-    }
-    bar->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TFavsForm::Help1Click));
-    bar->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    bar->setObjectName("MainMenu1");
+    pelmo::common::addEntries(
+        this, bar,
+        {subMenu("Addthisfoodto1", "Add this food &to",
+                 {command("AddtoMeal1", "&Add to Meal", run(&TFavsForm::cxButton1Click), &AddtoMeal1),
+                  command("AddtocurrentRecipe1", "A&dd to current Recipe", run(&TFavsForm::cxButton2Click),
+                          &AddtocurrentRecipe1),
+                  command("AddtoSelectedRecipe1", "Add to &Selected Recipe",
+                          run(&TFavsForm::AddtoSelectedRecipe1Click), &AddtoSelectedRecipe1),
+                  command("AddtoFoodDB1", "Add t&o Food DB", run(&TFavsForm::cxButton3Click), &AddtoFoodDB1),
+                  command("AddtocurrentPersonsShoppingList1", "Add to current Person's Shopping List",
+                          run(&TFavsForm::AddtocurrentPersonsShoppingList1Click),
+                          &AddtocurrentPersonsShoppingList1),
+                  command("AddtoCombinedShoppingList1", "Add to Combined Shopping List",
+                          run(&TFavsForm::AddtoCombinedShoppingList1Click), &AddtoCombinedShoppingList1),
+                  separator(), command({}, "E&xit", [this] { close(); })}),
+         command(
+             "NeworEditFood1", "&New or Edit Food",
+             [this] {
+                 CheckFavsState();
+                 if (services_.editFood) services_.editFood();
+             },
+             &NeworEditFood1),
+         command(
+             "ImportExport1", "&Import/Export",
+             [this] {
+                 if (services_.importExport) services_.importExport();
+             },
+             &ImportExport1),
+         subMenu({}, "&View",
+                 {checkItem("Graphs1", "&Graphs", run(&TFavsForm::Graphs1Click), false, &Graphs1),
+                  // These two flip their own check mark in their handlers, as the menu items did.
+                  checkItem("ShowSpinRecalcandPies1", "&Show Spin Recalc and Pies",
+                            run(&TFavsForm::ShowSpinRecalcandPies1Click), true, &ShowSpinRecalcandPies1),
+                  checkItem("HideTheHearts1", "&Hide The Hearts", run(&TFavsForm::HideTheHearts1Click), false,
+                            &HideTheHearts1)}),
+         subMenu({}, "Tool&s",
+                 {command("ResetDisplayDefaults1", "Reset Display Defaults",
+                          run(&TFavsForm::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
+         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&TFavsForm::Help1Click)),
+         command({}, "E&xit", [this] { close(); })});
 
     // The grid's pop-up menu.
+    pelmo::common::MenuEntry deleteSelected = command(
+        "DeleteSelected1", "Delete Selected", run(&TFavsForm::DeleteSelected1Click), &DeleteSelected1);
+    deleteSelected.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
     PopupMenuFavs = new QMenu(this);
-    PopupMenuFavs->setObjectName(QStringLiteral("PopupMenuFavs"));
-    AddtoMeal2 =
-        guardedItem(PopupMenuFavs, "AddtoMeal2", QStringLiteral("&Add to meal"), &TFavsForm::cxButton1Click);
-    AddTo1 = PopupMenuFavs->addMenu(QStringLiteral("Add To --->"));
-    AddTo1->setObjectName(QStringLiteral("AddTo1"));
-    Addtocurrentrecipe2 = guardedItem(AddTo1, "Addtocurrentrecipe2", QStringLiteral("Add to current recipe"),
-                                      &TFavsForm::Addtocurrentrecipe2Click);
-    Addtoselectedrecipe2 = guardedItem(AddTo1, "Addtoselectedrecipe2", QStringLiteral("Add to selected recipe"),
-                                       &TFavsForm::AddtoSelectedRecipe1Click);
-    AddtoFoodDB2 = guardedItem(AddTo1, "AddtoFoodDB2", QStringLiteral("Add to Food DB"), &TFavsForm::cxButton3Click);
-    Addtothispersonsshoppinglist1 =
-        guardedItem(AddTo1, "Addtothispersonsshoppinglist1", QStringLiteral("Add to this person's Shopping List"),
-                    &TFavsForm::AddtocurrentPersonsShoppingList1Click);
-    AddtoCombinedListShoppingList1 =
-        guardedItem(AddTo1, "AddtoCombinedListShoppingList1",
-                    QStringLiteral("Add to \"Combined List\" Shopping List"), &TFavsForm::AddtoCombinedShoppingList1Click);
-    ChangeAmountofFood1 =
-        guardedItem(PopupMenuFavs, "ChangeAmountofFood1", QStringLiteral("Change Amount of Food"),
-                    &TFavsForm::ChangeAmountofFood1Click);
-    ConvertMeasure1 =
-        guardedItem(PopupMenuFavs, "ConvertMeasureUSorCanadian1",
-                    QStringLiteral("&Convert Measure (US or Canadian)"), &TFavsForm::ConvertMeasure1Click);
-    EditthisFood1 =
-        PopupMenuFavs->addAction(QStringLiteral("&Edit this Food"), NeworEditFood1, &QAction::trigger);
-    EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
-    PopupMenuFavs->addSeparator();
-    ExpandAllRows1 = PopupMenuFavs->addAction(QStringLiteral("E&xpand All Rows"), FavoritesView,
-                                              &grid::GridView::expandAll);
-    ExpandAllRows1->setObjectName(QStringLiteral("ExpandAllRows1"));
-    CollapseAllRows1 = PopupMenuFavs->addAction(QStringLiteral("Collapse All Rows"), FavoritesView,
-                                                &grid::GridView::collapseAll);
-    CollapseAllRows1->setObjectName(QStringLiteral("CollapseAllRows1"));
-    SelectAll1 =
-        PopupMenuFavs->addAction(QStringLiteral("Select All"), FavoritesView, &grid::GridView::selectAll);
-    SelectAll1->setObjectName(QStringLiteral("SelectAll1"));
-    CopySelectedFavorites1 =
-        guardedItem(PopupMenuFavs, "CopySelectedFavorites1", QStringLiteral("Copy Selected Favorites"),
-                    &TFavsForm::CopySelectedFavorites1Click);
-    PastefromFavoritesCopy1 =
-        guardedItem(PopupMenuFavs, "PastefromFavoritesCopy1", QStringLiteral("Paste from Favorites Copy"),
-                    &TFavsForm::PastefromFavoritesCopy1Click);
-    SaveSelected1 =
-        guardedItem(PopupMenuFavs, "SaveSelected1", QStringLiteral("Save Selected to Excel, HTML, XML.."),
-                    &TFavsForm::SaveSelected1Click);
-    DeleteSelected1 = guardedItem(PopupMenuFavs, "DeleteSelected1", QStringLiteral("Delete Selected"),
-                                  &TFavsForm::DeleteSelected1Click);
-    DeleteSelected1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    DeleteSelected1->setShortcutContext(Qt::WindowShortcut);
-    addAction(DeleteSelected1);
-    DeleteSeparator = PopupMenuFavs->addSeparator();
-    StyleEditor1 = PopupMenuFavs->addAction(QStringLiteral("&Style Editor"), this, pelmo::ui::guarded([this] {
-                                                if (services_.editGridStyleSheet)
-                                                    services_.editGridStyleSheet(FavoritesView);
-                                            }));
-    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 =
-        guardedItem(PopupMenuFavs, "ResetGrid1", QStringLiteral("&Reset Grid"), &TFavsForm::ResetGrid1Click);
-    PopupMenuFavs->addSeparator();
-    PopupMenuFavs->addAction(FavoritesView->filterBuilderAction());
+    PopupMenuFavs->setObjectName("PopupMenuFavs");
+    pelmo::common::addEntries(
+        this, PopupMenuFavs,
+        {command("AddtoMeal2", "&Add to meal", run(&TFavsForm::cxButton1Click), &AddtoMeal2),
+         subMenu(
+             "AddTo1", "Add To --->",
+             {command("Addtocurrentrecipe2", "Add to current recipe",
+                      run(&TFavsForm::Addtocurrentrecipe2Click), &Addtocurrentrecipe2),
+              command("Addtoselectedrecipe2", "Add to selected recipe",
+                      run(&TFavsForm::AddtoSelectedRecipe1Click), &Addtoselectedrecipe2),
+              command("AddtoFoodDB2", "Add to Food DB", run(&TFavsForm::cxButton3Click), &AddtoFoodDB2),
+              command("Addtothispersonsshoppinglist1", "Add to this person's Shopping List",
+                      run(&TFavsForm::AddtocurrentPersonsShoppingList1Click), &Addtothispersonsshoppinglist1),
+              command("AddtoCombinedListShoppingList1", "Add to \"Combined List\" Shopping List",
+                      run(&TFavsForm::AddtoCombinedShoppingList1Click), &AddtoCombinedListShoppingList1)},
+             &AddTo1),
+         command("ChangeAmountofFood1", "Change Amount of Food", run(&TFavsForm::ChangeAmountofFood1Click),
+                 &ChangeAmountofFood1),
+         command("ConvertMeasureUSorCanadian1", "&Convert Measure (US or Canadian)",
+                 run(&TFavsForm::ConvertMeasure1Click), &ConvertMeasure1),
+         command(
+             "EditthisFood1", "&Edit this Food", [this] { NeworEditFood1->trigger(); }, &EditthisFood1),
+         separator(),
+         command(
+             "ExpandAllRows1", "E&xpand All Rows", [this] { FavoritesView->expandAll(); }, &ExpandAllRows1),
+         command(
+             "CollapseAllRows1", "Collapse All Rows", [this] { FavoritesView->collapseAll(); },
+             &CollapseAllRows1),
+         command(
+             "SelectAll1", "Select All", [this] { FavoritesView->selectAll(); }, &SelectAll1),
+         command("CopySelectedFavorites1", "Copy Selected Favorites",
+                 run(&TFavsForm::CopySelectedFavorites1Click), &CopySelectedFavorites1),
+         command("PastefromFavoritesCopy1", "Paste from Favorites Copy",
+                 run(&TFavsForm::PastefromFavoritesCopy1Click), &PastefromFavoritesCopy1),
+         command("SaveSelected1", "Save Selected to Excel, HTML, XML..", run(&TFavsForm::SaveSelected1Click),
+                 &SaveSelected1),
+         deleteSelected, separator(&DeleteSeparator),
+         command(
+             "StyleEditor1", "&Style Editor",
+             [this] {
+                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(FavoritesView);
+             },
+             &StyleEditor1),
+         command("ResetGrid1", "&Reset Grid", run(&TFavsForm::ResetGrid1Click), &ResetGrid1), separator(),
+         pelmo::common::existingItem(FavoritesView->filterBuilderAction())});
 }
 
 void TFavsForm::setServices(const FavoritesServices& services) {

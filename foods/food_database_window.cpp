@@ -3,6 +3,7 @@
 #include "common/gradient_dialog.h"
 #include "common/hints.h"
 #include "common/meal_day_window.h"
+#include "common/menu_table.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
@@ -17,6 +18,7 @@
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/grid/filter_text.h"
+#include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
@@ -92,24 +94,10 @@ int bandOf(const QString& column) {
     return 1 + int(pelmo::nutrientInfo(*nutrient).group);
 }
 
-QAction* newAction(QObject* parent, const QString& objectName, const QString& caption) {
-    auto* action = new QAction(caption, parent);
-    action->setObjectName(objectName);
-    return action;
-}
-
 QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(objectName);
     return label;
-}
-
-// Makes the folder under the program folder; false (after the message) when it cannot be made.
-bool makeFolder(const QString& name) {
-    const QString path = ProgramFolder::filePath(name);
-    if (QDir().mkpath(path)) return true;
-    Dialogs::instance().error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path));
-    return false;
 }
 
 db::Query& canusda() {
@@ -338,135 +326,100 @@ void TForm3::buildCharts() {
 }
 
 void TForm3::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    // Add commands: the quick recalculation's, enabled when those exist.
-    AddtoMeal1 = newAction(this, QStringLiteral("AddtoMeal1"), QStringLiteral("&Add to Meal"));
-    AddtoMeal2 = newAction(this, QStringLiteral("AddtoMeal2"), QStringLiteral("&Add to Meal"));
-    QMenu* add = bar->addMenu(QStringLiteral("Add this f&ood to"));
-    add->setObjectName(QStringLiteral("Addthisfoodto1"));
-    add->addAction(AddtoMeal1);
-    connect(AddtoMeal1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
-    connect(AddtoMeal2, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
-    // The other add commands, each in both menus (the pop-up's items follow its first three).
-    struct AddCommand {
-        QAction* TForm3::*mainItem;
-        const char* mainName;
-        const char* mainCaption;
-        QAction* TForm3::*popupItem;
-        const char* popupName;
-        const char* popupCaption;
-        void (TForm3::*handler)();
-    };
-    const AddCommand addCommands[] = {
-        {&TForm3::Addtocurrentpersonsfavorites2, "Addtocurrentpersonsfavorites2",
-         "A&dd to current person's favorites", &TForm3::Addtocurrentpersonsfavorites1,
-         "Addtocurrentpersonsfavorites1", "Add to current person's &favorites", // "&Add to Meal" has the A
-         &TForm3::Addtocurrentpersonsfavorites21Click},
-        {&TForm3::AddtoSelectedpersonsfavorites1, "AddtoSelectedpersonsfavorites1",
-         "Add to &Selected person's favorites", &TForm3::AddtoSelectedpersonsfavorites2,
-         "AddtoSelectedpersonsfavorites2", "Add to &Selected person's favorites",
-         &TForm3::AddtoSelectedpersonsfavorites1Click},
-        {&TForm3::AddtoCurrentpersonsShoppingList1, "AddtoCurrentpersonsShoppingList1",
-         "Add to current person's sh&opping list", &TForm3::AddtoCurrentpersonsShoppingList2,
-         "AddtoCurrentpersonsShoppingList2", "Add to Current person's S&hopping List",
-         &TForm3::AddtoCurrentpersonsShoppingList1Click},
-        {&TForm3::AddtoCombinedListshoppinglist1, "AddtoCombinedListshoppinglist1",
-         "Add to \"Combined &List\" shopping list", &TForm3::AddtoCombinedListShoppingList2,
-         "AddtoCombinedListShoppingList2", "Add to \"Combined &List\" Shopping List",
-         &TForm3::AddtoCombinedListshoppinglist1Click},
-        {&TForm3::AddtocurrentRecipe2, "AddtocurrentRecipe2", "Add to &current Recipe",
-         &TForm3::AddtocurrentRecipe1, "AddtocurrentRecipe1", "Add &to current Recipe",
-         &TForm3::AddtocurrentRecipe1Click},
-        {&TForm3::Addthisfoodtoarecipe1, "Addthisfoodtoarecipe1", "Add to selected &Recipe",
-         &TForm3::Addthisfoodtoarecipe2, "Addthisfoodtoarecipe2", "Add to selected &Recipe",
-         &TForm3::Addthisfoodtoarecipe1Click},
-    };
-    QList<QAction*> popupAdds;
-    for (const AddCommand& c : addCommands) {
-        this->*c.mainItem =
-            add->addAction(QString::fromLatin1(c.mainCaption), this, pelmo::ui::guarded(this, c.handler));
-        (this->*c.mainItem)->setObjectName(QLatin1String(c.mainName));
-        this->*c.popupItem = newAction(this, QLatin1String(c.popupName), QString::fromLatin1(c.popupCaption));
-        connect(this->*c.popupItem, &QAction::triggered, this, pelmo::ui::guarded(this, c.handler));
-        popupAdds << this->*c.popupItem;
-    }
-    add->addSeparator();
-    add->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-
-    NewOrEditFood1 = newAction(this, QStringLiteral("NeworEditFood1"), QStringLiteral("&New or Edit Food "));
-    bar->addAction(NewOrEditFood1);
-    connect(NewOrEditFood1, &QAction::triggered, this, pelmo::ui::guarded([this] {
-                CheckFoodDBState();
-                if (services_.editFood) services_.editFood();
-            }));
-
-    QMenu* view = bar->addMenu(QStringLiteral("Vie&w"));
-    Graph1 = view->addAction(QStringLiteral("&Graphs"), this, pelmo::ui::guarded(this, &TForm3::Graph1Click));
-    Graph1->setObjectName(QStringLiteral("Graph1"));
-    Graph1->setCheckable(true);
-    HidePies1 = view->addAction(QStringLiteral("&Show  Spin Recalc and Pie"), this,
-                                pelmo::ui::guarded(this, &TForm3::HidePies1Click));
-    HidePies1->setObjectName(QStringLiteral("HidePies1"));
-    HidePies1->setCheckable(true);
-    HidePies1->setChecked(true);
-
-    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    AdvancedFind1 = tools->addAction(QStringLiteral("&Advanced Find"));
-    AdvancedFind1->setObjectName(QStringLiteral("AdvancedFind1"));
-    auto advancedFind = pelmo::ui::guarded([this] {
+    using pelmo::common::checkItem;
+    using pelmo::common::command;
+    using pelmo::common::separator;
+    using pelmo::common::subMenu;
+    auto run = [this](void (TForm3::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto advancedFind = [this] {
         if (services_.advancedFind) services_.advancedFind();
-    });
-    connect(AdvancedFind1, &QAction::triggered, this, advancedFind);
-    connect(cxButton4, &QPushButton::clicked, this, advancedFind);
-    HideHints1 = tools->addAction(QStringLiteral("&Hide Hints"));
-    HideHints1->setObjectName(QStringLiteral("HideHints1"));
+    };
+
+    std::vector<pelmo::common::MenuEntry> reports;
+    for (const ReportItem& item : ReportItems)
+        reports.push_back(command({}, QString::fromLatin1(item.caption), [this, item] {
+            QStringList arguments;
+            if (*item.word) arguments << QString::fromLatin1(item.word);
+            if (item.withKey)
+                arguments << QString::number(canusda().fieldByName(pelmo::col::Key).asInteger());
+            startReport(arguments);
+        }));
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    pelmo::common::addEntries(
+        this, bar,
+        {subMenu(
+             "Addthisfoodto1", "Add this f&ood to",
+             {command("AddtoMeal1", "&Add to Meal", run(&TForm3::cxButton1Click), &AddtoMeal1),
+              command("Addtocurrentpersonsfavorites2", "A&dd to current person's favorites",
+                      run(&TForm3::Addtocurrentpersonsfavorites21Click), &Addtocurrentpersonsfavorites2),
+              command("AddtoSelectedpersonsfavorites1", "Add to &Selected person's favorites",
+                      run(&TForm3::AddtoSelectedpersonsfavorites1Click), &AddtoSelectedpersonsfavorites1),
+              command("AddtoCurrentpersonsShoppingList1", "Add to current person's sh&opping list",
+                      run(&TForm3::AddtoCurrentpersonsShoppingList1Click), &AddtoCurrentpersonsShoppingList1),
+              command("AddtoCombinedListshoppinglist1", "Add to \"Combined &List\" shopping list",
+                      run(&TForm3::AddtoCombinedListshoppinglist1Click), &AddtoCombinedListshoppinglist1),
+              command("AddtocurrentRecipe2", "Add to &current Recipe", run(&TForm3::AddtocurrentRecipe1Click),
+                      &AddtocurrentRecipe2),
+              command("Addthisfoodtoarecipe1", "Add to selected &Recipe",
+                      run(&TForm3::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe1),
+              separator(), command({}, "E&xit", [this] { close(); })}),
+         command(
+             "NeworEditFood1", "&New or Edit Food ",
+             [this] {
+                 CheckFoodDBState();
+                 if (services_.editFood) services_.editFood();
+             },
+             &NewOrEditFood1),
+         subMenu({}, "Vie&w",
+                 {checkItem("Graph1", "&Graphs", run(&TForm3::Graph1Click), false, &Graph1),
+                  checkItem("HidePies1", "&Show  Spin Recalc and Pie", run(&TForm3::HidePies1Click), true,
+                            &HidePies1)}),
+         subMenu({}, "&Tools",
+                 {command("AdvancedFind1", "&Advanced Find", advancedFind, &AdvancedFind1),
+                  // The main window's hint switch connects it.
+                  command("HideHints1", "&Hide Hints", {}, &HideHints1),
+                  command("ResetDisplayDefaults1", "Reset &Display Defaults",
+                          run(&TForm3::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
+         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&TForm3::Help1Click)),
+         command({}, "E&xit", [this] { close(); })});
     pelmo::common::registerHideHintsItem(HideHints1);
-    ResetDisplayDefaults1 = tools->addAction(QStringLiteral("Reset &Display Defaults"), this,
-                                             pelmo::ui::guarded(this, &TForm3::ResetDisplayDefaults1Click));
-    ResetDisplayDefaults1->setObjectName(QStringLiteral("ResetDisplayDefaults1"));
-
-    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
-    for (const ReportItem& item : ReportItems) {
-        reports->addAction(QString::fromLatin1(item.caption), this, pelmo::ui::guarded([this, item] {
-                               QStringList arguments;
-                               if (*item.word) arguments << QString::fromLatin1(item.word);
-                               if (item.withKey)
-                                   arguments
-                                       << QString::number(canusda().fieldByName(pelmo::col::Key).asInteger());
-                               startReport(arguments);
-                           }));
-    }
-
-    bar->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TForm3::Help1Click));
-    bar->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(advancedFind));
 
     // The grid's pop-up menu.
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(AddtoMeal2);
-    ConvertMeasureUSorCanadian1 =
-        PopupMenu1->addAction(QStringLiteral("&Convert Measure(U.S. or Canadian)"), this,
-                              pelmo::ui::guarded(this, &TForm3::ConvertMeasureUSorCanadian1Click));
-    ConvertMeasureUSorCanadian1->setObjectName(QStringLiteral("ConvertMeasureUSorCanadian1"));
-    EditthisFood1 =
-        PopupMenu1->addAction(QStringLiteral("&Edit this Food"), NewOrEditFood1, &QAction::trigger);
-    EditthisFood1->setObjectName(QStringLiteral("EditthisFood1"));
-    PopupMenu1->addActions(popupAdds);
-    Deletethisfood1 = PopupMenu1->addAction(QStringLiteral("&Delete this food"), this,
-                                            pelmo::ui::guarded(this, &TForm3::Deletethisfood1Click));
-    Deletethisfood1->setObjectName(QStringLiteral("Deletethisfood1"));
-    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
-                                             if (services_.editGridStyleSheet)
-                                                 services_.editGridStyleSheet(FoodDBView);
-                                         }));
-    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
-                                       pelmo::ui::guarded(this, &TForm3::ResetGrid1Click));
-    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(FoodDBView->filterBuilderAction());
+    PopupMenu1->setObjectName("PopupMenu1");
+    pelmo::common::addEntries(
+        this, PopupMenu1,
+        {command("AddtoMeal2", "&Add to Meal", run(&TForm3::cxButton1Click), &AddtoMeal2),
+         command("ConvertMeasureUSorCanadian1", "&Convert Measure(U.S. or Canadian)",
+                 run(&TForm3::ConvertMeasureUSorCanadian1Click), &ConvertMeasureUSorCanadian1),
+         command(
+             "EditthisFood1", "&Edit this Food", [this] { NewOrEditFood1->trigger(); }, &EditthisFood1),
+         // "&Add to Meal" has the A.
+         command("Addtocurrentpersonsfavorites1", "Add to current person's &favorites",
+                 run(&TForm3::Addtocurrentpersonsfavorites21Click), &Addtocurrentpersonsfavorites1),
+         command("AddtoSelectedpersonsfavorites2", "Add to &Selected person's favorites",
+                 run(&TForm3::AddtoSelectedpersonsfavorites1Click), &AddtoSelectedpersonsfavorites2),
+         command("AddtoCurrentpersonsShoppingList2", "Add to Current person's S&hopping List",
+                 run(&TForm3::AddtoCurrentpersonsShoppingList1Click), &AddtoCurrentpersonsShoppingList2),
+         command("AddtoCombinedListShoppingList2", "Add to \"Combined &List\" Shopping List",
+                 run(&TForm3::AddtoCombinedListshoppinglist1Click), &AddtoCombinedListShoppingList2),
+         command("AddtocurrentRecipe1", "Add &to current Recipe", run(&TForm3::AddtocurrentRecipe1Click),
+                 &AddtocurrentRecipe1),
+         command("Addthisfoodtoarecipe2", "Add to selected &Recipe", run(&TForm3::Addthisfoodtoarecipe1Click),
+                 &Addthisfoodtoarecipe2),
+         command("Deletethisfood1", "&Delete this food", run(&TForm3::Deletethisfood1Click),
+                 &Deletethisfood1),
+         command(
+             "StyleEditor1", "Style Editor",
+             [this] {
+                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
+             },
+             &StyleEditor1),
+         command("ResetGrid1", "Reset Grid", run(&TForm3::ResetGrid1Click), &ResetGrid1), separator(),
+         pelmo::common::existingItem(FoodDBView->filterBuilderAction())});
 }
 
 void TForm3::setServices(const FoodDbServices& services) {
@@ -570,7 +523,7 @@ void TForm3::FormClose() {
             Dialogs::instance().error(e.message());
         }
         if (const grid::StyleSheet* sheet = FoodDBView->gridStyleSheet()) {
-            if (!makeFolder(QStringLiteral("styles"))) return;
+            if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
             const QString path = iniPath(StyleFileName);
             QFile::remove(path);
             try {
@@ -778,7 +731,7 @@ void TForm3::HidePies1Click() {
 }
 
 bool TForm3::FoodDBViewFilterControlDialogShow() {
-    return makeFolder(QStringLiteral("filters")) && makeFolder(FilterFolder);
+    return grid::ensureProgramSubfolder(QStringLiteral("filters")) && grid::ensureProgramSubfolder(FilterFolder);
 }
 
 void TForm3::ResetGrid1Click() {

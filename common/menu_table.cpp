@@ -1,0 +1,113 @@
+#include "common/menu_table.h"
+
+#include "platform/ui/guarded.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace pelmo::common {
+
+MenuEntry command(const QString& name, const QString& caption, std::function<void()> command,
+                  QAction** item) {
+    MenuEntry entry;
+    entry.name = name;
+    entry.caption = caption;
+    entry.command = std::move(command);
+    entry.item = item;
+    return entry;
+}
+
+MenuEntry checkItem(const QString& name, const QString& caption, std::function<void()> command, bool checked,
+                    QAction** item) {
+    MenuEntry entry = pelmo::common::command(name, caption, std::move(command), item);
+    entry.checkable = true;
+    entry.checked = checked;
+    return entry;
+}
+
+MenuEntry separator(QAction** item) {
+    MenuEntry entry;
+    entry.kind = MenuEntry::Kind::Separator;
+    entry.item = item;
+    return entry;
+}
+
+MenuEntry subMenu(const QString& name, const QString& caption, std::vector<MenuEntry> entries, QMenu** menu) {
+    MenuEntry entry;
+    entry.kind = MenuEntry::Kind::SubMenu;
+    entry.name = name;
+    entry.caption = caption;
+    entry.entries = std::move(entries);
+    entry.menu = menu;
+    return entry;
+}
+
+MenuEntry existingItem(QAction* item) {
+    MenuEntry entry;
+    entry.kind = MenuEntry::Kind::Existing;
+    entry.existing = item;
+    return entry;
+}
+
+namespace {
+
+QAction* newItem(QWidget* window, QObject* parent, const MenuEntry& entry) {
+    auto* action = new QAction(entry.caption, parent);
+    if (!entry.name.isEmpty()) action->setObjectName(entry.name);
+    if (entry.checkable) {
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+    }
+    if (!entry.shortcut.isEmpty()) {
+        action->setShortcut(entry.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+    }
+    if (entry.command)
+        QObject::connect(action, &QAction::triggered, window, pelmo::ui::guarded(entry.command));
+    return action;
+}
+
+QMenu* newMenu(QWidget* window, QMenu* menu, const MenuEntry& entry) {
+    if (!entry.name.isEmpty()) menu->setObjectName(entry.name);
+    addEntries(window, menu, entry.entries);
+    if (entry.menu) *entry.menu = menu;
+    return menu;
+}
+
+// QMenu and QMenuBar take the same calls.
+template <class Menu> void addTo(QWidget* window, Menu* menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        QAction* action = nullptr;
+        switch (entry.kind) {
+        case MenuEntry::Kind::Command:
+            action = newItem(window, menu, entry);
+            menu->addAction(action);
+            break;
+        case MenuEntry::Kind::Separator:
+            action = menu->addSeparator();
+            break;
+        case MenuEntry::Kind::SubMenu:
+            newMenu(window, menu->addMenu(entry.caption), entry);
+            break;
+        case MenuEntry::Kind::Existing:
+            menu->addAction(entry.existing);
+            break;
+        }
+        if (action && entry.item) *entry.item = action;
+    }
+}
+
+} // namespace
+
+void addEntries(QWidget* window, QMenu* menu, const std::vector<MenuEntry>& entries) {
+    addTo(window, menu, entries);
+}
+
+void addEntries(QWidget* window, QMenuBar* bar, const std::vector<MenuEntry>& entries) {
+    addTo(window, bar, entries);
+}
+
+} // namespace pelmo::common

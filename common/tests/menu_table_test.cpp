@@ -1,0 +1,77 @@
+#include "common/menu_table.h"
+
+#include "platform/db/error.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace pelmo::common;
+
+namespace {
+
+TEST(MenuTableTest, TheTableBuildsTheMenusInItsOrderAndKeepsWhatTheWindowReads) {
+    QMainWindow window;
+    QAction *check = nullptr, *gap = nullptr, *inner = nullptr;
+    QMenu* sub = nullptr;
+    QStringList ran;
+    addEntries(&window, window.menuBar(),
+               {subMenu("View1", "&View",
+                        {checkItem(
+                             "Graphs1", "&Graphs", [&] { ran << QString::number(check->isChecked()); }, false,
+                             &check),
+                         separator(&gap),
+                         subMenu("More1", "&More",
+                                 {command(
+                                     "Inner1", "&Inner", [&] { ran << "inner"; }, &inner)},
+                                 &sub)}),
+                command({}, "E&xit", [&] { ran << "exit"; })});
+
+    QStringList shown;
+    for (QAction* a : window.menuBar()->actions())
+        shown << a->text();
+    EXPECT_EQ(shown, (QStringList{"&View", "E&xit"}));
+    auto* view = window.findChild<QMenu*>("View1");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->actions().size(), 3);
+    EXPECT_EQ(view->actions()[0], check);
+    EXPECT_TRUE(gap->isSeparator() && view->actions()[1] == gap);
+    EXPECT_EQ(view->actions()[2]->menu(), sub);
+    EXPECT_EQ(window.findChild<QAction*>("Inner1"), inner);
+
+    check->trigger(); // the handler sees the new check mark
+    inner->trigger();
+    window.menuBar()->actions()[1]->trigger();
+    EXPECT_EQ(ran, (QStringList{"1", "inner", "exit"}));
+}
+
+TEST(MenuTableTest, EveryCommandPassesTheBoundaryAndAShortcutWorksWithItsMenuClosed) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    dialogs.clearLog();
+    QMainWindow window;
+    QAction *failing = nullptr, *aborting = nullptr, *deleting = nullptr;
+    MenuEntry withShortcut = command(
+        "DeleteSelected1", "Delete Selected", [] {}, &deleting);
+    withShortcut.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
+    QMenu popup(&window);
+    addEntries(&window, &popup,
+               {command(
+                    "Fails1", "Fails", [] { throw std::runtime_error("no such table"); }, &failing),
+                command(
+                    "Aborts1", "Aborts", [] { throw db::Abort(); }, &aborting),
+                withShortcut});
+
+    failing->trigger();
+    aborting->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"no such table"}) << "an abort stays silent";
+    EXPECT_TRUE(window.actions().contains(deleting));
+    EXPECT_EQ(deleting->shortcutContext(), Qt::WindowShortcut);
+    EXPECT_EQ(deleting->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    dialogs.clearLog();
+}
+
+} // namespace
