@@ -60,7 +60,7 @@ struct Setup {
         window->resize(1200, 800);
         window->show();
         QApplication::processEvents();
-        const QTreeView* tree = window->FoodDBView->treeView();
+        const QTreeView* tree = window->foodView()->treeView();
         tree->viewport()->installEventFilter(&painted);
         screenRows = tree->viewport()->height() / std::max(1, tree->sizeHintForRow(0)) + 1;
         sqlite3_open_v2(dir.filePath("data/canusda.adt").toUtf8().constData(), &plain, SQLITE_OPEN_READONLY,
@@ -150,12 +150,12 @@ const QString ByFood = QStringLiteral("ORDER BY food ASC");
 
 Change category(const QString& name) {
     const bool all = name == QLatin1String(pelmo::foods::AllCategories);
-    return {[name](TForm3& w) { w.cxComboBox1->setCurrentText(name); },
+    return {[name](TForm3& w) { w.categoryBox()->setCurrentText(name); },
             all ? Every : QStringLiteral("WHERE (Food_Group = ?)"), ByFood, all ? QString() : name};
 }
 
 Change sortBy(const db::Sort& sort, const QString& order) {
-    return {[sort](TForm3& w) { w.FoodDBView->setSort(sort); }, Every, order, {}};
+    return {[sort](TForm3& w) { w.foodView()->setSort(sort); }, Every, order, {}};
 }
 
 void BM_Category(benchmark::State& state) {

@@ -261,13 +261,13 @@ void TFormAdvFind::FormShow() {
     // The same groups as the Food Database window, in its order, so that an index means one group
     // in both combos.
     cxComboBox1->clear();
-    QComboBox* groups = owner_->cxComboBox1;
+    QComboBox* groups = owner_->categoryBox();
     for (int i = 0; i < groups->count(); ++i)
         cxComboBox1->addItem(groups->itemText(i));
     cxComboBox1->setCurrentIndex(groups->currentIndex());
     cxTextEdit1->setFocus();
     shown_ = true;
-    const QString find = owner_->cxTextEdit1->text();
+    const QString find = owner_->findBox()->text();
     if (find != QLatin1String("") && find != QLatin1String(" ")) cxTextEdit1->setText(find);
 }
 
@@ -300,7 +300,7 @@ void TFormAdvFind::cxButton1Click() {
         pelmo::ui::BusyCursor hourglass;
         cxButton1->setEnabled(false);
         grid::UpdateGuard hits(*AdvFindView);
-        grid::UpdateGuard foodGrid(*owner_->FoodDBView);
+        grid::UpdateGuard foodGrid(*owner_->foodView());
         RecalcOff recalcOff;
         db::ControlsGuard controls(foods);
         try {
@@ -339,7 +339,7 @@ void TFormAdvFind::clearHits() {
 }
 
 void TFormAdvFind::cxComboBox1PropertiesEditValueChanged() {
-    owner_->cxComboBox1->setCurrentIndex(cxComboBox1->currentIndex());
+    owner_->categoryBox()->setCurrentIndex(cxComboBox1->currentIndex());
     clearHits();
 }
 
@@ -350,7 +350,7 @@ void TFormAdvFind::AdvFindViewCellClick() {
     const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
     db::Query& foods = DataModule2->canusda;
     if (foods.active() && foods.locate(pelmo::col::Key, key))
-        owner_->FoodDBView->setFocus();
+        owner_->foodView()->setFocus();
     else
         Dialogs::instance().information(
             QStringLiteral("The search routine could not locate this record in the food Database. "));

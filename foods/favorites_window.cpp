@@ -589,6 +589,10 @@ void TFavsForm::cxCheckBox1Click() {
 
 // ---- Person filter, find, food groups --------------------------------------------------------------
 
+QString TFavsForm::chosenPerson() const {
+    return cxComboBox1->currentText();
+}
+
 void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
     const QString person = cxComboBox1->currentText();
     if (person.isEmpty()) return;

@@ -116,7 +116,21 @@ public:
     // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
     const pelmo::foods::FoodPanel& panel() const { return *panel_; }
 
-    // ---- Components ----
+    // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
+    // the list (whose favorites the favorites file exports).
+    grid::GridView* favoritesView() const { return FavoritesView; }
+    QString chosenPerson() const;
+
+signals:
+    // The window closed (hidden); the main window clears its FavoritesShown.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Components (tests find them by object name) ----
     pelmo::ui::WindowState* FormStorage1;
     pelmo::ui::GradientPanel* EsGradient1;
     QLabel* Label1;
@@ -187,15 +201,6 @@ public:
     QAction* StyleEditor1;
     QAction* ResetGrid1;
 
-signals:
-    // The window closed (hidden); the main window clears its FavoritesShown.
-    void closed();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void buildHeader();
     void buildPanel();
     void buildGrid();

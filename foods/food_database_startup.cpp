@@ -58,12 +58,12 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& ma
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
     services.changeAmount = [form] {
-        TFormRecalcFav dialog(*DataModule2, form->FavoritesView, form);
+        TFormRecalcFav dialog(*DataModule2, form->favoritesView(), form);
         pelmo::ui::execAbove(dialog, form);
     };
     services.importExport = [form] {
         form->CheckFavsState();
-        TFormFExport dialog(form->cxComboBox1->currentText(), form);
+        TFormFExport dialog(form->chosenPerson(), form);
         pelmo::ui::execAbove(dialog, form);
     };
     services.editFood = [form] { editFavoriteFood(*form); };

@@ -128,7 +128,22 @@ public:
     // The choice the query was last built from.
     const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
 
-    // ---- Components ----
+    // What Advanced Find reaches: the category list and the find box it keeps in step with its own,
+    // and the grid it freezes and focuses.
+    QComboBox* categoryBox() const { return cxComboBox1; }
+    QLineEdit* findBox() const { return cxTextEdit1; }
+    grid::GridView* foodView() const { return FoodDBView; }
+
+signals:
+    // The window closed (hidden); the main window clears its FoodDBShown.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Components (tests find them by object name) ----
     pelmo::ui::WindowState* FormStoragefdb;
     QMenu* PopupMenu1;
     QWidget* Panel1;
@@ -192,15 +207,6 @@ public:
     QAction* Addthisfoodtoarecipe1;
     QAction* Addthisfoodtoarecipe2;
 
-signals:
-    // The window closed (hidden); the main window clears its FoodDBShown.
-    void closed();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void buildHeader();
     void buildPanel();
     void buildGrid();

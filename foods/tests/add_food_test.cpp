@@ -9,6 +9,7 @@
 #include "foods/quick_recalc.h"
 #include "foods/select_person_favorites.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 #include "testsupport/totalling_main_window.h"
 
@@ -112,14 +113,17 @@ protected:
     QString food;
     std::unique_ptr<TForm14> pick;
     std::unique_ptr<TForm3> window;
+    // The window's widgets and menu items by their object names.
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     int modals = 0;
     std::function<int(QDialog&)> answer; // what the user does in a modal dialog
 };
 
 TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
-    window->Edit2->setText("2");
-    EXPECT_EQ((QStringList{window->Label7->text(), window->Label9->text(), window->Label10->text(),
-                           window->Label2->text(), window->Label8->text()}),
+    part<QLineEdit>("Edit2")->setText("2");
+    EXPECT_EQ((QStringList{part<QLabel>("Label7")->text(), part<QLabel>("Label9")->text(),
+                           part<QLabel>("Label10")->text(), part<QLabel>("Label2")->text(),
+                           part<QLabel>("Label8")->text()}),
               (QStringList{"16.67", "5", "24", "480", "200"}));
     const char* const measures[8][2] = {
         {"Label20", "Label19"}, {"Label33", "Label34"}, {"Label27", "Label21"}, {"Label28", "Label22"},
@@ -132,9 +136,10 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
     };
     EXPECT_EQ(shownMeasures(), "473.18|ml, 0.47|liter, 96|tsp, 32|tbsp, 16|fl oz, 2|cup, 1|pint, 0.5|quart");
     for (const char* none : {"0.00", "."}) {
-        window->Edit2->setText(none);
-        EXPECT_EQ((QStringList{window->Label7->text(), window->Label9->text(), window->Label10->text(),
-                               window->Label2->text(), window->Label8->text()}),
+        part<QLineEdit>("Edit2")->setText(none);
+        EXPECT_EQ((QStringList{part<QLabel>("Label7")->text(), part<QLabel>("Label9")->text(),
+                               part<QLabel>("Label10")->text(), part<QLabel>("Label2")->text(),
+                               part<QLabel>("Label8")->text()}),
                   (QStringList{"0", "0", "0", "0", "0"}))
             << none;
         EXPECT_EQ(shownMeasures(), " | ,  | , |, |, |, |, |, |") << none;
@@ -145,26 +150,26 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
         auto* b = window->findChild<pelmo::foods::SpinButton*>(button);
         up ? emit b->upClicked() : emit b->downClicked();
     };
-    window->Edit2->setText("0.5");
+    part<QLineEdit>("Edit2")->setText("0.5");
     spin("SpinButton2", false);
-    EXPECT_EQ(window->Edit2->text(), "0.5");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.5");
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::NegativeAmountMessage});
-    window->Edit2->setText("0.1");
+    part<QLineEdit>("Edit2")->setText("0.1");
     spin("SpinButton3", false);
-    EXPECT_EQ(window->Edit2->text(), "0");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
     spin("SpinButton6", true);
     spin("SpinButton7", true);
-    EXPECT_EQ(window->Edit2->text(), "100.01");
-    EXPECT_EQ(window->Label2->text(), "24002.4") << "each step recalculates";
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "100.01");
+    EXPECT_EQ(part<QLabel>("Label2")->text(), "24002.4") << "each step recalculates";
     emit window->findChild<pelmo::foods::SpinButton*>("SpinButton2")->focusChanged(true);
     EXPECT_EQ(window->findChild<QLabel*>("Label13")->palette().color(QPalette::WindowText),
               QColor(Qt::white));
 
     // Leaving the box empty brings back the food's own amount.
-    window->Edit2->clear();
+    part<QLineEdit>("Edit2")->clear();
     window->Edit2Exit();
-    EXPECT_EQ(window->Edit2->text(), "1.000");
-    EXPECT_EQ(window->Label7->text(), "8.33");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "1.000");
+    EXPECT_EQ(part<QLabel>("Label7")->text(), "8.33");
     EXPECT_EQ(dialogs.texts().size(), 1);
 }
 
@@ -177,9 +182,9 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
         pickMeal.cxButton2Click();
         return pickMeal.result();
     };
-    ASSERT_TRUE(window->cxButton1->isEnabled());
-    window->Edit2->setText("2");
-    window->cxButton1->click();
+    ASSERT_TRUE(part<QPushButton>("cxButton1")->isEnabled());
+    part<QLineEdit>("Edit2")->setText("2");
+    part<QPushButton>("cxButton1")->click();
     EXPECT_EQ(pick->FoodSource, "food db");
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
@@ -214,7 +219,7 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     foods.setValue("Grams_g", 0.0);
     foods.post();
     dialogs.clearLog();
-    window->AddtoMeal2->trigger();
+    part<QAction>("AddtoMeal2")->trigger();
     EXPECT_EQ(modals, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
 }
@@ -224,7 +229,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     foods.edit();
     foods.setValue("Amount", 0.083);
     foods.post();
-    EXPECT_EQ(window->Edit2->text(), "0.083");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.083");
     EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0.083);
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<TForm14&>(dialog);
@@ -233,8 +238,8 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
         pickMeal.cxButton2Click();
         return pickMeal.result();
     };
-    window->Edit2->setText("1");
-    window->cxButton1->click();
+    part<QLineEdit>("Edit2")->setText("1");
+    part<QPushButton>("cxButton1")->click();
     ASSERT_EQ(data.Meals.recordCount(), 1);
     for (const auto& [column, stored] :
          {std::pair{"Grams_g", 240.0}, {"Calcium_mg", 100.0}, {"Calories_kcal", 100.0}})
@@ -261,8 +266,8 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
         SCOPED_TRACE(std::string(c.amount) + (c.range ? " ranged" : ""));
         dialogs.clearLog();
         if (c.range) favorites.setRange({c.range});
-        window->Edit2->setText(c.amount);
-        window->cxButton3->click();
+        part<QLineEdit>("Edit2")->setText(c.amount);
+        part<QPushButton>("cxButton3")->click();
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         EXPECT_FALSE(favorites.controlsDisabled());
         favorites.cancelRange();
@@ -291,7 +296,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
             return choice.result();
         };
         dialogs.clearLog();
-        window->AddtoSelectedpersonsfavorites1->trigger();
+        part<QAction>("AddtoSelectedpersonsfavorites1")->trigger();
     };
     choose("bob", true);
     EXPECT_EQ(offered, (QStringList{"Ann", "Bob", "Ann"})) << "every person, the current one shown";
@@ -310,10 +315,10 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     EXPECT_EQ(favorites.recordCount(), 3);
 
     // Nothing is added at a base amount of 0.
-    window->Edit2->setText("0");
+    part<QLineEdit>("Edit2")->setText("0");
     FoodDBBaseAmount = 0;
     dialogs.clearLog();
-    window->Addtocurrentpersonsfavorites1->trigger();
+    part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
     EXPECT_EQ(favorites.recordCount(), 3);
 
@@ -322,11 +327,11 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     foods.edit();
     foods.setValue("Amount", 0.0);
     foods.post();
-    window->Edit2->setText("2");
+    part<QLineEdit>("Edit2")->setText("2");
     EXPECT_EQ(label("Label2"), "480");
     EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0);
     dialogs.clearLog();
-    window->Addtocurrentpersonsfavorites1->trigger();
+    part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
     EXPECT_EQ(favorites.recordCount(), 3);
 }
@@ -340,20 +345,20 @@ TEST_F(AddFoodTest, ShoppingListsGrowTheRowOfTheFoodByItsGramWeight) {
         bool ranged;
     };
     const Case cases[] = {
-        {window->AddtoCurrentpersonsShoppingList1, "2", added("Ann's Shopping List\rYou now have 2 cup"),
-         true},
+        {part<QAction>("AddtoCurrentpersonsShoppingList1"), "2",
+         added("Ann's Shopping List\rYou now have 2 cup"), true},
         // 240 g more on 480 g: the row's 2 cups become 3.
-        {window->AddtoCurrentpersonsShoppingList2, "1", added("Ann's Shopping List.\rYou now have 3 cup"),
-         true},
-        {window->AddtoCombinedListshoppinglist1, "0.5",
+        {part<QAction>("AddtoCurrentpersonsShoppingList2"), "1",
+         added("Ann's Shopping List.\rYou now have 3 cup"), true},
+        {part<QAction>("AddtoCombinedListshoppinglist1"), "0.5",
          added("The Combined List's Shopping List.\rYou now have .5 cup"), false},
-        {window->AddtoCombinedListShoppingList2, "0.5",
+        {part<QAction>("AddtoCombinedListShoppingList2"), "0.5",
          added("The Combined List's Shopping List.\rYou now have 1 cup"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command->objectName().toStdString());
         dialogs.clearLog();
-        window->Edit2->setText(c.amount);
+        part<QLineEdit>("Edit2")->setText(c.amount);
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         EXPECT_EQ(shopList.hasRange(), c.ranged);
@@ -372,7 +377,7 @@ TEST_F(AddFoodTest, ShoppingListsGrowTheRowOfTheFoodByItsGramWeight) {
     shopList.setValue("Grams", 0.0);
     shopList.post();
     dialogs.clearLog();
-    window->AddtoCurrentpersonsShoppingList1->trigger();
+    part<QAction>("AddtoCurrentpersonsShoppingList1")->trigger();
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(
         dialogs.texts()[0].startsWith("The shopping list already holds " + food + " without a gram weight"));
@@ -381,13 +386,13 @@ TEST_F(AddFoodTest, ShoppingListsGrowTheRowOfTheFoodByItsGramWeight) {
 }
 
 TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
-    EXPECT_FALSE(window->cxButton5->isEnabled()) << "no Search and Replace to use the row in";
+    EXPECT_FALSE(part<QPushButton>("cxButton5")->isEnabled()) << "no Search and Replace to use the row in";
     FoodDbServices services = window->services();
     services.searchAndReplaceOpens = [] { return true; };
     window->setServices(services);
-    ASSERT_TRUE(window->cxButton5->isEnabled());
-    window->Edit2->setText("2");
-    window->cxButton5->click();
+    ASSERT_TRUE(part<QPushButton>("cxButton5")->isEnabled());
+    part<QLineEdit>("Edit2")->setText("2");
+    part<QPushButton>("cxButton5")->click();
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts()[0],
               food.left(70) + "...\rhas been copied to the Search and Replace clipboard.\rTo use the Search "
@@ -411,8 +416,8 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
     // Picked for the open Search and Replace window: its grid is held, and this window closes.
     SearchReplace searchReplace;
     const db::Subscription searchReplaceOpen = data.windows.searchReplace.add(searchReplace);
-    window->Edit2->setText("1");
-    window->cxButton5->click();
+    part<QLineEdit>("Edit2")->setText("1");
+    part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(row.recordCount(), 1);
     EXPECT_DOUBLE_EQ(row.value("Grams_g").toDouble(), 240);
     EXPECT_EQ(std::make_pair(searchReplace.begun, searchReplace.ended), std::make_pair(1, 1));
@@ -420,10 +425,10 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
 
     // A base amount of 0 would scale by an infinite ratio: refused, the row stays.
     window->show();
-    window->Edit2->setText("0");
+    part<QLineEdit>("Edit2")->setText("0");
     FoodDBBaseAmount = 0;
     dialogs.clearLog();
-    window->cxButton5->click();
+    part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The amount cannot be zero. Nothing copied to the Search and Replace clipboard."});
     EXPECT_DOUBLE_EQ(row.value("Grams_g").toDouble(), 240);
@@ -431,18 +436,18 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
 }
 
 TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
-    EXPECT_FALSE(window->AddtocurrentRecipe1->isEnabled()) << "no recipe chest yet";
-    EXPECT_FALSE(window->cxButton2->isEnabled());
+    EXPECT_FALSE(part<QAction>("AddtocurrentRecipe1")->isEnabled()) << "no recipe chest yet";
+    EXPECT_FALSE(part<QPushButton>("cxButton2")->isEnabled());
 
     SelectRecipe selectRecipe;
     const db::Subscription recipeChestOpen = data.windows.selectRecipe.add(selectRecipe);
     window->close();
     window->show();
-    ASSERT_TRUE(window->Addthisfoodtoarecipe2->isEnabled());
+    ASSERT_TRUE(part<QAction>("Addthisfoodtoarecipe2")->isEnabled());
     RecipeAddSource = 1;
-    window->AddtocurrentRecipe2->trigger();
+    part<QAction>("AddtocurrentRecipe2")->trigger();
     RecipeAddSource = 1;
-    window->Addthisfoodtoarecipe1->trigger();
+    part<QAction>("Addthisfoodtoarecipe1")->trigger();
     EXPECT_EQ(selectRecipe.adds, QList<int>{0});
     EXPECT_EQ(selectRecipe.shows, QList<int>{0});
 
@@ -451,9 +456,9 @@ TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
     foods.setValue("Grams_g", 0.0);
     foods.post();
     dialogs.clearLog();
-    window->cxButton2->click();
+    part<QPushButton>("cxButton2")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
-    window->AddtocurrentRecipe1->trigger();
+    part<QAction>("AddtocurrentRecipe1")->trigger();
     EXPECT_EQ(selectRecipe.adds, (QList<int>{0, 0}));
 }
 

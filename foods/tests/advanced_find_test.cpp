@@ -8,6 +8,7 @@
 #include "platform/grid/grouped_model.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -74,6 +75,8 @@ protected:
     TDataModule2 module;
     db::Query& foods = module.canusda;
     std::unique_ptr<TForm3> foodDb;
+    // The window's widgets and menu items by their object names.
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*foodDb, name); }
     TFormAdvFind* find = nullptr; // owned by the Food Database window
 };
 
@@ -127,22 +130,22 @@ TEST_F(AdvancedFindTest, AFailingSearchGivesEverythingBack) {
     EXPECT_TRUE(find->cxButton1->isEnabled());
     EXPECT_FALSE(foods.controlsDisabled());
     EXPECT_FALSE(find->AdvFindView->updating());
-    EXPECT_FALSE(foodDb->FoodDBView->updating());
+    EXPECT_FALSE(part<grid::GridView>("FoodDBView")->updating());
     EXPECT_EQ(foods.recNo(), 1);
 }
 
 TEST_F(AdvancedFindTest, ShowTakesTheFoodDatabaseGroupAndFindText) {
     find->close();
-    foodDb->cxComboBox1->setCurrentText(Fish);
-    foodDb->cxTextEdit1->setText("fish");
+    part<QComboBox>("cxComboBox1")->setCurrentText(Fish);
+    part<QLineEdit>("cxTextEdit1")->setText("fish");
     find->cxTextEdit1->setText("old");
     find->show();
     EXPECT_EQ(find->cxComboBox1->currentText(), Fish);
-    EXPECT_EQ(find->cxComboBox1->count(), foodDb->cxComboBox1->count());
+    EXPECT_EQ(find->cxComboBox1->count(), part<QComboBox>("cxComboBox1")->count());
     EXPECT_EQ(find->cxTextEdit1->text(), "fish");
 
     find->close();
-    foodDb->cxTextEdit1->setText(" ");
+    part<QLineEdit>("cxTextEdit1")->setText(" ");
     find->show();
     EXPECT_EQ(find->cxTextEdit1->text(), "fish") << "a blank find box is not copied";
 }
@@ -150,7 +153,7 @@ TEST_F(AdvancedFindTest, ShowTakesTheFoodDatabaseGroupAndFindText) {
 TEST_F(AdvancedFindTest, AGroupChangeSetsTheFoodDatabaseGroupAndEmptiesTheHits) {
     ASSERT_FALSE(search("raw").isEmpty());
     chooseGroup(Fish);
-    EXPECT_EQ(foodDb->cxComboBox1->currentText(), Fish);
+    EXPECT_EQ(part<QComboBox>("cxComboBox1")->currentText(), Fish);
     EXPECT_EQ(foods.recordCount(), 2);
     EXPECT_TRUE(hits().isEmpty());
     EXPECT_EQ(find->AdvFindView->footerText("Food"), "0");
@@ -168,7 +171,7 @@ TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
     find->show();
     find->cxComboBox1->setCurrentText("all categories");
     search("butter");
-    foodDb->cxComboBox1->setCurrentText(Fish);
+    part<QComboBox>("cxComboBox1")->setCurrentText(Fish);
     focusHit("butter, salted");
     find->AdvFindViewCellClick();
     EXPECT_EQ(dialogs.texts(), QStringList{NotFound});

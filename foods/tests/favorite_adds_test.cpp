@@ -8,6 +8,7 @@
 #include "datamodule/window_hooks.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -93,8 +94,9 @@ protected:
     }
     void selectOnly(const QString& food) {
         ASSERT_TRUE(favs.locate("Food", food));
-        window->FavoritesView->clearSelection();
-        window->FavoritesView->selectPosition(window->FavoritesView->currentPosition());
+        part<grid::GridView>("FavoritesView")->clearSelection();
+        part<grid::GridView>("FavoritesView")
+            ->selectPosition(part<grid::GridView>("FavoritesView")->currentPosition());
     }
     double foodValue(const char* column) { return data.canusda.value(column).toDouble(); }
 
@@ -104,6 +106,8 @@ protected:
     db::Table& favs = data.Favorites;
     std::unique_ptr<TForm14> pick;
     std::unique_ptr<TFavsForm> window;
+    // The window's widgets and menu items by their object names.
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     QStringList modals; // the food source Pick Meal and Time was shown with
 };
 
@@ -128,21 +132,22 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
         QString zeroBase; // empty: the dialog it opens refuses it
     };
     const Case cases[] = {
-        {window->AddtoMeal1, multipleMeal, {}},
-        {window->AddtocurrentRecipe1, multipleRecipe, {}},
-        {window->Addtocurrentrecipe2, multipleRecipe, {}},
-        {window->AddtoSelectedRecipe1, multipleRecipe, {}},
-        {window->AddtoFoodDB1, multipleMeal, "The amount cannot be zero. Nothing added to the food database."},
-        {window->AddtocurrentPersonsShoppingList1, multipleList,
+        {part<QAction>("AddtoMeal1"), multipleMeal, {}},
+        {part<QAction>("AddtocurrentRecipe1"), multipleRecipe, {}},
+        {part<QAction>("Addtocurrentrecipe2"), multipleRecipe, {}},
+        {part<QAction>("AddtoSelectedRecipe1"), multipleRecipe, {}},
+        {part<QAction>("AddtoFoodDB1"), multipleMeal,
+         "The amount cannot be zero. Nothing added to the food database."},
+        {part<QAction>("AddtocurrentPersonsShoppingList1"), multipleList,
          "The amount cannot be zero. Nothing added to the shopping list."},
-        {window->AddtoCombinedListShoppingList1, multipleList,
+        {part<QAction>("AddtoCombinedListShoppingList1"), multipleList,
          "The amount cannot be zero. Nothing added to the shopping list."},
     };
     const int foods = data.canusda.recordCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command->objectName().toStdString());
         ASSERT_TRUE(c.command->isEnabled());
-        window->FavoritesView->selectAll();
+        part<grid::GridView>("FavoritesView")->selectAll();
         dialogs.clearLog();
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.severalRows});
@@ -154,9 +159,9 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
         EXPECT_EQ(dialogs.texts(), QStringList{c.zeroBase});
         window->Favorites_DSDataChange();
     }
-    window->FavoritesView->selectAll();
+    part<grid::GridView>("FavoritesView")->selectAll();
     dialogs.clearLog();
-    window->cxButton5->click();
+    part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{multipleReplace});
     EXPECT_TRUE(modals.isEmpty());
     EXPECT_TRUE(recipes.adds.isEmpty() && recipes.shows.isEmpty());
@@ -166,18 +171,18 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
 
     // One row: the meal and recipe adds reach their dialogs as the favorites' source.
     selectOnly(Lentils);
-    window->cxButton1->click();
+    part<QPushButton>("cxButton1")->click();
     EXPECT_EQ(modals, QStringList{"favorites"});
     EXPECT_EQ(pick->FavoritesPanel, &window->panel());
-    window->cxButton2->click();
-    window->Addtoselectedrecipe2->trigger();
+    part<QPushButton>("cxButton2")->click();
+    part<QAction>("Addtoselectedrecipe2")->trigger();
     EXPECT_EQ(recipes.adds, QList<int>{1});
     EXPECT_EQ(recipes.shows, QList<int>{1});
 
     // The button's checks, in their order: nothing selected, then no gram weight.
-    window->FavoritesView->clearSelection();
+    part<grid::GridView>("FavoritesView")->clearSelection();
     dialogs.clearLog();
-    window->cxButton1->click();
+    part<QPushButton>("cxButton1")->click();
     EXPECT_EQ(dialogs.texts(),
               QStringList{"There is no food selected.  \rSelect only one food item to add and try again.."});
     favs.edit();
@@ -185,7 +190,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     favs.post();
     selectOnly(Lentils);
     dialogs.clearLog();
-    window->cxButton2->click();
+    part<QPushButton>("cxButton2")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
     EXPECT_EQ(recipes.adds, QList<int>{1});
 }
@@ -195,10 +200,10 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
 TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
     window->close();
     window->show();
-    const std::vector<int> shown{window->FavoritesView->currentPosition()};
+    const std::vector<int> shown{part<grid::GridView>("FavoritesView")->currentPosition()};
     EXPECT_GE(shown[0], 0);
-    EXPECT_EQ(window->FavoritesView->selectedPositions(), shown);
-    window->cxButton1->click();
+    EXPECT_EQ(part<grid::GridView>("FavoritesView")->selectedPositions(), shown);
+    part<QPushButton>("cxButton1")->click();
     EXPECT_EQ(modals, QStringList{"favorites"});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
@@ -206,16 +211,16 @@ TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
     favs.edit();
     favs.setValue("Amount", 2.0);
     favs.post();
-    EXPECT_EQ(window->FavoritesView->selectedPositions(),
-              std::vector<int>{window->FavoritesView->currentPosition()});
+    EXPECT_EQ(part<grid::GridView>("FavoritesView")->selectedPositions(),
+              std::vector<int>{part<grid::GridView>("FavoritesView")->currentPosition()});
 }
 
 // At 2 cups of a 1-cup favorite: the block doubles but the food's own index, the macros are the
 // labels' and the identity the favorite's; a food being edited in the Food Database is settled first.
 TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlingAPendingFoodEdit) {
-    window->Edit2->setText("2");
+    part<QLineEdit>("Edit2")->setText("2");
     dialogs.answerNo();
-    window->cxButton3->click();
+    part<QPushButton>("cxButton3")->click();
     EXPECT_EQ(dialogs.texts(),
               (QStringList{"Do you want to add " + Lentils + " to the main food database?", "Cancelled"}));
     EXPECT_FALSE(data.canusda.locate("Food", Lentils));
@@ -229,7 +234,7 @@ TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlin
     dialogs.clearLog();
     dialogs.answerYes(); // save the pending food edit
     dialogs.answerYes(); // add the favorite
-    window->AddtoFoodDB2->trigger();
+    part<QAction>("AddtoFoodDB2")->trigger();
     EXPECT_EQ(dialogs.texts(),
               (QStringList{"The Foods Database has changes that are uncomitted. Do you want to save those changes?",
                            "Do you want to add " + Lentils + " to the main food database?",
@@ -262,16 +267,18 @@ TEST_F(FavoriteAddsTest, ShoppingListsMergeTheSameFavoriteByItsGramWeight) {
         bool ranged;
     };
     const Case cases[] = {
-        {window->AddtocurrentPersonsShoppingList1, "2", added + "Ann's Shopping List\rYou now have 2 cup", true},
+        {part<QAction>("AddtocurrentPersonsShoppingList1"), "2",
+         added + "Ann's Shopping List\rYou now have 2 cup", true},
         // 240 g more on 480 g: the row's 2 cups become 3.
-        {window->Addtothispersonsshoppinglist1, "1", added + "Ann's Shopping List.\rYou now have 3 cup", true},
-        {window->AddtoCombinedShoppingList1, "0.5", added + "The Combined List's Shopping List.\rYou now have .5 cup",
-         false},
+        {part<QAction>("Addtothispersonsshoppinglist1"), "1",
+         added + "Ann's Shopping List.\rYou now have 3 cup", true},
+        {part<QAction>("AddtoCombinedShoppingList1"), "0.5",
+         added + "The Combined List's Shopping List.\rYou now have .5 cup", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command->objectName().toStdString());
         dialogs.clearLog();
-        window->Edit2->setText(c.amount);
+        part<QLineEdit>("Edit2")->setText(c.amount);
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         EXPECT_EQ(shopList.hasRange(), c.ranged);
@@ -284,8 +291,8 @@ TEST_F(FavoriteAddsTest, ShoppingListsMergeTheSameFavoriteByItsGramWeight) {
 // The replacement row: scaled but for the index and the acid load, the amount typed, the favorite's
 // own unit; the window makes way for Search and Replace only when that is open.
 TEST_F(FavoriteAddsTest, SearchAndReplaceTakesTheFavoriteAndHandsBackToItsWindow) {
-    window->Edit2->setText("3");
-    window->cxButton5->click();
+    part<QLineEdit>("Edit2")->setText("3");
+    part<QPushButton>("cxButton5")->click();
     memdata::MemTable& row = data.dxSandR;
     ASSERT_EQ(row.recordCount(), 1);
     EXPECT_EQ(row.value("Food").toString(), Lentils);
@@ -299,7 +306,7 @@ TEST_F(FavoriteAddsTest, SearchAndReplaceTakesTheFavoriteAndHandsBackToItsWindow
     SearchReplace searchReplace;
     const db::Subscription searchReplaceOpen = data.windows.searchReplace.add(searchReplace);
     dialogs.clearLog();
-    window->cxButton5->click();
+    part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(searchReplace.begun, 1);
     EXPECT_EQ(searchReplace.ended, 1);
@@ -330,15 +337,15 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
     window->show();
     EXPECT_EQ(days.value("Day").toDate(), shownDay) << "opening Favorites";
 
-    window->FavoritesView->selectAll();
-    window->CopySelectedFavorites1->trigger();
-    window->cxComboBox1->setCurrentText("Bob");
-    window->PastefromFavoritesCopy1->trigger();
+    part<grid::GridView>("FavoritesView")->selectAll();
+    part<QAction>("CopySelectedFavorites1")->trigger();
+    part<QComboBox>("cxComboBox1")->setCurrentText("Bob");
+    part<QAction>("PastefromFavoritesCopy1")->trigger();
     EXPECT_EQ(favs.recordCount(), 2) << "Bob has the pasted favorites";
     EXPECT_EQ(days.value("Day").toDate(), shownDay) << "pasting into another person";
     EXPECT_EQ(data.PersonDB.value("Person").toString(), "Ann");
 
-    window->cxComboBox1->setCurrentText("Ann");
+    part<QComboBox>("cxComboBox1")->setCurrentText("Ann");
     selectOnly(Lentils);
     window->setServices([&] {
         FavoritesServices services;
@@ -351,7 +358,7 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
         };
         return services;
     }());
-    window->cxButton1->click();
+    part<QPushButton>("cxButton1")->click();
     EXPECT_EQ(days.value("Day").toDate(), shownDay);
     ASSERT_EQ(data.Meals.recordCount(), 1) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(data.Meals.value("Food").toString(), Lentils);

@@ -9,6 +9,7 @@
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/starter.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -74,7 +75,7 @@ protected:
             rows << favs.value("Person").toString() + "/" + favs.value("Food").toString();
         return rows;
     }
-    void choose(const QString& person) { window->cxComboBox1->setCurrentText(person); }
+    void choose(const QString& person) { part<QComboBox>("cxComboBox1")->setCurrentText(person); }
     const QString personColumn = QStringLiteral("FavoritesViewPerson");
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
@@ -83,6 +84,8 @@ protected:
     db::Table& favs = data.Favorites;
     db::Table& people = data.PersonDB;
     std::unique_ptr<TFavsForm> window;
+    // The window's widgets and menu items by their object names.
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     QStringList converted;
     int ended = 0;
 };
@@ -90,66 +93,66 @@ protected:
 TEST_F(FavoritesWindowTest, OpensOnTheMainWindowsPersonAndAllFavoritesListsEveryone) {
     window->show();
     EXPECT_EQ(FavsSaveLayout, 1);
-    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
+    EXPECT_EQ(part<QComboBox>("cxComboBox1")->currentText(), "Ann");
     QStringList items;
-    for (int i = 0; i < window->cxComboBox1->count(); ++i)
-        items << window->cxComboBox1->itemText(i);
+    for (int i = 0; i < part<QComboBox>("cxComboBox1")->count(); ++i)
+        items << part<QComboBox>("cxComboBox1")->itemText(i);
     EXPECT_EQ(items, (QStringList{"All Favorites", "Ann", "Bob"}));
     EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk"}));
-    EXPECT_EQ(window->DBText1->text(), "Ann");
+    EXPECT_EQ(part<QLabel>("DBText1")->text(), "Ann");
 
     choose("Bob");
     EXPECT_EQ(shown(), QStringList{"Bob/Cheese"});
     EXPECT_EQ(people.value("Person").toString(), "Ann") << "the main window's person stays";
 
-    window->FavoritesView->setColumnVisible(personColumn, false);
+    part<grid::GridView>("FavoritesView")->setColumnVisible(personColumn, false);
     choose("All Favorites");
     EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk", "Bob/Cheese"}));
-    EXPECT_TRUE(window->FavoritesView->columnVisible(personColumn));
-    window->FavoritesView->selectAll();
-    window->CopySelectedFavorites1->trigger();
+    EXPECT_TRUE(part<grid::GridView>("FavoritesView")->columnVisible(personColumn));
+    part<grid::GridView>("FavoritesView")->selectAll();
+    part<QAction>("CopySelectedFavorites1")->trigger();
     window->PopupMenuFavsPopup();
-    EXPECT_FALSE(window->PastefromFavoritesCopy1->isEnabled()) << "no paste into every person";
+    EXPECT_FALSE(part<QAction>("PastefromFavoritesCopy1")->isEnabled()) << "no paste into every person";
     choose("Bob");
     window->PopupMenuFavsPopup();
-    EXPECT_TRUE(window->PastefromFavoritesCopy1->isEnabled());
+    EXPECT_TRUE(part<QAction>("PastefromFavoritesCopy1")->isEnabled());
 
     // Every showing goes back to the main window's person.
     window->close();
     EXPECT_TRUE(QFile::exists(folder.path() + "/FavoritesView146.ini"));
     window->show();
-    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
+    EXPECT_EQ(part<QComboBox>("cxComboBox1")->currentText(), "Ann");
     EXPECT_EQ(shown().size(), 3);
 
     // Find: by the start of the name, any case, within the person's favorites; the row is selected.
-    window->cxTextEdit1->setText("MI");
+    part<QLineEdit>("cxTextEdit1")->setText("MI");
     EXPECT_EQ(favs.value("Food").toString(), "Milk");
-    EXPECT_EQ(window->FavoritesView->selectedPositions(), std::vector<int>{favs.recNo() - 1});
-    EXPECT_EQ(window->cxDBLabel1->text(), "Milk");
+    EXPECT_EQ(part<grid::GridView>("FavoritesView")->selectedPositions(), std::vector<int>{favs.recNo() - 1});
+    EXPECT_EQ(part<QLabel>("cxDBLabel1")->text(), "Milk");
 }
 
 TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) {
     window->show();
-    window->FavoritesView->clearSelection();
-    window->CopySelectedFavorites1->trigger();
+    part<grid::GridView>("FavoritesView")->clearSelection();
+    part<QAction>("CopySelectedFavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"There are no rows selected. You must select at least one row to "
                                            "copy... Try again."});
-    window->PastefromFavoritesCopy1->trigger();
+    part<QAction>("PastefromFavoritesCopy1")->trigger();
     EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing in the Favorites copy buffer."));
     dialogs.clearLog();
 
     QList<int> annKeys;
     for (favs.first(); !favs.eof(); favs.next())
         annKeys << favs.value("Key").toInt();
-    window->FavoritesView->selectAll();
-    window->CopySelectedFavorites1->trigger();
+    part<grid::GridView>("FavoritesView")->selectAll();
+    part<QAction>("CopySelectedFavorites1")->trigger();
     EXPECT_EQ(data.dxMemFavs.recordCount(), 3);
 
     people.locate("Person", "Bob");
     const int bobKey = people.value("Key").toInt();
     people.locate("Person", "Ann");
     choose("Bob");
-    window->PastefromFavoritesCopy1->trigger();
+    part<QAction>("PastefromFavoritesCopy1")->trigger();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(shown(), (QStringList{"Bob/Apple", "Bob/Bread", "Bob/Cheese", "Bob/Milk"}));
     for (favs.first(); !favs.eof(); favs.next()) {
@@ -165,15 +168,15 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
 
     // A person missing from the people table adds nothing and still releases everything.
     dialogs.clearLog();
-    window->cxComboBox1->setCurrentText("Zed");
-    window->PastefromFavoritesCopy1->trigger();
+    part<QComboBox>("cxComboBox1")->setCurrentText("Zed");
+    part<QAction>("PastefromFavoritesCopy1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not locate Zed in the people database!"});
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_EQ(people.value("Person").toString(), "Ann");
     // Under a caller's hold the totals stay idle until that hold ends.
     {
         const pelmo::events::SuppressTotalsGuard outer;
-        window->PastefromFavoritesCopy1->trigger();
+        part<QAction>("PastefromFavoritesCopy1")->trigger();
         EXPECT_EQ(SuppressTotals, 1);
     }
     EXPECT_EQ(SuppressTotals, 0);
@@ -182,41 +185,41 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
 
     // Delete Selected deletes without asking.
     dialogs.clearLog();
-    window->FavoritesView->clearSelection();
+    part<grid::GridView>("FavoritesView")->clearSelection();
     choose("Bob");
-    window->FavoritesView->clearSelection();
-    window->DeleteSelected1->trigger();
+    part<grid::GridView>("FavoritesView")->clearSelection();
+    part<QAction>("DeleteSelected1")->trigger();
     EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing selected."));
-    window->FavoritesView->selectAll();
-    window->DeleteSelected1->trigger();
+    part<grid::GridView>("FavoritesView")->selectAll();
+    part<QAction>("DeleteSelected1")->trigger();
     EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     window->show();
     // Metric: half a cup shows in millilitres, which become the base amount.
-    window->cxCheckBox1->click();
+    part<QCheckBox>("cxCheckBox1")->click();
     favs.locate("Food", "Apple");
-    EXPECT_EQ(window->Edit3->text(), "ml");
-    EXPECT_EQ(window->Edit2->text(), "118.29");
+    EXPECT_EQ(part<QLineEdit>("Edit3")->text(), "ml");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "118.29");
     EXPECT_DOUBLE_EQ(FavBaseAmount, 118.29);
-    window->cxCheckBox1->click();
-    EXPECT_EQ(window->Edit2->text(), "0.5");
+    part<QCheckBox>("cxCheckBox1")->click();
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.5");
     EXPECT_DOUBLE_EQ(FavBaseAmount, 0.5);
-    window->Edit2->setText("1");
-    EXPECT_EQ(window->Label7->text(), "4");
-    EXPECT_EQ(window->recalc.metricValues[0]->text(), "236.59");
+    part<QLineEdit>("Edit2")->setText("1");
+    EXPECT_EQ(part<QLabel>("Label7")->text(), "4");
+    EXPECT_EQ(part<QLabel>("Label20")->text(), "236.59");
 
     // Quick change: down to exactly 0 is allowed, below is refused and the box keeps its number.
-    window->Edit2->setText("0.1");
-    window->recalc.spinButtons[3]->downClicked();
-    EXPECT_EQ(window->Edit2->text(), "0");
-    window->recalc.spinButtons[4]->downClicked();
+    part<QLineEdit>("Edit2")->setText("0.1");
+    part<pelmo::foods::SpinButton>("SpinButton3")->downClicked();
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
+    part<pelmo::foods::SpinButton>("SpinButton7")->downClicked();
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::NegativeAmountMessage});
-    EXPECT_EQ(window->Edit2->text(), "0");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
     // Leaving a box of "0" restores the favorite's amount.
     window->Edit2Exit();
-    EXPECT_EQ(window->Edit2->text(), "0.500");
+    EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.500");
 
     // A favorite of amount 0: typing an amount scales as if the base were 1, but the base stays 0,
     // so Pick Meal and Time refuses it.
@@ -224,8 +227,8 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     favs.setValue("Amount", 0.0);
     favs.post();
     EXPECT_DOUBLE_EQ(FavBaseAmount, 0);
-    window->Edit2->setText("2");
-    EXPECT_EQ(window->Label7->text(), "4");
+    part<QLineEdit>("Edit2")->setText("2");
+    EXPECT_EQ(part<QLabel>("Label7")->text(), "4");
     EXPECT_DOUBLE_EQ(FavBaseAmount, 0);
     data.PersonDay.append();
     data.PersonDay.setValue("Day", QDate(2024, 3, 5));
@@ -265,14 +268,14 @@ TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
         favs.setValue("Unit", c.unit);
         favs.setValue("Grams_g", c.grams);
         favs.post();
-        window->FavoritesView->clearSelection();
-        window->FavoritesView->selectPosition(favs.recNo() - 1);
+        part<grid::GridView>("FavoritesView")->clearSelection();
+        part<grid::GridView>("FavoritesView")->selectPosition(favs.recNo() - 1);
         window->PopupMenuFavsPopup();
-        ASSERT_TRUE(window->ConvertMeasure1->isEnabled());
+        ASSERT_TRUE(part<QAction>("ConvertMeasureUSorCanadian1")->isEnabled());
         dialogs.clearLog();
         converted.clear();
         if (c.message == question) c.answer ? dialogs.answerYes() : dialogs.answerNo();
-        window->ConvertMeasure1->trigger();
+        part<QAction>("ConvertMeasureUSorCanadian1")->trigger();
         EXPECT_EQ(converted, c.handed);
         if (c.message.isEmpty())
             EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -280,9 +283,9 @@ TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
             EXPECT_TRUE(!dialogs.texts().isEmpty() && dialogs.texts()[0].startsWith(c.message));
     }
     // Two rows selected: no conversion.
-    window->FavoritesView->selectAll();
+    part<grid::GridView>("FavoritesView")->selectAll();
     window->PopupMenuFavsPopup();
-    EXPECT_FALSE(window->ConvertMeasure1->isEnabled());
+    EXPECT_FALSE(part<QAction>("ConvertMeasureUSorCanadian1")->isEnabled());
 }
 
 TEST_F(FavoritesWindowTest, ReportsNameTheMainWindowsPerson) {
@@ -328,12 +331,12 @@ TEST_F(FavoritesWindowTest, ResetDisplayDefaultsRemovesTheSettingsOnlyOnYes) {
     window->show();
 
     dialogs.answerNo();
-    window->ResetDisplayDefaults1->trigger();
+    part<QAction>("ResetDisplayDefaults1")->trigger();
     EXPECT_TRUE(QFile::exists(ini) && QFile::exists(old));
     EXPECT_EQ(ended, 0);
 
     dialogs.answerYes();
-    window->ResetDisplayDefaults1->trigger();
+    part<QAction>("ResetDisplayDefaults1")->trigger();
     EXPECT_FALSE(QFile::exists(ini) || QFile::exists(old));
     EXPECT_EQ(ended, 1);
     window->close();

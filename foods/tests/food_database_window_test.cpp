@@ -9,6 +9,7 @@
 #include "platform/ui/ini_file.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ protected:
     }
     std::vector<double> pie() {
         std::vector<double> values;
-        for (const chart::Point& p : window->Chart8->chart().series(0).points())
+        for (const chart::Point& p : part<chart::ChartView>("Chart8")->chart().series(0).points())
             values.push_back(p.y.value_or(-1));
         return values;
     }
@@ -75,6 +76,8 @@ protected:
     TDataModule2 module;
     db::Query& foods = module.canusda;
     std::unique_ptr<TForm3> window;
+    // The window's widgets and menu items by their object names.
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     bool mainVisible = true;
     bool inGrams = false;
     QStringList converted;
@@ -109,22 +112,22 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.food + (c.metric ? " metric" : "")));
-        if (window->CheckBox1->isChecked() != c.metric) window->CheckBox1->click();
+        if (part<QCheckBox>("CheckBox1")->isChecked() != c.metric) part<QCheckBox>("CheckBox1")->click();
         foods.first();
         ASSERT_TRUE(foods.locate("Food", c.food));
-        EXPECT_EQ(window->Edit2->text(), c.amount);
-        EXPECT_EQ(window->Edit3->text(), c.unit);
+        EXPECT_EQ(part<QLineEdit>("Edit2")->text(), c.amount);
+        EXPECT_EQ(part<QLineEdit>("Edit3")->text(), c.unit);
         EXPECT_DOUBLE_EQ(FoodDBBaseAmount, c.base);
-        EXPECT_EQ(window->cxDBLabel1->text(), c.food);
+        EXPECT_EQ(part<QLabel>("cxDBLabel1")->text(), c.food);
     }
 
     // The labels and the pie of the first food, in kilocalories, then in grams.
     foods.locate("Food", ounces);
-    EXPECT_EQ(window->Label7->text(), "10");
-    EXPECT_EQ(window->Label10->text(), "20");
-    EXPECT_EQ(window->Label9->text(), "5");
-    EXPECT_EQ(window->Label2->text(), "1000");
-    EXPECT_EQ(window->Label8->text(), "165");
+    EXPECT_EQ(part<QLabel>("Label7")->text(), "10");
+    EXPECT_EQ(part<QLabel>("Label10")->text(), "20");
+    EXPECT_EQ(part<QLabel>("Label9")->text(), "5");
+    EXPECT_EQ(part<QLabel>("Label2")->text(), "1000");
+    EXPECT_EQ(part<QLabel>("Label8")->text(), "165");
     EXPECT_EQ(pie(), (std::vector<double>{40, 80, 45}));
     // What Pick Meal and Time reads: the boxes and labels as shown, the base amount as recorded.
     const pelmo::foods::FoodPanel& shown = window->panel();
@@ -134,7 +137,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
               std::make_tuple(10.0, 20.0, 5.0));
     inGrams = true;
     foods.locate("Food", slices);
-    EXPECT_EQ(window->Label7->text(), "0") << "a missing value shows 0";
+    EXPECT_EQ(part<QLabel>("Label7")->text(), "0") << "a missing value shows 0";
     foods.locate("Food", ounces);
     EXPECT_EQ(pie(), (std::vector<double>{10, 20, 5}));
 
@@ -146,7 +149,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         foods.locate("Food", ounces);
         off();
         foods.locate("Food", kilos);
-        EXPECT_EQ(window->Edit3->text(), "grams");
+        EXPECT_EQ(part<QLineEdit>("Edit3")->text(), "grams");
         EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 1000);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
@@ -161,10 +164,11 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
     foods.first();
     ASSERT_TRUE(foods.locate("Food", food));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->Edit3->text(), unit);
-    EXPECT_EQ(window->Edit3->cursorPosition(), 0) << "the start of the unit shows";
-    EXPECT_EQ(window->Edit3->toolTip(), unit);
-    EXPECT_GE(window->Edit3->contentsRect().width(), window->Edit3->fontMetrics().horizontalAdvance(unit))
+    EXPECT_EQ(part<QLineEdit>("Edit3")->text(), unit);
+    EXPECT_EQ(part<QLineEdit>("Edit3")->cursorPosition(), 0) << "the start of the unit shows";
+    EXPECT_EQ(part<QLineEdit>("Edit3")->toolTip(), unit);
+    EXPECT_GE(part<QLineEdit>("Edit3")->contentsRect().width(),
+              part<QLineEdit>("Edit3")->fontMetrics().horizontalAdvance(unit))
         << "the whole unit fits at this size";
 }
 
@@ -197,8 +201,8 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
 
     // The list: every group of the table and "all categories", sorted.
     QStringList items;
-    for (int i = 0; i < window->cxComboBox1->count(); ++i)
-        items << window->cxComboBox1->itemText(i);
+    for (int i = 0; i < part<QComboBox>("cxComboBox1")->count(); ++i)
+        items << part<QComboBox>("cxComboBox1")->itemText(i);
     EXPECT_TRUE(items.contains("o'brien's own"));
     EXPECT_TRUE(items.contains("all categories"));
     QStringList sorted = items;
@@ -206,26 +210,29 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(items, sorted);
 
-    window->cxComboBox1->setCurrentText("o'brien's own");
+    part<QComboBox>("cxComboBox1")->setCurrentText("o'brien's own");
     EXPECT_EQ(shownFoods(), QStringList{quoted});
     EXPECT_EQ(foods.sql()[1], "where (Food_Group = :fgroup)");
 
     // Sorting in the grid: by group ascending, then calories descending; the group stays.
-    window->cxComboBox1->setCurrentText("all categories");
+    part<QComboBox>("cxComboBox1")->setCurrentText("all categories");
     EXPECT_EQ(foods.recordCount(), all) << "also the food without a group";
-    window->FoodDBView->setSort({{"FoodDBViewFood_Group", false}, {"FoodDBViewCalories_kcal", true}});
+    part<grid::GridView>("FoodDBView")
+        ->setSort({{"FoodDBViewFood_Group", false}, {"FoodDBViewCalories_kcal", true}});
     EXPECT_EQ(foods.sql()[3], "order by Food_Group asc, Calories_kcal desc");
     EXPECT_TRUE(foods.value("Food_Group").isNull()) << "the food without a group comes first";
 
     // The grid's filter narrows what the group shows; switching it off keeps the group.
-    window->cxComboBox1->setCurrentText("o'brien's own");
-    window->FoodDBView->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), true);
+    part<QComboBox>("cxComboBox1")->setCurrentText("o'brien's own");
+    part<grid::GridView>("FoodDBView")
+        ->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), true);
     EXPECT_EQ(foods.sql()[2], "AND (Food IN (:f1))");
     EXPECT_EQ(foods.recordCount(), 0);
-    window->FoodDBView->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), false);
+    part<grid::GridView>("FoodDBView")
+        ->setFilter(db::Filter::where("FoodDBViewFood", Op::In, {"none of these"}), false);
     EXPECT_EQ(foods.sql()[2], " ");
     EXPECT_EQ(shownFoods(), QStringList{quoted});
-    window->FoodDBView->setSort({});
+    part<grid::GridView>("FoodDBView")->setSort({});
     EXPECT_EQ(foods.sql()[3], "order by food asc");
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
@@ -233,7 +240,7 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
     window->FoodDBViewDataControllerFilterBeforeChange(db::Filter::where("Person", Op::Equal, {"x"}), true);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Could not prepare this query select * from canusda "));
-    window->cxComboBox1->setCurrentText("all categories");
+    part<QComboBox>("cxComboBox1")->setCurrentText("all categories");
     EXPECT_EQ(foods.recordCount(), all);
     EXPECT_EQ(dialogs.texts().size(), 1);
 }
@@ -245,13 +252,13 @@ TEST_F(FoodDatabaseWindowTest, SimpleFindMovesToTheFirstFoodStartingWithTheText)
     foods.first();
     const QString first = foods.value("Food").toString();
 
-    window->cxTextEdit1->setText("ZUCC");
+    part<QLineEdit>("cxTextEdit1")->setText("ZUCC");
     EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw")
         << "typed capitals find a food stored in lower case";
-    EXPECT_EQ(window->cxDBLabel1->text(), "zucchini, raw");
-    window->cxTextEdit1->setText("no food starts like this");
+    EXPECT_EQ(part<QLabel>("cxDBLabel1")->text(), "zucchini, raw");
+    part<QLineEdit>("cxTextEdit1")->setText("no food starts like this");
     EXPECT_EQ(foods.value("Food").toString(), "zucchini, raw") << "no match: the current food stays";
-    window->cxTextEdit1->setText(first.left(3).toUpper());
+    part<QLineEdit>("cxTextEdit1")->setText(first.left(3).toUpper());
     EXPECT_EQ(foods.value("Food").toString(), first);
 }
 
@@ -261,10 +268,10 @@ TEST_F(FoodDatabaseWindowTest, DeleteConvertAndPendingEditsAskFirst) {
     const QString food = foodAt(2);
 
     dialogs.answerNo();
-    window->Deletethisfood1->trigger();
+    part<QAction>("Deletethisfood1")->trigger();
     EXPECT_EQ(foods.recordCount(), all);
     dialogs.answerYes();
-    window->Deletethisfood1->trigger();
+    part<QAction>("Deletethisfood1")->trigger();
     EXPECT_EQ(foods.recordCount(), all - 1);
     EXPECT_FALSE(foods.locate("Food", food));
     EXPECT_EQ(dialogs.texts().mid(0, 2),
@@ -279,14 +286,14 @@ TEST_F(FoodDatabaseWindowTest, DeleteConvertAndPendingEditsAskFirst) {
     setFood(weightless, {{"Grams_g", 0.0}});
     dialogs.clearLog();
     foods.locate("Food", pints);
-    window->ConvertMeasureUSorCanadian1->trigger();
+    part<QAction>("ConvertMeasureUSorCanadian1")->trigger();
     foods.locate("Food", slices);
     dialogs.answerNo();
-    window->ConvertMeasureUSorCanadian1->trigger();
+    part<QAction>("ConvertMeasureUSorCanadian1")->trigger();
     dialogs.answerYes();
-    window->ConvertMeasureUSorCanadian1->trigger();
+    part<QAction>("ConvertMeasureUSorCanadian1")->trigger();
     foods.locate("Food", weightless);
-    window->ConvertMeasureUSorCanadian1->trigger();
+    part<QAction>("ConvertMeasureUSorCanadian1")->trigger();
     EXPECT_EQ(converted, (QStringList{"fooddb", "2", "pnt", "fooddb", "28.5", "grams"}));
     ASSERT_EQ(dialogs.texts().size(), 3);
     EXPECT_TRUE(dialogs.texts()[2].startsWith("ERROR: \"Grams g\" for this food cannot be blank or zero."));
@@ -309,13 +316,13 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     const QString style = folder.filePath("styles/FoodDBStyle.ini");
     const QString ini = folder.filePath("pm146fooddb.ini");
     window->show();
-    window->Graph1->trigger();
-    EXPECT_TRUE(window->Panel4->isVisibleTo(window.get()));
-    EXPECT_EQ(window->chartPages[0]->series(0).count(), 19)
+    part<QAction>("Graph1")->trigger();
+    EXPECT_TRUE(part<QWidget>("Panel4")->isVisibleTo(window.get()));
+    EXPECT_EQ(part<chart::ChartView>("Chart1")->chart().series(0).count(), 19)
         << "the charts are drawn when they are switched on";
-    window->HidePies1->trigger();
-    EXPECT_TRUE(window->Panel2->isHidden());
-    window->FoodDBView->setColumnVisible("FoodDBViewFood_Code", false);
+    part<QAction>("HidePies1")->trigger();
+    EXPECT_TRUE(part<QWidget>("Panel2")->isHidden());
+    part<grid::GridView>("FoodDBView")->setColumnVisible("FoodDBViewFood_Code", false);
     window->close();
     EXPECT_TRUE(QFile::exists(layout));
     EXPECT_FALSE(QFile::exists(style)) << "the design's sheet has no style to keep";
@@ -323,7 +330,7 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
 
     // A new window takes the stored layout; after the main window's grid reset nothing is stored again.
     window = std::make_unique<TForm3>();
-    EXPECT_FALSE(window->FoodDBView->columnVisible("FoodDBViewFood_Code"));
+    EXPECT_FALSE(part<grid::GridView>("FoodDBView")->columnVisible("FoodDBViewFood_Code"));
     window->show();
     QFile::remove(layout);
     QFile::remove(style);
@@ -340,18 +347,18 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     window->setServices(services);
     grid::StyleSheet styled(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault"));
     styled.setStyle(QStringLiteral("Content"), grid::Style{0x00FFFFFF, {}, {}, {}});
-    window->FoodDBView->setGridStyleSheet(styled); // a sheet with a style is kept in its file
+    part<grid::GridView>("FoodDBView")->setGridStyleSheet(styled); // a sheet with a style is kept in its file
     window->show();
     window->close();
     window->show();
     ASSERT_TRUE(QFile::exists(ini) && QFile::exists(layout) && QFile::exists(style));
     dialogs.clearLog();
     dialogs.answerNo();
-    window->ResetDisplayDefaults1->trigger();
+    part<QAction>("ResetDisplayDefaults1")->trigger();
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(QFile::exists(ini));
     dialogs.answerYes();
-    window->ResetDisplayDefaults1->trigger();
+    part<QAction>("ResetDisplayDefaults1")->trigger();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(dialogs.texts().last(),
               "Closing Pelmo now. To see the defaults, please start Pelmo once again...\r ");

@@ -13,6 +13,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -226,8 +227,9 @@ TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
 
     FavsForm->show();
     Form3->show();
-    Form3->FoodDBView->selectPosition(0);
-    FavsForm->FavoritesView->selectPosition(FavsForm->FavoritesView->currentPosition());
+    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
+    auto* favorites = pelmo::test::child<grid::GridView>(*FavsForm, "FavoritesView");
+    favorites->selectPosition(favorites->currentPosition());
     const struct {
         QWidget* window;
         const char* item;
