@@ -1,25 +1,21 @@
 #pragma once
 // TForm8 "Import/Export Filing Functions": saves the current meal day to a day file and loads a day
 // file into the current day.
-#include <QDialog>
+#include "common/data_file_dialog.h"
+
 #include <memory>
 
 class QLabel;
-class QPushButton;
-class QTabWidget;
 class TDataModule2;
 
 namespace memdata {
 class MemTable;
 }
-namespace pelmo::ui {
-class WindowState;
-}
 
 namespace pelmo::app {
 
-// A day file is one table image of the day's foods: every column of Meals as stored, in the day's
-// order. These run the dialog's two buttons over the data module and the dialog's in-memory table.
+// The day file's format is datamodule/files/day_file.h. These run the dialog's two buttons over the
+// data module and the dialog's in-memory table.
 
 // "&Save": proposes "<person>_MealDay_<yyyy-mmm-dd>.bin" in the program folder's "MealDays" (made
 // when missing), asks for the file and writes the current day's foods to it. The file written, or
@@ -37,29 +33,19 @@ void ShowImportExport(QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
-class TForm8 : public QDialog {
+class TForm8 : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
     ~TForm8() override;
 
-    QTabWidget* cxPageControl1;
+private:
+    void FormCreate();
+    void cxButton1Click() override;
+    void cxButton4Click() override;
+
     QLabel* Label4; // the current person
     QLabel* Label5; // the current day
-    QPushButton* cxButton1; // "&Save"
-    QPushButton* cxButton2; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton4; // "&Load"
-    QPushButton* cxButton5; // "&Help"
-    QPushButton* cxButton6; // "&Close"
     // The dialog's own table: its columns are built from Meals when it is used.
     std::unique_ptr<memdata::MemTable> dxMemFile;
-    pelmo::ui::WindowState* FormPlacement1; // "pm146SvMealToFile.ini"
-
-    void FormCreate();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
-    void cxButton6Click();
 };

@@ -1,7 +1,7 @@
 #include "people/dri_plan_file.h"
 
 #include "platform/ui/filename.h"
-#include "datamodule/chest_file.h"
+#include "datamodule/files/chest_file.h"
 #include "datamodule/datamodule.h"
 #include "people/dri_planner.h"
 #include "platform/db/error.h"

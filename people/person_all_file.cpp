@@ -1,7 +1,7 @@
 #include "people/person_all_file.h"
 
 #include "platform/ui/filename.h"
-#include "datamodule/chest_file.h"
+#include "datamodule/files/chest_file.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/bulk_meal_change.h"
 #include "people/person_ops.h"

@@ -1,4 +1,4 @@
-#include "datamodule/chest_file.h"
+#include "datamodule/files/chest_file.h"
 #include "people/dri_plan_file.h"
 #include "people/dri_planner.h"
 #include "people/tests/people_fixture.h"

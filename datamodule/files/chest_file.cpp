@@ -1,4 +1,4 @@
-#include "datamodule/chest_file.h"
+#include "datamodule/files/chest_file.h"
 
 #include "platform/db/error.h"
 #include "platform/memdata/ansi.h"

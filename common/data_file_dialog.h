@@ -1,0 +1,123 @@
+#pragma once
+// What every data-file dialog is made of: the kind of file (its folder and how the open and save
+// dialogs offer it), the messages after a save or a load, the write that replaces a file only once
+// the new one is whole, one transaction per load, and the dialog of an export page and an import page.
+// The file's own bytes are its codec's (datamodule/files/), which shows nothing.
+#include <QDialog>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QLayout;
+
+namespace db {
+class Connection;
+}
+
+namespace pelmo::common {
+
+// A kind of data file: the program folder's subfolder it is kept in, the filters of the save and
+// the open dialog, and the extension a name typed without one gets.
+struct DataFileKind {
+    QString folder;
+    QString saveFilter;
+    QString openFilter;
+    QString suffix;
+};
+
+// The save dialog in the kind's folder, made first when missing (a folder that cannot be made is
+// said and nothing is asked), proposing `fileName` and asking before a file is replaced. The path
+// chosen, or nothing.
+std::optional<QString> askSaveFile(const DataFileKind& kind, const QString& title, const QString& fileName);
+// The open dialog in the kind's folder, for one file or for several.
+std::optional<QString> askOpenFile(const DataFileKind& kind, const QString& title);
+std::optional<QStringList> askOpenFiles(const DataFileKind& kind, const QString& title);
+
+// Writes `bytes` as the whole file through a temporary file that replaces the old one only once
+// every byte is on disk: a failed write leaves the old file as it was. Throws db::Error.
+void writeDataFile(const QString& path, const QByteArray& bytes);
+
+// "<what> has been saved to <path>".
+void saySaved(const QString& what, const QString& path);
+// "Loading the file <path> is now complete".
+void sayLoaded(const QString& path);
+
+// Ends a load with the message to show; what the load added goes with its transaction.
+struct LoadStop {
+    QString message;
+};
+
+struct LoadResult {
+    enum class Outcome {
+        Committed,
+        Stopped, // the load threw a LoadStop
+        Failed,  // a db::Error, from the load or from the commit
+    };
+    Outcome outcome = Outcome::Committed;
+    QString message; // the stop's or the error's
+    bool committed() const { return outcome == Outcome::Committed; }
+};
+
+// Runs `load` as one transaction on `connection` and commits it: everything the load added stays,
+// or nothing does. Any other exception takes everything back too and goes on to the caller.
+LoadResult loadAsOneTransaction(db::Connection& connection, const std::function<void()>& load);
+
+// "\rNothing was imported.", to follow the message of a load that failed, once the transaction has
+// taken everything back; "" while a failed commit still waits for the connection to do so.
+QString nothingImported(const db::Connection& connection);
+
+// A data-file dialog: an export page ("&Save", "&Help", "&Close" as cxButton1 to cxButton3) and an
+// import page ("&Load", "&Help", "&Close" as cxButton4 to cxButton6) in the tab control
+// cxPageControl1 (cxTabSheet1, cxTabSheet2). Each page has its heading, what the dialog shows there,
+// its explanation and its buttons; both "&Help" open the dialog's help topic and both "&Close" close
+// it. The placement is kept in the dialog's ini file in the program folder.
+class DataFileDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Page {
+        QString tab = {};
+        QString heading = {};
+        QString text = {}; // the explanation
+        QString hint = {}; // of "&Save" or "&Load"
+        QString headingName = {}; // the heading's and the explanation's object names, when they have one
+        QString textName = {};
+    };
+    struct Design {
+        QString objectName;
+        QString caption;
+        QString iniFile;
+        QString helpTopic;
+        QSize size;
+        Page exportPage;
+        Page importPage;
+    };
+
+    ~DataFileDialog() override;
+
+protected:
+    DataFileDialog(QWidget* parent, const Design& design);
+
+    // "&Save" and "&Load".
+    virtual void cxButton1Click() = 0;
+    virtual void cxButton4Click() = 0;
+
+    QWidget* exportPage() const;
+    // Between the export page's heading and its explanation, in the order added.
+    void addToExportPage(QWidget* widget, int stretch = 0);
+    void addToExportPage(QLayout* layout);
+    // Below the export page's explanation.
+    void addBelowExportText(QWidget* widget);
+    // Without anything to save only the import page is offered; the dialog opens on the first page offered.
+    void offerExportPage(bool offered);
+
+private:
+    void cxButton2Click(); // either "&Help"
+
+    struct Widgets;
+    const std::unique_ptr<Widgets> w_;
+    const QString helpTopic_;
+};
+
+} // namespace pelmo::common
