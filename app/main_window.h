@@ -176,7 +176,6 @@ public:
     // ---- Components ----
     QWidget* Panel7; // tool bar
     pelmo::ui::GradientPanel* EsGradient2;
-    QPushButton* cxButton1;  // "&New Day"
     QPushButton* cxButton2;  // "Pic&k"
     QPushButton* cxButton3;  // oldest day
     QPushButton* cxButton4;  // the day before
@@ -193,13 +192,11 @@ public:
 
     QWidget* Panel3; // day bar
     pelmo::ui::GradientPanel* EsGradient1main;
-    QComboBox* cxComboBox1;
     grid::DBText* DBText3; // PersonDay.Day
     grid::DBText* DBText1; // PersonDay.Description
     QLabel* Label1;              // the current person's key, hidden
     QLineEdit* cxDBTextEdit1;    // PersonDB.Key, hidden
 
-    QWidget* Panel1; // the body
     QWidget* Panel14;
     TFrameMeals* FrameMeals1;
     pelmo::app::PanelSplitter* Splitter3;
@@ -232,8 +229,6 @@ public:
 
     // Menu items this window's own code reads.
     QAction* ShowGraph1;
-    QAction* ShowPies1;
-    QAction* Totals1;
     QAction* ViewPiesandBarsinCalories1;
     QAction* ViewPiesandBarsinGrams1;
     QAction* AutoFitTotalsGrid1;
@@ -264,6 +259,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Other folders find these by object name (the menu items through action()).
+    QPushButton* cxButton1;  // "&New Day"
+    QComboBox* cxComboBox1;
+    QWidget* Panel1; // the body
+    QAction* ShowPies1;
+    QAction* Totals1;
+
     // main_window_build.cpp
     void createMenus();
     void createToolBar();

@@ -176,7 +176,7 @@ struct Started {
         startup = seconds(start);
         if (view == View::TotalsAndCharts && program->mainWindow) {
             TForm1& w = *program->mainWindow;
-            for (QAction* item : {w.Totals1, w.ShowPies1})
+            for (QAction* item : {w.action("Totals1"), w.action("ShowPies1")})
                 if (!item->isChecked()) item->trigger();
             QApplication::processEvents();
         }

@@ -84,7 +84,7 @@ protected:
     TForm1& main() { return *program->mainWindow; }
     // The window as the main window's command makes it, shown without a modal loop.
     TForm4TotalG& openGraph() {
-        if (!main().Totals1->isChecked()) main().Totals1->trigger();
+        if (!main().action("Totals1")->isChecked()) main().action("Totals1")->trigger();
         graph = std::make_unique<TForm4TotalG>(&main());
         graph->show();
         return *graph;
@@ -284,7 +284,7 @@ TEST_F(TotalsGraphTest, AChartThatCannotBeSavedIsSaidAndTheOthersAreSaved) {
 
 TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverItEnds) {
     TForm1& w = main();
-    ASSERT_FALSE(w.Totals1->isChecked());
+    ASSERT_FALSE(w.action("Totals1")->isChecked());
     QAction* command = w.action("ShowGraph2");
     ASSERT_TRUE(command->isEnabled());
 
@@ -314,7 +314,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
     EXPECT_TRUE(seen.held);
     EXPECT_TRUE(seen.open);
     EXPECT_TRUE(seen.totalsGrid) << "the totals grid is shown first";
-    EXPECT_TRUE(w.Totals1->isChecked());
+    EXPECT_TRUE(w.action("Totals1")->isChecked());
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].contains("has no series")) << seen.messages[0].toStdString();
     EXPECT_FALSE(DataModule2->windows.totalsGraph);

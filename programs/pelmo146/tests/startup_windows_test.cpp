@@ -130,7 +130,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     TForm1& main = *program->mainWindow;
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There are no people in the people database."));
-    EXPECT_FALSE(main.cxButton1->isVisible());
+    EXPECT_FALSE(pelmo::test::child<QPushButton>(main, "cxButton1")->isVisible());
 
     {
         TForm18 people(pelmo::people::mainWindowHost(main), &main);
@@ -141,13 +141,13 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
         people.close();
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
-    EXPECT_EQ(main.cxComboBox1->currentText(), "Ann");
-    EXPECT_TRUE(main.cxButton1->isVisible());
-    EXPECT_TRUE(main.cxButton1->isEnabled());
+    EXPECT_EQ(pelmo::test::child<QComboBox>(main, "cxComboBox1")->currentText(), "Ann");
+    EXPECT_TRUE(pelmo::test::child<QPushButton>(main, "cxButton1")->isVisible());
+    EXPECT_TRUE(pelmo::test::child<QPushButton>(main, "cxButton1")->isEnabled());
     EXPECT_FALSE(main.action("Createanewday1")->isVisible()) << "a person without days has only the button";
 
     // "&New Day" (Alt+N) opens "Create a New Person/Day"; its own add button makes the day.
-    EXPECT_EQ(QKeySequence::mnemonic(main.cxButton1->text()), QKeySequence(QStringLiteral("Alt+N")));
+    EXPECT_EQ(QKeySequence::mnemonic(pelmo::test::child<QPushButton>(main, "cxButton1")->text()), QKeySequence(QStringLiteral("Alt+N")));
     bool dialogSeen = false;
     QTimer::singleShot(0, &main, [&dialogSeen] {
         auto* dialog = qobject_cast<TForm9AddPD*>(QApplication::activeModalWidget());
@@ -157,12 +157,12 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
         dialog->cxDateEdit1->setDate(QDate(2026, 12, 13));
         dialog->cxButton1->click();
     });
-    main.cxButton1->click();
+    pelmo::test::child<QPushButton>(main, "cxButton1")->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialogSeen) << "\"&New Day\" opened no dialog";
     ASSERT_EQ(DataModule2->PersonDay.recordCount(), 1);
     EXPECT_EQ(DataModule2->PersonDay.fieldByName("Day").asDate(), QDate(2026, 12, 13));
-    EXPECT_TRUE(main.Panel1->isVisible());
+    EXPECT_TRUE(pelmo::test::child<QWidget>(main, "Panel1")->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isEnabled());
 }
