@@ -2,7 +2,8 @@
 // TFormDRIPlanIO "Import/Export DRI Plans": DRI plans written to and read from DRI plan files, a
 // chest file whose master image is one DRI_Plan row and whose detail image is that plan's
 // DRI_Plan_Detail rows.
-#include <QDialog>
+#include "common/data_file_dialog.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -11,27 +12,17 @@
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class TDataModule2;
 class TForm11;
 
-namespace db {
-class DataSet;
-}
 namespace memdata {
 class MemTable;
-}
-namespace pelmo::ui {
-class WindowState;
 }
 
 namespace pelmo::people {
 
-// "Country Plan_Name Gender Category Medical_Condition From_Age to To_Age" of the current plan,
-// made fit for a file name. A file's title is its first 63 characters.
-QString planFileDescription(const db::DataSet& plan);
+// The DRI plan file's format is datamodule/files/dri_plan_file.h.
 
 // Writes the current plan and the nutrient rows the detail table shows now to `fileName` (an
 // old file of that name is replaced only once the new one is whole). False when it failed (said).
@@ -55,16 +46,22 @@ int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringL
 
 } // namespace pelmo::people
 
-class TFormDRIPlanIO : public QDialog {
+class TFormDRIPlanIO : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // Works on the planner's current plan and the plans selected in its plan grid.
     TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* parent = nullptr);
     ~TFormDRIPlanIO() override;
 
-    QTabWidget* cxPageControl1;
-    QWidget* cxTabSheet1; // export
-    QWidget* cxTabSheet2; // import
+private:
+    void FormCreate();
+    void cxRadioButton1Click();
+    void cxRadioButton2Click();
+    void cxRadioButton3Click();
+    void cxButton1Click() override; // "&Save"
+    void cxButton4Click() override; // "&Load"
+    pelmo::people::PlanChoice choice() const;
+
     QGroupBox* cxGroupBox1; // "Choices"
     QRadioButton* cxRadioButton1; // "Current DRI Plan"
     QRadioButton* cxRadioButton2; // "Selected DRI Plans"
@@ -72,26 +69,7 @@ public:
     QLabel* Label5;
     QLabel* Label6; // the current plan
     QListWidget* ListBox1; // the selected plans
-    QPushButton* cxButton1; // "&Save"
-    QPushButton* cxButton2; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton4; // "&Load"
-    QPushButton* cxButton5; // "&Help"
-    QPushButton* cxButton6; // "&Close"
-    std::unique_ptr<memdata::MemTable> dxMemFile;
-    pelmo::ui::WindowState* FormStorage1; // "pm146DRIPlanIO.ini"
-
-    void FormCreate();
-    void cxRadioButton1Click();
-    void cxRadioButton2Click();
-    void cxRadioButton3Click();
-    void cxButton1Click(); // "&Save"
-    void cxButton2Click(); // "&Help"
-    void cxButton4Click(); // "&Load"
-
-private:
-    pelmo::people::PlanChoice choice() const;
-
+    std::unique_ptr<memdata::MemTable> dxMemFile; // FormStorage1: "pm146DRIPlanIO.ini"
     TDataModule2& dm_;
     TForm11& planner_;
 };

@@ -1,27 +1,23 @@
 #pragma once
 // TFormExportPeople "Import Export People ": writes the current person's PersonDB row to a people
 // file and adds the person of a people file.
+#include "common/data_file_dialog.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QDialog>
 #include <memory>
 
 class QLabel;
-class QPushButton;
-class QTabWidget;
 class TDataModule2;
 
 namespace memdata {
 class MemTable;
 }
-namespace pelmo::ui {
-class WindowState;
-}
 
 namespace pelmo::people {
 
-// A people file is the table image of one PersonDB row, every column as stored. These run the
-// dialog's two buttons over the data module and the dialog's in-memory table.
+// The people file's format is datamodule/files/people_file.h. These run the dialog's two buttons over
+// the data module and the dialog's in-memory table.
 
 // "&Save": proposes "<person> <yyyy-mmm-dd>.bin" in the program folder's "People_Exports" (made when
 // missing), asks for the file and writes the current person to it. The file written, or "" when
@@ -37,43 +33,17 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
 
 } // namespace pelmo::people
 
-// The layout both person file dialogs share: an export page for the current person ("&Save",
-// "&Help", "&Close" as cxButton1 to cxButton3) and an import page ("&Load", "&Help", "&Close" as
-// cxButton4 to cxButton6), each with a heading and an explanation. Both "&Close" close it.
-class PersonFileDialog : public QDialog {
+// What both person file dialogs add to a data-file dialog: the current person on the export page,
+// which is offered only when there is one.
+class PersonFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
-public:
-    QTabWidget* cxPageControl1;
-    QWidget* cxTabSheet1; // export
-    QWidget* cxTabSheet2; // import
-    QLabel* Label2;       // the current person
-    QPushButton* cxButton1; // "&Save"
-    QPushButton* cxButton2; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton4; // "&Load"
-    QPushButton* cxButton5; // "&Help"
-    QPushButton* cxButton6; // "&Close"
-    pelmo::ui::WindowState* FormStorage1;
-
-    // "&Save", either "&Help" and "&Load": the dialog's own commands.
-    virtual void cxButton1Click() = 0;
-    virtual void cxButton2Click() = 0;
-    virtual void cxButton4Click() = 0;
-
 protected:
-    struct Pages {
-        QString objectName, caption, iniFile;
-        QString exportHeading, exportText, saveHint;
-        QString importHeading, importText;
-    };
-    PersonFileDialog(QWidget* parent, const Pages& pages);
-    // Below the export page's explanation.
-    void addToExportPage(QWidget* widget);
-    // Restores the placement, names the current person and offers the export page only with one.
+    PersonFileDialog(QWidget* parent, const Design& design);
+    // Names the current person and offers the export page only with one.
     void showPages();
 
 private:
-    QString iniFile_;
+    QLabel* Label2; // the current person
 };
 
 class TFormExportPeople : public PersonFileDialog {
@@ -82,10 +52,10 @@ public:
     explicit TFormExportPeople(QWidget* parent = nullptr);
     ~TFormExportPeople() override;
 
-    std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
-
+private:
     void FormCreate();
     void cxButton1Click() override;
-    void cxButton2Click() override;
     void cxButton4Click() override;
+
+    std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
 };

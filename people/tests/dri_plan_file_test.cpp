@@ -23,6 +23,10 @@ using Kind = pelmo::ui::ScriptedDialogs::Kind;
 
 namespace {
 
+template <class T> T* child(QWidget& dialog, const char* name) {
+    return dialog.findChild<T*>(name);
+}
+
 const QString NotAPlanFile = "This is not a valid DRI Plan file. Cannot load this file.";
 
 class DRIPlanFileTest : public pelmo::people::test::PeopleWindowFixture {
@@ -265,11 +269,11 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
 
     // Without a selection: the current plan, and "Selected" asks for one.
     EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
-        EXPECT_TRUE(io.cxRadioButton1->isChecked());
-        EXPECT_FALSE(io.ListBox1->isVisible());
-        EXPECT_EQ(io.Label5->text(), "You have selected:");
-        io.cxRadioButton2->click();
-        io.cxButton1->click();
+        EXPECT_TRUE(child<QRadioButton>(io, "cxRadioButton1")->isChecked());
+        EXPECT_FALSE(child<QListWidget>(io, "ListBox1")->isVisible());
+        EXPECT_EQ(child<QLabel>(io, "Label5")->text(), "You have selected:");
+        child<QRadioButton>(io, "cxRadioButton2")->click();
+        child<QPushButton>(io, "cxButton1")->click();
         EXPECT_TRUE(io.isVisible());
         EXPECT_EQ(said().last(), "There are no DRI Plans selected. You must select at least one DRI Plan in order "
                                  "to use this option.");
@@ -283,12 +287,12 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     }
     const QString chosen = path("Selected DRI Plans CLICK SAVE NOW.dri");
     EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
-        EXPECT_TRUE(io.cxRadioButton2->isChecked());
-        ASSERT_EQ(io.ListBox1->count(), 2);
-        EXPECT_EQ(io.ListBox1->item(0)->text(), "USA Alpha Female Adult None 19 to 30"); // the grid's order
-        EXPECT_EQ(io.Label5->text(), "You have selected these Plans:");
+        EXPECT_TRUE(child<QRadioButton>(io, "cxRadioButton2")->isChecked());
+        ASSERT_EQ(child<QListWidget>(io, "ListBox1")->count(), 2);
+        EXPECT_EQ(child<QListWidget>(io, "ListBox1")->item(0)->text(), "USA Alpha Female Adult None 19 to 30"); // the grid's order
+        EXPECT_EQ(child<QLabel>(io, "Label5")->text(), "You have selected these Plans:");
         dialogs.answerSaveFile(pelmo::ui::FileChoice{chosen, 1});
-        io.cxButton1->click();
+        child<QPushButton>(io, "cxButton1")->click();
         EXPECT_FALSE(io.isVisible());
     }));
     EXPECT_EQ(dialogs.lastFileOptions().fileName, "Selected DRI Plans CLICK SAVE NOW");
@@ -299,13 +303,13 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     const int plans = dm->DRI_Plan.recordCount();
     EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
         dialogs.answerOpenFiles(std::nullopt);
-        io.cxButton4->click();
+        child<QPushButton>(io, "cxButton4")->click();
         EXPECT_TRUE(io.isVisible()); // cancelled: the dialog stays
         // Every file chosen counts, the refused one too.
         dialogs.answerOpenFiles(QStringList{path("USA Beta Female Adult None 19 to 30.dri"),
                                             writeBytes("junk.dri", "not a plan"),
                                             path("USA Alpha Female Adult None 19 to 30.dri")});
-        io.cxButton4->click();
+        child<QPushButton>(io, "cxButton4")->click();
         EXPECT_FALSE(io.isVisible());
     }));
     EXPECT_EQ(dialogs.lastFileOptions().title, "Load DRI Plan Files.");

@@ -218,17 +218,18 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
 }
 
 TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
+    const auto pages = [](QWidget& dialog) { return dialog.findChild<QTabWidget*>("cxPageControl1"); };
     {
         TFormExportPeople dialog;
-        EXPECT_FALSE(dialog.cxPageControl1->isTabVisible(0));
-        EXPECT_EQ(dialog.cxPageControl1->currentWidget(), dialog.cxTabSheet2);
+        EXPECT_FALSE(pages(dialog)->isTabVisible(0));
+        EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet2");
         EXPECT_EQ(dialog.windowTitle(), "Import Export People ");
     }
     addPerson("Ann");
     TFormExportPeople dialog;
-    EXPECT_TRUE(dialog.cxPageControl1->isTabVisible(0));
-    EXPECT_EQ(dialog.cxPageControl1->currentWidget(), dialog.cxTabSheet1);
-    EXPECT_EQ(dialog.Label2->text(), "Ann");
+    EXPECT_TRUE(pages(dialog)->isTabVisible(0));
+    EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet1");
+    EXPECT_EQ(dialog.findChild<QLabel*>("Label2")->text(), "Ann");
 }
 
 TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
@@ -243,7 +244,7 @@ TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
         seen = true;
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
         dialogs.answerYes();
-        dialog->cxButton4->click();
+        dialog->findChild<QPushButton*>("cxButton4")->click();
         EXPECT_FALSE(dialog->isVisible());
     });
     form.findChild<QAction*>("ImportExportPersononly1")->trigger();

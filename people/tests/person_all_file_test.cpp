@@ -451,8 +451,9 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
     {
         TFormExportAll dialog;
         EXPECT_EQ(dialog.windowTitle(), "Export all tables for one person to a file.");
-        EXPECT_FALSE(dialog.cxPageControl1->isTabVisible(0));
-        EXPECT_EQ(dialog.cxPageControl1->currentWidget(), dialog.cxTabSheet2);
+        const auto* pages = dialog.findChild<QTabWidget*>("cxPageControl1");
+        EXPECT_FALSE(pages->isTabVisible(0));
+        EXPECT_EQ(pages->currentWidget()->objectName(), "cxTabSheet2");
         EXPECT_TRUE(QFileInfo(folder->filePath("People_Exports_All")).isDir());
     }
     addPerson("Ann");
@@ -469,11 +470,11 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
         auto* dialog = qobject_cast<TFormExportAll*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
-        EXPECT_FALSE(dialog->cxCheckBox1->isChecked());
-        EXPECT_EQ(dialog->cxPageControl1->currentWidget(), dialog->cxTabSheet2);
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>("cxCheckBox1")->isChecked());
+        EXPECT_EQ(dialog->findChild<QTabWidget*>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet2");
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
         dialogs.answerYes();
-        dialog->cxButton4->click();
+        dialog->findChild<QPushButton*>("cxButton4")->click();
         EXPECT_FALSE(dialog->isVisible());
     });
     form.findChild<QAction*>("ImportExportPersonAlltables1")->trigger();
