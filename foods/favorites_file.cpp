@@ -1,30 +1,21 @@
 #include "foods/favorites_file.h"
 
-#include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
-#include "datamodule/globals.h"
+#include "datamodule/files/favorites_file.h"
 #include "datamodule/table_events.h"
-#include "platform/db/transaction.h"
-#include "platform/grid/grid_files.h"
+#include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
-#include "platform/memdata/stored_image.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
-#include "platform/ui/guarded.h"
-#include "platform/ui/help_router.h"
-#include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/window_state.h"
 #include "schema/columns.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace pelmo::foods {
 
@@ -32,10 +23,8 @@ namespace {
 
 using ui::Dialogs;
 
-const QString FavoritesFolder = QStringLiteral("Favorites");
-const QString NotAFavoritesFile = QStringLiteral(
-    "ERROR: Cannot load that Favorite Foods file into the mem table.\rThis may not be a valid Favorites file. "
-    "Please select another file to load");
+const common::DataFileKind FavoritesFile{QStringLiteral("Favorites"), QStringLiteral("Favorites File (*.bin)|*.bin"),
+                                         QStringLiteral("Load Favorites Files (*.bin)|*.bin"), QStringLiteral("bin")};
 
 // Moving the people table moves the main window's person and day for a moment: the totals stay idle
 // and the person comes back however the load ends.
@@ -67,55 +56,34 @@ private:
 QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& failed) {
     failed = false;
     const bool all = person == AllFavoritesChoice;
-    ui::FileDialogOptions options;
-    options.fileName = ui::ConvertToFilename(person) + QStringLiteral(" Favorites ") +
-                       ui::Formats::date(QDate::currentDate(), QStringLiteral("yyyy_mmm_dd"));
-    options.title = all ? QStringLiteral("Saving All Favorites to a file")
-                        : QStringLiteral("Saving ") + person + QStringLiteral("'s Favorite Foods Database to a file");
-    if (!grid::ensureProgramSubfolder(FavoritesFolder)) return {};
-    options.folder = ui::ProgramFolder::filePath(FavoritesFolder);
-    options.filter = QStringLiteral("Favorites File (*.bin)|*.bin");
-    options.defaultSuffix = QStringLiteral("bin");
-    options.overwritePrompt = true;
-    const auto choice = Dialogs::instance().saveFile(options);
-    if (!choice) return {};
+    const auto path = common::askSaveFile(
+        FavoritesFile,
+        all ? QStringLiteral("Saving All Favorites to a file")
+            : QStringLiteral("Saving ") + person + QStringLiteral("'s Favorite Foods Database to a file"),
+        ui::ConvertToFilename(person) + QStringLiteral(" Favorites ") +
+            ui::Formats::date(QDate::currentDate(), QStringLiteral("yyyy_mmm_dd")));
+    if (!path) return {};
 
     const ui::BusyCursor busy;
     db::Table& favorites = data.Favorites;
-    // The rows go from the table file straight into the image, the person's name replaced in a
-    // file of everyone's.
-    std::vector<QVariant> fixed;
-    if (all) {
-        try {
-            const db::Field& name = favorites.fieldByName(col::Person);
-            fixed.resize(size_t(favorites.fieldCount()));
-            fixed[size_t(name.index())] = name.coerce(AllFavoritesChoice);
-        } catch (const db::Error&) {
-            Dialogs::instance().error(QStringLiteral("Error, could not update the name to All Favorites"));
-            return {};
-        }
-    }
-    QByteArray image;
-    try {
-        image = memdata::viewImage(favorites, fixed);
-    } catch (const db::Error&) {
-        failed = true;
-        Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));
+    // In a file of everyone's, every row's person reads "All Favorites".
+    if (all && !favorites.findField(col::Person)) {
+        Dialogs::instance().error(QStringLiteral("Error, could not update the name to All Favorites"));
         return {};
     }
     try {
+        const QByteArray image = files::favoritesFileBytes(favorites, all ? AllFavoritesChoice : QString());
         // A closed table has no rows to write: no file.
-        if (!image.isNull()) memdata::writeWholeFile(choice->path, image);
+        if (!image.isNull()) common::writeDataFile(*path, image);
     } catch (const db::Error&) {
         failed = true;
         Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));
         return {};
     }
-    Dialogs::instance().information(
-        all ? QStringLiteral("All Favorites have been saved to ") + choice->path
-            : person + QStringLiteral("'s Favorites Food Database ") + QStringLiteral(" has been saved to ") +
-                  choice->path);
-    return choice->path;
+    if (all)
+        Dialogs::instance().information(QStringLiteral("All Favorites have been saved to ") + *path);
+    else common::saySaved(person + QStringLiteral("'s Favorites Food Database "), *path);
+    return *path;
 }
 
 bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person) {
@@ -126,33 +94,17 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
             "pick a person or a plan from the Favorites Window's drop down list and then try again."));
         return false;
     }
-    ui::FileDialogOptions options;
-    options.title = QStringLiteral("Please select a Favorites File to load.");
-    options.folder = ui::ProgramFolder::filePath(FavoritesFolder);
-    options.filter = QStringLiteral("Load Favorites Files (*.bin)|*.bin");
-    options.defaultSuffix = QStringLiteral("bin");
-    const auto choice = Dialogs::instance().openFile(options);
-    if (!choice) return false;
+    const auto path = common::askOpenFile(FavoritesFile, QStringLiteral("Please select a Favorites File to load."));
+    if (!path) return false;
 
     db::Table& favorites = data.Favorites;
-    // The whole file is read and checked before anything is added.
+    // The whole file is read and checked before anything is asked or added.
     memdata::ImageLoadResult image;
     try {
         const ui::BusyCursor busy;
-        dxMemFav.close();
-        dxMemFav.copyStructure(favorites);
-        image = dxMemFav.loadImageFile(choice->path);
-    } catch (const db::Error&) {
-        dxMemFav.close();
-        Dialogs::instance().error(NotAFavoritesFile);
-        return false;
-    }
-    // The file's kind before anything is asked: favorites name a food and their person's key (a day
-    // file names a food and its day's key, a people file a person and no food).
-    if (!image.complete || !image.filledFields.contains(col::Food, Qt::CaseInsensitive) ||
-        !image.filledFields.contains(col::PersonKey, Qt::CaseInsensitive)) {
-        dxMemFav.close();
-        Dialogs::instance().error(NotAFavoritesFile);
+        image = files::readFavoritesFile(*path, favorites, dxMemFav);
+    } catch (const db::Error& e) {
+        Dialogs::instance().error(e.message());
         return false;
     }
     if (image.rows == 0) {
@@ -191,30 +143,22 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
         }
         const ui::BusyCursor busy;
         const db::ControlsGuard still(favorites);
-        db::Transaction load(data.AdsConnection1);
-        QString failedOwner;
-        for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
-            lastOwner = dxMemFav.fieldByName(col::Person).asString();
-            try {
-                favorites.insert();
-                for (const auto& [to, from] : columns)
-                    if (!from->isNull()) to->setValue(from->value());
-                favorites.post();
-            } catch (const db::Error&) {
-                if (favorites.editing()) favorites.cancel();
-                failedOwner = lastOwner;
-                break;
-            }
-        }
-        if (failedOwner.isNull()) {
-            try {
-                load.commit();
-                loaded = true;
-            } catch (const db::Error&) {
-                failedOwner = lastOwner;
-            }
-        }
-        if (!loaded) Dialogs::instance().error(QStringLiteral("Could not load ") + failedOwner);
+        loaded = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+                     for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
+                         lastOwner = dxMemFav.fieldByName(col::Person).asString();
+                         try {
+                             favorites.insert();
+                             for (const auto& [to, from] : columns)
+                                 if (!from->isNull()) to->setValue(from->value());
+                             favorites.post();
+                         } catch (const db::Error&) {
+                             if (favorites.editing()) favorites.cancel();
+                             throw;
+                         }
+                     }
+                 }).committed();
+        // The owner of the row that failed, or of the last row when the commit did.
+        if (!loaded) Dialogs::instance().error(QStringLiteral("Could not load ") + lastOwner);
         favorites.first();
     }
     dxMemFav.close();
@@ -229,93 +173,47 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 // ---- The dialog ----
 
-namespace {
-
-QLabel* newLabel(QWidget* parent, const char* name, const QString& text, bool heading = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(!heading);
-    if (heading) {
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.3);
-        label->setFont(font);
-    }
-    return label;
-}
-
-using pelmo::ui::buttonRow;
-
-} // namespace
-
 TFormFExport::TFormFExport(const QString& person, QWidget* parent)
-    : QDialog(parent), dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person) {
-    using pelmo::ui::newButton;
-    setObjectName(QStringLiteral("FormFExport"));
-    setWindowTitle(QStringLiteral("Export Favorites to a file"));
-
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-
-    auto* exportPage = new QWidget(cxPageControl1);
-    exportPage->setObjectName(QStringLiteral("cxTabSheet1"));
-    Label6 = newLabel(exportPage, "Label6", QString(), true);
-    cxButton1 = newButton(exportPage, QStringLiteral("cxButton1"), QStringLiteral("&Save"));
-    cxButton2 = newButton(exportPage, QStringLiteral("cxButton2"), QStringLiteral("&Help"));
-    cxButton3 = newButton(exportPage, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    auto* exportLayout = new QVBoxLayout(exportPage);
-    exportLayout->addWidget(newLabel(exportPage, "Label1", QStringLiteral("Save To File"), true));
-    auto* who = new QHBoxLayout;
-    who->addWidget(newLabel(exportPage, "Label2", QStringLiteral("Who's Favorites?")));
-    who->addWidget(Label6, 1);
-    exportLayout->addLayout(who);
-    exportLayout->addWidget(newLabel(
-        exportPage, "Label3",
-        QStringLiteral("\"Save\" writes the favorites of the person chosen in the Favorites window to a "
-                       "favorites file (*.bin) in the Favorites folder; with \"All Favorites\" chosen it writes "
-                       "every person's favorites. The file can be loaded into any person's favorites, here "
-                       "or on another computer.")));
-    exportLayout->addStretch();
-    exportLayout->addLayout(buttonRow({cxButton1, cxButton2, cxButton3}));
-    cxPageControl1->addTab(exportPage, QStringLiteral("Export (Save To File)"));
-
-    auto* importPage = new QWidget(cxPageControl1);
-    importPage->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxButton4 = newButton(importPage, QStringLiteral("cxButton4"), QStringLiteral("&Load"));
-    cxButton5 = newButton(importPage, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
-    cxButton6 = newButton(importPage, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
-    auto* importLayout = new QVBoxLayout(importPage);
-    importLayout->addWidget(newLabel(importPage, "Label4", QStringLiteral("Load From File"), true));
-    importLayout->addWidget(newLabel(
-        importPage, "Label5",
-        pelmo::ui::Dialogs::displayText(QStringLiteral(
-            "This is where you can load a Favorites export file into the current person's favorites food "
-            "database.\r\n - Pick the person whose favorites you want to add to before loading the file.\r\n"
-            " - Duplicates will be loaded too."))));
-    importLayout->addStretch();
-    importLayout->addLayout(buttonRow({cxButton4, cxButton5, cxButton6}));
-    cxPageControl1->addTab(importPage, QStringLiteral("Import (Load From File)"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cxPageControl1);
-    resize(520, 300);
-
-    using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormFExport::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormFExport::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
-    connect(cxButton4, &QPushButton::clicked, this, guarded(this, &TFormFExport::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, guarded(this, &TFormFExport::cxButton2Click));
-    connect(cxButton6, &QPushButton::clicked, this, &QDialog::close);
-
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146FavExp.ini")));
+    : DataFileDialog(
+          parent,
+          {.objectName = QStringLiteral("FormFExport"),
+           .caption = QStringLiteral("Export Favorites to a file"),
+           .iniFile = QStringLiteral("pm146FavExp.ini"),
+           .helpTopic = QStringLiteral("ImportExportFavorites"),
+           .size = {520, 300},
+           .exportPage = {.tab = QStringLiteral("Export (Save To File)"),
+                          .heading = QStringLiteral("Save To File"),
+                          .text = QStringLiteral(
+                              "\"Save\" writes the favorites of the person chosen in the Favorites window to a "
+                              "favorites file (*.bin) in the Favorites folder; with \"All Favorites\" chosen it "
+                              "writes every person's favorites. The file can be loaded into any person's "
+                              "favorites, here or on another computer."),
+                          .headingName = QStringLiteral("Label1"),
+                          .textName = QStringLiteral("Label3")},
+           .importPage = {.tab = QStringLiteral("Import (Load From File)"),
+                          .heading = QStringLiteral("Load From File"),
+                          .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
+                              "This is where you can load a Favorites export file into the current person's "
+                              "favorites food database.\r\n - Pick the person whose favorites you want to add "
+                              "to before loading the file.\r\n - Duplicates will be loaded too.")),
+                          .headingName = QStringLiteral("Label4"),
+                          .textName = QStringLiteral("Label5")}}),
+      dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person) {
+    Label6 = pelmo::ui::heading(QString(), exportPage());
+    Label6->setObjectName(QStringLiteral("Label6"));
+    auto* who = new QLabel(QStringLiteral("Who's Favorites?"), exportPage());
+    who->setObjectName(QStringLiteral("Label2"));
+    who->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(who);
+    row->addWidget(Label6, 1);
+    addToExportPage(row);
 }
 
 TFormFExport::~TFormFExport() = default;
 
 void TFormFExport::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    DataFileDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
@@ -326,10 +224,6 @@ void TFormFExport::FormShow() {
 void TFormFExport::cxButton1Click() {
     bool failed = false;
     if (!pelmo::foods::saveFavoritesFile(*DataModule2, person_, failed).isEmpty() || failed) close();
-}
-
-void TFormFExport::cxButton2Click() {
-    pelmo::ui::HelpRouter::showTopic(QStringLiteral("ImportExportFavorites"));
 }
 
 void TFormFExport::cxButton4Click() {

@@ -1,21 +1,17 @@
 #pragma once
 // TFormFExport "Export Favorites to a file": one person's favorites, or every person's, saved to a
-// favorites file (one table image of the Favorites columns, in person and food order), and such a
-// file loaded into a person's favorites.
-#include <QDialog>
+// favorites file (its format: datamodule/files/favorites_file.h), and such a file loaded into a
+// person's favorites.
+#include "common/data_file_dialog.h"
+
 #include <QString>
 #include <memory>
 
 class QLabel;
-class QPushButton;
-class QTabWidget;
 class TDataModule2;
 
 namespace memdata {
 class MemTable;
-}
-namespace pelmo::ui {
-class WindowState;
 }
 
 namespace pelmo::foods {
@@ -37,33 +33,23 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 } // namespace pelmo::foods
 
-class TFormFExport : public QDialog {
+class TFormFExport : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // `person`: the Favorites window's person list text, whose favorites are saved or loaded into.
     explicit TFormFExport(const QString& person, QWidget* parent = nullptr);
     ~TFormFExport() override;
 
-    QTabWidget* cxPageControl1;
-    QLabel* Label6; // the chosen person
-    QPushButton* cxButton1; // "&Save"
-    QPushButton* cxButton2; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton4; // "&Load"
-    QPushButton* cxButton5; // "&Help"
-    QPushButton* cxButton6; // "&Close"
-    // The dialog's own table: its columns are built from Favorites at each load.
-    std::unique_ptr<memdata::MemTable> dxMemFav;
-    pelmo::ui::WindowState* FormPlacement1; // "pm146FavExp.ini"
-
-    void FormShow();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton4Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FormShow();
+    void cxButton1Click() override;
+    void cxButton4Click() override;
+
+    QLabel* Label6; // the chosen person
+    // The dialog's own table: its columns are built from Favorites at each load.
+    std::unique_ptr<memdata::MemTable> dxMemFav; // FormPlacement1: "pm146FavExp.ini"
     QString person_;
 };

@@ -51,7 +51,7 @@ protected:
         const QString path = folder.path() + "/Favorites/" + name;
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
         TFormFExport dialog(person);
-        dialog.cxButton1->click();
+        dialog.findChild<QPushButton*>("cxButton1")->click();
         return path;
     }
     // Loads through "&Load" into `person`, answering the question with `yes`.
