@@ -147,7 +147,7 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     connect(cxComboBox1, &QComboBox::activated, this,
             pelmo::ui::guarded(this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged));
     connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
-            &TForm9AddPD::cxComboBox1PropertiesEditValueChanged);
+            pelmo::ui::guarded(this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged));
     connect(cxDateEdit1, &QDateEdit::dateChanged, this, &TForm9AddPD::cxDateEdit1PropertiesEditValueChanged);
     cxComboBox1->lineEdit()->installEventFilter(this);
     cxDateEdit1->installEventFilter(this);
@@ -158,7 +158,7 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
 
 void TForm9AddPD::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 bool TForm9AddPD::eventFilter(QObject* watched, QEvent* event) {

@@ -129,7 +129,7 @@ void TForm1::FormCreate() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm1::FormShow() {
@@ -184,7 +184,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == Image2 && event->type() == QEvent::MouseButtonDblClick)
         Image2DblClick();
     else if (watched == cxComboBox1 && event->type() == QEvent::FocusOut)
-        cxComboBox1Exit();
+        pelmo::ui::runGuarded([this] { cxComboBox1Exit(); });
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -342,12 +342,12 @@ void TForm1::createPopupMenus() {
     p->addAction(mealsView->filterBuilderAction());
     connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TForm1::PopupMealsPopup));
     // The selection and the day's rows change under the commands; a copy fills the buffer.
-    connect(mealsView, &grid::GridView::selectionChanged, this, &TForm1::MealCommandsFollow);
+    const auto follow = pelmo::ui::guarded(this, &TForm1::MealCommandsFollow);
+    connect(mealsView, &grid::GridView::selectionChanged, this, follow);
     for (auto signal : {&db::DataSource::dataChanged, &db::DataSource::scrolled})
-        connect(&dataModule().Meals_DS, signal, this, &TForm1::MealCommandsFollow);
+        connect(&dataModule().Meals_DS, signal, this, follow);
     for (const char* copy : {"CopySelectedRows2", "CopyWholeDay2", "CopyCurrentMeal2", "CopyThisFood2"})
-        connect(action(QString::fromLatin1(copy)), &QAction::triggered, this, &TForm1::MealCommandsFollow,
-                Qt::QueuedConnection);
+        connect(action(QString::fromLatin1(copy)), &QAction::triggered, this, follow, Qt::QueuedConnection);
 
     PopupMenuTotals = new QMenu(this);
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
@@ -428,11 +428,11 @@ void TForm1::createDayBar() {
     cxDBTextEdit1->setReadOnly(true);
     cxDBTextEdit1->hide();
     // The edit follows PersonDB.Key; Label1 mirrors the edit, so it always names the current person.
-    const auto showKey = [this] {
+    const auto showKey = pelmo::ui::guarded([this] {
         db::Table& people = dataModule().PersonDB;
         const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
         cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
-    };
+    });
     connect(&m.PersonDB_DS, &db::DataSource::scrolled, this, showKey);
     connect(&m.PersonDB_DS, &db::DataSource::dataChanged, this, showKey);
     connect(&m.PersonDB_DS, &db::DataSource::recordChanged, this, showKey);

@@ -21,6 +21,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -31,18 +32,6 @@ namespace pelmo::app {
 namespace {
 
 using ui::Dialogs;
-
-// How an error that ends a command is reported: a silent stop stays silent.
-template <class Work> bool reportingErrors(Work&& work) {
-    try {
-        work();
-        return true;
-    } catch (const db::Abort&) {
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
-    return false;
-}
 
 // The current food's gram weight: empty or 0 is refused (after the message), a negative one passes.
 bool hasGramWeight(db::DataSet& meals, const QString& refusal) {
@@ -116,7 +105,7 @@ bool DeleteThisDay1Click(TDataModule2& data) {
         ui::Formats::date(days.fieldByName(col::Day).asDate(), QStringLiteral("ddd yyyy-mmm-dd")) +
         QLatin1Char('\r') + QStringLiteral("and all the meals for this day?");
     bool deleted = false;
-    if (Dialogs::instance().yesNo(question)) deleted = reportingErrors([&days] { days.remove(); });
+    if (Dialogs::instance().yesNo(question)) deleted = ui::runGuarded([&days] { days.remove(); });
     days.first();
     common::checkVisibility();
     return deleted;
@@ -199,7 +188,7 @@ int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
     }
     int deleted = 0;
     const mealday::BulkMealChange change(data, {data.Meals});
-    reportingErrors([&] { deleted = mealsView.deleteSelected(); });
+    ui::runGuarded([&] { deleted = mealsView.deleteSelected(); });
     return deleted;
 }
 

@@ -152,7 +152,7 @@ TForm19::~TForm19() {
 
 void TForm19::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm19::FormShow() {
@@ -184,12 +184,7 @@ void TForm19::cxButton2Click() {
 }
 
 void TForm19::DeleteSelectedRows1Click() {
-    try {
-        PersonDayView->deleteSelected();
-    } catch (const db::Abort&) {
-    } catch (const std::exception& e) {
-        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    PersonDayView->deleteSelected();
 }
 
 void TForm19::StyleEditor1Click() {
@@ -220,7 +215,7 @@ void TForm19::FormClose() {
     if (closed_) return;
     closed_ = true;
     // Whatever fails here is reported; the main window gets its totals, grids and meals back anyway.
-    try {
+    pelmo::ui::runGuarded([this] {
         db::DataSet& days = DataModule2->PersonDay;
         if (days.editing()) {
             if (pelmo::ui::Dialogs::instance().yesNo(
@@ -242,9 +237,7 @@ void TForm19::FormClose() {
             grid::storeGridFiles(*PersonDayView, PerDayFiles);
         else
             grid::deleteGridFiles(PerDayFiles);
-    } catch (const std::exception& e) {
-        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     release();
 }
 

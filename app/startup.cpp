@@ -4,11 +4,10 @@
 #include "app/main_window.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "platform/ui/guarded.h"
 
 namespace pelmo::app {
 
-PelmoApplication::PelmoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+PelmoApplication::PelmoApplication(int& argc, char** argv) : ui::GuardedApplication(argc, argv) {
     keepPluginsOutOfProgramFolder();
 }
 
@@ -17,12 +16,6 @@ void keepPluginsOutOfProgramFolder() {
     // library path, the program folder among them; but the program folder's "styles" holds the
     // grids' style sheets. Styles are loaded when the first widget is made, after this.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
-}
-
-bool PelmoApplication::notify(QObject* receiver, QEvent* event) {
-    bool handled = false;
-    ui::runGuarded([&] { handled = QApplication::notify(receiver, event); });
-    return handled;
 }
 
 StartedProgram::StartedProgram() = default;

@@ -1,5 +1,6 @@
 #pragma once
-#include <QApplication>
+#include "platform/ui/guarded_application.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,10 +12,9 @@ namespace pelmo::app {
 
 // The application object of Pelmo146. An error that escapes an event handler ends that handler
 // and is shown as a message (a silent db::Abort is not); the program goes on.
-class PelmoApplication : public QApplication {
+class PelmoApplication : public ui::GuardedApplication {
 public:
     PelmoApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // Takes the program folder out of the folders Qt searches for plugins; the application object

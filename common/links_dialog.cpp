@@ -50,7 +50,8 @@ TFormlinks::TFormlinks(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ListBox1, 1);
 
     connect(ListBox1, &QListWidget::itemClicked, this, &TFormlinks::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFormlinks::ListBox1DblClick);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            pelmo::ui::guarded(this, &TFormlinks::ListBox1DblClick));
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton1Click));
     connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton2Click));
     connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton3Click));

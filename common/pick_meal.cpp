@@ -384,7 +384,7 @@ void TForm14::setTimeFormat(bool use24Hour, bool showSeconds) {
 
 void TForm14::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 const pelmo::common::QuickRecalcPanel* TForm14::panelFor(pelmo::common::MealSource source) const {
@@ -458,16 +458,7 @@ void TForm14::cxButton2Click() {
     addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
     addition.time = cxTimeEdit1->time();
     addition.panel = panelFor(addition.source);
-    pelmo::common::MealAddResult result;
-    try {
-        result = pelmo::common::addToMeal(*DataModule2, addition);
-    } catch (const db::Abort&) {
-        return;
-    } catch (const std::exception& e) {
-        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (result.changedMeals()) accept();
+    if (pelmo::common::addToMeal(*DataModule2, addition).changedMeals()) accept();
 }
 
 void TForm14::cxButton1Click() {

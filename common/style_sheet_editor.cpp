@@ -7,6 +7,7 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 
@@ -256,8 +257,10 @@ TcxStyleSheetEditor::TcxStyleSheetEditor(const grid::StyleSheet& sheet, QWidget*
     connect(bntOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxButton4, &QPushButton::clicked, this, &TcxStyleSheetEditor::cxButton4Click);
-    connect(cxButton1, &QPushButton::clicked, this, &TcxStyleSheetEditor::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TcxStyleSheetEditor::cxButton2Click);
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &TcxStyleSheetEditor::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &TcxStyleSheetEditor::cxButton2Click));
 
     rebuildStyleList();
     pnlPreview->setSheet(edited_);
@@ -298,7 +301,8 @@ void TcxStyleSheetEditor::buildEditorTab(QWidget* page) {
     connect(lbStyles, &QListWidget::itemSelectionChanged, this, &TcxStyleSheetEditor::selectionChanged);
     connect(btnColor, &QPushButton::clicked, this, &TcxStyleSheetEditor::colorButtonClick);
     connect(btnFont, &QPushButton::clicked, this, &TcxStyleSheetEditor::fontButtonClick);
-    connect(btnBitmap, &QPushButton::clicked, this, &TcxStyleSheetEditor::bitmapButtonClick);
+    connect(btnBitmap, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &TcxStyleSheetEditor::bitmapButtonClick));
 }
 
 void TcxStyleSheetEditor::buildPredefinedTab(QWidget* page) {

@@ -254,7 +254,7 @@ TFormAdvFind::~TFormAdvFind() {
 
 void TFormAdvFind::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TFormAdvFind::FormShow() {

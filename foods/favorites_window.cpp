@@ -163,7 +163,7 @@ TFavsForm::TFavsForm(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::Win
 
     // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
     auto& source = DataModule2->Favorites_DS;
-    auto dataChange = [this] { Favorites_DSDataChange(); };
+    auto dataChange = pelmo::ui::guarded(this, &TFavsForm::Favorites_DSDataChange);
     connect(&source, &db::DataSource::scrolled, this, dataChange);
     connect(&source, &db::DataSource::dataChanged, this, dataChange);
     connect(&source, &db::DataSource::recordChanged, this, dataChange);
@@ -256,7 +256,8 @@ void TFavsForm::buildPanel() {
     connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton3Click));
     connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton5Click));
 
-    connect(Edit2, &QLineEdit::textChanged, this, &TFavsForm::cxMaskEdit1PropertiesChange);
+    connect(Edit2, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &TFavsForm::cxMaskEdit1PropertiesChange));
     pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
     pelmo::foods::connectSpinButtons(recalc, Edit2);
 
@@ -497,7 +498,7 @@ void TFavsForm::FormCreate() {
 
 void TFavsForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TFavsForm::FormShow() {
@@ -535,7 +536,7 @@ void TFavsForm::FillPersonList() {
 }
 
 void TFavsForm::closeEvent(QCloseEvent* event) {
-    FormClose();
+    pelmo::ui::runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 

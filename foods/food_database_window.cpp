@@ -152,10 +152,10 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
     foodScroll_ =
         DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { canusdaAfterScroll(); });
     auto& source = DataModule2->canusda_DS;
-    auto dataChange = [this] {
+    auto dataChange = pelmo::ui::guarded([this] {
         canusda_DSDataChange();
         refreshFoodLabel();
-    };
+    });
     connect(&source, &db::DataSource::scrolled, this, dataChange);
     connect(&source, &db::DataSource::dataChanged, this, dataChange);
     connect(&source, &db::DataSource::recordChanged, this, dataChange);
@@ -199,10 +199,11 @@ void TForm3::buildHeader() {
     grid->addWidget(cxButton4, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this, [this] {
-        if (!refillingCategories_) cxComboBox1PropertiesChange();
-    });
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm3::cxTextEdit1PropertiesChange);
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this, pelmo::ui::guarded([this] {
+                if (!refillingCategories_) cxComboBox1PropertiesChange();
+            }));
+    connect(cxTextEdit1, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &TForm3::cxTextEdit1PropertiesChange));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm3::EsGradient1DblClick));
     for (QLabel* label : {Label36, Label11})
@@ -239,7 +240,7 @@ void TForm3::buildPanel() {
             pelmo::ui::guarded(this, &TForm3::Addtocurrentpersonsfavorites21Click));
     connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton5Click));
 
-    connect(Edit2, &QLineEdit::textChanged, this, &TForm3::Edit2PropertiesChange);
+    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &TForm3::Edit2PropertiesChange));
     pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
     pelmo::foods::connectSpinButtons(recalc, Edit2);
 
@@ -300,9 +301,9 @@ void TForm3::buildGrid() {
     FoodDBView->setDataSource(&DataModule2->canusda_DS);
 
     connect(FoodDBView, &grid::GridView::sortingChanged, this,
-            &TForm3::FoodDBViewDataControllerSortingChanged);
+            pelmo::ui::guarded(this, &TForm3::FoodDBViewDataControllerSortingChanged));
     connect(FoodDBView, &grid::GridView::filterChanged, this,
-            &TForm3::FoodDBViewDataControllerFilterBeforeChange);
+            pelmo::ui::guarded(this, &TForm3::FoodDBViewDataControllerFilterBeforeChange));
     connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         // The grouping and footer entries of the standard header menu do not apply here.
         const QList<QAction*> entries = menu->actions();
@@ -495,7 +496,7 @@ void TForm3::FormCreate() {
 
 void TForm3::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm3::FormShow() {
@@ -510,7 +511,7 @@ void TForm3::FormShow() {
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
-    FormClose();
+    pelmo::ui::runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "foods/quick_recalc.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -39,7 +40,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == type_) {
-            handler_();
+            ui::runGuarded(handler_);
             if (consume_) return true;
         }
         return QObject::eventFilter(watched, event);

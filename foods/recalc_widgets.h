@@ -68,10 +68,10 @@ void connectSpinButtons(const RecalcWidgets& widgets, QLineEdit* amountBox);
 // Writes a recalculation into the panel's value labels and the measure groups.
 void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets, const QuickRecalc& shown);
 
-// Runs `handler` whenever the widget loses the focus.
+// Runs `handler` through the command boundary whenever the widget loses the focus.
 void onFocusOut(QWidget* widget, std::function<void()> handler);
-// Runs `handler` on a double click on the widget (the header labels' font dialogs), so that the
-// labels stay plain QLabels.
+// Runs `handler` through the command boundary on a double click on the widget (the header labels'
+// font dialogs), so that the labels stay plain QLabels.
 void onDoubleClick(QWidget* widget, std::function<void()> handler);
 
 // What differs between the two windows' panels: the calories label and check box names and the

@@ -52,7 +52,7 @@ TFormSelPerFav::TFormSelPerFav(QWidget* parent) : QDialog(parent) {
 
 void TFormSelPerFav::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TFormSelPerFav::FormShow() {

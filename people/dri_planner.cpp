@@ -247,7 +247,7 @@ void TForm11::buildMenus() {
     connectTo(StyleEditor2, &TForm11::StyleEditor2Click);
     ResetGrid2 = newAction(this, PopupMenu2, "ResetGrid2", QStringLiteral("Reset Grid"));
     connectTo(ResetGrid2, &TForm11::ResetGrid2Click);
-    connect(PopupMenu2, &QMenu::aboutToShow, this, &TForm11::PopupMenu2Popup);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
 }
 
 void TForm11::buildHeader() {
@@ -437,7 +437,7 @@ void TForm11::focusPlan(std::optional<qint64> key) {
 
 void TForm11::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm11::FormShow() {
@@ -457,12 +457,10 @@ void TForm11::SetPlanCaption(const QString& caption) {
 void TForm11::done(int result) {
     if (closing_) return;
     closing_ = true;
-    try {
+    ui::runGuarded([this] {
         FormStorage1->store();
         FormClose();
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     QDialog::done(result);
     closing_ = false;
 }
@@ -601,10 +599,7 @@ void TForm11::Paste1Click() {
 }
 
 void TForm11::DeleteSelection1Click() {
-    try {
-        DRIPlanDetailView->deleteSelected();
-    } catch (const db::Abort&) {
-    }
+    DRIPlanDetailView->deleteSelected();
 }
 
 void TForm11::Web_LinkButtonClick() {

@@ -291,7 +291,8 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     layout->addWidget(Panel1);
     layout->addWidget(Splitter1, 1);
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm18::cxPageControl1Change);
+    connect(cxPageControl1, &QTabWidget::currentChanged, this,
+            pelmo::ui::guarded(this, &TForm18::cxPageControl1Change));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
@@ -417,7 +418,8 @@ void TForm18::buildTopPanel() {
 
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm18::EsGradient1DblClick));
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, &TForm18::cxTextEdit1PropertiesChange);
+    connect(cxTextEdit1, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &TForm18::cxTextEdit1PropertiesChange));
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton1Click));
     connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton2Click));
     connect(cxButton14, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton14Click));
@@ -505,7 +507,7 @@ void TForm18::buildPersonalInfo() {
     birthRow->addWidget(cxLabel2);
     birthRow->addWidget(cxLabel4);
     birthRow->addStretch();
-    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, &TForm18::showAge);
+    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, pelmo::ui::guarded(this, &TForm18::showAge));
 
     auto combo = [](QWidget* parent, const char* name, const QStringList& items, bool fixed) {
         auto* box = new QComboBox(parent);
@@ -539,13 +541,7 @@ void TForm18::buildPersonalInfo() {
     grid::FieldLink::bind(DBText2, personSource(), pelmo::col::Preferred_Measure);
     Label15 = newLabel(measures, "Label15", {});
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
-    connect(cxButton77, &QPushButton::clicked, this, [this] {
-        try {
-            cxButton77Click();
-        } catch (const std::exception& e) {
-            Dialogs::instance().error(QString::fromUtf8(e.what()));
-        }
-    });
+    connect(cxButton77, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton77Click));
     auto* measureRow = new QHBoxLayout(measures);
     measureRow->addWidget(new QLabel(QStringLiteral("The current units of measure is:"), measures));
     measureRow->addWidget(DBText2);
@@ -615,7 +611,7 @@ void TForm18::buildMedicalConditions() {
 
 void TForm18::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm18::FormShow() {
@@ -633,12 +629,10 @@ void TForm18::FormShow() {
 void TForm18::done(int result) {
     if (closing_) return;
     closing_ = true;
-    try {
+    pelmo::ui::runGuarded([this] {
         FormStorage1->store();
         FormClose();
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    });
     QDialog::done(result);
     closing_ = false;
 }
@@ -703,11 +697,7 @@ void TForm18::NoPeopleLeft() {
 
 void TForm18::ChangeName1Click() {
     cxDBTextEdit1->setReadOnly(false);
-    try {
-        ChangeName(dm(), PeopleNameMode);
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    pelmo::ui::runGuarded([this] { ChangeName(dm(), PeopleNameMode); });
     cxDBTextEdit1->setReadOnly(true);
 }
 
@@ -720,11 +710,7 @@ void TForm18::cxButton1Click() {
 }
 
 void TForm18::cxButton2Click() {
-    try {
-        deleteCurrentPerson(dm());
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    pelmo::ui::runGuarded([this] { deleteCurrentPerson(dm()); });
     if (dm().PersonDB.isEmpty()) applyEmptyState(true);
 }
 
@@ -765,6 +751,7 @@ void TForm18::cxTextEdit1PropertiesChange() {
     try {
         dm().PersonDB.locate(pelmo::col::Person, cxTextEdit1->text(),
                              db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    } catch (const db::Abort&) {
     } catch (const std::exception&) {
         say("There was an error trying to locate the person in the Person Database");
     }
@@ -868,13 +855,11 @@ void TForm18::appendFileToMemo(bool replace) {
         Dialogs::instance().error(QStringLiteral("Cannot open the file ") + choice->path);
         return;
     }
-    try {
+    const bool editing = pelmo::ui::runGuarded([this] {
         db::Table& person = dm().PersonDB;
         if (!person.editing()) person.edit();
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-        return;
-    }
+    });
+    if (!editing) return;
     if (replace) {
         DBMemo1->setPlainText(lines->join(QLatin1Char('\n')));
         return;

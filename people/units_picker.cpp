@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "people/weight_plan_ops.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
 #include "schema/columns.h"
 
@@ -13,7 +14,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace pelmo::people {
 
@@ -47,18 +47,12 @@ TFormUofMPicker::TFormUofMPicker(TDataModule2& dm, grid::GridView* weightsView,
     layout->addLayout(buttons);
 
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton2, &QPushButton::clicked, this, [this] {
-        try {
-            cxButton2Click();
-        } catch (const std::exception& e) {
-            ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-        }
-    });
+    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &TFormUofMPicker::cxButton2Click));
 }
 
 void TFormUofMPicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TFormUofMPicker::FormShow() {

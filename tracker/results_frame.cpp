@@ -73,11 +73,12 @@ TFrame6::TFrame6(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
     layout->addWidget(top);
     layout->addWidget(pages, 1);
 
+    const auto refresh = pelmo::ui::guarded(this, &TFrame6::refreshFieldLabels);
     for (db::DataSource* source : {&dm_.PersonDB_DS, &dm_.Weights_DS, &dm_.Measurements_DS}) {
-        connect(source, &db::DataSource::activeChanged, this, &TFrame6::refreshFieldLabels);
-        connect(source, &db::DataSource::scrolled, this, &TFrame6::refreshFieldLabels);
-        connect(source, &db::DataSource::dataChanged, this, &TFrame6::refreshFieldLabels);
-        connect(source, &db::DataSource::recordChanged, this, &TFrame6::refreshFieldLabels);
+        connect(source, &db::DataSource::activeChanged, this, refresh);
+        connect(source, &db::DataSource::scrolled, this, refresh);
+        connect(source, &db::DataSource::dataChanged, this, refresh);
+        connect(source, &db::DataSource::recordChanged, this, refresh);
     }
     refreshFieldLabels();
 }
@@ -349,28 +350,24 @@ void TFrame6::ResetResults() {
 }
 
 void TFrame6::cxButton6Click() {
-    try {
-        common::settlePersonEdit(dm_.PersonDB, common::Settle::ForReport);
-        const BodyInput input = readBodyInput(dm_);
-        if (rowDatesDiffer(input) &&
-            !Dialogs::instance().yesNo(QStringLiteral("The Date that the Body Weight was taken on is not the "
-                                                      "same date as the date that the Measurements "
-                                                      "were taken.\rIf these two dates are far apart, the "
-                                                      "results may not be as accurate as they could "
-                                                      "be. \rTo have accurate results, take the Body Weight "
-                                                      "and Measurements on the same day. \rAlso, if "
-                                                      "you add these results to the Vitalog, it will use the "
-                                                      "Body Weight date. \r\rDo you still want to "
-                                                      "continue anyway?"))) {
-            say(QStringLiteral("Cancelled."));
-            return;
-        }
-        const BodyResults results = calculateBodyComposition(input);
-        apply(results);
-        if (!results.message.isEmpty()) say(results.message);
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
+    common::settlePersonEdit(dm_.PersonDB, common::Settle::ForReport);
+    const BodyInput input = readBodyInput(dm_);
+    if (rowDatesDiffer(input) &&
+        !Dialogs::instance().yesNo(QStringLiteral("The Date that the Body Weight was taken on is not the "
+                                                  "same date as the date that the Measurements "
+                                                  "were taken.\rIf these two dates are far apart, the "
+                                                  "results may not be as accurate as they could "
+                                                  "be. \rTo have accurate results, take the Body Weight "
+                                                  "and Measurements on the same day. \rAlso, if "
+                                                  "you add these results to the Vitalog, it will use the "
+                                                  "Body Weight date. \r\rDo you still want to "
+                                                  "continue anyway?"))) {
+        say(QStringLiteral("Cancelled."));
+        return;
     }
+    const BodyResults results = calculateBodyComposition(input);
+    apply(results);
+    if (!results.message.isEmpty()) say(results.message);
 }
 
 void TFrame6::apply(const BodyResults& r) {
@@ -401,35 +398,27 @@ void TFrame6::apply(const BodyResults& r) {
 }
 
 void TFrame6::cxButton1Click() {
-    try {
-        const char* chosen = cxRadioButton1->isChecked()   ? "Label19"
-                             : cxRadioButton2->isChecked() ? "Label20"
-                                                           : "Label21";
-        updateGoalCalories(dm_, labelText(QString::fromLatin1(chosen)));
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    const char* chosen = cxRadioButton1->isChecked()   ? "Label19"
+                         : cxRadioButton2->isChecked() ? "Label20"
+                                                       : "Label21";
+    updateGoalCalories(dm_, labelText(QString::fromLatin1(chosen)));
 }
 
 void TFrame6::cxButton41Click() {
-    try {
-        VitalogResults results;
-        results.bmi = labelText(QStringLiteral("cxLabel3"));
-        results.bmrHB = labelText(QStringLiteral("cxLabel10"));
-        results.bmrMSJ = labelText(QStringLiteral("cxLabel12"));
-        results.bmrHBHourly = labelText(QStringLiteral("cxLabel23"));
-        results.bmrMSJHourly = labelText(QStringLiteral("cxLabel25"));
-        results.dailyMETS = labelText(QStringLiteral("Label4"));
-        results.dailyHB = labelText(QStringLiteral("cxLabel20"));
-        results.dailyMSJ = labelText(QStringLiteral("cxLabel21"));
-        results.fatNavy = ResultFatNavy;
-        results.fatArmy = ResultFatArmy;
-        results.fatYMCA = ResultFatYMCA;
-        results.waistHip = ResultWaistHip;
-        if (addResultsToVitalog(dm_, results)) cxButton41->hide();
-    } catch (const std::exception& e) {
-        Dialogs::instance().error(QString::fromUtf8(e.what()));
-    }
+    VitalogResults results;
+    results.bmi = labelText(QStringLiteral("cxLabel3"));
+    results.bmrHB = labelText(QStringLiteral("cxLabel10"));
+    results.bmrMSJ = labelText(QStringLiteral("cxLabel12"));
+    results.bmrHBHourly = labelText(QStringLiteral("cxLabel23"));
+    results.bmrMSJHourly = labelText(QStringLiteral("cxLabel25"));
+    results.dailyMETS = labelText(QStringLiteral("Label4"));
+    results.dailyHB = labelText(QStringLiteral("cxLabel20"));
+    results.dailyMSJ = labelText(QStringLiteral("cxLabel21"));
+    results.fatNavy = ResultFatNavy;
+    results.fatArmy = ResultFatArmy;
+    results.fatYMCA = ResultFatYMCA;
+    results.waistHip = ResultWaistHip;
+    if (addResultsToVitalog(dm_, results)) cxButton41->hide();
 }
 
 } // namespace pelmo::tracker

@@ -242,6 +242,37 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     EXPECT_EQ(data.Meals.recordCount(), 0);
 }
 
+// The panel follows the favorites' data source; a refresh that fails is that one refresh's message,
+// and neither the move that caused it nor the next ones are lost.
+TEST_F(FavoritesWindowTest, AFailingPanelRefreshShowsItsErrorOnceAndThePanelFollowsTheNextMove) {
+    int failures = 0;
+    FavoritesServices services;
+    services.piesInGrams = [&failures] {
+        if (failures > 0) {
+            --failures;
+            throw db::Error("The disk is full");
+        }
+        return false;
+    };
+    window->setServices(services);
+    window->show();
+    auto* unit = window->findChild<QLineEdit*>("Edit3");
+    ASSERT_NE(unit, nullptr);
+    favs.locate("Food", "Apple");
+    EXPECT_EQ(unit->text(), "cup");
+
+    failures = 1;
+    favs.locate("Food", "Bread");
+    EXPECT_EQ(dialogs.texts(), QStringList{"The disk is full"});
+    EXPECT_EQ(favs.value("Food").toString(), "Bread") << "the move stands";
+
+    favs.locate("Food", "Apple");
+    EXPECT_EQ(unit->text(), "cup");
+    favs.locate("Food", "Bread");
+    EXPECT_EQ(unit->text(), "slice");
+    EXPECT_EQ(dialogs.texts(), QStringList{"The disk is full"});
+}
+
 TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
     window->show();
     struct Case {

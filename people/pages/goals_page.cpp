@@ -147,14 +147,15 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
 
     // The pies follow every change of the macro goals, whoever makes it.
     db::DataSource* person = &dm_.PersonDB_DS;
+    const auto pies = ui::guarded(this, &GoalsPage::drawPies);
     for (auto signal : {&db::DataSource::scrolled, &db::DataSource::dataChanged, &db::DataSource::stateChanged})
-        connect(person, signal, this, &GoalsPage::drawPies);
-    connect(person, &db::DataSource::activeChanged, this, &GoalsPage::drawPies);
-    connect(person, &db::DataSource::recordChanged, this, [this](db::Field* field) {
+        connect(person, signal, this, pies);
+    connect(person, &db::DataSource::activeChanged, this, pies);
+    connect(person, &db::DataSource::recordChanged, this, [pies](db::Field* field) {
         if (!field || field->name().compare(col::Protein_g, Qt::CaseInsensitive) == 0 ||
             field->name().compare(col::Carbohydrates_g, Qt::CaseInsensitive) == 0 ||
             field->name().compare(col::Fat_Total_Lipids_g, Qt::CaseInsensitive) == 0)
-            drawPies();
+            pies();
     });
 }
 

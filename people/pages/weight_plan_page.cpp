@@ -7,6 +7,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/nullable_spin_box.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -27,25 +28,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace pelmo::people {
 
 using hooks::MeasurementBox;
 using ui::Dialogs;
+using ui::guarded;
 
 namespace {
-
-// A command of the page: an error becomes one message and the window stays usable.
-template <class Command> auto guarded(Command command) {
-    return [command = std::move(command)] {
-        try {
-            command();
-        } catch (const std::exception& e) {
-            Dialogs::instance().error(QString::fromUtf8(e.what()));
-        }
-    };
-}
 
 QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption = {}) {
     auto* label = new QLabel(caption, parent);
@@ -179,16 +169,18 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
     layout->addLayout(body, 1);
 
     // The height in both systems follows the current measurements row and the person's measure.
+    const auto heights = guarded(this, &WeightPlanPage::showHeights);
     for (db::DataSource* source : {&dm_.Measurements_DS, &dm_.PersonDB_DS}) {
-        connect(source, &db::DataSource::activeChanged, this, &WeightPlanPage::showHeights);
-        connect(source, &db::DataSource::scrolled, this, &WeightPlanPage::showHeights);
-        connect(source, &db::DataSource::dataChanged, this, &WeightPlanPage::showHeights);
-        connect(source, &db::DataSource::recordChanged, this, &WeightPlanPage::showHeights);
+        connect(source, &db::DataSource::activeChanged, this, heights);
+        connect(source, &db::DataSource::scrolled, this, heights);
+        connect(source, &db::DataSource::dataChanged, this, heights);
+        connect(source, &db::DataSource::recordChanged, this, heights);
     }
-    connect(DBEdit1, &QLineEdit::textChanged, this, &WeightPlanPage::showHeights);
+    connect(DBEdit1, &QLineEdit::textChanged, this, heights);
     // Every change of person counts the minutes again.
-    connect(&dm_.PersonDB_DS, &db::DataSource::scrolled, this, &WeightPlanPage::showMinutes);
-    connect(&dm_.PersonDB_DS, &db::DataSource::dataChanged, this, &WeightPlanPage::showMinutes);
+    connect(&dm_.PersonDB_DS, &db::DataSource::scrolled, this, guarded(this, &WeightPlanPage::showMinutes));
+    connect(&dm_.PersonDB_DS, &db::DataSource::dataChanged, this,
+            guarded(this, &WeightPlanPage::showMinutes));
     showHeights();
 }
 
@@ -390,7 +382,7 @@ QWidget* WeightPlanPage::buildMetsStep() {
         ui::NullableSpinBox* edit =
             newNumberBox(minutes, QString::fromLatin1(e.name), 0, double(MinutesPerDay));
         grid::FieldLink::bind(edit, &dm_.PersonDB_DS, MinuteColumns[i]);
-        connect(edit, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
+        connect(edit, &ui::NullableSpinBox::numberChanged, this, guarded(this, &WeightPlanPage::showMinutes));
         minuteEdits_[i] = edit;
         hoursLabels_[i] = newLabel(minutes, QString::fromLatin1(e.hoursLabel));
         const int column = int(i);
@@ -478,7 +470,8 @@ QWidget* WeightPlanPage::buildCalorieGoalStep() {
     grid::FieldLink::bind(goalPlan_, &dm_.PersonDB_DS, col::GoalPlan);
     goalPlanAmount_ = newNumberBox(group, QStringLiteral("GoalPlanAmountEdit"), 0, 999999);
     grid::FieldLink::bind(goalPlanAmount_, &dm_.PersonDB_DS, col::GoalPlanAmount);
-    connect(goalPlanAmount_, &ui::NullableSpinBox::numberChanged, this, &WeightPlanPage::showMinutes);
+    connect(goalPlanAmount_, &ui::NullableSpinBox::numberChanged, this,
+            guarded(this, &WeightPlanPage::showMinutes));
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("I want to "), group));

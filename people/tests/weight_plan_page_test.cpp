@@ -160,6 +160,24 @@ TEST_F(WeightPlanPageTest, PresetsFillTheDayAndMinutesLeftTurnsLimeAtZero) {
     EXPECT_EQ(count("Person", "Level5 = :v", 1), 1);
 }
 
+TEST_F(WeightPlanPageTest, APresetStoppedSilentlyShowsNothingAndTheNextOneWorks) {
+    addPerson("Ann", "English");
+    std::unique_ptr<TForm18> form = openWindow();
+    {
+        const db::Subscription stop =
+            dm->PersonDB.on.beforeEdit.subscribe([](db::DataSet&) { throw db::Abort(); });
+        child<QPushButton>(*form, "btnSedentary")->click();
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(text(*form, "Label199"), "1440");
+    EXPECT_FALSE(dm->PersonDB.editing());
+
+    child<QPushButton>(*form, "btnSedentary")->click();
+    EXPECT_EQ(text(*form, "Label199"), "0");
+    dm->PersonDB.cancel();
+    form->close();
+}
+
 TEST_F(WeightPlanPageTest, AStepChangeEmptiesTheResultsAndTheStepIsKeptForNextTime) {
     addPerson("Ann", "English");
     {

@@ -4,19 +4,20 @@
 #include "platform/ui/dialogs.h"
 
 #include <QString>
-#include <exception>
 
 namespace pelmo::ui {
 
-void runGuarded(const std::function<void()>& command) noexcept {
+bool runGuarded(const std::function<void()>& command) noexcept {
     try {
         command();
+        return true;
     } catch (const db::Abort&) {
     } catch (const std::exception& e) {
         Dialogs::instance().error(QString::fromUtf8(e.what()));
     } catch (...) {
         Dialogs::instance().error(QStringLiteral("An unexpected error occurred."));
     }
+    return false;
 }
 
 } // namespace pelmo::ui

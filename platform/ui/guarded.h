@@ -5,11 +5,12 @@
 
 namespace pelmo::ui {
 
-// The one boundary every menu, button and tool-bar command runs through. An error the command
-// throws becomes one message through the dialog service and the command ends there; a silent
-// db::Abort ends it with no message. Nothing throws on into Qt's signal dispatch, so the window
-// stays usable.
-void runGuarded(const std::function<void()>& command) noexcept;
+// The one boundary every menu, button and tool-bar command runs through, and every slot of a data
+// source or a widget that reads or writes a table or a file. An error the command throws becomes one
+// message through the dialog service and the command ends there; a silent db::Abort ends it with no
+// message. Nothing throws on into Qt's signal dispatch, so the window stays usable. True when the
+// command ran to its end.
+bool runGuarded(const std::function<void()>& command) noexcept;
 
 // A command for QObject::connect: `connect(button, &QPushButton::clicked, this, guarded(...))`.
 template <class Command> auto guarded(Command command) {

@@ -1,5 +1,7 @@
-// Widget tests need an application object for the whole run; they draw offscreen.
-#include <QApplication>
+// Widget tests need an application object for the whole run, the programs' own with its backstop
+// behind the command boundary; they draw offscreen.
+#include "platform/ui/guarded_application.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +19,11 @@ void failOnModelTesterWarnings(QtMsgType type, const QMessageLogContext& context
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    pelmo::ui::GuardedApplication app(argc, argv);
+    app.onEscape([](const std::exception_ptr& error) {
+        ADD_FAILURE() << "An error reached Qt's event dispatch: "
+                      << pelmo::ui::GuardedApplication::describe(error).toStdString();
+    });
     qInstallMessageHandler(failOnModelTesterWarnings);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

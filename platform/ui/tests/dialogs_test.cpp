@@ -2,6 +2,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/guarded_application.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -179,6 +180,37 @@ TEST(GuardedCommandTest, AnErrorBecomesOneMessageAndTheCommandRunsAgainNextTime)
         EXPECT_EQ(runs, 2);
         EXPECT_EQ(dialogs.texts(), c.shown);
     }
+}
+
+// A handler that let an error into the dispatch is reported as the boundary would report it, and the
+// backstop hears of every such error, a silent stop too (the test mains fail the test on it).
+TEST(GuardedCommandTest, AnErrorThatReachesTheEventDispatchEndsThatEventAlone) {
+    auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    QStringList escaped;
+    GuardedApplication::EscapeHandler failing = app->onEscape(
+        [&](const std::exception_ptr& error) { escaped << GuardedApplication::describe(error); });
+    struct Receiver : QObject {
+        std::function<void()> fail;
+        int events = 0;
+        bool event(QEvent* event) override {
+            if (event->type() != QEvent::User) return QObject::event(event);
+            ++events;
+            fail();
+            return true;
+        }
+    } receiver;
+    for (const std::function<void()>& fail : std::initializer_list<std::function<void()>>{
+             [] { throw db::Error("The disk is full"); }, [] { throw db::Abort(); }, [] {}}) {
+        receiver.fail = fail;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &event);
+    }
+    app->onEscape(std::move(failing));
+    EXPECT_EQ(receiver.events, 3);
+    EXPECT_EQ(escaped, (QStringList{"The disk is full", "Operation aborted"}));
+    EXPECT_EQ(dialogs.texts(), QStringList{"The disk is full"});
 }
 
 TEST(GuardedCommandTest, AWindowHandlerGetsTheSignalsArguments) {
