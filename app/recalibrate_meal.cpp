@@ -33,9 +33,9 @@ namespace {
 using ui::Dialogs;
 
 // One row of the meal: scaled and posted, or cancelled as it was.
-bool recalibrateRow(db::DataSet& meals, const common::RowScaling& scaling, double factor) {
+bool recalibrateRow(db::DataSet& meals, const NutrientCopyPlan& scaling, double factor) {
     meals.edit();
-    if (!common::scaleRowColumns(meals, scaling, factor)) {
+    if (!scaling.run(factor)) {
         meals.cancel();
         return false;
     }
@@ -83,16 +83,18 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
     db::Transaction work(data.AdsConnection1);
     {
         db::ControlsGuard still(meals);
+        // The meal's rows from one read of the Meal column, not a walk that reads every row whole.
         std::vector<db::DataSet::Bookmark> rows;
-        const db::Field& name = meals.fieldByName(col::Meal);
-        for (meals.first(); !meals.eof(); meals.next())
-            if (name.asString() == meal) rows.push_back(meals.bookmark());
+        const std::vector<db::DataSet::Bookmark> day = meals.viewBookmarks();
+        const std::vector<QVariant> names = meals.columnValues(meals.fieldByName(col::Meal).index());
+        for (size_t i = 0; i < day.size(); ++i)
+            if (names[i].toString() == meal) rows.push_back(day[i]);
         if (rows.empty()) {
             meals.first();
             Dialogs::instance().information(QStringLiteral("There is no meal by that name on this day"));
             return -1;
         }
-        const common::RowScaling scaling = mealRowScaling();
+        const NutrientCopyPlan scaling = common::rowScalingPlan(meals, mealRowScaling());
         for (db::DataSet::Bookmark row : rows)
             if (meals.gotoBookmark(row) && recalibrateRow(meals, scaling, factor)) ++posted;
         meals.gotoBookmark(rows.front());

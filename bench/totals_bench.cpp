@@ -148,11 +148,30 @@ private:
     TotalsEngine& engine_;
 };
 
-// The same press in plain SQLite: every scaled column of each of the meal's rows multiplied in one
-// UPDATE per row, in one transaction, then the GROUP BY of the day.
+// A page-for-page copy of a table file, for the plain side to change: had it changed the program's
+// own file between two presses, each press would begin by reading back rows a user's presses never
+// see changed.
+QString copyOfFile(const QString& file) {
+    const QString copy = file + QStringLiteral(".plain");
+    sqlite3 *from = nullptr, *to = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(copy.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (backup) {
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return copy;
+}
+
+// The same press in plain SQLite, on a copy of the same rows: every scaled column of each of the
+// meal's rows multiplied in one UPDATE per row, in one transaction, then the GROUP BY of the day.
 class PlainPress {
 public:
-    PlainPress(const QString& file, int dayKey) : groupBy_(file, dayKey) {
+    PlainPress(const QString& original, int dayKey) : file_(copyOfFile(original)), groupBy_(file_, dayKey) {
+        const QString& file = file_;
         sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(db_, 5000);
         QString sql = QStringLiteral("UPDATE meals SET Amount = Amount * ?1");
@@ -188,6 +207,7 @@ public:
     }
 
 private:
+    QString file_;
     GroupBy groupBy_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* update_ = nullptr;

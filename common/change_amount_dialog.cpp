@@ -80,12 +80,13 @@ private:
 
 } // namespace
 
+NutrientCopyPlan rowScalingPlan(const db::DataSet& rows, const RowScaling& scaling) {
+    return NutrientCopyPlan(rows, rows,
+                            {.scaled = scaling.columns, .wholeRowOrNothing = true, .tableWord = scaling.tableWord});
+}
+
 bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor) {
-    return copyNutrients(rows, rows,
-                         {.scaled = scaling.columns,
-                          .factor = factor,
-                          .wholeRowOrNothing = true,
-                          .tableWord = scaling.tableWord});
+    return rowScalingPlan(rows, scaling).run(factor);
 }
 
 bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount) {

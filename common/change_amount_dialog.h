@@ -3,6 +3,7 @@
 // one table a new amount, typed or stepped with five step buttons, and scales the row's nutrient
 // columns by new amount / stored amount. Each window that changes amounts (a meal food, a favorite,
 // an ingredient, a shopping-list row, the replacement row) is this dialog with its own design.
+#include "datamodule/nutrient_rows.h"
 #include "nutrition/scaling.h"
 
 #include <QDialog>
@@ -39,6 +40,8 @@ struct RowScaling {
 // or it cannot be written) leaves the others as they were: it says "ERROR: i is <position> <table>
 // is <column>" and returns false. The row stays in edit mode either way.
 bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor);
+// The same for a run of rows of one data set: its columns looked up once, run(factor) per row.
+NutrientCopyPlan rowScalingPlan(const db::DataSet& rows, const RowScaling& scaling);
 
 // Calc: the row being edited takes `newAmount` and its scaled columns follow by newAmount / its
 // stored Amount. A stored Amount of 0 or none gives no ratio: "The current amount is zero or empty.

@@ -27,86 +27,89 @@ void writeDerivedNutrients(db::DataSet& row) {
     write(Nutrient::Pot_Renal_Acid_Load, derived.potRenalAcidLoad);
 }
 
-namespace {
-
-struct Column {
-    int position;
-    QString name;
-};
-
-std::vector<Column> walkedColumns(const db::DataSet& source, const NutrientCopy& copy) {
-    std::vector<Column> columns;
-    if (copy.layout) {
-        for (size_t i = 0; i < copy.layout->size(); ++i)
-            columns.push_back({int(i), (*copy.layout)[i].name});
+NutrientCopyPlan::NutrientCopyPlan(const db::DataSet& source, const db::DataSet& target, NutrientCopy copy)
+    : copy_(std::move(copy)), inPlace_(&source == &target) {
+    struct Named {
+        int position;
+        QString name;
+    };
+    std::vector<Named> walked;
+    if (copy_.layout) {
+        for (size_t i = 0; i < copy_.layout->size(); ++i)
+            walked.push_back({int(i), (*copy_.layout)[i].name});
     } else {
         for (int i = 0; i < source.fieldCount(); ++i)
-            columns.push_back({i, source.field(i).name()});
+            walked.push_back({i, source.field(i).name()});
     }
-    return columns;
-}
-
-} // namespace
-
-bool copyNutrients(const db::DataSet& source, db::DataSet& target, const NutrientCopy& copy) {
-    const std::vector<Column> columns = walkedColumns(source, copy);
-    int firstScaled = int(columns.size());
-    for (const Column& c : columns)
-        if (c.name.compare(copy.scaled.first, Qt::CaseInsensitive) == 0) {
+    int firstScaled = int(walked.size());
+    for (const Named& c : walked)
+        if (c.name.compare(copy_.scaled.first, Qt::CaseInsensitive) == 0) {
             firstScaled = c.position;
             break;
         }
-    const bool inPlace = &source == &target;
-    const auto say = [&copy](const Column& c) {
+    for (size_t i = size_t(copy_.from >= 0 ? copy_.from : firstScaled); i < walked.size(); ++i) {
+        const Named& c = walked[i];
+        const bool scaled = c.position >= firstScaled && copy_.scaled.scales(c.name);
+        if (inPlace_ && !scaled) continue;
+        // Without a layout the walk is the source's own columns: no lookup by name needed.
+        db::Field* from = copy_.layout ? source.findField(c.name) : &source.field(c.position);
+        db::Field* to = inPlace_ ? from : target.findField(c.name);
+        columns_.push_back({c.position, c.name, from, to, scaled});
+    }
+}
+
+bool NutrientCopyPlan::run(double factor) const {
+    const auto say = [this](const Column& c) {
         QString text = QStringLiteral("ERROR: i is ") + QString::number(c.position);
-        if (!copy.tableWord.isEmpty()) text += QLatin1Char(' ') + copy.tableWord;
-        ui::Dialogs::instance().error(text + QStringLiteral(" is ") + c.name + copy.suffix);
+        if (!copy_.tableWord.isEmpty()) text += QLatin1Char(' ') + copy_.tableWord;
+        ui::Dialogs::instance().error(text + QStringLiteral(" is ") + c.name + copy_.suffix);
     };
 
     struct Write {
         const Column* column;
-        db::Field* field;
         QVariant value;
     };
     std::vector<Write> writes;
+    if (copy_.wholeRowOrNothing) writes.reserve(columns_.size());
     bool allCopied = true;
-    for (size_t i = size_t(copy.from >= 0 ? copy.from : firstScaled); i < columns.size(); ++i) {
-        const Column& c = columns[i];
+    for (const Column& c : columns_) {
         try {
-            const bool scaled = c.position >= firstScaled && copy.scaled.scales(c.name);
-            if (inPlace && !scaled) continue;
-            const db::Field& from = source.fieldByName(c.name);
-            if (from.isNull() && !copy.clearNulls) continue;
-            db::Field& to = target.fieldByName(c.name);
+            if (!c.from) throw db::Error(QStringLiteral("no such column"), db::Error::Kind::NotFound);
+            if (c.from->isNull() && !copy_.clearNulls) continue;
+            if (!c.to) throw db::Error(QStringLiteral("no such column"), db::Error::Kind::NotFound);
             QVariant value;
-            if (!from.isNull()) {
-                if (scaled) {
-                    const double product = from.asFloat() * copy.factor;
+            if (!c.from->isNull()) {
+                if (c.scaled) {
+                    const double product = c.from->asFloat() * factor;
                     if (!std::isfinite(product)) throw db::Error(QStringLiteral("not a number"));
                     value = product;
                 } else {
-                    value = from.value();
+                    value = c.from->value();
                 }
             }
-            if (copy.wholeRowOrNothing)
-                writes.push_back({&c, &to, value});
+            if (copy_.wholeRowOrNothing)
+                writes.push_back({&c, std::move(value)});
             else
-                to.setValue(value);
+                c.to->setValue(value);
         } catch (const db::Error&) {
             say(c);
-            if (copy.wholeRowOrNothing) return false;
+            if (copy_.wholeRowOrNothing) return false;
             allCopied = false;
         }
     }
     for (const Write& w : writes) {
         try {
-            w.field->setValue(w.value);
+            w.column->to->setValue(w.value);
         } catch (const db::Error&) {
             say(*w.column);
             return false;
         }
     }
     return allCopied;
+}
+
+bool copyNutrients(const db::DataSet& source, db::DataSet& target, const NutrientCopy& copy) {
+    return NutrientCopyPlan(source, target, copy).run(copy.factor);
 }
 
 } // namespace pelmo

@@ -10,6 +10,7 @@
 
 namespace db {
 class DataSet;
+class Field;
 struct FieldDef;
 } // namespace db
 
@@ -48,5 +49,26 @@ struct NutrientCopy {
 // finite number, is said as NutrientCopy names it; the copy then goes on with the next column, or
 // stops (wholeRowOrNothing). False when a column failed.
 bool copyNutrients(const db::DataSet& source, db::DataSet& target, const NutrientCopy& copy);
+
+// The same copy with its columns looked up once, for a run of rows between the same two data sets
+// (their columns must stay as they are while the plan is used). run() copies the current rows, its
+// scaled columns multiplied by `factor` in place of the copy's own.
+class NutrientCopyPlan {
+public:
+    NutrientCopyPlan(const db::DataSet& source, const db::DataSet& target, NutrientCopy copy);
+    bool run(double factor) const;
+
+private:
+    struct Column {
+        int position;
+        QString name;
+        db::Field* from; // null: neither row has it, said when a row is copied
+        db::Field* to;
+        bool scaled;
+    };
+    NutrientCopy copy_;
+    bool inPlace_;
+    std::vector<Column> columns_;
+};
 
 } // namespace pelmo

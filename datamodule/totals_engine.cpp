@@ -239,11 +239,18 @@ void TotalsEngine::rebuild() {
         return rows.back();
     };
 
+    // The day's columns in one read of the table rather than a walk that reads each row on its own.
+    std::vector<int> wanted(size_t(count) + 1);
+    for (int i = 0; i < count; ++i)
+        wanted[size_t(i)] = first + i;
+    wanted.back() = mealField.index();
+    const std::vector<std::vector<QVariant>> columns = meals.columnValues(wanted);
+    const size_t dayRows = columns.back().size();
     std::vector<std::optional<double>> food(static_cast<size_t>(count));
-    for (meals.first(); !meals.eof(); meals.next()) {
+    for (size_t r = 0; r < dayRows; ++r) {
         for (int i = 0; i < count; ++i)
-            food[size_t(i)] = numberOf(meals.field(first + i).value());
-        const QVariant meal = mealField.value();
+            food[size_t(i)] = numberOf(columns[size_t(i)][r]);
+        const QVariant& meal = columns.back()[r];
         for (TotalsRow* row : {&rowFor(meal, false), &rowFor(DayTotals, true)}) {
             for (int i = 0; i < count; ++i)
                 if (food[size_t(i)]) addTo(row->sums[size_t(i)], *food[size_t(i)]);

@@ -389,60 +389,86 @@ void UndoLog::clear() {
     broken_ = false;
 }
 
-void UndoLog::begin(sqlite3* db) {
-    clear();
-    Stmt exists(db, "SELECT 1 FROM sqlite_schema WHERE name = 'sqlite_sequence'");
-    counters_ = exists && sqlite3_step(exists.handle) == SQLITE_ROW;
-    if (!counters_) return;
-    Stmt rows(db, "SELECT name, seq FROM sqlite_sequence");
-    if (!rows) {
-        broken_ = true;
-        return;
-    }
-    while (sqlite3_step(rows.handle) == SQLITE_ROW)
-        sequence_.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.handle, 0))),
-                               sqlite3_column_int64(rows.handle, 1));
-}
-
 UndoLog::Table& UndoLog::table(const char* name) {
     for (Table& t : tables_)
         if (t.name == name) return t;
-    tables_.push_back(Table{QByteArray(name), {}, {}});
+    tables_.push_back(Table{QByteArray(name), {}, {}, {}});
     return tables_.back();
 }
 
-void UndoLog::wasAbsent(Table& t, long long key) {
-    if (!t.seen.insert(key).second) return;
-    t.entries.append('A');
-    put<qint64>(t.entries, key);
+void UndoLog::touch(Table& t, long long key) {
+    if (t.seen.insert(key).second) t.keys.push_back(key);
 }
 
-void UndoLog::record(sqlite3* db, int op, const char* tableName, long long oldKey, long long newKey) noexcept {
+void UndoLog::record(int op, const char* tableName, long long oldKey, long long newKey) noexcept {
     try {
         Table& t = table(tableName);
-        if (op == SQLITE_INSERT) {
-            wasAbsent(t, newKey);
-            return;
-        }
-        if (t.seen.insert(oldKey).second) {
-            const int count = sqlite3_preupdate_count(db);
-            t.entries.append('P');
-            put<qint64>(t.entries, oldKey);
-            put<quint32>(t.entries, quint32(count));
-            for (int i = 0; i < count; ++i) {
-                sqlite3_value* value = nullptr;
-                if (sqlite3_preupdate_old(db, i, &value) != SQLITE_OK || !value) {
-                    broken_ = true;
-                    t.entries.append(Null);
-                    continue;
-                }
-                putValue(t.entries, value);
-            }
-        }
-        if (op == SQLITE_UPDATE && newKey != oldKey) wasAbsent(t, newKey);
+        if (op != SQLITE_INSERT) touch(t, oldKey);
+        if (op != SQLITE_DELETE) touch(t, newKey);
     } catch (...) {
         broken_ = true;
     }
+}
+
+void UndoLog::capture(const QString& path) {
+    sqlite3* db = nullptr;
+    const QByteArray native = path.toUtf8();
+    const int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    const auto fail = [&](const char* what) {
+        return Error(QStringLiteral("The changes to %1 could not be recorded (%2: %3); they were not saved")
+                         .arg(QFileInfo(path).fileName(), QString::fromLatin1(what),
+                              QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
+    };
+    if (rc != SQLITE_OK) throw fail("open");
+    sqlite3_busy_timeout(db, 5000);
+    // One read for the whole capture, so that every row comes from the same commit.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw fail("begin");
+    sequence_.clear();
+    {
+        Stmt exists(db, "SELECT 1 FROM sqlite_schema WHERE name = 'sqlite_sequence'");
+        if (!exists) throw fail("schema");
+        const int step = sqlite3_step(exists.handle);
+        if (step != SQLITE_ROW && step != SQLITE_DONE) throw fail("schema");
+        counters_ = step == SQLITE_ROW;
+    }
+    if (counters_) {
+        Stmt rows(db, "SELECT name, seq FROM sqlite_sequence");
+        if (!rows) throw fail("sqlite_sequence");
+        int step;
+        while ((step = sqlite3_step(rows.handle)) == SQLITE_ROW)
+            sequence_.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.handle, 0))),
+                                   sqlite3_column_int64(rows.handle, 1));
+        if (step != SQLITE_DONE) throw fail("sqlite_sequence");
+    }
+    for (Table& t : tables_) {
+        t.entries.clear();
+        // A table the transaction made had no rows before it.
+        Stmt row(db, "SELECT * FROM " + quoted(t.name) + " WHERE rowid = ?");
+        for (const long long key : t.keys) {
+            int step = SQLITE_DONE;
+            if (row) {
+                sqlite3_reset(row.handle);
+                sqlite3_bind_int64(row.handle, 1, key);
+                step = sqlite3_step(row.handle);
+            }
+            if (step == SQLITE_DONE) {
+                t.entries.append('A');
+                put<qint64>(t.entries, key);
+                continue;
+            }
+            if (step != SQLITE_ROW) throw fail("read");
+            const int count = sqlite3_column_count(row.handle);
+            t.entries.append('P');
+            put<qint64>(t.entries, key);
+            put<quint32>(t.entries, quint32(count));
+            for (int i = 0; i < count; ++i) putValue(t.entries, sqlite3_column_value(row.handle, i));
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void UndoLog::appendTo(QByteArray& out) const {

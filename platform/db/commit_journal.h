@@ -21,28 +21,35 @@ struct sqlite3_file;
 namespace db {
 
 // The rows one transaction changed in one table file, each once, as they were before it.
+//
+// While the transaction runs only the keys it touches are noted: most transactions stay in one
+// file, which commits all or nothing by itself and needs no more. A commit across files reads
+// what those rows were from the file as last committed (capture()), which is what they were when
+// the transaction began: it holds the file's write lock, so nothing else committed since.
 class UndoLog {
 public:
-    // Starts a new log for the file; reads the counters of its AUTOINCREMENT tables.
-    void begin(sqlite3* db);
     void clear();
     // From SQLite's pre-update hook: a row is about to be inserted, changed or deleted.
-    void record(sqlite3* db, int op, const char* table, long long oldKey, long long newKey) noexcept;
+    void record(int op, const char* table, long long oldKey, long long newKey) noexcept;
     // A change could not be recorded (no memory): the transaction cannot be undone and must not commit.
     bool broken() const { return broken_; }
-    bool empty() const { return tables_.empty() && !counters_; }
+    bool empty() const { return tables_.empty(); }
 
-    // The log as the journal holds it.
+    // Reads, from the table file at `path` as last committed, each noted row as it was (or that it
+    // was not there) and the counters of its AUTOINCREMENT tables. Throws db::Error.
+    void capture(const QString& path);
+    // The log as the journal holds it, once captured.
     void appendTo(QByteArray& out) const;
 
 private:
     struct Table {
         QByteArray name;
-        QByteArray entries; // 'A' key (was absent) | 'P' key count values (was present)
+        std::vector<long long> keys; // in the order first touched
         std::unordered_set<long long> seen;
+        QByteArray entries; // 'A' key (was absent) | 'P' key count values (was present)
     };
     Table& table(const char* name);
-    void wasAbsent(Table& t, long long key);
+    void touch(Table& t, long long key);
 
     std::vector<Table> tables_;
     bool counters_ = false; // the file has sqlite_sequence

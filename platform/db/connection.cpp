@@ -216,14 +216,25 @@ void Connection::commitTransaction() {
         long long room = 0;
         for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
             SqliteFile& f = *files[i];
-            if (f.undoLog().broken())
+            // The last file to commit is never undone: its rows need not be read.
+            const bool last = i + 1 == files.size();
+            if (f.undoLog().broken()) {
                 failure = QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
                               .arg(f.tableName());
+                continue;
+            }
+            if (!last) {
+                try {
+                    f.captureUndo();
+                } catch (const Error& e) {
+                    failure = e.message();
+                    continue;
+                }
+            }
             // Written ahead, a full disk shows here, before any file has committed.
-            else if (f.prepareCommit(&failure)) {
+            if (f.prepareCommit(&failure) && !last) {
                 parts.push_back({QFileInfo(f.path()).fileName(), &f.undoLog()});
-                // The last file to commit is never undone.
-                if (i + 1 < files.size()) room += f.undoRoom();
+                room += f.undoRoom();
             }
         }
         if (failure.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "transaction.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -439,6 +440,15 @@ void SqlDataSet::readColumns(const std::vector<int>& fieldIndexes, const std::ve
         DataSet::readColumns(fieldIndexes, rows, values);
         return;
     }
+    // A day's rows just read or written are kept whole: nothing to read again.
+    if (!kept_.empty() && rows.size() <= kept_.size() && file_->version() == keptVersion_ &&
+        std::all_of(rows.begin(), rows.end(), [this](Bookmark b) { return kept_.count(b) != 0; })) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<QVariant>& row = kept_.find(rows[i])->second;
+            for (size_t k = 0; k < fieldIndexes.size(); ++k) values[k][i] = row[size_t(fieldIndexes[k])];
+        }
+        return;
+    }
     QStringList list;
     std::vector<FieldType> types;
     for (int f : fieldIndexes) {
@@ -575,6 +585,8 @@ DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
 void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     if (!update_) return;
     file_->beforeWrite();
+    const bool keep = !view_.empty() && view_.size() <= KeptRows;
+    const bool keptHeld = keep && !kept_.empty() && file_->version() == keptVersion_;
     Statement& st = *update_;
     st.reset();
     int b = 1;
@@ -590,6 +602,22 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
         throw Error(QStringLiteral("%1: the record was deleted by another user; the changes were not saved").arg(name()),
                     Error::Kind::NotFound);
     if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(bookmark);
+    // The row now holds what was just bound (values are of their fields' types), except a NaN,
+    // which SQLite stores as null: it is kept as written. The other kept rows stay good when this
+    // write was the file's only change since they were read.
+    if (!keep) return;
+    const quint64 version = file_->version();
+    if (!keptHeld || version != keptVersion_ + 1) kept_.clear();
+    keptVersion_ = version;
+    const bool exact = std::none_of(values.begin(), values.end(), [](const QVariant& v) {
+        return v.typeId() == QMetaType::Double && std::isnan(v.toDouble());
+    });
+    if (!exact) {
+        kept_.erase(bookmark);
+        return;
+    }
+    if (kept_.size() >= KeptRows && !kept_.count(bookmark)) kept_.clear();
+    kept_[bookmark] = values;
 }
 
 void SqlDataSet::deleteRow(Bookmark bookmark) {

@@ -25,9 +25,52 @@ namespace db {
     throw Error(QStringLiteral("%1: %2").arg(context, detail), kind);
 }
 
-QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+namespace {
+
+// The stored text of a date ("yyyy-MM-dd") and of a date and time ("yyyy-MM-dd HH:mm:ss.zzz")
+// written by hand: every meal row binds two, and Qt's formatter parses its pattern each time.
+// Years outside 0..9999 give nothing, for the formatter to write.
+int putDigits(char* out, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
+    return count;
+}
+
+int storedDateText(const QDate& date, char* out) {
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999) return 0;
+    int n = putDigits(out, date.year(), 4);
+    out[n++] = '-';
+    n += putDigits(out + n, date.month(), 2);
+    out[n++] = '-';
+    n += putDigits(out + n, date.day(), 2);
+    return n;
+}
+
+int storedDateTimeText(const QDateTime& dateTime, char* out) {
+    const QTime time = dateTime.time();
+    int n = storedDateText(dateTime.date(), out);
+    if (n == 0 || !time.isValid()) return 0;
+    out[n++] = ' ';
+    n += putDigits(out + n, time.hour(), 2);
+    out[n++] = ':';
+    n += putDigits(out + n, time.minute(), 2);
+    out[n++] = ':';
+    n += putDigits(out + n, time.second(), 2);
+    out[n++] = '.';
+    n += putDigits(out + n, time.msec(), 3);
+    return n;
+}
+
+} // namespace
+
+QString dateText(const QDate& date) {
+    char text[16];
+    if (const int n = storedDateText(date, text)) return QString::fromLatin1(text, n);
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString dateTimeText(const QDateTime& dateTime) {
+    char text[32];
+    if (const int n = storedDateTimeText(dateTime, text)) return QString::fromLatin1(text, n);
     return dateTime.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
            dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
@@ -166,13 +209,17 @@ void Statement::bind(int index, const QVariant& value) {
         case QMetaType::Double: case QMetaType::Float:
             rc = sqlite3_bind_double(stmt_, index, value.toDouble());
             break;
-        case QMetaType::QDate: {
-            const QByteArray t = dateText(value.toDate()).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
+        case QMetaType::QDate:
         case QMetaType::QDateTime: {
-            const QByteArray t = dateTimeText(value.toDateTime()).toUtf8();
+            const bool withTime = value.typeId() == QMetaType::QDateTime;
+            char text[32];
+            const int n = withTime ? storedDateTimeText(*static_cast<const QDateTime*>(value.constData()), text)
+                                   : storedDateText(*static_cast<const QDate*>(value.constData()), text);
+            if (n > 0) {
+                rc = sqlite3_bind_text(stmt_, index, text, n, SQLITE_TRANSIENT);
+                break;
+            }
+            const QByteArray t = (withTime ? dateTimeText(value.toDateTime()) : dateText(value.toDate())).toUtf8();
             rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -368,11 +415,11 @@ QString lostMessage(const QString& table) {
 } // namespace
 
 namespace {
-void recordChange(void* self, sqlite3* db, int op, const char* schema, const char* table, sqlite3_int64 oldKey,
+void recordChange(void* self, sqlite3*, int op, const char* schema, const char* table, sqlite3_int64 oldKey,
                   sqlite3_int64 newKey) {
     // SQLite's own tables (the counters) are restored whole by the log.
     if (std::strcmp(schema, "main") != 0 || std::strncmp(table, "sqlite_", 7) == 0) return;
-    static_cast<UndoLog*>(self)->record(db, op, table, oldKey, newKey);
+    static_cast<UndoLog*>(self)->record(op, table, oldKey, newKey);
 }
 } // namespace
 
@@ -381,9 +428,9 @@ void SqliteFile::begin() {
     if (rc == SQLITE_OK) {
         inTransaction_ = true;
         inserted_ = false;
-        // Every transaction keeps what it changes: a batch may yet join a transaction across files,
+        // Every transaction notes what it changes: a batch may yet join a transaction across files,
         // whose commit must be able to take it back.
-        undo_.begin(db_);
+        undo_.clear();
         int current = 0, highest = 0;
         sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
         sqlite3_preupdate_hook(db_, recordChange, &undo_);

@@ -102,6 +102,8 @@ private:
     long long undoRoom();
     // What the open transaction changed, row by row, as it was before.
     const UndoLog& undoLog() const { return undo_; }
+    // Reads what the rows the open transaction changed were before it (UndoLog::capture).
+    void captureUndo() { undo_.capture(path_); }
     void rereadViews();
 
     sqlite3* db_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
 #include <QFile>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <sqlite3.h>
@@ -501,6 +502,68 @@ TEST_F(DbFixture, AViewReadsItsOwnRowsUnlessItIsMostOfTheTable) {
         EXPECT_EQ(values[1][12345], 12345 * 0.5);
         EXPECT_GE(work.scanned, 99999) << "the one pass is seen";
         EXPECT_LE(work.scanned, 100000);
+    }
+}
+
+// A short view keeps the rows it read and wrote: what it gives afterwards is what the file holds,
+// whoever wrote last.
+TEST_F(DbFixture, KeptRowsAreWhatTheFileHoldsAfterOwnAndOtherWrites) {
+    Connection::createTable(dir.path(), TableDef{QStringLiteral("Amounts"),
+                                                 {{"Key", FieldType::AutoInc},
+                                                  {"Amount", FieldType::Float},
+                                                  {"Day", FieldType::DateTime}},
+                                                 {}});
+    Table t(connection);
+    t.setTableName("Amounts");
+    t.open();
+    for (int i = 1; i <= 3; ++i) {
+        t.append();
+        t.setValue("Amount", i);
+        t.setValue("Day", QDateTime(QDate(2026, 12, i), QTime(7, 8, 9, 10 * i), Qt::UTC));
+        t.post();
+    }
+    const int amount = t.fieldByName("Amount").index(), day = t.fieldByName("Day").index();
+    const auto stored = [&] {
+        Table fresh(connection);
+        fresh.setTableName("Amounts");
+        fresh.open();
+        return fresh.columnValues({amount, day});
+    };
+    const auto edit = [&](int row, const QVariant& value) {
+        t.setRecNo(row);
+        t.edit();
+        t.setValue("Amount", value);
+        t.post();
+    };
+    for (t.first(); !t.eof(); t.next()) t.fieldByName("Amount").asFloat(); // every row read and kept
+    edit(2, 20.5);
+    EXPECT_EQ(t.columnValues({amount, day}), stored());
+    EXPECT_EQ(t.columnValues(amount), std::vector<QVariant>({1.0, 20.5, 3.0}));
+
+    Query other(connection);
+    other.setSql({"UPDATE Amounts SET Amount = 30 WHERE Key = 3"});
+    other.execSql();
+    edit(1, 10.0);
+    EXPECT_EQ(t.columnValues(amount), std::vector<QVariant>({10.0, 20.5, 30.0})) << "another write seen";
+
+    edit(2, std::nan(""));
+    EXPECT_EQ(t.columnValues(amount), stored().front()) << "a NaN is stored as null";
+    EXPECT_FALSE(t.columnValues(amount)[1].isValid());
+}
+
+TEST(StoredDates, WrittenAsQtWritesThem) {
+    const QDateTime cases[] = {
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 0, 0, 5), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3), Qt::UTC),
+        QDateTime(),
+    };
+    for (const QDateTime& c : cases) {
+        EXPECT_EQ(dateText(c.date()), c.date().toString(QStringLiteral("yyyy-MM-dd"))) << c.toString().toStdString();
+        EXPECT_EQ(dateTimeText(c), c.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+                                       c.time().toString(QStringLiteral("HH:mm:ss.zzz")))
+            << c.toString().toStdString();
     }
 }
 
