@@ -352,7 +352,7 @@ void Connection::createTable(const QString& folder, const TableDef& def) {
         sqlite3_close(db);
         throw Error(QStringLiteral("Cannot create %1").arg(path));
     }
-    auto quote = [](const QString& s) { return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    const auto quote = &SqlDataSet::quote;
     QStringList columns;
     for (const FieldDef& f : def.fields) columns << columnDdl(f);
     QStringList sql;

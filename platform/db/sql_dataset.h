@@ -25,6 +25,9 @@ public:
     // this data set. Throws db::Error when the rows are not a table's (a query that is not live).
     void streamView(const RowVisitor& visit);
 
+    // A table, index or column name quoted for SQL: the one quoting of the table layer.
+    static QString quote(const QString& identifier);
+
 protected:
     SqlDataSet(Connection& connection, QString name);
     ~SqlDataSet() override;
@@ -62,8 +65,6 @@ protected:
     QString filterSql(QVariantList& binds) const;
     // Reads rowids from a SELECT into the view, keeping those the filter function accepts.
     void fillView(const QString& sql, const QVariantList& binds);
-    // A table or column name quoted for SQL.
-    static QString quote(const QString& identifier);
 
     void buildView() override;
     int viewCount() override { return int(view_.size()); }

@@ -328,16 +328,27 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         return;
     }
     const QByteArray native = path.toUtf8();
-    // The lock is what keeps the packer away from a table in use, and us from a table being packed.
-    lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (lockFd_ < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
     auto closeLock = [this] {
         ::close(lockFd_);
         lockFd_ = -1;
     };
-    if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    // The lock is what keeps the packer away from a table in use, and us from a table being packed.
+    // The packer puts a new file in the table's place while it holds the old one's lock: a lock
+    // taken on the old file after that keeps nobody away from the new one, so it is taken again.
+    for (int attempt = 0;; ++attempt) {
+        lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (lockFd_ < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
+        if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            closeLock();
+            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+        }
+        struct stat held {}, named {};
+        if (::fstat(lockFd_, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            break;
         closeLock();
-        throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+        if (attempt == 8)
+            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
     }
     // SQLite takes an empty file for an empty database and the journal setting below would write
     // one into it: an empty table file is a damaged table, and it stays as it is.
@@ -377,6 +388,15 @@ SqliteFile::~SqliteFile() {
     statements_.clear();
     sqlite3_close(db_);
     if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void SqliteFile::closeDatabase() {
+    if (inTransaction_) throw Error(QStringLiteral("%1: a transaction is open").arg(path_), Error::Kind::State);
+    statements_.clear();
+    dataVersion_ = nullptr;
+    if (sqlite3_close(db_) != SQLITE_OK)
+        throw Error(QStringLiteral("Cannot close table file %1: %2").arg(path_, QString::fromUtf8(sqlite3_errmsg(db_))));
+    db_ = nullptr;
 }
 
 QString SqliteFile::tableName() const {

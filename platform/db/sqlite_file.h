@@ -53,6 +53,9 @@ public:
     SqliteFile& operator=(const SqliteFile&) = delete;
 
     sqlite3* db() const { return db_; }
+    // Closes the database handle (its log is checkpointed and removed) and keeps the lock on the
+    // file: the packer puts the packed file in its place before anyone else may open it.
+    void closeDatabase();
     const QString& path() const { return path_; }
     // The table the file holds: its base name without ".adt".
     QString tableName() const;

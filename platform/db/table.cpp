@@ -279,14 +279,4 @@ void Table::emptyTable() {
     resync(false);
 }
 
-void Table::pack() {
-    if (!exclusive_) throw Error(QStringLiteral("%1: packing needs the table opened exclusively").arg(name()), Error::Kind::Locked);
-    const bool wasActive = active();
-    if (!file()) open();
-    file()->commit();
-    file()->exec(QStringLiteral("REINDEX %1").arg(quote(baseTable())));
-    file()->exec(QStringLiteral("VACUUM"));
-    if (wasActive) resync(true);
-}
-
 } // namespace db

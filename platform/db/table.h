@@ -40,10 +40,10 @@ public:
     void setMasterLinkEnabled(bool enabled);
     bool masterLinkEnabled() const { return linkEnabled_; }
 
-    // Deletes every row (exclusive use is not required here, as the table layer has no packs).
+    // Deletes every row (exclusive use is not required here).
     void emptyTable();
-    // Rebuilds the file (VACUUM) and its indexes; needs the table opened exclusively.
-    void pack();
+    // Opens the table's file exclusively: the open fails while another program has it open, and
+    // no other program opens it meanwhile.
     void setExclusive(bool exclusive) { exclusive_ = exclusive; }
 
 protected:

@@ -680,7 +680,6 @@ TEST_F(DbFixture, ExclusiveOpenFailsWhileTheTableIsInUse) {
     t->close();
     t.reset();
     exclusive.open();
-    exclusive.pack();
     // And a normal open fails while the packer holds it.
     EXPECT_THROW(people(), Error);
 }
