@@ -1,0 +1,13 @@
+// Presko: the table packer. It takes no command line.
+#include "programs/presko/pack_window.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
+    QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
+    pelmo::presko::TForm1 form;
+    form.show();
+    return app.exec();
+}
