@@ -1,10 +1,9 @@
 // Presko: the table packer. It takes no command line.
 #include "programs/presko/pack_window.h"
-
-#include <QApplication>
+#include "platform/ui/guarded_application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    pelmo::ui::GuardedApplication app(argc, argv);
     // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
     pelmo::presko::TForm1 form;
