@@ -1,0 +1,149 @@
+#include "grid_header.h"
+
+#include "grid_model.h"
+#include "grid_view.h"
+#include "group_by_box.h"
+#include <QDrag>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeaderV2>
+#include <QToolTip>
+
+namespace grid {
+
+GridHeader::GridHeader(GridView* view) : QHeaderView(Qt::Horizontal, view), view_(view) {
+    setSectionsMovable(true);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setStretchLastSection(false);
+    setSortIndicatorShown(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { view_->showHeaderMenu(mapToGlobal(pos), logicalIndexAt(pos)); });
+}
+
+std::optional<bool> GridHeader::descendingOf(int logical) const {
+    const QString name = view_->model()->column(logical).name;
+    for (const db::SortKey& k : view_->sort())
+        if (k.column.compare(name, Qt::CaseInsensitive) == 0) return k.descending;
+    return std::nullopt;
+}
+
+void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const {
+    QHeaderView::initStyleOptionForIndex(option, logical);
+    const std::optional<bool> descending = descendingOf(logical);
+    option->sortIndicator = !descending   ? QStyleOptionHeader::None
+                            : *descending ? QStyleOptionHeader::SortDown
+                                          : QStyleOptionHeader::SortUp;
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
+    if (!rect.isValid()) return;
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    option.rect = rect;
+    const QString caption = option.text;
+    option.text.clear();
+    painter->save(); // the style leaves its own clipping behind
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+    const QRect room = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
+    // A caption is laid out once for its width and font, and drawn from there at every paint.
+    if (captionsFont_ != font()) {
+        captions_.clear();
+        captionsFont_ = font();
+    }
+    const std::pair<QString, int> key{caption, room.width()};
+    auto laid = captions_.find(key);
+    if (laid == captions_.end()) {
+        if (captions_.size() >= 1024) captions_.clear();
+        QStaticText text(fontMetrics().elidedText(caption, Qt::ElideRight, room.width()));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font());
+        laid = captions_.insert(key, text);
+    }
+    const QSize size(int(laid->size().width()), int(laid->size().height()));
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::ButtonText));
+    painter->setFont(font());
+    painter->setClipRect(room, Qt::IntersectClip);
+    painter->drawStaticText(
+        QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, size, room).topLeft(),
+        *laid);
+    painter->restore();
+}
+
+QSize GridHeader::sizeHint() const {
+    if (!model()) return QHeaderView::sizeHint();
+    SizeKey key{font(), style(), {}};
+    key.sections.reserve(size_t(count()));
+    for (int logical = 0; logical < count(); ++logical) {
+        const bool hidden = isSectionHidden(logical);
+        const std::optional<bool> descending = hidden ? std::nullopt : descendingOf(logical);
+        key.sections.push_back(
+            {hidden ? QString() : model()->headerData(logical, orientation()).toString(), hidden        ? -1
+                                                                                          : !descending ? 0
+                                                                                          : *descending ? 2
+                                                                                                        : 1});
+    }
+    if (!sizeKey_ || !(*sizeKey_ == key)) {
+        sizeHint_ = QHeaderView::sizeHint();
+        sizeKey_ = std::move(key);
+    }
+    return sizeHint_;
+}
+
+void GridHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) sizeKey_.reset();
+    QHeaderView::changeEvent(event);
+}
+
+bool GridHeader::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int logical = logicalIndexAt(help->pos());
+        const QString caption =
+            logical < 0 ? QString() : model()->headerData(logical, orientation()).toString();
+        if (caption.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), caption, this);
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
+}
+
+void GridHeader::mousePressEvent(QMouseEvent* event) {
+    pressed_ = logicalIndexAt(event->pos());
+    pressPos_ = event->pos();
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent* event) {
+    // Pulled well below or above the header: the column is being dragged to the group-by box.
+    if ((event->buttons() & Qt::LeftButton) && pressed_ >= 0 && view_->groupingAllowed_ &&
+        std::abs(event->pos().y() - pressPos_.y()) > height()) {
+        const int column = pressed_;
+        pressed_ = -1;
+        QMouseEvent release(QEvent::MouseButtonRelease, pressPos_, event->globalPosition(), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QHeaderView::mouseReleaseEvent(&release); // ends the header's own move
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(ColumnMime), view_->model()->column(column).name.toUtf8());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* event) {
+    pressed_ = -1;
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+} // namespace grid

@@ -1,0 +1,54 @@
+#pragma once
+#include <QHash>
+#include <QHeaderView>
+#include <QStaticText>
+#include <optional>
+#include <vector>
+
+namespace grid {
+
+class GridView;
+
+// The column headers of a grid view: sort marks for every sorted column, dragging a column out to
+// the group-by box to group by it.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(GridView* view);
+
+    // The sort order's direction of a column, when it is in the order.
+    std::optional<bool> descendingOf(int logical) const;
+
+protected:
+    // Every sorted column shows the style's arrow, which takes its own room beside the caption.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
+
+    // The caption starts at the left and is cut at its end ("Carbohydr..."), never on both sides.
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+
+    // Qt works the size out again from every caption after each reset of the rows, which a
+    // move to other rows does without touching a caption: the last size is kept while what it
+    // is made of (font, style, captions, shown sections, sort arrows) stays the same.
+    QSize sizeHint() const override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct SizeKey {
+        QFont font;
+        const QStyle* style;
+        std::vector<std::pair<QString, int>> sections; // caption and sort arrow; -1 hidden
+        bool operator==(const SizeKey&) const = default;
+    };
+    GridView* view_;
+    int pressed_ = -1;
+    QPoint pressPos_;
+    mutable std::optional<SizeKey> sizeKey_;
+    mutable QSize sizeHint_;
+    mutable QFont captionsFont_;
+    mutable QHash<std::pair<QString, int>, QStaticText> captions_; // by caption and width
+};
+
+} // namespace grid

@@ -1,0 +1,140 @@
+#include "grid_tree.h"
+
+#include "grid_delegate.h"
+#include "grid_model.h"
+#include "grid_view.h"
+#include "grouped_model.h"
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace grid {
+
+GridTree::GridTree(GridView* view) : QTreeView(view), view_(view) {
+    setUniformRowHeights(true);
+    setAlternatingRowColors(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setExpandsOnDoubleClick(true);
+    setItemsExpandable(true);
+    setRootIsDecorated(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
+
+void GridTree::contextMenuEvent(QContextMenuEvent* event) {
+    emit view_->contextMenuRequested(event->globalPos());
+}
+
+void GridTree::mousePressEvent(QMouseEvent* event) {
+    clickEdit_ = ClickEdit::None;
+    // A column's button: the row becomes current and the owner hears the click.
+    const QModelIndex index = indexAt(event->pos());
+    const int row = view_->rows()->sourceRow(index);
+    if (event->button() == Qt::LeftButton && row >= 0 && view_->delegate_->hasButton(index.column()) &&
+        GridDelegate::buttonRect(visualRect(index)).contains(event->pos())) {
+        setCurrentIndex(index);
+        emit view_->cellButtonClicked(view_->model()->dataPosition(row),
+                                      view_->model()->column(index.column()).name);
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void GridTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    const int row = view_->rows()->sourceRow(index);
+    if (row >= 0 && view_->hasDoubleClickHandler()) {
+        if (view_->doubleClickEditsInPlace_ && (index.flags() & Qt::ItemIsEditable)) {
+            // A cell that edits in place takes the double click itself: its editor opens (now,
+            // or when the first click's pending edit comes due), and the owner hears nothing.
+            if (clickEdit_ != ClickEdit::Pending) edit(index);
+            return;
+        }
+        // The owner's handler takes the double click instead of the cell editor: the edit the
+        // first click left pending must not open behind whatever the handler shows.
+        if (clickEdit_ == ClickEdit::Pending) clickEdit_ = ClickEdit::Dropped;
+        emit view_->cellDoubleClicked(view_->model()->dataPosition(row),
+                                      view_->model()->column(index.column()).name);
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == AllEditTriggers && !event && clickEdit_ != ClickEdit::None) {
+        const bool dropped = clickEdit_ == ClickEdit::Dropped;
+        clickEdit_ = ClickEdit::None;
+        if (dropped) return false;
+    }
+    const bool started = QTreeView::edit(index, trigger, event);
+    if (trigger == SelectedClicked && started && state() != EditingState) clickEdit_ = ClickEdit::Pending;
+    return started;
+}
+
+void GridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const {
+    if (RowKind(index.data(RowKindRole).toInt()) != RowKind::Group) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    const Style* style = view_->delegate_->style(QStringLiteral("Group"));
+    QBrush back = style ? view_->delegate_->background(*style) : QBrush();
+    if (back.style() == Qt::NoBrush) back = option.palette.brush(QPalette::AlternateBase);
+    painter->fillRect(option.rect, back);
+    if (selectionModel()->isSelected(index) ||
+        currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
+        QColor focus = option.palette.color(QPalette::Highlight);
+        focus.setAlpha(64);
+        painter->fillRect(option.rect, focus);
+    }
+    const int x = columnViewportPosition(treePosition());
+    if (x < 0) return;
+    const int level = index.data(LevelRole).toInt();
+    const QRect branches(x, option.rect.top(), indentation() * (level + 1), option.rect.height());
+    drawBranches(painter, branches, index);
+    painter->save();
+    QFont font = option.font;
+    if (style && style->font) font = style->font->toQFont();
+    painter->setFont(font);
+    painter->setPen(style && style->textColor ? toQColor(*style->textColor)
+                                              : option.palette.color(QPalette::Text));
+    const QRect text(branches.right() + 4, option.rect.top(), viewport()->width() - branches.right(),
+                     option.rect.height());
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    painter->restore();
+}
+
+void GridTree::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    view_->updateParts();
+}
+
+void GridTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    view_->updateParts(); // the fixed band follows the rows' height
+}
+
+int GridTree::sizeHintForColumn(int column) const {
+    const GridDelegate::WidthMeasure measure(*view_->delegate_);
+    return QTreeView::sizeHintForColumn(column);
+}
+
+void GridTree::finishEditing() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridTree::commitData(QWidget* editor) {
+    if (editor && editor->parentWidget() == viewport()) QTreeView::commitData(editor);
+}
+
+void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor && editor->parentWidget() == viewport()) QTreeView::closeEditor(editor, hint);
+}
+
+} // namespace grid
