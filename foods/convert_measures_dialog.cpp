@@ -1,7 +1,7 @@
 #include "foods/convert_measures_dialog.h"
 
 #include "datamodule/datamodule.h"
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/grid/field_link.h"
@@ -173,7 +173,7 @@ bool TForm29::FormShow(const QString& source, const QString& amount, const QStri
 
     // The weights come from the gram weight as shown.
     measures_ = pelmo::foods::convertMeasures(Edit1->text(), Edit2->text(),
-                                              pelmo::foods::readAmount(Label9->text()));
+                                              pelmo::common::readAmount(Label9->text()));
     QButtonGroup* group = radios_[0]->group();
     group->setExclusive(false);
     for (size_t i = 0; i < measures_.size(); ++i) {

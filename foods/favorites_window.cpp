@@ -10,10 +10,10 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
-#include "foods/add_food.h"
+#include "common/add_food.h"
 #include "foods/food_database_window.h"
 #include "foods/measure_handoff.h"
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
@@ -156,8 +156,8 @@ TFavsForm::TFavsForm(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::Win
     buildMenus();
     setServices({});
 
-    panel_ = std::make_unique<pelmo::foods::FoodPanel>(
-        pelmo::foods::FoodPanelWidgets{Edit2, Edit3, cxCheckBox1, Label7, Label2, Label11, Label9, Label10,
+    panel_ = std::make_unique<pelmo::common::FoodPanel>(
+        pelmo::common::FoodPanelWidgets{Edit2, Edit3, cxCheckBox1, Label7, Label2, Label11, Label9, Label10,
                                        &Chart8->chart().series(0)},
         [] { return FavBaseAmount; });
 
@@ -216,7 +216,7 @@ void TFavsForm::buildHeader() {
         if (!fillingPersons_) pelmo::ui::guarded(this, &TFavsForm::cxComboBox1PropertiesEditValueChanged)();
     });
     // Leaving an emptied combo puts the main window's person back.
-    pelmo::foods::onFocusOut(cxComboBox1, [this] {
+    pelmo::common::onFocusOut(cxComboBox1, [this] {
         if (cxComboBox1->currentText().isEmpty() && DataModule2->PersonDB.active())
             cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
     });
@@ -225,11 +225,11 @@ void TFavsForm::buildHeader() {
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TFavsForm::EsGradient1DblClick));
     for (QLabel* label : {Label1, Label36, DBText1})
-        pelmo::foods::onDoubleClick(label, [this, label] { LabelDblClick(label); });
+        pelmo::common::onDoubleClick(label, [this, label] { LabelDblClick(label); });
 }
 
 void TFavsForm::buildPanel() {
-    pelmo::foods::QuickRecalcPanelParts parts = pelmo::foods::buildQuickRecalcPanel(
+    pelmo::common::QuickRecalcPanelParts parts = pelmo::common::buildQuickRecalcPanel(
         this, {"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"});
     Panel2 = parts.panel;
     Edit2 = parts.amount;
@@ -258,8 +258,8 @@ void TFavsForm::buildPanel() {
 
     connect(Edit2, &QLineEdit::textChanged, this,
             pelmo::ui::guarded(this, &TFavsForm::cxMaskEdit1PropertiesChange));
-    pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
-    pelmo::foods::connectSpinButtons(recalc, Edit2);
+    pelmo::common::onFocusOut(Edit2, [this] { Edit2Exit(); });
+    pelmo::common::connectSpinButtons(recalc, Edit2);
 
     cxDBLabel1 = newLabel(this, "cxDBLabel1", QString());
     cxDBLabel1->setWordWrap(true);
@@ -316,7 +316,7 @@ void TFavsForm::buildGrid() {
     connect(FavoritesView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
 
-    Panel4 = pelmo::foods::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
+    Panel4 = pelmo::common::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
     cxSplitter1->addWidget(Panel4);
     cxSplitter1->setStretchFactor(0, 3);
     cxSplitter1->setStretchFactor(1, 2);
@@ -566,21 +566,21 @@ void TFavsForm::Favorites_DSDataChange() {
 }
 
 void TFavsForm::plotFavoritesChart() {
-    if (!Panel4->isHidden()) pelmo::PlotFavoritesChart(chartPages, pelmo::foods::rowNutrients(favorites()));
+    if (!Panel4->isHidden()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
 }
 
 void TFavsForm::cxMaskEdit1PropertiesChange() {
     const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
     const auto shown =
-        pelmo::foods::quickRecalc(Edit2->text(), Edit3->text(), FavBaseAmount,
-                                  hasFavorite() ? pelmo::foods::rowNutrients(favorites()) : none);
-    pelmo::foods::showQuickRecalc(panel_->widgets(), recalc, shown);
+        pelmo::common::quickRecalc(Edit2->text(), Edit3->text(), FavBaseAmount,
+                                  hasFavorite() ? pelmo::common::rowNutrients(favorites()) : none);
+    pelmo::common::showQuickRecalc(panel_->widgets(), recalc, shown);
 }
 
 void TFavsForm::Edit2Exit() {
     if (!hasFavorite()) return;
     if (const auto restored =
-            pelmo::foods::restoredAmount(Edit2->text(), favorites().fieldByName(pelmo::col::Amount).value()))
+            pelmo::common::restoredAmount(Edit2->text(), favorites().fieldByName(pelmo::col::Amount).value()))
         Edit2->setText(*restored);
 }
 
@@ -879,7 +879,7 @@ bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
             QStringLiteral("There is no food selected.  \rSelect only one food item to add and try again.."));
         return false;
     }
-    return pelmo::foods::passesGramWeightTest(favorites());
+    return pelmo::common::passesGramWeightTest(favorites());
 }
 
 void TFavsForm::cxButton1Click() {
@@ -913,18 +913,18 @@ void TFavsForm::cxButton3Click() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
     if (Form3) Form3->CheckFoodDBState();
-    pelmo::foods::addFavoriteToFoodDatabase(*DataModule2, favorites(), *panel_);
+    pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), *panel_);
 }
 
 void TFavsForm::AddtocurrentPersonsShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::foods::addToShoppingList(*DataModule2, favorites(), *panel_,
-                                        pelmo::foods::ShoppingList::CurrentPerson);
+        pelmo::common::addToShoppingList(*DataModule2, favorites(), *panel_,
+                                        pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void TFavsForm::AddtoCombinedShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::foods::addToShoppingList(*DataModule2, favorites(), *panel_, pelmo::foods::ShoppingList::Combined);
+        pelmo::common::addToShoppingList(*DataModule2, favorites(), *panel_, pelmo::common::ShoppingList::Combined);
 }
 
 void TFavsForm::cxButton5Click() {
@@ -936,7 +936,7 @@ void TFavsForm::cxButton5Click() {
         return;
     }
     // Back to Search and Replace, where the user came from to pick this favorite.
-    if (pelmo::foods::copyToSearchAndReplace(*DataModule2, favorites(), *panel_) &&
+    if (pelmo::common::copyToSearchAndReplace(*DataModule2, favorites(), *panel_) &&
         DataModule2->windows.searchReplace)
         close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "datamodule/nutrient_charts.h"
-#include "foods/food_panel.h"
-#include "foods/recalc_widgets.h"
+#include "common/food_panel.h"
+#include "common/recalc_widgets.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -114,7 +114,7 @@ public:
     void PopupMenuFavsPopup();
 
     // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
-    const pelmo::foods::FoodPanel& panel() const { return *panel_; }
+    const pelmo::common::FoodPanel& panel() const { return *panel_; }
 
     // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
     // the list (whose favorites the favorites file exports).
@@ -151,7 +151,7 @@ private:
     QLabel* Label2;   // grams
     QLabel* Label11;  // calories
     QCheckBox* cxCheckBox1;
-    pelmo::foods::RecalcWidgets recalc;
+    pelmo::common::RecalcWidgets recalc;
     chart::ChartView* Chart8;
     QLabel* cxDBLabel1;
     QPushButton* cxButton1; // "&Add to Meal"
@@ -220,6 +220,6 @@ private:
     void selectShownFavorite();
 
     FavoritesServices services_;
-    std::unique_ptr<pelmo::foods::FoodPanel> panel_;
+    std::unique_ptr<pelmo::common::FoodPanel> panel_;
     bool fillingPersons_ = false;
 };

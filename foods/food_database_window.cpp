@@ -11,9 +11,9 @@
 #include "datamodule/macro_charts.h"
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/window_hooks.h"
-#include "foods/add_food.h"
+#include "common/add_food.h"
 #include "foods/measure_handoff.h"
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 #include "foods/select_person_favorites.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
@@ -142,8 +142,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
     buildMenus();
     setServices({});
 
-    panel_ = std::make_unique<pelmo::foods::FoodPanel>(
-        pelmo::foods::FoodPanelWidgets{Edit2, Edit3, CheckBox1, Label7, Label2, Label8, Label9, Label10,
+    panel_ = std::make_unique<pelmo::common::FoodPanel>(
+        pelmo::common::FoodPanelWidgets{Edit2, Edit3, CheckBox1, Label7, Label2, Label8, Label9, Label10,
                                        &Chart8->chart().series(0)},
         [] { return FoodDBBaseAmount; });
 
@@ -207,11 +207,11 @@ void TForm3::buildHeader() {
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &TForm3::EsGradient1DblClick));
     for (QLabel* label : {Label36, Label11})
-        pelmo::foods::onDoubleClick(label, [this, label] { LabelDblClick(label); });
+        pelmo::common::onDoubleClick(label, [this, label] { LabelDblClick(label); });
 }
 
 void TForm3::buildPanel() {
-    pelmo::foods::QuickRecalcPanelParts parts = pelmo::foods::buildQuickRecalcPanel(
+    pelmo::common::QuickRecalcPanelParts parts = pelmo::common::buildQuickRecalcPanel(
         this, {"Label8", "CheckBox1", "American Measures", "Quick Change Amount"});
     Panel2 = parts.panel;
     Edit2 = parts.amount;
@@ -241,8 +241,8 @@ void TForm3::buildPanel() {
     connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton5Click));
 
     connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &TForm3::Edit2PropertiesChange));
-    pelmo::foods::onFocusOut(Edit2, [this] { Edit2Exit(); });
-    pelmo::foods::connectSpinButtons(recalc, Edit2);
+    pelmo::common::onFocusOut(Edit2, [this] { Edit2Exit(); });
+    pelmo::common::connectSpinButtons(recalc, Edit2);
 
     cxDBLabel1 = newLabel(this, QStringLiteral("cxDBLabel1"), QString());
     cxDBLabel1->setWordWrap(true);
@@ -320,7 +320,7 @@ void TForm3::buildGrid() {
 }
 
 void TForm3::buildCharts() {
-    Panel4 = pelmo::foods::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
+    Panel4 = pelmo::common::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
     cxSplitter1->addWidget(Panel4);
     cxSplitter1->setStretchFactor(0, 3);
     cxSplitter1->setStretchFactor(1, 2);
@@ -549,7 +549,7 @@ void TForm3::canusdaAfterScroll() {
 }
 
 void TForm3::plotFoodChart() {
-    if (!Panel4->isHidden()) pelmo::PlotFoodChart(chartPages, pelmo::foods::rowNutrients(canusda()));
+    if (!Panel4->isHidden()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
 }
 
 void TForm3::canusda_DSDataChange() {
@@ -696,7 +696,7 @@ void TForm3::Deletethisfood1Click() {
 
 void TForm3::ConvertMeasureUSorCanadian1Click() {
     if (!services_.convertMeasure) return;
-    pelmo::foods::convertCurrentRow(canusda(), pelmo::foods::GramWeightError,
+    pelmo::foods::convertCurrentRow(canusda(), pelmo::common::GramWeightError,
                                     [this](const QString& amount, const QString& unit) {
                                         services_.convertMeasure(QStringLiteral("fooddb"), amount, unit);
                                     });
@@ -766,15 +766,15 @@ void TForm3::Edit2PropertiesChange() {
     if (FoodDBRecalcOn != 1) return;
     db::Query& foods = canusda();
     const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
-    const auto shown = pelmo::foods::quickRecalc(Edit2->text(), Edit3->text(), FoodDBBaseAmount,
-                                                 hasFood() ? pelmo::foods::rowNutrients(foods) : none);
-    pelmo::foods::showQuickRecalc(panel_->widgets(), recalc, shown);
+    const auto shown = pelmo::common::quickRecalc(Edit2->text(), Edit3->text(), FoodDBBaseAmount,
+                                                 hasFood() ? pelmo::common::rowNutrients(foods) : none);
+    pelmo::common::showQuickRecalc(panel_->widgets(), recalc, shown);
 }
 
 void TForm3::Edit2Exit() {
     if (!hasFood()) return;
     if (const auto restored =
-            pelmo::foods::restoredAmount(Edit2->text(), canusda().fieldByName(pelmo::col::Amount).value()))
+            pelmo::common::restoredAmount(Edit2->text(), canusda().fieldByName(pelmo::col::Amount).value()))
         Edit2->setText(*restored);
 }
 
@@ -783,7 +783,7 @@ bool TForm3::hasFood() {
 }
 
 void TForm3::cxButton1Click() {
-    if (!Form14 || !hasFood() || !pelmo::foods::passesGramWeightTest(canusda())) return;
+    if (!Form14 || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     Form14->FoodSource = QStringLiteral("food db");
     Form14->FoodDBPanel = panel_.get();
     services_.showModal(*Form14);
@@ -796,7 +796,7 @@ void TForm3::addToCurrentRecipe() {
 }
 
 void TForm3::cxButton2Click() {
-    if (hasFood() && pelmo::foods::passesGramWeightTest(canusda())) addToCurrentRecipe();
+    if (hasFood() && pelmo::common::passesGramWeightTest(canusda())) addToCurrentRecipe();
 }
 
 void TForm3::AddtocurrentRecipe1Click() {
@@ -810,8 +810,8 @@ void TForm3::Addthisfoodtoarecipe1Click() {
 }
 
 void TForm3::Addtocurrentpersonsfavorites21Click() {
-    if (!hasFood() || !pelmo::foods::passesGramWeightTest(canusda())) return;
-    FavAddTarget = pelmo::foods::CurrentPersonTarget;
+    if (!hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
+    FavAddTarget = pelmo::common::CurrentPersonTarget;
     AddToFavorites1Click();
 }
 
@@ -823,24 +823,24 @@ void TForm3::AddtoSelectedpersonsfavorites1Click() {
         services_.showModal(choice);
     }
     if (FavPersonChosen != 1) return;
-    FavAddTarget = pelmo::foods::ChosenPersonTarget;
+    FavAddTarget = pelmo::common::ChosenPersonTarget;
     AddToFavorites1Click();
 }
 
 void TForm3::AddToFavorites1Click() {
-    pelmo::foods::addToFavorites(*DataModule2, canusda(), *panel_);
+    pelmo::common::addToFavorites(*DataModule2, canusda(), *panel_);
 }
 
 void TForm3::AddtoCurrentpersonsShoppingList1Click() {
     if (hasFood())
-        pelmo::foods::addToShoppingList(*DataModule2, canusda(), *panel_,
-                                        pelmo::foods::ShoppingList::CurrentPerson);
+        pelmo::common::addToShoppingList(*DataModule2, canusda(), *panel_,
+                                        pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void TForm3::AddtoCombinedListshoppinglist1Click() {
     if (hasFood())
-        pelmo::foods::addToShoppingList(*DataModule2, canusda(), *panel_,
-                                        pelmo::foods::ShoppingList::Combined);
+        pelmo::common::addToShoppingList(*DataModule2, canusda(), *panel_,
+                                        pelmo::common::ShoppingList::Combined);
 }
 
 void TForm3::cxButton5Click() {
@@ -848,7 +848,7 @@ void TForm3::cxButton5Click() {
     CheckFoodDBState();
     // A zero base amount is refused and leaves the user here to type an amount.
     const bool refused = panel_->baseAmount() == 0;
-    pelmo::foods::copyToSearchAndReplace(*DataModule2, canusda(), *panel_);
+    pelmo::common::copyToSearchAndReplace(*DataModule2, canusda(), *panel_);
     // Otherwise back to Search and Replace, where the user came from to pick this food.
     if (!refused && DataModule2->windows.searchReplace) close();
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "datamodule/nutrient_charts.h"
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "foods/food_query.h"
-#include "foods/recalc_widgets.h"
+#include "common/recalc_widgets.h"
 #include "platform/db/subscription.h"
 
 #include <QMainWindow>
@@ -123,7 +123,7 @@ public:
     void startReport(const QStringList& arguments);
 
     // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
-    const pelmo::foods::FoodPanel& panel() const { return *panel_; }
+    const pelmo::common::FoodPanel& panel() const { return *panel_; }
 
     // The choice the query was last built from.
     const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
@@ -168,7 +168,7 @@ private:
     QPushButton* cxButton3; // "Add to Fa&vorites"
     QPushButton* cxButton5; // "Add to Search and Replace"
     // The measure groups and the quick change buttons.
-    pelmo::foods::RecalcWidgets recalc;
+    pelmo::common::RecalcWidgets recalc;
     chart::ChartView* Chart8;
     QLabel* cxDBLabel1;
 
@@ -231,7 +231,7 @@ private:
 
     FoodDbServices services_;
     pelmo::foods::FoodDbChoice choice_;
-    std::unique_ptr<pelmo::foods::FoodPanel> panel_;
+    std::unique_ptr<pelmo::common::FoodPanel> panel_;
     bool refillingCategories_ = false;
     db::Subscription foodScroll_;
 };

@@ -1,7 +1,7 @@
 #include "foods/measure_converter.h"
 
 #include "datamodule/datamodule.h"
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "nutrition/units.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -12,6 +12,8 @@
 #include <cmath>
 
 namespace pelmo::foods {
+
+using common::readAmount;
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "foods/measure_handoff.h"
 
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "nutrition/units.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
 namespace pelmo::foods {
+
+using common::fullPrecision;
 
 ConvertHandOff convertHandOff(const QVariant& amount, const QVariant& unit, const QVariant& grams) {
     if (!grams.isValid() || grams.toDouble() == 0) return {};

@@ -2,7 +2,7 @@
 
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
-#include "foods/add_food.h"
+#include "common/add_food.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"

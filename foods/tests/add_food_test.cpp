@@ -1,4 +1,4 @@
-#include "foods/add_food.h"
+#include "common/add_food.h"
 
 #include "common/meal_day_window.h"
 #include "common/pick_meal.h"
@@ -6,7 +6,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "foods/food_database_window.h"
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 #include "foods/select_person_favorites.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
@@ -147,13 +147,13 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
 
     // The step buttons: 1 from 0.5 would go below zero; .1 from 0.1 leaves 0.
     auto spin = [&](const char* button, bool up) {
-        auto* b = window->findChild<pelmo::foods::SpinButton*>(button);
+        auto* b = window->findChild<pelmo::common::SpinButton*>(button);
         up ? emit b->upClicked() : emit b->downClicked();
     };
     part<QLineEdit>("Edit2")->setText("0.5");
     spin("SpinButton2", false);
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.5");
-    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::NegativeAmountMessage});
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::NegativeAmountMessage});
     part<QLineEdit>("Edit2")->setText("0.1");
     spin("SpinButton3", false);
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
@@ -161,7 +161,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
     spin("SpinButton7", true);
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "100.01");
     EXPECT_EQ(part<QLabel>("Label2")->text(), "24002.4") << "each step recalculates";
-    emit window->findChild<pelmo::foods::SpinButton*>("SpinButton2")->focusChanged(true);
+    emit window->findChild<pelmo::common::SpinButton*>("SpinButton2")->focusChanged(true);
     EXPECT_EQ(window->findChild<QLabel*>("Label13")->palette().color(QPalette::WindowText),
               QColor(Qt::white));
 
@@ -221,7 +221,7 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     dialogs.clearLog();
     part<QAction>("AddtoMeal2")->trigger();
     EXPECT_EQ(modals, 1);
-    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::GramWeightError});
 }
 
 TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
@@ -457,7 +457,7 @@ TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
     foods.post();
     dialogs.clearLog();
     part<QPushButton>("cxButton2")->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::GramWeightError});
     part<QAction>("AddtocurrentRecipe1")->trigger();
     EXPECT_EQ(selectRecipe.adds, (QList<int>{0, 0}));
 }

@@ -1,4 +1,4 @@
-#include "foods/add_food.h"
+#include "common/add_food.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 
@@ -191,7 +191,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     selectOnly(Lentils);
     dialogs.clearLog();
     part<QPushButton>("cxButton2")->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::GramWeightError});
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::GramWeightError});
     EXPECT_EQ(recipes.adds, QList<int>{1});
 }
 

@@ -4,7 +4,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -212,10 +212,10 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
 
     // Quick change: down to exactly 0 is allowed, below is refused and the box keeps its number.
     part<QLineEdit>("Edit2")->setText("0.1");
-    part<pelmo::foods::SpinButton>("SpinButton3")->downClicked();
+    part<pelmo::common::SpinButton>("SpinButton3")->downClicked();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
-    part<pelmo::foods::SpinButton>("SpinButton7")->downClicked();
-    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::foods::NegativeAmountMessage});
+    part<pelmo::common::SpinButton>("SpinButton7")->downClicked();
+    EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::NegativeAmountMessage});
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
     // Leaving a box of "0" restores the favorite's amount.
     window->Edit2Exit();

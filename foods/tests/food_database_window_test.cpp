@@ -130,7 +130,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     EXPECT_EQ(part<QLabel>("Label8")->text(), "165");
     EXPECT_EQ(pie(), (std::vector<double>{40, 80, 45}));
     // What Pick Meal and Time reads: the boxes and labels as shown, the base amount as recorded.
-    const pelmo::foods::FoodPanel& shown = window->panel();
+    const pelmo::common::FoodPanel& shown = window->panel();
     EXPECT_EQ(std::make_tuple(shown.amount(), shown.unit(), shown.baseAmount()),
               std::make_tuple(1000.0, QString("grams"), 1000.0));
     EXPECT_EQ(std::make_tuple(shown.protein(), shown.carbohydrate(), shown.fat()),

@@ -1,10 +1,11 @@
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "foods/measure_handoff.h"
 
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace pelmo::common;
 using namespace pelmo::foods;
 
 namespace {

@@ -22,7 +22,7 @@ class DataSet;
 // amount and unit (as stored, or in metric units), its grams, calories and macros, and the pie of
 // its energy split. Amounts are written and read with "." as the decimal point whatever the user's
 // locale, so the base amount is exactly the number shown.
-namespace pelmo::foods {
+namespace pelmo::common {
 
 // What the amount and unit boxes show for a row: the stored amount with up to three decimals. `metric`:
 // "&Use Metric exact" is checked, which shows weights in grams (kilograms above 1000 g) and cups,
@@ -85,4 +85,4 @@ private:
     std::function<double()> baseAmount_;
 };
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

@@ -1,8 +1,8 @@
-#include "foods/recalc_widgets.h"
+#include "common/recalc_widgets.h"
 #include "datamodule/macro_charts.h"
 
-#include "foods/food_panel.h"
-#include "foods/quick_recalc.h"
+#include "common/food_panel.h"
+#include "common/quick_recalc.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 namespace {
 
@@ -309,4 +309,4 @@ QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTa
     return panel;
 }
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

@@ -1,4 +1,4 @@
-#include "foods/add_food.h"
+#include "common/add_food.h"
 
 #include "common/favorite_duplicates.h"
 #include "common/meal_day_window.h"
@@ -19,7 +19,7 @@ QString FavAddTarget;
 QString FavAddPerson;
 int FavPersonChosen = 0;
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 namespace {
 
@@ -249,4 +249,4 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
     return true;
 }
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

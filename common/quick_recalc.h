@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 // One row of the measure groups: the value and its unit.
 struct MeasureRow {
@@ -68,4 +68,4 @@ std::optional<QString> spinAmount(const QString& amountText, double step, bool u
 // holds nothing, "." or "0" and the food has an amount; otherwise none (the box keeps its text).
 std::optional<QString> restoredAmount(const QString& amountText, const QVariant& storedAmount);
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

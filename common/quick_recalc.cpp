@@ -1,10 +1,10 @@
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 #include "nutrition/units.h"
 #include "platform/ui/formats.h"
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<QString> restoredAmount(const QString& amountText, const QVariant&
     return ui::Formats::number(storedAmount.toDouble(), QStringLiteral("#0.000"));
 }
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

@@ -1,4 +1,4 @@
-#include "foods/food_panel.h"
+#include "common/food_panel.h"
 
 #include "nutrition/units.h"
 #include "platform/chart/chart.h"
@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <cmath>
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 namespace {
 
@@ -129,4 +129,4 @@ void FoodPanel::drawPie(const db::DataSet& row, MacroUnit unit) const {
     drawMacros(*w_.pie, grams, unit, energySplitLabels(unit));
 }
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

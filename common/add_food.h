@@ -23,7 +23,7 @@ extern QString FavAddPerson;
 // 1 once the Select Person dialog's "&Add" was pressed.
 extern int FavPersonChosen;
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 inline const QString CurrentPersonTarget = QStringLiteral("current person");
 inline const QString ChosenPersonTarget = QStringLiteral("food db");
@@ -59,4 +59,4 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
 bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

@@ -18,7 +18,7 @@ namespace chart {
 class ChartView;
 }
 
-namespace pelmo::foods {
+namespace pelmo::common {
 
 struct FoodPanelWidgets;
 struct MeasureRows;
@@ -106,4 +106,4 @@ QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPa
 // until the window's "&Graphs" shows it. `pages` receives the charts in page order.
 QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl);
 
-} // namespace pelmo::foods
+} // namespace pelmo::common

@@ -1,9 +1,9 @@
-#include "foods/quick_recalc.h"
+#include "common/quick_recalc.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
-using namespace pelmo::foods;
+using namespace pelmo::common;
 using pelmo::Nutrient;
 
 namespace {
