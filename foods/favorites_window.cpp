@@ -135,40 +135,27 @@ QPixmap heart(int size) {
 
 } // namespace
 
-TFavsForm::TFavsForm(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("FavsForm"));
-    setWindowTitle(QStringLiteral("Favorites"));
+TFavsForm::TFavsForm(QWidget* parent)
+    : FoodListWindow(parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
     FavsForm = this;
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setCentralWidget(central);
-
     buildHeader();
-    buildPanel();
+    buildPanel({{"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"},
+                "Add t&o Food DB",
+                "Add To Search and Replace",
+                [] { return FavBaseAmount; },
+                [this] { cxCheckBox1Click(); },
+                [this] { cxMaskEdit1PropertiesChange(); },
+                [this] { Edit2Exit(); },
+                [this] { cxButton1Click(); },
+                [this] { cxButton2Click(); },
+                [this] { cxButton3Click(); },
+                [this] { cxButton5Click(); }});
     buildGrid();
-    layout->addWidget(EsGradient1);
-    layout->addWidget(Panel2);
-    layout->addWidget(cxDBLabel1);
-    layout->addWidget(cxSplitter1, 1);
+    layOut(EsGradient1);
     buildMenus();
     setServices({});
-
-    panel_ = std::make_unique<pelmo::common::FoodPanel>(
-        pelmo::common::FoodPanelWidgets{Edit2, Edit3, cxCheckBox1, Label7, Label2, Label11, Label9, Label10,
-                                       &Chart8->chart().series(0)},
-        [] { return FavBaseAmount; });
-
     // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
-    auto& source = DataModule2->Favorites_DS;
-    auto dataChange = pelmo::ui::guarded(this, &TFavsForm::Favorites_DSDataChange);
-    connect(&source, &db::DataSource::scrolled, this, dataChange);
-    connect(&source, &db::DataSource::dataChanged, this, dataChange);
-    connect(&source, &db::DataSource::recordChanged, this, dataChange);
-    connect(&source, &db::DataSource::activeChanged, this, dataChange);
-
+    followRows(DataModule2->Favorites_DS, [this] { Favorites_DSDataChange(); });
     FormCreate();
 }
 
@@ -179,11 +166,7 @@ TFavsForm::~TFavsForm() {
 // ---- Building --------------------------------------------------------------------------------------
 
 void TFavsForm::buildHeader() {
-    EsGradient1 = new pelmo::ui::GradientPanel(this);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setFromColor(QColor(0, 128, 128)); // teal
-    EsGradient1->setToColor(QColor(0, 255, 255));   // aqua
-
+    newGradientHeader(this);
     auto* grid = new QGridLayout(EsGradient1);
     Label1 = newLabel(EsGradient1, "Label1", QStringLiteral("Pick from whose Favorites?"));
     cxComboBox1 = new QComboBox(EsGradient1);
@@ -222,53 +205,11 @@ void TFavsForm::buildHeader() {
     });
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
             pelmo::ui::guarded(this, &TFavsForm::cxTextEdit1PropertiesChange));
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &TFavsForm::EsGradient1DblClick));
-    for (QLabel* label : {Label1, Label36, DBText1})
-        pelmo::common::onDoubleClick(label, [this, label] { LabelDblClick(label); });
-}
-
-void TFavsForm::buildPanel() {
-    pelmo::common::QuickRecalcPanelParts parts = pelmo::common::buildQuickRecalcPanel(
-        this, {"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"});
-    Panel2 = parts.panel;
-    Edit2 = parts.amount;
-    Edit3 = parts.unit;
-    Label7 = parts.protein;
-    Label9 = parts.fat;
-    Label10 = parts.carbs;
-    Label2 = parts.grams;
-    Label11 = parts.calories;
-    cxCheckBox1 = parts.metric;
-    recalc = parts.recalc;
-    Chart8 = parts.pie;
-    connect(cxCheckBox1, &QCheckBox::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxCheckBox1Click));
-
-    cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
-    cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
-    cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add t&o Food DB"));
-    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
-                                     QStringLiteral("Add To Search and Replace"));
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
-        parts.buttons->addWidget(b);
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton3Click));
-    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFavsForm::cxButton5Click));
-
-    connect(Edit2, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &TFavsForm::cxMaskEdit1PropertiesChange));
-    pelmo::common::onFocusOut(Edit2, [this] { Edit2Exit(); });
-    pelmo::common::connectSpinButtons(recalc, Edit2);
-
-    cxDBLabel1 = newLabel(this, "cxDBLabel1", QString());
-    cxDBLabel1->setWordWrap(true);
+    fontsOnDoubleClick({Label1, Label36, DBText1});
 }
 
 void TFavsForm::buildGrid() {
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    FavoritesView = new grid::GridView(grid::ViewKind::Banded, cxSplitter1);
+    FavoritesView = new grid::GridView(grid::ViewKind::Banded, buildSplitter());
     FavoritesView->setObjectName(QStringLiteral("FavoritesView"));
 
     std::vector<grid::Band> bands;
@@ -316,10 +257,7 @@ void TFavsForm::buildGrid() {
     connect(FavoritesView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
 
-    Panel4 = pelmo::common::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
-    cxSplitter1->addWidget(Panel4);
-    cxSplitter1->setStretchFactor(0, 3);
-    cxSplitter1->setStretchFactor(1, 2);
+    buildCharts();
 }
 
 void TFavsForm::buildMenus() {
@@ -487,8 +425,8 @@ void TFavsForm::FormCreate() {
     FormStorage1->addGradient(EsGradient1);
     FormStorage1->addFont(Label1);
     FormStorage1->addBool(
-        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
-        [this](bool on) { cxCheckBox1->setChecked(on); });
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return metric->isChecked(); },
+        [this](bool on) { metric->setChecked(on); });
     FormStorage1->addFont(Label36);
     FormStorage1->addChecked(HideTheHearts1);
     FormStorage1->addFont(DBText1);
@@ -549,15 +487,15 @@ void TFavsForm::FormClose() {
 // ---- The panel -------------------------------------------------------------------------------------
 
 bool TFavsForm::hasFavorite() {
-    return favorites().active() && !favorites().isEmpty();
+    return hasRow(favorites());
 }
 
 void TFavsForm::Favorites_DSDataChange() {
     db::Table& favs = favorites();
     if (!favs.active()) return;
-    FavBaseAmount = panel_->refresh(favs);
+    FavBaseAmount = panel().refresh(favs);
     plotFavoritesChart();
-    panel_->drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
+    panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     cxDBLabel1->setText(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
     DBText1->setText(DataModule2->PersonDB.active()
@@ -570,18 +508,11 @@ void TFavsForm::plotFavoritesChart() {
 }
 
 void TFavsForm::cxMaskEdit1PropertiesChange() {
-    const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
-    const auto shown =
-        pelmo::common::quickRecalc(Edit2->text(), Edit3->text(), FavBaseAmount,
-                                  hasFavorite() ? pelmo::common::rowNutrients(favorites()) : none);
-    pelmo::common::showQuickRecalc(panel_->widgets(), recalc, shown);
+    recalculateAtAmount(favorites(), FavBaseAmount);
 }
 
 void TFavsForm::Edit2Exit() {
-    if (!hasFavorite()) return;
-    if (const auto restored =
-            pelmo::common::restoredAmount(Edit2->text(), favorites().fieldByName(pelmo::col::Amount).value()))
-        Edit2->setText(*restored);
+    restoreAmount(favorites());
 }
 
 void TFavsForm::cxCheckBox1Click() {
@@ -640,20 +571,9 @@ void TFavsForm::FoodGroupInitPopup() {
 // ---- Pending edits ---------------------------------------------------------------------------------
 
 void TFavsForm::CheckFavsState() {
-    db::Table& favs = favorites();
     FavoritesView->finishEditing();
-    if (!favs.editing()) return;
-    if (Dialogs::instance().yesNo(QStringLiteral("The Favorites Food table has changes that are uncomitted. "
-                                                 "Do you want to save those changes?"))) {
-        try {
-            favs.post();
-        } catch (const db::Error&) {
-            favs.cancel();
-            Dialogs::instance().error(QStringLiteral("Could not save your changes to the foods database."));
-        }
-    } else {
-        favs.cancel();
-    }
+    settleRowEdit(favorites(), QStringLiteral("The Favorites Food table has changes that are uncomitted. "
+                                              "Do you want to save those changes?"));
 }
 
 // ---- Copy, paste, delete, export -------------------------------------------------------------------
@@ -832,14 +752,6 @@ void TFavsForm::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("FavoritesFoodDatabase"));
 }
 
-void TFavsForm::EsGradient1DblClick() {
-    pelmo::common::SetGradient(EsGradient1, this);
-}
-
-void TFavsForm::LabelDblClick(QLabel* label) {
-    if (const auto font = Dialogs::instance().font(label->font())) label->setFont(*font);
-}
-
 void TFavsForm::startReport(const QStringList& arguments) {
     CheckFavsState();
     pelmo::common::startReport(arguments);
@@ -885,14 +797,12 @@ bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
 void TFavsForm::cxButton1Click() {
     if (!Form14 || !passesAddChecks(MultipleForMeal)) return;
     Form14->FoodSource = QStringLiteral("favorites");
-    Form14->FavoritesPanel = panel_.get();
+    Form14->FavoritesPanel = &panel();
     services_.showModal(*Form14);
 }
 
 void TFavsForm::addToCurrentRecipe() {
-    if (!DataModule2->windows.selectRecipe || !oneAtMostSelected(MultipleForRecipe)) return;
-    RecipeAddSource = 1;
-    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.AddToCurrentRecipeAsked(); });
+    if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, false);
 }
 
 void TFavsForm::cxButton2Click() {
@@ -904,27 +814,26 @@ void TFavsForm::Addtocurrentrecipe2Click() {
 }
 
 void TFavsForm::AddtoSelectedRecipe1Click() {
-    if (!DataModule2->windows.selectRecipe || !oneAtMostSelected(MultipleForRecipe)) return;
-    RecipeAddSource = 1;
-    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.PickRecipeAsked(); });
+    if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, true);
 }
 
 void TFavsForm::cxButton3Click() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
     if (Form3) Form3->CheckFoodDBState();
-    pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), *panel_);
+    pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), panel());
 }
 
 void TFavsForm::AddtocurrentPersonsShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::common::addToShoppingList(*DataModule2, favorites(), *panel_,
-                                        pelmo::common::ShoppingList::CurrentPerson);
+        pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
+                                         pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void TFavsForm::AddtoCombinedShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::common::addToShoppingList(*DataModule2, favorites(), *panel_, pelmo::common::ShoppingList::Combined);
+        pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
+                                         pelmo::common::ShoppingList::Combined);
 }
 
 void TFavsForm::cxButton5Click() {
@@ -936,7 +845,7 @@ void TFavsForm::cxButton5Click() {
         return;
     }
     // Back to Search and Replace, where the user came from to pick this favorite.
-    if (pelmo::common::copyToSearchAndReplace(*DataModule2, favorites(), *panel_) &&
+    if (pelmo::common::copyToSearchAndReplace(*DataModule2, favorites(), panel()) &&
         DataModule2->windows.searchReplace)
         close();
 }

@@ -1,9 +1,6 @@
 #pragma once
-#include "datamodule/nutrient_charts.h"
-#include "common/food_panel.h"
-#include "common/recalc_widgets.h"
+#include "common/food_list_window.h"
 
-#include <QMainWindow>
 #include <functional>
 #include <memory>
 
@@ -60,7 +57,7 @@ struct FavoritesServices {
 // The Favorites window: each person's own foods in a banded grid ranged on the person chosen in
 // the window, with find, the current favorite's panel, pie and nutrient bar charts, copy and paste
 // between people, export and the favorites reports. It lives for the whole run; closing only hides it.
-class TFavsForm : public QMainWindow {
+class TFavsForm : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
     explicit TFavsForm(QWidget* parent = nullptr);
@@ -105,25 +102,16 @@ public:
     void ShowSpinRecalcandPies1Click();
     void HideTheHearts1Click();
     void Help1Click();
-    void EsGradient1DblClick();
-    void LabelDblClick(QLabel* label);
     bool FavoritesViewFilterControlDialogShow();
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
     // Enables and shows the pop-up menu's items for the grid's selection and the copy buffer.
     void PopupMenuFavsPopup();
 
-    // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
-    const pelmo::common::FoodPanel& panel() const { return *panel_; }
-
     // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
     // the list (whose favorites the favorites file exports).
     grid::GridView* favoritesView() const { return FavoritesView; }
     QString chosenPerson() const;
-
-signals:
-    // The window closed (hidden); the main window clears its FavoritesShown.
-    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -132,7 +120,6 @@ protected:
 private:
     // ---- Components (tests find them by object name) ----
     pelmo::ui::WindowState* FormStorage1;
-    pelmo::ui::GradientPanel* EsGradient1;
     QLabel* Label1;
     QComboBox* cxComboBox1;
     QLabel* DBText1;
@@ -142,28 +129,7 @@ private:
     QLabel* Image2;
     QLabel* Image3;
 
-    QWidget* Panel2;
-    QLineEdit* Edit2; // amount
-    QLineEdit* Edit3; // unit
-    QLabel* Label7;   // protein
-    QLabel* Label9;   // fat
-    QLabel* Label10;  // carbohydrate
-    QLabel* Label2;   // grams
-    QLabel* Label11;  // calories
-    QCheckBox* cxCheckBox1;
-    pelmo::common::RecalcWidgets recalc;
-    chart::ChartView* Chart8;
-    QLabel* cxDBLabel1;
-    QPushButton* cxButton1; // "&Add to Meal"
-    QPushButton* cxButton2; // "A&dd to Recipe"
-    QPushButton* cxButton3; // "Add t&o Food DB"
-    QPushButton* cxButton5; // "Add To Search and Replace"
-
-    QSplitter* cxSplitter1;
     grid::GridView* FavoritesView;
-    QWidget* Panel4;
-    QTabWidget* cxPageControl1;
-    pelmo::NutrientChartPages chartPages{};
 
     QMenu* PopupMenuFavs;
     // Main menu.
@@ -202,7 +168,6 @@ private:
     QAction* ResetGrid1;
 
     void buildHeader();
-    void buildPanel();
     void buildGrid();
     void buildMenus();
     void FormCreate();
@@ -220,6 +185,5 @@ private:
     void selectShownFavorite();
 
     FavoritesServices services_;
-    std::unique_ptr<pelmo::common::FoodPanel> panel_;
     bool fillingPersons_ = false;
 };

@@ -120,46 +120,35 @@ private:
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Food Database"));
+TForm3::TForm3(QWidget* parent)
+    : FoodListWindow(parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
     Form3 = this;
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setCentralWidget(central);
-
     buildHeader();
-    buildPanel();
+    buildPanel({{"Label8", "CheckBox1", "American Measures", "Quick Change Amount"},
+                "Add to Fa&vorites",
+                "Add to Search and Replace",
+                [] { return FoodDBBaseAmount; },
+                [this] { cxCheckBox1Click(); },
+                [this] { Edit2PropertiesChange(); },
+                [this] { Edit2Exit(); },
+                [this] { cxButton1Click(); },
+                [this] { cxButton2Click(); },
+                [this] { Addtocurrentpersonsfavorites21Click(); },
+                [this] { cxButton5Click(); }});
     buildGrid();
     buildCharts();
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2);
-    layout->addWidget(cxDBLabel1);
-    layout->addWidget(cxSplitter1, 1);
+    layOut(Panel1);
     buildMenus();
     setServices({});
-
-    panel_ = std::make_unique<pelmo::common::FoodPanel>(
-        pelmo::common::FoodPanelWidgets{Edit2, Edit3, CheckBox1, Label7, Label2, Label8, Label9, Label10,
-                                       &Chart8->chart().series(0)},
-        [] { return FoodDBBaseAmount; });
 
     // The food table's moves and changes reach the panel, the pie and the food's name label. The
     // data module's own after-post event runs the scroll handler too.
     foodScroll_ =
         DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { canusdaAfterScroll(); });
-    auto& source = DataModule2->canusda_DS;
-    auto dataChange = pelmo::ui::guarded([this] {
+    followRows(DataModule2->canusda_DS, [this] {
         canusda_DSDataChange();
         refreshFoodLabel();
     });
-    connect(&source, &db::DataSource::scrolled, this, dataChange);
-    connect(&source, &db::DataSource::dataChanged, this, dataChange);
-    connect(&source, &db::DataSource::recordChanged, this, dataChange);
-    connect(&source, &db::DataSource::activeChanged, this, dataChange);
 
     FormCreate();
 }
@@ -176,11 +165,7 @@ void TForm3::buildHeader() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* outer = new QVBoxLayout(Panel1);
     outer->setContentsMargins(0, 0, 0, 0);
-    EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setFromColor(QColor(0, 128, 128)); // teal
-    EsGradient1->setToColor(QColor(0, 255, 255));   // aqua
-    outer->addWidget(EsGradient1);
+    outer->addWidget(newGradientHeader(Panel1));
 
     auto* grid = new QGridLayout(EsGradient1);
     Label36 = newLabel(EsGradient1, QStringLiteral("Label36"), QStringLiteral("Food Group Category"));
@@ -204,54 +189,11 @@ void TForm3::buildHeader() {
             }));
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
             pelmo::ui::guarded(this, &TForm3::cxTextEdit1PropertiesChange));
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm3::EsGradient1DblClick));
-    for (QLabel* label : {Label36, Label11})
-        pelmo::common::onDoubleClick(label, [this, label] { LabelDblClick(label); });
-}
-
-void TForm3::buildPanel() {
-    pelmo::common::QuickRecalcPanelParts parts = pelmo::common::buildQuickRecalcPanel(
-        this, {"Label8", "CheckBox1", "American Measures", "Quick Change Amount"});
-    Panel2 = parts.panel;
-    Edit2 = parts.amount;
-    Edit3 = parts.unit;
-    Label7 = parts.protein;
-    Label9 = parts.fat;
-    Label10 = parts.carbs;
-    Label2 = parts.grams;
-    Label8 = parts.calories;
-    CheckBox1 = parts.metric;
-    recalc = parts.recalc;
-    Chart8 = parts.pie;
-    connect(CheckBox1, &QCheckBox::clicked, this, pelmo::ui::guarded(this, &TForm3::cxCheckBox1Click));
-
-    cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
-    cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
-    cxButton3 =
-        pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"), QStringLiteral("Add to Fa&vorites"));
-    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
-                                     QStringLiteral("Add to Search and Replace"));
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton5})
-        parts.buttons->addWidget(b);
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &TForm3::Addtocurrentpersonsfavorites21Click));
-    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm3::cxButton5Click));
-
-    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &TForm3::Edit2PropertiesChange));
-    pelmo::common::onFocusOut(Edit2, [this] { Edit2Exit(); });
-    pelmo::common::connectSpinButtons(recalc, Edit2);
-
-    cxDBLabel1 = newLabel(this, QStringLiteral("cxDBLabel1"), QString());
-    cxDBLabel1->setWordWrap(true);
+    fontsOnDoubleClick({Label36, Label11});
 }
 
 void TForm3::buildGrid() {
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    Panel6 = new QWidget(cxSplitter1);
+    Panel6 = new QWidget(buildSplitter());
     Panel6->setObjectName(QStringLiteral("Panel6"));
     auto* layout = new QVBoxLayout(Panel6);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -317,13 +259,6 @@ void TForm3::buildGrid() {
     });
     connect(FoodDBView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
-}
-
-void TForm3::buildCharts() {
-    Panel4 = pelmo::common::buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
-    cxSplitter1->addWidget(Panel4);
-    cxSplitter1->setStretchFactor(0, 3);
-    cxSplitter1->setStretchFactor(1, 2);
 }
 
 void TForm3::buildMenus() {
@@ -544,7 +479,7 @@ void TForm3::canusdaAfterScroll() {
     db::Query& foods = canusda();
     if (!foods.active()) return;
     FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
-    FoodDBBaseAmount = panel_->refresh(foods);
+    FoodDBBaseAmount = panel().refresh(foods);
     plotFoodChart();
 }
 
@@ -554,7 +489,7 @@ void TForm3::plotFoodChart() {
 
 void TForm3::canusda_DSDataChange() {
     if (!canusda().active()) return;
-    panel_->drawPie(canusda(),
+    panel().drawPie(canusda(),
                     services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
 }
 
@@ -569,19 +504,9 @@ void TForm3::refreshFoodLabel() {
 // ---- Pending edits ---------------------------------------------------------------------------------
 
 void TForm3::CheckFoodDBState() {
-    db::Query& foods = canusda();
-    if (!foods.editing()) return;
-    if (Dialogs::instance().yesNo(QStringLiteral(
-            "The Foods Database has changes that are uncomitted. Do you want to save those changes?"))) {
-        try {
-            foods.post();
-        } catch (const db::Error&) {
-            foods.cancel();
-            Dialogs::instance().error(QStringLiteral("Could not save your changes to the foods database."));
-        }
-    } else {
-        foods.cancel();
-    }
+    settleRowEdit(canusda(),
+                  QStringLiteral("The Foods Database has changes that are uncomitted. Do you want to "
+                                 "save those changes?"));
 }
 
 // ---- Group, filter and sort through the query -----------------------------------------------------
@@ -747,14 +672,6 @@ void TForm3::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("usda15CNF2001"));
 }
 
-void TForm3::EsGradient1DblClick() {
-    pelmo::common::SetGradient(EsGradient1, this);
-}
-
-void TForm3::LabelDblClick(QLabel* label) {
-    if (const auto font = Dialogs::instance().font(label->font())) label->setFont(*font);
-}
-
 void TForm3::startReport(const QStringList& arguments) {
     CheckFoodDBState();
     pelmo::common::startReport(arguments);
@@ -763,36 +680,26 @@ void TForm3::startReport(const QStringList& arguments) {
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
 void TForm3::Edit2PropertiesChange() {
-    if (FoodDBRecalcOn != 1) return;
-    db::Query& foods = canusda();
-    const pelmo::NutrientValue none = [](pelmo::Nutrient) { return std::optional<double>(); };
-    const auto shown = pelmo::common::quickRecalc(Edit2->text(), Edit3->text(), FoodDBBaseAmount,
-                                                 hasFood() ? pelmo::common::rowNutrients(foods) : none);
-    pelmo::common::showQuickRecalc(panel_->widgets(), recalc, shown);
+    if (FoodDBRecalcOn == 1) recalculateAtAmount(canusda(), FoodDBBaseAmount);
 }
 
 void TForm3::Edit2Exit() {
-    if (!hasFood()) return;
-    if (const auto restored =
-            pelmo::common::restoredAmount(Edit2->text(), canusda().fieldByName(pelmo::col::Amount).value()))
-        Edit2->setText(*restored);
+    restoreAmount(canusda());
 }
 
 bool TForm3::hasFood() {
-    return canusda().active() && !canusda().isEmpty();
+    return hasRow(canusda());
 }
 
 void TForm3::cxButton1Click() {
     if (!Form14 || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     Form14->FoodSource = QStringLiteral("food db");
-    Form14->FoodDBPanel = panel_.get();
+    Form14->FoodDBPanel = &panel();
     services_.showModal(*Form14);
 }
 
 void TForm3::addToCurrentRecipe() {
-    if (!DataModule2->windows.selectRecipe || !hasFood()) return;
-    RecipeAddSource = 0;
-    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.AddToCurrentRecipeAsked(); });
+    if (hasFood()) askRecipe(0, false);
 }
 
 void TForm3::cxButton2Click() {
@@ -804,9 +711,7 @@ void TForm3::AddtocurrentRecipe1Click() {
 }
 
 void TForm3::Addthisfoodtoarecipe1Click() {
-    if (!DataModule2->windows.selectRecipe || !hasFood()) return;
-    RecipeAddSource = 0;
-    DataModule2->windows.selectRecipe.tell([](pelmo::hooks::SelectRecipeHooks& w) { w.PickRecipeAsked(); });
+    if (hasFood()) askRecipe(0, true);
 }
 
 void TForm3::Addtocurrentpersonsfavorites21Click() {
@@ -828,27 +733,27 @@ void TForm3::AddtoSelectedpersonsfavorites1Click() {
 }
 
 void TForm3::AddToFavorites1Click() {
-    pelmo::common::addToFavorites(*DataModule2, canusda(), *panel_);
+    pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
 }
 
 void TForm3::AddtoCurrentpersonsShoppingList1Click() {
     if (hasFood())
-        pelmo::common::addToShoppingList(*DataModule2, canusda(), *panel_,
-                                        pelmo::common::ShoppingList::CurrentPerson);
+        pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
+                                         pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void TForm3::AddtoCombinedListshoppinglist1Click() {
     if (hasFood())
-        pelmo::common::addToShoppingList(*DataModule2, canusda(), *panel_,
-                                        pelmo::common::ShoppingList::Combined);
+        pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
+                                         pelmo::common::ShoppingList::Combined);
 }
 
 void TForm3::cxButton5Click() {
     if (!hasFood()) return;
     CheckFoodDBState();
     // A zero base amount is refused and leaves the user here to type an amount.
-    const bool refused = panel_->baseAmount() == 0;
-    pelmo::common::copyToSearchAndReplace(*DataModule2, canusda(), *panel_);
+    const bool refused = panel().baseAmount() == 0;
+    pelmo::common::copyToSearchAndReplace(*DataModule2, canusda(), panel());
     // Otherwise back to Search and Replace, where the user came from to pick this food.
     if (!refused && DataModule2->windows.searchReplace) close();
 }

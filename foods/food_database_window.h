@@ -1,11 +1,8 @@
 #pragma once
-#include "datamodule/nutrient_charts.h"
-#include "common/food_panel.h"
+#include "common/food_list_window.h"
 #include "foods/food_query.h"
-#include "common/recalc_widgets.h"
 #include "platform/db/subscription.h"
 
-#include <QMainWindow>
 #include <functional>
 #include <memory>
 
@@ -70,7 +67,7 @@ struct FoodDbServices {
 // The Food Database window: the food table in a banded grid that the database sorts and filters,
 // narrowed to one food group, with simple find, the current food's panel, pie and nutrient bar
 // charts, and the commands on the current food. It lives for the whole run; closing only hides it.
-class TForm3 : public QMainWindow {
+class TForm3 : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -117,13 +114,8 @@ public:
     void cxButton5Click();                        // "Add to Search and Replace"
     void ResetGrid1Click();
     void Help1Click();
-    void EsGradient1DblClick();
-    void LabelDblClick(QLabel* label);
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
-
-    // The amount and unit boxes and the macro labels, as Pick Meal and Time reads them.
-    const pelmo::common::FoodPanel& panel() const { return *panel_; }
 
     // The choice the query was last built from.
     const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
@@ -134,10 +126,6 @@ public:
     QLineEdit* findBox() const { return cxTextEdit1; }
     grid::GridView* foodView() const { return FoodDBView; }
 
-signals:
-    // The window closed (hidden); the main window clears its FoodDBShown.
-    void closed();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -147,37 +135,14 @@ private:
     pelmo::ui::WindowState* FormStoragefdb;
     QMenu* PopupMenu1;
     QWidget* Panel1;
-    pelmo::ui::GradientPanel* EsGradient1;
     QLabel* Label36;
     QComboBox* cxComboBox1;
     QLabel* Label11;
     QLineEdit* cxTextEdit1;
     QPushButton* cxButton4; // "Adv &Find"
 
-    QWidget* Panel2;
-    QLineEdit* Edit2; // amount
-    QLineEdit* Edit3; // unit
-    QLabel* Label7;   // protein
-    QLabel* Label9;   // fat
-    QLabel* Label10;  // carbohydrate
-    QLabel* Label2;   // grams
-    QLabel* Label8;   // calories
-    QCheckBox* CheckBox1;
-    QPushButton* cxButton1; // "&Add to Meal"
-    QPushButton* cxButton2; // "A&dd to Recipe"
-    QPushButton* cxButton3; // "Add to Fa&vorites"
-    QPushButton* cxButton5; // "Add to Search and Replace"
-    // The measure groups and the quick change buttons.
-    pelmo::common::RecalcWidgets recalc;
-    chart::ChartView* Chart8;
-    QLabel* cxDBLabel1;
-
-    QSplitter* cxSplitter1;
     QWidget* Panel6;
     grid::GridView* FoodDBView;
-    QWidget* Panel4;
-    QTabWidget* cxPageControl1;
-    pelmo::NutrientChartPages chartPages{};
 
     // Menu items by their component names.
     QAction* Graph1;
@@ -208,9 +173,7 @@ private:
     QAction* Addthisfoodtoarecipe2;
 
     void buildHeader();
-    void buildPanel();
     void buildGrid();
-    void buildCharts();
     void buildMenus();
     void FormCreate();
     void FormShow();
@@ -231,7 +194,6 @@ private:
 
     FoodDbServices services_;
     pelmo::foods::FoodDbChoice choice_;
-    std::unique_ptr<pelmo::common::FoodPanel> panel_;
     bool refillingCategories_ = false;
     db::Subscription foodScroll_;
 };

@@ -1,0 +1,132 @@
+#pragma once
+// FoodListWindow: what every window over a list of foods shares (the Food Database, the Favorites,
+// the recipe chest's ingredients). A window of that kind derives from it and builds, top to bottom:
+// its own header on the teal gradient (newGradientHeader), the panel of the current row at the amount
+// the user types (buildPanel: boxes, macro labels, measures, quick change buttons, pie and the four
+// add buttons), its own grid in the splitter (buildSplitter), then the nutrient bar charts beside it
+// (buildCharts), and its menus as tables (common/menu_table.h). What it does with its rows, its
+// header, its grid and its menus stays its own.
+#include "common/food_panel.h"
+#include "common/recalc_widgets.h"
+#include "datamodule/nutrient_charts.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace db {
+class DataSet;
+class DataSource;
+} // namespace db
+namespace pelmo::ui {
+class GradientPanel;
+}
+
+namespace pelmo::common {
+
+class FoodListWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ~FoodListWindow() override;
+
+    // The amount and unit boxes and the macro labels, as Pick Meal and Time and the adds read them.
+    const FoodPanel& panel() const { return *panel_; }
+
+    // The gradient settings of the header (a double click on it).
+    void EsGradient1DblClick();
+    // The font dialog with the label's font; the label takes the chosen one.
+    void LabelDblClick(QLabel* label);
+
+signals:
+    // The window closed (it is only hidden); the main window clears its flag of it.
+    void closed();
+
+protected:
+    // A window that stays on top of the program's other windows, with `objectName` and `caption`.
+    FoodListWindow(QWidget* parent, const QString& objectName, const QString& caption);
+
+    // The header's gradient (EsGradient1, teal to aqua), child of `parent`; a double click opens
+    // its settings.
+    pelmo::ui::GradientPanel* newGradientHeader(QWidget* parent);
+    // A double click on any of these labels opens the font dialog with its font.
+    void fontsOnDoubleClick(std::initializer_list<QLabel*> labels);
+
+    // What differs between the windows' panels, and what its parts run (each through the command
+    // boundary).
+    struct PanelDesign {
+        QuickRecalcPanelDesign panel;
+        const char* addToFoodsCaption;      // cxButton3
+        const char* searchReplaceCaption;   // cxButton5
+        std::function<double()> baseAmount; // the window's base amount (FoodDBBaseAmount, FavBaseAmount)
+        std::function<void()> metricClicked;
+        std::function<void()> amountChanged; // every change of the amount box: the quick recalculation
+        std::function<void()> amountLeft;    // the amount box lost the focus
+        // cxButton1 "&Add to Meal", cxButton2 "A&dd to Recipe", cxButton3, cxButton5.
+        std::function<void()> addToMeal, addToRecipe, addToFoods, addToSearchReplace;
+    };
+    // Panel2 and the row's name below it (cxDBLabel1).
+    void buildPanel(const PanelDesign& design);
+    // The splitter (cxSplitter1) the window puts its grid into.
+    QSplitter* buildSplitter();
+    // The nutrient bar charts (Panel4, hidden until "&Graphs") at the splitter's right.
+    void buildCharts();
+    // The window from top to bottom: `header`, the panel, the row's name, the splitter.
+    void layOut(QWidget* header);
+
+    // Every change the data source tells of (a move, an edit, the range, opening and closing) runs
+    // `refresh` through the command boundary.
+    void followRows(db::DataSource& source, std::function<void()> refresh);
+
+    // The quick recalculation: the labels and measures at the amount typed, from the row's values
+    // at `baseAmount` (zeros when `rows` has no row).
+    void recalculateAtAmount(db::DataSet& rows, double baseAmount);
+    // Leaving the amount box: the row's own amount comes back when the box holds none.
+    void restoreAmount(db::DataSet& rows);
+    static bool hasRow(db::DataSet& rows);
+
+    // Settles a pending edit of the window's rows: asks `question`; Yes posts (a failing post is
+    // cancelled and said), No cancels.
+    static void settleRowEdit(db::DataSet& rows, const QString& question);
+    // The Select Recipe dialog's add of the current row of the window `source` (RecipeAddSource):
+    // to the current recipe, or to one the user picks. Nothing while that dialog does not exist.
+    static void askRecipe(int source, bool pickRecipe);
+
+    // ---- The shared components (tests find them by object name) ----
+    pelmo::ui::GradientPanel* EsGradient1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLineEdit* Edit2 = nullptr;  // amount
+    QLineEdit* Edit3 = nullptr;  // unit
+    QLabel* Label7 = nullptr;    // protein
+    QLabel* Label9 = nullptr;    // fat
+    QLabel* Label10 = nullptr;   // carbohydrate
+    QLabel* Label2 = nullptr;    // grams
+    QLabel* calories = nullptr;  // Label8 or Label11
+    QCheckBox* metric = nullptr; // "&Use Metric exact": CheckBox1 or cxCheckBox1
+    RecalcWidgets recalc;
+    chart::ChartView* Chart8 = nullptr; // the macro pie
+    QPushButton* cxButton1 = nullptr;   // "&Add to Meal"
+    QPushButton* cxButton2 = nullptr;   // "A&dd to Recipe"
+    QPushButton* cxButton3 = nullptr;   // to the food database or the favorites
+    QPushButton* cxButton5 = nullptr;   // to Search and Replace
+    QLabel* cxDBLabel1 = nullptr;       // the row's name
+    QSplitter* cxSplitter1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    NutrientChartPages chartPages{};
+
+private:
+    std::unique_ptr<FoodPanel> panel_;
+};
+
+} // namespace pelmo::common
