@@ -94,6 +94,9 @@ std::shared_ptr<SqliteFile> Connection::file(const QString& tableName, bool excl
     if (path.isEmpty())
         throw Error(QStringLiteral("The table %1 does not exist in %2").arg(tableName, path_), Error::Kind::NotFound);
     const QString key = QFileInfo(path).absoluteFilePath().toLower();
+    if (exclusive && readOnly_)
+        throw Error(QStringLiteral("The table %1 cannot be opened exclusively for reading only").arg(tableName),
+                    Error::Kind::ReadOnly);
     if (!exclusive) {
         auto it = files_.find(key);
         if (it != files_.end())

@@ -2,6 +2,7 @@
 #include "types.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +32,19 @@ public:
     void connect();
     void disconnect();
     bool connected() const { return connected_; }
+
+    // Read-only: for statements that come from report templates and the report designer. Table files
+    // (and the files a statement attaches) open read-only, every handle refuses writes, ATTACH,
+    // DETACH and PRAGMA, and a query must be exactly one read-only statement. Set before the
+    // first file is opened.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+    // For read-only statements: asked as a statement runs, true stops it; and the longest a
+    // statement may run (0: no limit). Either stops it with a db::Error.
+    void setCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+    void setTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
+    const std::function<bool()>& cancelCheck() const { return cancelled_; }
+    int timeLimit() const { return timeLimit_; }
 
     // The login the data module connects with. Tables of a local folder need none; it is kept
     // so that the setting has one home.
@@ -93,6 +107,9 @@ private:
     std::map<QString, std::weak_ptr<SqliteFile>> files_; // by lower-case file path
     std::vector<std::weak_ptr<SqliteFile>> exclusive_;    // handles of their own
     int busyTimeout_ = 5000;
+    bool readOnly_ = false;
+    std::function<bool()> cancelled_;
+    int timeLimit_ = 0;
     std::unique_ptr<Unit> unit_;
     std::unique_ptr<CommitJournal> pending_;
     std::vector<std::pair<SqlDataSet*, SqliteFile*>> watched_;

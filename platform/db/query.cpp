@@ -128,7 +128,9 @@ std::shared_ptr<SqliteFile> Query::prepareFiles() {
                             .arg(name(), t));
     connection().commitPending();
     auto scratch = std::make_shared<SqliteFile>(QString(), false);
-    for (const QString& t : tables) scratch->attach(t, connection().tableFile(t));
+    const bool readOnly = connection().readOnly();
+    for (const QString& t : tables) scratch->attach(t, connection().tableFile(t), readOnly);
+    if (readOnly) scratch->restrictToReads(connection());
     return scratch;
 }
 
@@ -181,8 +183,9 @@ void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>
     QVariantList binds;
     QString text = sql;
     bindParams(binds, text);
-    Statement st(file.db(), text);
+    Statement st(file.db(), text, file.restricted());
     st.bindAll(binds);
+    file.startClock();
     const int columns = st.columnCount();
     bool more = st.step();
     if (fieldCount() == 0) {
@@ -289,6 +292,8 @@ bool Query::rowExists(Bookmark bookmark) {
 
 int Query::execSql() {
     if (active()) close();
+    if (connection().readOnly())
+        throw Error(QStringLiteral("%1: the connection only reads").arg(name()), Error::Kind::ReadOnly);
     auto file = prepareFiles();
     if (file->path().isEmpty() && connection().inTransaction())
         throw Error(QStringLiteral("%1: a statement over several tables cannot write inside a transaction").arg(name()));

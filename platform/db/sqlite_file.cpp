@@ -178,10 +178,21 @@ QVariant StoredRow::variant(int column) const {
 
 // ---- Statement ----
 
-Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
+Statement::Statement(sqlite3* db, const QString& sql, bool single) : db_(db) {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
     if (rc != SQLITE_OK) throwSqlite(db, rc, QStringLiteral("Cannot prepare \"%1\"").arg(sql));
+    if (!single) return;
+    const QByteArray rest = tail ? QByteArray(tail).trimmed() : QByteArray();
+    QString fault;
+    if (!stmt_) fault = QStringLiteral("it holds no statement");
+    else if (!rest.isEmpty()) fault = QStringLiteral("only one statement may be given");
+    else if (!sqlite3_stmt_readonly(stmt_)) fault = QStringLiteral("only a statement that reads may be given");
+    if (fault.isEmpty()) return;
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw Error(QStringLiteral("The statement cannot be run: %1").arg(fault), Error::Kind::ReadOnly);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -246,6 +257,8 @@ bool Statement::step() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt_);
+    if (rc == SQLITE_INTERRUPT)
+        throw Error(QStringLiteral("The statement was stopped: it was cancelled or ran too long"));
     throwSqlite(db_, rc, QStringLiteral("Database error"));
 }
 
@@ -308,14 +321,39 @@ void registerTextFunctions(sqlite3* db) {
 // ---- SqliteFile ----
 
 namespace {
+
 std::atomic<quint64> handles{0};
+
+// Opens a table file and locks it. The packer puts a new file in the table's place while it holds
+// the old one's lock: a lock taken on the old file after that keeps nobody away from the new one,
+// so it is taken again.
+int lockTableFile(const QByteArray& native, const QString& path, int openFlags, int lock) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(native.constData(), openFlags | O_CLOEXEC);
+        if (fd < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
+        if (::flock(fd, lock | LOCK_NB) != 0) {
+            ::close(fd);
+            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+        if (attempt == 8)
+            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
+    }
+}
+
 } // namespace
 
 SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
     : path_(path), owner_(owner), serial_(++handles) {
     const int timeout = owner ? owner->busyTimeout() : 5000;
     if (path.isEmpty()) {
-        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        // URIs: read-only attachments are named as "file:...?mode=ro".
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
             throw Error(QStringLiteral("Cannot open a scratch database"));
         sqlite3_busy_timeout(db_, timeout);
         try {
@@ -328,28 +366,13 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         return;
     }
     const QByteArray native = path.toUtf8();
+    const bool readOnly = owner && owner->readOnly();
+    // The lock is what keeps the packer away from a table in use, and us from a table being packed.
+    lockFd_ = lockTableFile(native, path, readOnly ? O_RDONLY : O_RDWR, exclusive ? LOCK_EX : LOCK_SH);
     auto closeLock = [this] {
         ::close(lockFd_);
         lockFd_ = -1;
     };
-    // The lock is what keeps the packer away from a table in use, and us from a table being packed.
-    // The packer puts a new file in the table's place while it holds the old one's lock: a lock
-    // taken on the old file after that keeps nobody away from the new one, so it is taken again.
-    for (int attempt = 0;; ++attempt) {
-        lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-        if (lockFd_ < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
-        if (::flock(lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            closeLock();
-            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
-        }
-        struct stat held {}, named {};
-        if (::fstat(lockFd_, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            break;
-        closeLock();
-        if (attempt == 8)
-            throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
-    }
     // SQLite takes an empty file for an empty database and the journal setting below would write
     // one into it: an empty table file is a damaged table, and it stays as it is.
     struct stat info {};
@@ -357,7 +380,8 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         closeLock();
         throw Error(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
     }
-    const int rc = sqlite3_open_v2(native.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(native.constData(), &db_,
+                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close(db_);
@@ -371,10 +395,13 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         db_, [](void* self) { ++static_cast<SqliteFile*>(self)->rollbacks_; }, this);
     try {
         registerTextFunctions(db_);
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (!readOnly) {
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
         // A file that is not a database says so here rather than at the first read.
         exec(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        if (readOnly) restrictToReads(*owner);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -388,6 +415,7 @@ SqliteFile::~SqliteFile() {
     statements_.clear();
     sqlite3_close(db_);
     if (lockFd_ >= 0) ::close(lockFd_);
+    for (int fd : attachedLocks_) ::close(fd);
 }
 
 void SqliteFile::closeDatabase() {
@@ -570,9 +598,16 @@ quint64 SqliteFile::version() {
     return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_ + others;
 }
 
-void SqliteFile::attach(const QString& schema, const QString& path) {
+void SqliteFile::attach(const QString& schema, const QString& path, bool readOnly) {
+    if (restricted_) throw Error(QStringLiteral("A read-only handle attaches no more files"), Error::Kind::ReadOnly);
+    attachedLocks_.push_back(lockTableFile(path.toUtf8(), path, O_RDONLY, LOCK_SH));
+    // A URI names the file read-only; its path is percent-encoded so that no character of it
+    // reads as a URI parameter.
+    const QString name = readOnly ? QStringLiteral("file:%1?mode=ro")
+                                        .arg(QString::fromLatin1(QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/")))
+                                  : path;
     Statement st(db_, QStringLiteral("ATTACH DATABASE ? AS ?"));
-    st.bind(1, path);
+    st.bind(1, name);
     st.bind(2, schema);
     st.step();
     attached_ << schema;
@@ -585,6 +620,43 @@ void SqliteFile::detachAll() {
         st.step();
     }
     attached_.clear();
+    for (int fd : attachedLocks_) ::close(fd);
+    attachedLocks_.clear();
+}
+
+namespace {
+
+// Reading alone: rows, functions and the change counter the views poll; nothing that writes,
+// attaches, detaches or sets a pragma.
+int authorizeRead(void*, int action, const char* first, const char* second, const char*, const char*) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        return first && std::strcmp(first, "data_version") == 0 && !second ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void SqliteFile::restrictToReads(const Connection& rules) {
+    exec(QStringLiteral("PRAGMA query_only=1"));
+    cancelled_ = rules.cancelCheck();
+    timeLimit_ = rules.timeLimit();
+    clock_.start();
+    sqlite3_set_authorizer(db_, authorizeRead, nullptr);
+    sqlite3_progress_handler(
+        db_, 1000,
+        [](void* self) -> int {
+            auto* file = static_cast<SqliteFile*>(self);
+            if (file->cancelled_ && file->cancelled_()) return 1;
+            return file->timeLimit_ > 0 && file->clock_.elapsed() > file->timeLimit_ ? 1 : 0;
+        },
+        this);
+    restricted_ = true;
 }
 
 } // namespace db

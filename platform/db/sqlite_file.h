@@ -3,7 +3,9 @@
 #include "commit_journal.h"
 #include "stored_row.h"
 #include "types.h"
+#include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -16,7 +18,8 @@ namespace db {
 
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    // `single`: the text must be one statement that only reads, with nothing after it.
+    Statement(sqlite3* db, const QString& sql, bool single = false);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -77,9 +80,17 @@ public:
     // commit rolls the batch back, re-reads the views over the file and throws db::Error.
     void commit();
 
-    // Attached files of a multi-table statement.
-    void attach(const QString& schema, const QString& path);
+    // Attached files of a multi-table statement, each held with a shared lock as an opened table is
+    // (so the packer cannot take it while the statement reads it); read-only ones open read-only.
+    void attach(const QString& schema, const QString& path, bool readOnly = false);
     void detachAll();
+
+    // From here on the handle only reads: query_only, an authorizer that allows reading alone, and
+    // the connection's Cancel and time limit checked as statements run.
+    void restrictToReads(const Connection& rules);
+    bool restricted() const { return restricted_; }
+    // Starts the time limit of a statement about to run.
+    void startClock() { clock_.start(); }
 
     bool inTransaction() const { return inTransaction_; }
     // Held by the connection's open transaction: its writes wait for that transaction's end.
@@ -122,6 +133,11 @@ private:
     int pageSize_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     QStringList attached_;
+    std::vector<int> attachedLocks_;
+    bool restricted_ = false;
+    std::function<bool()> cancelled_;
+    int timeLimit_ = 0;
+    QElapsedTimer clock_;
     quint64 serial_ = 0;    // this handle among every handle of the run
     quint64 rollbacks_ = 0; // a rollback undoes changes without counting as one
     // Other handles' commits as last read; it cannot change while this handle holds the file's
