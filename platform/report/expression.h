@@ -1,0 +1,84 @@
+// Report expressions: compiled once against the names a report knows, evaluated for each row.
+//
+//   numbers (1, 2.5), 'text' ('it''s'), true, false, null, Pipeline.Field, ComponentName
+//   + - * / mod, = <> < <= > >=, and or not, parentheses, function calls
+//   if(c, a, b)  isnull(x)  coalesce(a, b, ...)  abs(x)  round(x [, decimals])  trunc(x)
+//   min(a, b, ...)  max(a, b, ...)  upper(s)  lower(s)  trim(s)  length(s)  copy(s, from, count)
+//   today()  now()  year(d)  month(d)  day(d)  daysBetween(from, to)  format(x, picture)
+//   formatDate(d, picture)
+//
+// Keywords and function names ignore case. Values are null (an invalid QVariant), numbers (double),
+// text, true/false, dates and date-times. Arithmetic with null and division by zero give null,
+// never NaN, so a value prints blank; a comparison with null is false, and and/or/not take null
+// for false. "+" joins two texts. copy counts from 1 (as the report texts' users know it);
+// daysBetween is the whole days from the first date to the second, negative when it lies before;
+// round halves away from zero; min and max skip nulls. Pictures are those of ui::Formats.
+// Evaluating has no side effects: nothing but the values handed in is read.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+namespace report {
+
+// A fault in an expression's text, or a value of the wrong kind met when it runs. The position
+// counts characters from 1.
+class ExpressionError : public std::runtime_error {
+public:
+    ExpressionError(int position, const QString& message);
+    int position() const { return position_; }
+    // "<message> at position <n>"
+    const QString& text() const { return text_; }
+
+private:
+    int position_;
+    QString text_;
+};
+
+// The names an expression may use, resolved to slots when it is compiled.
+class ExpressionNames {
+public:
+    virtual ~ExpressionNames() = default;
+    // The slot of a pipeline's field, -1 when the pipeline or its field is unknown.
+    virtual int field(const QString& pipeline, const QString& field) const = 0;
+    // The slot of a component whose value expressions may read (variables, calculated fields),
+    // -1 when there is none of that name.
+    virtual int component(const QString& name) const = 0;
+};
+
+// The values of the slots for the row being printed.
+class ExpressionValues {
+public:
+    virtual ~ExpressionValues() = default;
+    virtual QVariant field(int slot) const = 0;
+    virtual QVariant component(int slot) const = 0;
+    // What today() and now() give: the time the report is printed.
+    virtual QDateTime printTime() const { return QDateTime::currentDateTime(); }
+};
+
+class Expression {
+public:
+    static constexpr int kMaxLength = 4000;
+    static constexpr int kMaxNesting = 64;
+
+    Expression();
+    ~Expression();
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+
+    // Throws ExpressionError naming the position of the first fault.
+    static Expression compile(const QString& text, const ExpressionNames& names);
+    // Throws ExpressionError for a value of the wrong kind (text where a number must be).
+    QVariant evaluate(const ExpressionValues& values) const;
+    bool isNull() const { return !root_; }
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> root_;
+};
+
+} // namespace report

@@ -1,0 +1,87 @@
+#include "report_def.h"
+
+#include <utility>
+
+namespace report {
+
+namespace {
+
+QSizeF portraitSize(const PageDef& page) {
+    switch (page.paper) {
+    case PaperSize::Letter: return {215.9, 279.4};
+    case PaperSize::A4: return {210, 297};
+    case PaperSize::Legal: return {215.9, 355.6};
+    case PaperSize::Custom: return {page.customWidth, page.customHeight};
+    }
+    return {};
+}
+
+} // namespace
+
+double PageDef::width() const {
+    const QSizeF s = portraitSize(*this);
+    return orientation == Orientation::Portrait ? s.width() : s.height();
+}
+
+double PageDef::height() const {
+    const QSizeF s = portraitSize(*this);
+    return orientation == Orientation::Portrait ? s.height() : s.width();
+}
+
+Component::Component() = default;
+Component::Component(ComponentKind kind, QString name) : kind(kind), name(std::move(name)) {}
+Component::~Component() = default;
+Component::Component(Component&&) noexcept = default;
+Component& Component::operator=(Component&&) noexcept = default;
+
+Component::Component(const Component& other)
+    : kind(other.kind), name(other.name), rect(other.rect), font(other.font), textColour(other.textColour),
+      backColour(other.backColour), hAlign(other.hAlign), vAlign(other.vAlign), visible(other.visible),
+      printHook(other.printHook), text(other.text), pipeline(other.pipeline), field(other.field),
+      picture(other.picture), wordWrap(other.wordWrap), stretch(other.stretch), image(other.image),
+      shape(other.shape), penColour(other.penColour), penWidth(other.penWidth), brushColour(other.brushColour),
+      vertical(other.vertical), systemVariable(other.systemVariable), calc(other.calc),
+      expression(other.expression), resetGroup(other.resetGroup), valueHook(other.valueHook),
+      subReport(other.subReport ? std::make_unique<ReportBody>(*other.subReport) : nullptr), chart(other.chart),
+      chartTitle(other.chartTitle), points(other.points), chartHook(other.chartHook) {}
+
+Component& Component::operator=(const Component& other) {
+    if (this != &other) {
+        Component copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool Component::operator==(const Component& o) const {
+    const bool sameSub = subReport && o.subReport ? *subReport == *o.subReport : !subReport && !o.subReport;
+    return sameSub && kind == o.kind && name == o.name && rect == o.rect && font == o.font &&
+           textColour == o.textColour && backColour == o.backColour && hAlign == o.hAlign && vAlign == o.vAlign &&
+           visible == o.visible && printHook == o.printHook && text == o.text && pipeline == o.pipeline &&
+           field == o.field && picture == o.picture && wordWrap == o.wordWrap && stretch == o.stretch &&
+           image == o.image && shape == o.shape && penColour == o.penColour && penWidth == o.penWidth &&
+           brushColour == o.brushColour && vertical == o.vertical && systemVariable == o.systemVariable &&
+           calc == o.calc && expression == o.expression && resetGroup == o.resetGroup && valueHook == o.valueHook &&
+           chart == o.chart && chartTitle == o.chartTitle && points == o.points && chartHook == o.chartHook;
+}
+
+const Band* ReportBody::band(BandKind kind, int group) const {
+    for (const Band& b : bands)
+        if (b.kind == kind && (group < 0 || b.group == group)) return &b;
+    return nullptr;
+}
+
+Band* ReportBody::band(BandKind kind, int group) {
+    return const_cast<Band*>(std::as_const(*this).band(kind, group));
+}
+
+QString drawnFontFamily(const QString& family) {
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Sans");
+    if (family.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    return family;
+}
+
+} // namespace report

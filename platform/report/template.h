@@ -1,0 +1,60 @@
+// The template format: a report as versioned JSON (TEMPLATE.md), one codec for the templates the
+// program ships, its built-in reports and the designer. Loading checks a template whole before
+// anything of it runs, and never writes.
+#pragma once
+
+#include "report_def.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace report {
+
+class Hooks;
+
+constexpr int kTemplateVersion = 1;
+// A stored template larger than this is refused before it is read.
+constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
+constexpr int kMaxSubReportNesting = 8;
+
+// Why a template cannot be used; what() and message() read
+// "The report template "<name>" cannot be used: <what>, at <where>".
+class TemplateError : public std::runtime_error {
+public:
+    TemplateError(const QString& templateName, const QString& fault);
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The pipelines a template may name, and their fields (names ignore case).
+class Catalog {
+public:
+    void addPipeline(const QString& name, const QStringList& fields);
+    bool hasPipeline(const QString& name) const;
+    bool hasField(const QString& pipeline, const QString& field) const;
+
+private:
+    std::map<QString, QStringList> pipelines_; // by case-folded name
+};
+
+// Reads the JSON: its shape and types, sizes, counts, nesting and text lengths. Unknown keys are
+// ignored; a newer version is refused. Throws TemplateError.
+ReportDef readTemplate(const QByteArray& json, const QString& templateName);
+// The same from a device, refusing one larger than kMaxTemplateBytes before reading it.
+ReportDef readTemplate(QIODevice& device, const QString& templateName);
+
+// Checks what the JSON alone cannot tell: the pipelines, fields and hooks a template names exist,
+// its expressions compile. The template's own SQL data sets belong in the catalog by then.
+// Throws TemplateError.
+void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& hooks, const QString& templateName);
+
+QByteArray writeTemplate(const ReportDef& def);
+
+} // namespace report
