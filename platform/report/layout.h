@@ -1,0 +1,42 @@
+// The layout: a report and its pipelines made into pages, in one walk of the main pipeline.
+//
+// The title prints on page 1 under the page header; page header and footer on every page; a group
+// header and footer at each break of its value (compared as stored); one detail per row; the
+// summary at the end. A band that does not fit goes to the next page; a keep-together group or
+// band goes whole to the next page, and splits only when taller than a page; a stretched band
+// taller than a page splits between lines, a fixed one is cut at the page end. Stretching memos
+// and sub-reports grow their band and push down what lies below them. Calculated fields add up
+// per detail row (sum, avg, min and max skip nulls; count counts rows) and start again at their
+// group's break; variables are computed in print order; a band hook runs before its band is
+// placed (a band it hides takes no room), a print hook as its component is placed. Page numbers
+// and "Page N of M" are filled in once every page is laid out.
+//
+// Text is measured at a fixed 1200 dpi, never at a screen's resolution, so pages come out the
+// same offscreen, on screen and in print.
+#pragma once
+
+#include "document.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+namespace report {
+
+class Hooks;
+class Pipelines;
+
+struct LayoutOptions {
+    // Told of each page as it begins (1-based); false stops the layout (Cancel).
+    std::function<bool(int page)> progress;
+    // What print dates and times, today() and now() show; the current time when invalid.
+    QDateTime printTime;
+};
+
+// Lays the report out; nullopt when Cancel stopped it. Every pipeline's cursor is back on the row
+// it stood on when this returns or throws. Throws ExpressionError for a value of the wrong kind,
+// db::Error from the data sets. The template is checked (checkTemplate) before.
+std::optional<Document> layout(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks,
+                               const LayoutOptions& options = {});
+
+} // namespace report

@@ -1,0 +1,370 @@
+#include "platform/report/hooks.h"
+#include "platform/report/layout.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/template.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
+#include "platform/memdata/memtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+// Golden page dumps live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
+void expectGolden(const Document& doc, const QString& name) {
+    QStringList lines;
+    for (size_t p = 0; p < doc.pages.size(); ++p) lines << dumpPage(doc.pages[p]);
+    for (const OutlineEntry& e : doc.outline)
+        lines << QStringLiteral("outline %1 %2 %3 %4").arg(e.level).arg(e.page).arg(e.y / 100).arg(e.text);
+    const QString text = lines.join(u'\n') + u'\n';
+    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("platform/report/tests/golden/" + name);
+    QFile file(path);
+    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+}
+
+Component at(ComponentKind kind, const QString& name, double left, double top, double width, double height) {
+    Component c(kind, name);
+    c.rect = QRectF(left, top, width, height);
+    return c;
+}
+
+Component label(const QString& name, const QString& text, double left, double top = 0) {
+    Component c = at(ComponentKind::Label, name, left, top, 40, 5);
+    c.text = text;
+    return c;
+}
+
+Component dataText(const QString& name, const QString& pipeline, const QString& field, double left,
+                   const QString& picture = {}) {
+    Component c = at(ComponentKind::DataText, name, left, 0, 30, 5);
+    c.pipeline = pipeline;
+    c.field = field;
+    c.picture = picture;
+    return c;
+}
+
+Band band(BandKind kind, double height, std::vector<Component> components = {}, int group = -1) {
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.group = group;
+    b.components = std::move(components);
+    return b;
+}
+
+// A small custom page: 100 x 80 mm, 10 mm margins, so a few rows fill it.
+ReportDef smallPage(const QString& pipeline) {
+    ReportDef def;
+    def.name = "Fixture";
+    def.page.paper = PaperSize::Custom;
+    def.page.customWidth = 100;
+    def.page.customHeight = 80;
+    def.page.margins = {10, 10, 10, 10};
+    def.body.pipeline = pipeline;
+    return def;
+}
+
+class Rows {
+public:
+    // `longPerson`: the person column is a memo, for long texts.
+    explicit Rows(bool longPerson = false) : table("dxRows") {
+        table.setFieldDefs({longPerson ? db::FieldDef{"Person", db::FieldType::Memo} : db::FieldDef{"Person", db::FieldType::String, 20},
+                            {"Day", db::FieldType::Date},
+                            {"Meal", db::FieldType::String, 20},
+                            {"Protein", db::FieldType::Float}});
+        table.open();
+    }
+    void add(const QString& person, int day, const QString& meal, QVariant protein) {
+        table.append();
+        table.setValue("Person", person);
+        table.setValue("Day", QDate(2024, 5, day));
+        table.setValue("Meal", meal);
+        table.setValue("Protein", protein);
+        table.post();
+    }
+    memdata::MemTable table;
+};
+
+void check(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks = {}) {
+    const ReportDef back = readTemplate(writeTemplate(def), def.name);
+    checkTemplate(back, pipelines.catalog(), hooks, def.name);
+}
+
+} // namespace
+
+TEST(Layout, AGroupedReportPrintsItsGroupsSumsAndPageTotalsPageByPage) {
+    Rows rows;
+    rows.add("Ann", 1, "Breakfast", 10);
+    rows.add("Ann", 1, "Lunch", 20.5);
+    rows.add("Ann", 2, "Breakfast", QVariant()); // a null sums as nothing, counts as a row
+    rows.add("Ann", 2, "Dinner", 30);
+    rows.add("Bob", 1, "Lunch", 5);
+    rows.add("Bob", 3, "Breakfast", 7);
+    rows.add("Bob", 3, "Lunch", 8);
+    rows.table.first();
+
+    ReportDef def = smallPage("Rows_DB");
+    // The person's name again at the top of each page the person goes on to.
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, true}, {"DayGroup", "Rows_DB.Day", false, false, false}};
+    Component title = label("Title", "Protein by day", 0);
+    Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 40, 0, 40, 5);
+    pageNo.systemVariable = SystemVariableKind::PageNOfM;
+    Component daySum = at(ComponentKind::CalcField, "DaySum", 50, 0, 30, 5);
+    daySum.pipeline = "Rows_DB";
+    daySum.field = "Protein";
+    daySum.resetGroup = "DayGroup";
+    daySum.picture = "#,0.00";
+    Component personSum = daySum;
+    personSum.name = "PersonSum";
+    personSum.resetGroup = "PersonGroup";
+    Component personCount = at(ComponentKind::CalcField, "PersonRows", 20, 0, 20, 5);
+    personCount.calc = CalcKind::Count;
+    personCount.pipeline = "Rows_DB";
+    personCount.field = "Protein";
+    personCount.resetGroup = "PersonGroup";
+    Component total = daySum;
+    total.name = "Total";
+    total.resetGroup.clear();
+    Component average = at(ComponentKind::CalcField, "Average", 20, 0, 20, 5);
+    average.calc = CalcKind::Avg;
+    average.expression = "Rows_DB.Protein * 2";
+    average.picture = "0.0";
+    Component share = at(ComponentKind::Variable, "Share", 50, 6, 30, 5);
+    share.expression = "format(Average / Total * 100, '0.00') + ' %'";
+    def.body.bands = {
+        band(BandKind::Title, 8, {title}),
+        band(BandKind::PageHeader, 6, {label("Head", "Meals", 0)}),
+        band(BandKind::GroupHeader, 6, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0),
+        band(BandKind::GroupHeader, 6, {dataText("DayText", "Rows_DB", "Day", 5, "ddd, yyyy-mmm-dd")}, 1),
+        band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10), dataText("ProteinText", "Rows_DB", "Protein", 50, "0.0")}),
+        band(BandKind::GroupFooter, 5, {label("DayTotal", "Day:", 10), daySum}, 1),
+        band(BandKind::GroupFooter, 6, {label("PersonTotal", "Person:", 0), personCount, personSum}, 0),
+        band(BandKind::Summary, 12, {label("AllTotal", "All:", 0), average, total, share}),
+        band(BandKind::PageFooter, 6, {pageNo}),
+    };
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines);
+    const std::optional<Document> doc = layout(def, pipelines, {}, {{}, QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC)});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->pages.size(), 3u);
+    expectGolden(*doc, "grouped_report.txt");
+    EXPECT_EQ(rows.table.recNo(), 1);
+}
+
+TEST(Layout, KeepTogetherMovesAWholeGroupToTheNextPage) {
+    Rows rows;
+    for (int i = 0; i < 6; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
+    for (int i = 0; i < 4; ++i) rows.add("Bob", 1, QStringLiteral("Meal %1").arg(i), i);
+    ReportDef def = smallPage("Rows_DB");
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false}};
+    def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0),
+                      band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)}),
+                      band(BandKind::GroupFooter, 5, {label("End", "end", 0)}, 0)};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    // Ann's group takes 6 + 30 + 5 mm of the 60 mm; Bob's 31 mm no longer fits under it.
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 2u);
+    EXPECT_EQ(doc->pages[0].items.size(), 8u);
+    ASSERT_EQ(doc->pages[1].items.size(), 6u);
+    EXPECT_EQ(doc->pages[1].items[0].text, "Bob");
+    EXPECT_EQ(doc->pages[1].items[0].box.y, micrometres(10));
+    ASSERT_EQ(doc->outline.size(), 2u);
+    EXPECT_EQ(doc->outline[1], (OutlineEntry{"Bob", 0, 1, micrometres(10)}));
+}
+
+TEST(Layout, AMemoTallerThanAPageSplitsBetweenLinesOverTwoPages) {
+    Rows rows(true);
+    QStringList words;
+    for (int i = 1; i <= 20; ++i) words << QStringLiteral("Line%1").arg(i);
+    ReportDef def = smallPage("Rows_DB");
+    Component memo = at(ComponentKind::DataMemo, "Notes", 0, 2, 80, 5);
+    memo.pipeline = "Rows_DB";
+    memo.field = "Person";
+    memo.stretch = true;
+    Band detail = band(BandKind::Detail, 8, {label("Above", "notes:", 0, 0), memo, label("Below", "after", 0, 7)});
+    detail.stretch = true;
+    def.body.bands = {detail};
+    Pipelines pipelines;
+    rows.add(words.join(u'\n'), 1, "Breakfast", 1);
+    pipelines.add("Rows_DB", rows.table);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 2u);
+    QStringList printed;
+    qint64 lastBottom = 0;
+    for (const Page& page : doc->pages)
+        for (const DrawItem& item : page.items) {
+            printed << item.text;
+            EXPECT_LE(item.box.y + item.box.height, page.height - micrometres(10)) << item.text.toStdString();
+            lastBottom = std::max(lastBottom, item.box.y);
+        }
+    EXPECT_EQ(printed.first(), "notes:");
+    EXPECT_EQ(printed.last(), "after");
+    EXPECT_EQ(printed.mid(1, 20), words);
+    // The second page goes on at its top with the lines the first could not hold.
+    EXPECT_EQ(doc->pages[1].items.front().box.y, micrometres(10));
+    EXPECT_GT(doc->pages[0].items.size(), 5u);
+}
+
+TEST(Layout, AnEmptyDataSetGivesABlankPageOrNone) {
+    Rows rows;
+    ReportDef def = smallPage("Rows_DB");
+    def.body.bands = {band(BandKind::Title, 8, {label("Title", "Nothing yet", 0)}),
+                      band(BandKind::PageHeader, 6, {label("Head", "Head", 0)}),
+                      band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}),
+                      band(BandKind::Summary, 5, {label("Sum", "Summary", 0)}),
+                      band(BandKind::PageFooter, 6, {label("Foot", "Foot", 0)})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 1u);
+    EXPECT_EQ(dumpPage(doc->pages[0]), QStringList({"page 1000 800", "text 100 100 400 50 Arial/10 Head",
+                                                     "text 100 160 400 50 Arial/10 Nothing yet",
+                                                     "text 100 640 400 50 Arial/10 Foot"}));
+    def.noData = NoData::NoPage;
+    doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->pages.empty());
+}
+
+namespace {
+
+// Three days with two, zero and three meal rows; the meals follow the day as a detail table.
+class DayTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        using db::FieldType;
+        db::Connection::createTable(dir.path(), db::TableDef{"PersonDay",
+                                                             {{"AutoIncKey", FieldType::AutoInc}, {"Day", FieldType::Date}},
+                                                             {{"DAY", {"Day"}, true}}});
+        db::Connection::createTable(dir.path(), db::TableDef{"meals",
+                                                             {{"Key_AutoInc", FieldType::AutoInc},
+                                                              {"PerDayKey", FieldType::Integer},
+                                                              {"Food", FieldType::String, 60}},
+                                                             {{"PDK_FOOD", {"PerDayKey", "Food"}}}});
+        connection.setPath(dir.path());
+        connection.connect();
+        days = std::make_unique<db::Table>(connection, "PersonDays_tbl");
+        days->setTableName("PersonDay");
+        days->setIndexName("DAY");
+        days->open();
+        meals = std::make_unique<db::Table>(connection, "Meals_tbl");
+        meals->setTableName("meals");
+        meals->setIndexName("PDK_FOOD");
+        meals->setMaster(days.get(), {"AutoIncKey"}, {"PerDayKey"});
+        meals->open();
+        const QStringList menu[] = {{"Oats", "Milk"}, {}, {"Rice", "Fish", "Tea"}};
+        for (int d = 0; d < 3; ++d) {
+            days->append();
+            days->setValue("Day", QDate(2024, 5, 1 + d));
+            days->post();
+            for (const QString& food : menu[d]) {
+                meals->append();
+                meals->setValue("Food", food);
+                meals->post();
+            }
+        }
+        pipelines.add("PersonDay_DB", *days);
+        pipelines.add("Meals_DB", *meals);
+    }
+
+    QTemporaryDir dir;
+    db::Connection connection;
+    std::unique_ptr<db::Table> days, meals;
+    Pipelines pipelines;
+};
+
+ReportDef daysWithMeals() {
+    ReportDef def = smallPage("PersonDay_DB");
+    ReportBody foods;
+    foods.pipeline = "Meals_DB";
+    Component count = at(ComponentKind::CalcField, "FoodCount", 40, 0, 20, 5);
+    count.calc = CalcKind::Count;
+    count.pipeline = "Meals_DB";
+    count.field = "Food";
+    foods.bands = {band(BandKind::Detail, 5, {dataText("FoodText", "Meals_DB", "Food", 0)}),
+                   band(BandKind::Summary, 5, {label("FoodsCaption", "foods:", 0), count})};
+    Component sub = at(ComponentKind::SubReport, "Foods", 10, 5, 70, 5);
+    sub.subReport = std::make_unique<ReportBody>(foods);
+    def.body.bands = {band(BandKind::Detail, 12, {dataText("DayText", "PersonDay_DB", "Day", 0, "yyyy-mm-dd"), sub,
+                                                  label("Rule", "--", 0, 10)})};
+    return def;
+}
+
+} // namespace
+
+TEST_F(DayTables, ASubReportFollowsItsMasterThroughEachRow) {
+    const ReportDef def = daysWithMeals();
+    check(def, pipelines);
+    days->setRecNo(3);
+    meals->last();
+    const QVariant standingOn = meals->value("Key_AutoInc");
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    expectGolden(*doc, "sub_report.txt");
+    EXPECT_EQ(days->recNo(), 3);
+    EXPECT_EQ(meals->value("Key_AutoInc"), standingOn);
+}
+
+TEST_F(DayTables, CancelAtPageTwoShowsNothingAndLeavesEveryCursorWhereItWas) {
+    ReportDef def = daysWithMeals();
+    def.body.band(BandKind::Detail)->newPageAfter = true;
+    days->setRecNo(2);
+    std::vector<int> pages;
+    const std::optional<Document> doc = layout(def, pipelines, {}, {[&](int page) {
+                                                                    pages.push_back(page);
+                                                                    return page < 2;
+                                                                }, {}});
+    EXPECT_FALSE(doc);
+    EXPECT_EQ(pages, std::vector<int>({1, 2}));
+    EXPECT_EQ(days->recNo(), 2);
+    EXPECT_TRUE(meals->isEmpty());
+}
+
+TEST(Layout, ABandAHookHidesLeavesNoGap) {
+    Rows rows;
+    for (int i = 1; i <= 4; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
+    ReportDef def = smallPage("Rows_DB");
+    Band detail = band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)});
+    detail.beforePrint = "OddMealsOnly";
+    Component weight = at(ComponentKind::Variable, "Weight", 40, 0, 20, 5);
+    weight.valueHook = "Weight";
+    Component hidden = label("Hidden", "hidden", 60);
+    hidden.printHook = "HideLabel";
+    Component pie = at(ComponentKind::Chart, "WeightPie", 0, 6, 50, 40);
+    pie.points = {{"Twice", "Weight * 2", Qt::red}, {"None", "null", QColor()}};
+    def.body.bands = {detail, band(BandKind::Summary, 50, {weight, hidden, pie})};
+    Hooks hooks;
+    hooks.addBandHook("OddMealsOnly", [](BandContext& band) {
+        band.setBandVisible(int(band.fieldValue("Rows_DB", "Protein").toDouble()) % 2 == 1);
+    });
+    hooks.addBandHook("HideLabel", [](BandContext& band) { band.setVisible("Hidden", false); });
+    hooks.addValueHook("Weight", [](const HookContext&) { return QVariant(72.5); });
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines, hooks);
+    const std::optional<Document> doc = layout(def, pipelines, hooks);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 1u);
+    EXPECT_EQ(dumpPage(doc->pages[0]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Meal 1",
+                                                     "text 100 150 300 50 Arial/10 Meal 3",
+                                                     "text 500 200 200 50 Arial/10 72.5",
+                                                     "chart 100 260 500 400 - Twice=145 None=null"}));
+}
