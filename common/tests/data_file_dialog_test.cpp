@@ -2,6 +2,7 @@
 
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ protected:
         dialogs = &ScriptedDialogs::install();
     }
     void TearDown() override { ProgramFolder::setPath({}); }
-    QPushButton* button(QWidget& dialog, const char* name) { return dialog.findChild<QPushButton*>(name); }
+    QPushButton* button(QWidget& dialog, const char* name) { return pelmo::test::child<QPushButton>(dialog, name); }
 
     QTemporaryDir dir;
     ScriptedDialogs* dialogs = nullptr;
@@ -74,7 +75,7 @@ TEST_F(DataFileDialogTest, ButtonsRunTheirCommandsAndBothHelpsShowTheTopic) {
 TEST_F(DataFileDialogTest, WhatADialogAddsStandsAroundTheExplanationInOrder) {
     Saves dialog;
     QStringList shown;
-    auto* page = dialog.findChild<QWidget*>("cxTabSheet1");
+    auto* page = pelmo::test::child<QWidget>(dialog, "cxTabSheet1");
     for (int i = 0; i < page->layout()->count(); ++i)
         if (auto* label = qobject_cast<QLabel*>(page->layout()->itemAt(i)->widget())) shown << label->text();
     EXPECT_EQ(shown, QStringList({"Save", "first", "second", "Saving", "below"}));
@@ -82,7 +83,7 @@ TEST_F(DataFileDialogTest, WhatADialogAddsStandsAroundTheExplanationInOrder) {
 
 TEST_F(DataFileDialogTest, WithoutAnythingToSaveOnlyTheImportPageIsOffered) {
     Saves dialog;
-    auto* tabs = dialog.findChild<QTabWidget*>("cxPageControl1");
+    auto* tabs = pelmo::test::child<QTabWidget>(dialog, "cxPageControl1");
     dialog.offerExportPage(false);
     EXPECT_FALSE(tabs->isTabVisible(0));
     EXPECT_EQ(tabs->currentWidget()->objectName(), "cxTabSheet2");

@@ -8,6 +8,7 @@
 #include "platform/memdata/table_image.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/schema.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ protected:
         const QString path = folder.path() + "/Favorites/" + name;
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
         TFormFExport dialog(person);
-        dialog.findChild<QPushButton*>("cxButton1")->click();
+        pelmo::test::child<QPushButton>(dialog, "cxButton1")->click();
         return path;
     }
     // Loads through "&Load" into `person`, answering the question with `yes`.

@@ -23,10 +23,6 @@ using Kind = pelmo::ui::ScriptedDialogs::Kind;
 
 namespace {
 
-template <class T> T* child(QWidget& dialog, const char* name) {
-    return dialog.findChild<T*>(name);
-}
-
 const QString NotAPlanFile = "This is not a valid DRI Plan file. Cannot load this file.";
 
 class DRIPlanFileTest : public pelmo::people::test::PeopleWindowFixture {

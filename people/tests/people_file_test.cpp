@@ -3,6 +3,7 @@
 #include "people/person_ops.h"
 #include "people/tests/people_fixture.h"
 #include "platform/memdata/memtable.h"
+#include "testsupport/child.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,7 +219,7 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
 }
 
 TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
-    const auto pages = [](QWidget& dialog) { return dialog.findChild<QTabWidget*>("cxPageControl1"); };
+    const auto pages = [](QWidget& dialog) { return pelmo::test::child<QTabWidget>(dialog, "cxPageControl1"); };
     {
         TFormExportPeople dialog;
         EXPECT_FALSE(pages(dialog)->isTabVisible(0));
@@ -229,7 +230,7 @@ TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
     TFormExportPeople dialog;
     EXPECT_TRUE(pages(dialog)->isTabVisible(0));
     EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet1");
-    EXPECT_EQ(dialog.findChild<QLabel*>("Label2")->text(), "Ann");
+    EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label2")->text(), "Ann");
 }
 
 TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
@@ -244,7 +245,7 @@ TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
         seen = true;
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
         dialogs.answerYes();
-        dialog->findChild<QPushButton*>("cxButton4")->click();
+        pelmo::test::child<QPushButton>(*dialog, "cxButton4")->click();
         EXPECT_FALSE(dialog->isVisible());
     });
     form.findChild<QAction*>("ImportExportPersononly1")->trigger();

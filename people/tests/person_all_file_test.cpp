@@ -5,6 +5,7 @@
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/table_image.h"
 #include "platform/memdata/tests/image_bytes.h"
+#include "testsupport/child.h"
 
 #include <QAction>
 #include <QApplication>
@@ -451,7 +452,7 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
     {
         TFormExportAll dialog;
         EXPECT_EQ(dialog.windowTitle(), "Export all tables for one person to a file.");
-        const auto* pages = dialog.findChild<QTabWidget*>("cxPageControl1");
+        const auto* pages = pelmo::test::child<QTabWidget>(dialog, "cxPageControl1");
         EXPECT_FALSE(pages->isTabVisible(0));
         EXPECT_EQ(pages->currentWidget()->objectName(), "cxTabSheet2");
         EXPECT_TRUE(QFileInfo(folder->filePath("People_Exports_All")).isDir());
@@ -470,11 +471,11 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
         auto* dialog = qobject_cast<TFormExportAll*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
-        EXPECT_FALSE(dialog->findChild<QCheckBox*>("cxCheckBox1")->isChecked());
-        EXPECT_EQ(dialog->findChild<QTabWidget*>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet2");
+        EXPECT_FALSE(pelmo::test::child<QCheckBox>(*dialog, "cxCheckBox1")->isChecked());
+        EXPECT_EQ(pelmo::test::child<QTabWidget>(*dialog, "cxPageControl1")->currentWidget()->objectName(), "cxTabSheet2");
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});
         dialogs.answerYes();
-        dialog->findChild<QPushButton*>("cxButton4")->click();
+        pelmo::test::child<QPushButton>(*dialog, "cxButton4")->click();
         EXPECT_FALSE(dialog->isVisible());
     });
     form.findChild<QAction*>("ImportExportPersonAlltables1")->trigger();
