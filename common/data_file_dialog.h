@@ -2,12 +2,14 @@
 // What every data-file dialog is made of: the kind of file (its folder and how the open and save
 // dialogs offer it), the messages after a save or a load, the write that replaces a file only once
 // the new one is whole, one transaction per load, and the dialog of an export page and an import page.
-// The file's own bytes are its codec's (datamodule/files/), which shows nothing.
+// The file's own bytes are its codec's (datamodule/files/), which shows nothing. app/day_file.cpp
+// with datamodule/files/day_file.cpp is the whole of one such dialog.
 #include <QDialog>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLayout;

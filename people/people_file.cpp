@@ -9,7 +9,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
-#include "platform/ui/program_folder.h"
 #include "schema/columns.h"
 
 #include <QHBoxLayout>
