@@ -384,20 +384,30 @@ QString writeFailure(int rc) {
 
 void UndoLog::clear() {
     tables_.clear();
+    last_ = nullptr;
     sequence_.clear();
     counters_ = false;
     broken_ = false;
 }
 
 UndoLog::Table& UndoLog::table(const char* name) {
+    if (last_ && last_->name == name) return *last_;
     for (Table& t : tables_)
-        if (t.name == name) return t;
-    tables_.push_back(Table{QByteArray(name), {}, {}, {}});
-    return tables_.back();
+        if (t.name == name) return *(last_ = &t);
+    tables_.push_back(Table{QByteArray(name), {}, 0, {}});
+    return *(last_ = &tables_.back());
+}
+
+void UndoLog::Table::dedupe() {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    deduped = keys.size();
 }
 
 void UndoLog::touch(Table& t, long long key) {
-    if (t.seen.insert(key).second) t.keys.push_back(key);
+    t.keys.push_back(key);
+    // The same rows changed over and over grow the list only to twice the rows changed.
+    if (t.keys.size() >= 2 * t.deduped + 1024) t.dedupe();
 }
 
 void UndoLog::record(int op, const char* tableName, long long oldKey, long long newKey) noexcept {
@@ -445,6 +455,7 @@ void UndoLog::capture(const QString& path) {
         if (step != SQLITE_DONE) throw fail("sqlite_sequence");
     }
     for (Table& t : tables_) {
+        t.dedupe();
         t.entries.clear();
         // A table the transaction made had no rows before it.
         Stmt row(db, "SELECT * FROM " + quoted(t.name) + " WHERE rowid = ?");

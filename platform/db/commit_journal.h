@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,12 +43,16 @@ public:
 private:
     struct Table {
         QByteArray name;
-        std::vector<long long> keys; // in the order first touched
-        std::unordered_set<long long> seen;
+        // Each key once after dedupe(); between two, noted as touched (a load adds thousands of
+        // rows, each touched once: no set to keep up per row).
+        std::vector<long long> keys;
+        size_t deduped = 0; // keys below this are sorted and unique
         QByteArray entries; // 'A' key (was absent) | 'P' key count values (was present)
+        void dedupe();
     };
     Table& table(const char* name);
     void touch(Table& t, long long key);
+    Table* last_ = nullptr; // the table last touched: a run of changes is mostly to one
 
     std::vector<Table> tables_;
     bool counters_ = false; // the file has sqlite_sequence

@@ -52,6 +52,7 @@ Field& DataSet::addField(const FieldDef& def) {
     if (active()) throw Error(QStringLiteral("%1: Cannot add fields to an open dataset").arg(name_));
     fields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), def));
     byName_.clear();
+    newRecord_.clear();
     return *fields_.back();
 }
 
@@ -59,6 +60,7 @@ void DataSet::clearFields() {
     if (active()) throw Error(QStringLiteral("%1: Cannot remove fields of an open dataset").arg(name_));
     fields_.clear();
     byName_.clear();
+    newRecord_.clear();
 }
 
 const QVariant& DataSet::currentValue(int index) const {
@@ -68,10 +70,10 @@ const QVariant& DataSet::currentValue(int index) const {
     return row_[size_t(index)];
 }
 
-void DataSet::writeBuffer(int index, const QVariant& value, Field& field) {
+void DataSet::writeBuffer(int index, QVariant value, Field& field) {
     if (!editing())
         throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
-    row_[size_t(index)] = value;
+    row_[size_t(index)] = std::move(value);
     modified_ = true;
     notify(DataEvent::RecordChange, &field);
 }
@@ -370,7 +372,13 @@ void DataSet::setState(State state) {
 }
 
 void DataSet::initNewRecord(std::vector<QVariant>& values) {
-    for (size_t i = 0; i < fields_.size(); ++i) values[i] = fields_[i]->coerce(fields_[i]->defaultValue());
+    // Worked out once: a load appends thousands of rows with the same defaults.
+    if (newRecord_.size() != fields_.size()) {
+        std::vector<QVariant> defaults(fields_.size());
+        for (size_t i = 0; i < fields_.size(); ++i) defaults[i] = fields_[i]->coerce(fields_[i]->defaultValue());
+        newRecord_ = std::move(defaults);
+    }
+    values = newRecord_;
 }
 
 void DataSet::insert() {

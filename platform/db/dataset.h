@@ -232,7 +232,7 @@ protected:
 private:
     friend class Field;
     const QVariant& currentValue(int index) const;
-    void writeBuffer(int index, const QVariant& value, Field& field);
+    void writeBuffer(int index, QVariant value, Field& field);
     void ensureView();
     void loadCurrent() const;
     void setCursor(int position);
@@ -267,6 +267,7 @@ private:
     bool filtered_ = false;
     std::vector<DataSetObserver*> observers_;
     // One row read aside for grids (valueAt), dropped on every change.
+    std::vector<QVariant> newRecord_; // the fields' defaults as a new row takes them, once worked out
     Bookmark peekBookmark_ = NoBookmark;
     std::vector<QVariant> peek_;
     // A filter function reads fields; while it runs, the fields read this row.

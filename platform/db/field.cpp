@@ -58,6 +58,11 @@ QByteArray Field::asBytes() const {
 
 void Field::setValue(const QVariant& value) { owner_.writeBuffer(index_, coerce(value), *this); }
 
+void Field::setDefaultValue(const QVariant& value) {
+    def_.defaultValue = value;
+    owner_.newRecord_.clear();
+}
+
 namespace {
 
 [[noreturn]] void badValue(const QVariant& value, const Field& field) {
@@ -76,6 +81,7 @@ QVariant Field::coerce(const QVariant& value) const {
     switch (def_.type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
+        if (t == QMetaType::Int) return value;
         if (t == QMetaType::Double) {
             double d = value.toDouble();
             if (!std::isfinite(d) || std::fabs(d) > 2147483647.0) badValue(value, *this);
@@ -95,6 +101,7 @@ QVariant Field::coerce(const QVariant& value) const {
         return int(i);
     }
     case FieldType::Float: {
+        if (t == QMetaType::Double) return value;
         if (t == QMetaType::QString) {
             QString s = value.toString().trimmed();
             if (s.isEmpty()) return {};
@@ -109,6 +116,7 @@ QVariant Field::coerce(const QVariant& value) const {
         return d;
     }
     case FieldType::String: {
+        if (t == QMetaType::QString && (def_.size <= 0 || value.toString().size() <= def_.size)) return value;
         QString s = value.toString();
         if (def_.size > 0 && s.size() > def_.size) s.truncate(def_.size);
         return s;

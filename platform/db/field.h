@@ -33,7 +33,7 @@ public:
     bool visible() const { return def_.visible; }
     void setVisible(bool visible) { def_.visible = visible; }
     const QVariant& defaultValue() const { return def_.defaultValue; }
-    void setDefaultValue(const QVariant& value) { def_.defaultValue = value; }
+    void setDefaultValue(const QVariant& value);
 
     QVariant value() const;
     bool isNull() const;

@@ -217,7 +217,10 @@ void Statement::bind(int index, const QVariant& value) {
         case QMetaType::Short: case QMetaType::Long:
             rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
             break;
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt_, index, *static_cast<const double*>(value.constData()));
+            break;
+        case QMetaType::Float:
             rc = sqlite3_bind_double(stmt_, index, value.toDouble());
             break;
         case QMetaType::QDate:
