@@ -624,6 +624,8 @@ void TForm18::FormShow() {
     Goals->windowShown();
     // Filled for the current person as moving to a person fills it.
     pelmo::events::PersonDBAfterScroll(dm());
+    // The window takes the size of its widest page now, not as that page is first shown.
+    pelmo::ui::measureAllPages(this);
 }
 
 void TForm18::done(int result) {
@@ -911,4 +913,14 @@ void TForm18::Print1Click() {
 void TForm18::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
     Label15->setText(person.english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
     if (WeightPlan) WeightPlan->showPerson(person);
+    // The hidden pages are measured once every part of the window shows this person.
+    if (measurePending_) return;
+    measurePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            measurePending_ = false;
+            pelmo::ui::measureAllPages(this);
+        },
+        Qt::QueuedConnection);
 }

@@ -208,4 +208,5 @@ private:
     bool bulkMealChange_ = false;
     db::Subscription hooksRegistration_;
     bool closing_ = false;
+    bool measurePending_ = false;
 };

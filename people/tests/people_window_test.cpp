@@ -11,6 +11,7 @@
 #include "testsupport/quiet_main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 using namespace pelmo::people;
 using pelmo::ui::FileChoice;
@@ -386,6 +388,54 @@ TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffers
               QStringList{"There are no days in the meal grid for this person. \rIf you try to "
                           "plot a nutrient in the progress tracker chart, \rthere is no meal data "
                           "entered so nothing will appear."});
+    form->close();
+}
+
+namespace {
+
+// Every page of a page control and of the page controls on its pages, each shown in turn and named by
+// its control and caption.
+void showEveryPage(QTabWidget* pages, const std::function<void(const QString&)>& shown) {
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        shown(pages->objectName() + '/' + pages->tabText(i));
+        for (QTabWidget* inner : pages->widget(i)->findChildren<QTabWidget*>()) {
+            QWidget* outer = inner->parentWidget();
+            while (!qobject_cast<QTabWidget*>(outer))
+                outer = outer->parentWidget();
+            if (outer == pages) showEveryPage(inner, shown);
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeAsEachPageIsShown) {
+    // A new person's weight entry page and a person with weights and lengths beside the weight plan
+    // each need more room than the page shown first.
+    addPerson("Bob");
+    addRowsForCurrentPerson(3);
+    addPerson("Ann");
+    std::unique_ptr<TForm18> form = openWindow(); // at its size as it shows
+    auto* pages = form->findChild<QTabWidget*>("cxPageControl1");
+    ASSERT_NE(pages, nullptr);
+    // The pages after which the window had another size, with that size.
+    auto resizedAfter = [&form, pages] {
+        QSize size = form->size();
+        QStringList resized;
+        showEveryPage(pages, [&](const QString& page) {
+            if (form->size() == size) return;
+            size = form->size();
+            resized << QStringLiteral("%1 %2x%3").arg(page).arg(size.width()).arg(size.height());
+        });
+        return resized;
+    };
+    EXPECT_EQ(resizedAfter(), QStringList());
+    pages->setCurrentIndex(0);
+    gotoPerson("Bob");
+    QApplication::processEvents();
+    EXPECT_EQ(resizedAfter(), QStringList()) << "after another person";
     form->close();
 }
 

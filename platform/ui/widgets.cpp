@@ -10,6 +10,16 @@
 
 namespace pelmo::ui {
 
+namespace {
+
+void invalidateNested(QLayout* layout) {
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout()) invalidateNested(inner);
+}
+
+} // namespace
+
 QPushButton* newButton(QWidget* parent, const QString& objectName, const QString& caption,
                        const QString& hint) {
     auto* button = new QPushButton(caption, parent);
@@ -67,6 +77,18 @@ void fitToContents(QWidget* window) {
     const int height = std::max(window->height(), needed);
     width = std::min(width, window->maximumWidth());
     if (width != window->width() || height != window->height()) window->resize(width, height);
+}
+
+void measureAllPages(QWidget* window) {
+    // Each widget's size kept by the layout around it, and each layout with the layouts nested in it.
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (QLayout* layout = widget->layout()) invalidateNested(layout);
+        widget->updateGeometry();
+    }
+    QLayout* layout = window->layout();
+    if (!layout) return;
+    invalidateNested(layout);
+    layout->activate();
 }
 
 } // namespace pelmo::ui

@@ -31,4 +31,9 @@ int execAbove(QDialog& dialog, QWidget* owner);
 // texts that wrap (a long food name) were set: a stored or first size would otherwise clip them.
 void fitToContents(QWidget* window);
 
+// Measures every layout in `window` again, those on hidden pages too, and gives the window the
+// minimum size they need now. A text set on a hidden page reaches only the layout nearest to it;
+// the rest is measured as the page is first shown, and the window would grow then.
+void measureAllPages(QWidget* window);
+
 } // namespace pelmo::ui
