@@ -239,7 +239,8 @@ private:
     // Places a band, flowing the sub-reports inside it in their places.
     void emitBand(const Band* band, qint64 left, int level);
     // Adds the component's items; for a stretching memo returns where its last line ends.
-    qint64 addComponent(Block& block, const Component& c, qint64 left, qint64 shift, class BandHookContext& context);
+    qint64 addComponent(Block& block, const Component& c, qint64 left, qint64 shift, class BandHookContext& context,
+                        bool stretching);
     DrawItem textItem(const Component& c, qint64 left, qint64 shift, const QString& text, const QVariant& raw = {});
     std::shared_ptr<chart::Chart> chartFor(const Component& c);
 
@@ -496,7 +497,8 @@ std::shared_ptr<chart::Chart> Engine::chartFor(const Component& c) {
     return made;
 }
 
-qint64 Engine::addComponent(Block& block, const Component& c, qint64 left, qint64 shift, BandHookContext& context) {
+qint64 Engine::addComponent(Block& block, const Component& c, qint64 left, qint64 shift, BandHookContext& context,
+                            bool stretching) {
     if (!c.printHook.isEmpty()) (*hooks_.bandHook(c.printHook))(context);
     const QString key = c.name.toCaseFolded();
     const auto shownBy = context.visibility.find(key);
@@ -516,7 +518,8 @@ qint64 Engine::addComponent(Block& block, const Component& c, qint64 left, qint6
     case ComponentKind::DataMemo: {
         const QString own = c.kind == ComponentKind::Memo ? c.text : fieldValue(c.pipeline, c.field).toString();
         const QString t = text(own);
-        if (!c.stretch) {
+        // In a band of fixed height a memo keeps its own height too.
+        if (!c.stretch || !stretching) {
             DrawItem item = textItem(c, left, shift, t);
             item.wrap = c.wordWrap;
             block.items.push_back(item);
@@ -620,7 +623,7 @@ std::optional<Block> Engine::bandBlock(const Band* band, qint64 left, const std:
         qint64 shift = 0;
         for (const auto& [bottom, moved] : grown)
             if (micrometres(c->rect.y()) >= bottom) shift = std::max(shift, moved);
-        const qint64 reached = addComponent(block, *c, left, shift, context);
+        const qint64 reached = addComponent(block, *c, left, shift, context, band->stretch);
         if (reached > 0) {
             const qint64 bottom = micrometres(c->rect.bottom());
             const qint64 moved = std::max(shift, reached - bottom);

@@ -5,7 +5,7 @@
 // summary at the end. A band that does not fit goes to the next page; a keep-together group or
 // band goes whole to the next page, and splits only when taller than a page; a stretched band
 // taller than a page splits between lines, a fixed one is cut at the page end. Stretching memos
-// and sub-reports grow their band and push down what lies below them. Calculated fields add up
+// (in a band that stretches) and sub-reports grow their band and push down what lies below them. Calculated fields add up
 // per detail row (sum, avg, min and max skip nulls; count counts rows) and start again at their
 // group's break; variables are computed in print order; a band hook runs before its band is
 // placed (a band it hides takes no room), a print hook as its component is placed. Page numbers

@@ -195,6 +195,7 @@ TEST(Layout, AMemoTallerThanAPageSplitsBetweenLinesOverTwoPages) {
     Component memo = at(ComponentKind::DataMemo, "Notes", 0, 2, 80, 5);
     memo.pipeline = "Rows_DB";
     memo.field = "Person";
+    memo.wordWrap = true;
     memo.stretch = true;
     Band detail = band(BandKind::Detail, 8, {label("Above", "notes:", 0, 0), memo, label("Below", "after", 0, 7)});
     detail.stretch = true;
@@ -219,6 +220,16 @@ TEST(Layout, AMemoTallerThanAPageSplitsBetweenLinesOverTwoPages) {
     // The second page goes on at its top with the lines the first could not hold.
     EXPECT_EQ(doc->pages[1].items.front().box.y, micrometres(10));
     EXPECT_GT(doc->pages[0].items.size(), 5u);
+
+    // In a band of fixed height the memo keeps its own height, and the band its own.
+    def.body.bands[0].stretch = false;
+    const std::optional<Document> fixed = layout(def, pipelines, {});
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(fixed->pages.size(), 1u);
+    ASSERT_EQ(fixed->pages[0].items.size(), 3u);
+    EXPECT_EQ(fixed->pages[0].items[1].text, words.join(u'\n'));
+    EXPECT_TRUE(fixed->pages[0].items[1].wrap);
+    EXPECT_EQ(fixed->pages[0].items[2].box.y, micrometres(10 + 7));
 }
 
 TEST(Layout, AnEmptyDataSetGivesABlankPageOrNone) {
