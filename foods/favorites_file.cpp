@@ -143,22 +143,27 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
         }
         const ui::BusyCursor busy;
         const db::ControlsGuard still(favorites);
-        loaded = common::loadAsOneTransaction(data.AdsConnection1, [&] {
-                     for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
-                         lastOwner = dxMemFav.fieldByName(col::Person).asString();
-                         try {
-                             favorites.insert();
-                             for (const auto& [to, from] : columns)
-                                 if (!from->isNull()) to->setValue(from->value());
-                             favorites.post();
-                         } catch (const db::Error&) {
-                             if (favorites.editing()) favorites.cancel();
-                             throw;
-                         }
-                     }
-                 }).committed();
-        // The owner of the row that failed, or of the last row when the commit did.
-        if (!loaded) Dialogs::instance().error(QStringLiteral("Could not load ") + lastOwner);
+        bool begun = false;
+        const common::LoadResult load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+            begun = true;
+            for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
+                lastOwner = dxMemFav.fieldByName(col::Person).asString();
+                try {
+                    favorites.insert();
+                    for (const auto& [to, from] : columns)
+                        if (!from->isNull()) to->setValue(from->value());
+                    favorites.post();
+                } catch (const db::Error&) {
+                    if (favorites.editing()) favorites.cancel();
+                    throw;
+                }
+            }
+        });
+        loaded = load.committed();
+        // The owner of the row that failed, or of the last row when the commit did; a transaction
+        // that could not begin says why.
+        if (!loaded)
+            Dialogs::instance().error(begun ? QStringLiteral("Could not load ") + lastOwner : load.message);
         favorites.first();
     }
     dxMemFav.close();
