@@ -236,8 +236,11 @@ private:
         return it->second;
     }
     void runBody(const ReportBody& body, qint64 left, int level);
-    // Places a band, flowing the sub-reports inside it in their places.
-    void emitBand(const Band* band, qint64 left, int level);
+    // Places a band, flowing the sub-reports inside it in their places. `mark` sets what the band's
+    // first and last blocks carry (the group they open or close, the outline entry); a band that
+    // does not print still carries it, in an empty block.
+    using Mark = std::function<void(Block& first, Block& last)>;
+    void emitBand(const Band* band, qint64 left, int level, const Mark& mark = {});
     // Adds the component's items; for a stretching memo returns where its last line ends.
     qint64 addComponent(Block& block, const Component& c, qint64 left, qint64 shift, class BandHookContext& context,
                         bool stretching);
@@ -635,21 +638,24 @@ std::optional<Block> Engine::bandBlock(const Band* band, qint64 left, const std:
     return block;
 }
 
-void Engine::emitBand(const Band* band, qint64 left, int level) {
-    if (!band || !band->visible) return;
+void Engine::emitBand(const Band* band, qint64 left, int level, const Mark& mark) {
     std::vector<const Component*> subs;
-    for (const Component& c : band->components)
-        if (c.kind == ComponentKind::SubReport && c.visible) subs.push_back(&c);
-    if (subs.empty()) {
-        if (std::optional<Block> block = bandBlock(band, left)) pager_.place(std::move(*block));
+    if (band)
+        for (const Component& c : band->components)
+            if (c.kind == ComponentKind::SubReport && c.visible) subs.push_back(&c);
+    std::optional<Block> own = bandBlock(band, left, subs);
+    if (!own || subs.empty()) {
+        if (!own && !mark) return;
+        Block block = own ? std::move(*own) : Block();
+        if (mark) mark(block, block);
+        pager_.place(std::move(block));
         return;
     }
     // The band's own components as one block the height of the band above the first sub-report,
     // then each sub-report's bands in its place, then what lies below them.
     std::sort(subs.begin(), subs.end(), [](const Component* a, const Component* b) { return a->rect.y() < b->rect.y(); });
     if (band->keepTogether) pager_.beginKeep();
-    std::optional<Block> own = bandBlock(band, left, subs);
-    if (own) {
+    {
         const qint64 top = micrometres(subs.front()->rect.y());
         const qint64 bottom = micrometres(subs.back()->rect.bottom());
         Block above, below;
@@ -665,6 +671,7 @@ void Engine::emitBand(const Band* band, qint64 left, int level) {
             for (const PendingTotal& t : own->totals)
                 if (t.item == i) to.totals.push_back({to.items.size() - 1, t.kind, t.picture});
         }
+        if (mark) mark(above, below);
         pager_.place(std::move(above));
         for (const Component* sub : subs) runBody(*sub->subReport, left + micrometres(sub->rect.x()), level + 1);
         pager_.place(std::move(below));
@@ -691,23 +698,19 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
         const Group& group = body.groups[size_t(g)];
         if (group.keepTogether) pager_.beginKeep();
         const Band* band = body.band(BandKind::GroupHeader, g);
-        ids[size_t(g)] = nextGroupId_++;
+        const int id = ids[size_t(g)] = nextGroupId_++;
         const QVariant key = compiled(group.breakOn).evaluate(*this);
-        std::optional<Block> block = bandBlock(band, left);
-        if (!block) block = Block();
-        if (group.newPage && !first) block->newPageBefore = true;
-        block->opensGroup = ids[size_t(g)];
-        block->outline.push_back({shown(key, {}), level + g, 0, 0});
         if (group.reprintHeader && band)
-            pager_.addReprint(ids[size_t(g)], [this, band, left] { return bandBlock(band, left); });
-        pager_.place(std::move(*block));
+            pager_.addReprint(id, [this, band, left] { return bandBlock(band, left); });
+        emitBand(band, left, level, [&](Block& firstBlock, Block&) {
+            if (group.newPage && !first) firstBlock.newPageBefore = true;
+            firstBlock.opensGroup = id;
+            firstBlock.outline.push_back({shown(key, {}), level + g, 0, 0});
+        });
     };
     auto footer = [&](int g) {
-        const Band* band = body.band(BandKind::GroupFooter, g);
-        std::optional<Block> block = bandBlock(band, left);
-        if (!block) block = Block();
-        block->closesGroup = ids[size_t(g)];
-        pager_.place(std::move(*block));
+        const int id = ids[size_t(g)];
+        emitBand(body.band(BandKind::GroupFooter, g), left, level, [id](Block&, Block& last) { last.closesGroup = id; });
         for (Calc& calc : calcs)
             if (calc.resetGroup >= g) {
                 calc.reset();

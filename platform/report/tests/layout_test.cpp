@@ -379,3 +379,37 @@ TEST(Layout, ABandAHookHidesLeavesNoGap) {
                                                      "text 500 200 200 50 Arial/10 72.5",
                                                      "chart 100 260 500 400 - Twice=145 None=null"}));
 }
+
+TEST_F(DayTables, ASubReportInAGroupHeaderFlowsInItsPlace) {
+    ReportDef def = daysWithMeals();
+    def.body.groups = {{"DayGroup", "PersonDay_DB.Day", false, false, false}};
+    Band header = def.body.bands[0];
+    header.kind = BandKind::GroupHeader;
+    header.group = 0;
+    def.body.bands = {header, band(BandKind::GroupFooter, 5, {label("End", "end of day", 0)}, 0)};
+    check(def, pipelines);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    QStringList texts;
+    for (const Page& page : doc->pages)
+        for (const DrawItem& item : page.items) texts << item.text;
+    EXPECT_EQ(texts.join(u' '), "2024-05-01 Milk Oats foods: 2 -- end of day 2024-05-02 foods: 0 -- end of day "
+                                "2024-05-03 Fish Rice Tea foods: 3 -- end of day");
+    ASSERT_EQ(doc->outline.size(), 3u);
+    EXPECT_EQ(doc->outline[2].text, "2024-05-03");
+}
+
+TEST(Layout, AFixedBandTallerThanThePageIsCutAtThePageEnd) {
+    Rows rows;
+    rows.add("Ann", 1, "Breakfast", 1);
+    rows.add("Bob", 1, "Lunch", 2);
+    ReportDef def = smallPage("Rows_DB");
+    def.body.bands = {band(BandKind::Detail, 100, {dataText("Top", "Rows_DB", "Person", 0), label("Past", "past the end", 0, 70)})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 2u);
+    EXPECT_EQ(dumpPage(doc->pages[0]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Ann"}));
+    EXPECT_EQ(dumpPage(doc->pages[1]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Bob"}));
+}
