@@ -83,19 +83,15 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    Label1 = label("Label1", QStringLiteral("Selected Person:"));
-    DBText1 = label("DBText1", {});
-    Label2 = label("Label2", QStringLiteral("Selected Date:"));
-    Label3 = label("Label3", {});
-    Label5 = label("Label5", QStringLiteral("Pick a Person"));
-    Label6 = label("Label6", QStringLiteral("Pick a Date "));
-    Label4 = label("Label4", QStringLiteral("yyyy-mm-dd"));
-    Label7 = label("Label7", QStringLiteral("Enter an optional description for your new day here:"));
+    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Person:"));
+    DBText1 = pelmo::ui::newLabel(this, "DBText1");
+    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Selected Date:"));
+    Label3 = pelmo::ui::newLabel(this, "Label3");
+    Label5 = pelmo::ui::newLabel(this, "Label5", QStringLiteral("Pick a Person"));
+    Label6 = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Pick a Date "));
+    Label4 = pelmo::ui::newLabel(this, "Label4", QStringLiteral("yyyy-mm-dd"));
+    Label7 = pelmo::ui::newLabel(this, "Label7",
+                                 QStringLiteral("Enter an optional description for your new day here:"));
 
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));

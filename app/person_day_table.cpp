@@ -57,17 +57,13 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     held_ = true;
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    Label1 = label("Label1",
-                   QStringLiteral("Double Click on a record to go to that person/day in the main grid."));
-    Label4 =
-        label("Label4", QStringLiteral("This window shows all meal days entered for the current person."));
-    Label2 = label("Label2", QStringLiteral("Current Person is:"));
-    Label3 = label("Label3", QStringLiteral("Pick a Person here."));
+    Label1 = pelmo::ui::newLabel(
+        this, "Label1",
+        QStringLiteral("Double Click on a record to go to that person/day in the main grid."));
+    Label4 = pelmo::ui::newLabel(
+        this, "Label4", QStringLiteral("This window shows all meal days entered for the current person."));
+    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Current Person is:"));
+    Label3 = pelmo::ui::newLabel(this, "Label3", QStringLiteral("Pick a Person here."));
 
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));

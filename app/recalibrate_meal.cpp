@@ -108,14 +108,11 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
 TForm5::TForm5(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Recalibrate Meal"));
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    Label6 = label("Label6", QStringLiteral("Change all food amounts by the same percentage in the selected meal."));
+    Label6 = pelmo::ui::newLabel(
+        this, "Label6",
+        QStringLiteral("Change all food amounts by the same percentage in the selected meal."));
     Label6->setWordWrap(true);
-    Label1 = label("Label1", QStringLiteral("Selected Meal:"));
+    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Meal:"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
@@ -144,12 +141,12 @@ TForm5::TForm5(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(dat
                                     QStringLiteral("Displays the online Help Manual"));
 
     auto* steps = new QGridLayout;
-    steps->addWidget(label("Label2", QStringLiteral("Increase")), 0, 0);
-    steps->addWidget(label("Label3", QStringLiteral("Decrease")), 1, 0);
+    steps->addWidget(pelmo::ui::newLabel(this, "Label2", QStringLiteral("Increase")), 0, 0);
+    steps->addWidget(pelmo::ui::newLabel(this, "Label3", QStringLiteral("Decrease")), 1, 0);
     steps->addWidget(SpinButton1, 0, 1, 2, 1);
-    steps->addWidget(label("Label4", QStringLiteral("x 1.1")), 0, 2, 2, 1);
+    steps->addWidget(pelmo::ui::newLabel(this, "Label4", QStringLiteral("x 1.1")), 0, 2, 2, 1);
     steps->addWidget(SpinButton2, 0, 3, 2, 1);
-    steps->addWidget(label("Label5", QStringLiteral("x 1.01")), 0, 4, 2, 1);
+    steps->addWidget(pelmo::ui::newLabel(this, "Label5", QStringLiteral("x 1.01")), 0, 4, 2, 1);
     steps->setColumnStretch(5, 1);
     auto* meal = new QHBoxLayout;
     meal->addWidget(Label1);

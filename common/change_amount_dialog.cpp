@@ -112,13 +112,8 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
     setWindowFlags(flags);
 
     source_ = new db::DataSource(design_.rows, this);
-    auto label = [this](QWidget* parent, const char* name, const QString& text) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
     auto dataLabel = [&](const char* name, const QString& column) {
-        QLabel* l = label(cxGroupBox1, name, {});
+        QLabel* l = ui::newLabel(cxGroupBox1, name);
         l->setAutoFillBackground(true);
         QPalette white = l->palette();
         white.setColor(QPalette::Window, Qt::white);
@@ -141,7 +136,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
     group->addWidget(cxDBLabel2, 1, 1);
     group->setColumnStretch(1, 1);
 
-    Label4 = label(this, "Label4", QStringLiteral("New Amount"));
+    Label4 = ui::newLabel(this, "Label4", QStringLiteral("New Amount"));
     cxSpinEdit1 = new AmountSpinBox(this);
     cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
     cxSpinEdit1->setDecimals(EditorDecimals);
@@ -161,7 +156,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         button->setObjectName(QStringLiteral("SpinButton%1").arg(i + 1));
         button->setHint(QStringLiteral("Clicking here will increase or decrease the current food's amount by ") +
                         QLatin1String(amounts[i]));
-        QLabel* caption = label(this, labelNames[i], QLatin1String(captions[i]));
+        QLabel* caption = ui::newLabel(this, labelNames[i], QLatin1String(captions[i]));
         caption->setAutoFillBackground(true);
         caption->setAlignment(Qt::AlignCenter);
         caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(QStringLiteral("+ .01")) + 12);

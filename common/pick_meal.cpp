@@ -310,20 +310,15 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
     if (!Form14) Form14 = this;
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    Label3 =
-        label("Label3", QStringLiteral("Please pick a meal and time to add this food to.\nThen, click OK."));
-    Label5 = label("Label5", QStringLiteral("For:"));
-    DBText1 = label("DBText1", {});
-    Label6 = label("Label6", QStringLiteral("Adding this food:"));
-    Label7 = label("Label7", {});
+    Label3 = pelmo::ui::newLabel(
+        this, "Label3", QStringLiteral("Please pick a meal and time to add this food to.\nThen, click OK."));
+    Label5 = pelmo::ui::newLabel(this, "Label5", QStringLiteral("For:"));
+    DBText1 = pelmo::ui::newLabel(this, "DBText1");
+    Label6 = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Adding this food:"));
+    Label7 = pelmo::ui::newLabel(this, "Label7");
     Label7->setWordWrap(true);
-    Label1 = label("Label1", QStringLiteral("Pick Meal Name here"));
-    Label2 = label("Label2", QStringLiteral("Set Time here"));
+    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Pick Meal Name here"));
+    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Set Time here"));
 
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));

@@ -109,23 +109,18 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
             pelmo::ui::guarded(this, &TFormDVEdit::cxComboBox1PropertiesChange));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    DBText1 = label("DBText1");
+    DBText1 = pelmo::ui::newLabel(this, "DBText1");
     QFont bold = DBText1->font();
     bold.setBold(true);
     DBText1->setFont(bold);
     DBText1->setWordWrap(true);
-    DBText2 = label("DBText2");
+    DBText2 = pelmo::ui::newLabel(this, "DBText2");
     DBText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DBText3 = label("DBText3");
-    Image1 = label("Image1");
+    DBText3 = pelmo::ui::newLabel(this, "DBText3");
+    Image1 = pelmo::ui::newLabel(this, "Image1");
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
     Image1->setToolTip(QStringLiteral("A food of the food database"));
-    Image2 = label("Image2");
+    Image2 = pelmo::ui::newLabel(this, "Image2");
     Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
     Image2->setToolTip(QStringLiteral("A favorite food"));
 

@@ -53,6 +53,7 @@
 TFavsForm* FavsForm = nullptr;
 
 using pelmo::ui::Dialogs;
+using pelmo::ui::newLabel;
 using pelmo::ui::ProgramFolder;
 
 namespace {
@@ -108,12 +109,6 @@ const QString GramWeightChangeError = QStringLiteral(
 
 db::Table& favorites() {
     return DataModule2->Favorites;
-}
-
-QLabel* newLabel(QWidget* parent, const char* objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
 }
 
 // A small red heart for the header.

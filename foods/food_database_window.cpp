@@ -57,6 +57,7 @@ int FoodDBRecalcOn = 0;
 TForm3* Form3 = nullptr;
 
 using pelmo::ui::Dialogs;
+using pelmo::ui::newLabel;
 using pelmo::ui::ProgramFolder;
 
 namespace {
@@ -92,12 +93,6 @@ int bandOf(const QString& column) {
     const auto nutrient = pelmo::findNutrient(column);
     if (!nutrient) return 0;
     return 1 + int(pelmo::nutrientInfo(*nutrient).group);
-}
-
-QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(objectName);
-    return label;
 }
 
 db::Query& canusda() {

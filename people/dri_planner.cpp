@@ -48,6 +48,7 @@ int SaveDRIPlanLayout = 0;
 int SaveDRIPlanDetLayout = 0;
 
 using pelmo::ui::Dialogs;
+using pelmo::ui::newLabel;
 using namespace pelmo;
 
 namespace {
@@ -61,12 +62,6 @@ const QString ResetGridQuestion = QStringLiteral(
     "placements and also the grid's style.\rIn order to do this, this window must be closed. When you reopen "
     "it, the defaults will be set.\rNote: This does not cause you to lose any data, it only affects the "
     "cosmetic appearance of the grid.\rDo you wish to continue?");
-
-QLabel* newLabel(QWidget* parent, const char* name, const QString& caption = {}) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 QAction* newAction(QWidget* owner, QMenu* menu, const char* name, const QString& caption) {
     auto* item = new QAction(caption, owner);

@@ -54,6 +54,7 @@
 #include <exception>
 
 using pelmo::ui::Dialogs;
+using pelmo::ui::newLabel;
 
 namespace pelmo::people {
 
@@ -129,15 +130,9 @@ const QString NoPersonForTracker = QStringLiteral(
     "You must add a person first before trying to access the Progress Tracker.\rPlease add a person by "
     "clicking on the \"Add\" button, enter the info and try again.");
 
-QLabel* newLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // A data-aware label with the current person's name, as every page shows it.
 QLabel* personNameLabel(QWidget* page, const char* name) {
-    QLabel* label = newLabel(page, name, {});
+    QLabel* label = newLabel(page, name);
     QFont font = label->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -495,9 +490,9 @@ void TForm18::buildPersonalInfo() {
     connect(today, &QToolButton::clicked, birthLink,
             pelmo::ui::guarded([birthLink] { birthLink->write(QDate::currentDate().startOfDay()); }));
     cxLabel1 = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
-    cxLabel3 = newLabel(birth, "cxLabel3", {});
+    cxLabel3 = newLabel(birth, "cxLabel3");
     cxLabel2 = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));
-    cxLabel4 = newLabel(birth, "cxLabel4", {});
+    cxLabel4 = newLabel(birth, "cxLabel4");
     auto* birthRow = new QHBoxLayout(birth);
     birthRow->addWidget(cxDBDateEdit1);
     birthRow->addWidget(today);
@@ -537,9 +532,9 @@ void TForm18::buildPersonalInfo() {
 
     auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
     measures->setObjectName(QStringLiteral("cxGroupBox4"));
-    DBText2 = newLabel(measures, "DBText2", {});
+    DBText2 = newLabel(measures, "DBText2");
     grid::FieldLink::bind(DBText2, personSource(), pelmo::col::Preferred_Measure);
-    Label15 = newLabel(measures, "Label15", {});
+    Label15 = newLabel(measures, "Label15");
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
     connect(cxButton77, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton77Click));
     auto* measureRow = new QHBoxLayout(measures);

@@ -20,6 +20,7 @@
 namespace pelmo::tracker {
 
 using hooks::MeasurementBox;
+using ui::newLabel;
 
 namespace {
 
@@ -155,12 +156,6 @@ const Site& siteOf(MeasurementBox box) {
     return Sites[0];
 }
 
-QLabel* newLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QImage loadPicture(const char* path) {
     return QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_RGB32);
 }
@@ -234,17 +229,17 @@ TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
     grid->addLayout(buttons, below + 2, 0, 1, 2);
     connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame4::cxButton34Click));
 
-    Label1 = newLabel(this, "Label1", {});
+    Label1 = newLabel(this, "Label1");
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setMinimumHeight(Label1->fontMetrics().lineSpacing() * 4);
 
-    Image1 = newLabel(this, "Image1", {});
+    Image1 = newLabel(this, "Image1");
     Image1->setFixedSize(man_.size());
-    Image5 = newLabel(this, "Image5", {});
+    Image5 = newLabel(this, "Image5");
     Image5->setPixmap(QPixmap::fromImage(man_));
     Image5->hide();
-    Image6 = newLabel(this, "Image6", {});
+    Image6 = newLabel(this, "Image6");
     Image6->setPixmap(QPixmap::fromImage(woman_));
     Image6->hide();
     showPicture(woman_);

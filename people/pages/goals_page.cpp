@@ -28,6 +28,7 @@
 namespace pelmo::people {
 
 using grid::FieldLink;
+using ui::newLabel;
 
 namespace {
 
@@ -44,12 +45,6 @@ double placeOnPage(Nutrient column) {
     if (column == Nutrient::Calories_kcal) return int(Nutrient::Protein_g) - 0.5;
     if (column == Nutrient::Atkins_Carbs) return int(Nutrient::Campesterol_mg) + 0.5;
     return int(column);
-}
-
-QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption = {}) {
-    auto* label = new QLabel(caption, parent);
-    if (!name.isEmpty()) label->setObjectName(name);
-    return label;
 }
 
 // A page that scrolls rather than cut its editors off in a small window.

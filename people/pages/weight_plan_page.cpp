@@ -34,14 +34,9 @@ namespace pelmo::people {
 using hooks::MeasurementBox;
 using ui::Dialogs;
 using ui::guarded;
+using ui::newLabel;
 
 namespace {
-
-QLabel* newLabel(QWidget* parent, const QString& name, const QString& caption = {}) {
-    auto* label = new QLabel(caption, parent);
-    if (!name.isEmpty()) label->setObjectName(name);
-    return label;
-}
 
 QFont bolder(QFont font, double scale = 1) {
     font.setBold(true);

@@ -29,6 +29,12 @@ QPushButton* newButton(QWidget* parent, const QString& objectName, const QString
     return button;
 }
 
+QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();

@@ -14,6 +14,8 @@ namespace pelmo::ui {
 // button, so Enter in an edit box does not press it.
 QPushButton* newButton(QWidget* parent, const QString& objectName, const QString& caption,
                        const QString& hint = {});
+// A label named for its component, with its caption (none for a label the window fills).
+QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& caption = {});
 
 // A page's heading: bold, a third larger than the page's text.
 QLabel* heading(const QString& text, QWidget* parent);

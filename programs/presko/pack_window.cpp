@@ -2,6 +2,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,12 +89,6 @@ QPixmap artwork() {
     return pixmap;
 }
 
-QLabel* label(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(objectName);
-    return l;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -101,11 +96,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Image1 = label(QStringLiteral("Image1"), {}, central);
+    Image1 = ui::newLabel(central, QStringLiteral("Image1"));
     Image1->setPixmap(artwork());
     Image1->setAlignment(Qt::AlignCenter);
 
-    Label1 = label(QStringLiteral("Label1"), ui::Dialogs::displayText(QLatin1String(kInstructions)), central);
+    Label1 = ui::newLabel(central, QStringLiteral("Label1"),
+                          ui::Dialogs::displayText(QLatin1String(kInstructions)));
     Label1->setTextFormat(Qt::PlainText);
 
     cxButton1 = new QPushButton(QStringLiteral("Pack Tables"), central);
@@ -122,26 +118,27 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Gauge1->setValue(0);
     Gauge1->hide();
 
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Selected Directory:"), central);
-    Label5 = label(QStringLiteral("Label5"), {}, central);
+    Label2 = ui::newLabel(central, QStringLiteral("Label2"), QStringLiteral("Selected Directory:"));
+    Label5 = ui::newLabel(central, QStringLiteral("Label5"));
     QFont bold = Label5->font();
     bold.setBold(true);
     Label5->setFont(bold);
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Status:"), central);
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("_____"), central);
+    Label3 = ui::newLabel(central, QStringLiteral("Label3"), QStringLiteral("Status:"));
+    Label4 = ui::newLabel(central, QStringLiteral("Label4"), QStringLiteral("_____"));
     Label4->setTextFormat(Qt::PlainText);
 
-    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Drive:"), central);
+    Label6 = ui::newLabel(central, QStringLiteral("Label6"), QStringLiteral("Drive:"));
     DriveComboBox1 = new QComboBox(central);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    Label7 = label(QStringLiteral("Label7"), QStringLiteral("Directory:"), central);
+    Label7 = ui::newLabel(central, QStringLiteral("Label7"), QStringLiteral("Directory:"));
     DirectoryListBox1 = new QTreeWidget(central);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setHeaderHidden(true);
     DirectoryListBox1->setColumnCount(1);
     DirectoryListBox1->setExpandsOnDoubleClick(false);
-    Label8 = label(QStringLiteral("Label8"), QStringLiteral("Files: (you should see *.adt files here)"), central);
+    Label8 = ui::newLabel(central, QStringLiteral("Label8"),
+                          QStringLiteral("Files: (you should see *.adt files here)"));
     FileListBox1 = new QListWidget(central);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
 
