@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include <atomic>
 #include <algorithm>
 #include <exception>
 
@@ -17,23 +18,23 @@ DataSet::~DataSet() = default;
 
 // ---- Fields ----
 
+quint64 DataSet::nextFieldsId() {
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
 Field* DataSet::findField(const QString& name) const {
     if (byName_.isEmpty() && !fields_.empty()) {
+        // Of names equal but for case, the first is the one found, whatever the case asked.
         for (const auto& f : fields_) {
-            // Of names equal but for case, the first is the one found.
-            if (byName_.contains(f->name())) continue;
-            bool earlier = false;
-            for (const auto& g : fields_) {
-                if (g == f) break;
-                earlier = earlier || g->name().compare(f->name(), Qt::CaseInsensitive) == 0;
-            }
-            if (!earlier) byName_.insert(f->name(), f.get());
+            const QString folded = f->name().toCaseFolded();
+            if (byFoldedName_.contains(folded)) continue;
+            byFoldedName_.insert(folded, f.get());
+            byName_.insert(f->name(), f.get());
         }
     }
     if (Field* f = byName_.value(name)) return f;
-    for (const auto& f : fields_)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
-    return nullptr;
+    return byFoldedName_.value(name.toCaseFolded());
 }
 
 Field& DataSet::fieldByName(const QString& name) const {
@@ -52,7 +53,9 @@ Field& DataSet::addField(const FieldDef& def) {
     if (active()) throw Error(QStringLiteral("%1: Cannot add fields to an open dataset").arg(name_));
     fields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), def));
     byName_.clear();
+    byFoldedName_.clear();
     newRecord_.clear();
+    fieldsId_ = nextFieldsId();
     return *fields_.back();
 }
 
@@ -60,7 +63,9 @@ void DataSet::clearFields() {
     if (active()) throw Error(QStringLiteral("%1: Cannot remove fields of an open dataset").arg(name_));
     fields_.clear();
     byName_.clear();
+    byFoldedName_.clear();
     newRecord_.clear();
+    fieldsId_ = nextFieldsId();
 }
 
 const QVariant& DataSet::currentValue(int index) const {

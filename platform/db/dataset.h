@@ -81,6 +81,9 @@ public:
 
     // Fields
     int fieldCount() const { return int(fields_.size()); }
+    // Names the data set's fields as they stand: it changes whenever a field is added or the fields
+    // are cleared, and no two data sets ever share one, so what was looked up by name can be kept.
+    quint64 fieldsId() const { return fieldsId_; }
     Field& field(int index) const { return *fields_.at(size_t(index)); }
     Field* findField(const QString& name) const;   // ignoring case
     Field& fieldByName(const QString& name) const; // throws db::Error when missing
@@ -245,7 +248,10 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     // Fields by their exact names, made on the first look-up: events and loads look fields up by
     // name for every row. A name spelled otherwise is searched for ignoring case.
-    mutable QHash<QString, Field*> byName_;
+    quint64 fieldsId_ = nextFieldsId();
+    static quint64 nextFieldsId();
+    mutable QHash<QString, Field*> byName_;       // the name as a field has it
+    mutable QHash<QString, Field*> byFoldedName_; // the name in any case
     State state_ = State::Inactive;
     bool viewValid_ = false;
     int pos_ = -1; // 0-based view position; -1 when empty
