@@ -178,7 +178,7 @@ TForm5::TForm5(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(dat
 
 void TForm5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void TForm5::FormShow() {

@@ -250,7 +250,7 @@ void ChangeAmountDialog::putRowInEdit() {
 
 void ChangeAmountDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
 void ChangeAmountDialog::FormShow() {

@@ -6,6 +6,7 @@
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -23,13 +24,9 @@
 
 namespace pelmo::common {
 
-namespace {
+using ui::newLabel;
 
-QLabel* newLabel(QWidget* parent, const char* objectName, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
+namespace {
 
 // Runs a handler on one kind of event of the watched widget; `consume` keeps the event from it.
 class EventHandlerFilter : public QObject {
