@@ -41,6 +41,7 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text,
     QMessageBox box(icon, title(), Dialogs::displayText(text), buttons, dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(fallback);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) keepLinesWhole(*label);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -1,11 +1,13 @@
 #include "platform/ui/widgets.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 namespace pelmo::ui {
@@ -33,6 +35,17 @@ QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& capt
     auto* label = new QLabel(caption, parent);
     label->setObjectName(objectName);
     return label;
+}
+
+void keepLinesWhole(QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& line : label.text().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = label.screen();
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    // A pixel or two more than the advance: a line exactly as wide as its label may still wrap.
+    label.setMinimumWidth(std::min(widest + 2 * metrics.averageCharWidth(), room));
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {

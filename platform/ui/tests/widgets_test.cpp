@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -108,4 +109,20 @@ TEST(FitToContents, AWindowIsAtLeastAsWideAsItsTitle) {
     EXPECT_GT(box.minimumWidth(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
     box.show();
     EXPECT_GT(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
+}
+
+TEST(KeepLinesWhole, AMessageIsAsWideAsItsWidestLineWhereTheScreenHasRoom) {
+    const QString lines = QStringLiteral("There are no people in the people database.\nBefore you can create new "
+                                         "days, add one.\nShort.");
+    QLabel label(lines);
+    label.setWordWrap(true);
+    keepLinesWhole(label);
+    const int widest = label.fontMetrics().horizontalAdvance(lines.split(u'\n')[1]);
+    const int room = label.screen()->availableGeometry().width() * 3 / 4;
+    EXPECT_GE(label.minimumWidth(), std::min(widest, room));
+    EXPECT_LE(label.minimumWidth(), room);
+
+    QLabel tooLong(QString(2000, QLatin1Char('x')));
+    keepLinesWhole(tooLong);
+    EXPECT_EQ(tooLong.minimumWidth(), tooLong.screen()->availableGeometry().width() * 3 / 4);
 }
