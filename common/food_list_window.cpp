@@ -15,6 +15,8 @@
 #include "schema/columns.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,13 @@ pelmo::ui::GradientPanel* FoodListWindow::newGradientHeader(QWidget* parent) {
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
             pelmo::ui::guarded(this, &FoodListWindow::EsGradient1DblClick));
     return EsGradient1;
+}
+
+void FoodListWindow::setDefaultServices(FoodListServices& services) {
+    if (!services.piesInGrams) services.piesInGrams = [] { return false; };
+    if (!services.endProgram) services.endProgram = [] { QCoreApplication::quit(); };
+    if (!services.showModal)
+        services.showModal = [this](QDialog& dialog) { return pelmo::ui::execAbove(dialog, this); };
 }
 
 void FoodListWindow::fontsOnDoubleClick(std::initializer_list<QLabel*> labels) {

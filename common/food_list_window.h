@@ -22,6 +22,8 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 
+class QDialog;
+
 namespace chart {
 class ChartView;
 }
@@ -29,11 +31,36 @@ namespace db {
 class DataSet;
 class DataSource;
 } // namespace db
+namespace grid {
+class GridView;
+}
 namespace pelmo::ui {
 class GradientPanel;
 }
 
 namespace pelmo::common {
+
+// What a food-list window needs of the rest of the program; each window's own services derive from
+// it. A command whose service is not set stays disabled.
+struct FoodListServices {
+    // The main window's "View Pies/Bars in &Grams" check. Default: kilocalories.
+    std::function<bool()> piesInGrams;
+    // The measure converter, shown modally for `source` ("fooddb", "favorites") with its amount and
+    // unit boxes.
+    std::function<void(const QString& source, const QString& amount, const QString& unit)> convertMeasure;
+    // The window's food editor, shown modally ("&New or Edit Food", "&Edit this Food").
+    std::function<void()> editFood;
+    // The grid style sheet editor on a grid view.
+    std::function<void(grid::GridView* view)> editGridStyleSheet;
+    // Ends the program (after "Reset Display Defaults"). Default: the application quits.
+    std::function<void()> endProgram;
+    // Search and Replace can be opened, so that a food added to its replacement row can be used
+    // there. Default: it cannot, and "Add to Search and Replace" is disabled.
+    std::function<bool()> searchAndReplaceOpens;
+    // Shows a dialog modally (Pick Meal and Time, the person choice). Default: as this window's own
+    // (pelmo::ui::execAbove), so that it is not hidden behind this window, which stays on top.
+    std::function<int(QDialog& dialog)> showModal;
+};
 
 class FoodListWindow : public QMainWindow {
     Q_OBJECT
@@ -59,6 +86,9 @@ protected:
     // The header's gradient (EsGradient1, teal to aqua), child of `parent`; a double click opens
     // its settings.
     pelmo::ui::GradientPanel* newGradientHeader(QWidget* parent);
+    // Fills the services left unset with their defaults.
+    void setDefaultServices(FoodListServices& services);
+
     // A double click on any of these labels opens the font dialog with its font.
     void fontsOnDoubleClick(std::initializer_list<QLabel*> labels);
 

@@ -372,11 +372,7 @@ void TFavsForm::buildMenus() {
 
 void TFavsForm::setServices(const FavoritesServices& services) {
     services_ = services;
-    if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
-    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
-    // This window stays on top: its dialogs open as its own, above it.
-    if (!services_.showModal)
-        services_.showModal = [this](QDialog& dialog) { return pelmo::ui::execAbove(dialog, this); };
+    setDefaultServices(services_);
     updateCommands();
 }
 

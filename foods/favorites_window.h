@@ -1,4 +1,6 @@
 #pragma once
+// TFavsForm "Favorites": each person's own foods, sent at the amount typed to a meal, a recipe, the
+// food database, a shopping list or search and replace; a food-list window (common/food_list_window.h).
 #include "common/food_list_window.h"
 
 #include <functional>
@@ -33,25 +35,11 @@ extern TFavsForm* FavsForm;
 
 // What the window needs of the rest of the program. Commands whose service is not set here stay
 // disabled.
-struct FavoritesServices {
-    // The main window's "View Pies/Bars in &Grams" check. Default: kilocalories.
-    std::function<bool()> piesInGrams;
-    // The measure converter, shown modally for `source` ("favorites") with its amount and unit boxes.
-    std::function<void(const QString& source, const QString& amount, const QString& unit)> convertMeasure;
+struct FavoritesServices : pelmo::common::FoodListServices {
     // The change-amount dialog of the current favorite, shown modally.
     std::function<void()> changeAmount;
-    // The favorites food editor, shown modally ("&New or Edit Food", "&Edit this Food").
-    std::function<void()> editFood;
     // The favorites file dialog ("&Import/Export").
     std::function<void()> importExport;
-    // The grid style sheet editor on a grid view.
-    std::function<void(grid::GridView* view)> editGridStyleSheet;
-    // Ends the program (after "Reset Display Defaults"). Default: the application quits.
-    std::function<void()> endProgram;
-    // Whether the main window can open Search and Replace; "Add To Search and Replace" waits for it.
-    std::function<bool()> searchAndReplaceOpens;
-    // Shows one of this window's modal dialogs (Pick Meal and Time). Default: above this window.
-    std::function<int(QDialog&)> showModal;
 };
 
 // The Favorites window: each person's own foods in a banded grid ranged on the person chosen in

@@ -360,11 +360,7 @@ void TForm3::setServices(const FoodDbServices& services) {
             const auto* main = dynamic_cast<const QWidget*>(pelmo::common::MealDayMainWindow);
             return main && main->isVisible();
         };
-    if (!services_.piesInGrams) services_.piesInGrams = [] { return false; };
-    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
-    // This window stays on top: its dialogs open as its own, above it.
-    if (!services_.showModal)
-        services_.showModal = [this](QDialog& dialog) { return pelmo::ui::execAbove(dialog, this); };
+    setDefaultServices(services_);
     updateCommands();
 }
 

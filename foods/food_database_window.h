@@ -1,4 +1,7 @@
 #pragma once
+// TForm3 "Food Database": the food table, narrowed by group, sorted and filtered by the database, sent
+// at the amount typed to a meal, a recipe, favorites, a shopping list or search and replace; a food-list
+// window (common/food_list_window.h).
 #include "common/food_list_window.h"
 #include "foods/food_query.h"
 #include "platform/db/subscription.h"
@@ -40,28 +43,12 @@ extern TForm3* Form3;
 
 // What the window needs of the rest of the program. Commands whose window is not set here stay
 // disabled.
-struct FoodDbServices {
+struct FoodDbServices : pelmo::common::FoodListServices {
     // The main window is on screen (the panel refresh waits for it). Default: the main window's
     // hook holder names a visible widget.
     std::function<bool()> mainWindowVisible;
-    // The main window's "View Pies/Bars in &Grams" check. Default: kilocalories.
-    std::function<bool()> piesInGrams;
-    // The food database editor, shown modally ("&New or Edit Food ", "&Edit this Food").
-    std::function<void()> editFood;
     // Advanced Find.
     std::function<void()> advancedFind;
-    // The measure converter, shown modally for `source` ("fooddb") with its amount and unit boxes.
-    std::function<void(const QString& source, const QString& amount, const QString& unit)> convertMeasure;
-    // The grid style sheet editor on a grid view.
-    std::function<void(grid::GridView* view)> editGridStyleSheet;
-    // Ends the program (after "Reset &Display Defaults"). Default: the application quits.
-    std::function<void()> endProgram;
-    // Search and Replace can be opened, so that a food added to its replacement row can be used
-    // there. Default: it cannot, and "Add to Search and Replace" is disabled.
-    std::function<bool()> searchAndReplaceOpens;
-    // Shows a dialog modally (Pick Meal and Time, the person choice). Default: as this window's own
-    // (pelmo::ui::execAbove), so that it is not hidden behind this window.
-    std::function<int(QDialog& dialog)> showModal;
 };
 
 // The Food Database window: the food table in a banded grid that the database sorts and filters,
