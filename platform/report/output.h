@@ -1,0 +1,42 @@
+// The report's output devices, all Qt's own: the printer, PDF, bitmaps and SVG. Each writes to a
+// temporary file that takes the chosen name only when complete, so a failed export leaves no
+// half-written file and an older file of that name stays as it was.
+#pragma once
+
+#include "document.h"
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+
+namespace report {
+
+// What the preview's Export menu offers. The four document formats have no device yet.
+enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
+
+// The exports a device writes today.
+bool exportAvailable(ExportFormat format);
+
+// The files of a one-file-per-page export: "name.jpg", "name_2.jpg", ...
+QStringList pageFileNames(const QString& path, int pageCount);
+
+// Each returns an empty string when every file was written, otherwise why not; `files` receives
+// the files written, the first page's first. PDF pages carry the report's name as their title.
+QString writePdf(const Document& document, const QString& path, const QString& title);
+// Bitmaps at 150 dots per inch; `format` is "JPEG", "BMP" or "PNG".
+QString writeImages(const Document& document, const QString& path, const char* format, QStringList* files = nullptr);
+QString writeSvg(const Document& document, const QString& path, const QString& title, QStringList* files = nullptr);
+
+// Asks for the file (Dialogs::saveFile), writes it and opens the (first) file with the desktop's
+// program. False when cancelled or when writing failed (after saying why).
+bool exportDocument(const Document& document, const QString& reportName, ExportFormat format);
+
+// Prints the pages in the printer's range, as many copies as it asks for and cannot make itself.
+void printDocument(const Document& document, QPrinter& printer);
+
+// Printer set-up (Dialogs::printerSetup: printer, range, copies, or a file), then printing.
+// False when cancelled.
+bool printWithSetup(const Document& document, const QString& reportName);
+
+} // namespace report

@@ -1,0 +1,168 @@
+#include "render.h"
+
+#include "platform/chart/chart.h"
+#include "platform/chart/renderer.h"
+#include "platform/imaging/jpeg.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace report {
+
+namespace {
+
+constexpr double kUmPerInch = 25400.0;
+
+// Page micrometres to the target's device pixels.
+struct Mapping {
+    QRectF target;
+    double sx = 1, sy = 1;
+    double x(qint64 um) const { return target.x() + double(um) * sx; }
+    double y(qint64 um) const { return target.y() + double(um) * sy; }
+    QRectF rect(const Box& b) const { return {x(b.x), y(b.y), double(b.width) * sx, double(b.height) * sy}; }
+    double dpi() const { return sy * kUmPerInch; }
+};
+
+QFont deviceFont(const FontDef& def, const Mapping& map, const QPaintDevice* device) {
+    QFont f(drawnFontFamily(def.family));
+    // The device turns points into its own pixels; the page may be drawn larger or smaller than
+    // its real size on that device, so the size is scaled by that ratio.
+    const double deviceDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96.0;
+    f.setPointSizeF(std::max(0.01, def.size * map.dpi() / deviceDpi));
+    f.setBold(def.bold);
+    f.setItalic(def.italic);
+    f.setUnderline(def.underline);
+    return f;
+}
+
+QPen itemPen(const QColor& colour, qint64 width, const Mapping& map) {
+    if (!colour.isValid()) return Qt::NoPen;
+    QPen pen(colour);
+    pen.setWidthF(std::max(0.0, double(width) * map.sy));
+    return pen;
+}
+
+void paintText(const DrawItem& item, QPainter& painter, const Mapping& map) {
+    const QRectF r = map.rect(item.box);
+    if (item.back.isValid()) painter.fillRect(r, item.back);
+    if (item.text.isEmpty()) return;
+    int flags = item.hAlign == HAlign::Left ? Qt::AlignLeft : item.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
+    flags |= item.vAlign == VAlign::Top ? Qt::AlignTop : item.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
+    if (item.wrap) flags |= Qt::TextWordWrap;
+    QString text = item.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    painter.setFont(deviceFont(item.font, map, painter.device()));
+    painter.setPen(item.colour);
+    // A component prints inside its own rectangle, as the layout measured it.
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    painter.drawText(r, flags, text);
+    painter.restore();
+}
+
+void paintShape(const DrawItem& item, QPainter& painter, const Mapping& map) {
+    const QPen pen = itemPen(item.pen, item.penWidth, map);
+    // The outline lies inside the rectangle, as it does on the designer's page.
+    const double inset = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2;
+    const QRectF r = map.rect(item.box).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(pen);
+    painter.setBrush(item.brush.isValid() ? QBrush(item.brush) : QBrush(Qt::NoBrush));
+    switch (item.shape) {
+    case ShapeKind::Rectangle: painter.drawRect(r); break;
+    case ShapeKind::RoundedRectangle: {
+        const double radius = std::min(r.width(), r.height()) / 8;
+        painter.drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case ShapeKind::Ellipse: painter.drawEllipse(r); break;
+    }
+}
+
+void paintLine(const DrawItem& item, QPainter& painter, const Mapping& map) {
+    const QPen pen = itemPen(item.pen, item.penWidth, map);
+    if (pen.style() == Qt::NoPen) return;
+    painter.setPen(pen);
+    const QRectF r = map.rect(item.box);
+    const double half = pen.widthF() / 2;
+    if (item.vertical) painter.drawLine(QPointF(r.left() + half, r.top()), QPointF(r.left() + half, r.bottom()));
+    else painter.drawLine(QPointF(r.left(), r.top() + half), QPointF(r.right(), r.top() + half));
+}
+
+void paintImage(const DrawItem& item, QPainter& painter, const Mapping& map) {
+    const QRectF r = map.rect(item.box);
+    const imaging::Picture picture = imaging::decodeJpeg(item.jpeg, int(std::max(r.width(), r.height())));
+    if (picture.image.isNull()) return;
+    // The whole picture, as large as the box allows, its proportions kept.
+    QSizeF size = picture.image.size();
+    size.scale(r.size(), Qt::KeepAspectRatio);
+    const QRectF placed(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2, size.width(),
+                        size.height());
+    painter.drawImage(placed, picture.image);
+}
+
+void paintChart(const DrawItem& item, QPainter& painter, const Mapping& map) {
+    if (!item.chart) return;
+    const QRectF r = map.rect(item.box);
+    if (r.width() <= 0 || r.height() <= 0) return;
+    const double scale = map.dpi() / 96.0;
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    painter.translate(r.topLeft());
+    painter.scale(scale, scale);
+    chart::render(*item.chart, painter, QRectF(QPointF(0, 0), r.size() / scale));
+    painter.restore();
+}
+
+} // namespace
+
+QPageLayout pageLayout(const Page& page) {
+    const bool landscape = page.orientation == Orientation::Landscape;
+    const qint64 w = landscape ? page.height : page.width;
+    const qint64 h = landscape ? page.width : page.height;
+    const QPageSize size(QSizeF(double(w) / 1000, double(h) / 1000), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+void paintPage(const Page& page, QPainter& painter, const QRectF& target, const Box& highlight) {
+    if (page.width <= 0 || page.height <= 0 || target.isEmpty()) return;
+    Mapping map{target, target.width() / double(page.width), target.height() / double(page.height)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const DrawItem& item : page.items) {
+        switch (item.kind) {
+        case ItemKind::Text: paintText(item, painter, map); break;
+        case ItemKind::Shape: paintShape(item, painter, map); break;
+        case ItemKind::Line: paintLine(item, painter, map); break;
+        case ItemKind::Image: paintImage(item, painter, map); break;
+        case ItemKind::Chart: paintChart(item, painter, map); break;
+        }
+    }
+    if (highlight.width > 0 && highlight.height > 0) {
+        QPen pen(QColor(255, 0, 0));
+        pen.setWidthF(std::max(1.0, 500 * map.sy)); // half a millimetre
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(map.rect(highlight));
+    }
+    painter.restore();
+}
+
+QImage pageImage(const Page& page, double dpi) {
+    const QSize size(int(std::lround(double(page.width) * dpi / kUmPerInch)),
+                     int(std::lround(double(page.height) * dpi / kUmPerInch)));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const int dotsPerMetre = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+} // namespace report

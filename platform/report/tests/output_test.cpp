@@ -1,0 +1,238 @@
+#include "platform/report/output.h"
+#include "platform/report/render.h"
+
+#include "platform/chart/chart.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/links.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+DrawItem text(const QString& s, qint64 x, qint64 y, double size = 12) {
+    DrawItem item;
+    item.kind = ItemKind::Text;
+    item.box = {x, y, 150000, 10000};
+    item.text = s;
+    item.font.size = size;
+    return item;
+}
+
+DrawItem filled(qint64 x, qint64 y, qint64 w, qint64 h) {
+    DrawItem item;
+    item.kind = ItemKind::Shape;
+    item.box = {x, y, w, h};
+    item.brush = Qt::black;
+    return item;
+}
+
+// Three letter-size pages, each naming itself, with every kind of item on the first.
+Document threePages() {
+    Document doc;
+    const QStringList words{"Alpha", "Bravo", "Charlie"};
+    for (int p = 0; p < 3; ++p) {
+        Page page;
+        page.width = 215900;
+        page.height = 279400;
+        page.items.push_back(text(QStringLiteral("Report page %1 %2").arg(p + 1).arg(words[p]), 20000, 20000));
+        page.items.push_back(text(QStringLiteral("Second line %1").arg(words[p]), 20000, 40000));
+        doc.pages.push_back(page);
+    }
+    Page& first = doc.pages.front();
+    first.items.push_back(filled(100000, 100000, 20000, 20000));
+    DrawItem line;
+    line.kind = ItemKind::Line;
+    line.box = {20000, 60000, 100000, 1000};
+    first.items.push_back(line);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    DrawItem image;
+    image.kind = ItemKind::Image;
+    image.box = {20000, 150000, 40000, 30000};
+    image.jpeg = imaging::encodeJpeg(picture);
+    first.items.push_back(image);
+    auto pie = std::make_shared<chart::Chart>();
+    chart::Series& series = pie->addSeries(chart::SeriesKind::Pie);
+    series.add(3, "Fat");
+    series.add(5, "Protein");
+    DrawItem chartItem;
+    chartItem.kind = ItemKind::Chart;
+    chartItem.box = {100000, 150000, 80000, 60000};
+    chartItem.chart = pie;
+    first.items.push_back(chartItem);
+    return doc;
+}
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QLatin1String(name)); }
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The bounding box of the dark pixels.
+QRect inked(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(ReportRender, ScalesTextAndShapesWithTheResolution) {
+    Page page;
+    page.width = 100000;
+    page.height = 50000;
+    page.items.push_back(text("MMMM", 10000, 10000, 20));
+    page.items.push_back(filled(60000, 10000, 20000, 20000));
+    // The page drawn at the device's own resolution, and larger than life on a 96 dpi bitmap, as
+    // a zoomed preview draws it.
+    QImage zoomed(qRound(100 / 25.4 * 300), qRound(50 / 25.4 * 300), QImage::Format_RGB32);
+    zoomed.setDotsPerMeterX(3780);
+    zoomed.setDotsPerMeterY(3780);
+    zoomed.fill(Qt::white);
+    {
+        QPainter painter(&zoomed);
+        paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(zoomed.size())));
+    }
+    for (const auto& [dpi, image] : {std::pair{72.0, pageImage(page, 72)}, std::pair{300.0, zoomed}}) {
+        const double scale = dpi / 25.4; // pixels per millimetre
+        EXPECT_EQ(image.width(), qRound(100 * scale));
+        QImage textPart = image.copy(0, 0, int(55 * scale), image.height());
+        const QRect ink = inked(textPart);
+        // "MMMM" at 20 points is about 25 mm wide whatever the resolution.
+        EXPECT_NEAR(ink.width() / scale, 25, 3) << dpi;
+        EXPECT_NEAR(ink.left() / scale, 10, 1) << dpi;
+        const QRect square = inked(image.copy(int(55 * scale), 0, image.width() - int(55 * scale), image.height()));
+        EXPECT_NEAR(square.width() / scale, 20, 0.5) << dpi;
+        EXPECT_NEAR((square.left() / scale) + 55, 60, 0.5) << dpi;
+    }
+}
+
+TEST(ReportOutput, PdfDeflatesItsContentStreamsAndKeepsThePageOrder) {
+    const QString pdftotext = tool("pdftotext"), pdfinfo = tool("pdfinfo");
+    if (pdftotext.isEmpty() || pdfinfo.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    ASSERT_EQ(writePdf(threePages(), path, "Meal Days").toStdString(), "");
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    // Every page's content stream, by the objects the pages name.
+    static const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+    int pages = 0;
+    for (auto it = contents.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); ++pages) {
+        const QByteArray object = it.next().captured(1).toLatin1() + " 0 obj";
+        const qsizetype at = pdf.indexOf("\n" + object);
+        ASSERT_GE(at, 0) << object.constData();
+        const QByteArray dictionary = pdf.mid(at, pdf.indexOf("stream", at) - at);
+        EXPECT_TRUE(dictionary.contains("/FlateDecode")) << dictionary.constData();
+    }
+    EXPECT_EQ(pages, 3);
+
+    const QString textOut = run(pdftotext, {"-layout", path, "-"});
+    const QStringList pageTexts = textOut.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pageTexts.size(), 3) << textOut.toStdString();
+    EXPECT_TRUE(pageTexts[0].contains("Report page 1 Alpha")) << pageTexts[0].toStdString();
+    EXPECT_TRUE(pageTexts[1].contains("Report page 2 Bravo"));
+    EXPECT_TRUE(pageTexts[2].contains("Second line Charlie"));
+    const QString info = run(pdfinfo, {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Meal Days"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+PelmoReports1")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
+}
+
+TEST(ReportOutput, SvgAndImagesWriteOneFilePerPage) {
+    QTemporaryDir dir;
+    const Document doc = threePages();
+    QStringList files;
+    ASSERT_EQ(writeSvg(doc, dir.filePath("meal.svg"), "Meal", &files).toStdString(), "");
+    EXPECT_EQ(files, QStringList({dir.filePath("meal.svg"), dir.filePath("meal_2.svg"), dir.filePath("meal_3.svg")}));
+    for (const QString& f : files) EXPECT_TRUE(QSvgRenderer(f).isValid()) << f.toStdString();
+
+    for (const char* format : {"JPEG", "BMP", "PNG"}) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        ASSERT_EQ(writeImages(doc, dir.filePath("meal." + suffix), format, &files).toStdString(), "");
+        ASSERT_EQ(files.size(), 3);
+        EXPECT_EQ(files[2], dir.filePath("meal_3." + suffix));
+        const QImage first(files[0]);
+        // 150 dots per inch: a letter page is 1275 x 1650.
+        EXPECT_EQ(first.size(), QSize(1275, 1650)) << format;
+        // The filled square at 100 mm, 100 mm.
+        EXPECT_LT(qGray(first.pixel(qRound(110 / 25.4 * 150), qRound(110 / 25.4 * 150))), 60) << format;
+    }
+}
+
+TEST(ReportOutput, AFailedExportLeavesNoFileAndSaysWhy) {
+    QTemporaryDir dir;
+    QFile old(dir.filePath("keep.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    const QString missingFolder = dir.filePath("no/such/folder/out.jpg");
+    EXPECT_TRUE(writeImages(threePages(), missingFolder, "JPEG").startsWith("The file \""));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files) == QStringList{"keep.pdf"});
+}
+
+TEST(ReportOutput, ExportAsksForTheFileWritesItAndOpensTheFirstPage) {
+    QTemporaryDir dir;
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    QList<QUrl> opened;
+    pelmo::ui::setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Totals.jpg"), 1});
+    EXPECT_TRUE(exportDocument(threePages(), "Totals", ExportFormat::Jpeg));
+    EXPECT_EQ(dialogs.lastFileOptions().fileName, "Totals.jpg");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), dir.filePath("Totals.jpg"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Totals_3.jpg")));
+
+    dialogs.answerSaveFile(std::nullopt);
+    EXPECT_FALSE(exportDocument(threePages(), "Totals", ExportFormat::Pdf));
+    EXPECT_FALSE(exportDocument(threePages(), "Totals", ExportFormat::Html)); // no device yet, no dialog
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
+    const QString pdftotext = tool("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printDocument(threePages(), printer);
+    const QStringList pages = run(pdftotext, {dir.filePath("printed.pdf"), "-"}).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Bravo"));
+    EXPECT_TRUE(pages[1].contains("Charlie"));
+
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    dialogs.answerPrinter(false);
+    EXPECT_FALSE(printWithSetup(threePages(), "Totals"));
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
