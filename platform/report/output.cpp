@@ -172,7 +172,7 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
     return true;
 }
 
-void printDocument(const Document& document, QPrinter& printer) {
+void printDocument(const Document& document, QPrinter& printer, const PageMark& mark) {
     const int count = int(document.pages.size());
     if (count == 0) return;
     int from = 1, to = count;
@@ -190,13 +190,11 @@ void printDocument(const Document& document, QPrinter& printer) {
     for (int copy = 0; copy < copies; ++copy) {
         for (int p = from; p <= to; ++p) {
             const Page& page = document.pages[size_t(p - 1)];
-            if (!first) {
-                printer.setPageLayout(pageLayout(page));
-                printer.newPage();
-            }
+            // A printer keeps the sheet it started with: Qt cannot change it while printing.
+            if (!first) printer.newPage();
             first = false;
             const QRectF sheet = printer.pageLayout().fullRectPixels(printer.resolution());
-            paintPage(page, painter, QRectF(QPointF(0, 0), sheet.size()));
+            paintPage(page, painter, QRectF(QPointF(0, 0), sheet.size()), p - 1 == mark.page ? mark.box : Box{});
         }
     }
 }

@@ -32,8 +32,15 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 // program. False when cancelled or when writing failed (after saying why).
 bool exportDocument(const Document& document, const QString& reportName, ExportFormat format);
 
-// Prints the pages in the printer's range, as many copies as it asks for and cannot make itself.
-void printDocument(const Document& document, QPrinter& printer);
+// A place on one page (0-based): what the preview's search found.
+struct PageMark {
+    int page = -1;
+    Box box;
+};
+
+// Prints the pages in the printer's range, as many copies as it asks for and cannot make itself;
+// the preview draws through it too, outlining `mark`.
+void printDocument(const Document& document, QPrinter& printer, const PageMark& mark = {});
 
 // Printer set-up (Dialogs::printerSetup: printer, range, copies, or a file), then printing.
 // False when cancelled.

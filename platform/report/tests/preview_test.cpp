@@ -1,0 +1,156 @@
+#include "platform/report/preview.h"
+#include "platform/report/viewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+DrawItem text(const QString& s, qint64 y) {
+    DrawItem item;
+    item.kind = ItemKind::Text;
+    item.box = {20000, y, 150000, 8000};
+    item.text = s;
+    return item;
+}
+
+// Three pages; "Charlie" is only on the third, twice.
+Document threePages() {
+    Document doc;
+    const QStringList words{"Alpha", "Bravo", "Charlie"};
+    for (int p = 0; p < 3; ++p) {
+        Page page;
+        page.width = 215900;
+        page.height = 279400;
+        page.items.push_back(text(QStringLiteral("Page %1 %2").arg(p + 1).arg(words[p]), 20000));
+        page.items.push_back(text(QStringLiteral("Totals for %1").arg(words[p]), 60000));
+        doc.pages.push_back(page);
+    }
+    doc.outline = {{"2026", 0, 0, 20000}, {"January", 1, 0, 20000}, {"February", 1, 1, 20000}, {"2027", 0, 2, 20000}};
+    return doc;
+}
+
+template <typename T>
+T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+void trigger(QWidget& window, const char* name) {
+    if (QAction* action = child<QAction>(window, name)) action->trigger();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(Preview, MovesBetweenPagesAndZooms) {
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", "MealChart1_arc", Zoom::PageWidth});
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* pageBox = child<QSpinBox>(window, "pageBox");
+    ASSERT_TRUE(preview && pageBox);
+    EXPECT_EQ(window.windowTitle(), "Meal Days");
+    EXPECT_EQ(preview->pageCount(), 3);
+    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(pageBox->text(), "1 of 3");
+
+    const std::pair<const char*, int> moves[] = {{"lastPage", 3}, {"nextPage", 3}, {"priorPage", 2}, {"firstPage", 1},
+                                                 {"priorPage", 1}, {"nextPage", 2}};
+    for (const auto& [action, page] : moves) {
+        trigger(window, action);
+        EXPECT_EQ(preview->currentPage(), page) << action;
+        EXPECT_EQ(pageBox->value(), page) << action;
+    }
+    pageBox->setValue(3);
+    EXPECT_EQ(preview->currentPage(), 3);
+
+    trigger(window, "zoomWholePage");
+    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+    trigger(window, "zoom100");
+    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    EXPECT_DOUBLE_EQ(preview->zoomFactor(), 1.0);
+    trigger(window, "zoomIn");
+    EXPECT_GT(preview->zoomFactor(), 1.0);
+    trigger(window, "zoomOut");
+    trigger(window, "zoomOut");
+    EXPECT_LT(preview->zoomFactor(), 1.0);
+    trigger(window, "zoomPageWidth");
+    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+    // The devices written so far are offered; the document formats are not yet.
+    EXPECT_TRUE(child<QAction>(window, "exportPdf")->isEnabled());
+    EXPECT_TRUE(child<QAction>(window, "exportSvg")->isEnabled());
+    EXPECT_FALSE(child<QAction>(window, "exportHtml")->isEnabled());
+    EXPECT_FALSE(child<QAction>(window, "exportExcel")->isEnabled());
+
+    trigger(window, "close");
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST(Preview, SearchFindsAWordOnPageThreeIgnoringCase) {
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", {}, Zoom::WholePage});
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* search = child<QLineEdit>(window, "searchText");
+    ASSERT_TRUE(preview && search);
+
+    search->setText("CHARLIE");
+    trigger(window, "findNext");
+    EXPECT_EQ(preview->currentPage(), 3);
+    EXPECT_EQ(window.hit().page, 2);
+    EXPECT_EQ(window.hit().box, doc.pages[2].items[0].box);
+    trigger(window, "findNext");
+    EXPECT_EQ(window.hit().box, doc.pages[2].items[1].box);
+    trigger(window, "findNext"); // round the end to the first again
+    EXPECT_EQ(window.hit().box, doc.pages[2].items[0].box);
+    trigger(window, "findPrevious");
+    EXPECT_EQ(window.hit().box, doc.pages[2].items[1].box);
+
+    search->setText("totals");
+    trigger(window, "firstPage");
+    trigger(window, "findPrevious"); // backwards from the end of page 1: its own hit
+    EXPECT_EQ(window.hit().page, 0);
+    search->setText("Zulu");
+    EXPECT_FALSE(window.findNext());
+    EXPECT_EQ(window.hit().page, 0); // the last hit stays outlined
+}
+
+TEST(Preview, TheOutlineGoesToItsEntrysPage) {
+    const Document doc = threePages();
+    PreviewWindow window(doc, {"Meal Days", {}, Zoom::WholePage});
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* outline = child<QTreeWidget>(window, "outline");
+    ASSERT_TRUE(preview && outline);
+    ASSERT_EQ(outline->topLevelItemCount(), 2);
+    QTreeWidgetItem* year = outline->topLevelItem(0);
+    ASSERT_EQ(year->childCount(), 2);
+    EXPECT_EQ(year->child(1)->text(0), "February");
+    emit outline->itemClicked(year->child(1), 0);
+    EXPECT_EQ(preview->currentPage(), 2);
+    emit outline->itemClicked(outline->topLevelItem(1), 0);
+    EXPECT_EQ(preview->currentPage(), 3);
+}
+
+TEST(Preview, TheScriptedViewerRecordsWhatWouldBeShown) {
+    ScriptedViewer& viewer = ScriptedViewer::install();
+    Viewer::instance().show(threePages(), {"Meal Days", "ReportArchive", Zoom::Actual});
+    ASSERT_EQ(viewer.shown().size(), 1);
+    EXPECT_EQ(viewer.shown()[0].name, "Meal Days");
+    EXPECT_EQ(viewer.shown()[0].pageCount, 3);
+    EXPECT_TRUE(viewer.shown()[0].dump.contains(dumpPage(threePages().pages[2])[1]));
+    Viewer::setInstance(nullptr);
+}
