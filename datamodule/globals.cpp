@@ -1,6 +1,7 @@
 #include "globals.h"
 
 int SuppressTotals = 0;
+int RecipeTotalsSuspended = 0;
 int TotalsGraphOpen = 0;
 double FoodDBBaseAmount = 0.0;
 double FavBaseAmount = 0.0;

@@ -5,6 +5,9 @@
 
 // 1 while bulk work on meal rows keeps the day totals, the meal chart and the meal refresh idle.
 extern int SuppressTotals;
+// 1 while bulk work on a recipe's ingredients keeps the recipe totals idle; the work runs them once
+// at its end (pelmo::events::RecipeTotalsHold).
+extern int RecipeTotalsSuspended;
 // 1 while the Totals Graph window is showing.
 extern int TotalsGraphOpen;
 // The amount the Food Database / Favorites window showed when its current row became current;

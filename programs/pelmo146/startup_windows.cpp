@@ -9,6 +9,7 @@
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
+#include "recipes/recipe_chest.h"
 
 namespace pelmo::programs {
 
@@ -36,6 +37,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
             if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
+        {"Form24", [](TForm1& main) { return recipes::createRecipeChest(main); }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
          [](TForm1& main) {

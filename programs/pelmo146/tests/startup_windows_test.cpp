@@ -10,6 +10,7 @@
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
+#include "recipes/recipe_chest.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -37,17 +38,19 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    ASSERT_EQ(program->windows.size(), 4u);
+    ASSERT_EQ(program->windows.size(), 5u);
     EXPECT_EQ(program->windows[0].get(), Form3);
     EXPECT_EQ(program->windows[1].get(), FavsForm);
     EXPECT_EQ(program->windows[2].get(), Form29);
     EXPECT_EQ(program->windows[3].get(), Form14);
+    EXPECT_EQ(program->windows[4].get(), Form24);
     EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
     EXPECT_EQ(Form14->FavoritesPanel, &FavsForm->panel());
     EXPECT_TRUE(Form3->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
     const QStringList waiting = program->mainWindow->disabledCommands();
     for (const char* command :
-         {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1"})
+         {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1",
+          "Recipes1"})
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
     program.reset();
@@ -103,6 +106,34 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     main.close();
     program.reset();
     pelmo::ui::setUrlOpener({});
+    pelmo::clearProgramEndRequest();
+}
+
+TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOnly) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    auto* button = main.findChild<QPushButton*>("cxButton10");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+
+    bool wasShown = false;
+    QTimer::singleShot(0, [&] {
+        wasShown = Form24->isVisible() && Form24->windowModality() == Qt::WindowModal &&
+                   Form24->parentWidget() == &main;
+        Form24->close();
+    });
+    button->click();
+    EXPECT_TRUE(wasShown);
+    EXPECT_FALSE(Form24->isVisible());
+    EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
+
+    main.close();
+    program.reset();
     pelmo::clearProgramEndRequest();
 }
 

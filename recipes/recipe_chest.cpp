@@ -1,0 +1,498 @@
+#include "recipes/recipe_chest.h"
+
+#include "common/main_window_host.h"
+#include "common/report_starter.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/macro_charts.h"
+#include "datamodule/nutrient_charts.h"
+#include "datamodule/nutrient_rows.h"
+#include "datamodule/recipe_totals.h"
+#include "platform/chart/chart_view.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TForm24* Form24 = nullptr;
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::ProgramFolder;
+namespace col = pelmo::col;
+
+namespace {
+
+const QString IniFileName = QStringLiteral("pm146recipe.ini");
+const grid::GridFiles RecipeGridFiles{QStringLiteral("RecipeView146.ini"), QStringLiteral("styles/RecipeStyle.ini")};
+const grid::GridFiles IngredientGridFiles{QStringLiteral("RecipeDetView146.ini"),
+                                          QStringLiteral("styles/RecipeDetStyle.ini")};
+// The product's own site, which "&Web" opens.
+const QString ProductSite = QStringLiteral("https://www.corvanne.com/");
+
+db::Table& recipes() {
+    return DataModule2->Recipe;
+}
+db::Table& ingredients() {
+    return DataModule2->RecipeDet;
+}
+
+// Asks whether to keep a table's pending edit: Yes posts (a failing post is cancelled and said), No
+// cancels.
+void settle(db::DataSet& rows, const QString& question, const QString& failure) {
+    if (!rows.editing()) return;
+    if (!Dialogs::instance().yesNo(question)) {
+        rows.cancel();
+        return;
+    }
+    try {
+        rows.post();
+    } catch (const db::Error&) {
+        rows.cancel();
+        Dialogs::instance().error(failure);
+    }
+}
+
+void showPicture(QLabel* picture, const QByteArray& bytes) {
+    const imaging::Picture decoded =
+        bytes.isEmpty() ? imaging::Picture{} : imaging::decodeJpeg(bytes, 600);
+    if (decoded.image.isNull()) {
+        picture->setPixmap({});
+        picture->setText(QStringLiteral("No Picture"));
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(decoded.image);
+    picture->setPixmap(picture->hasScaledContents()
+                           ? pixmap
+                           : pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+TForm24::TForm24(QWidget* parent) : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
+    Form24 = this;
+    resize(1000, 700);
+    cxPageControl4 = new QTabWidget(this);
+    cxPageControl4->setObjectName(QStringLiteral("cxPageControl4"));
+    buildRecipesTab();
+    buildIngredientsTab();
+    cxPageControl4->addTab(cxTabSheet11, QStringLiteral("&Recipes"));
+    cxPageControl4->addTab(cxTabSheet12, QStringLiteral("I&ngredients"));
+    centralWidget()->layout()->addWidget(cxPageControl4);
+    connect(cxPageControl4, &QTabWidget::currentChanged, this, pelmo::ui::guarded([this] {
+                CheckState();
+                if (cxPageControl4->currentWidget() == cxTabSheet11) Edit2->setFocus();
+            }));
+    fontsOnDoubleClick({DBText3, Label7, DBText2, Label4});
+    buildMenus();
+    setServices({});
+    followRows(DataModule2->Recipe_DS, [this] { refreshRecipeShown(); });
+    registration_ = DataModule2->windows.recipeChest.add(*this);
+    FormCreate();
+}
+
+TForm24::~TForm24() {
+    if (Form24 == this) Form24 = nullptr;
+}
+
+void TForm24::setServices(const RecipeChestServices& services) {
+    services_ = services;
+    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    cxButton3->setEnabled(bool(services_.showFavorites));
+    cxButton4->setEnabled(bool(services_.showFoodDatabase));
+    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+    StyleEditor2->setEnabled(bool(services_.editGridStyleSheet));
+}
+
+void TForm24::connectCommand(const QString& name, std::function<void()> handler) {
+    auto* item = findChild<QAction*>(name);
+    if (!item || !waiting_.contains(name))
+        throw std::logic_error("The recipe chest has no waiting command " + name.toStdString());
+    waiting_.remove(name);
+    connect(item, &QAction::triggered, this, pelmo::ui::guarded(std::move(handler)));
+    item->setEnabled(true);
+}
+
+void TForm24::enable(QAction* item, bool rule) {
+    item->setEnabled(rule && !waiting_.contains(item->objectName()));
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void TForm24::FormCreate() {
+    IngredientBufferFull = 0;
+    RecipeRemembered = 0;
+    dxMemIngred.copyStructure(ingredients());
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->addChecked(MultiSelectRows1);
+    FormStorage1->addBool(
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
+        [this](bool on) { cxCheckBox1->setChecked(on); });
+    FormStorage1->addFont(DBMemo1);
+    FormStorage1->addGradient(EsGradient2);
+    for (QWidget* label : {DBText3, Label7, DBText2, Label4})
+        FormStorage1->addFont(label);
+    FormStorage1->addInt(
+        QStringLiteral("Panel7.Height"), [this] { return Panel7->height(); },
+        [this](int height) { Panel7->setFixedHeight(height); });
+    FormStorage1->addInt(
+        QStringLiteral("DBMemo1.Width"), [this] { return DBMemo1->width(); },
+        [this](int width) { DBMemo1->resize(width, DBMemo1->height()); });
+    FormStorage1->addGradient(EsGradient1);
+    FormStorage1->setIniFile(ProgramFolder::filePath(IniFileName));
+    grid::loadGridFiles(*RecipeView, RecipeGridFiles);
+    grid::loadGridFiles(*RecipeDetView, IngredientGridFiles);
+}
+
+void TForm24::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TForm24::FormShow() {
+    SaveRecipeLayout = 1;
+    SaveRecipeDetLayout = 1;
+    RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
+    cxDBImage2->setScaledContents(cxCheckBox1->isChecked());
+    RecipeView->setReadOnly(false);
+    refreshRecipeShown();
+    plotRecipeChart();
+    if (cxPageControl4->currentWidget() == cxTabSheet11)
+        Edit2->setFocus();
+    else
+        DBMemo1->setFocus();
+}
+
+void TForm24::closeEvent(QCloseEvent* event) {
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TForm24::FormClose() {
+    CheckState();
+    if (SaveRecipeLayout == 1)
+        grid::storeGridFiles(*RecipeView, RecipeGridFiles);
+    else
+        grid::deleteGridFiles(RecipeGridFiles);
+    if (SaveRecipeDetLayout == 1)
+        grid::storeGridFiles(*RecipeDetView, IngredientGridFiles);
+    else
+        grid::deleteGridFiles(IngredientGridFiles);
+    emit closed();
+}
+
+void TForm24::CheckState() {
+    RecipeDetView->finishEditing();
+    RecipeView->finishEditing();
+    settle(ingredients(),
+           QStringLiteral("The Ingredients table has changes that are uncomitted. Do you want to save those changes?"),
+           QStringLiteral("ERROR: could not save changes to the Ingredients table"));
+    settle(recipes(),
+           QStringLiteral("The Recipes table has changes that are uncomitted. Do you want to save those changes?"),
+           QStringLiteral("ERROR: could not save changes to the Recipe table"));
+}
+
+// ---- What the data module tells -------------------------------------------------------------------
+
+void TForm24::NewRecipeBegun() {
+    RecipeView->column(col::Recipe_Name).readOnly = false;
+    RecipeView->columnChanged(col::Recipe_Name);
+}
+
+void TForm24::RecipeStored() {
+    RecipeView->column(col::Recipe_Name).readOnly = true;
+    RecipeView->columnChanged(col::Recipe_Name);
+}
+
+void TForm24::IngredientsChanged() {
+    RefreshTotals1Click();
+}
+
+void TForm24::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double>) {
+    // The gram pie and the energy pie beside it.
+    const auto value = [&nutrients](pelmo::Nutrient n) { return nutrients(n).value_or(0.0); };
+    const double protein = value(pelmo::Nutrient::Protein_g);
+    const double carbs = value(pelmo::Nutrient::Carbohydrates_g);
+    const double fat = value(pelmo::Nutrient::Fat_Total_Lipids_g);
+    chart::Series& grams = DBChart1->chart().series(0);
+    grams.clear();
+    grams.add(protein, QStringLiteral("Protein"), pelmo::proteinColour());
+    grams.add(carbs, QStringLiteral("Carbs"), pelmo::carbsColour());
+    grams.add(fat, QStringLiteral("Fat"), pelmo::fatColour());
+    DBChart1->update();
+    drawEnergyPie();
+    plotRecipeChart();
+}
+
+// ---- The current recipe ---------------------------------------------------------------------------
+
+bool TForm24::hasRecipe() const {
+    return hasRow(recipes());
+}
+
+void TForm24::refreshRecipeShown() {
+    db::Table& header = recipes();
+    const bool any = hasRecipe();
+    const QString name = any ? header.fieldByName(col::Recipe_Name).asString() : QString();
+    DBText3->setText(name);
+    DBText2->setText(name);
+    const QString servings = any ? header.fieldByName(col::Servings).asString() : QString();
+    servingsShown->setText(servings);
+    servingsLabel->setText(servings);
+    DBMemo1->setPlainText(any ? header.fieldByName(QStringLiteral("Instructions")).asString() : QString());
+    const QByteArray picture =
+        any ? header.fieldByName(QStringLiteral("FoodPicture")).value().toByteArray() : QByteArray();
+    showPicture(cxDBImage1, picture);
+    showPicture(cxDBImage2, picture);
+}
+
+void TForm24::drawEnergyPie() {
+    // Energy from the header's totals: protein and carbohydrate 4 kcal a gram, fat 9.
+    chart::Series& energy = Chart1->chart().series(0);
+    energy.clear();
+    if (hasRecipe()) {
+        db::Table& header = recipes();
+        const auto grams = [&header](QLatin1String column) { return header.fieldByName(column).asFloat(); };
+        energy.add(grams(col::Protein_g) * 4, QStringLiteral("Protein"), Qt::red);
+        energy.add(grams(col::Carbohydrates_g) * 4, QStringLiteral("Carbs"), Qt::green);
+        energy.add(grams(col::Fat_Total_Lipids_g) * 9, QStringLiteral("Fat"), Qt::yellow);
+    }
+    Chart1->update();
+}
+
+void TForm24::plotRecipeChart() {
+    if (Panel5->isHidden() || !hasRecipe()) return;
+    db::Table& header = recipes();
+    const db::Field& servings = header.fieldByName(col::Servings);
+    pelmo::PlotRecipeChart(chartPages, pelmo::rowNutrients(header),
+                           servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
+                           cxRadioButton1->isChecked());
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+void TForm24::RefreshTotals1Click() {
+    if (RecipeTotalsSuspended == 1) return;
+    grid::UpdateGuard recipeView(*RecipeView);
+    grid::UpdateGuard ingredientView(*RecipeDetView);
+    pelmo::events::RefreshTotals1Click(*DataModule2);
+}
+
+void TForm24::NewRecipe1Click() {
+    cxPageControl4->setCurrentWidget(cxTabSheet11);
+    CheckState();
+    recipes().insert();
+    RecipeView->editCurrentRow();
+}
+
+void TForm24::Edit2Change() {
+    const QString text = Edit2->text();
+    if (text.isEmpty() || !hasRecipe()) return;
+    recipes().locate(col::Recipe_Name, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+}
+
+void TForm24::Graph1Click() {
+    const bool show = Panel4->isHidden();
+    Panel4->setVisible(show);
+    Panel5->setVisible(show);
+    Graph1->setChecked(show);
+    cxPageControl4->setCurrentWidget(cxTabSheet11);
+    plotRecipeChart();
+}
+
+void TForm24::MultiSelectRows1Click() {
+    RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
+}
+
+void TForm24::RememberThisRecipe1Click() {
+    if (!hasRecipe()) return;
+    RememberedRecipeKey = recipes().fieldByName(col::Key).value();
+    RecipeRemembered = 1;
+}
+
+void TForm24::GoToRememberedRecipe1Click() {
+    if (RecipeRemembered != 1) return;
+    if (!recipes().locate(col::Key, RememberedRecipeKey))
+        Dialogs::instance().information(
+            QStringLiteral("Could not find the remembered recipe. Perhaps it was deleted?"));
+}
+
+void TForm24::DeleteSelected1Click() {
+    RecipeDetView->deleteSelected();
+}
+
+void TForm24::DelectedSelectedRows1Click() {
+    RecipeView->deleteSelected();
+}
+
+void TForm24::ResetGrid1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the Recipe Header grid back to factory defaults.\rIn order to "
+            "do this, this application must be closed. You will not lose any data.\rThe next time you start "
+            "Corvanne, the Recipe Header grid will be reset. \r\rDo you wish to continue? ")))
+        return;
+    SaveRecipeLayout = 0;
+    closeAfter_ = true;
+    close();
+}
+
+void TForm24::ResetGrid2Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the Ingredients grid back to factory defaults.\rIn order to "
+            "do this, this application must be closed. You will not lose any data.\rThe next time you start "
+            "Corvanne, the Ingredients grid will be reset. \r\rDo you wish to continue? ")))
+        return;
+    SaveRecipeDetLayout = 0;
+    closeAfter_ = true;
+    close();
+}
+
+void TForm24::ResetDisplayDefaults1Click() {
+    CheckState();
+    if (!Dialogs::instance().yesNo(
+            QStringLiteral("This will affect the Gradient, the font of some labels and some simple defaults. "
+                           "\r\rDo you want to reset these items back to factory defaults?")))
+        return;
+    FormStorage1->setActive(false);
+    for (const char* name : {"pm146recipe.ini", "pm146RecipeM.ini", "pm146recipeDet.ini"})
+        QFile::remove(ProgramFolder::filePath(QLatin1String(name)));
+    Dialogs::instance().information(
+        QStringLiteral("Closing Pelmo now. To see the defaults, please start Pelmo once again...\r "));
+    services_.endProgram();
+}
+
+void TForm24::Web1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to open your browser and sign on to the Internet?"))) {
+        Dialogs::instance().information(QStringLiteral("Cancelled"));
+        return;
+    }
+    if (!pelmo::ui::openUrl(ProductSite))
+        Dialogs::instance().error(QStringLiteral(
+            "Could not open the default browser and sign on to the internet... Please check your system settings."));
+}
+
+void TForm24::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("AllabouttheRecipeChest"));
+}
+
+void TForm24::WebsiteButtonClick() {
+    const QString address = recipes().fieldByName(QStringLiteral("Website")).asString().trimmed();
+    if (address.isEmpty()) {
+        Dialogs::instance().information(
+            QStringLiteral("If you had a website address in the Website field, this button would start your "
+                           "default browser and go to that page."));
+        return;
+    }
+    pelmo::ui::openUrl(address);
+}
+
+void TForm24::EmailButtonClick() {
+    const QString address = recipes().fieldByName(col::EmailAddress).asString().trimmed();
+    if (address.isEmpty())
+        Dialogs::instance().information(
+            QStringLiteral("If you had an email address in the email address field, it would appear in the "
+                           "\"TO:\" box automatically."));
+    // An empty address still starts the mail program.
+    pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
+}
+
+void TForm24::cxButton3Click() {
+    CheckState();
+    if (services_.showFavorites) services_.showFavorites();
+}
+
+void TForm24::cxButton4Click() {
+    CheckState();
+    if (services_.showFoodDatabase) services_.showFoodDatabase();
+}
+
+void TForm24::startReport(const char* word) {
+    QStringList arguments;
+    if (word) {
+        CheckState();
+        arguments << QString::fromLatin1(word) << recipes().fieldByName(col::Key).asString();
+    }
+    pelmo::common::startReport(arguments);
+}
+
+// ---- Pop-up menus ----------------------------------------------------------------------------------
+
+void TForm24::PopupMenuRecipePopup() {
+    const bool meals = !MultiSelectRows1->isChecked() || RecipeView->selectedPositions().size() <= 1;
+    enable(AddAllIngredientstoMeal3, meals);
+    enable(AddRecipeHeadertoMeal3, meals);
+    const bool grouped = RecipeView->isGrouped();
+    for (QAction* item : {ExpandAllRows2, CollapseAllRows2, ExpandSeparator2})
+        item->setVisible(grouped);
+}
+
+void TForm24::PopupMenuRecipeDetPopup() {
+    const bool one = RecipeDetView->selectedPositions().size() == 1;
+    enable(ChangeAmountofIngredient1, one);
+    enable(ConvertMeasure1, one);
+    AddTo1->setEnabled(one);
+    const bool grouped = RecipeDetView->isGrouped();
+    for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator1})
+        item->setVisible(grouped);
+    enable(PasteFromSelectedIngredients1, IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
+    enable(PastefromMealCopy1, CopyBufferFull == 1);
+    enable(GoToRememberedRecipe2, RecipeRemembered == 1);
+}
+
+// ---- Start-up --------------------------------------------------------------------------------------
+
+namespace pelmo::recipes {
+
+std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
+                                           std::function<void(TForm24&)> showModal) {
+    auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
+    if (!showModal)
+        showModal = [](TForm24& window) {
+            // Modal to the main window only: the Favorites and Food Database windows stay usable.
+            window.setWindowModality(Qt::WindowModal);
+            QEventLoop loop;
+            QObject::connect(&window, &common::FoodListWindow::closed, &loop, &QEventLoop::quit);
+            window.show();
+            loop.exec();
+            window.setWindowModality(Qt::NonModal);
+        };
+    mainWindow.connectCommand(QStringLiteral("Recipes1"), [&mainWindow, window = chest.get(), showModal] {
+        mainWindow.CheckMealsState();
+        RecipeChestServices services;
+        // The food windows' commands are the main window's, connected by the time the chest shows.
+        services.showFavorites = mainWindow.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
+        services.showFoodDatabase = mainWindow.commandHandler(QStringLiteral("USDAFoodsDatabase1"));
+        services.editGridStyleSheet = [](grid::GridView* view) { common::EditGridStyleSheet(*view); };
+        window->setServices(services);
+        window->clearCloseProgramAfterwards();
+        showModal(*window);
+        if (window->closeProgramAfterwards()) mainWindow.hostWidget()->close();
+    });
+    return chest;
+}
+
+} // namespace pelmo::recipes

@@ -1,0 +1,209 @@
+#pragma once
+#include "common/food_list_window.h"
+#include "datamodule/window_hooks.h"
+#include "platform/db/subscription.h"
+#include "platform/memdata/memtable.h"
+
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+
+namespace chart {
+class ChartView;
+}
+namespace grid {
+class GridView;
+class Navigator;
+} // namespace grid
+namespace pelmo::common {
+class MainWindowHost;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+class TForm24;
+
+// The one Recipe Chest, created at start-up; nullptr before and after.
+extern TForm24* Form24;
+
+// What the chest needs of the rest of the program. A button whose service is not set stays disabled.
+struct RecipeChestServices {
+    // The main window's Favorites and Food Database commands.
+    std::function<void()> showFavorites;
+    std::function<void()> showFoodDatabase;
+    // The grid style sheet editor on a grid view.
+    std::function<void(grid::GridView* view)> editGridStyleSheet;
+    // Ends the program (after "Reset Recipe Chest Display Defaults"). Default: the application quits.
+    std::function<void()> endProgram;
+};
+
+// The Recipe Chest: the recipes in a banded grid with their pies and nutrient bar charts, and the
+// current recipe's ingredients with their sums. The header of every recipe holds the totals of its
+// ingredients (pelmo::events::RefreshTotals1Click), recomputed whenever an ingredient is stored or
+// deleted. It lives for the whole run; closing only hides it.
+class TForm24 : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
+    Q_OBJECT
+public:
+    explicit TForm24(QWidget* parent = nullptr);
+    ~TForm24() override;
+
+    void setServices(const RecipeChestServices& services);
+
+    // Enables a command that waits for its code and runs `handler` through the command boundary
+    // when it is chosen; the pop-up menus' rules still apply on top. An unknown name is a
+    // programming error: std::logic_error.
+    void connectCommand(const QString& name, std::function<void()> handler);
+
+    // ---- What other windows call ----
+    // Settles pending edits of the ingredients, then of the recipes, asking for each.
+    void CheckState();
+    // The ingredient copy buffer (rows with the columns of RecipeDet) and whether it holds rows.
+    memdata::MemTable& ingredientBuffer() { return dxMemIngred; }
+    int IngredientBufferFull = 0;
+    // The recipe views, which other windows freeze during their bulk changes.
+    grid::GridView* recipeView() const { return RecipeView; }
+    grid::GridView* recipeDetView() const { return RecipeDetView; }
+    // Set by the two "Reset Grid" commands: the program ends once the chest has closed.
+    bool closeProgramAfterwards() const { return closeAfter_; }
+    void clearCloseProgramAfterwards() { closeAfter_ = false; }
+
+    // ---- Commands ----
+    void RefreshTotals1Click();
+    void NewRecipe1Click();
+    void Edit2Change(); // the find box
+    void Graph1Click();
+    void MultiSelectRows1Click();
+    void RememberThisRecipe1Click();
+    void GoToRememberedRecipe1Click();
+    void DeleteSelected1Click();
+    void DelectedSelectedRows1Click();
+    void ResetGrid1Click();
+    void ResetGrid2Click();
+    void ResetDisplayDefaults1Click();
+    void Web1Click();
+    void Help1Click();
+    void WebsiteButtonClick();
+    void EmailButtonClick();
+    void cxButton3Click(); // "&Favorite Foods DB"
+    void cxButton4Click(); // "Food &Database"
+    void startReport(const char* word); // nullptr: the reporting program's own window
+    void PopupMenuRecipePopup();
+    void PopupMenuRecipeDetPopup();
+
+    // ---- RecipeChestHooks ----
+    void NewRecipeBegun() override;
+    void RecipeStored() override;
+    void IngredientsChanged() override;
+    void CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double> servings) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Components (tests find them by object name) ----
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    QTabWidget* cxPageControl4 = nullptr;
+    QWidget* cxTabSheet11 = nullptr;
+    QWidget* cxTabSheet12 = nullptr;
+    // Recipes tab.
+    QLabel* DBText3 = nullptr;
+    // Of the food-list window's own: Label7 "Find Box", Edit2 the find box, cxButton1 "Add All
+    // Ingredients to &Meal", cxButton2 "Add Recipe &Header to Meal", cxButton5 "Add to Search and
+    // Replace", EsGradient1 the header, cxPageControl1 and Panel4 the bar charts.
+    QWidget* Panel5 = nullptr;
+    QLabel* servingsShown = nullptr;
+    QRadioButton* cxRadioButton1 = nullptr;
+    QRadioButton* cxRadioButton2 = nullptr;
+    QLabel* cxDBImage1 = nullptr;
+    chart::ChartView* DBChart1 = nullptr;
+    chart::ChartView* Chart1 = nullptr;
+    QSplitter* recipeSplitter = nullptr;
+    grid::GridView* RecipeView = nullptr;
+    // Ingredients tab.
+    pelmo::ui::GradientPanel* EsGradient2 = nullptr;
+    QLabel* DBText2 = nullptr;
+    QLabel* Label4 = nullptr;
+    grid::Navigator* cxNavigator1 = nullptr;
+    QPushButton* cxButton3 = nullptr;
+    QPushButton* cxButton4 = nullptr;
+    QWidget* Panel7 = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+    QLabel* cxDBImage2 = nullptr;
+    QLabel* servingsLabel = nullptr;
+    QCheckBox* cxCheckBox1 = nullptr;
+    grid::GridView* RecipeDetView = nullptr;
+
+    QMenu* PopupMenuRecipe = nullptr;
+    QMenu* PopupMenuRecipeDet = nullptr;
+    QAction* Graph1 = nullptr;
+    QAction* HideHints1 = nullptr;
+    QAction* MultiSelectRows1 = nullptr;
+    QAction* AddAllIngredientstoMeal3 = nullptr;
+    QAction* AddRecipeHeadertoMeal3 = nullptr;
+    QAction* ExpandAllRows2 = nullptr;
+    QAction* CollapseAllRows2 = nullptr;
+    QAction* ExpandSeparator2 = nullptr;
+    QAction* ChangeAmountofIngredient1 = nullptr;
+    QAction* ConvertMeasure1 = nullptr;
+    QMenu* AddTo1 = nullptr;
+    QAction* ExpandAllRows1 = nullptr;
+    QAction* CollapseAllRows1 = nullptr;
+    QAction* ExpandSeparator1 = nullptr;
+    QAction* PasteFromSelectedIngredients1 = nullptr;
+    QAction* PastefromMealCopy1 = nullptr;
+    QAction* GoToRememberedRecipe2 = nullptr;
+    QAction* StyleEditor1 = nullptr;
+    QAction* StyleEditor2 = nullptr;
+
+    memdata::MemTable dxMemIngred{"dxMemIngred"};
+
+    void buildRecipesTab();
+    void buildIngredientsTab();
+    void buildRecipeGrid(QWidget* parent);
+    void buildIngredientGrid(QWidget* parent);
+    void buildMenus();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void refreshRecipeShown();
+    void plotRecipeChart();
+    void drawEnergyPie();
+    bool hasRecipe() const;
+    // Enabled when the rule holds and the command's code is connected.
+    void enable(QAction* item, bool rule);
+
+    RecipeChestServices services_;
+    db::Subscription registration_;
+    // The commands shown disabled until their code connects them.
+    QSet<QString> waiting_;
+    int SaveRecipeLayout = 1;
+    int SaveRecipeDetLayout = 1;
+    int RecipeRemembered = 0;
+    QVariant RememberedRecipeKey;
+    bool closeAfter_ = false;
+};
+
+namespace pelmo::recipes {
+
+// Makes the Recipe Chest for the run and connects the main window's "Recipes1" (and its button): the
+// pending meal edit is settled, the chest is shown modally to the main window only (the Favorites and
+// Food Database windows opened from it stay usable), and after a "Reset Grid" the main window closes.
+// `showModal` shows the chest and returns once it is closed (default: a local event loop).
+std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
+                                           std::function<void(TForm24&)> showModal = {});
+
+} // namespace pelmo::recipes

@@ -1,0 +1,313 @@
+#include "recipes/recipe_chest.h"
+
+#include "common/main_window_host.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "platform/db/tests/fault_vfs.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <map>
+
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+// The main window as the chest's start-up sees it: commands by name, and a record of what ran.
+class FakeMainWindow : public pelmo::common::MainWindowHost {
+public:
+    QWidget* hostWidget() override { return &widget; }
+    void connectCommand(const QString& name, std::function<void()> handler) override { commands[name] = handler; }
+    std::function<void()> commandHandler(const QString& name) const override {
+        const auto found = commands.find(name);
+        return found == commands.end() ? std::function<void()>() : found->second;
+    }
+    void CheckMealsState() override { ++mealsSettled; }
+    void FillPersonPicker(const QStringList&, const QString&) override {}
+    bool PiesAndBarsInGrams() const override { return false; }
+    void setFoodDatabaseWindow(QWidget*) override {}
+    void setFoodDBShown(bool) override {}
+    void setFavoritesWindow(QWidget*) override {}
+    void setFavoritesShown(bool) override {}
+
+    QWidget widget;
+    std::map<QString, std::function<void()>> commands;
+    int mealsSettled = 0;
+};
+
+class RecipeChestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pelmo::ui::setUrlOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+        main.commands["FavoriteFoodsDatabase1"] = [this] { ++favoritesShown; };
+        chest = pelmo::recipes::createRecipeChest(main, [this](TForm24& window) {
+            window.show();
+            if (whileShown) whileShown(window);
+            window.close();
+        });
+    }
+    void TearDown() override {
+        chest.reset();
+        pelmo::ui::setUrlOpener({});
+        RecipeTotalsSuspended = 0;
+        CopyBufferFull = 0;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        dialogs.clearLog();
+    }
+
+    void addRecipe(const QString& name) {
+        data.Recipe.insert();
+        data.Recipe.setValue("Recipe_Name", name);
+        data.Recipe.post();
+    }
+    void addIngredient(const QString& food, double protein) {
+        data.RecipeDet.insert();
+        data.RecipeDet.setValue("Food", food);
+        data.RecipeDet.setValue("Protein_g", protein);
+        data.RecipeDet.post();
+    }
+    void open(std::function<void(TForm24&)> during) {
+        whileShown = std::move(during);
+        main.commands.at("Recipes1")();
+    }
+    template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*chest, name); }
+    QStringList takeTexts() {
+        const QStringList texts = dialogs.texts();
+        dialogs.clearLog();
+        return texts;
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    FakeMainWindow main;
+    std::unique_ptr<TForm24> chest;
+    std::function<void(TForm24&)> whileShown;
+    QStringList opened;
+    int favoritesShown = 0;
+};
+
+TEST_F(RecipeChestTest, TheMainWindowsCommandShowsTheChestFromNoRecipeToTotalledIngredients) {
+    open([&](TForm24&) {
+        EXPECT_EQ(main.mealsSettled, 1);
+        EXPECT_EQ(part<QTabWidget>("cxPageControl4")->currentWidget()->objectName(), "cxTabSheet11");
+        EXPECT_TRUE(part<QLabel>("DBText3")->text().isEmpty());
+        EXPECT_TRUE(part<QPushButton>("cxButton3")->isEnabled()) << "the main window can show the favorites";
+        EXPECT_FALSE(part<QPushButton>("cxButton4")->isEnabled()) << "it cannot show the food database";
+        part<QAction>("RefreshTotals1")->trigger(); // an empty chest: nothing to write, nothing said
+
+        part<QAction>("NewRecipe1")->trigger();
+        ASSERT_TRUE(data.Recipe.editing());
+        EXPECT_FALSE(part<grid::GridView>("RecipeView")->column("Recipe_Name").readOnly) << "named while new";
+        data.Recipe.setValue("Recipe_Name", "Stew");
+        data.Recipe.post();
+        EXPECT_TRUE(part<grid::GridView>("RecipeView")->column("Recipe_Name").readOnly);
+        EXPECT_EQ(part<QLabel>("DBText2")->text(), "Stew");
+        EXPECT_EQ(part<QLabel>("cxDBImage1")->text(), "No Picture");
+
+        // Each stored or deleted ingredient totals the header again.
+        addIngredient("Beans", 7);
+        addIngredient("Carrot", 1);
+        addIngredient("Onion", 2);
+        EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 10.0);
+        ASSERT_TRUE(data.RecipeDet.locate("Food", "Carrot"));
+        addIngredient("Rice", 3);
+        EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 13.0);
+        auto* ingredients = part<grid::GridView>("RecipeDetView");
+        EXPECT_EQ(ingredients->footerText("RecipeDetViewFood"), "4");
+        ingredients->clearSelection();
+        ASSERT_TRUE(data.RecipeDet.locate("Food", "Beans"));
+        ingredients->selectPosition(ingredients->currentPosition());
+        part<QAction>("DeleteSelected1")->trigger();
+        EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0) << "no question before the delete";
+
+        // While suspended, the header stays as it was.
+        RecipeTotalsSuspended = 1;
+        addIngredient("Salt", 0.5);
+        EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0);
+        RecipeTotalsSuspended = 0;
+        part<QAction>("RefreshTotals1")->trigger();
+        EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.5);
+
+        part<QPushButton>("cxButton3")->click();
+        EXPECT_EQ(favoritesShown, 1);
+    });
+    EXPECT_FALSE(chest->isVisible());
+    EXPECT_FALSE(chest->closeProgramAfterwards());
+    EXPECT_TRUE(QFile::exists(pelmo::ui::ProgramFolder::filePath("RecipeView146.ini")));
+}
+
+TEST_F(RecipeChestTest, TheFindBoxAndTheRememberedRecipeMoveToARecipeOrSayWhyNot) {
+    for (const char* name : {"Apple Pie", "Bean Soup", "Beef Stew"})
+        addRecipe(name);
+    open([&](TForm24&) {
+        auto* find = part<QLineEdit>("Edit2");
+        find->setText("bee");
+        EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew");
+        find->setText("zzz");
+        EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew") << "no match leaves the row";
+
+        chest->PopupMenuRecipeDetPopup();
+        EXPECT_FALSE(part<QAction>("GoToRememberedRecipe2")->isEnabled());
+        part<QAction>("RememberThisRecipe1")->trigger();
+        find->setText("apple");
+        part<QAction>("GoToRememberedRecipe1")->trigger();
+        EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew");
+        chest->PopupMenuRecipeDetPopup();
+        EXPECT_TRUE(part<QAction>("GoToRememberedRecipe2")->isEnabled());
+
+        data.Recipe.remove();
+        const QString current = data.Recipe.value("Recipe_Name").toString();
+        part<QAction>("GoToRememberedRecipe2")->trigger();
+        EXPECT_EQ(takeTexts(), QStringList{"Could not find the remembered recipe. Perhaps it was deleted?"});
+        EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), current);
+    });
+}
+
+TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
+    addRecipe("Soup");
+    addRecipe("Stew");
+    int meals = 0;
+    chest->connectCommand("AddAllIngredientstoMeal3", [&] { ++meals; });
+    EXPECT_THROW(chest->connectCommand("RefreshTotals1", [] {}), std::logic_error);
+    open([&](TForm24&) {
+        auto* recipes = part<grid::GridView>("RecipeView");
+        chest->PopupMenuRecipePopup();
+        EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
+        EXPECT_FALSE(part<QAction>("AddRecipeHeadertoMeal3")->isEnabled()) << "its code is not there yet";
+
+        part<QAction>("MultiSelectRows1")->trigger();
+        recipes->selectAll();
+        chest->PopupMenuRecipePopup();
+        EXPECT_FALSE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled()) << "two recipes selected";
+        recipes->clearSelection();
+        recipes->selectPosition(0);
+        chest->PopupMenuRecipePopup();
+        EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
+        part<QAction>("AddAllIngredientstoMeal3")->trigger();
+        EXPECT_EQ(meals, 1);
+
+        // The ingredient popup: the one-row items and the meal copy's paste still wait for their code.
+        addIngredient("Beans", 7);
+        auto* ingredients = part<grid::GridView>("RecipeDetView");
+        ingredients->selectPosition(ingredients->currentPosition());
+        CopyBufferFull = 1;
+        chest->PopupMenuRecipeDetPopup();
+        EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
+        EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
+        EXPECT_FALSE(part<QAction>("PastefromMealCopy1")->isEnabled());
+        EXPECT_FALSE(part<QAction>("ExpandAllRows1")->isVisible()) << "not grouped";
+    });
+    // The check mark is kept with the window.
+    chest.reset();
+    chest = pelmo::recipes::createRecipeChest(main, [](TForm24& window) {
+        window.show();
+        window.close();
+    });
+    main.commands.at("Recipes1")();
+    EXPECT_TRUE(part<QAction>("MultiSelectRows1")->isChecked());
+}
+
+TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
+    addRecipe("Soup");
+    open([&](TForm24&) {
+        data.Recipe.edit();
+        data.Recipe.setValue("EmailAddress", QVariant());
+        data.Recipe.setValue("Website", QVariant());
+        data.Recipe.post();
+        chest->EmailButtonClick();
+        EXPECT_EQ(takeTexts(), QStringList{"If you had an email address in the email address field, it would "
+                                           "appear in the \"TO:\" box automatically."});
+        EXPECT_EQ(opened, QStringList{"mailto:"}) << "the mail program starts all the same";
+        chest->WebsiteButtonClick();
+        EXPECT_EQ(takeTexts().size(), 1);
+
+        opened.clear();
+        data.Recipe.edit();
+        data.Recipe.setValue("EmailAddress", "cook@example.com");
+        data.Recipe.setValue("Website", "file:///etc/passwd");
+        data.Recipe.post();
+        chest->EmailButtonClick();
+        chest->WebsiteButtonClick();
+        EXPECT_EQ(opened, QStringList{"mailto:cook@example.com"});
+        EXPECT_EQ(takeTexts(), QStringList{"This address cannot be opened: file:///etc/passwd"});
+    });
+}
+
+TEST_F(RecipeChestTest, ResetGridClosesTheChestAndItsLayoutIsNotKept) {
+    addRecipe("Soup");
+    open([](TForm24&) {});
+    const QString layout = pelmo::ui::ProgramFolder::filePath("RecipeDetView146.ini");
+    ASSERT_TRUE(QFile::exists(layout));
+    open([&](TForm24&) {
+        dialogs.answerYes();
+        part<QAction>("ResetGrid2")->trigger();
+        takeTexts();
+    });
+    EXPECT_TRUE(chest->closeProgramAfterwards());
+    EXPECT_FALSE(QFile::exists(layout));
+    EXPECT_TRUE(QFile::exists(pelmo::ui::ProgramFolder::filePath("RecipeView146.ini")));
+}
+
+TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
+    addRecipe("Soup");
+    addIngredient("Beans", 7);
+    open([&](TForm24&) {
+        data.RecipeDet.edit();
+        data.RecipeDet.setValue("Notes", "soaked");
+        dialogs.answerYes();
+        part<QTabWidget>("cxPageControl4")->setCurrentIndex(1);
+        EXPECT_EQ(takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you want to "
+                                           "save those changes?"});
+        EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
+
+        data.Recipe.edit();
+        data.Recipe.setValue("Author", "Ann");
+        dialogs.answerNo();
+        part<QTabWidget>("cxPageControl4")->setCurrentIndex(0);
+        EXPECT_EQ(takeTexts(), QStringList{"The Recipes table has changes that are uncomitted. Do you want to "
+                                           "save those changes?"});
+        EXPECT_TRUE(data.Recipe.value("Author").isNull());
+    });
+}
+
+TEST(RecipeChestFailureTest, AFailedIngredientPostIsCancelledAndSaid) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    db::test::FaultVfs faults;
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    data.Recipe.insert();
+    data.Recipe.setValue("Recipe_Name", "Soup");
+    data.Recipe.post();
+    data.RecipeDet.insert();
+    data.RecipeDet.setValue("Food", "Beans");
+    data.RecipeDet.post();
+    TForm24 chest;
+    data.RecipeDet.edit();
+    data.RecipeDet.setValue("Notes", QString(60, QLatin1Char('x')));
+    faults.leaveRoom(0);
+    dialogs.answerYes();
+    chest.CheckState();
+    faults.unlimited();
+    EXPECT_EQ(dialogs.texts().value(1), "ERROR: could not save changes to the Ingredients table");
+    EXPECT_FALSE(data.RecipeDet.editing());
+    EXPECT_TRUE(data.RecipeDet.value("Notes").isNull());
+    dialogs.clearLog();
+}
+
+} // namespace
