@@ -160,7 +160,7 @@ void FoodListWindow::restoreAmount(db::DataSet& rows) {
         Edit2->setText(*restored);
 }
 
-void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question) {
+void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question, const QString& failure) {
     if (!rows.editing()) return;
     if (!Dialogs::instance().yesNo(question)) {
         rows.cancel();
@@ -170,7 +170,7 @@ void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question) {
         rows.post();
     } catch (const db::Error&) {
         rows.cancel();
-        Dialogs::instance().error(QStringLiteral("Could not save your changes to the foods database."));
+        Dialogs::instance().error(failure);
     }
 }
 

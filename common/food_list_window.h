@@ -126,8 +126,10 @@ protected:
     static bool hasRow(db::DataSet& rows);
 
     // Settles a pending edit of the window's rows: asks `question`; Yes posts (a failing post is
-    // cancelled and said), No cancels.
-    static void settleRowEdit(db::DataSet& rows, const QString& question);
+    // cancelled and `failure` said), No cancels.
+    static void settleRowEdit(
+        db::DataSet& rows, const QString& question,
+        const QString& failure = QStringLiteral("Could not save your changes to the foods database."));
     // The Select Recipe dialog's add of the current row of the window `source` (RecipeAddSource):
     // to the current recipe, or to one the user picks. Nothing while that dialog does not exist.
     static void askRecipe(int source, bool pickRecipe);

@@ -48,7 +48,8 @@ namespace col = pelmo::col;
 namespace {
 
 const QString IniFileName = QStringLiteral("pm146recipe.ini");
-const grid::GridFiles RecipeGridFiles{QStringLiteral("RecipeView146.ini"), QStringLiteral("styles/RecipeStyle.ini")};
+const grid::GridFiles RecipeGridFiles{QStringLiteral("RecipeView146.ini"),
+                                      QStringLiteral("styles/RecipeStyle.ini")};
 const grid::GridFiles IngredientGridFiles{QStringLiteral("RecipeDetView146.ini"),
                                           QStringLiteral("styles/RecipeDetStyle.ini")};
 // The product's own site, which "&Web" opens.
@@ -61,25 +62,8 @@ db::Table& ingredients() {
     return DataModule2->RecipeDet;
 }
 
-// Asks whether to keep a table's pending edit: Yes posts (a failing post is cancelled and said), No
-// cancels.
-void settle(db::DataSet& rows, const QString& question, const QString& failure) {
-    if (!rows.editing()) return;
-    if (!Dialogs::instance().yesNo(question)) {
-        rows.cancel();
-        return;
-    }
-    try {
-        rows.post();
-    } catch (const db::Error&) {
-        rows.cancel();
-        Dialogs::instance().error(failure);
-    }
-}
-
 void showPicture(QLabel* picture, const QByteArray& bytes) {
-    const imaging::Picture decoded =
-        bytes.isEmpty() ? imaging::Picture{} : imaging::decodeJpeg(bytes, 600);
+    const imaging::Picture decoded = bytes.isEmpty() ? imaging::Picture{} : imaging::decodeJpeg(bytes, 600);
     if (decoded.image.isNull()) {
         picture->setPixmap({});
         picture->setText(QStringLiteral("No Picture"));
@@ -93,7 +77,8 @@ void showPicture(QLabel* picture, const QByteArray& bytes) {
 
 } // namespace
 
-TForm24::TForm24(QWidget* parent) : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
+TForm24::TForm24(QWidget* parent)
+    : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
     Form24 = this;
     resize(1000, 700);
     cxPageControl4 = new QTabWidget(this);
@@ -208,12 +193,16 @@ void TForm24::FormClose() {
 void TForm24::CheckState() {
     RecipeDetView->finishEditing();
     RecipeView->finishEditing();
-    settle(ingredients(),
-           QStringLiteral("The Ingredients table has changes that are uncomitted. Do you want to save those changes?"),
-           QStringLiteral("ERROR: could not save changes to the Ingredients table"));
-    settle(recipes(),
-           QStringLiteral("The Recipes table has changes that are uncomitted. Do you want to save those changes?"),
-           QStringLiteral("ERROR: could not save changes to the Recipe table"));
+    settleRowEdit(
+        ingredients(),
+        QStringLiteral(
+            "The Ingredients table has changes that are uncomitted. Do you want to save those changes?"),
+        QStringLiteral("ERROR: could not save changes to the Ingredients table"));
+    settleRowEdit(
+        recipes(),
+        QStringLiteral(
+            "The Recipes table has changes that are uncomitted. Do you want to save those changes?"),
+        QStringLiteral("ERROR: could not save changes to the Recipe table"));
 }
 
 // ---- What the data module tells -------------------------------------------------------------------
@@ -312,7 +301,8 @@ void TForm24::NewRecipe1Click() {
 void TForm24::Edit2Change() {
     const QString text = Edit2->text();
     if (text.isEmpty() || !hasRecipe()) return;
-    recipes().locate(col::Recipe_Name, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    recipes().locate(col::Recipe_Name, text,
+                     db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
 }
 
 void TForm24::Graph1Click() {
@@ -351,7 +341,8 @@ void TForm24::DelectedSelectedRows1Click() {
 
 void TForm24::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
-            "Performing this function will reset the Recipe Header grid back to factory defaults.\rIn order to "
+            "Performing this function will reset the Recipe Header grid back to factory defaults.\rIn order "
+            "to "
             "do this, this application must be closed. You will not lose any data.\rThe next time you start "
             "Corvanne, the Recipe Header grid will be reset. \r\rDo you wish to continue? ")))
         return;
@@ -386,13 +377,14 @@ void TForm24::ResetDisplayDefaults1Click() {
 }
 
 void TForm24::Web1Click() {
-    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to open your browser and sign on to the Internet?"))) {
+    if (!Dialogs::instance().yesNo(
+            QStringLiteral("Do you want to open your browser and sign on to the Internet?"))) {
         Dialogs::instance().information(QStringLiteral("Cancelled"));
         return;
     }
     if (!pelmo::ui::openUrl(ProductSite))
-        Dialogs::instance().error(QStringLiteral(
-            "Could not open the default browser and sign on to the internet... Please check your system settings."));
+        Dialogs::instance().error(QStringLiteral("Could not open the default browser and sign on to the "
+                                                 "internet... Please check your system settings."));
 }
 
 void TForm24::Help1Click() {
@@ -458,7 +450,8 @@ void TForm24::PopupMenuRecipeDetPopup() {
     const bool grouped = RecipeDetView->isGrouped();
     for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator1})
         item->setVisible(grouped);
-    enable(PasteFromSelectedIngredients1, IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
+    enable(PasteFromSelectedIngredients1,
+           IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
     enable(PastefromMealCopy1, CopyBufferFull == 1);
     enable(GoToRememberedRecipe2, RecipeRemembered == 1);
 }

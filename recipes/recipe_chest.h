@@ -97,8 +97,8 @@ public:
     void Help1Click();
     void WebsiteButtonClick();
     void EmailButtonClick();
-    void cxButton3Click(); // "&Favorite Foods DB"
-    void cxButton4Click(); // "Food &Database"
+    void cxButton3Click();              // "&Favorite Foods DB"
+    void cxButton4Click();              // "Food &Database"
     void startReport(const char* word); // nullptr: the reporting program's own window
     void PopupMenuRecipePopup();
     void PopupMenuRecipeDetPopup();

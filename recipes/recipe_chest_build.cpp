@@ -126,9 +126,12 @@ void TForm24::buildRecipesTab() {
     strip->addWidget(Panel5);
 
     auto* buttons = new QVBoxLayout;
-    cxButton1 = newButton(cxTabSheet11, QStringLiteral("cxButton1"), QStringLiteral("Add All Ingredients to &Meal"));
-    cxButton2 = newButton(cxTabSheet11, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe &Header to Meal"));
-    cxButton5 = newButton(cxTabSheet11, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
+    cxButton1 =
+        newButton(cxTabSheet11, QStringLiteral("cxButton1"), QStringLiteral("Add All Ingredients to &Meal"));
+    cxButton2 =
+        newButton(cxTabSheet11, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe &Header to Meal"));
+    cxButton5 =
+        newButton(cxTabSheet11, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
     for (QPushButton* b : {cxButton1, cxButton2, cxButton5}) {
         b->setEnabled(false);
         buttons->addWidget(b);
@@ -168,8 +171,8 @@ void TForm24::buildRecipeGrid(QWidget* parent) {
         db::DataSet* list;
     };
     TDataModule2& m = *DataModule2;
-    const Lookup lookups[] = {{col::Nationality, &m.Nation}, {col::Category, &m.Category},
-                              {col::KeyIngredient, &m.KeyIngred}};
+    const Lookup lookups[] = {
+        {col::Nationality, &m.Nation}, {col::Category, &m.Category}, {col::KeyIngredient, &m.KeyIngred}};
     std::vector<grid::GridColumn> columns;
     for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("Recipe")).fields) {
         grid::GridColumn c;
@@ -306,7 +309,7 @@ void TForm24::buildIngredientGrid(QWidget* parent) {
     RecipeDetView->setObjectName(QStringLiteral("RecipeDetView"));
     std::vector<grid::GridColumn> columns;
     std::vector<grid::SummaryItem> sums{{IngredientPrefix + col::Food, grid::SummaryKind::Count, {}}};
-    const QLatin1String hidden[] = {col::Key, col::MasterKey, col::Recipe_Name,
+    const QLatin1String hidden[] = {col::Key,    col::MasterKey, col::Recipe_Name,
                                     col::Source, col::Food_Code, col::Food_Group};
     for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("RecipeDet")).fields) {
         grid::GridColumn c;
@@ -338,7 +341,8 @@ void TForm24::buildIngredientGrid(QWidget* parent) {
         PopupMenuRecipeDet->popup(at);
     });
     connect(RecipeDetView, &grid::GridView::cellDoubleClicked, this, [this] {
-        if (!waiting_.contains(QStringLiteral("ChangeAmountofIngredient1"))) ChangeAmountofIngredient1->trigger();
+        if (!waiting_.contains(QStringLiteral("ChangeAmountofIngredient1")))
+            ChangeAmountofIngredient1->trigger();
     });
     connect(RecipeDetView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
@@ -364,7 +368,8 @@ void TForm24::buildMenus() {
     pelmo::common::addEntries(
         this, bar,
         {subMenu({}, "&File",
-                 {later("Loadtextfromfile1", "&Load text from file"), later("Savetexttofile1", "&Save text to file"),
+                 {later("Loadtextfromfile1", "&Load text from file"),
+                  later("Savetexttofile1", "&Save text to file"),
                   later("LoadPicturefromfile1", "Load Picture from &file"), separator(),
                   command({}, "E&xit", [this] { close(); })}),
          command("NewRecipe1", "New Recipe", run(&TForm24::NewRecipe1Click)),
@@ -375,7 +380,8 @@ void TForm24::buildMenus() {
                   later("AddRecipeHeadertoMeal1", "Add Recipe Header to &Meal"),
                   later("AddAllIngredientstoMeal1", "Add All Ingredients to &Meal")}),
          subMenu({}, "&Tools",
-                 {later("ConvertTemperature1", "Convert &Temperature"), later("Managetables1", "&Manage tables"),
+                 {later("ConvertTemperature1", "Convert &Temperature"),
+                  later("Managetables1", "&Manage tables"),
                   later("Scalethisrecipe1", "&Scale this recipe (adjust servings)"),
                   command("HideHints1", "&Hide Hints", {}, &HideHints1),
                   command("RefreshTotals1", "&Refresh Totals", run(&TForm24::RefreshTotals1Click)),
@@ -395,8 +401,8 @@ void TForm24::buildMenus() {
                   report("Current Recipe (All Nutrients)", "Recipes_Full_Nutrition"),
                   report("&Reporting Module", nullptr)}),
          subMenu({}, "&View", {checkItem("Graph1", "&Graph", run(&TForm24::Graph1Click), false, &Graph1)}),
-         command("Web1", "&Web", run(&TForm24::Web1Click)), command("Help1", "&Help", run(&TForm24::Help1Click)),
-         command({}, "E&xit", [this] { close(); })});
+         command("Web1", "&Web", run(&TForm24::Web1Click)),
+         command("Help1", "&Help", run(&TForm24::Help1Click)), command({}, "E&xit", [this] { close(); })});
     pelmo::common::registerHideHintsItem(HideHints1);
 
     PopupMenuRecipeDet = new QMenu(this);
@@ -404,11 +410,14 @@ void TForm24::buildMenus() {
     pelmo::common::addEntries(
         this, PopupMenuRecipeDet,
         {later("ChangeAmountofIngredient1", "&Change Amount of Ingredient", &ChangeAmountofIngredient1),
-         later("ConvertMeasure1", "Convert &Measure (U.S. or Canadian)", &ConvertMeasure1), separator(),
+         later("ConvertMeasure1", "Convert &Measure (U.S. or Canadian)", &ConvertMeasure1),
+         separator(),
          later("CopySelectedIndgredients1", "Copy Selected Ingredients"),
-         later("PasteFromSelectedIngredients1", "Paste From Copied Ingredients", &PasteFromSelectedIngredients1),
+         later("PasteFromSelectedIngredients1", "Paste From Copied Ingredients",
+               &PasteFromSelectedIngredients1),
          later("AddaRecipeasanIngredient1", "Add a Recipe as an Ingredient"),
-         later("PastefromMealCopy1", "Paste from Meal Copy", &PastefromMealCopy1), separator(),
+         later("PastefromMealCopy1", "Paste from Meal Copy", &PastefromMealCopy1),
+         separator(),
          later("AddAllIngredientstoMeal2", "Add All Ingredients to Meal"),
          later("AddRecipeHeadertoMeal2", "Add Recipe Header to Meal"),
          subMenu("AddTo1", "Add To -->",
@@ -416,22 +425,25 @@ void TForm24::buildMenus() {
                         "Add all Ingredients to the current person's Shopping List"),
                   later("AddallitemstotheCombinedShoppingList1",
                         "Add all Ingredients to the 'Combined  List' Shopping List"),
-                  later("Addsingleitemtocurrentpersonsshoppinglist1", "Add Ingredient to current person's Shopping List"),
-                  later("AddsingleitemtoCombinedListshoppinglist1", "Add Ingredient to 'Combined List' Shopping List")},
+                  later("Addsingleitemtocurrentpersonsshoppinglist1",
+                        "Add Ingredient to current person's Shopping List"),
+                  later("AddsingleitemtoCombinedListshoppinglist1",
+                        "Add Ingredient to 'Combined List' Shopping List")},
                  &AddTo1),
          separator(),
-         command(
-             "SelectAll1", "Select All", [this] { RecipeDetView->selectAll(); }),
+         command("SelectAll1", "Select All", [this] { RecipeDetView->selectAll(); }),
          command("DeleteSelected1", "Delete Selected", run(&TForm24::DeleteSelected1Click)),
          command(
              "ExpandAllRows1", "Expand All Rows", [this] { RecipeDetView->expandAll(); }, &ExpandAllRows1),
          command(
-             "CollapseAllRows1", "Collapse All Rows", [this] { RecipeDetView->collapseAll(); }, &CollapseAllRows1),
+             "CollapseAllRows1", "Collapse All Rows", [this] { RecipeDetView->collapseAll(); },
+             &CollapseAllRows1),
          separator(&ExpandSeparator1),
          command("RememberthisRecipe2", "Remember this Recipe", run(&TForm24::RememberThisRecipe1Click)),
-         command("GoToRememberedRecipe2", "Go To Remembered Recipe", run(&TForm24::GoToRememberedRecipe1Click),
-                 &GoToRememberedRecipe2),
-         later("FindIngredientinotherrecipes1", "Find Ingredient in other recipes"), separator(),
+         command("GoToRememberedRecipe2", "Go To Remembered Recipe",
+                 run(&TForm24::GoToRememberedRecipe1Click), &GoToRememberedRecipe2),
+         later("FindIngredientinotherrecipes1", "Find Ingredient in other recipes"),
+         separator(),
          command(
              "StyleEditor1", "Style Editor",
              [this] {
@@ -450,11 +462,13 @@ void TForm24::buildMenus() {
          command(
              "ExpandAllRows2", "Expand All Rows", [this] { RecipeView->expandAll(); }, &ExpandAllRows2),
          command(
-             "CollapseAllRows2", "Collapse All Rows", [this] { RecipeView->collapseAll(); }, &CollapseAllRows2),
+             "CollapseAllRows2", "Collapse All Rows", [this] { RecipeView->collapseAll(); },
+             &CollapseAllRows2),
          separator(&ExpandSeparator2),
          checkItem("MultiSelectRows1", "Multi-Select Rows", run(&TForm24::MultiSelectRows1Click), false,
                    &MultiSelectRows1),
-         command("DelectedSelectedRows1", "Delected Selected Rows", run(&TForm24::DelectedSelectedRows1Click)),
+         command("DelectedSelectedRows1", "Delected Selected Rows",
+                 run(&TForm24::DelectedSelectedRows1Click)),
          separator(),
          command(
              "StyleEditor2", "Style Editor",
@@ -468,8 +482,8 @@ void TForm24::buildMenus() {
         findChild<QAction*>(name)->setEnabled(false);
 
     // The meal buttons run the menu items' commands once these are connected.
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {cxButton1, "AddAllIngredientstoMeal1"}, {cxButton2, "AddRecipeHeadertoMeal1"}};
+    const std::pair<QPushButton*, const char*> buttons[] = {{cxButton1, "AddAllIngredientstoMeal1"},
+                                                            {cxButton2, "AddRecipeHeadertoMeal1"}};
     for (const auto& [button, name] : buttons) {
         QAction* item = findChild<QAction*>(QLatin1String(name));
         connect(button, &QPushButton::clicked, item, &QAction::trigger);

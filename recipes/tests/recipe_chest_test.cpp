@@ -29,7 +29,9 @@ namespace {
 class FakeMainWindow : public pelmo::common::MainWindowHost {
 public:
     QWidget* hostWidget() override { return &widget; }
-    void connectCommand(const QString& name, std::function<void()> handler) override { commands[name] = handler; }
+    void connectCommand(const QString& name, std::function<void()> handler) override {
+        commands[name] = handler;
+    }
     std::function<void()> commandHandler(const QString& name) const override {
         const auto found = commands.find(name);
         return found == commands.end() ? std::function<void()>() : found->second;
@@ -272,16 +274,18 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
         data.RecipeDet.setValue("Notes", "soaked");
         dialogs.answerYes();
         part<QTabWidget>("cxPageControl4")->setCurrentIndex(1);
-        EXPECT_EQ(takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you want to "
-                                           "save those changes?"});
+        EXPECT_EQ(takeTexts(),
+                  QStringList{"The Ingredients table has changes that are uncomitted. Do you want to "
+                              "save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
 
         data.Recipe.edit();
         data.Recipe.setValue("Author", "Ann");
         dialogs.answerNo();
         part<QTabWidget>("cxPageControl4")->setCurrentIndex(0);
-        EXPECT_EQ(takeTexts(), QStringList{"The Recipes table has changes that are uncomitted. Do you want to "
-                                           "save those changes?"});
+        EXPECT_EQ(takeTexts(),
+                  QStringList{"The Recipes table has changes that are uncomitted. Do you want to "
+                              "save those changes?"});
         EXPECT_TRUE(data.Recipe.value("Author").isNull());
     });
 }
