@@ -106,7 +106,7 @@ TForm24::~TForm24() {
 
 void TForm24::setServices(const RecipeChestServices& services) {
     services_ = services;
-    if (!services_.endProgram) services_.endProgram = [] { QCoreApplication::quit(); };
+    setDefaultServices(services_);
     cxButton3->setEnabled(bool(services_.showFavorites));
     cxButton4->setEnabled(bool(services_.showFoodDatabase));
     StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));

@@ -1,4 +1,6 @@
 #pragma once
+// TForm24 "The Recipe Chest": the recipes, each a header that holds the totals of its ingredients,
+// and the current recipe's ingredients; a food-list window (common/food_list_window.h).
 #include "common/food_list_window.h"
 #include "datamodule/window_hooks.h"
 #include "platform/db/subscription.h"
@@ -39,15 +41,13 @@ class TForm24;
 // The one Recipe Chest, created at start-up; nullptr before and after.
 extern TForm24* Form24;
 
-// What the chest needs of the rest of the program. A button whose service is not set stays disabled.
-struct RecipeChestServices {
+// What the chest needs of the rest of the program, beyond what every food-list window needs (of
+// which it uses the style sheet editor and the program's end). A button whose service is not set
+// stays disabled.
+struct RecipeChestServices : pelmo::common::FoodListServices {
     // The main window's Favorites and Food Database commands.
     std::function<void()> showFavorites;
     std::function<void()> showFoodDatabase;
-    // The grid style sheet editor on a grid view.
-    std::function<void(grid::GridView* view)> editGridStyleSheet;
-    // Ends the program (after "Reset Recipe Chest Display Defaults"). Default: the application quits.
-    std::function<void()> endProgram;
 };
 
 // The Recipe Chest: the recipes in a banded grid with their pies and nutrient bar charts, and the
