@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "archive.h"
 #include "render.h"
 
 #include <QAction>
@@ -139,7 +140,7 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     connect(searchText_, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
     connect(searchText_, &QLineEdit::textChanged, this, [this] { hitItem_ = -1; });
     connect(print, &QAction::triggered, this, [this] { printWithSetup(document_, options_.name); });
-    archive->setEnabled(false);
+    connect(archive, &QAction::triggered, this, [this] { saveArchive(document_, options_); });
     connect(close, &QAction::triggered, this, &QDialog::accept);
     connect(outline_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showPage(item->data(0, Qt::UserRole).toInt() + 1);

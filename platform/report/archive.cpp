@@ -1,0 +1,474 @@
+#include "archive.h"
+
+#include "platform/chart/chart.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace report {
+
+namespace {
+
+constexpr char kMagic[8] = {'P', 'E', 'L', 'M', 'O', 'R', 'A', 'F'};
+constexpr quint32 kVersion = 1;
+
+// Caps, far above any report's needs, that keep a hostile file from asking for much memory.
+constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
+constexpr quint32 kMaxStringBytes = 1024 * 1024;
+constexpr quint32 kMaxImageBytes = 64 * 1024 * 1024;
+constexpr quint32 kMaxPages = 100000;
+constexpr quint32 kMaxItemsPerPage = 100000;
+constexpr qint64 kMaxItems = 20000000;
+constexpr quint32 kMaxOutline = 1000000;
+constexpr quint32 kMaxTitleLines = 100;
+constexpr quint32 kMaxSeries = 256;
+constexpr quint32 kMaxPoints = 100000;
+constexpr qint64 kMaxLength = 10000000; // micrometres: 10 m
+
+// The fewest bytes one record of each kind takes, to check counts against the bytes left.
+constexpr qint64 kMinPage = 8 + 8 + 1 + 4;
+constexpr qint64 kMinItem = 1 + 4 * 8;
+constexpr qint64 kMinOutline = 4 + 4 + 4 + 8;
+constexpr qint64 kMinString = 4;
+constexpr qint64 kMinSeries = 1 + 4 + 4 + 5 + 4;
+constexpr qint64 kMinPoint = 8 + 1 + 8 + 4 + 5;
+
+enum class ValueKind : quint8 { None, Bool, Integer, Double, Text, Date, DateTime };
+
+class Writer {
+public:
+    QByteArray bytes;
+
+    void u8(quint8 v) { bytes.append(char(v)); }
+    void u32(quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        bytes.append(b, 4);
+    }
+    void i32(qint32 v) { u32(quint32(v)); }
+    void i64(qint64 v) {
+        char b[8];
+        qToLittleEndian(v, b);
+        bytes.append(b, 8);
+    }
+    void f64(double v) {
+        quint64 raw;
+        std::memcpy(&raw, &v, 8);
+        i64(qint64(raw));
+    }
+    void blob(const QByteArray& b) {
+        u32(quint32(b.size()));
+        bytes.append(b);
+    }
+    void string(const QString& s) { blob(s.toUtf8().left(kMaxStringBytes)); }
+    void colour(const QColor& c) {
+        u8(c.isValid() ? 1 : 0);
+        u32(c.isValid() ? c.rgba() : 0);
+    }
+    void box(const Box& b) {
+        i64(b.x);
+        i64(b.y);
+        i64(b.width);
+        i64(b.height);
+    }
+    void value(const QVariant& v) {
+        if (!v.isValid() || v.isNull()) return u8(quint8(ValueKind::None));
+        switch (v.typeId()) {
+        case QMetaType::Bool: u8(quint8(ValueKind::Bool)); u8(v.toBool() ? 1 : 0); return;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+            u8(quint8(ValueKind::Integer)); i64(v.toLongLong()); return;
+        case QMetaType::Double: case QMetaType::Float: u8(quint8(ValueKind::Double)); f64(v.toDouble()); return;
+        case QMetaType::QDate: u8(quint8(ValueKind::Date)); i64(v.toDate().toJulianDay()); return;
+        case QMetaType::QDateTime: u8(quint8(ValueKind::DateTime)); i64(v.toDateTime().toMSecsSinceEpoch()); return;
+        default: u8(quint8(ValueKind::Text)); string(v.toString()); return;
+        }
+    }
+};
+
+// Why a read stopped.
+struct Refused {
+    QString why;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : data_(bytes) {}
+
+    qint64 left() const { return data_.size() - pos_; }
+
+    void need(qint64 n) {
+        if (n > left()) throw Refused{QStringLiteral("it ends before its contents do")};
+    }
+    quint8 u8() {
+        need(1);
+        return quint8(data_[pos_++]);
+    }
+    quint32 u32() {
+        need(4);
+        const quint32 v = qFromLittleEndian<quint32>(data_.constData() + pos_);
+        pos_ += 4;
+        return v;
+    }
+    qint32 i32() { return qint32(u32()); }
+    qint64 i64() {
+        need(8);
+        const qint64 v = qFromLittleEndian<qint64>(data_.constData() + pos_);
+        pos_ += 8;
+        return v;
+    }
+    double f64() {
+        const quint64 raw = quint64(i64());
+        double v;
+        std::memcpy(&v, &raw, 8);
+        if (!std::isfinite(v)) throw Refused{QStringLiteral("a number is not a number")};
+        return v;
+    }
+    QByteArray blob(quint32 cap, const char* what) {
+        const quint32 n = u32();
+        if (n > cap) throw Refused{QStringLiteral("%1 is longer than %2 bytes").arg(QLatin1String(what)).arg(cap)};
+        if (qint64(n) > left()) throw Refused{QStringLiteral("%1 runs past the end of the file").arg(QLatin1String(what))};
+        const QByteArray b = data_.mid(pos_, n);
+        pos_ += n;
+        return b;
+    }
+    QString string() { return QString::fromUtf8(blob(kMaxStringBytes, "a text")); }
+    // A count of records of at least `minBytes` each, checked against the bytes left.
+    quint32 count(quint32 cap, qint64 minBytes, const char* what) {
+        const quint32 n = u32();
+        if (n > cap) throw Refused{QStringLiteral("it holds more %1 than %2").arg(QLatin1String(what)).arg(cap)};
+        if (qint64(n) * minBytes > left())
+            throw Refused{QStringLiteral("its count of %1 runs past the end of the file").arg(QLatin1String(what))};
+        return n;
+    }
+    template <typename E>
+    E choice(E last) {
+        const quint8 v = u8();
+        if (v > quint8(last)) throw Refused{QStringLiteral("a value is out of range")};
+        return E(v);
+    }
+    bool flag() { return choice<quint8>(1) != 0; }
+    qint64 length() {
+        const qint64 v = i64();
+        if (v < -kMaxLength || v > kMaxLength) throw Refused{QStringLiteral("a length is out of range")};
+        return v;
+    }
+    QColor colour() {
+        const bool valid = flag();
+        const QRgb rgba = u32();
+        return valid ? QColor::fromRgba(rgba) : QColor();
+    }
+    Box box() {
+        Box b;
+        b.x = length();
+        b.y = length();
+        b.width = length();
+        b.height = length();
+        if (b.width < 0 || b.height < 0) throw Refused{QStringLiteral("a length is out of range")};
+        return b;
+    }
+    QVariant value() {
+        switch (choice(ValueKind::DateTime)) {
+        case ValueKind::None: return {};
+        case ValueKind::Bool: return flag();
+        case ValueKind::Integer: return i64();
+        case ValueKind::Double: return f64();
+        case ValueKind::Text: return string();
+        case ValueKind::Date: {
+            const QDate d = QDate::fromJulianDay(i64());
+            if (!d.isValid()) throw Refused{QStringLiteral("a value is out of range")};
+            return d;
+        }
+        case ValueKind::DateTime: return QDateTime::fromMSecsSinceEpoch(i64());
+        }
+        return {};
+    }
+
+private:
+    const QByteArray& data_;
+    qint64 pos_ = 0;
+};
+
+void writeChart(Writer& w, const chart::Chart& c) {
+    const QStringList lines = c.title().text.mid(0, kMaxTitleLines);
+    w.u32(quint32(lines.size()));
+    for (const QString& line : lines) w.string(line);
+    const int seriesCount = std::min(c.seriesCount(), int(kMaxSeries));
+    w.u32(quint32(seriesCount));
+    for (int s = 0; s < seriesCount; ++s) {
+        const chart::Series& series = c.series(s);
+        w.u8(quint8(series.kind()));
+        w.string(series.name());
+        w.string(series.title());
+        w.colour(series.colour());
+        const auto& points = series.points();
+        const size_t n = std::min(points.size(), size_t(kMaxPoints));
+        w.u32(quint32(n));
+        for (size_t i = 0; i < n; ++i) {
+            w.f64(points[i].x);
+            w.u8(points[i].y ? 1 : 0);
+            w.f64(points[i].y.value_or(0));
+            w.string(points[i].label);
+            w.colour(points[i].colour);
+        }
+    }
+}
+
+std::shared_ptr<const chart::Chart> readChart(Reader& r) {
+    auto made = std::make_shared<chart::Chart>();
+    chart::Title title = made->title();
+    title.text.clear();
+    const quint32 lines = r.count(kMaxTitleLines, kMinString, "title lines");
+    for (quint32 i = 0; i < lines; ++i) title.text << r.string();
+    made->setTitle(title);
+    const quint32 seriesCount = r.count(kMaxSeries, kMinSeries, "series");
+    for (quint32 s = 0; s < seriesCount; ++s) {
+        const auto kind = r.choice(chart::SeriesKind::Gauge);
+        chart::Series& series = made->addSeries(kind, r.string());
+        series.setTitle(r.string());
+        series.setColour(r.colour());
+        const quint32 n = r.count(kMaxPoints, kMinPoint, "points");
+        std::vector<chart::Point> points(n);
+        for (chart::Point& p : points) {
+            p.x = r.f64();
+            const bool hasY = r.flag();
+            const double y = r.f64();
+            if (hasY) p.y = y;
+            p.label = r.string();
+            p.colour = r.colour();
+        }
+        series.setPoints(std::move(points));
+    }
+    return made;
+}
+
+bool drawable(const DrawItem& item) {
+    return item.kind != ItemKind::Image || (item.jpeg.size() <= qsizetype(kMaxImageBytes) && imaging::isJpeg(item.jpeg));
+}
+
+void writeItem(Writer& w, const DrawItem& item) {
+    w.u8(quint8(item.kind));
+    w.box(item.box);
+    switch (item.kind) {
+    case ItemKind::Text:
+        w.string(item.text);
+        w.string(item.font.family);
+        w.f64(item.font.size);
+        w.u8(quint8((item.font.bold ? 1 : 0) | (item.font.italic ? 2 : 0) | (item.font.underline ? 4 : 0)));
+        w.colour(item.colour);
+        w.colour(item.back);
+        w.u8(quint8(item.hAlign));
+        w.u8(quint8(item.vAlign));
+        w.u8(item.wrap ? 1 : 0);
+        w.value(item.raw);
+        break;
+    case ItemKind::Shape:
+        w.u8(quint8(item.shape));
+        w.colour(item.pen);
+        w.i64(item.penWidth);
+        w.colour(item.brush);
+        break;
+    case ItemKind::Line:
+        w.colour(item.pen);
+        w.i64(item.penWidth);
+        w.u8(item.vertical ? 1 : 0);
+        break;
+    case ItemKind::Image: w.blob(item.jpeg); break;
+    case ItemKind::Chart:
+        if (item.chart) writeChart(w, *item.chart);
+        else writeChart(w, chart::Chart());
+        break;
+    }
+}
+
+DrawItem readItem(Reader& r, int page) {
+    DrawItem item;
+    item.kind = r.choice(ItemKind::Chart);
+    item.box = r.box();
+    switch (item.kind) {
+    case ItemKind::Text: {
+        item.text = r.string();
+        item.font.family = r.string();
+        item.font.size = r.f64();
+        if (item.font.size <= 0 || item.font.size > 1000) throw Refused{QStringLiteral("a font size is out of range")};
+        const quint8 style = r.choice<quint8>(7);
+        item.font.bold = style & 1;
+        item.font.italic = style & 2;
+        item.font.underline = style & 4;
+        item.colour = r.colour();
+        item.back = r.colour();
+        item.hAlign = r.choice(HAlign::Right);
+        item.vAlign = r.choice(VAlign::Bottom);
+        item.wrap = r.flag();
+        item.raw = r.value();
+        break;
+    }
+    case ItemKind::Shape:
+        item.shape = r.choice(ShapeKind::Ellipse);
+        item.pen = r.colour();
+        item.penWidth = r.length();
+        item.brush = r.colour();
+        break;
+    case ItemKind::Line:
+        item.pen = r.colour();
+        item.penWidth = r.length();
+        item.vertical = r.flag();
+        break;
+    case ItemKind::Image:
+        item.jpeg = r.blob(kMaxImageBytes, "a picture");
+        if (!imaging::isJpeg(item.jpeg)) throw Refused{QStringLiteral("a picture on page %1 is damaged").arg(page + 1)};
+        break;
+    case ItemKind::Chart: item.chart = readChart(r); break;
+    }
+    if ((item.kind == ItemKind::Shape || item.kind == ItemKind::Line) && item.penWidth < 0)
+        throw Refused{QStringLiteral("a length is out of range")};
+    return item;
+}
+
+QString message(const QString& path, const QString& why) {
+    return QStringLiteral("The archive \"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+QString archiveFilter() { return QStringLiteral("Archive Files (*.raf)|*.raf"); }
+
+} // namespace
+
+QByteArray archiveBytes(const Document& document, const QString& name) {
+    Writer w;
+    w.bytes.append(kMagic, sizeof kMagic);
+    w.u32(kVersion);
+    w.string(name);
+    w.u32(quint32(document.pages.size()));
+    for (const Page& page : document.pages) {
+        w.i64(page.width);
+        w.i64(page.height);
+        w.u8(quint8(page.orientation));
+        std::vector<const DrawItem*> items;
+        for (const DrawItem& item : page.items)
+            if (drawable(item)) items.push_back(&item);
+        w.u32(quint32(items.size()));
+        for (const DrawItem* item : items) writeItem(w, *item);
+    }
+    w.u32(quint32(document.outline.size()));
+    for (const OutlineEntry& e : document.outline) {
+        w.string(e.text);
+        w.i32(e.level);
+        w.i32(e.page);
+        w.i64(e.y);
+    }
+    return w.bytes;
+}
+
+QString writeArchive(const Document& document, const QString& name, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archiveBytes(document, name)) < 0 || !file.commit())
+        return QStringLiteral("The file \"%1\" could not be written: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    return {};
+}
+
+std::optional<Archive> readArchive(const QByteArray& bytes, QString* why) {
+    try {
+        if (bytes.size() < qsizetype(sizeof kMagic) || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+            throw Refused{QStringLiteral("it is not a report archive")};
+        Reader r(bytes);
+        for (size_t i = 0; i < sizeof kMagic; ++i) r.u8();
+        const quint32 version = r.u32();
+        if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
+        if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
+        Archive archive;
+        archive.name = r.string();
+        const quint32 pages = r.count(kMaxPages, kMinPage, "pages");
+        archive.document.pages.reserve(pages);
+        qint64 items = 0;
+        for (quint32 p = 0; p < pages; ++p) {
+            Page page;
+            page.width = r.length();
+            page.height = r.length();
+            if (page.width <= 0 || page.height <= 0) throw Refused{QStringLiteral("a page has no size")};
+            page.orientation = r.choice(Orientation::Landscape);
+            const quint32 n = r.count(kMaxItemsPerPage, kMinItem, "items");
+            items += n;
+            if (items > kMaxItems) throw Refused{QStringLiteral("it holds more items than %1").arg(kMaxItems)};
+            page.items.reserve(n);
+            for (quint32 i = 0; i < n; ++i) page.items.push_back(readItem(r, int(p)));
+            archive.document.pages.push_back(std::move(page));
+        }
+        const quint32 entries = r.count(kMaxOutline, kMinOutline, "outline entries");
+        for (quint32 i = 0; i < entries; ++i) {
+            OutlineEntry e;
+            e.text = r.string();
+            e.level = r.i32();
+            e.page = r.i32();
+            e.y = r.length();
+            if (e.level < 0 || e.level > 64 || e.page < 0 || e.page >= qint32(pages))
+                throw Refused{QStringLiteral("an outline entry is out of range")};
+            archive.document.outline.push_back(e);
+        }
+        if (r.left() != 0) throw Refused{QStringLiteral("it goes on after its contents")};
+        return archive;
+    } catch (const Refused& refused) {
+        if (why) *why = refused.why;
+        return std::nullopt;
+    }
+}
+
+std::optional<Archive> loadArchive(const QString& path, QString* error) {
+    QFile file(path);
+    QString why;
+    std::optional<Archive> archive;
+    if (!file.open(QIODevice::ReadOnly)) why = file.errorString();
+    else if (file.size() > kMaxFileBytes) why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
+    else archive = readArchive(file.readAll(), &why);
+    if (!archive && error) *error = message(path, why);
+    return archive;
+}
+
+bool saveArchive(const Document& document, const ViewOptions& options) {
+    pelmo::ui::FileDialogOptions dialog;
+    dialog.title = QStringLiteral("Save Archive");
+    dialog.folder = pelmo::ui::ProgramFolder::path();
+    dialog.fileName = (options.archiveName.isEmpty() ? QStringLiteral("ReportArchive") : options.archiveName) +
+                      QStringLiteral(".raf");
+    dialog.filter = archiveFilter();
+    dialog.defaultSuffix = QStringLiteral("raf");
+    dialog.overwritePrompt = true;
+    const auto choice = pelmo::ui::Dialogs::instance().saveFile(dialog);
+    if (!choice) return false;
+    const QString error = writeArchive(document, options.name, choice->path);
+    if (!error.isEmpty()) {
+        pelmo::ui::Dialogs::instance().error(error);
+        return false;
+    }
+    return true;
+}
+
+bool openArchive() {
+    pelmo::ui::FileDialogOptions dialog;
+    dialog.folder = pelmo::ui::ProgramFolder::path();
+    dialog.filter = archiveFilter();
+    dialog.defaultSuffix = QStringLiteral("raf");
+    const auto choice = pelmo::ui::Dialogs::instance().openFile(dialog);
+    if (!choice) return false;
+    QString error;
+    const std::optional<Archive> archive = loadArchive(choice->path, &error);
+    if (!archive) {
+        pelmo::ui::Dialogs::instance().error(error);
+        return false;
+    }
+    ViewOptions view;
+    view.name = archive->name.isEmpty() ? QFileInfo(choice->path).completeBaseName() : archive->name;
+    view.archiveName = QFileInfo(choice->path).completeBaseName();
+    view.zoom = Zoom::PageWidth;
+    Viewer::instance().show(archive->document, view);
+    return true;
+}
+
+} // namespace report
