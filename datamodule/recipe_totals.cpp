@@ -3,7 +3,6 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
@@ -19,36 +18,31 @@ void fail(db::DataSet& header, const QString& message) {
     ui::Dialogs::instance().error(message);
 }
 
-// The header's nutrient columns: from Grams_g to its last column.
-std::vector<QString> totalColumns(db::DataSet& header) {
-    std::vector<QString> columns;
-    bool nutrients = false;
-    for (const db::FieldDef& def : header.fieldDefs()) {
-        nutrients = nutrients || def.name.compare(col::Grams_g, Qt::CaseInsensitive) == 0;
-        if (nutrients && def.name.compare(col::Glycemic_Index, Qt::CaseInsensitive) != 0)
-            columns.push_back(def.name);
-    }
+// The header's nutrient columns (from Grams_g to its last), each with the position of the
+// ingredients' column of the same name.
+struct TotalColumn {
+    int header;
+    int ingredient;
+};
+std::vector<TotalColumn> totalColumns(db::DataSet& header, db::DataSet& ingredients) {
+    std::vector<TotalColumn> columns;
+    const std::vector<db::FieldDef> defs = header.fieldDefs();
+    for (int i = header.fieldByName(col::Grams_g).index(); i < int(defs.size()); ++i)
+        if (const db::Field* ingredient = ingredients.findField(defs[size_t(i)].name))
+            columns.push_back({i, ingredient->index()});
     return columns;
 }
 
-// The sums of the recipe's ingredients, added in the ingredients' own order (by food) from what
-// is stored: the routine runs after each ingredient's post or delete.
-std::vector<std::optional<double>> ingredientSums(TDataModule2& m, const std::vector<QString>& columns,
-                                                  const QVariant& recipeKey) {
-    QStringList selected;
-    for (const QString& column : columns)
-        selected << db::SqlDataSet::quote(column);
-    db::Query rows(m.AdsConnection1);
-    rows.setSql(
-        {QStringLiteral("select ") + selected.join(QLatin1Char(',')) + QStringLiteral(" from RecipeDet"),
-         QStringLiteral("where MasterKey = :key order by Food")});
-    rows.setParam(QStringLiteral("key"), recipeKey);
+// The sums of the current recipe's ingredients, added in the ingredients' own order from what is
+// stored (the routine runs after each ingredient's post or delete).
+std::vector<std::optional<double>> ingredientSums(db::Table& ingredients,
+                                                  const std::vector<TotalColumn>& columns) {
     std::vector<std::optional<double>> sums(columns.size());
-    rows.streamRows([&sums](const db::StoredRow& row) {
-        for (int i = 0; i < row.columnCount(); ++i) {
-            const db::StoredValue value = row.value(i);
+    ingredients.streamView([&](const db::StoredRow& row) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const db::StoredValue value = row.value(columns[i].ingredient);
             if (value.null) continue;
-            std::optional<double>& sum = sums[size_t(i)];
+            std::optional<double>& sum = sums[i];
             sum = sum.value_or(0.0) + value.real;
         }
     });
@@ -70,14 +64,12 @@ void RefreshTotals1Click(TDataModule2& m) {
     db::BookmarkGuard ingredientRow(m.RecipeDet);
     db::ControlsGuard headerControls(header);
     db::ControlsGuard ingredientControls(m.RecipeDet);
-    std::vector<QString> columns;
-    std::vector<std::optional<double>> sums;
     try {
-        columns = totalColumns(header);
-        sums = ingredientSums(m, columns, key);
+        const std::vector<TotalColumn> columns = totalColumns(header, m.RecipeDet);
+        const std::vector<std::optional<double>> sums = ingredientSums(m.RecipeDet, columns);
         header.edit();
         for (size_t i = 0; i < columns.size(); ++i)
-            header.fieldByName(columns[i]).setValue(sums[i] ? QVariant(*sums[i]) : QVariant());
+            header.field(columns[i].header).setValue(sums[i] ? QVariant(*sums[i]) : QVariant());
     } catch (const db::Error&) {
         fail(header, QStringLiteral("There was an error trying to initialize the totals variables"));
         return;
