@@ -231,6 +231,14 @@ TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
     EXPECT_TRUE(pages[0].contains("Bravo"));
     EXPECT_TRUE(pages[1].contains("Charlie"));
 
+    // A PDF printer makes no copies of its own: each copy prints the range again.
+    printer.setCopyCount(2);
+    printer.setOutputFileName(dir.filePath("copies.pdf"));
+    printDocument(threePages(), printer);
+    const QStringList copies = run(pdftotext, {dir.filePath("copies.pdf"), "-"}).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(copies.size(), printer.supportsMultipleCopies() ? 2 : 4);
+    EXPECT_TRUE(copies.last().contains("Charlie"));
+
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
     dialogs.answerPrinter(false);
     EXPECT_FALSE(printWithSetup(threePages(), "Totals"));
