@@ -266,6 +266,53 @@ TEST_F(RecipeChestTest, ResetGridClosesTheChestAndItsLayoutIsNotKept) {
     EXPECT_TRUE(QFile::exists(pelmo::ui::ProgramFolder::filePath("RecipeView146.ini")));
 }
 
+TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheProgram) {
+    addRecipe("Soup");
+    int ended = 0;
+    open([&](TForm24&) {
+        EXPECT_TRUE(part<QWidget>("Panel5")->isHidden());
+        EXPECT_TRUE(part<QWidget>("Panel4")->isHidden());
+        part<QTabWidget>("cxPageControl4")->setCurrentIndex(1);
+        part<QAction>("Graph1")->trigger();
+        EXPECT_FALSE(part<QWidget>("Panel5")->isHidden());
+        EXPECT_TRUE(part<QAction>("Graph1")->isChecked());
+        EXPECT_EQ(part<QTabWidget>("cxPageControl4")->currentIndex(), 0) << "the charts' tab comes forward";
+
+        // A recipe without servings clears the charts and says why, each time it is drawn.
+        data.Recipe.edit();
+        data.Recipe.setValue("Servings", QVariant());
+        data.Recipe.post();
+        EXPECT_EQ(takeTexts().size(), 1);
+        part<QAction>("Graph1")->trigger();
+        EXPECT_TRUE(part<QWidget>("Panel5")->isHidden());
+        data.Recipe.edit();
+        data.Recipe.setValue("Servings", 2.0);
+        data.Recipe.post();
+        EXPECT_TRUE(takeTexts().isEmpty()) << "hidden charts draw nothing";
+
+        dialogs.answerNo();
+        part<QAction>("Web1")->trigger();
+        EXPECT_EQ(takeTexts().last(), "Cancelled");
+        EXPECT_TRUE(opened.isEmpty());
+
+        chest->setServices([&] {
+            RecipeChestServices services;
+            services.endProgram = [&] { ++ended; };
+            return services;
+        }());
+        QFile ini(pelmo::ui::ProgramFolder::filePath("pm146recipe.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        dialogs.answerYes();
+        part<QAction>("ResetDisplayDefaults1")->trigger();
+        takeTexts();
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(ini.exists());
+    });
+    EXPECT_FALSE(QFile::exists(pelmo::ui::ProgramFolder::filePath("pm146recipe.ini")))
+        << "nothing is stored once the display was reset";
+}
+
 TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
     addRecipe("Soup");
     addIngredient("Beans", 7);
