@@ -10,6 +10,7 @@
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "recipes/recipe_chest.h"
+#include "tracker/tracker_window.h"
 
 namespace pelmo::programs {
 
@@ -42,6 +43,12 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         {"PeopleWindow",
          [](TForm1& main) {
              people::connectPeopleWindow(main);
+             return std::unique_ptr<QWidget>();
+         }},
+        // The Progress Tracker lives for one showing; here only its command is connected.
+        {"TrackerWindow",
+         [](TForm1& main) {
+             tracker::connectTrackerWindow(main);
              return std::unique_ptr<QWidget>();
          }},
     };

@@ -11,6 +11,7 @@
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "recipes/recipe_chest.h"
+#include "tracker/tracker_window.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     const QStringList waiting = program->mainWindow->disabledCommands();
     for (const char* command :
          {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1",
-          "Recipes1"})
+          "Recipes1", "WeightTracker1"})
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
     program.reset();
@@ -131,6 +133,51 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     EXPECT_TRUE(wasShown);
     EXPECT_FALSE(Form24->isVisible());
     EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
+
+    main.close();
+    program.reset();
+    pelmo::clearProgramEndRequest();
+}
+
+TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsItsPerson) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    {
+        TDataModule2 seed;
+        for (const char* name : {"Carol", "Alice"}) {
+            seed.PersonDB.append();
+            seed.PersonDB.setValue("Person", name);
+            seed.PersonDB.post();
+        }
+    }
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+    dialogs.clearLog();
+    auto* picker = main.findChild<QComboBox*>("cxComboBox1");
+    picker->setCurrentText("Alice");
+
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* tracker = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        wasOpen = tracker && DataModule2->windows.person.size() == 1 && SuppressTotals == 1 &&
+                  DataModule2->Meals.controlsDisabled();
+        if (!tracker) return;
+        auto* person = tracker->findChild<QComboBox*>("cxComboBox14");
+        person->setCurrentText("carol");
+        person->lineEdit()->editingFinished();
+        tracker->close();
+    });
+    main.findChild<QPushButton*>("cxButton11")->click();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(DataModule2->windows.person);
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_FALSE(DataModule2->Meals.controlsDisabled());
+    EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Carol");
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 
     main.close();
     program.reset();

@@ -1,0 +1,166 @@
+#include "tracker/tracker_window.h"
+
+#include "platform/grid/grid_view.h"
+#include "platform/ui/program_folder.h"
+#include "tracker_fixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <memory>
+
+namespace pelmo::tracker::test {
+namespace {
+
+class TrackerWindowTest : public TrackerFixture {
+protected:
+    void TearDown() override {
+        form.reset();
+        TrackerFixture::TearDown();
+    }
+    TForm2& open() {
+        form = std::make_unique<TForm2>(*dm);
+        form->show();
+        return *form;
+    }
+    template <class T> T* w(const char* name) {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString text(const char* name) { return w<QLabel>(name)->text(); }
+    QString path(const QString& name) { return ui::ProgramFolder::filePath(name); }
+
+    std::unique_ptr<TForm2> form;
+};
+
+TEST_F(TrackerWindowTest, APersonWithoutRowsGetsTheDefaults) {
+    add(dm->PersonDB, {{"Person", "Ann"}, {"Sex", "Female"}, {"Preferred_Measure", "Metric"}});
+    open();
+    EXPECT_EQ(form->windowTitle(), "Progress Tracker for Ann");
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit15")->value(), 0);
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit16")->value(), 0);
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit1")->value(), 5.5);
+    EXPECT_EQ(w<QComboBox>("cxComboBox10")->currentText(), "mmol/L");
+    EXPECT_EQ(w<QDateEdit>("cxDateEdit6")->date(), QDate::currentDate());
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit12")->value(), 78); // as designed
+    // A person is stored with a birth date a year back when none was given: not yet one year old.
+    EXPECT_EQ(text("Label66"), "132");
+    EXPECT_EQ(text("Label68"), "154");
+    EXPECT_EQ(text("Label4"), "kgs");
+    EXPECT_EQ(text("Label57"), "1.000");
+    EXPECT_EQ(form->TrackerLoading, 0);
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+TEST_F(TrackerWindowTest, APersonWithRowsSeesTheNewestOfEach) {
+    addWorkedExamplePerson("English");
+    addWeight(QDate(2024, 3, 1), 82);
+    add(dm->Weights, {{"Date", QDate(2024, 4, 1)}, {"GoalWeight", 75.0}, {"ActualWeight", 80.5}});
+    add(dm->Cholesterol, {{"Date", QDate(2024, 4, 1)}, {"LDL", 3.1}, {"HDL", 1.2}});
+    add(dm->BloodPress, {{"Date", QDate(2024, 4, 1)}, {"Time", QDateTime(QDate(2024, 4, 1), QTime(8, 0))},
+                         {"Systolic", 120.0}, {"Diastolic", 80.0}, {"Heart_Rate", 64.0}});
+    add(dm->Exercise, {{"Date", QDate(2024, 4, 1)}, {"Exercise", "Cycling"}, {"METS", 8.0},
+                       {"DurationInMinutes", 45}, {"Heart_Rate", 130}});
+    add(dm->BloodGlucose, {{"Date", QDate(2024, 4, 1)}, {"Reading", 110.0}, {"Measure", "mg/dL"}});
+    add(dm->Medications, {{"Date", QDate(2024, 4, 1)}, {"Medication", "Aspirin"}, {"Medication_Amount", 81.0}});
+    open();
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit15")->value(), 75);
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit16")->value(), 80.5);
+    EXPECT_EQ(text("Label4"), "lbs");
+    EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>("cxSpinEdit5")->value(), 3.1);
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit2")->value(), 120);
+    EXPECT_EQ(w<QComboBox>("cxExtLookupComboBox2")->currentText(), "Cycling");
+    EXPECT_EQ(text("Label57"), "8.000");
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit9")->value(), 45);
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit1")->value(), 110);
+    EXPECT_EQ(w<QComboBox>("cxComboBox10")->currentText(), "mg/dL");
+    EXPECT_EQ(w<QComboBox>("cxExtLookupComboBox1")->currentText(), "Aspirin");
+    // 45.5 years
+    EXPECT_EQ(text("Label66"), "105");
+    EXPECT_EQ(text("Label68"), "122");
+}
+
+TEST_F(TrackerWindowTest, LeavingExerciseListsItsNewExerciseAndKeepsTheChoice) {
+    addWorkedExamplePerson();
+    open();
+    auto* picker = w<QComboBox>("cxComboBox8");
+    picker->setCurrentText("Calories Burned");
+    auto* tabs = w<QTabWidget>("cxPageControl1");
+    tabs->setCurrentWidget(w<QWidget>("cxTabSheet5"));
+    add(dm->Exercise, {{"Date", QDate(2024, 4, 1)}, {"Exercise", "Cycling"}});
+    tabs->setCurrentWidget(w<QWidget>("cxTabSheet3"));
+    QStringList items;
+    for (int i = 0; i < picker->count(); ++i)
+        items << picker->itemText(i);
+    EXPECT_EQ(items, (QStringList{"All Exercises", "Calories Burned", "Cycling", "Exercise Heart Rate", "None"}));
+    EXPECT_EQ(picker->currentText(), "Calories Burned");
+}
+
+TEST_F(TrackerWindowTest, AGridResetDeletesItsTwoFilesAndTheOthersAreWritten) {
+    addWorkedExamplePerson();
+    open();
+    form->SaveTrackerGridLayout[3] = 0; // Exercise
+    form->close();
+    form.reset();
+    EXPECT_FALSE(QFile::exists(path("ExView146.ini")));
+    EXPECT_FALSE(QFile::exists(path("styles/ExStyle.ini")));
+    for (const char* file : {"BGView146.ini", "styles/BGStyle.ini", "MedView146.ini", "styles/MedStyle.ini",
+                             "PMPChrt1146.tee", "pm146progress.ini"})
+        EXPECT_TRUE(QFile::exists(path(file))) << file;
+
+    // Next time the eight are read back and the Exercise grid has its design; then it is reset too.
+    open();
+    form->SaveTrackerGridLayout[3] = 0;
+    form->close();
+    form.reset();
+    EXPECT_FALSE(QFile::exists(path("ExView146.ini")));
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+TEST_F(TrackerWindowTest, ResetAllToDefaultsAnsweredNoChangesNothing) {
+    addWorkedExamplePerson();
+    open();
+    w<QTabWidget>("cxPageControl1")->setCurrentWidget(w<QWidget>("cxTabSheet10"));
+    form->close();
+    form.reset();
+    ASSERT_TRUE(QFile::exists(path("pm146progress.ini")));
+    open();
+    EXPECT_EQ(w<QTabWidget>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet10");
+    dialogs.answerNo();
+    form->ResetAlltoDefaults1Click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(path("pm146progress.ini")));
+
+    dialogs.answerYes();
+    form->ResetAlltoDefaults1Click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFile::exists(path("pm146progress.ini")));
+    EXPECT_TRUE(QFile::exists(path("PMPChrt1146.tee")));
+}
+
+TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
+    addWorkedExamplePerson();
+    SuppressTotals = 0;
+    int inside = -1;
+    EXPECT_THROW(ShowTrackerWindow(*dm, nullptr,
+                                   [&inside, this](TForm2&) {
+                                       inside = SuppressTotals;
+                                       EXPECT_TRUE(dm->Meals.controlsDisabled());
+                                       throw db::Error(QStringLiteral("broken"));
+                                   }),
+                 db::Error);
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_FALSE(dm->Meals.controlsDisabled());
+    EXPECT_FALSE(dm->dxTotals.controlsDisabled());
+}
+
+} // namespace
+} // namespace pelmo::tracker::test

@@ -1,0 +1,800 @@
+#include "tracker/tracker_window.h"
+
+#include "common/gradient_dialog.h"
+#include "common/main_window_host.h"
+#include "common/meal_day_window.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_file.h"
+#include "platform/chart/chart_view.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+#include "tracker/measurement_frame.h"
+#include "tracker/pages/entry_panels.h"
+#include "tracker/pages/reading_page.h"
+#include "tracker/results_frame.h"
+#include "tracker/tracker_chart.h"
+#include "tracker/tracker_commands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::guarded;
+using pelmo::ui::newLabel;
+namespace col = pelmo::col;
+namespace tracker = pelmo::tracker;
+
+namespace pelmo::tracker {
+
+namespace {
+
+const QString ChartFile = QStringLiteral("PMPChrt1146.tee");
+const QString IniFile = QStringLiteral("pm146progress.ini");
+
+// The tabs in page order: the data tabs by their grid, the chart tab between them.
+struct Tab {
+    const char* name;
+    int grid; // index in grid order; -1 for the chart tab
+};
+constexpr Tab tabs[] = {{"cxTabSheet1", 0}, {"cxTabSheet2", 1}, {"cxTabSheet3", -1}, {"cxTabSheet4", 2},
+                        {"cxTabSheet5", 3}, {"cxTabSheet6", 4}, {"cxTabSheet7", 5},  {"cxTabSheet8", 7},
+                        {"cxTabSheet9", 8}, {"cxTabSheet10", 6}};
+
+enum Grid { BG, BP, Chol, Ex, VLG, Ketosis, Weight, Measure, Med };
+
+// The main window's meal grids and totals keep still while the tracker is open: the day's totals
+// are idle, and come back up to date once it has gone.
+class TrackerShowing {
+public:
+    explicit TrackerShowing(TDataModule2& dm) : dm_(dm), totals_(dm.dxTotals), meals_(dm.Meals) {
+        dm_.windows.mealDay.tell([](hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
+    }
+    ~TrackerShowing() {
+        dm_.windows.mealDay.tell([](hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
+    }
+
+private:
+    TDataModule2& dm_;
+    events::SuppressTotalsGuard idle_;
+    db::ControlsGuard totals_;
+    db::ControlsGuard meals_;
+};
+
+} // namespace
+
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(TForm2&)>& show) {
+    // Declared first, so it runs last: after the window is gone and everything is released.
+    struct TotalsAfterwards {
+        TDataModule2& dm;
+        ~TotalsAfterwards() {
+            ui::runGuarded([this] { events::Dototals(dm); });
+        }
+    } totals{dm};
+    const TrackerShowing showing(dm);
+    const std::unique_ptr<TForm2> form = std::make_unique<TForm2>(dm, owner);
+    show ? show(*form) : void(form->exec());
+}
+
+void connectTrackerWindow(common::MainWindowHost& mainWindow) {
+    mainWindow.connectCommand(QStringLiteral("WeightTracker1"), [&mainWindow] {
+        mainWindow.CheckMealsState();
+        TDataModule2& dm = *DataModule2;
+        if (dm.PersonDay.isEmpty())
+            Dialogs::instance().information(QStringLiteral(
+                "Because there are no meal days entered for this person, the nutrient values \rwill not display "
+                "on the chart...\rIf you want to display nutrient values on the chart in the Progress Tracker, "
+                "\ryou must create some days and enter some foods."));
+        ShowTrackerWindow(dm, mainWindow.hostWidget());
+    });
+}
+
+} // namespace pelmo::tracker
+
+using namespace pelmo::tracker;
+
+template <class T> T* TForm2::child(const char* name) const {
+    T* widget = findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Progress Tracker"));
+    setWindowState(Qt::WindowMaximized);
+    setSizeGripEnabled(true);
+    resize(1100, 760);
+
+    buildMenus();
+    buildTopPanel();
+
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    const auto& grids = trackerGrids();
+    for (const Tab& tab : tabs) {
+        QWidget* page = nullptr;
+        if (tab.grid < 0) {
+            page = cxTabSheet3 = new QWidget(cxPageControl1);
+            cxPageControl1->addTab(page, QStringLiteral("&Chart"));
+            buildChartTab(page);
+        } else {
+            const TrackerGrid& grid = grids[size_t(tab.grid)];
+            auto* reading = new ReadingPage(dm_, grid, cxPageControl1);
+            pages_[size_t(tab.grid)] = reading;
+            page = reading;
+            cxPageControl1->addTab(page, QString::fromLatin1(grid.caption));
+            if (tab.grid == Measure)
+                buildMeasurementsTab(reading->entryArea());
+            else
+                buildEntryPanel(grid, reading->entryArea());
+            connect(reading->gradient(), &pelmo::ui::GradientPanel::doubleClicked, this,
+                    [this, reading] { pelmo::common::SetGradient(reading->gradient(), this); });
+            for (QLabel* label : {reading->title(), reading->personName()})
+                label->installEventFilter(this);
+        }
+        page->setObjectName(QString::fromLatin1(tab.name));
+    }
+    // The Weights tab's labels take another font by a click; they keep it for this showing only.
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label25", "DBText6"})
+        child<QLabel>(name)->installEventFilter(this);
+    grid::FieldLink::bind(child<QLabel>("DBText6"), &dm_.PersonDB_DS, col::Person);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(Panel10);
+    layout->addWidget(cxPageControl1, 1);
+
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TForm2::cxPageControl1Change));
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setStoreAtHide(false); // stored by the close, after the grids' files
+    addStoredProperties();
+
+    hooksRegistration_ = dm_.windows.person.add(*this);
+    FormCreate();
+}
+
+TForm2::~TForm2() {
+    hooksRegistration_.reset();
+}
+
+// ---- Building ----
+
+void TForm2::buildMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    const auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        menu ? menu->addAction(action) : MainMenu1->addAction(action);
+        return action;
+    };
+    // Commands whose work is not built yet are seen and cannot be chosen.
+    const auto later = [&item](QMenu* menu, const char* name, const QString& caption) {
+        item(menu, name, caption)->setEnabled(false);
+    };
+
+    QMenu* options = menu("Options1", QStringLiteral("&Options"));
+    HideMarks1 = item(options, "HideMarks1", QStringLiteral("&Hide Marks"));
+    HideMarks1->setCheckable(true);
+    RestoreDateSpanType1 = item(options, "RestoreDateSpanType1", QStringLiteral("Restore Date Span Type"));
+    RestoreDateSpanType1->setCheckable(true);
+    options->addSeparator();
+    connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")), &QAction::triggered,
+            this, guarded(this, &TForm2::ResetAlltoDefaults1Click));
+    later(options, "ResettheChart1", QStringLiteral("Reset the Chart"));
+    options->addSeparator();
+    connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
+
+    later(nullptr, "ImportExport1", QStringLiteral("&Import/Export"));
+    later(nullptr, "ProgressReport1", QStringLiteral("&Progress Report"));
+    QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
+    QuickChartMenu1->setEnabled(false);
+
+    QMenu* reports = menu("Reports1", QStringLiteral("&Reports"));
+    const auto& all = trackerReports();
+    for (int i = 0; i < int(all.size()); ++i)
+        connect(item(reports, all[size_t(i)].name, QString::fromLatin1(all[size_t(i)].caption)),
+                &QAction::triggered, this, guarded([this, i] { reportClick(i); }));
+
+    connect(item(nullptr, "Help1", QStringLiteral("Help")), &QAction::triggered, this,
+            guarded(this, &TForm2::Help1Click));
+    connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
+}
+
+void TForm2::buildTopPanel() {
+    Panel10 = new QWidget(this);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    EsGradient1 = new pelmo::ui::GradientPanel(Panel10);
+    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
+            [this] { pelmo::common::SetGradient(EsGradient1, this); });
+
+    cxComboBox14 = new QComboBox(EsGradient1);
+    cxComboBox14->setObjectName(QStringLiteral("cxComboBox14"));
+    cxComboBox14->setEditable(true);
+    cxComboBox14->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBox14->setMinimumContentsLength(24);
+    cxComboBox14->setToolTip(QStringLiteral("Pick a person here"));
+    connect(cxComboBox14, &QComboBox::textActivated, this, guarded(this, &TForm2::cxComboBox14PropertiesChange));
+    connect(cxComboBox14->lineEdit(), &QLineEdit::editingFinished, this,
+            guarded(this, &TForm2::cxComboBox14PropertiesChange));
+
+    Panel22 = new QWidget(EsGradient1);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    cxDateEdit1 = new QDateEdit(Panel22);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit2 = new QDateEdit(Panel22);
+    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
+    for (QDateEdit* edit : {cxDateEdit1, cxDateEdit2}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    cxComboBox1 = new QComboBox(Panel22);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->addItems({"One Week", "Two Weeks", "One Month", "Two Months", "Three Months", "Six Months",
+                           "One Year", "All"});
+    auto* span = new QHBoxLayout(Panel22);
+    span->setContentsMargins(0, 0, 0, 0);
+    span->addWidget(new QLabel(QStringLiteral("From"), Panel22));
+    span->addWidget(cxDateEdit1);
+    span->addWidget(new QLabel(QStringLiteral("To"), Panel22));
+    span->addWidget(cxDateEdit2);
+    span->addWidget(cxComboBox1);
+
+    auto* top = new QHBoxLayout(EsGradient1);
+    auto* caption = new QLabel(QStringLiteral("Person:"), EsGradient1);
+    QPalette light = caption->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(light);
+    top->addWidget(caption);
+    top->addWidget(cxComboBox14);
+    top->addStretch(1);
+    top->addWidget(Panel22);
+    auto* outer = new QVBoxLayout(Panel10);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(EsGradient1);
+}
+
+void TForm2::buildChartTab(QWidget* page) {
+    auto* Panel1 = new QWidget(page);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* pickers = new QGridLayout(Panel1);
+    // Two rows of pickers, each under its caption; the check boxes at the left and under their pickers.
+    const auto picker = [&](const char* name, const QString& caption, int row, int column) {
+        auto* box = new QComboBox(Panel1);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumContentsLength(12);
+        pickers->addWidget(new QLabel(caption, Panel1), row, column);
+        pickers->addWidget(box, row + 1, column);
+    };
+    const auto check = [&](const char* name, const QString& caption, int row, int column) {
+        auto* box = new QCheckBox(caption, Panel1);
+        box->setObjectName(QString::fromLatin1(name));
+        pickers->addWidget(box, row, column);
+    };
+    check("CheckBox1", QStringLiteral("Weight"), 0, 0);
+    check("CheckBox3", QStringLiteral("Goal Weight"), 1, 0);
+    check("CheckBox2", QStringLiteral("Ketosis"), 2, 0);
+    check("CheckBox5", QStringLiteral("Glucose"), 3, 0);
+    picker("cxComboBox2", QStringLiteral("Nutrient 1"), 0, 1);
+    picker("cxComboBox3", QStringLiteral("Nutrient 2"), 0, 2);
+    picker("cxComboBox4", QStringLiteral("Nutrient 3"), 0, 3);
+    check("cxCheckBox1", QStringLiteral("Totals"), 0, 4);
+    check("cxCheckBox3", QStringLiteral("Goals"), 1, 4);
+    picker("cxComboBox5", QStringLiteral("Measurements"), 0, 5);
+    picker("cxComboBox6", QStringLiteral("Blood Pressure"), 0, 6);
+    picker("cxComboBox7", QStringLiteral("Cholesterol"), 0, 7);
+    picker("cxComboBox8", QStringLiteral("Exercise"), 2, 1);
+    picker("cxComboBox9", QStringLiteral("Medications"), 2, 2);
+    picker("cxComboBox11", QStringLiteral("Vitalog 1"), 2, 5);
+    picker("cxComboBox12", QStringLiteral("Vitalog 2"), 2, 6);
+    picker("cxComboBox13", QStringLiteral("Vitalog 3"), 2, 7);
+    check("cxCheckBox2", QStringLiteral("Totals"), 3, 4);
+    pickers->setColumnStretch(8, 1);
+
+    Chart1 = new chart::ChartView(page);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setToolTip(QStringLiteral("Right Click for Menu"));
+    designTrackerChart(Chart1->chart());
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Chart1, 1);
+}
+
+void TForm2::buildMeasurementsTab(QWidget* area) {
+    Frame41 = new TFrame4(area);
+    Frame41->setObjectName(QStringLiteral("Frame41"));
+    Frame61 = new TFrame6(dm_, area);
+    Frame61->setObjectName(QStringLiteral("Frame61"));
+    // Adding measurements is not built yet; the button is seen and does nothing.
+    Frame41->cxButton35()->setEnabled(false);
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Frame41);
+    row->addWidget(Frame61, 1);
+}
+
+void TForm2::addStoredProperties() {
+    pelmo::ui::WindowState& s = *FormStorage1;
+    s.addChecked(HideMarks1);
+    s.addGradient(EsGradient1);
+    for (ReadingPage* page : pages_)
+        s.addGradient(page->gradient());
+    s.addString(
+        "cxPageControl1.ActivePage", [this] { return cxPageControl1->currentWidget()->objectName(); },
+        [this](const QString& name) {
+            for (int i = 0; i < cxPageControl1->count(); ++i)
+                if (cxPageControl1->widget(i)->objectName() == name) cxPageControl1->setCurrentIndex(i);
+        });
+    for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5"}) {
+        auto* box = child<QCheckBox>(name);
+        s.addBool(QStringLiteral("%1.Checked").arg(QString::fromLatin1(name)), [box] { return box->isChecked(); },
+                  [box](bool on) { box->setChecked(on); });
+    }
+    for (const char* name : {"cxComboBox2", "cxComboBox3", "cxComboBox4", "cxComboBox5", "cxComboBox6",
+                             "cxComboBox7", "cxComboBox8", "cxComboBox9", "cxComboBox11", "cxComboBox12",
+                             "cxComboBox13"}) {
+        auto* box = child<QComboBox>(name);
+        s.addString(QStringLiteral("%1.Text").arg(QString::fromLatin1(name)), [box] { return box->currentText(); },
+                    [box](const QString& text) { box->setCurrentText(text); });
+    }
+    for (const char* name : {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3"}) {
+        auto* box = child<QCheckBox>(name);
+        s.addBool(QStringLiteral("%1.Checked").arg(QString::fromLatin1(name)), [box] { return box->isChecked(); },
+                  [box](bool on) { box->setChecked(on); });
+    }
+    for (ReadingPage* page : pages_)
+        s.addFont(page->title());
+    for (ReadingPage* page : pages_)
+        s.addFont(page->personName());
+    s.addInt(
+        "cxComboBox1.ItemIndex", [this] { return cxComboBox1->currentIndex(); },
+        [this](int index) {
+            if (index >= -1 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
+        });
+    s.addChecked(RestoreDateSpanType1);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label) return QDialog::eventFilter(watched, event);
+    const bool headerLabel = std::any_of(pages_.begin(), pages_.end(), [label](ReadingPage* page) {
+        return page && (page->title() == label || page->personName() == label);
+    });
+    const QEvent::Type wanted = headerLabel ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
+    if (event->type() == wanted)
+        pelmo::ui::runGuarded([label] {
+            if (const std::optional<QFont> font = Dialogs::instance().font(label->font())) label->setFont(*font);
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Creation ----
+
+void TForm2::FormCreate() {
+    TrackerLoading = 1;
+    const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
+    if (QFile::exists(chartFile)) loadTrackerChart(Chart1->chart(), chartFile);
+    SaveTrackerChart = 1;
+    SuppressTotals = 1;
+
+    fillPersonPicker();
+    fillChartPickers();
+
+    const QDate today = QDate::currentDate();
+    cxDateEdit1->setDate(QDate(today.year(), today.month(), 1));
+    cxDateEdit2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    cxComboBox1->setCurrentText(QStringLiteral("One Month"));
+
+    loadTheComboBoxes();
+
+    // The stored settings are applied as the window shows, before its show handler runs; a file
+    // that cannot be read says "Error while loading ini file: pm146progress.ini" then.
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    FormStorage1->setActive(true);
+
+    for (const TrackerGrid& grid : trackerGrids()) {
+        const auto index = size_t(&grid - trackerGrids().data());
+        grid::loadGridFiles(*pages_[index]->view(), gridFiles(grid));
+    }
+}
+
+void TForm2::fillPersonPicker() {
+    const QSignalBlocker quiet(cxComboBox14);
+    cxComboBox14->clear();
+    cxComboBox14->addItems(pelmo::common::personNames(dm_));
+    cxComboBox14->setCurrentText(dm_.PersonDB.isEmpty() ? QString()
+                                                        : dm_.PersonDB.fieldByName(col::Person).asString());
+}
+
+void TForm2::fillChartPickers() {
+    const auto fill = [this](const char* name, const QStringList& items) {
+        auto* box = child<QComboBox>(name);
+        box->clear();
+        box->addItems(items);
+        box->setCurrentText(QStringLiteral("None"));
+    };
+    const auto columns = [](db::DataSet& table, const QString& from, const QString& to) {
+        QStringList names;
+        bool inside = false;
+        for (int i = 0; i < table.fieldCount(); ++i) {
+            const QString name = table.field(i).name();
+            if (name.compare(from, Qt::CaseInsensitive) == 0) inside = true;
+            if (inside) names << name;
+            if (!to.isEmpty() && name.compare(to, Qt::CaseInsensitive) == 0) break;
+        }
+        return names;
+    };
+    QStringList nutrients = QStringList{"None"} + columns(dm_.Meals, col::Amount, {});
+    std::sort(nutrients.begin(), nutrients.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const char* name : {"cxComboBox2", "cxComboBox3", "cxComboBox4"})
+        fill(name, nutrients);
+    fill("cxComboBox5", QStringList{"None", "All"} + columns(dm_.Measurements, col::Height, col::Waist));
+    fill("cxComboBox6", {"None", "All", "Systolic", "Diastolic", "Heart_Rate"});
+    fill("cxComboBox7", {"None", "All", "VLDL", "LDL", "HDL", "Triglycerides"});
+}
+
+namespace {
+
+// A picker takes a new list and keeps the choice it had.
+void refill(QComboBox* box, const QStringList& items) {
+    const QString choice = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(box->findText(choice)); // none chosen when it was none or is gone
+}
+
+} // namespace
+
+void TForm2::loadTheComboBoxes() {
+    refillPickers(Ex);
+    refillPickers(VLG);
+    refillPickers(Med);
+}
+
+void TForm2::refillPickers(int grid) {
+    if (grid == Ex)
+        refill(child<QComboBox>("cxComboBox8"),
+               pickerItems(dm_.Exercise, col::Exercise,
+                           {"Calories Burned", "Exercise Heart Rate", "All Exercises", "None"}));
+    else if (grid == VLG) {
+        const QStringList items = pickerItems(dm_.Vitalog, col::Field_Name, {"None"});
+        for (const char* name : {"cxComboBox11", "cxComboBox12", "cxComboBox13"})
+            refill(child<QComboBox>(name), items);
+    } else if (grid == Med)
+        refill(child<QComboBox>("cxComboBox9"), pickerItems(dm_.Medications, QStringLiteral("Medication"),
+                                                            {"All Medications", "All Insulin", "None"}));
+}
+
+// ---- Show ----
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TForm2::FormShow() {
+    SaveTrackerGridLayout.fill(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    child<QDateEdit>("cxDateEdit8")->setDate(now.date());
+    // The weights, the measurement frame, the body picture and the units, as moving to a person
+    // shows them.
+    pelmo::events::PersonDBAfterScroll(dm_);
+    child<QDateEdit>("cxDateEdit9")->setDate(now.date());
+    Frame41->cxDateEdit10()->setDate(now.date());
+
+    Chart1->chart().undoZoom();
+    const QString person = dm_.PersonDB.fieldByName(col::Person).asString();
+    setWindowTitle(QStringLiteral("Progress Tracker for ") + person);
+    showChartTitle();
+
+    showNewest();
+    showPicture();
+    const bool hideMarks = HideMarks1->isChecked();
+    for (int i = 1; i < Chart1->chart().seriesCount(); ++i)
+        Chart1->chart().series(i).setMarksVisible(!hideMarks);
+    showHeartRateZone();
+
+    cxDateEdit2->setVisible(true);
+    TrackerLoading = 0;
+    const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
+    Panel22->setVisible(chartTab);
+    QuickChartMenu1->setEnabled(false); // its charts are not built yet
+    currentTab_ = cxPageControl1->currentIndex();
+    // The page that opens with the window was shown while the window was loading.
+    tabShown(currentTab_);
+}
+
+void TForm2::showChartTitle() {
+    const QString format = QStringLiteral("ddd, mmm dd, yyyy");
+    Chart1->chart().setTitleText(dm_.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from ") +
+                                 pelmo::ui::Formats::date(cxDateEdit1->date(), format) + QStringLiteral(" to ") +
+                                 pelmo::ui::Formats::date(cxDateEdit2->date(), format));
+    Chart1->update();
+}
+
+void TForm2::showNewest() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto number = [this](const char* name) { return child<QDoubleSpinBox>(name); };
+    const auto whole = [this](const char* name) { return child<QSpinBox>(name); };
+    const auto text = [this](const char* name) { return child<QLineEdit>(name); };
+    const auto value = [](db::DataSet& table, QLatin1String column) { return table.fieldByName(column).asFloat(); };
+    const auto string = [](db::DataSet& table, QLatin1String column) { return table.fieldByName(column).asString(); };
+
+    // The newest row is each table's first: their orders run newest first.
+    db::Table& chol = dm_.Cholesterol;
+    chol.first();
+    if (!chol.isEmpty()) {
+        number("cxSpinEdit5")->setValue(value(chol, QLatin1String("LDL")));
+        number("cxSpinEdit6")->setValue(value(chol, QLatin1String("HDL")));
+        number("cxSpinEdit7")->setValue(value(chol, QLatin1String("VLDL")));
+        number("cxSpinEdit8")->setValue(value(chol, QLatin1String("Triglycerides")));
+    }
+    child<QDateEdit>("cxDateEdit5")->setDate(now.date());
+
+    db::Table& pressure = dm_.BloodPress;
+    pressure.first();
+    if (!pressure.isEmpty()) {
+        whole("cxSpinEdit2")->setValue(int(value(pressure, QLatin1String("Systolic"))));
+        whole("cxSpinEdit3")->setValue(int(value(pressure, QLatin1String("Diastolic"))));
+        whole("cxSpinEdit4")->setValue(int(value(pressure, QLatin1String("Heart_Rate"))));
+    }
+
+    db::Table& ketosis = dm_.Ketosis;
+    ketosis.first();
+    if (!ketosis.isEmpty()) number("cxSpinEdit14")->setValue(ketosis.fieldByName(QStringLiteral("mg/dL")).asFloat());
+
+    db::Table& exercise = dm_.Exercise;
+    exercise.first();
+    if (exercise.isEmpty()) {
+        child<QDateEdit>("cxDateEdit6")->setDate(now.date());
+        child<QTimeEdit>("cxTimeEdit3")->setTime(now.time());
+    } else {
+        child<QComboBox>("cxExtLookupComboBox2")->setCurrentText(string(exercise, col::Exercise));
+        whole("cxSpinEdit9")->setValue(exercise.fieldByName(QLatin1String("DurationInMinutes")).asInteger());
+        text("cxTextEdit4")->setText(string(exercise, QLatin1String("Distance_Or_Weight")));
+        child<QLabel>("Label57")->setText(pelmo::ui::Formats::number(value(exercise, col::METS), "#.000"));
+        whole("cxSpinEdit10")->setValue(exercise.fieldByName(QLatin1String("Sets")).asInteger());
+        whole("cxSpinEdit11")->setValue(exercise.fieldByName(QLatin1String("Reps")).asInteger());
+        whole("cxSpinEdit12")->setValue(exercise.fieldByName(QLatin1String("Heart_Rate")).asInteger());
+    }
+
+    db::Table& glucose = dm_.BloodGlucose;
+    glucose.first();
+    if (glucose.isEmpty()) {
+        number("cxSpinEdit1")->setValue(5.5);
+        child<QComboBox>("cxComboBox10")->setCurrentText(QStringLiteral("mmol/L"));
+    } else {
+        number("cxSpinEdit1")->setValue(value(glucose, QLatin1String("Reading")));
+        child<QComboBox>("cxComboBox10")->setCurrentText(string(glucose, col::Measure));
+    }
+    text("cxTextEdit1")->clear();
+
+    db::Table& medications = dm_.Medications;
+    medications.first();
+    if (!medications.isEmpty()) {
+        child<QComboBox>("cxExtLookupComboBox1")->setCurrentText(string(medications, QLatin1String("Medication")));
+        number("cxSpinEdit27")->setValue(value(medications, QLatin1String("Medication_Amount")));
+        text("cxTextEdit12")->setText(string(medications, QLatin1String("Medication_Measure")));
+        text("cxTextEdit11")->setText(string(medications, QLatin1String("Reason")));
+        text("cxTextEdit10")->setText(string(medications, col::Notes));
+    }
+}
+
+void TForm2::showPicture() {
+    auto* image = child<QLabel>("Image2");
+    image->clear();
+    db::Table& pictures = dm_.Pictures;
+    pictures.last();
+    if (pictures.isEmpty()) return;
+    const QByteArray bytes = pictures.fieldByName(QLatin1String("Picture")).asBytes();
+    if (bytes.isEmpty()) return;
+    const imaging::Picture picture = imaging::decodeJpeg(bytes);
+    if (picture.ok()) image->setPixmap(QPixmap::fromImage(picture.image));
+}
+
+void TForm2::showHeartRateZone() {
+    const db::Field& birth = dm_.PersonDB.fieldByName(col::BirthDate);
+    if (dm_.PersonDB.isEmpty() || birth.isNull()) return;
+    const HeartRateZone zone = heartRateZone(ageInYears(birth.asDateTime(), QDateTime::currentDateTime()));
+    child<QLabel>("Label66")->setText(QString::number(zone.low));
+    child<QLabel>("Label68")->setText(QString::number(zone.high));
+}
+
+void TForm2::showUnits(bool english) {
+    const QString unit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
+    child<QLabel>("Label4")->setText(unit);
+    child<QLabel>("Label5")->setText(unit);
+}
+
+void TForm2::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+    showUnits(person.english);
+    child<QDoubleSpinBox>("cxSpinEdit15")->setValue(person.goalWeight);
+    child<QDoubleSpinBox>("cxSpinEdit16")->setValue(person.actualWeight);
+    Frame41->showPerson(person);
+    Frame61->PersonChanged();
+}
+
+// ---- The person picker and the tabs ----
+
+void TForm2::cxComboBox14PropertiesChange() {
+    if (TrackerLoading != 0) return;
+    const QString name = cxComboBox14->currentText();
+    db::Table& people = dm_.PersonDB;
+    if (name.isEmpty()) {
+        if (!people.isEmpty()) cxComboBox14->setCurrentText(people.fieldByName(col::Person).asString());
+        return;
+    }
+    if (!people.isEmpty() && people.fieldByName(col::Person).asString().compare(name, Qt::CaseInsensitive) == 0)
+        return; // already shown
+    if (!people.locate(col::Person, name, db::LocateOption::CaseInsensitive)) return;
+    // The data module's person scroll has refreshed the units, weights and frames.
+    FormShow();
+    loadTheComboBoxes();
+}
+
+void TForm2::cxPageControl1Change() {
+    CheckState();
+    const int index = cxPageControl1->currentIndex();
+    if (currentTab_ >= 0 && currentTab_ != index) tabLeft(currentTab_);
+    currentTab_ = index;
+    tabShown(index);
+    const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
+    Panel22->setVisible(chartTab);
+    QuickChartMenu1->setEnabled(false); // its charts are not built yet
+    Frame61->ResetResults();
+}
+
+void TForm2::tabShown(int index) {
+    if (TrackerLoading != 0 || index < 0) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto dateNow = [this, &now](const char* date, const char* time) {
+        auto* box = child<QDateEdit>(date);
+        box->setFocus();
+        box->setDate(now.date());
+        if (time) child<QTimeEdit>(time)->setTime(now.time());
+    };
+    const QString tab = cxPageControl1->widget(index)->objectName();
+    if (tab == QLatin1String("cxTabSheet1")) dateNow("cxDateEdit3", "cxTimeEdit1");
+    else if (tab == QLatin1String("cxTabSheet2")) dateNow("cxDateEdit4", "cxTimeEdit2");
+    else if (tab == QLatin1String("cxTabSheet3")) Panel22->show();
+    else if (tab == QLatin1String("cxTabSheet4")) child<QDateEdit>("cxDateEdit5")->setFocus();
+    else if (tab == QLatin1String("cxTabSheet5")) dateNow("cxDateEdit6", "cxTimeEdit3");
+    else if (tab == QLatin1String("cxTabSheet6")) {
+        dateNow("cxDateEdit7", "cxTimeEdit4");
+        pages_[VLG]->view()->setReadOnly(false);
+        child<QPushButton>("cxButton28")->setVisible(true);
+    } else if (tab == QLatin1String("cxTabSheet7")) dateNow("cxDateEdit8", "cxTimeEdit5");
+    else if (tab == QLatin1String("cxTabSheet8")) {
+        if (Frame41->isVisible()) {
+            Frame41->cxDateEdit10()->setFocus();
+            Frame41->cxDateEdit10()->setDate(now.date());
+        }
+    } else if (tab == QLatin1String("cxTabSheet9")) dateNow("cxDateEdit11", "cxTimeEdit6");
+    else if (tab == QLatin1String("cxTabSheet10")) {
+        child<QDateEdit>("cxDateEdit9")->setFocus();
+        pages_[Weight]->view()->setReadOnly(false);
+        child<QPushButton>("cxButton33")->setVisible(true);
+    }
+}
+
+void TForm2::tabLeft(int index) {
+    // New entries can be charted once their tab is left.
+    for (const Tab& tab : tabs)
+        if (cxPageControl1->widget(index)->objectName() == QLatin1String(tab.name)) refillPickers(tab.grid);
+}
+
+// ---- Pending entries, close, defaults ----
+
+void TForm2::CheckState() {
+    settleTrackerEdits(dm_);
+}
+
+void TForm2::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TForm2::FormClose() {
+    CheckState();
+    SuppressTotals = 0;
+    if (!cxComboBox14->currentText().isEmpty()) pelmo::common::pickPerson(cxComboBox14->currentText());
+    pelmo::common::checkVisibility();
+    Chart1->chart().undoZoom();
+
+    const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
+    if (SaveTrackerChart == 1) {
+        QFile::remove(chartFile);
+        if (!chart::saveChartFile(Chart1->chart(), chartFile))
+            Dialogs::instance().error(QStringLiteral("Could not save Chart1: ") +
+                                      QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path() + QLatin1Char('/')) +
+                                      ChartFile);
+    } else {
+        QFile::remove(chartFile);
+    }
+    storeFiles();
+    if (FormStorage1->isActive()) FormStorage1->store();
+}
+
+void TForm2::storeFiles() {
+    // Without the folder of style sheets no grid keeps its files; the window closes all the same.
+    if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
+    const auto& grids = trackerGrids();
+    for (size_t i = 0; i < grids.size(); ++i) {
+        const grid::GridFiles files = gridFiles(grids[i]);
+        if (SaveTrackerGridLayout[i] == 1)
+            grid::storeGridFiles(*pages_[i]->view(), files);
+        else
+            grid::deleteGridFiles(files);
+    }
+}
+
+void TForm2::ResetAlltoDefaults1Click() {
+    CheckState();
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "This choice will reset the gradient, the gradient text, \rand any \"remembered\" changes that you "
+            "performed on visible components.\rThe chart is not affected by this choice.\r\rDo you want to reset "
+            "these properties back to factory defaults for the progress tracker?")))
+        return;
+    FormStorage1->setActive(false);
+    QFile::remove(pelmo::ui::ProgramFolder::filePath(IniFile));
+    Dialogs::instance().information(QStringLiteral(
+        "Closing the Progress Tracker now. To see the defaults, please start the Progress Tracker once again...\r "));
+    reject();
+}
+
+void TForm2::reportClick(int report) {
+    CheckState();
+    startTrackerReport(trackerReports()[size_t(report)],
+                       dm_.PersonDB.isEmpty() ? 0 : dm_.PersonDB.value(col::Key).toLongLong());
+}
+
+void TForm2::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("TheTrackingChart"));
+}

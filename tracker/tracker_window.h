@@ -1,0 +1,131 @@
+// TForm2, "Progress Tracker": the current person's nine kinds of dated readings, each on a tab with
+// an entry panel over a grid of the person's rows, and the chart tab. Modal, maximised, living for
+// one showing; while it exists it hears the person events.
+#pragma once
+
+#include "datamodule/window_hooks.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class TDataModule2;
+class TForm2;
+
+namespace chart {
+class ChartView;
+}
+namespace pelmo::common {
+class MainWindowHost;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+namespace pelmo::tracker {
+
+class ReadingPage;
+class TFrame4;
+class TFrame6;
+
+// Connects the main window's "Progress &Tracker" (and its button, and the People window's): the
+// pending meal edit is settled, the day totals kept idle and the meal grids still while the tracker
+// is shown once, modally; afterwards, also when it failed, all of that is released and the totals
+// run again.
+void connectTrackerWindow(common::MainWindowHost& mainWindow);
+
+// The window shown once over `owner` by `show` (modally unless a test shows it otherwise) and
+// freed; what connectTrackerWindow runs.
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(TForm2&)>& show = {});
+
+} // namespace pelmo::tracker
+
+class TForm2 : public QDialog, public pelmo::hooks::PersonWindowHooks {
+    Q_OBJECT
+public:
+    explicit TForm2(TDataModule2& dm, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // 1 from creation to the end of the first show: the person picker does nothing meanwhile.
+    int TrackerLoading = 1;
+    // Whether the close writes the chart file (1) or deletes it (0).
+    int SaveTrackerChart = 1;
+    // Per grid in grid order: whether the close stores its layout and style sheet (1) or deletes them.
+    std::array<int, 9> SaveTrackerGridLayout{1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+    // Settles the pending entries of the nine tables, a question each.
+    void CheckState();
+    // Refills the exercise, medication and Vitalog chart pickers from the person's rows.
+    void loadTheComboBoxes();
+
+    // Handlers
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void cxComboBox14PropertiesChange(); // the person picker
+    void cxPageControl1Change();
+    void ResetAlltoDefaults1Click();
+    void Help1Click();
+
+    // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
+    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override; // every way of closing
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildTopPanel();
+    void buildChartTab(QWidget* page);
+    void buildMeasurementsTab(QWidget* area);
+    void addStoredProperties();
+    void fillPersonPicker();
+    void fillChartPickers();
+    void showNewest();
+    void showPicture();
+    void showHeartRateZone();
+    void showUnits(bool english);
+    void showChartTitle();
+    void tabShown(int index);
+    void tabLeft(int index);
+    // The chart pickers that list the values of a grid's rows (exercise, Vitalog, medications).
+    void refillPickers(int grid);
+    void reportClick(int report);
+    void storeFiles();
+    template <class T> T* child(const char* name) const;
+
+    TDataModule2& dm_;
+    db::Subscription hooksRegistration_;
+    bool closing_ = false;
+    int currentTab_ = -1;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* HideMarks1 = nullptr;
+    QAction* RestoreDateSpanType1 = nullptr;
+    QMenu* QuickChartMenu1 = nullptr;
+    QWidget* Panel10 = nullptr;
+    pelmo::ui::GradientPanel* EsGradient1 = nullptr;
+    QComboBox* cxComboBox14 = nullptr;
+    QWidget* Panel22 = nullptr;
+    QDateEdit* cxDateEdit1 = nullptr;
+    QDateEdit* cxDateEdit2 = nullptr;
+    QComboBox* cxComboBox1 = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    QWidget* cxTabSheet3 = nullptr;
+    chart::ChartView* Chart1 = nullptr;
+    std::array<pelmo::tracker::ReadingPage*, 9> pages_{};
+    pelmo::tracker::TFrame4* Frame41 = nullptr;
+    pelmo::tracker::TFrame6* Frame61 = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+};
