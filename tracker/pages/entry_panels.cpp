@@ -184,9 +184,8 @@ void vitalog(PanelBuilder& b, const TrackerGrid& g) {
 
 void ketosis(PanelBuilder& b, const TrackerGrid& g) {
     b.date("cxDateEdit8", "Label46");
-    QTimeEdit* time = b.time("cxTimeEdit5");
+    b.time("cxTimeEdit5");
     b.layout()->addWidget(ui::newLabel(b.panel(), QStringLiteral("Label47")), 2, b.column() - 1);
-    (void)time;
     b.number("cxSpinEdit14", QStringLiteral("mg/dL"), 2);
     b.text("cxTextEdit7", QStringLiteral("Notes"), 80);
     b.buttons("cxButton31", g.help);

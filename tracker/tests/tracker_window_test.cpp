@@ -1,7 +1,11 @@
 #include "tracker/tracker_window.h"
 
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_file.h"
+#include "platform/chart/chart_view.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
+#include "tracker/tracker_chart.h"
 #include "tracker_fixture.h"
 
 #include <QComboBox>
@@ -143,6 +147,41 @@ TEST_F(TrackerWindowTest, ResetAllToDefaultsAnsweredNoChangesNothing) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFile::exists(path("pm146progress.ini")));
     EXPECT_TRUE(QFile::exists(path("PMPChrt1146.tee")));
+}
+
+TEST_F(TrackerWindowTest, WithoutAFolderForStyleSheetsNoGridKeepsItsFilesAndTheWindowStillCloses) {
+    addWorkedExamplePerson();
+    QFile blocker(path("styles"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
+    blocker.close();
+    open();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot create " + QDir::toNativeSeparators(path("styles"))});
+    EXPECT_FALSE(QFile::exists(path("BGView146.ini")));
+    EXPECT_TRUE(QFile::exists(path("pm146progress.ini")));
+}
+
+TEST_F(TrackerWindowTest, AChartFileWithoutTheDesignsSeriesIsRefusedAndTheDesignStays) {
+    addWorkedExamplePerson();
+    // A stored chart of the design cut down to its first two series.
+    chart::Chart shortChart;
+    designTrackerChart(shortChart);
+    while (shortChart.seriesCount() > 2)
+        shortChart.removeSeries(2);
+    ASSERT_TRUE(chart::saveChartFile(shortChart, path("PMPChrt1146.tee")));
+
+    open();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Could not load Chart1 from " + path("PMPChrt1146.tee")});
+    EXPECT_EQ(form->findChild<chart::ChartView*>("Chart1")->chart().seriesCount(), TrackerSeriesCount);
+}
+
+TEST_F(TrackerWindowTest, APictureThatCannotBeDecodedLeavesTheWeightsPictureEmpty) {
+    addWorkedExamplePerson();
+    add(dm->Pictures, {{"Picture", QByteArray("\xFF\xD8 not a picture")}});
+    open();
+    EXPECT_TRUE(w<QLabel>("Image2")->pixmap().isNull());
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
 }
 
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
