@@ -4,11 +4,15 @@
 #include "platform/chart/chart_file.h"
 #include "platform/chart/chart_view.h"
 #include "platform/grid/grid_view.h"
+#include "common/report_starter.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/starter.h"
 #include "tracker/tracker_chart.h"
 #include "tracker_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -182,6 +186,39 @@ TEST_F(TrackerWindowTest, APictureThatCannotBeDecodedLeavesTheWeightsPictureEmpt
     open();
     EXPECT_TRUE(w<QLabel>("Image2")->pixmap().isNull());
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+TEST_F(TrackerWindowTest, ClosingAsksAboutAPendingWeightFirstAndNoDropsIt) {
+    addWorkedExamplePerson();
+    open();
+    dm->Weights.insert();
+    dm->Weights.setValue("ActualWeight", 81.0);
+    dialogs.answerNo();
+    form->close();
+    EXPECT_EQ(dialogs.texts().value(0),
+              "The Weights table has changes that are uncomitted. Do you want to save those changes?");
+    EXPECT_FALSE(dm->Weights.editing());
+    EXPECT_EQ(count("Weights"), 0);
+}
+
+TEST_F(TrackerWindowTest, WhileTheReportingProgramRunsEveryReportsItemOnlySaysSo) {
+    addWorkedExamplePerson();
+    open();
+    int starts = 0;
+    ui::Starter::setLauncher([&starts](const QString&, const QStringList&, const QString&, qint64*) {
+        ++starts;
+        return true;
+    });
+    ui::InstanceLock running(ui::Starter::lockPath(common::reportingProgram));
+    ASSERT_TRUE(running.tryLock());
+    const QList<QAction*> items = w<QMenu>("Reports1")->actions();
+    ASSERT_EQ(items.size(), 12);
+    for (QAction* item : items)
+        item->trigger();
+    ui::Starter::setLauncher({});
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(dialogs.texts().count("The Pelmo Reporting module is already running"), 11);
+    EXPECT_EQ(dialogs.texts().count("The Pelmo Reporting module is already running."), 1);
 }
 
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
