@@ -49,6 +49,33 @@ std::vector<std::optional<double>> ingredientSums(db::Table& ingredients,
     return sums;
 }
 
+// Keeps a data set's controls disabled, as db::ControlsGuard does, but can give them back early so
+// that a failed commit of what was written meanwhile reaches the caller.
+class Frozen {
+public:
+    explicit Frozen(db::DataSet& rows) : rows_(rows) { rows_.disableControls(); }
+    ~Frozen() {
+        if (!held_) return;
+        try {
+            rows_.enableControls();
+        } catch (const db::Error& e) {
+            db::reportLateError(e);
+        } catch (...) {
+        }
+    }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+    // Throws db::Error when the writes made while frozen cannot be committed (they are rolled back).
+    void release() {
+        held_ = false;
+        rows_.enableControls();
+    }
+
+private:
+    db::DataSet& rows_;
+    bool held_ = true;
+};
+
 } // namespace
 
 void RefreshTotals1Click(TDataModule2& m) {
@@ -62,7 +89,7 @@ void RefreshTotals1Click(TDataModule2& m) {
     // The ingredient row comes back last: the header's post, once its controls return, shows its
     // ingredients again from the first.
     db::BookmarkGuard ingredientRow(m.RecipeDet);
-    db::ControlsGuard headerControls(header);
+    Frozen headerControls(header);
     db::ControlsGuard ingredientControls(m.RecipeDet);
     try {
         const std::vector<TotalColumn> columns = totalColumns(header, m.RecipeDet);
@@ -76,6 +103,8 @@ void RefreshTotals1Click(TDataModule2& m) {
     }
     try {
         header.post();
+        // The header's new values are committed as its controls come back.
+        headerControls.release();
     } catch (const db::Error&) {
         fail(header, QStringLiteral("Could not save the totals to the Recipe"));
     }

@@ -3,6 +3,7 @@
 #include "common/main_window_host.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/recipe_totals.h"
 #include "platform/db/tests/fault_vfs.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
@@ -358,6 +359,42 @@ TEST(RecipeChestFailureTest, AFailedIngredientPostIsCancelledAndSaid) {
     EXPECT_EQ(dialogs.texts().value(1), "ERROR: could not save changes to the Ingredients table");
     EXPECT_FALSE(data.RecipeDet.editing());
     EXPECT_TRUE(data.RecipeDet.value("Notes").isNull());
+    dialogs.clearLog();
+}
+
+TEST(RecipeChestFailureTest, TotalsThatCannotBeStoredLeaveTheHeaderAsItWasAndSaySo) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    db::test::FaultVfs faults;
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    data.Recipe.insert();
+    data.Recipe.setValue("Recipe_Name", "Soup");
+    data.Recipe.post();
+    TForm24 chest;
+    data.RecipeDet.insert();
+    data.RecipeDet.setValue("Food", "Beans");
+    data.RecipeDet.setValue("Protein_g", 7.0);
+    data.RecipeDet.post();
+    ASSERT_EQ(data.Recipe.value("Protein_g").toDouble(), 7.0);
+    dialogs.clearLog();
+
+    // The disk fills after the ingredient's row is stored: the header cannot take its new totals.
+    {
+        const pelmo::events::RecipeTotalsHold hold(data, pelmo::events::RecipeTotalsHold::Release::ClearOnly);
+        data.RecipeDet.append();
+        data.RecipeDet.setValue("Food", "Rice");
+        data.RecipeDet.setValue("Protein_g", 3.0);
+        data.RecipeDet.post();
+    }
+    faults.leaveRoom(0);
+    chest.RefreshTotals1Click();
+    faults.unlimited();
+    EXPECT_EQ(dialogs.texts().join("|").toStdString(), "Could not save the totals to the Recipe");
+    EXPECT_FALSE(data.Recipe.editing());
+    data.Recipe.refresh();
+    EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 7.0) << "what the last good post stored";
+    EXPECT_FALSE(data.Recipe.controlsDisabled());
+    EXPECT_FALSE(data.RecipeDet.controlsDisabled());
     dialogs.clearLog();
 }
 
