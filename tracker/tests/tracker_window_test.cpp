@@ -221,6 +221,18 @@ TEST_F(TrackerWindowTest, WhileTheReportingProgramRunsEveryReportsItemOnlySaysSo
     EXPECT_EQ(dialogs.texts().count("The Pelmo Reporting module is already running."), 1);
 }
 
+TEST_F(TrackerWindowTest, ASettingOfTheWrongTypeLeavesEveryDesignedSetting) {
+    addWorkedExamplePerson();
+    QFile ini(path("pm146progress.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Form2]\ncxPageControl1.ActivePage=cxTabSheet10\ncxComboBox1.ItemIndex=many\n");
+    ini.close();
+    open();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Error while loading ini file: " + path("pm146progress.ini")});
+    EXPECT_EQ(w<QTabWidget>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet1");
+    EXPECT_EQ(w<QComboBox>("cxComboBox1")->currentText(), "One Month");
+}
+
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     addWorkedExamplePerson();
     SuppressTotals = 0;
