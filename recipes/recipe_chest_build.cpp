@@ -245,16 +245,22 @@ void TForm24::buildIngredientsTab() {
     Label4 = newLabel(EsGradient2, "Label4", QStringLiteral("Instructions"));
     cxNavigator1 = new grid::Navigator(EsGradient2);
     cxNavigator1->setObjectName(QStringLiteral("cxNavigator1"));
-    cxNavigator1->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
-                             grid::Navigator::Last | grid::Navigator::Delete | grid::Navigator::Post |
-                             grid::Navigator::Cancel | grid::Navigator::Refresh);
+    cxNavigator1->setButtons(grid::Navigator::First | grid::Navigator::PriorPage | grid::Navigator::Prior |
+                             grid::Navigator::Next | grid::Navigator::NextPage | grid::Navigator::Last |
+                             grid::Navigator::Delete | grid::Navigator::Post | grid::Navigator::Cancel |
+                             grid::Navigator::Refresh | grid::Navigator::SetBookmark |
+                             grid::Navigator::GotoBookmark);
     cxNavigator1->setDataSource(&DataModule2->Recipe_DS);
     const std::pair<grid::Navigator::Button, const char*> hints[] = {
         {grid::Navigator::First, "First Recipe"},
+        {grid::Navigator::PriorPage, "Prior Page in the Recipe Table"},
         {grid::Navigator::Prior, "Prior Recipe"},
         {grid::Navigator::Next, "Next Recipe"},
+        {grid::Navigator::NextPage, "Next Page in the Recipe Grid"},
         {grid::Navigator::Last, "Go To Last Recipe"},
-        {grid::Navigator::Post, "Save Your Changes"}};
+        {grid::Navigator::Post, "Save Your Changes"},
+        {grid::Navigator::SetBookmark, "Bookmark this Recipe"},
+        {grid::Navigator::GotoBookmark, "Go To Bookmarked Recipe"}};
     for (const auto& [button, hint] : hints)
         if (QToolButton* tool = cxNavigator1->button(button)) tool->setToolTip(QString::fromLatin1(hint));
     connect(cxNavigator1, &grid::Navigator::error, this,

@@ -13,11 +13,20 @@ struct ButtonText {
     const char* hint;
 };
 const ButtonText Texts[] = {
-    {Navigator::First, "|<", "First"},  {Navigator::Prior, "<", "Prior"},
-    {Navigator::Next, ">", "Next"},     {Navigator::Last, ">|", "Last"},
-    {Navigator::Insert, "+", "Insert"}, {Navigator::Delete, "-", "Delete"},
-    {Navigator::Edit, "^", "Edit"},     {Navigator::Post, "\u2713", "Post"},
-    {Navigator::Cancel, "x", "Cancel"}, {Navigator::Refresh, "\u21bb", "Refresh"},
+    {Navigator::First, "|<", "First"},
+    {Navigator::PriorPage, "<<", "Prior Page"},
+    {Navigator::Prior, "<", "Prior"},
+    {Navigator::Next, ">", "Next"},
+    {Navigator::NextPage, ">>", "Next Page"},
+    {Navigator::Last, ">|", "Last"},
+    {Navigator::Insert, "+", "Insert"},
+    {Navigator::Delete, "-", "Delete"},
+    {Navigator::Edit, "^", "Edit"},
+    {Navigator::Post, "\u2713", "Post"},
+    {Navigator::Cancel, "x", "Cancel"},
+    {Navigator::Refresh, "\u21bb", "Refresh"},
+    {Navigator::SetBookmark, "\u2691", "Bookmark"},
+    {Navigator::GotoBookmark, "\u21b7", "Go To Bookmark"},
 };
 } // namespace
 
@@ -29,7 +38,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         auto* b = new QToolButton(this);
         b->setText(QString::fromUtf8(t.text));
         b->setToolTip(QString::fromLatin1(t.hint));
-        b->setObjectName(QStringLiteral("navigator") + QString::fromLatin1(t.hint));
+        b->setObjectName(QStringLiteral("navigator") + QString::fromLatin1(t.hint).remove(u' '));
         b->setAutoRaise(true);
         const Button which = t.button;
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
@@ -76,11 +85,19 @@ void Navigator::updateButtons() {
         switch (which) {
         case First:
         case Prior:
+        case PriorPage:
             enabled = browse && !empty && !ds->bof();
             break;
         case Next:
         case Last:
+        case NextPage:
             enabled = browse && !empty && !ds->eof();
+            break;
+        case SetBookmark:
+            enabled = browse && !empty;
+            break;
+        case GotoBookmark:
+            enabled = browse && !empty && bookmarkedIn_ == ds && bookmark_ >= 0;
             break;
         case Insert:
         case Refresh:
@@ -117,6 +134,20 @@ void Navigator::click(Button which) {
             break;
         case Last:
             ds->last();
+            break;
+        case PriorPage:
+            ds->moveBy(-pageSize_);
+            break;
+        case NextPage:
+            ds->moveBy(pageSize_);
+            break;
+        case SetBookmark:
+            bookmark_ = ds->bookmark();
+            bookmarkedIn_ = ds;
+            break;
+        case GotoBookmark:
+            // A row deleted since it was marked leaves the cursor where it is.
+            if (bookmarkedIn_ == ds && bookmark_ >= 0) ds->gotoBookmark(bookmark_);
             break;
         case Insert:
             ds->insert();

@@ -26,6 +26,11 @@ public:
         Cancel = 0x100,
         Refresh = 0x200,
         AllButtons = 0x3FF,
+        // Shown only where a view asks for them.
+        PriorPage = 0x400,
+        NextPage = 0x800,
+        SetBookmark = 0x1000,
+        GotoBookmark = 0x2000,
     };
     Q_DECLARE_FLAGS(Buttons, Button)
 
@@ -37,6 +42,8 @@ public:
     // Ask before deleting ("Delete record?", OK/Cancel through the dialog service).
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
     bool confirmDelete() const { return confirmDelete_; }
+    // The rows PriorPage and NextPage move by.
+    void setPageSize(int rows) { pageSize_ = rows > 0 ? rows : 1; }
 
     QToolButton* button(Button which) const;
     // Runs a button's action as a click does.
@@ -53,6 +60,10 @@ private:
     db::DataSource* source_ = nullptr;
     Buttons buttons_ = AllButtons;
     bool confirmDelete_ = true;
+    int pageSize_ = 10;
+    // The row SetBookmark marked, while the data set it was marked in is the one shown.
+    long long bookmark_ = -1;
+    const void* bookmarkedIn_ = nullptr;
     std::vector<std::pair<Button, QToolButton*>> tools_;
 };
 

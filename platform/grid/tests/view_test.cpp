@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <set>
@@ -338,6 +339,26 @@ TEST(GridView, ARowInsertedFromTheNavigatorIsTypedIntoAndItsEditorSettles) {
     QCoreApplication::processEvents(); // the delegate commits and closes a moment later
     EXPECT_FALSE(tree->indexWidget(tree->currentIndex()));
     EXPECT_EQ(f.table->value(column).toString(), QStringLiteral("Plum"));
+}
+
+TEST(GridView, TheNavigatorPagesAndReturnsToItsBookmark) {
+    ViewFixture f;
+    Navigator& nav = *f.view.navigator();
+    nav.setButtons(Navigator::First | Navigator::PriorPage | Navigator::NextPage | Navigator::SetBookmark |
+                   Navigator::GotoBookmark);
+    nav.setPageSize(2);
+    ASSERT_GE(f.table->recordCount(), 4);
+    f.table->first();
+    EXPECT_FALSE(nav.button(Navigator::GotoBookmark)->isEnabled()) << "nothing marked yet";
+    nav.click(Navigator::NextPage);
+    EXPECT_EQ(f.table->recNo(), 3);
+    nav.click(Navigator::SetBookmark);
+    nav.click(Navigator::PriorPage);
+    EXPECT_EQ(f.table->recNo(), 1);
+    ASSERT_TRUE(nav.button(Navigator::GotoBookmark)->isEnabled());
+    nav.click(Navigator::GotoBookmark);
+    EXPECT_EQ(f.table->recNo(), 3);
+    EXPECT_FALSE(nav.button(Navigator::Insert)->isVisibleTo(&nav)) << "only the buttons asked for show";
 }
 
 TEST(GridView, BandsKeepTheirColumnsTogetherAndTheFixedBandStays) {
