@@ -45,6 +45,13 @@ FormatInfo formatInfo(ExportFormat format) {
     return {"", ""};
 }
 
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return failure(path, file.errorString());
+    return {};
+}
+
 // Removes what an export wrote before one of its files failed.
 void removeAll(QStringList& files) {
     for (const QString& f : files) QFile::remove(f);
@@ -54,8 +61,8 @@ void removeAll(QStringList& files) {
 } // namespace
 
 bool exportAvailable(ExportFormat format) {
-    return format == ExportFormat::Pdf || format == ExportFormat::Jpeg || format == ExportFormat::Bmp ||
-           format == ExportFormat::Svg;
+    return format == ExportFormat::Pdf || format == ExportFormat::Html || format == ExportFormat::Xhtml ||
+           format == ExportFormat::Jpeg || format == ExportFormat::Bmp || format == ExportFormat::Svg;
 }
 
 QStringList pageFileNames(const QString& path, int pageCount) {
@@ -109,6 +116,10 @@ QString writeImages(const Document& document, const QString& path, const char* f
     return {};
 }
 
+QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml) {
+    return writeWhole(path, markupDocument(document, title, xhtml));
+}
+
 QString writeSvg(const Document& document, const QString& path, const QString& title, QStringList* files) {
     const QStringList names = pageFileNames(path, int(document.pages.size()));
     QStringList written;
@@ -157,6 +168,11 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
     switch (format) {
     case ExportFormat::Pdf:
         error = writePdf(document, choice->path, reportName);
+        files << choice->path;
+        break;
+    case ExportFormat::Html:
+    case ExportFormat::Xhtml:
+        error = writeMarkup(document, choice->path, reportName, format == ExportFormat::Xhtml);
         files << choice->path;
         break;
     case ExportFormat::Jpeg: error = writeImages(document, choice->path, "JPEG", &files); break;

@@ -12,7 +12,7 @@ class QPrinter;
 
 namespace report {
 
-// What the preview's Export menu offers. The four document formats have no device yet.
+// What the preview's Export menu offers.
 enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
 
 // The exports a device writes today.
@@ -27,6 +27,11 @@ QString writePdf(const Document& document, const QString& path, const QString& t
 // Bitmaps at 150 dots per inch; `format` is "JPEG", "BMP" or "PNG".
 QString writeImages(const Document& document, const QString& path, const char* format, QStringList* files = nullptr);
 QString writeSvg(const Document& document, const QString& path, const QString& title, QStringList* files = nullptr);
+
+// One HTML file (or well-formed XHTML 1.0) of every page: items placed in millimetres with their
+// fonts and colours, pictures as data: addresses, charts as inline SVG.
+QByteArray markupDocument(const Document& document, const QString& title, bool xhtml);
+QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml);
 
 // Asks for the file (Dialogs::saveFile), writes it and opens the (first) file with the desktop's
 // program. False when cancelled or when writing failed (after saying why).

@@ -90,7 +90,7 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     // The devices written so far are offered; the document formats are not yet.
     EXPECT_TRUE(child<QAction>(window, "exportPdf")->isEnabled());
     EXPECT_TRUE(child<QAction>(window, "exportSvg")->isEnabled());
-    EXPECT_FALSE(child<QAction>(window, "exportHtml")->isEnabled());
+    EXPECT_TRUE(child<QAction>(window, "exportHtml")->isEnabled());
     EXPECT_FALSE(child<QAction>(window, "exportExcel")->isEnabled());
 
     trigger(window, "close");

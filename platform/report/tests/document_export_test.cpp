@@ -1,0 +1,185 @@
+#include "platform/report/output.h"
+
+#include "platform/chart/chart.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/links.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+DrawItem text(const QString& s, qint64 x, qint64 y, const QVariant& raw = {}) {
+    DrawItem item;
+    item.kind = ItemKind::Text;
+    item.box = {x, y, 50000, 5000};
+    item.text = s;
+    item.raw = raw;
+    return item;
+}
+
+// Two pages whose texts need escaping in every format, with a number beside a label on each
+// line, a picture and a pie chart.
+Document twoPages() {
+    Document doc;
+    for (int p = 0; p < 2; ++p) {
+        Page page;
+        page.width = 210000;
+        page.height = 297000;
+        doc.pages.push_back(page);
+    }
+    std::vector<DrawItem>& first = doc.pages[0].items;
+    DrawItem title = text("<&>\"", 20000, 10000);
+    title.font.bold = true;
+    title.font.size = 14;
+    title.hAlign = HAlign::Center;
+    title.colour = QColor(128, 0, 0);
+    first.push_back(title);
+    first.push_back(text("Fat", 20000, 30000));
+    first.push_back(text("12.5", 80500, 30000, 12.5)); // within a millimetre of the column at 80 mm
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    DrawItem image;
+    image.kind = ItemKind::Image;
+    image.box = {20000, 50000, 40000, 30000};
+    image.jpeg = imaging::encodeJpeg(picture);
+    first.push_back(image);
+    auto pie = std::make_shared<chart::Chart>();
+    chart::Series& series = pie->addSeries(chart::SeriesKind::Pie);
+    series.add(3, "Fat");
+    series.add(5, "Protein");
+    DrawItem chartItem;
+    chartItem.kind = ItemKind::Chart;
+    chartItem.box = {100000, 50000, 60000, 40000};
+    chartItem.chart = pie;
+    first.push_back(chartItem);
+
+    std::vector<DrawItem>& second = doc.pages[1].items;
+    second.push_back(text("7", 80000, 20000, 7)); // written before its label, read after it
+    second.push_back(text("Ärger € {x} \\", 20000, 20000));
+    DrawItem rule;
+    rule.kind = ItemKind::Line;
+    rule.box = {20000, 30000, 100000, 500};
+    second.push_back(rule);
+    return doc;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Golden files live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
+void expectGolden(const QByteArray& bytes, const QString& name) {
+    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("platform/report/tests/golden/" + name);
+    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(bytes);
+        return;
+    }
+    EXPECT_EQ(readAll(path).toStdString(), bytes.toStdString()) << name.toStdString();
+}
+
+// Whether `text` holds every one of `parts`, each after the one before.
+bool inOrder(const QString& text, const QStringList& parts) {
+    qsizetype at = 0;
+    for (const QString& part : parts) {
+        at = text.indexOf(part, at);
+        if (at < 0) return false;
+        at += part.size();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(ReportDocumentExport, EachFormatMatchesItsGoldenFileAndKeepsTheTextOrder) {
+    struct Case {
+        ExportFormat format;
+        const char* golden;
+        QStringList order; // escaped texts, in the order the file must hold them
+        QStringList parts; // what else the file must hold
+    };
+    const Case cases[] = {
+        {ExportFormat::Html, "two_pages.html", {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
+         {"<!DOCTYPE html>", "data:image/jpeg;base64,", "<svg", "left:80.5mm;top:30mm;"}},
+        {ExportFormat::Xhtml, "two_pages.xhtml", {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
+         {"<?xml version=\"1.0\"", "xhtml1-strict.dtd", "data:image/jpeg;base64,", "<svg", " />"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const QString path = dir.filePath(QString::fromLatin1(c.golden));
+        QString error;
+        switch (c.format) {
+        case ExportFormat::Html:
+        case ExportFormat::Xhtml: error = writeMarkup(twoPages(), path, "Two <Pages>", c.format == ExportFormat::Xhtml); break;
+        default: FAIL();
+        }
+        ASSERT_EQ(error.toStdString(), "");
+        const QByteArray bytes = readAll(path);
+        const QString content = QString::fromUtf8(bytes);
+        EXPECT_TRUE(inOrder(content, c.order)) << content.toStdString();
+        for (const QString& part : c.parts) EXPECT_TRUE(content.contains(part)) << part.toStdString();
+        expectGolden(bytes, QString::fromLatin1(c.golden));
+    }
+}
+
+TEST(ReportDocumentExport, XhtmlIsWellFormedAndHoldsEveryPage) {
+    QXmlStreamReader xml(markupDocument(twoPages(), "Two <Pages>", true));
+    int pages = 0, svgs = 0;
+    QString texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.attributes().value("class") == QLatin1String("page")) ++pages;
+        if (xml.isStartElement() && xml.name() == QLatin1String("svg")) ++svgs;
+        if (xml.isCharacters()) texts += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(svgs, 1);
+    EXPECT_TRUE(inOrder(texts, {"Two <Pages>", "<&>\"", "Ärger € {x} \\"})) << texts.toStdString();
+}
+
+TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
+    QTemporaryDir dir;
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    QList<QUrl> opened;
+    pelmo::ui::setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    struct Case {
+        ExportFormat format;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{ExportFormat::Html, "html"}, Case{ExportFormat::Xhtml, "xhtml"}}) {
+        const QString name = QStringLiteral("Totals.") + QLatin1String(c.suffix);
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath(name), 1});
+        EXPECT_TRUE(exportDocument(twoPages(), "Totals", c.format)) << c.suffix;
+        EXPECT_EQ(dialogs.lastFileOptions().fileName, name);
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last().toLocalFile(), dir.filePath(name));
+
+        // A folder that is not there: the message, and nothing written or opened.
+        const qsizetype openedBefore = opened.size();
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath("no/such/" + name), 1});
+        EXPECT_FALSE(exportDocument(twoPages(), "Totals", c.format));
+        ASSERT_FALSE(dialogs.log().isEmpty());
+        EXPECT_EQ(dialogs.log().last().kind, pelmo::ui::ScriptedDialogs::Kind::Error);
+        EXPECT_TRUE(dialogs.log().last().text.startsWith("The file \"")) << dialogs.log().last().text.toStdString();
+        EXPECT_EQ(opened.size(), openedBefore);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Totals.html", "Totals.xhtml"}));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
