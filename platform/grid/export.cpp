@@ -44,23 +44,6 @@ std::optional<ExportFormat> exportFormatOfFilterIndex(int index) {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return std::isfinite(v.toDouble());
-    default:
-        return false;
-    }
-}
-
 QString cellText(const ExportRow& row, int column) {
     return column < row.texts.size() ? row.texts.at(column) : QString();
 }
@@ -72,14 +55,9 @@ QByteArray excel(const ExportSource& source) {
     int rowCount = 1;
     source.forEachRow([&](const ExportRow&) { ++rowCount; });
     if (rowCount > Biff4Writer::MaxRows)
-        throw ExportError(QStringLiteral("The grid has %1 rows, but an Excel 4.0 sheet holds at most %2. "
-                                         "Export it as XML, HTML or text instead.")
-                              .arg(rowCount - 1)
-                              .arg(Biff4Writer::MaxRows - 1));
+        throw ExportError(excelTooManyRows(rowCount - 1, Biff4Writer::MaxRows - 1));
     if (int(columns.size()) > Biff4Writer::MaxColumns)
-        throw ExportError(QStringLiteral("The grid has %1 columns, but an Excel 4.0 sheet holds at most %2.")
-                              .arg(columns.size())
-                              .arg(Biff4Writer::MaxColumns));
+        throw ExportError(excelTooManyColumns(int(columns.size())));
 
     Biff4Writer xls(rowCount, int(columns.size()));
     for (int c = 0; c < int(columns.size()); ++c) {
@@ -290,6 +268,36 @@ void exportToFile(ExportFormat format, const ExportSource& source, const QString
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ExportError(QStringLiteral("Could not write the file %1: %2").arg(path, file.errorString()));
+}
+
+QString excelTooManyRows(int rows, int most) {
+    return QStringLiteral("The grid has %1 rows, but an Excel 4.0 sheet holds at most %2. "
+                          "Export it as XML, HTML or text instead.")
+        .arg(rows)
+        .arg(most);
+}
+
+QString excelTooManyColumns(int columns) {
+    return QStringLiteral("The grid has %1 columns, but an Excel 4.0 sheet holds at most %2.")
+        .arg(columns)
+        .arg(Biff4Writer::MaxColumns);
+}
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble());
+    default:
+        return false;
+    }
 }
 
 } // namespace grid

@@ -66,6 +66,13 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// Why rows or columns do not fit an Excel 4.0 sheet: the grid's words, which the report's
+// spreadsheet export uses too.
+QString excelTooManyRows(int rows, int most);
+QString excelTooManyColumns(int columns);
+// Whether a stored value goes to a spreadsheet as a number.
+bool isNumber(const QVariant& value);
+
 // The file's bytes. Throws ExportError when the rows do not fit the format.
 QByteArray exportBytes(ExportFormat format, const ExportSource& source);
 // Writes the file as a whole: a failure leaves no file behind (and an older one untouched).

@@ -62,6 +62,7 @@ void removeAll(QStringList& files) {
 
 bool exportAvailable(ExportFormat format) {
     return format == ExportFormat::Pdf || format == ExportFormat::Html || format == ExportFormat::Xhtml ||
+           format == ExportFormat::Excel ||
            format == ExportFormat::Jpeg || format == ExportFormat::Bmp || format == ExportFormat::Svg;
 }
 
@@ -120,6 +121,12 @@ QString writeMarkup(const Document& document, const QString& path, const QString
     return writeWhole(path, markupDocument(document, title, xhtml));
 }
 
+QString writeSpreadsheet(const Document& document, const QString& path) {
+    QString error;
+    const QByteArray bytes = spreadsheetDocument(document, &error);
+    return error.isEmpty() ? writeWhole(path, bytes) : error;
+}
+
 QString writeSvg(const Document& document, const QString& path, const QString& title, QStringList* files) {
     const QStringList names = pageFileNames(path, int(document.pages.size()));
     QStringList written;
@@ -173,6 +180,10 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
     case ExportFormat::Html:
     case ExportFormat::Xhtml:
         error = writeMarkup(document, choice->path, reportName, format == ExportFormat::Xhtml);
+        files << choice->path;
+        break;
+    case ExportFormat::Excel:
+        error = writeSpreadsheet(document, choice->path);
         files << choice->path;
         break;
     case ExportFormat::Jpeg: error = writeImages(document, choice->path, "JPEG", &files); break;

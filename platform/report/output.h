@@ -33,6 +33,12 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 QByteArray markupDocument(const Document& document, const QString& title, bool xhtml);
 QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml);
 
+// One Excel 4.0 sheet of the whole report: texts in rows by their baselines and in columns by
+// their left edges (edges within a millimetre share a column), numbers as numbers. Empty, with
+// `error` set, when the report does not fit a sheet; then no file is written.
+QByteArray spreadsheetDocument(const Document& document, QString* error);
+QString writeSpreadsheet(const Document& document, const QString& path);
+
 // Asks for the file (Dialogs::saveFile), writes it and opens the (first) file with the desktop's
 // program. False when cancelled or when writing failed (after saying why).
 bool exportDocument(const Document& document, const QString& reportName, ExportFormat format);

@@ -52,7 +52,7 @@ const std::map<std::string, std::set<std::string>>& mayUse() {
         {"nutrition", {"schema"}},
         {"schema", {"platform/db"}},
         {"platform/report",
-         {"platform/db", "platform/memdata", "platform/ui", "platform/chart", "platform/imaging"}},
+         {"platform/db", "platform/memdata", "platform/ui", "platform/grid", "platform/chart", "platform/imaging"}},
         {"platform/grid", {"platform/db", "platform/memdata", "platform/ui"}},
         {"platform/chart", {"platform/db", "platform/ui"}},
         {"platform/ui", {"platform/db"}},

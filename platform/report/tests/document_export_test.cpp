@@ -1,6 +1,7 @@
 #include "platform/report/output.h"
 
 #include "platform/chart/chart.h"
+#include "platform/grid/tests/biff_reader.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -113,6 +114,11 @@ TEST(ReportDocumentExport, EachFormatMatchesItsGoldenFileAndKeepsTheTextOrder) {
          {"<!DOCTYPE html>", "data:image/jpeg;base64,", "<svg", "left:80.5mm;top:30mm;"}},
         {ExportFormat::Xhtml, "two_pages.xhtml", {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
          {"<?xml version=\"1.0\"", "xhtml1-strict.dtd", "data:image/jpeg;base64,", "<svg", " />"}},
+        // Read back record by record: one sheet, labels and numbers in their rows and columns.
+        {ExportFormat::Excel, "two_pages.xls.txt",
+         {"BOF", "LABEL r0 c0 xf2 \"<&>\"\"", "LABEL r1 c0 xf1 \"Fat\"", "NUMBER r1 c1 xf1 12.5",
+          "LABEL r2 c0 xf1 \"Ärger € {x} \\\"", "NUMBER r2 c1 xf1 7", "EOF"},
+         {}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -122,10 +128,11 @@ TEST(ReportDocumentExport, EachFormatMatchesItsGoldenFileAndKeepsTheTextOrder) {
         switch (c.format) {
         case ExportFormat::Html:
         case ExportFormat::Xhtml: error = writeMarkup(twoPages(), path, "Two <Pages>", c.format == ExportFormat::Xhtml); break;
+        case ExportFormat::Excel: error = writeSpreadsheet(twoPages(), path); break;
         default: FAIL();
         }
         ASSERT_EQ(error.toStdString(), "");
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = c.format == ExportFormat::Excel ? dumpBiff(readAll(path)).toUtf8() : readAll(path);
         const QString content = QString::fromUtf8(bytes);
         EXPECT_TRUE(inOrder(content, c.order)) << content.toStdString();
         for (const QString& part : c.parts) EXPECT_TRUE(content.contains(part)) << part.toStdString();
@@ -161,7 +168,7 @@ TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
         ExportFormat format;
         const char* suffix;
     };
-    for (const Case& c : {Case{ExportFormat::Html, "html"}, Case{ExportFormat::Xhtml, "xhtml"}}) {
+    for (const Case& c : {Case{ExportFormat::Html, "html"}, Case{ExportFormat::Xhtml, "xhtml"}, Case{ExportFormat::Excel, "xls"}}) {
         const QString name = QStringLiteral("Totals.") + QLatin1String(c.suffix);
         dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath(name), 1});
         EXPECT_TRUE(exportDocument(twoPages(), "Totals", c.format)) << c.suffix;
@@ -178,8 +185,30 @@ TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
         EXPECT_TRUE(dialogs.log().last().text.startsWith("The file \"")) << dialogs.log().last().text.toStdString();
         EXPECT_EQ(opened.size(), openedBefore);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Totals.html", "Totals.xhtml"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Totals.html", "Totals.xhtml", "Totals.xls"}));
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    pelmo::ui::setUrlOpener({});
+    pelmo::ui::Dialogs::setInstance(nullptr);
+}
+
+TEST(ReportDocumentExport, AReportLongerThanASheetIsRefusedAndNoFileIsWritten) {
+    Document doc;
+    Page page;
+    page.width = 210000;
+    page.height = 297000;
+    for (int r = 0; r < 20000; ++r) page.items.push_back(text(QString::number(r), 20000, qint64(r) * 2000, r));
+    doc.pages.push_back(page);
+    QTemporaryDir dir;
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    bool opened = false;
+    pelmo::ui::setUrlOpener([&](const QUrl&) { return opened = true; });
+    dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Long.xls"), 1});
+    EXPECT_FALSE(exportDocument(doc, "Long", ExportFormat::Excel));
+    ASSERT_FALSE(dialogs.log().isEmpty());
+    EXPECT_EQ(dialogs.log().last().text.toStdString(),
+              "The grid has 20000 rows, but an Excel 4.0 sheet holds at most 16384. Export it as XML, HTML or text instead.");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     pelmo::ui::setUrlOpener({});
     pelmo::ui::Dialogs::setInstance(nullptr);
 }

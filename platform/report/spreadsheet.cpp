@@ -1,0 +1,123 @@
+// The report as one Excel sheet: its texts put in rows by their baselines and in columns by their
+// left edges, page after page, so that the figures a report shows can be worked with.
+#include "output.h"
+
+#include "platform/grid/biff4.h"
+#include "platform/grid/export.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <algorithm>
+#include <map>
+
+namespace report {
+
+namespace {
+
+// Edges and baselines this close belong to one column or row.
+constexpr qint64 kMergeUm = 1000;
+
+// Where the first line of the text stands, as the renderer places it in its box.
+qint64 baseline(const DrawItem& item) {
+    static QImage points = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(2835); // 72 dpi: a pixel is a point
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    QFont font(drawnFontFamily(item.font.family));
+    font.setPointSizeF(std::max(0.01, item.font.size));
+    font.setBold(item.font.bold);
+    font.setItalic(item.font.italic);
+    const QFontMetricsF metrics(font, &points);
+    const auto um = [](double pt) { return qint64(std::llround(pt * 25400.0 / 72.0)); };
+    const qint64 ascent = um(metrics.ascent()), descent = um(metrics.descent());
+    switch (item.vAlign) {
+    case VAlign::Top: return item.box.y + ascent;
+    case VAlign::Bottom: return item.box.y + item.box.height - descent;
+    case VAlign::Center: return item.box.y + (item.box.height - ascent - descent) / 2 + ascent;
+    }
+    return item.box.y;
+}
+
+// Values sorted, each mapped to the index of its group; a group takes values up to kMergeUm past
+// its first.
+std::map<qint64, int> groups(std::vector<qint64> values, int first = 0) {
+    std::sort(values.begin(), values.end());
+    std::map<qint64, int> index;
+    int group = first - 1;
+    qint64 start = 0;
+    for (qint64 v : values) {
+        if (group < first || v - start > kMergeUm) {
+            ++group;
+            start = v;
+        }
+        index[v] = group;
+    }
+    return index;
+}
+
+struct Cell {
+    int row = 0, column = 0;
+    const DrawItem* item = nullptr;
+    qint64 baseline = 0;
+};
+
+} // namespace
+
+QByteArray spreadsheetDocument(const Document& document, QString* error) {
+    std::vector<qint64> edges;
+    for (const Page& page : document.pages)
+        for (const DrawItem& item : page.items)
+            if (item.kind == ItemKind::Text) edges.push_back(item.box.x);
+    const std::map<qint64, int> columns = groups(edges);
+    const int columnCount = columns.empty() ? 0 : columns.rbegin()->second + 1;
+
+    std::vector<Cell> cells;
+    int rowCount = 0;
+    for (const Page& page : document.pages) {
+        std::vector<Cell> pageCells;
+        std::vector<qint64> baselines;
+        for (const DrawItem& item : page.items) {
+            if (item.kind != ItemKind::Text || (item.text.isEmpty() && !grid::isNumber(item.raw))) continue;
+            const qint64 b = baseline(item);
+            pageCells.push_back({0, columns.at(item.box.x), &item, b});
+            baselines.push_back(b);
+        }
+        const std::map<qint64, int> rows = groups(baselines, rowCount);
+        for (Cell& cell : pageCells) cell.row = rows.at(cell.baseline);
+        if (!rows.empty()) rowCount = rows.rbegin()->second + 1;
+        cells.insert(cells.end(), pageCells.begin(), pageCells.end());
+    }
+    if (rowCount > grid::Biff4Writer::MaxRows) {
+        if (error) *error = grid::excelTooManyRows(rowCount, grid::Biff4Writer::MaxRows);
+        return {};
+    }
+    if (columnCount > grid::Biff4Writer::MaxColumns) {
+        if (error) *error = grid::excelTooManyColumns(columnCount);
+        return {};
+    }
+
+    // Texts that fall in one cell are read left to right, joined by a space.
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        return std::tie(a.row, a.column, a.item->box.x) < std::tie(b.row, b.column, b.item->box.x);
+    });
+    grid::Biff4Writer xls(rowCount, columnCount);
+    for (size_t i = 0; i < cells.size();) {
+        size_t end = i + 1;
+        while (end < cells.size() && cells[end].row == cells[i].row && cells[end].column == cells[i].column) ++end;
+        const DrawItem& item = *cells[i].item;
+        const auto font = item.font.bold ? grid::Biff4Writer::Bold : grid::Biff4Writer::Normal;
+        if (end == i + 1 && grid::isNumber(item.raw)) {
+            xls.number(cells[i].row, cells[i].column, item.raw.toDouble(), font);
+        } else {
+            QStringList texts;
+            for (size_t j = i; j < end; ++j) texts << cells[j].item->text;
+            xls.text(cells[i].row, cells[i].column, texts.join(u' '), font);
+        }
+        i = end;
+    }
+    return xls.finish();
+}
+
+} // namespace report
