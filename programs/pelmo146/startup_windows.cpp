@@ -10,6 +10,7 @@
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "recipes/recipe_chest.h"
+#include "recipes/select_recipe.h"
 #include "tracker/tracker_window.h"
 
 namespace pelmo::programs {
@@ -39,6 +40,16 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return pick;
          }},
         {"Form24", [](TForm1& main) { return recipes::createRecipeChest(main); }},
+        {"Form25",
+         [](TForm1& main) {
+             auto select = std::make_unique<TForm25>(&main);
+             if (Form3) select->FoodDBPanel = &Form3->panel();
+             if (FavsForm) select->FavoritesPanel = &FavsForm->panel();
+             if (Form24) Form24->connectCommand(QStringLiteral("SelectRecipe1"), [] {
+                 if (Form25) Form25->showAsBrowser();
+             });
+             return select;
+         }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
          [](TForm1& main) {

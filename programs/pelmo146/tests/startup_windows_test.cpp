@@ -11,6 +11,7 @@
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
 #include "recipes/recipe_chest.h"
+#include "recipes/select_recipe.h"
 #include "tracker/tracker_window.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
@@ -40,12 +41,16 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    ASSERT_EQ(program->windows.size(), 5u);
+    ASSERT_EQ(program->windows.size(), 6u);
     EXPECT_EQ(program->windows[0].get(), Form3);
     EXPECT_EQ(program->windows[1].get(), FavsForm);
     EXPECT_EQ(program->windows[2].get(), Form29);
     EXPECT_EQ(program->windows[3].get(), Form14);
     EXPECT_EQ(program->windows[4].get(), Form24);
+    EXPECT_EQ(program->windows[5].get(), Form25);
+    EXPECT_EQ(Form25->FoodDBPanel, &Form3->panel());
+    EXPECT_EQ(Form25->FavoritesPanel, &FavsForm->panel());
+    EXPECT_TRUE(Form24->findChild<QAction*>("SelectRecipe1")->isEnabled());
     EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
     EXPECT_EQ(Form14->FavoritesPanel, &FavsForm->panel());
     EXPECT_TRUE(Form3->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
@@ -329,6 +334,105 @@ TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
         EXPECT_EQ(seen->owner, c.window) << seen->name.toStdString();
         EXPECT_EQ(seen->type, Qt::Dialog) << seen->name.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The food windows' recipe commands, once the Select Recipe dialog exists, add to the chest's
+// current recipe, directly or after picking it in the dialog.
+TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    {
+        TDataModule2 seed;
+        seed.PersonDB.append();
+        seed.PersonDB.setValue("Person", "Ann");
+        seed.PersonDB.post();
+        seed.Favorites.append();
+        seed.Favorites.setValue("Person", "Ann");
+        seed.Favorites.setValue("Food", "Milk");
+        seed.Favorites.setValue("Unit", "cup");
+        seed.Favorites.setValue("Amount", 1.0);
+        seed.Favorites.setValue("Grams_g", 244.0);
+        seed.Favorites.setValue("Calcium_mg", 300.0);
+        seed.Favorites.post();
+        for (const char* name : {"Pudding", "Soup"}) {
+            seed.Recipe.append();
+            seed.Recipe.setValue("Recipe_Name", name);
+            seed.Recipe.post();
+        }
+    }
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    struct Cleanup {
+        std::unique_ptr<pelmo::app::StartedProgram>& program;
+        ~Cleanup() {
+            if (program && program->mainWindow) program->mainWindow->close();
+            program.reset();
+            pelmo::clearProgramEndRequest();
+        }
+    } cleanup{program};
+    dialogs.clearLog();
+
+    Form3->show();
+    for (const char* item : {"AddtocurrentRecipe1", "AddtocurrentRecipe2", "Addthisfoodtoarecipe1",
+                             "Addthisfoodtoarecipe2"})
+        EXPECT_TRUE(Form3->findChild<QAction*>(item)->isEnabled()) << item;
+    EXPECT_TRUE(pelmo::test::child<QPushButton>(*Form3, "cxButton2")->isEnabled());
+    // The Food Database's current food, at the amount shown, to the current recipe.
+    ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
+    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
+    const QString food = DataModule2->canusda.value("Food").toString();
+    const double grams = DataModule2->canusda.value("Grams_g").toDouble();
+    auto* amount = pelmo::test::child<QLineEdit>(*Form3, "Edit2");
+    amount->setText(QString::number(amount->text().toDouble() * 3));
+    dialogs.answerYes();
+    Form3->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
+    ASSERT_EQ(DataModule2->RecipeDet.recordCount(), 1);
+    EXPECT_EQ(DataModule2->RecipeDet.value("Food").toString(), food);
+    EXPECT_NEAR(DataModule2->RecipeDet.value("Grams_g").toDouble(), 3 * grams, 1e-9);
+    EXPECT_EQ(dialogs.texts().size(), 2) << "the question and the word that it was added, no failing column";
+    EXPECT_EQ(dialogs.texts().last(), food + " has been added to \rthe recipe: Soup");
+    dialogs.clearLog();
+
+    FavsForm->show();
+    auto* favorites = pelmo::test::child<grid::GridView>(*FavsForm, "FavoritesView");
+    ASSERT_TRUE(DataModule2->Favorites.locate("Food", "Milk"));
+    favorites->selectPosition(favorites->currentPosition());
+    pelmo::test::child<QLineEdit>(*FavsForm, "Edit2")->setText("2");
+
+    // To the current recipe, without the dialog.
+    ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Pudding"));
+    dialogs.answerYes();
+    FavsForm->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
+    EXPECT_EQ(DataModule2->RecipeDet.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(DataModule2->RecipeDet.value("Calcium_mg").toDouble(), 600);
+    EXPECT_EQ(dialogs.texts().last(), "Milk has been added to \rthe recipe: Pudding");
+    EXPECT_DOUBLE_EQ(DataModule2->Recipe.value("Calcium_mg").toDouble(), 600) << "the chest ran the totals";
+
+    // To a recipe picked in the dialog, shown as the Favorites window's own.
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        auto* select = qobject_cast<TForm25*>(QApplication::activeModalWidget());
+        if (!select) return;
+        picked = select->parentWidget() == FavsForm;
+        ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
+        dialogs.answerYes();
+        pelmo::test::child<QPushButton>(*select, "Button1")->click();
+    });
+    FavsForm->findChild<QAction*>("AddtoSelectedRecipe1")->trigger();
+    EXPECT_TRUE(picked);
+    EXPECT_FALSE(Form25->isVisible());
+    EXPECT_EQ(Form25->parentWidget(), program->mainWindow.get());
+    EXPECT_EQ(DataModule2->Recipe.value("Recipe_Name").toString(), "Soup");
+    EXPECT_EQ(DataModule2->RecipeDet.recordCount(), 2);
+    ASSERT_TRUE(DataModule2->RecipeDet.locate("Food", "Milk"));
+    EXPECT_EQ(DataModule2->RecipeDet.value("MasterKey"), DataModule2->Recipe.value("Key"));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }
 
 } // namespace

@@ -1,0 +1,224 @@
+#include "recipes/select_recipe.h"
+
+#include "common/food_panel.h"
+#include "recipes/recipe_chest.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/nutrient_rows.h"
+#include "nutrition/scaling.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TForm25* Form25 = nullptr;
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace {
+
+db::Table& recipes() {
+    return DataModule2->Recipe;
+}
+db::Table& ingredients() {
+    return DataModule2->RecipeDet;
+}
+
+// The ingredients go back to their first row with their controls enabled however the add ends.
+class IngredientsHold {
+public:
+    IngredientsHold() : controls_(ingredients()) {}
+    ~IngredientsHold() {
+        try {
+            if (ingredients().editing()) ingredients().cancel();
+            ingredients().first();
+        } catch (const db::Error&) {
+        }
+    }
+    IngredientsHold(const IngredientsHold&) = delete;
+    IngredientsHold& operator=(const IngredientsHold&) = delete;
+
+private:
+    db::ControlsGuard controls_; // released after the moves above
+};
+
+} // namespace
+
+bool hasRecipeToAddTo() {
+    db::Table& header = recipes();
+    if (header.active() && !header.isEmpty() && header.state() != db::DataSet::State::Insert) return true;
+    Dialogs::instance().information(NoRecipeToAddTo);
+    return false;
+}
+
+TForm25::TForm25(QWidget* parent) : QDialog(parent) {
+    Form25 = this;
+    setObjectName(QStringLiteral("Form25"));
+    setWindowTitle(QStringLiteral("Select Recipe"));
+    resize(520, 420);
+    auto* layout = new QVBoxLayout(this);
+
+    DBText1 = new QLabel(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    QFont bold = DBText1->font();
+    bold.setBold(true);
+    DBText1->setFont(bold);
+    layout->addWidget(DBText1);
+    auto* text = new QLabel(QStringLiteral("To go to or select a certain recipe, double click on it."), this);
+    text->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(text);
+
+    DBGrid1 = new grid::GridView(grid::ViewKind::Table, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    std::vector<grid::GridColumn> columns;
+    for (QLatin1String field : {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient}) {
+        grid::GridColumn c;
+        c.name = field;
+        c.fieldName = field;
+        c.readOnly = true;
+        if (field == col::Recipe_Name) c.width = 220;
+        columns.push_back(c);
+    }
+    DBGrid1->setColumns(std::move(columns));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setToolTip(QStringLiteral("Double Click to select a recipe."));
+    DBGrid1->setDataSource(&DataModule2->Recipe_DS);
+    layout->addWidget(DBGrid1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Button1 = new QPushButton(QStringLiteral("&Select"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] {
+                // As a browser the dialog only closes.
+                if (Button1->isVisible())
+                    Button1Click();
+                else
+                    reject();
+            }));
+    const auto refresh = pelmo::ui::guarded([this] { refreshName(); });
+    connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
+    connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pselrecp.ini")));
+    registration_ = DataModule2->windows.selectRecipe.add(*this);
+}
+
+TForm25::~TForm25() {
+    if (Form25 == this) Form25 = nullptr;
+}
+
+void TForm25::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    pelmo::ui::runGuarded([this] { refreshName(); });
+}
+
+void TForm25::refreshName() {
+    db::Table& header = recipes();
+    DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
+                                                          : QString());
+}
+
+void TForm25::AddToCurrentRecipeAsked() {
+    Button1Click();
+}
+
+void TForm25::PickRecipeAsked() {
+    // The food windows stay on top of the program's other windows: the dialog is the asking
+    // window's while it shows, or it would open unseen underneath.
+    const pelmo::common::FoodPanel* panel = RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
+    pelmo::ui::execAbove(*this, panel ? panel->widgets().amount->window() : nullptr);
+}
+
+void TForm25::showAsBrowser() {
+    Button1->setVisible(false);
+    Button2->setText(QStringLiteral("OK"));
+    struct Restore {
+        TForm25* dialog;
+        ~Restore() {
+            dialog->Button1->setVisible(true);
+            dialog->Button2->setText(QStringLiteral("&Cancel"));
+        }
+    } restore{this};
+    // Shown from the chest, which would otherwise cover it.
+    pelmo::ui::execAbove(*this, Form24);
+}
+
+void TForm25::Button1Click() {
+    const bool favorites = RecipeAddSource == 1;
+    db::DataSet& food = favorites ? static_cast<db::DataSet&>(DataModule2->Favorites)
+                                  : static_cast<db::DataSet&>(DataModule2->canusda);
+    const pelmo::common::FoodPanel* panel = favorites ? FavoritesPanel : FoodDBPanel;
+    if (!panel || !food.active() || food.isEmpty()) return;
+    if (!hasRecipeToAddTo()) return;
+
+    const QString name = food.fieldByName(col::Food).asString();
+    const QString recipeName = recipes().fieldByName(col::Recipe_Name).asString();
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to add ") + name + QLatin1Char('\r') +
+                                   QStringLiteral("to the recipe named ") + recipeName + QLatin1Char('?'))) {
+        Dialogs::instance().information(QStringLiteral("Cancelled..."));
+        return;
+    }
+    const double base = panel->baseAmount();
+    if (base == 0) {
+        Dialogs::instance().information(
+            favorites ? QStringLiteral("The Favorites Food amount cannot be zero. Nothing added.")
+                      : QStringLiteral("The amount cannot be zero. Nothing added."));
+        return;
+    }
+    const QString unit = panel->unit();
+    {
+        IngredientsHold hold;
+        db::Table& det = ingredients();
+        for (det.first(); !det.eof(); det.next()) {
+            if (det.fieldByName(col::Food).asString() == name && det.fieldByName(col::Unit).asString() == unit) {
+                Dialogs::instance().information(
+                    QStringLiteral("There is already an identical food name on the Ingredients grid.\rTry "
+                                   "increasing the amount of that entry instead of adding an identical entry."));
+                return;
+            }
+        }
+        try {
+            det.insert();
+            det.setValue(col::Recipe_Name, recipeName);
+            det.setValue(col::Food, name);
+            det.setValue(col::Unit, unit);
+            det.setValue(col::Amount, panel->amount());
+            for (QLatin1String column : {col::Source, col::Food_Code, col::Food_Group})
+                det.setValue(column, food.value(column));
+            det.setValue(col::Protein_g, panel->protein());
+            det.setValue(col::Fat_Total_Lipids_g, panel->fat());
+            det.setValue(col::Carbohydrates_g, panel->carbohydrate());
+            pelmo::copyNutrients(food, det,
+                                 {.scaled = pelmo::nutrition::CopyIntoIngredient, .factor = panel->amount() / base});
+            det.post();
+            Dialogs::instance().information(name + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
+                                            QStringLiteral("the recipe: ") + recipeName);
+        } catch (const db::Error&) {
+            if (det.editing()) det.cancel();
+            Dialogs::instance().error(QStringLiteral("ERROR Could not add the food to the RecipeDet table"));
+        }
+    }
+    if (isVisible()) accept();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// TForm25 "Select Recipe": the recipes in a read-only grid, through which the Food Database and the
+// Favorites add their current food to a recipe, and which the chest shows as a recipe browser.
+#include "datamodule/window_hooks.h"
+#include "platform/db/subscription.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::common {
+class FoodPanel;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TForm25;
+
+// The one Select Recipe dialog, created at start-up; nullptr before and after.
+extern TForm25* Form25;
+
+// The refusal of every add to a recipe while the chest has no recipe to add to.
+inline const QString NoRecipeToAddTo =
+    QStringLiteral("There is no recipe to add to. Create a recipe first and then try again.");
+
+// False, after NoRecipeToAddTo, when the chest has no current recipe: none at all, or one still
+// being inserted, whose key is not known yet.
+bool hasRecipeToAddTo();
+
+class TForm25 : public QDialog, public pelmo::hooks::SelectRecipeHooks {
+    Q_OBJECT
+public:
+    explicit TForm25(QWidget* parent = nullptr);
+    ~TForm25() override;
+
+    // The panels of the Food Database (RecipeAddSource 0) and of the Favorites (1), whose windows
+    // own the dialog while it is shown for them; an add from a window without one adds nothing.
+    const pelmo::common::FoodPanel* FoodDBPanel = nullptr;
+    const pelmo::common::FoodPanel* FavoritesPanel = nullptr;
+
+    // "&Select": adds the current food of the window RecipeAddSource names to the current recipe,
+    // then closes.
+    void Button1Click();
+    // The chest's "S&elect Recipe ": the dialog as a recipe browser, shown modally.
+    void showAsBrowser();
+
+    // ---- SelectRecipeHooks ----
+    void AddToCurrentRecipeAsked() override;
+    void PickRecipeAsked() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    grid::GridView* DBGrid1 = nullptr;
+    QLabel* DBText1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    db::Subscription registration_;
+
+    void refreshName();
+};
