@@ -21,6 +21,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
+#include "recipes/ingredient_copies.h"
 #include "schema/columns.h"
 
 #include <QAction>
@@ -462,6 +463,7 @@ namespace pelmo::recipes {
 std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                                            std::function<void(TForm24&)> showModal) {
     auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
+    connectIngredientCopies(*chest);
     if (!showModal)
         showModal = [](TForm24& window) {
             // Modal to the main window only: the Favorites and Food Database windows stay usable.

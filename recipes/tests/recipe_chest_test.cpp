@@ -205,7 +205,8 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         part<QAction>("AddAllIngredientstoMeal3")->trigger();
         EXPECT_EQ(meals, 1);
 
-        // The ingredient popup: the one-row items and the meal copy's paste still wait for their code.
+        // The ingredient popup: the one-row items still wait for their code; the meal copy's paste
+        // needs a filled meal copy.
         addIngredient("Beans", 7);
         auto* ingredients = part<grid::GridView>("RecipeDetView");
         ingredients->selectPosition(ingredients->currentPosition());
@@ -213,8 +214,11 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         chest->PopupMenuRecipeDetPopup();
         EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
         EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
-        EXPECT_FALSE(part<QAction>("PastefromMealCopy1")->isEnabled());
+        EXPECT_TRUE(part<QAction>("PastefromMealCopy1")->isEnabled());
         EXPECT_FALSE(part<QAction>("ExpandAllRows1")->isVisible()) << "not grouped";
+        CopyBufferFull = 0;
+        chest->PopupMenuRecipeDetPopup();
+        EXPECT_FALSE(part<QAction>("PastefromMealCopy1")->isEnabled());
     });
     // The check mark is kept with the window.
     chest.reset();

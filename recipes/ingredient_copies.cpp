@@ -1,0 +1,165 @@
+#include "recipes/ingredient_copies.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/recipe_totals.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "recipes/recipe_chest.h"
+#include "recipes/select_recipe.h"
+#include "schema/columns.h"
+
+#include <optional>
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace pelmo::recipes {
+
+namespace {
+
+const QString PasteFailed = QStringLiteral("ERROR Could not paste the food record. ");
+
+db::Table& ingredients() {
+    return DataModule2->RecipeDet;
+}
+
+// Copies the source's current row, from the column at `from` on, into the row `target` is editing,
+// each non-null value into the target's column of the same name; columns the target lacks and
+// `skipped` stay out.
+void copyByName(const db::DataSet& source, db::DataSet& target, int from, const QString& skipped = {}) {
+    for (int i = from; i < source.fieldCount(); ++i) {
+        const db::Field& field = source.field(i);
+        if (field.isNull() || field.name().compare(skipped, Qt::CaseInsensitive) == 0) continue;
+        if (db::Field* into = target.findField(field.name())) into->setValue(field.value());
+    }
+}
+
+// Inserts one ingredient row from the source's current row (`fill` writes it) and posts it; a failed
+// post is cancelled and said. False when it failed.
+template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
+    try {
+        det.insert();
+        fill(det);
+        det.post();
+        return true;
+    } catch (const db::Error&) {
+        if (det.editing()) det.cancel();
+        Dialogs::instance().error(PasteFailed);
+        return false;
+    }
+}
+
+// The chest's tables and grids held still for a bulk paste, also when an error escapes.
+struct ChestHold {
+    explicit ChestHold(TForm24& chest)
+        : recipeView(*chest.recipeView()), ingredientView(*chest.recipeDetView()),
+          recipeControls(DataModule2->Recipe), ingredientControls(ingredients()) {}
+    grid::UpdateGuard recipeView, ingredientView;
+    db::ControlsGuard recipeControls, ingredientControls;
+};
+
+} // namespace
+
+void PastefromMealCopy1Click(TForm24& chest) {
+    if (CopyBufferFull != 1) {
+        Dialogs::instance().information(QStringLiteral(
+            "This Paste command will paste what was copied from the meal grid.\rHowever, there is nothing in "
+            "the copy buffer. Go to the meals grid\r and copy a food, meal or whole day first. Then you can "
+            "paste it in here."));
+        return;
+    }
+    chest.CheckState();
+    if (!hasRecipeToAddTo()) return;
+    memdata::MemTable& buffer = DataModule2->dxMemCopy;
+    if (!buffer.active() || buffer.isEmpty()) return;
+    const db::Field* source = buffer.findField(col::Source);
+    const int from = source ? source->index() : 0;
+    // Released in this order: the totals run once, as the last, over the tables released.
+    events::RecipeTotalsHold totals(*DataModule2);
+    ui::BusyCursor cursor;
+    ChestHold hold(chest);
+    db::Table& det = ingredients();
+    const auto copyRow = [&](db::DataSet& row) { copyByName(buffer, row, from); };
+    buffer.first();
+    if (CopyBufferKind == QLatin1String("food")) {
+        pasteRow(det, copyRow);
+    } else if (CopyBufferKind == QLatin1String("day")) {
+        db::ControlsGuard bufferControls(buffer);
+        for (; !buffer.eof(); buffer.next())
+            if (!pasteRow(det, copyRow)) break;
+    }
+}
+
+void CopySelectedIndgredients1Click(TForm24& chest) {
+    grid::GridView& view = *chest.recipeDetView();
+    const std::vector<int> selected = view.selectedPositions();
+    if (selected.empty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There are no rows selected. You must select at least one row to copy.\rTo select one row, click "
+            "on it. To select multiple consecutive rows, use SHIFT-CLICK\rTo select multiple non-consecutive "
+            "rows, use CTRL-CLICK.. "));
+        return;
+    }
+    memdata::MemTable& buffer = chest.ingredientBuffer();
+    db::Table& det = ingredients();
+    {
+        ui::BusyCursor cursor;
+        grid::UpdateGuard frozen(view);
+        db::ControlsGuard controls(det);
+        const int keyIndex = det.fieldByName(col::Key).index();
+        std::vector<QVariant> keys;
+        for (int position : selected)
+            keys.push_back(det.valueAt(position, keyIndex));
+        buffer.close();
+        buffer.copyStructure(det);
+        buffer.open();
+        for (const QVariant& key : keys) {
+            if (!det.locate(col::Key, key)) continue;
+            try {
+                buffer.insert();
+                copyByName(det, buffer, 0);
+                buffer.post();
+            } catch (const db::Error&) {
+                if (buffer.editing()) buffer.cancel();
+                Dialogs::instance().error(QStringLiteral(
+                    "Could not save the selected row to the dxMemIngred table. Exiting now"));
+                return;
+            }
+        }
+        buffer.first();
+    }
+    chest.IngredientBufferFull = 1;
+}
+
+void PasteFromSelectedIngredients1Click(TForm24& chest) {
+    if (!hasRecipeToAddTo()) return;
+    memdata::MemTable& buffer = chest.ingredientBuffer();
+    if (!buffer.active()) return;
+    const QVariant master = DataModule2->Recipe.fieldByName(col::Key).value();
+    // The totals run once at the end; each row would give the same result.
+    events::RecipeTotalsHold totals(*DataModule2);
+    ui::BusyCursor cursor;
+    grid::UpdateGuard frozen(*chest.recipeDetView());
+    db::ControlsGuard bufferControls(buffer);
+    db::ControlsGuard controls(ingredients());
+    for (buffer.first(); !buffer.eof(); buffer.next()) {
+        const bool pasted = pasteRow(ingredients(), [&](db::DataSet& row) {
+            copyByName(buffer, row, 0, memdata::MemTable::RecIdName);
+            row.setValue(col::MasterKey, master);
+        });
+        if (!pasted) break;
+    }
+}
+
+void connectIngredientCopies(TForm24& chest) {
+    chest.connectCommand(QStringLiteral("PastefromMealCopy1"), [&chest] { PastefromMealCopy1Click(chest); });
+    chest.connectCommand(QStringLiteral("CopySelectedIndgredients1"),
+                         [&chest] { CopySelectedIndgredients1Click(chest); });
+    chest.connectCommand(QStringLiteral("PasteFromSelectedIngredients1"),
+                         [&chest] { PasteFromSelectedIngredients1Click(chest); });
+}
+
+} // namespace pelmo::recipes
