@@ -17,7 +17,8 @@ constexpr int kSvgDpi = 96;
 
 QString mm(qint64 um) {
     QString s = QString::number(double(um) / 1000.0, 'f', 3);
-    while (s.endsWith(u'0')) s.chop(1);
+    while (s.endsWith(u'0'))
+        s.chop(1);
     if (s.endsWith(u'.')) s.chop(1);
     return s + QLatin1String("mm");
 }
@@ -31,21 +32,35 @@ QString escaped(const QString& text, bool lineBreaks) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const uint c = codes[i];
         switch (c) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"': out += QLatin1String("&quot;"); continue;
-        case '\'': out += QLatin1String("&#39;"); continue;
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case '"':
+            out += QLatin1String("&quot;");
+            continue;
+        case '\'':
+            out += QLatin1String("&#39;");
+            continue;
         case '\r':
             if (i + 1 < codes.size() && codes[i + 1] == '\n') continue;
             [[fallthrough]];
         case '\n':
             out += lineBreaks ? QLatin1String("<br />") : QLatin1String(" ");
             continue;
-        case '\t': out += QLatin1String("\t"); continue;
-        default: break;
+        case '\t':
+            out += QLatin1String("\t");
+            continue;
+        default:
+            break;
         }
-        const bool allowed = (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        const bool allowed =
+            (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
         const char32_t ch = allowed ? char32_t(c) : char32_t(0xFFFD);
         out += QString::fromUcs4(&ch, 1);
     }
@@ -53,7 +68,8 @@ QString escaped(const QString& text, bool lineBreaks) {
 }
 
 QString placed(const Box& b) {
-    return QStringLiteral("left:%1;top:%2;width:%3;height:%4;").arg(mm(b.x), mm(b.y), mm(b.width), mm(b.height));
+    return QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
+        .arg(mm(b.x), mm(b.y), mm(b.width), mm(b.height));
 }
 
 QString fontStyle(const FontDef& font) {
@@ -67,12 +83,16 @@ QString fontStyle(const FontDef& font) {
 }
 
 QString textElement(const DrawItem& item) {
-    QString style = placed(item.box) + fontStyle(item.font) + QStringLiteral("color:%1;").arg(item.colour.name());
+    QString style =
+        placed(item.box) + fontStyle(item.font) + QStringLiteral("color:%1;").arg(item.colour.name());
     if (item.back.isValid()) style += QStringLiteral("background:%1;").arg(item.back.name());
-    if (item.hAlign != HAlign::Left) style += item.hAlign == HAlign::Center ? QLatin1String("text-align:center;") : QLatin1String("text-align:right;");
+    if (item.hAlign != HAlign::Left)
+        style += item.hAlign == HAlign::Center ? QLatin1String("text-align:center;")
+                                               : QLatin1String("text-align:right;");
     if (item.vAlign != VAlign::Top)
-        style += QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
-                     .arg(item.vAlign == VAlign::Center ? QLatin1String("center") : QLatin1String("flex-end"));
+        style +=
+            QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
+                .arg(item.vAlign == VAlign::Center ? QLatin1String("center") : QLatin1String("flex-end"));
     style += item.wrap ? QLatin1String("white-space:pre-wrap;") : QLatin1String("white-space:pre;");
     const QString body = escaped(item.text, true);
     // A flex box lays its text out as one child, so that line breaks stay inside it.
@@ -81,13 +101,15 @@ QString textElement(const DrawItem& item) {
 }
 
 QString border(const QColor& colour, qint64 width) {
-    return colour.isValid() ? QStringLiteral("%1 solid %2").arg(mm(width), colour.name()) : QStringLiteral("none");
+    return colour.isValid() ? QStringLiteral("%1 solid %2").arg(mm(width), colour.name())
+                            : QStringLiteral("none");
 }
 
 QString shapeElement(const DrawItem& item) {
     QString style = placed(item.box) + QStringLiteral("border:%1;").arg(border(item.pen, item.penWidth));
     if (item.brush.isValid()) style += QStringLiteral("background:%1;").arg(item.brush.name());
-    if (item.shape == ShapeKind::Ellipse) style += QLatin1String("border-radius:50%;");
+    if (item.shape == ShapeKind::Ellipse)
+        style += QLatin1String("border-radius:50%;");
     else if (item.shape == ShapeKind::RoundedRectangle)
         style += QStringLiteral("border-radius:%1;").arg(mm(std::min(item.box.width, item.box.height) / 8));
     return QStringLiteral("<div style=\"%1\"></div>").arg(style);
@@ -98,18 +120,22 @@ QString lineElement(const DrawItem& item) {
     Box b = item.box;
     (item.vertical ? b.width : b.height) = 0;
     return QStringLiteral("<div style=\"%1%2:%3;\"></div>")
-        .arg(placed(b), item.vertical ? QLatin1String("border-left") : QLatin1String("border-top"), border(item.pen, item.penWidth));
+        .arg(placed(b), item.vertical ? QLatin1String("border-left") : QLatin1String("border-top"),
+             border(item.pen, item.penWidth));
 }
 
 QString imageElement(const DrawItem& item, bool xhtml) {
-    return QStringLiteral("<img style=\"%1object-fit:contain;\" alt=\"\" src=\"data:image/jpeg;base64,%2\"%3>")
-        .arg(placed(item.box), QString::fromLatin1(item.jpeg.toBase64()), xhtml ? QLatin1String(" /") : QLatin1String(""));
+    return QStringLiteral(
+               "<img style=\"%1object-fit:contain;\" alt=\"\" src=\"data:image/jpeg;base64,%2\"%3>")
+        .arg(placed(item.box), QString::fromLatin1(item.jpeg.toBase64()),
+             xhtml ? QLatin1String(" /") : QLatin1String(""));
 }
 
 // The chart as the renderer draws it, in SVG without its XML prolog so that it sits in the page.
 QString chartElement(const DrawItem& item) {
     if (!item.chart || item.box.width <= 0 || item.box.height <= 0) return {};
-    const QSizeF size(double(item.box.width) * kSvgDpi / 25400.0, double(item.box.height) * kSvgDpi / 25400.0);
+    const QSizeF size(double(item.box.width) * kSvgDpi / 25400.0,
+                      double(item.box.height) * kSvgDpi / 25400.0);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -134,30 +160,43 @@ QString chartElement(const DrawItem& item) {
 QByteArray markupDocument(const Document& document, const QString& title, bool xhtml) {
     QString out;
     if (xhtml)
-        out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-                             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
-                             "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\n<head>\n"
-                             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n");
+        out += QLatin1String(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\n<head>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n");
     else
         out += QLatin1String("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n");
     out += QStringLiteral("<title>%1</title>\n").arg(escaped(title, false));
-    out += QLatin1String("<style type=\"text/css\">\n"
-                         "body { background: #808080; margin: 0; padding: 5mm 0; }\n"
-                         ".page { position: relative; overflow: hidden; background: #ffffff; margin: 0 auto 5mm auto; "
-                         "page-break-after: always; }\n"
-                         ".page div, .page img { position: absolute; box-sizing: border-box; overflow: hidden; margin: 0; }\n"
-                         "</style>\n</head>\n<body>\n");
+    out += QLatin1String(
+        "<style type=\"text/css\">\n"
+        "body { background: #808080; margin: 0; padding: 5mm 0; }\n"
+        ".page { position: relative; overflow: hidden; background: #ffffff; margin: 0 auto 5mm auto; "
+        "page-break-after: always; }\n"
+        ".page div, .page img { position: absolute; box-sizing: border-box; overflow: hidden; margin: 0; }\n"
+        "</style>\n</head>\n<body>\n");
     for (const Page& page : document.pages) {
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2;\">\n").arg(mm(page.width), mm(page.height));
+        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2;\">\n")
+                   .arg(mm(page.width), mm(page.height));
         for (const DrawItem& item : page.items) {
             QString element;
             switch (item.kind) {
-            case ItemKind::Text: element = textElement(item); break;
-            case ItemKind::Shape: element = shapeElement(item); break;
-            case ItemKind::Line: element = lineElement(item); break;
-            case ItemKind::Image: element = imageElement(item, xhtml); break;
-            case ItemKind::Chart: element = chartElement(item); break;
+            case ItemKind::Text:
+                element = textElement(item);
+                break;
+            case ItemKind::Shape:
+                element = shapeElement(item);
+                break;
+            case ItemKind::Line:
+                element = lineElement(item);
+                break;
+            case ItemKind::Image:
+                element = imageElement(item, xhtml);
+                break;
+            case ItemKind::Chart:
+                element = chartElement(item);
+                break;
             }
             if (!element.isEmpty()) out += element + u'\n';
         }

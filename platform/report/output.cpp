@@ -60,12 +60,6 @@ void removeAll(QStringList& files) {
 
 } // namespace
 
-bool exportAvailable(ExportFormat format) {
-    return format == ExportFormat::Pdf || format == ExportFormat::Html || format == ExportFormat::Xhtml ||
-           format == ExportFormat::Excel ||
-           format == ExportFormat::Jpeg || format == ExportFormat::Bmp || format == ExportFormat::Svg;
-}
-
 QStringList pageFileNames(const QString& path, int pageCount) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
@@ -121,6 +115,10 @@ QString writeMarkup(const Document& document, const QString& path, const QString
     return writeWhole(path, markupDocument(document, title, xhtml));
 }
 
+QString writeRichText(const Document& document, const QString& path) {
+    return writeWhole(path, richTextDocument(document));
+}
+
 QString writeSpreadsheet(const Document& document, const QString& path) {
     QString error;
     const QByteArray bytes = spreadsheetDocument(document, &error);
@@ -159,7 +157,6 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 }
 
 bool exportDocument(const Document& document, const QString& reportName, ExportFormat format) {
-    if (!exportAvailable(format)) return false;
     const FormatInfo info = formatInfo(format);
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Export");
@@ -182,6 +179,10 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
         error = writeMarkup(document, choice->path, reportName, format == ExportFormat::Xhtml);
         files << choice->path;
         break;
+    case ExportFormat::Rtf:
+        error = writeRichText(document, choice->path);
+        files << choice->path;
+        break;
     case ExportFormat::Excel:
         error = writeSpreadsheet(document, choice->path);
         files << choice->path;
@@ -189,7 +190,6 @@ bool exportDocument(const Document& document, const QString& reportName, ExportF
     case ExportFormat::Jpeg: error = writeImages(document, choice->path, "JPEG", &files); break;
     case ExportFormat::Bmp: error = writeImages(document, choice->path, "BMP", &files); break;
     case ExportFormat::Svg: error = writeSvg(document, choice->path, reportName, &files); break;
-    default: return false;
     }
     if (!error.isEmpty()) {
         pelmo::ui::Dialogs::instance().error(error);

@@ -1,4 +1,5 @@
-// The report's output devices, all Qt's own: the printer, PDF, bitmaps and SVG. Each writes to a
+// The report's output devices: Qt's own for the printer, PDF, bitmaps and SVG, and our writers of
+// HTML, XHTML, RTF and Excel, which read the same pages the preview shows. Each writes to a
 // temporary file that takes the chosen name only when complete, so a failed export leaves no
 // half-written file and an older file of that name stays as it was.
 #pragma once
@@ -15,9 +16,6 @@ namespace report {
 // What the preview's Export menu offers.
 enum class ExportFormat { Pdf, Html, Xhtml, Rtf, Excel, Jpeg, Bmp, Svg };
 
-// The exports a device writes today.
-bool exportAvailable(ExportFormat format);
-
 // The files of a one-file-per-page export: "name.jpg", "name_2.jpg", ...
 QStringList pageFileNames(const QString& path, int pageCount);
 
@@ -32,6 +30,11 @@ QString writeSvg(const Document& document, const QString& path, const QString& t
 // fonts and colours, pictures as data: addresses, charts as inline SVG.
 QByteArray markupDocument(const Document& document, const QString& title, bool xhtml);
 QString writeMarkup(const Document& document, const QString& path, const QString& title, bool xhtml);
+
+// One Rich Text document: each page's texts and pictures (charts as JPEG pictures) top to bottom,
+// the items of a line left to right at tab stops where they stand, pages parted by page breaks.
+QByteArray richTextDocument(const Document& document);
+QString writeRichText(const Document& document, const QString& path);
 
 // One Excel 4.0 sheet of the whole report: texts in rows by their baselines and in columns by
 // their left edges (edges within a millimetre share a column), numbers as numbers. Empty, with

@@ -89,7 +89,6 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     for (const ExportEntry& entry : kExports) {
         QAction* action = exportMenu->addAction(QLatin1String(entry.caption));
         action->setObjectName(QLatin1String(entry.objectName));
-        action->setEnabled(exportAvailable(entry.format));
         const ExportFormat format = entry.format;
         connect(action, &QAction::triggered, this, [this, format] { exportDocument(document_, options_.name, format); });
     }

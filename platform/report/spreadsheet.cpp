@@ -33,9 +33,12 @@ qint64 baseline(const DrawItem& item) {
     const auto um = [](double pt) { return qint64(std::llround(pt * 25400.0 / 72.0)); };
     const qint64 ascent = um(metrics.ascent()), descent = um(metrics.descent());
     switch (item.vAlign) {
-    case VAlign::Top: return item.box.y + ascent;
-    case VAlign::Bottom: return item.box.y + item.box.height - descent;
-    case VAlign::Center: return item.box.y + (item.box.height - ascent - descent) / 2 + ascent;
+    case VAlign::Top:
+        return item.box.y + ascent;
+    case VAlign::Bottom:
+        return item.box.y + item.box.height - descent;
+    case VAlign::Center:
+        return item.box.y + (item.box.height - ascent - descent) / 2 + ascent;
     }
     return item.box.y;
 }
@@ -85,7 +88,8 @@ QByteArray spreadsheetDocument(const Document& document, QString* error) {
             baselines.push_back(b);
         }
         const std::map<qint64, int> rows = groups(baselines, rowCount);
-        for (Cell& cell : pageCells) cell.row = rows.at(cell.baseline);
+        for (Cell& cell : pageCells)
+            cell.row = rows.at(cell.baseline);
         if (!rows.empty()) rowCount = rows.rbegin()->second + 1;
         cells.insert(cells.end(), pageCells.begin(), pageCells.end());
     }
@@ -105,14 +109,16 @@ QByteArray spreadsheetDocument(const Document& document, QString* error) {
     grid::Biff4Writer xls(rowCount, columnCount);
     for (size_t i = 0; i < cells.size();) {
         size_t end = i + 1;
-        while (end < cells.size() && cells[end].row == cells[i].row && cells[end].column == cells[i].column) ++end;
+        while (end < cells.size() && cells[end].row == cells[i].row && cells[end].column == cells[i].column)
+            ++end;
         const DrawItem& item = *cells[i].item;
         const auto font = item.font.bold ? grid::Biff4Writer::Bold : grid::Biff4Writer::Normal;
         if (end == i + 1 && grid::isNumber(item.raw)) {
             xls.number(cells[i].row, cells[i].column, item.raw.toDouble(), font);
         } else {
             QStringList texts;
-            for (size_t j = i; j < end; ++j) texts << cells[j].item->text;
+            for (size_t j = i; j < end; ++j)
+                texts << cells[j].item->text;
             xls.text(cells[i].row, cells[i].column, texts.join(u' '), font);
         }
         i = end;

@@ -4,6 +4,7 @@
 #include "platform/grid/tests/biff_reader.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/links.h"
+#include "platform/ui/rtf_writer.h"
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QDir>
@@ -79,7 +80,8 @@ QByteArray readAll(const QString& path) {
 
 // Golden files live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
 void expectGolden(const QByteArray& bytes, const QString& name) {
-    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("platform/report/tests/golden/" + name);
+    const QString path =
+        QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("platform/report/tests/golden/" + name);
     if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -110,12 +112,23 @@ TEST(ReportDocumentExport, EachFormatMatchesItsGoldenFileAndKeepsTheTextOrder) {
         QStringList parts; // what else the file must hold
     };
     const Case cases[] = {
-        {ExportFormat::Html, "two_pages.html", {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
+        {ExportFormat::Html,
+         "two_pages.html",
+         {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
          {"<!DOCTYPE html>", "data:image/jpeg;base64,", "<svg", "left:80.5mm;top:30mm;"}},
-        {ExportFormat::Xhtml, "two_pages.xhtml", {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
+        {ExportFormat::Xhtml,
+         "two_pages.xhtml",
+         {"&lt;&amp;&gt;&quot;", "Fat", "12.5", "7", "Ärger € {x} \\"},
          {"<?xml version=\"1.0\"", "xhtml1-strict.dtd", "data:image/jpeg;base64,", "<svg", " />"}},
+        // Tab stops where the items stand: the title centred on its box, the number on its left edge.
+        {ExportFormat::Rtf,
+         "two_pages.rtf",
+         {"\\tqc\\tx2551 \\tab {", "\\b\\cf1 <&>\"}", "Fat}", "\\tab {", "12.5}", "\\pict\\jpegblip",
+          "\\pict\\jpegblip", "\\page", "\\'c4rger \\'80 \\{x\\} \\\\}", "\\tab {", "7}"},
+         {"{\\rtf1\\ansi\\ansicpg1252", "{\\fonttbl{\\f0\\fnil Arial;}}", "\\red128\\green0\\blue0;"}},
         // Read back record by record: one sheet, labels and numbers in their rows and columns.
-        {ExportFormat::Excel, "two_pages.xls.txt",
+        {ExportFormat::Excel,
+         "two_pages.xls.txt",
          {"BOF", "LABEL r0 c0 xf2 \"<&>\"\"", "LABEL r1 c0 xf1 \"Fat\"", "NUMBER r1 c1 xf1 12.5",
           "LABEL r2 c0 xf1 \"Ärger € {x} \\\"", "NUMBER r2 c1 xf1 7", "EOF"},
          {}},
@@ -127,17 +140,33 @@ TEST(ReportDocumentExport, EachFormatMatchesItsGoldenFileAndKeepsTheTextOrder) {
         QString error;
         switch (c.format) {
         case ExportFormat::Html:
-        case ExportFormat::Xhtml: error = writeMarkup(twoPages(), path, "Two <Pages>", c.format == ExportFormat::Xhtml); break;
-        case ExportFormat::Excel: error = writeSpreadsheet(twoPages(), path); break;
-        default: FAIL();
+        case ExportFormat::Xhtml:
+            error = writeMarkup(twoPages(), path, "Two <Pages>", c.format == ExportFormat::Xhtml);
+            break;
+        case ExportFormat::Rtf:
+            error = writeRichText(twoPages(), path);
+            break;
+        case ExportFormat::Excel:
+            error = writeSpreadsheet(twoPages(), path);
+            break;
+        default:
+            FAIL();
         }
         ASSERT_EQ(error.toStdString(), "");
-        const QByteArray bytes = c.format == ExportFormat::Excel ? dumpBiff(readAll(path)).toUtf8() : readAll(path);
+        const QByteArray bytes =
+            c.format == ExportFormat::Excel ? dumpBiff(readAll(path)).toUtf8() : readAll(path);
         const QString content = QString::fromUtf8(bytes);
         EXPECT_TRUE(inOrder(content, c.order)) << content.toStdString();
-        for (const QString& part : c.parts) EXPECT_TRUE(content.contains(part)) << part.toStdString();
+        for (const QString& part : c.parts)
+            EXPECT_TRUE(content.contains(part)) << part.toStdString();
         expectGolden(bytes, QString::fromLatin1(c.golden));
     }
+}
+
+TEST(ReportDocumentExport, RichTextWritesWhatWindows1252LacksAsUnicode) {
+    EXPECT_EQ(pelmo::ui::RtfWriter::escaped(QString::fromUtf8("\\{\u00c4\u20ac\u03a9\U0001F600}\r\n"))
+                  .toStdString(),
+              "\\\\\\{\\'c4\\'80\\u937?\\u-10179?\\u-8704?\\}\\line ");
 }
 
 TEST(ReportDocumentExport, XhtmlIsWellFormedAndHoldsEveryPage) {
@@ -168,7 +197,8 @@ TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
         ExportFormat format;
         const char* suffix;
     };
-    for (const Case& c : {Case{ExportFormat::Html, "html"}, Case{ExportFormat::Xhtml, "xhtml"}, Case{ExportFormat::Excel, "xls"}}) {
+    for (const Case& c : {Case{ExportFormat::Html, "html"}, Case{ExportFormat::Xhtml, "xhtml"},
+                          Case{ExportFormat::Rtf, "rtf"}, Case{ExportFormat::Excel, "xls"}}) {
         const QString name = QStringLiteral("Totals.") + QLatin1String(c.suffix);
         dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath(name), 1});
         EXPECT_TRUE(exportDocument(twoPages(), "Totals", c.format)) << c.suffix;
@@ -182,10 +212,12 @@ TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
         EXPECT_FALSE(exportDocument(twoPages(), "Totals", c.format));
         ASSERT_FALSE(dialogs.log().isEmpty());
         EXPECT_EQ(dialogs.log().last().kind, pelmo::ui::ScriptedDialogs::Kind::Error);
-        EXPECT_TRUE(dialogs.log().last().text.startsWith("The file \"")) << dialogs.log().last().text.toStdString();
+        EXPECT_TRUE(dialogs.log().last().text.startsWith("The file \""))
+            << dialogs.log().last().text.toStdString();
         EXPECT_EQ(opened.size(), openedBefore);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Totals.html", "Totals.xhtml", "Totals.xls"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"Totals.html", "Totals.rtf", "Totals.xhtml", "Totals.xls"}));
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::setUrlOpener({});
     pelmo::ui::Dialogs::setInstance(nullptr);
@@ -196,7 +228,8 @@ TEST(ReportDocumentExport, AReportLongerThanASheetIsRefusedAndNoFileIsWritten) {
     Page page;
     page.width = 210000;
     page.height = 297000;
-    for (int r = 0; r < 20000; ++r) page.items.push_back(text(QString::number(r), 20000, qint64(r) * 2000, r));
+    for (int r = 0; r < 20000; ++r)
+        page.items.push_back(text(QString::number(r), 20000, qint64(r) * 2000, r));
     doc.pages.push_back(page);
     QTemporaryDir dir;
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
@@ -206,7 +239,8 @@ TEST(ReportDocumentExport, AReportLongerThanASheetIsRefusedAndNoFileIsWritten) {
     EXPECT_FALSE(exportDocument(doc, "Long", ExportFormat::Excel));
     ASSERT_FALSE(dialogs.log().isEmpty());
     EXPECT_EQ(dialogs.log().last().text.toStdString(),
-              "The grid has 20000 rows, but an Excel 4.0 sheet holds at most 16384. Export it as XML, HTML or text instead.");
+              "The grid has 20000 rows, but an Excel 4.0 sheet holds at most 16384. Export it as XML, HTML "
+              "or text instead.");
     EXPECT_FALSE(opened);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     pelmo::ui::setUrlOpener({});

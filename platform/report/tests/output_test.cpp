@@ -209,7 +209,6 @@ TEST(ReportOutput, ExportAsksForTheFileWritesItAndOpensTheFirstPage) {
 
     dialogs.answerSaveFile(std::nullopt);
     EXPECT_FALSE(exportDocument(threePages(), "Totals", ExportFormat::Pdf));
-    EXPECT_FALSE(exportDocument(threePages(), "Totals", ExportFormat::Rtf)); // no device yet, no dialog
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     pelmo::ui::setUrlOpener({});

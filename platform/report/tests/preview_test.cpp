@@ -92,7 +92,7 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     EXPECT_TRUE(child<QAction>(window, "exportSvg")->isEnabled());
     EXPECT_TRUE(child<QAction>(window, "exportHtml")->isEnabled());
     EXPECT_TRUE(child<QAction>(window, "exportExcel")->isEnabled());
-    EXPECT_FALSE(child<QAction>(window, "exportRtf")->isEnabled());
+    EXPECT_TRUE(child<QAction>(window, "exportRtf")->isEnabled());
 
     trigger(window, "close");
     EXPECT_EQ(window.result(), QDialog::Accepted);
