@@ -22,6 +22,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
 #include "recipes/ingredient_copies.h"
+#include "recipes/recipe_as_ingredient.h"
 #include "schema/columns.h"
 
 #include <QAction>
@@ -464,6 +465,8 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                                            std::function<void(TForm24&)> showModal) {
     auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
     connectIngredientCopies(*chest);
+    chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
+                          [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     if (!showModal)
         showModal = [](TForm24& window) {
             // Modal to the main window only: the Favorites and Food Database windows stay usable.

@@ -1,0 +1,231 @@
+#include "recipes/recipe_as_ingredient.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/recipe_totals.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+#include "recipes/recipe_chest.h"
+#include "recipes/select_recipe.h"
+#include "schema/columns.h"
+#include "schema/schema.h"
+
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <utility>
+#include <vector>
+
+TAddRING* AddRecipeIngredientWindow = nullptr;
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace {
+
+const QString ServingsMissing =
+    QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of servings "
+                   "before adding this recipe to a meal.");
+
+db::Table& recipes() {
+    return DataModule2->Recipe;
+}
+db::Table& ingredients() {
+    return DataModule2->RecipeDet;
+}
+
+std::optional<double> positiveNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !(value > 0)) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+TAddRING::TAddRING(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
+    AddRecipeIngredientWindow = this;
+    setObjectName(QStringLiteral("AddRING"));
+    setWindowTitle(QStringLiteral("Add a Recipe as an Ingredient"));
+    resize(560, 440);
+    auto* layout = new QVBoxLayout(this);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Selected Recipe:"), this));
+    DBText1 = new QLabel(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    nameRow->addWidget(DBText1, 1);
+    layout->addLayout(nameRow);
+    auto* text = new QLabel(QStringLiteral("Click or Scroll to a recipe and then click the Add button to add that "
+                                           "recipe to the current recipe as an ingredient."),
+                            this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    DBGrid1 = new grid::GridView(grid::ViewKind::Table, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    std::vector<grid::GridColumn> columns;
+    for (QLatin1String field : {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings}) {
+        grid::GridColumn c;
+        c.name = field;
+        c.fieldName = field;
+        c.readOnly = true;
+        if (field == col::Recipe_Name) c.width = 220;
+        columns.push_back(c);
+    }
+    DBGrid1->setColumns(std::move(columns));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setDataSource(&DataModule2->Recipe_DS);
+    layout->addWidget(DBGrid1, 1);
+
+    auto* servingsRow = new QHBoxLayout;
+    servingsRow->addWidget(new QLabel(QStringLiteral("Number of Servings to add:"), this));
+    dxSpinEdit1 = new QDoubleSpinBox(this);
+    dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
+    dxSpinEdit1->setRange(-1e6, 1e6);
+    dxSpinEdit1->setDecimals(2);
+    dxSpinEdit1->setValue(1);
+    servingsRow->addWidget(dxSpinEdit1);
+    servingsRow->addStretch();
+    Button1 = new QPushButton(QStringLiteral("&Add"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    servingsRow->addWidget(Button1);
+    servingsRow->addWidget(Button2);
+    layout->addLayout(servingsRow);
+
+    connect(dxSpinEdit1, &QDoubleSpinBox::valueChanged, this, pelmo::ui::guarded([this] {
+                if (dxSpinEdit1->value() > 0) return;
+                Dialogs::instance().information(
+                    QStringLiteral("Number of serving cannot be equal or less than zero"));
+                dxSpinEdit1->setValue(1);
+            }));
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
+    connect(DBGrid1, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    const auto refresh = pelmo::ui::guarded([this] { refreshName(); });
+    connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
+    connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
+
+    auto* storage = new pelmo::ui::WindowState(this);
+    storage->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146AddRAsIng.ini")));
+}
+
+TAddRING::~TAddRING() {
+    if (AddRecipeIngredientWindow == this) AddRecipeIngredientWindow = nullptr;
+}
+
+void TAddRING::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    pelmo::ui::runGuarded([this] {
+        target_ = recipes().bookmark();
+        const db::Field& servings = recipes().fieldByName(col::Servings);
+        if (!servings.isNull() && servings.asFloat() > 0) dxSpinEdit1->setValue(servings.asFloat());
+        refreshName();
+    });
+}
+
+void TAddRING::done(int result) {
+    pelmo::ui::runGuarded([this] { recipes().gotoBookmark(target_); });
+    QDialog::done(result);
+}
+
+void TAddRING::refreshName() {
+    db::Table& header = recipes();
+    DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
+                                                          : QString());
+}
+
+void TAddRING::Button1Click() {
+    db::Table& header = recipes();
+    if (header.isEmpty()) return;
+    if (header.bookmark() == target_) {
+        Dialogs::instance().information(QStringLiteral("A recipe cannot be added to itself as an ingredient."));
+        return;
+    }
+    const db::Field& servingsField = header.fieldByName(col::Servings);
+    if (servingsField.isNull() || servingsField.asFloat() == 0) {
+        Dialogs::instance().information(ServingsMissing);
+        return;
+    }
+    const double servings = dxSpinEdit1->value();
+    const double factor = servings / servingsField.asFloat();
+    const QString name = header.fieldByName(col::Recipe_Name).asString();
+    // R's header, by column name, before the cursor goes back to the target.
+    std::vector<std::pair<QString, QVariant>> source;
+    for (int i = 0; i < header.fieldCount(); ++i)
+        source.emplace_back(header.field(i).name(), header.field(i).value());
+    {
+        // The totals run once the target's ingredients show again, after the holds below.
+        pelmo::events::RecipeTotalsHold totals(*DataModule2);
+        grid::UpdateGuard recipeView(*chest_.recipeView());
+        grid::UpdateGuard ingredientView(*chest_.recipeDetView());
+        db::ControlsGuard recipeControls(header);
+        db::ControlsGuard ingredientControls(ingredients());
+        header.gotoBookmark(target_);
+        db::Table& det = ingredients();
+        try {
+            // The master link does not follow while the header's controls are off: the row says whose it is.
+            const QVariant targetKey = header.fieldByName(col::Key).value();
+            det.append();
+            det.setValue(col::MasterKey, targetKey);
+            const int from = det.fieldByName(col::Grams_g).index();
+            for (const auto& [column, value] : source) {
+                db::Field* into = det.findField(column);
+                if (!into || into->index() < from || column == col::Glycemic_Index || value.isNull()) continue;
+                into->setValue(value.toDouble() * factor);
+            }
+            det.setValue(col::Food, QStringLiteral("Recipe: ") + name);
+            det.setValue(col::Amount, servings);
+            det.setValue(col::Unit, QStringLiteral("Servings"));
+            det.post();
+        } catch (const db::Error&) {
+            if (det.editing()) det.cancel();
+            Dialogs::instance().error(QStringLiteral("ERROR Could not paste the Recipe record. "));
+        }
+    }
+    accept();
+}
+
+namespace pelmo::recipes {
+
+void AddaRecipeasanIngredient1Click(TForm24& chest) {
+    chest.CheckState();
+    if (!hasRecipeToAddTo()) return;
+    db::Table& header = DataModule2->Recipe;
+    if (header.fieldByName(col::Servings).isNull()) {
+        const std::optional<QString> answer = Dialogs::instance().inputBox(
+            QStringLiteral("This Recipe Has no servings."), QStringLiteral("Enter the Number of Servings below:"), {});
+        double servings = 1;
+        if (!answer || answer->trimmed().isEmpty()) {
+            Dialogs::instance().information(QStringLiteral(
+                "You must enter a valid number of servings for the recipe you are building. Defaulting to 1 "
+                "serving. You can change it if you wish in the recipe header table.."));
+        } else if (const auto number = positiveNumber(*answer)) {
+            servings = *number;
+        } else {
+            Dialogs::instance().information(QStringLiteral("That is not a valid number. Try again."));
+            return;
+        }
+        try {
+            if (!header.editing()) header.edit();
+            header.setValue(col::Servings, servings);
+            header.post();
+        } catch (const db::Error&) {
+            if (header.editing()) header.cancel();
+            Dialogs::instance().error(QStringLiteral("Could not save the servings to the recipe header"));
+            return;
+        }
+    }
+    TAddRING dialog(chest, &chest);
+    dialog.exec();
+}
+
+} // namespace pelmo::recipes

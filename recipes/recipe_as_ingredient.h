@@ -1,0 +1,53 @@
+#pragma once
+// TAddRING "Add a Recipe as an Ingredient": another recipe, scaled to a number of its servings, as
+// one ingredient of the current recipe.
+#include <QDialog>
+#include <QVariant>
+
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class TForm24;
+
+namespace grid {
+class GridView;
+}
+
+class TAddRING;
+
+// The dialog while it is open; nullptr otherwise.
+extern TAddRING* AddRecipeIngredientWindow;
+
+class TAddRING : public QDialog {
+    Q_OBJECT
+public:
+    // For the chest's current recipe, the target.
+    explicit TAddRING(TForm24& chest, QWidget* parent = nullptr);
+    ~TAddRING() override;
+
+    // "&Add": the recipe under the grid's cursor, at the spin box's servings, into the target.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    TForm24& chest_;
+    grid::GridView* DBGrid1 = nullptr;
+    QLabel* DBText1 = nullptr;
+    QDoubleSpinBox* dxSpinEdit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    qint64 target_ = -1; // the target recipe's bookmark
+
+    void refreshName();
+};
+
+namespace pelmo::recipes {
+
+// "Add a Recipe as an Ingredient": settles pending edits, makes sure the target has its servings
+// (asking for them), then shows the dialog.
+void AddaRecipeasanIngredient1Click(TForm24& chest);
+
+} // namespace pelmo::recipes
