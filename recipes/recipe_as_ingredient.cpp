@@ -67,20 +67,7 @@ TAddRING::TAddRING(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(ch
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    DBGrid1 = new grid::GridView(grid::ViewKind::Table, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    std::vector<grid::GridColumn> columns;
-    for (QLatin1String field : {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings}) {
-        grid::GridColumn c;
-        c.name = field;
-        c.fieldName = field;
-        c.readOnly = true;
-        if (field == col::Recipe_Name) c.width = 220;
-        columns.push_back(c);
-    }
-    DBGrid1->setColumns(std::move(columns));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(&DataModule2->Recipe_DS);
+    DBGrid1 = recipeListGrid(this, {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings});
     layout->addWidget(DBGrid1, 1);
 
     auto* servingsRow = new QHBoxLayout;

@@ -63,6 +63,24 @@ bool hasRecipeToAddTo() {
     return false;
 }
 
+grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1String> fields) {
+    auto* view = new grid::GridView(grid::ViewKind::Table, parent);
+    view->setObjectName(QStringLiteral("DBGrid1"));
+    std::vector<grid::GridColumn> columns;
+    for (QLatin1String field : fields) {
+        grid::GridColumn c;
+        c.name = field;
+        c.fieldName = field;
+        c.readOnly = true;
+        if (field == col::Recipe_Name) c.width = 220;
+        columns.push_back(c);
+    }
+    view->setColumns(std::move(columns));
+    view->setReadOnly(true);
+    view->setDataSource(&DataModule2->Recipe_DS);
+    return view;
+}
+
 TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     Form25 = this;
     setObjectName(QStringLiteral("Form25"));
@@ -80,21 +98,8 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     text->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(text);
 
-    DBGrid1 = new grid::GridView(grid::ViewKind::Table, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    std::vector<grid::GridColumn> columns;
-    for (QLatin1String field : {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient}) {
-        grid::GridColumn c;
-        c.name = field;
-        c.fieldName = field;
-        c.readOnly = true;
-        if (field == col::Recipe_Name) c.width = 220;
-        columns.push_back(c);
-    }
-    DBGrid1->setColumns(std::move(columns));
-    DBGrid1->setReadOnly(true);
+    DBGrid1 = recipeListGrid(this, {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient});
     DBGrid1->setToolTip(QStringLiteral("Double Click to select a recipe."));
-    DBGrid1->setDataSource(&DataModule2->Recipe_DS);
     layout->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -5,6 +5,8 @@
 #include "platform/db/subscription.h"
 
 #include <QDialog>
+#include <QLatin1String>
+#include <initializer_list>
 
 class QLabel;
 class QPushButton;
@@ -31,6 +33,10 @@ inline const QString NoRecipeToAddTo =
 // False, after NoRecipeToAddTo, when the chest has no current recipe: none at all, or one still
 // being inserted, whose key is not known yet.
 bool hasRecipeToAddTo();
+
+// A read-only grid of the recipes over the chest's recipe table, showing `fields` (the name widest),
+// as the dialogs that pick a recipe show it.
+grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1String> fields);
 
 class TForm25 : public QDialog, public pelmo::hooks::SelectRecipeHooks {
     Q_OBJECT
