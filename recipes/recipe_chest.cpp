@@ -26,6 +26,7 @@
 #include "schema/columns.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -461,6 +462,39 @@ void TForm24::PopupMenuRecipeDetPopup() {
 
 namespace pelmo::recipes {
 
+namespace {
+
+// While the chest shows, the main window takes no input; the Favorites and Food Database windows
+// the chest opens do, as the user adds their foods to the recipe. (Qt's window modality would block
+// them too: they are the main window's, as the chest is.)
+class MainWindowInputBlock : public QObject {
+public:
+    explicit MainWindowInputBlock(QWidget* mainWindow) : main_(mainWindow) { qApp->installEventFilter(this); }
+    ~MainWindowInputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == main_;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* main_;
+};
+
+} // namespace
+
 std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                                            std::function<void(TForm24&)> showModal) {
     auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
@@ -468,14 +502,14 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     if (!showModal)
-        showModal = [](TForm24& window) {
-            // Modal to the main window only: the Favorites and Food Database windows stay usable.
-            window.setWindowModality(Qt::WindowModal);
+        showModal = [main = mainWindow.hostWidget()](TForm24& window) {
+            const MainWindowInputBlock block(main);
             QEventLoop loop;
             QObject::connect(&window, &common::FoodListWindow::closed, &loop, &QEventLoop::quit);
             window.show();
+            window.raise();
+            window.activateWindow();
             loop.exec();
-            window.setWindowModality(Qt::NonModal);
         };
     mainWindow.connectCommand(QStringLiteral("Recipes1"), [&mainWindow, window = chest.get(), showModal] {
         mainWindow.CheckMealsState();

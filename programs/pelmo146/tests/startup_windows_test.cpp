@@ -27,6 +27,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,18 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     pelmo::clearProgramEndRequest();
 }
 
+// Counts the mouse presses a widget receives.
+class Presses : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+};
+
 TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOnly) {
     pelmo::clearProgramEndRequest();
     SuppressTotals = 0;
@@ -129,13 +142,30 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     EXPECT_TRUE(button->isEnabled());
 
     bool wasShown = false;
+    int mainPresses = -1, foodPresses = -1;
     QTimer::singleShot(0, [&] {
-        wasShown = Form24->isVisible() && Form24->windowModality() == Qt::WindowModal &&
-                   Form24->parentWidget() == &main;
+        wasShown = Form24->isVisible() && Form24->parentWidget() == &main;
+        // The main window takes no input while the chest shows; the Food Database the chest opens does.
+        Presses onMain, onFoods;
+        auto* foodsButton = main.findChild<QPushButton*>("cxButton9");
+        foodsButton->installEventFilter(&onMain);
+        QTest::mouseClick(foodsButton, Qt::LeftButton);
+        mainPresses = onMain.count;
+        QTest::mouseClick(Form24->findChild<QPushButton*>("cxButton4"), Qt::LeftButton);
+        auto* foods = main.findChild<QWidget*>("Form3");
+        if (foods && foods->isVisible()) {
+            auto* amount = foods->findChild<QLineEdit*>("Edit2");
+            amount->installEventFilter(&onFoods);
+            QTest::mouseClick(amount, Qt::LeftButton);
+            foodPresses = onFoods.count;
+            foods->close();
+        }
         Form24->close();
     });
     button->click();
     EXPECT_TRUE(wasShown);
+    EXPECT_EQ(mainPresses, 0);
+    EXPECT_EQ(foodPresses, 1) << "the Food Database opened from the chest takes its clicks";
     EXPECT_FALSE(Form24->isVisible());
     EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
 
