@@ -1,6 +1,9 @@
 # Shared helpers so that every folder builds its library and tests the same way.
 
 set(CMAKE_AUTOMOC ON)
+# moc reads only our own headers, none of them generated, so a library's moc need not wait for the
+# libraries it links to be built; by default it does, which chains the whole tree into one line.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 # The Qt Core and standard headers are precompiled once for the whole tree: a precompiled
 # header is over a hundred megabytes, and one per library and test executable filled the
