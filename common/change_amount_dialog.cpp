@@ -7,6 +7,7 @@
 #include "platform/grid/field_link.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
@@ -89,12 +90,13 @@ bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor
     return rowScalingPlan(rows, scaling).run(factor);
 }
 
-bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount) {
+bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount,
+                      const QString& noAmountMessage) {
     db::Field& amount = rows.fieldByName(col::Amount);
     const std::optional<double> ratio =
         amount.isNull() ? std::nullopt : nutrition::amountRatio(newAmount, amount.asFloat());
     if (!ratio) {
-        Dialogs::instance().error(QStringLiteral("The current amount is zero or empty. No update performed."));
+        Dialogs::instance().error(noAmountMessage);
         return false;
     }
     if (!scaleRowColumns(rows, scaling, *ratio)) return false;
@@ -240,6 +242,11 @@ bool ChangeAmountDialog::differsFromStored(double amount) const {
     return std::abs(amount - storedAmount()) >= 0.5 * std::pow(10.0, -EditorDecimals);
 }
 
+bool ChangeAmountDialog::changedAtClose() const {
+    if (!design_.askOnlyForWholeNumberChange) return differsFromStored(newAmount());
+    return ui::Formats::roundHalfEven(newAmount()) != ui::Formats::roundHalfEven(storedAmount());
+}
+
 void ChangeAmountDialog::setEditor(double amount) {
     cxSpinEdit1->setValue(amount);
 }
@@ -307,7 +314,7 @@ void ChangeAmountDialog::cxSpinEdit1PropertiesEditValueChanged() {
 
 void ChangeAmountDialog::Button2Click() {
     putRowInEdit();
-    if (!scaleRowToAmount(rows(), design_.scaling, newAmount())) rows().cancel();
+    if (!scaleRowToAmount(rows(), design_.scaling, newAmount(), design_.noAmountMessage)) rows().cancel();
 }
 
 void ChangeAmountDialog::cxButton3Click() {
@@ -326,7 +333,7 @@ void ChangeAmountDialog::cxButton3Click() {
     db::DataSet& row = rows();
     putRowInEdit();
     // A row whose scaling stopped part-way is never posted half-scaled.
-    if (!scaleRowToAmount(row, design_.scaling, amount)) {
+    if (!scaleRowToAmount(row, design_.scaling, amount, design_.noAmountMessage)) {
         if (row.editing()) row.cancel();
         return;
     }
@@ -362,7 +369,7 @@ void ChangeAmountDialog::cxButton1Click() {
 }
 
 void ChangeAmountDialog::FormClose() {
-    if (design_.askToSaveAtClose && !cxCheckBox1->isChecked() && differsFromStored(newAmount())) {
+    if (design_.askToSaveAtClose && !cxCheckBox1->isChecked() && changedAtClose()) {
         if (Dialogs::instance().yesNo(QStringLiteral("Do you want to save this new amount to the current food?")))
             cxButton3Click();
         else if (rows().editing())

@@ -43,10 +43,14 @@ bool scaleRowColumns(db::DataSet& rows, const RowScaling& scaling, double factor
 // The same for a run of rows of one data set: its columns looked up once, run(factor) per row.
 NutrientCopyPlan rowScalingPlan(const db::DataSet& rows, const RowScaling& scaling);
 
+// Said when a row's stored Amount gives no ratio, unless the window says it in its own words.
+inline const QString NoAmountToScale = QStringLiteral("The current amount is zero or empty. No update performed.");
+
 // Calc: the row being edited takes `newAmount` and its scaled columns follow by newAmount / its
-// stored Amount. A stored Amount of 0 or none gives no ratio: "The current amount is zero or empty.
-// No update performed." and nothing is written. False when nothing was written.
-bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount);
+// stored Amount. A stored Amount of 0 or none gives no ratio: `noAmountMessage` is said and nothing
+// is written. False when nothing was written.
+bool scaleRowToAmount(db::DataSet& rows, const RowScaling& scaling, double newAmount,
+                      const QString& noAmountMessage = NoAmountToScale);
 
 // What one change-amount window is.
 struct ChangeAmountDesign {
@@ -59,6 +63,8 @@ struct ChangeAmountDesign {
     // The message of each step button's refused down step (steps 100, 10, 1, 0.1, 0.01).
     std::array<QString, 5> downStepMessages;
     QString postFailedMessage;
+    // Said by a save when the row's stored Amount is 0 or none.
+    QString noAmountMessage = NoAmountToScale;
     QString iniFile; // in the program folder
     bool staysOnTop = false;
     double spinMaximum = 9999999;
@@ -67,6 +73,9 @@ struct ChangeAmountDesign {
     // At close without Auto Save, a new amount other than the stored one asks "Do you want to save
     // this new amount to the current food?": Yes saves, No cancels the row's pending edit.
     bool askToSaveAtClose = false;
+    // ... but only when the two amounts differ as whole numbers (halves to the even neighbour), so
+    // 2 changed to 2.4 closes without asking.
+    bool askOnlyForWholeNumberChange = false;
     // Runs last when the window closes, however it closes.
     std::function<void()> closeStep;
     QString helpTopic = QStringLiteral("ChangingFoodAmounts");
@@ -107,6 +116,7 @@ private:
     db::DataSet& rows() const { return *design_.rows; }
     double storedAmount() const;
     bool differsFromStored(double amount) const;
+    bool changedAtClose() const; // whether closing asks to save
     void setEditor(double amount);
     void putRowInEdit();
 

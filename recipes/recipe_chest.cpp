@@ -21,6 +21,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
+#include "recipes/change_amount_of_ingredient.h"
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_as_ingredient.h"
 #include "schema/columns.h"
@@ -501,6 +502,8 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectIngredientCopies(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
+    chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),
+                          [window = chest.get()] { ChangeAmountofIngredient1Click(*window); });
     if (!showModal)
         showModal = [main = mainWindow.hostWidget()](TForm24& window) {
             const MainWindowInputBlock block(main);

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -205,15 +207,15 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         part<QAction>("AddAllIngredientstoMeal3")->trigger();
         EXPECT_EQ(meals, 1);
 
-        // The ingredient popup: the one-row items still wait for their code; the meal copy's paste
-        // needs a filled meal copy.
+        // The ingredient popup: the one-row items need one row; the meal copy's paste needs a filled
+        // meal copy.
         addIngredient("Beans", 7);
         auto* ingredients = part<grid::GridView>("RecipeDetView");
         ingredients->selectPosition(ingredients->currentPosition());
         CopyBufferFull = 1;
         chest->PopupMenuRecipeDetPopup();
         EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
-        EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
+        EXPECT_TRUE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
         EXPECT_TRUE(part<QAction>("PastefromMealCopy1")->isEnabled());
         EXPECT_FALSE(part<QAction>("ExpandAllRows1")->isVisible()) << "not grouped";
         CopyBufferFull = 0;
@@ -339,6 +341,34 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
                   QStringList{"The Recipes table has changes that are uncomitted. Do you want to "
                               "save those changes?"});
         EXPECT_TRUE(data.Recipe.value("Author").isNull());
+    });
+}
+
+// "&Change Amount of Ingredient" and the double-click settle a pending edit, then open the dialog on
+// the current ingredient; with no ingredient there is nothing to change.
+TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly) {
+    addRecipe("Soup");
+    open([&](TForm24&) {
+        part<QAction>("ChangeAmountofIngredient1")->trigger();
+        EXPECT_EQ(takeTexts(), QStringList{"There is no food to recalculate. Try adding an ingredient before "
+                                           "trying to recalculate. Then it will work."});
+        addIngredient("Beans", 7);
+        data.RecipeDet.edit();
+        data.RecipeDet.setValue("Notes", "soaked");
+        dialogs.answerYes();
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            opened = dialog->windowTitle();
+            dialog->close();
+        });
+        emit part<grid::GridView>("RecipeDetView")->cellDoubleClicked(0, "Food");
+        EXPECT_EQ(opened, "Change Amount of Ingredient");
+        EXPECT_EQ(takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you "
+                                           "want to save those changes?"});
+        EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
+        EXPECT_EQ(RecipeTotalsSuspended, 0);
     });
 }
 
