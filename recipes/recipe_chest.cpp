@@ -24,6 +24,7 @@
 #include "recipes/change_amount_of_ingredient.h"
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_as_ingredient.h"
+#include "recipes/recipe_tools.h"
 #include "schema/columns.h"
 
 #include <QAction>
@@ -500,6 +501,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                                            std::function<void(TForm24&)> showModal) {
     auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
     connectIngredientCopies(*chest);
+    connectRecipeTools(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),

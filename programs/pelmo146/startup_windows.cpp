@@ -8,8 +8,11 @@
 #include "foods/food_database_startup.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
+#include "foods/temperature_dialog.h"
 #include "people/people_window.h"
+#include "platform/ui/widgets.h"
 #include "recipes/recipe_chest.h"
+#include "recipes/recipe_tools.h"
 #include "recipes/select_recipe.h"
 #include "tracker/tracker_window.h"
 
@@ -39,7 +42,20 @@ std::vector<app::StartupWindow> pelmo146Windows() {
             if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
-        {"Form24", [](TForm1& main) { return recipes::createRecipeChest(main); }},
+        {"Form24",
+         [](TForm1& main) {
+             auto chest = recipes::createRecipeChest(main);
+             recipes::connectConverters(
+                 *chest,
+                 [chest = chest.get()](const QString& source, const QString& amount, const QString& unit) {
+                     if (Form29) Form29->convert(source, amount, unit, chest);
+                 },
+                 [](QWidget* owner) {
+                     TForm4temp converter(owner);
+                     pelmo::ui::execAbove(converter, owner);
+                 });
+             return chest;
+         }},
         {"Form25",
          [](TForm1& main) {
              auto select = std::make_unique<TForm25>(&main);

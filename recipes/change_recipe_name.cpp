@@ -1,0 +1,153 @@
+#include "recipes/change_recipe_name.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/recipe_totals.h"
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filename.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "recipes/recipe_chest.h"
+#include "schema/columns.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace {
+
+constexpr int RecipeNameLength = 63;
+
+bool hasRecipe(db::Table& header) {
+    return header.active() && !header.isEmpty();
+}
+
+} // namespace
+
+TFormChangeRecipeName::TFormChangeRecipeName(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
+    setObjectName(QStringLiteral("FormChangeRecipeName"));
+    setWindowTitle(QStringLiteral("Change Recipe Name"));
+    auto* note = pelmo::ui::newLabel(
+        this, "Label3",
+        QStringLiteral("** Please note: Because Recipe Names are used as filenames, only basic characters \r\nand "
+                       "numbers are allowed. ")
+            .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    DBText1 = pelmo::ui::newLabel(this, "DBText1");
+    QFont bold = DBText1->font();
+    bold.setBold(true);
+    DBText1->setFont(bold);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(RecipeNameLength);
+    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 48);
+    Button1 = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Save"),
+                                   QStringLiteral("Save the new Recipe Name to the current Recipe."));
+    Button2 = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(pelmo::ui::newLabel(this, "Label1", QStringLiteral("Current Recipe Name:")));
+    layout->addWidget(DBText1);
+    layout->addWidget(pelmo::ui::newLabel(this, "Label2", QStringLiteral("Enter the new Recipe Name Below:")));
+    layout->addWidget(Edit1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormChangeRecipeName::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146CRecipeName.ini")));
+}
+
+void TFormChangeRecipeName::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TFormChangeRecipeName::FormShow() {
+    db::Table& header = DataModule2->Recipe;
+    const QString name = hasRecipe(header) ? header.fieldByName(col::Recipe_Name).asString() : QString();
+    DBText1->setText(name);
+    Edit1->setText(pelmo::ui::ConvertToFilename(name));
+    Edit1->selectAll();
+    Edit1->setFocus();
+}
+
+void TFormChangeRecipeName::Button1Click() {
+    if (Edit1->text().isEmpty()) {
+        Dialogs::instance().information(QStringLiteral("The name cannot be blank. Please try again"));
+        Edit1->setFocus();
+        return;
+    }
+    pelmo::recipes::renameRecipe(*DataModule2, chest_, Edit1->text());
+    accept();
+}
+
+namespace pelmo::recipes {
+
+bool renameRecipe(TDataModule2& data, TForm24& chest, const QString& name) {
+    db::Table& header = data.Recipe;
+    db::Table& det = data.RecipeDet;
+    if (!hasRecipe(header) || name.isEmpty()) return false;
+    bool renamed = false;
+    {
+        pelmo::events::RecipeTotalsHold totals(data);
+        grid::UpdateGuard recipeView(*chest.recipeView());
+        grid::UpdateGuard ingredientView(*chest.recipeDetView());
+        // The header and its ingredients carry one name: all of them change, or none.
+        db::Transaction rename(data.AdsConnection1);
+        {
+            db::ControlsGuard recipeControls(header);
+            db::ControlsGuard ingredientControls(det);
+            try {
+                header.edit();
+                header.setValue(col::Recipe_Name, name);
+                header.post();
+                // Each row takes the header's name as stored, cleaned, in its own post.
+                for (const db::DataSet::Bookmark row : det.viewBookmarks()) {
+                    if (!det.gotoBookmark(row)) continue;
+                    det.edit();
+                    det.setValue(col::Recipe_Name, name);
+                    det.post();
+                }
+                renamed = true;
+            } catch (const std::exception&) {
+                // Before the controls come back, which would try the pending row again.
+                if (det.editing()) det.cancel();
+                if (header.editing()) header.cancel();
+            }
+        }
+        if (renamed) {
+            try {
+                rename.commit();
+            } catch (const db::Error&) {
+                renamed = false;
+            }
+        }
+    }
+    det.first();
+    if (!renamed) Dialogs::instance().error(QStringLiteral("could not write to the recipe table"));
+    return renamed;
+}
+
+void ChangeRecipeName1Click(TForm24& chest) {
+    TFormChangeRecipeName dialog(chest, &chest);
+    pelmo::ui::execAbove(dialog, &chest);
+}
+
+} // namespace pelmo::recipes

@@ -1,0 +1,134 @@
+#include "recipes/manage_recipe_tables.h"
+
+#include "common/menu_table.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/widgets.h"
+#include "schema/columns.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace {
+
+struct PickList {
+    const char* label;
+    db::Table TDataModule2::*table;
+    db::DataSource TDataModule2::*source;
+    QLatin1String column;
+    const char* grid;
+    const char* unsavedQuestion;
+};
+
+const PickList PickLists[] = {
+    {"Nationality", &TDataModule2::Nation, &TDataModule2::Nation_DS, col::Nationality, "NationView",
+     "You have changes in the Nationality Table. Do you wish to save your changes?"},
+    {"Category", &TDataModule2::Category, &TDataModule2::Category_DS, col::Category, "CategoryView",
+     "You have changes in the Category table. Do you wish to save your changes?"},
+    {"Key Ingredient", &TDataModule2::KeyIngred, &TDataModule2::KeyIngred_DS, col::KeyIngredient, "KeyIngredView",
+     "You have changes in the Key Ingredients Table. Do you wish to save your changes?"},
+};
+
+} // namespace
+
+TForm27::TForm27(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form27"));
+    setWindowTitle(QStringLiteral("Manage Recipe Tables"));
+    resize(720, 420);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    pelmo::common::addEntries(this, MainMenu1,
+                              {pelmo::common::command(QStringLiteral("Help1"), QStringLiteral("&Help"),
+                                                      [this] { Help1Click(); }),
+                               pelmo::common::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"),
+                                                      [this] { Exit1Click(); })});
+
+    auto* layout = new QGridLayout(this);
+    layout->setMenuBar(MainMenu1);
+    TDataModule2& m = *DataModule2;
+    for (size_t i = 0; i < grids_.size(); ++i) {
+        const PickList& list = PickLists[i];
+        db::Table& table = m.*list.table;
+        auto* view = new grid::GridView(grid::ViewKind::Table, this);
+        view->setObjectName(QLatin1String(list.grid));
+        std::vector<grid::GridColumn> columns;
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            grid::GridColumn column = grid::GridColumn::forField(table.field(f));
+            column.visible = column.fieldName == list.column;
+            columns.push_back(column);
+        }
+        view->setColumns(columns);
+        view->setDataSource(&(m.*list.source));
+        view->setGroupByBoxVisible(false);
+        view->setNavigatorVisible(true);
+        view->setConfirmDelete(true);
+        // A click on the navigator leaves the user typing in the grid again (Insert and Edit open
+        // the row's cell themselves).
+        connect(view->navigator(), &grid::Navigator::clicked, view, [view](grid::Navigator::Button which) {
+            if (which == grid::Navigator::Insert || which == grid::Navigator::Edit) return;
+            if (auto* rows = view->findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly))
+                rows->setFocus();
+        });
+        connect(view, &grid::GridView::error, this,
+                [](const QString& message) { Dialogs::instance().error(message); });
+        grids_[i] = view;
+        layout->addWidget(pelmo::ui::newLabel(this, QStringLiteral("Label%1").arg(i + 1),
+                                              QString::fromLatin1(list.label)),
+                          0, int(i));
+        layout->addWidget(view, 1, int(i));
+    }
+    layout->setRowStretch(1, 1);
+}
+
+void TForm27::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("ManageRecipeDefaults"));
+}
+
+void TForm27::Exit1Click() {
+    close();
+}
+
+void TForm27::done(int result) {
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TForm27::FormClose() {
+    for (size_t i = 0; i < grids_.size(); ++i) {
+        grids_[i]->finishEditing();
+        db::Table& table = DataModule2->*PickLists[i].table;
+        if (!table.editing()) continue;
+        if (!Dialogs::instance().yesNo(QString::fromLatin1(PickLists[i].unsavedQuestion))) {
+            table.cancel();
+            continue;
+        }
+        try {
+            table.post();
+        } catch (const db::Error&) {
+            // The data module has said why (a duplicate) and cancelled the entry.
+            if (table.editing()) table.cancel();
+        } catch (const db::Abort&) {
+            if (table.editing()) table.cancel();
+        }
+    }
+}
+
+namespace pelmo::recipes {
+
+void Managetables1Click(QWidget* owner) {
+    TForm27 window(owner);
+    pelmo::ui::execAbove(window, owner);
+}
+
+} // namespace pelmo::recipes

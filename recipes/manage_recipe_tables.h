@@ -1,0 +1,37 @@
+#pragma once
+// TForm27 "Manage Recipe Tables": the three lists a recipe's nationality, category and key ingredient
+// are picked from.
+#include <QDialog>
+#include <array>
+
+class QMenuBar;
+
+namespace grid {
+class GridView;
+}
+
+class TForm27 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm27(QWidget* parent = nullptr);
+
+    void Help1Click();
+    void Exit1Click();
+    // Settles each list's pending edit, asking, in the order the lists show.
+    void FormClose();
+
+protected:
+    void done(int result) override; // every way of closing
+
+private:
+    QMenuBar* MainMenu1 = nullptr;
+    // Over Nation, Category and KeyIngred.
+    std::array<grid::GridView*, 3> grids_{};
+};
+
+namespace pelmo::recipes {
+
+// "&Manage tables": the window, modal, freed when it closes.
+void Managetables1Click(QWidget* owner);
+
+} // namespace pelmo::recipes

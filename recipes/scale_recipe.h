@@ -1,0 +1,54 @@
+#pragma once
+// TForm4scale "Scale this recipe": the current recipe's ingredients and servings brought to another
+// number of servings.
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDataModule2;
+class TForm24;
+
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TForm4scale : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm4scale(TForm24& chest, QWidget* parent = nullptr);
+
+    // The showing's check; false when the dialog closes at once.
+    bool FormShow();
+    void Button1Click(); // "&Scale it now"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TForm24& chest_;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+};
+
+namespace pelmo::recipes {
+
+// Why the servings typed cannot scale a recipe; none for a number above 0.
+std::optional<QString> scaleRefusal(const QString& servingsText);
+
+enum class Scaling { Scaled, NoIngredients, Failed };
+// Scales every ingredient of the current recipe by newServings / its Servings (each nutrient that
+// is neither empty nor 0, Glycemic_Index excepted, and the amount), then sets Servings; all of it
+// or nothing, with the totals run once after. A failure, and a recipe without ingredients, is said
+// and leaves the recipe as it was.
+Scaling scaleRecipe(TDataModule2& data, TForm24& chest, double newServings);
+
+// "&Scale this recipe (adjust servings)": settles pending edits, refuses a selection of several
+// recipes and a recipe without servings, else shows the dialog.
+void Scalethisrecipe1Click(TForm24& chest);
+
+} // namespace pelmo::recipes
