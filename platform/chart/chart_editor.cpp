@@ -40,6 +40,9 @@ const char* const kPositionNames[] = {"Right", "Bottom", "Left", "Top"};
 const MarksStyle kMarksStyles[] = {MarksStyle::Value, MarksStyle::Percent, MarksStyle::Label,
                                    MarksStyle::LabelValue, MarksStyle::LabelPercent};
 const char* const kMarksStyleNames[] = {"Value", "Percent", "Label", "Label and Value", "Label and Percent"};
+// The kinds a series can be given in the editor: those drawn against two axes.
+const SeriesKind kSeriesKinds[] = {SeriesKind::Line, SeriesKind::FastLine, SeriesKind::Bar, SeriesKind::HorizBar};
+const char* const kSeriesKindNames[] = {"Line", "Fast Line", "Bar", "Horizontal Bar"};
 
 template <typename E, size_t N> int indexOf(const E (&values)[N], E value) {
     for (size_t i = 0; i < N; ++i)
@@ -53,7 +56,7 @@ QString fontText(const QFont& font) {
 
 } // namespace
 
-ChartEditor::ChartEditor(const Chart& chart, QWidget* parent) : QDialog(parent) {
+ChartEditor::ChartEditor(const Chart& chart, QWidget* parent, EditorOptions options) : QDialog(parent) {
     setObjectName(QStringLiteral("ChartEditor"));
     setWindowTitle(chart.name().isEmpty() ? QStringLiteral("Edit Chart")
                                           : QStringLiteral("Editing ") + chart.name());
@@ -65,6 +68,8 @@ ChartEditor::ChartEditor(const Chart& chart, QWidget* parent) : QDialog(parent) 
     pages_->addTab(chartPage(), QStringLiteral("Chart"));
     pages_->addTab(axesPage(), QStringLiteral("Axes"));
     pages_->addTab(seriesPage(), QStringLiteral("Series"));
+    if (options.seriesCommands)
+        static_cast<QVBoxLayout*>(pages_->widget(2)->layout())->insertWidget(1, seriesCommands());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
@@ -236,6 +241,42 @@ QWidget* ChartEditor::seriesPage() {
     return page;
 }
 
+QWidget* ChartEditor::seriesCommands() {
+    auto* box = new QWidget;
+    seriesKind_ = named(new QComboBox, QStringLiteral("seriesKind"));
+    for (const char* name : kSeriesKindNames)
+        seriesKind_->addItem(QString::fromLatin1(name));
+    auto* add = named(new QPushButton(QStringLiteral("&Add")), QStringLiteral("addSeries"));
+    auto* change = named(new QPushButton(QStringLiteral("C&hange")), QStringLiteral("changeSeries"));
+    auto* clone = named(new QPushButton(QStringLiteral("Cl&one")), QStringLiteral("cloneSeries"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(seriesKind_, 1);
+    for (QPushButton* button : {add, change, clone})
+        row->addWidget(button);
+
+    const auto kind = [this] { return kSeriesKinds[std::max(0, seriesKind_->currentIndex())]; };
+    connect(add, &QPushButton::clicked, this, [this, kind] { addSeries(Series(kind())); });
+    connect(change, &QPushButton::clicked, this, [this, kind] {
+        if (Series* s = currentSeries()) s->setKind(kind());
+    });
+    connect(clone, &QPushButton::clicked, this, [this] {
+        if (const Series* s = currentSeries()) addSeries(*s);
+    });
+    return box;
+}
+
+void ChartEditor::addSeries(const Series& series) {
+    // A name of its own, as the series already there keep theirs.
+    int n = chart().seriesCount() + 1;
+    while (chart().findSeries(QStringLiteral("Series%1").arg(n)))
+        ++n;
+    Series& added = chart().addSeries(series);
+    added.setName(QStringLiteral("Series%1").arg(n));
+    refresh();
+    seriesList_->setCurrentRow(chart().seriesCount() - 1);
+}
+
 // ---- Reading and writing the copy
 
 void ChartEditor::refresh() {
@@ -345,8 +386,8 @@ void ChartEditor::chooseSeriesColour() {
     }
 }
 
-bool editChart(Chart& chart, QWidget* parent) {
-    ChartEditor editor(chart, parent);
+bool editChart(Chart& chart, QWidget* parent, EditorOptions options) {
+    ChartEditor editor(chart, parent, options);
     if (editor.exec() != QDialog::Accepted) return false;
     chart = editor.chart();
     return true;

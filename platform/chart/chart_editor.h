@@ -1,6 +1,6 @@
 // The chart editor: the user changes a working copy of a chart (title, legend, the left and bottom
 // axes, each series' look) and sees it in a preview; OK hands the copy back, Cancel drops it. Windows
-// that need more of a chart edited add their own pages.
+// that need more of a chart edited add their own pages or switch on the options below.
 #pragma once
 
 #include "platform/chart/chart.h"
@@ -20,10 +20,16 @@ namespace chart {
 
 class ChartView;
 
+struct EditorOptions {
+    // Add a series of a chosen kind, change the current series to that kind, clone the current
+    // series; new series always go after the last one, so the others keep their positions.
+    bool seriesCommands = false;
+};
+
 class ChartEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit ChartEditor(const Chart& chart, QWidget* parent = nullptr);
+    explicit ChartEditor(const Chart& chart, QWidget* parent = nullptr, EditorOptions options = {});
     ~ChartEditor() override;
 
     // The working copy, as the preview shows it.
@@ -53,6 +59,8 @@ private:
     void writeAxis(const AxisBoxes& boxes, bool left);
     void showSeries(int index);
     Series* currentSeries();
+    QWidget* seriesCommands();
+    void addSeries(const Series& series);
     void chooseTitleFont();
     void chooseSeriesColour();
     void paintColourButton();
@@ -73,10 +81,11 @@ private:
     QCheckBox* seriesVisible_ = nullptr;
     QCheckBox* marksVisible_ = nullptr;
     QComboBox* marksStyle_ = nullptr;
+    QComboBox* seriesKind_ = nullptr;
 };
 
 // Runs the editor modally over `chart`; after OK the chart takes the edited copy and true is
 // returned, after Cancel the chart is as it was.
-bool editChart(Chart& chart, QWidget* parent = nullptr);
+bool editChart(Chart& chart, QWidget* parent = nullptr, EditorOptions options = {});
 
 } // namespace chart

@@ -172,3 +172,28 @@ TEST_F(ChartEditorTest, OkAppliesTheCopyAndCancelKeepsTheChart) {
         EXPECT_EQ(chart.series(0).count(), 1); // the points stay
     }
 }
+
+TEST_F(ChartEditorTest, SeriesCommandsAreOfferedOnlyWhenAskedAndAppendAfterTheLast) {
+    ChartEditor plain(twoBarSeries());
+    EXPECT_EQ(plain.findChild<QPushButton*>("addSeries"), nullptr);
+
+    ChartEditor editor(twoBarSeries(), nullptr, EditorOptions{true});
+    auto* kind = child<QComboBox>(editor, "seriesKind");
+    kind->setCurrentText("Line");
+    child<QPushButton>(editor, "addSeries")->click();
+    child<QListWidget>(editor, "seriesList")->setCurrentRow(0);
+    child<QPushButton>(editor, "cloneSeries")->click();
+    kind->setCurrentText("Bar");
+    child<QPushButton>(editor, "changeSeries")->click(); // the clone, now current
+
+    const Chart& c = editor.chart();
+    ASSERT_EQ(c.seriesCount(), 4);
+    EXPECT_EQ(c.series(0).name(), "Series1"); // the first two keep their places
+    EXPECT_EQ(c.series(1).name(), "Series2");
+    EXPECT_EQ(c.series(2).kind(), SeriesKind::Line);
+    EXPECT_EQ(c.series(2).name(), "Series3");
+    EXPECT_EQ(c.series(3).kind(), SeriesKind::Bar);
+    EXPECT_EQ(c.series(3).name(), "Series4");
+    EXPECT_EQ(c.series(3).colour(), QColor(0, 0, 255)); // cloned from the first
+    EXPECT_EQ(c.series(3).count(), 1);
+}
