@@ -2,7 +2,13 @@
 
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_file.h"
+#include "platform/db/dataset.h"
+#include "platform/db/table.h"
+#include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
+
+#include <QFile>
 
 namespace pelmo::tracker {
 
@@ -113,15 +119,166 @@ void designTrackerChart(chart::Chart& c) {
     c.series(0).setShowInLegend(false);
 }
 
+bool readTrackerChart(const QByteArray& definition, chart::Chart& into, int series) {
+    chart::Chart read;
+    if (!chart::readChartDefinition(definition, read) || read.seriesCount() < series) return false;
+    read.setName(QStringLiteral("Chart1"));
+    into = read;
+    return true;
+}
+
 bool loadTrackerChart(chart::Chart& c, const QString& path) {
-    chart::Chart read = c;
-    QString error;
-    if (chart::loadChartFile(read, path, &error) && read.seriesCount() >= TrackerSeriesCount) {
-        c = read;
-        return true;
-    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && readTrackerChart(file.readAll(), c)) return true;
     ui::Dialogs::instance().error(QStringLiteral("Could not load Chart1 from ") + path);
     return false;
+}
+
+// ---- The date span
+
+const QStringList& spanNames() {
+    static const QStringList names{"One Day",      "One Week",   "Two Weeks", "One Month", "Two Months",
+                                   "Three Months", "Six Months", "One Year",  "Custom"};
+    return names;
+}
+
+std::optional<Span> spanOf(const QString& entry) {
+    const qsizetype i = spanNames().indexOf(entry);
+    if (i < 0) return std::nullopt;
+    return Span(i);
+}
+
+namespace {
+
+// The months a fixed span covers, ending with To's month; 0 for spans of days.
+int spanMonths(Span span) {
+    switch (span) {
+    case Span::OneMonth: return 1;
+    case Span::TwoMonths: return 2;
+    case Span::ThreeMonths: return 3;
+    case Span::SixMonths: return 6;
+    case Span::OneYear: return 12;
+    default: return 0;
+    }
+}
+
+int spanDays(Span span) {
+    switch (span) {
+    case Span::OneDay: return 1;
+    case Span::OneWeek: return 7;
+    case Span::TwoWeeks: return 14;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+DateSpan spanDates(Span span, const DateSpan& current) {
+    const QDate to = current.to;
+    if (const int days = spanDays(span)) return {to.addDays(1 - days), to};
+    if (const int months = spanMonths(span)) {
+        const QDate first(to.year(), to.month(), 1);
+        return {first.addMonths(1 - months), QDate(to.year(), to.month(), to.daysInMonth())};
+    }
+    return current;
+}
+
+DateSpan stepSpan(Span span, const DateSpan& current, int direction) {
+    if (const int days = spanDays(span)) return {current.from, current.to.addDays(direction * days)};
+    if (const int months = spanMonths(span)) // QDate clamps to the target month's last day
+        return {current.from, current.to.addMonths(direction * months)};
+    if (span == Span::Custom) {
+        const qint64 days = std::max<qint64>(1, current.from.daysTo(current.to));
+        return {current.from.addDays(direction * days), current.to.addDays(direction * days)};
+    }
+    return current;
+}
+
+void scaleBottomAxis(chart::Chart& c, Span span, const DateSpan& dates) {
+    chart::Axis axis = c.bottomAxis();
+    const QTime lastMinute(23, 59);
+    if (span == Span::OneDay) {
+        axis.increment = 1.0 / 24;
+        axis.dateTimeFormat = QStringLiteral("hh:mm ampm"); // ':' is the time separator
+        axis.minimum = chart::dateTimeToX(QDateTime(dates.to, QTime(0, 0)));
+        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute));
+    } else {
+        axis.increment = 1;
+        axis.dateTimeFormat = QStringLiteral("mmm-dd");
+        axis.minimum = chart::dateTimeToX(QDateTime(dates.from, QTime(0, 0)));
+        axis.maximum = chart::dateTimeToX(QDateTime(dates.to, lastMinute));
+    }
+    axis.automatic = false; // a minimum and maximum fix the axis to the span
+    c.setBottomAxis(axis);
+}
+
+// ---- Filling series
+
+QDateTime rowX(const db::DataSet& row) {
+    const QDate date = row.fieldByName(col::Date).asDate();
+    const db::Field* time = row.findField(col::Time);
+    if (!time || time->isNull()) return QDateTime(date, QTime(0, 0));
+    return QDateTime(date, time->asDateTime().time());
+}
+
+void startSeries(chart::Series& series, const QString& title) {
+    series.clear();
+    series.setTitle(title);
+    series.setShowInLegend(true);
+}
+
+void switchOff(chart::Series& series) {
+    series.clear();
+    series.setShowInLegend(false);
+}
+
+namespace {
+
+// Puts the table back on the person's rows at its first row, also while an error is on its way.
+class PersonRange {
+public:
+    PersonRange(db::Table& table, const QVariant& personKey) : table_(table), key_(personKey) {}
+    ~PersonRange() {
+        try {
+            table_.cancelRange();
+            table_.setRange({key_});
+            table_.first();
+        } catch (const db::Error& e) {
+            db::reportLateError(e);
+        } catch (...) {
+        }
+    }
+    PersonRange(const PersonRange&) = delete;
+    PersonRange& operator=(const PersonRange&) = delete;
+
+private:
+    db::Table& table_;
+    QVariant key_;
+};
+
+} // namespace
+
+void walkSpan(db::Table& table, grid::GridView* view, const QVariant& personKey, const DateSpan& span,
+              const std::function<void()>& eachRow) {
+    const db::ControlsGuard frozen(table);
+    std::optional<grid::UpdateGuard> still;
+    if (view) still.emplace(*view);
+    const PersonRange back(table, personKey);
+    table.setRange({personKey, span.to}, {personKey, span.from});
+    for (table.first(); !table.eof(); table.next())
+        eachRow();
+}
+
+void deleteUserSeries(chart::Chart& c) {
+    while (c.seriesCount() > TrackerSeriesCount) {
+        switchOff(c.series(TrackerSeriesCount));
+        c.removeSeries(TrackerSeriesCount);
+    }
+}
+
+void showMarks(chart::Chart& c, bool visible) {
+    for (int i = 1; i < c.seriesCount(); ++i)
+        c.series(i).setMarksVisible(visible);
 }
 
 } // namespace pelmo::tracker

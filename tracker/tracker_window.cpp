@@ -214,14 +214,15 @@ void TForm2::buildMenus() {
     };
 
     QMenu* options = menu("Options1", QStringLiteral("&Options"));
-    HideMarks1 = item(options, "HideMarks1", QStringLiteral("&Hide Marks"));
-    HideMarks1->setCheckable(true);
+    buildChartMenus(options);
+    options->addSeparator();
     RestoreDateSpanType1 = item(options, "RestoreDateSpanType1", QStringLiteral("Restore Date Span Type"));
     RestoreDateSpanType1->setCheckable(true);
     options->addSeparator();
     connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")), &QAction::triggered,
             this, guarded(this, &TForm2::ResetAlltoDefaults1Click));
-    later(options, "ResettheChart1", QStringLiteral("Reset the Chart"));
+    connect(item(options, "ResettheChart1", QStringLiteral("Reset the Chart")), &QAction::triggered, this,
+            guarded(this, &TForm2::ResettheChart1Click));
     options->addSeparator();
     connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 
@@ -259,27 +260,7 @@ void TForm2::buildTopPanel() {
     connect(cxComboBox14->lineEdit(), &QLineEdit::editingFinished, this,
             guarded(this, &TForm2::cxComboBox14PropertiesChange));
 
-    Panel22 = new QWidget(EsGradient1);
-    Panel22->setObjectName(QStringLiteral("Panel22"));
-    cxDateEdit1 = new QDateEdit(Panel22);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit2 = new QDateEdit(Panel22);
-    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
-    for (QDateEdit* edit : {cxDateEdit1, cxDateEdit2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    cxComboBox1 = new QComboBox(Panel22);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->addItems({"One Week", "Two Weeks", "One Month", "Two Months", "Three Months", "Six Months",
-                           "One Year", "All"});
-    auto* span = new QHBoxLayout(Panel22);
-    span->setContentsMargins(0, 0, 0, 0);
-    span->addWidget(new QLabel(QStringLiteral("From"), Panel22));
-    span->addWidget(cxDateEdit1);
-    span->addWidget(new QLabel(QStringLiteral("To"), Panel22));
-    span->addWidget(cxDateEdit2);
-    span->addWidget(cxComboBox1);
+    buildSpanPanel(EsGradient1);
 
     auto* top = new QHBoxLayout(EsGradient1);
     auto* caption = new QLabel(QStringLiteral("Person:"), EsGradient1);
@@ -293,54 +274,6 @@ void TForm2::buildTopPanel() {
     auto* outer = new QVBoxLayout(Panel10);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(EsGradient1);
-}
-
-void TForm2::buildChartTab(QWidget* page) {
-    auto* Panel1 = new QWidget(page);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* pickers = new QGridLayout(Panel1);
-    // Two rows of pickers, each under its caption; the check boxes at the left and under their pickers.
-    const auto picker = [&](const char* name, const QString& caption, int row, int column) {
-        auto* box = new QComboBox(Panel1);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMinimumContentsLength(12);
-        pickers->addWidget(new QLabel(caption, Panel1), row, column);
-        pickers->addWidget(box, row + 1, column);
-    };
-    const auto check = [&](const char* name, const QString& caption, int row, int column) {
-        auto* box = new QCheckBox(caption, Panel1);
-        box->setObjectName(QString::fromLatin1(name));
-        pickers->addWidget(box, row, column);
-    };
-    check("CheckBox1", QStringLiteral("Weight"), 0, 0);
-    check("CheckBox3", QStringLiteral("Goal Weight"), 1, 0);
-    check("CheckBox2", QStringLiteral("Ketosis"), 2, 0);
-    check("CheckBox5", QStringLiteral("Glucose"), 3, 0);
-    picker("cxComboBox2", QStringLiteral("Nutrient 1"), 0, 1);
-    picker("cxComboBox3", QStringLiteral("Nutrient 2"), 0, 2);
-    picker("cxComboBox4", QStringLiteral("Nutrient 3"), 0, 3);
-    check("cxCheckBox1", QStringLiteral("Totals"), 0, 4);
-    check("cxCheckBox3", QStringLiteral("Goals"), 1, 4);
-    picker("cxComboBox5", QStringLiteral("Measurements"), 0, 5);
-    picker("cxComboBox6", QStringLiteral("Blood Pressure"), 0, 6);
-    picker("cxComboBox7", QStringLiteral("Cholesterol"), 0, 7);
-    picker("cxComboBox8", QStringLiteral("Exercise"), 2, 1);
-    picker("cxComboBox9", QStringLiteral("Medications"), 2, 2);
-    picker("cxComboBox11", QStringLiteral("Vitalog 1"), 2, 5);
-    picker("cxComboBox12", QStringLiteral("Vitalog 2"), 2, 6);
-    picker("cxComboBox13", QStringLiteral("Vitalog 3"), 2, 7);
-    check("cxCheckBox2", QStringLiteral("Totals"), 3, 4);
-    pickers->setColumnStretch(8, 1);
-
-    Chart1 = new chart::ChartView(page);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setToolTip(QStringLiteral("Right Click for Menu"));
-    designTrackerChart(Chart1->chart());
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Chart1, 1);
 }
 
 void TForm2::buildMeasurementsTab(QWidget* area) {
@@ -529,16 +462,15 @@ void TForm2::FormShow() {
     Chart1->chart().undoZoom();
     const QString person = dm_.PersonDB.fieldByName(col::Person).asString();
     setWindowTitle(QStringLiteral("Progress Tracker for ") + person);
-    showChartTitle();
+    Button4Click();
 
     showNewest();
     showPicture();
-    const bool hideMarks = HideMarks1->isChecked();
-    for (int i = 1; i < Chart1->chart().seriesCount(); ++i)
-        Chart1->chart().series(i).setMarksVisible(!hideMarks);
+    showMarks(Chart1->chart(), !HideMarks1->isChecked());
     showHeartRateZone();
 
     cxDateEdit2->setVisible(true);
+    cxButton2Click();
     TrackerLoading = 0;
     const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
     Panel22->setVisible(chartTab);
@@ -546,14 +478,6 @@ void TForm2::FormShow() {
     currentTab_ = cxPageControl1->currentIndex();
     // The page that opens with the window was shown while the window was loading.
     tabShown(currentTab_);
-}
-
-void TForm2::showChartTitle() {
-    const QString format = QStringLiteral("ddd, mmm dd, yyyy");
-    Chart1->chart().setTitleText(dm_.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from ") +
-                                 pelmo::ui::Formats::date(cxDateEdit1->date(), format) + QStringLiteral(" to ") +
-                                 pelmo::ui::Formats::date(cxDateEdit2->date(), format));
-    Chart1->update();
 }
 
 void TForm2::showNewest() {
@@ -683,6 +607,7 @@ void TForm2::cxPageControl1Change() {
     currentTab_ = index;
     tabShown(index);
     const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
+    if (chartTab) PlotAllSeries();
     Panel22->setVisible(chartTab);
     QuickChartMenu1->setEnabled(false); // its charts are not built yet
     Frame61->ResetResults();

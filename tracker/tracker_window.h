@@ -16,6 +16,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QTabWidget;
 class TDataModule2;
 class TForm2;
@@ -76,6 +77,29 @@ public:
     void ResetAlltoDefaults1Click();
     void Help1Click();
 
+    // The chart tab
+    void PlotAllSeries();    // every series from the current selections, for the person and span
+    void Button4Click();     // the chart title
+    void Button21Click();    // every series from index 1 told that its data changed
+    // The chart takes `definition` only when it reads whole with at least `series` series; the
+    // chart as it was stays otherwise.
+    bool InitChart(const QByteArray& definition, int series);
+    void cxButton2Click();                        // "&Today"
+    void cxComboBox1PropertiesEditValueChanged(); // the span rule
+    void cxDateEdit1PropertiesEditValueChanged();
+    void cxDateEdit2PropertiesEditValueChanged();
+    void BitBtn5Click(); // previous span
+    void BitBtn6Click(); // next span
+    void Button6Click(); // Clear All
+    void HideMarks1Click();
+    void Viewonlychart1Click();
+    void EditChart1Click();
+    void Printchart1Click();
+    void Savetobitmap1Click();
+    void CopytoClipboard1Click();
+    void ResettheChart1Click();
+    void ResettheChart2Click();
+
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
 
@@ -88,6 +112,10 @@ private:
     void buildMenus();
     void buildTopPanel();
     void buildChartTab(QWidget* page);
+    void buildSpanPanel(QWidget* parent);
+    void buildChartMenus(QMenu* options);
+    void stepSpan(int direction);
+    void resetChart();
     void buildMeasurementsTab(QWidget* area);
     void addStoredProperties();
     void fillPersonPicker();
@@ -96,7 +124,6 @@ private:
     void showPicture();
     void showHeartRateZone();
     void showUnits(bool english);
-    void showChartTitle();
     void tabShown(int index);
     void tabLeft(int index);
     // The chart pickers that list the values of a grid's rows (exercise, Vitalog, medications).
@@ -112,6 +139,9 @@ private:
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* HideMarks1 = nullptr;
+    QAction* Viewonlychart1 = nullptr;
+    QAction* ViewOnlyChart2 = nullptr;
+    QMenu* PopupMenu9 = nullptr;
     QAction* RestoreDateSpanType1 = nullptr;
     QMenu* QuickChartMenu1 = nullptr;
     QWidget* Panel10 = nullptr;
@@ -121,6 +151,10 @@ private:
     QDateEdit* cxDateEdit1 = nullptr;
     QDateEdit* cxDateEdit2 = nullptr;
     QComboBox* cxComboBox1 = nullptr;
+    QLabel* Label96 = nullptr;
+    QLabel* Label97 = nullptr;
+    bool inSpanRule_ = false; // the rule's own changes to the dates do not run it again
+    QWidget* Panel1 = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* cxTabSheet3 = nullptr;
     chart::ChartView* Chart1 = nullptr;

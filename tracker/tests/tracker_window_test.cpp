@@ -8,7 +8,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "tracker/tracker_chart.h"
-#include "tracker_fixture.h"
+#include "tracker_window_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,26 +26,10 @@
 namespace pelmo::tracker::test {
 namespace {
 
-class TrackerWindowTest : public TrackerFixture {
+class TrackerWindowTest : public TrackerWindowFixture {
 protected:
-    void TearDown() override {
-        form.reset();
-        TrackerFixture::TearDown();
-    }
-    TForm2& open() {
-        form = std::make_unique<TForm2>(*dm);
-        form->show();
-        return *form;
-    }
-    template <class T> T* w(const char* name) {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     QString text(const char* name) { return w<QLabel>(name)->text(); }
     QString path(const QString& name) { return ui::ProgramFolder::filePath(name); }
-
-    std::unique_ptr<TForm2> form;
 };
 
 TEST_F(TrackerWindowTest, APersonWithoutRowsGetsTheDefaults) {
