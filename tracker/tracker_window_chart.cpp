@@ -92,11 +92,9 @@ void TForm2::buildSpanPanel(QWidget* parent) {
         button("cxButton17", QStringLiteral("Clear &All"), QStringLiteral("Clears the chart of all series that are plotted"));
 
     const auto caption = [this](const char* name, const QString& text) {
+        // Dark: the panel stands on the light end of the gradient.
         auto* label = new QLabel(text, Panel22);
         label->setObjectName(QString::fromLatin1(name));
-        QPalette light = label->palette();
-        light.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(light);
         return label;
     };
     Label96 = caption("Label96", QStringLiteral("From Date"));

@@ -51,6 +51,8 @@ template <typename E, size_t N> int indexOf(const E (&values)[N], E value) {
 }
 
 QString fontText(const QFont& font) {
+    if (font.pointSizeF() <= 0) // sized in pixels
+        return font.family() + QStringLiteral(", ") + QString::number(font.pixelSize()) + QStringLiteral(" px");
     return font.family() + QStringLiteral(", ") + QString::number(font.pointSizeF()) + QStringLiteral(" pt");
 }
 
