@@ -14,6 +14,7 @@
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/imaging/jpeg.h"
+#include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_panel.h"
@@ -26,6 +27,9 @@
 #include "tracker/measurement_frame.h"
 #include "tracker/pages/entry_panels.h"
 #include "tracker/pages/reading_page.h"
+#include "tracker/progress_report.h"
+#include "tracker/report_setup.h"
+#include "tracker/report_viewer.h"
 #include "tracker/results_frame.h"
 #include "tracker/tracker_chart.h"
 #include "tracker/tracker_commands.h"
@@ -48,9 +52,12 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::guarded;
@@ -178,6 +185,11 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     layout->addWidget(Panel10);
     layout->addWidget(cxPageControl1, 1);
 
+    // The report's own button stays hidden: the menu item runs it.
+    Button14 = pelmo::ui::newButton(this, QStringLiteral("Button14"), QStringLiteral("&Progress Report"));
+    Button14->hide();
+    connect(Button14, &QPushButton::clicked, this, guarded(this, &TForm2::Button14Click));
+
     connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TForm2::cxPageControl1Change));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
@@ -227,7 +239,8 @@ void TForm2::buildMenus() {
     connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 
     later(nullptr, "ImportExport1", QStringLiteral("&Import/Export"));
-    later(nullptr, "ProgressReport1", QStringLiteral("&Progress Report"));
+    connect(item(nullptr, "ProgressReport1", QStringLiteral("&Progress Report")), &QAction::triggered, this,
+            guarded(this, &TForm2::ProgressReport1Click));
     QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
     QuickChartMenu1->setEnabled(false);
 
@@ -718,6 +731,37 @@ void TForm2::reportClick(int report) {
     CheckState();
     startTrackerReport(trackerReports()[size_t(report)],
                        dm_.PersonDB.isEmpty() ? 0 : dm_.PersonDB.value(col::Key).toLongLong());
+}
+
+void TForm2::ProgressReport1Click() {
+    Button14Click();
+}
+
+void TForm2::Button14Click() {
+    // The viewer lives for the whole run; without start-up (a test) the report gets one of its own.
+    std::unique_ptr<TForm28> ownViewer;
+    TForm28* viewer = Form28;
+    if (!viewer) {
+        ownViewer = std::make_unique<TForm28>();
+        viewer = ownViewer.get();
+    }
+    viewer->editor()->clear();
+    std::optional<pelmo::ui::BusyCursor> busy;
+    runProgressReport(
+        dm_, *Frame61,
+        [this, &busy] {
+            TFormDatePicker setup(this);
+            setup.cxDateEdit1->setDate(ReportFromDate.isValid() ? ReportFromDate : setup.cxDateEdit1->minimumDate());
+            setup.cxDateEdit2->setDate(ReportToDate);
+            pelmo::ui::execAbove(setup, this);
+            busy.emplace();
+        },
+        [this, viewer, &busy](const ReportLines& lines, const QString& caption) {
+            viewer->setWindowTitle(caption);
+            viewer->setReport(lines);
+            busy.reset();
+            pelmo::ui::execAbove(*viewer, this);
+        });
 }
 
 void TForm2::Help1Click() {

@@ -75,6 +75,8 @@ public:
     void cxComboBox14PropertiesChange(); // the person picker
     void cxPageControl1Change();
     void ResetAlltoDefaults1Click();
+    void ProgressReport1Click();
+    void Button14Click(); // the progress report
     void Help1Click();
 
     // The chart tab
@@ -138,6 +140,7 @@ private:
     int currentTab_ = -1;
 
     QMenuBar* MainMenu1 = nullptr;
+    QPushButton* Button14 = nullptr;
     QAction* HideMarks1 = nullptr;
     QAction* Viewonlychart1 = nullptr;
     QAction* ViewOnlyChart2 = nullptr;

@@ -14,6 +14,7 @@
 #include "recipes/recipe_chest.h"
 #include "recipes/recipe_tools.h"
 #include "recipes/select_recipe.h"
+#include "tracker/report_viewer.h"
 #include "tracker/tracker_window.h"
 
 namespace pelmo::programs {
@@ -42,6 +43,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
             if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
+        {"Form28", [](TForm1&) { return std::make_unique<tracker::TForm28>(); }},
         {"Form24",
          [](TForm1& main) {
              auto chest = recipes::createRecipeChest(main);

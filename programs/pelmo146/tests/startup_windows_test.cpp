@@ -12,6 +12,7 @@
 #include "people/people_window.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
+#include "tracker/report_viewer.h"
 #include "tracker/tracker_window.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
@@ -42,13 +43,15 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    ASSERT_EQ(program->windows.size(), 6u);
+    ASSERT_EQ(program->windows.size(), 7u);
     EXPECT_EQ(program->windows[0].get(), Form3);
     EXPECT_EQ(program->windows[1].get(), FavsForm);
     EXPECT_EQ(program->windows[2].get(), Form29);
     EXPECT_EQ(program->windows[3].get(), Form14);
-    EXPECT_EQ(program->windows[4].get(), Form24);
-    EXPECT_EQ(program->windows[5].get(), Form25);
+    EXPECT_EQ(program->windows[4].get(), Form28);
+    EXPECT_EQ(program->windows[5].get(), Form24);
+    EXPECT_EQ(program->windows[6].get(), Form25);
+    EXPECT_FALSE(Form28->isVisible());
     EXPECT_EQ(Form25->FoodDBPanel, &Form3->panel());
     EXPECT_EQ(Form25->FavoritesPanel, &FavsForm->panel());
     EXPECT_TRUE(Form24->findChild<QAction*>("SelectRecipe1")->isEnabled());

@@ -1,0 +1,88 @@
+// The progress report: a person's tracker data over a date range written as plain sentences, line
+// by line, for the report viewer (TForm28). Each section is a function from the tables to lines, so
+// tests read the report without a window.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QTextDocument;
+class QWidget;
+class TDataModule2;
+
+namespace pelmo::tracker {
+
+class TFrame6;
+
+// The report's options, set by the setup dialog and by the run before it; read by the sections.
+extern QDate ReportFromDate;
+extern QDate ReportToDate;
+extern int ReportIncludePicture;
+extern int ReportPictureSize; // pixels high; kept from one report to the next
+extern int ReportFullNutrients;
+extern int ReportSkipEmptyTables;
+extern int ReportOmitNoGoalNutrients;
+extern int ReportCancelled;
+
+// The report as the viewer's paragraphs. An added text becomes one paragraph for each piece
+// between its "\r" characters (tabs kept), aligned as the alignment stood when it was added.
+class ReportLines {
+public:
+    enum class Align { Left, Center };
+    struct Paragraph {
+        QString text;
+        Align align = Align::Left;
+        QImage picture; // a picture paragraph has no text
+    };
+
+    void add(const QString& text);
+    void insert(int index, const QString& text);
+    void addPicture(const QImage& picture);
+    void setAlignment(Align align) { align_ = align; }
+    void clear();
+
+    const QList<Paragraph>& paragraphs() const { return paragraphs_; }
+    // The texts of the paragraphs, a picture as an empty one.
+    QStringList texts() const;
+
+private:
+    QList<Paragraph> paragraphs_;
+    Align align_ = Align::Left;
+};
+
+// Replaces the document's content with the paragraphs, in the document's own default font.
+void fillDocument(QTextDocument& document, const ReportLines& lines);
+
+// The range the setup dialog opens on: from the person's oldest weight to today (a week past that
+// weight when it is later than today); without weights the last week.
+void setDefaultReportRange(TDataModule2& dm, const QDate& today);
+
+// The sections in report order, each over the current person and the report range.
+void writeReportHeader(TDataModule2& dm, ReportLines& lines);
+// The person's latest picture, `ReportPictureSize` pixels high; nothing when there is none or
+// it does not decode.
+void writeReportPicture(TDataModule2& dm, ReportLines& lines);
+void writeWeightsSection(TDataModule2& dm, ReportLines& lines);
+// Runs the results frame's calculation on the oldest and on the newest rows of the range.
+void writeBodyCompositionSection(TDataModule2& dm, TFrame6& frame, ReportLines& lines);
+void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines);
+void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines);
+void writeReportEnd(ReportLines& lines, const QDateTime& now);
+
+// Every line of the report after the setup: header, picture, sections, end line and the blank
+// second line. Each table walked is given the person's range back, also on error.
+void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines,
+                         const QDateTime& now = QDateTime::currentDateTime());
+
+// The whole run of "&Progress Report": default range, options reset, `setup` (the setup dialog,
+// which sets the options), the report, then `show` with the report and its caption; afterwards
+// the day totals run once. Nothing is shown when the setup was cancelled.
+void runProgressReport(TDataModule2& dm, TFrame6& frame, const std::function<void()>& setup,
+                       const std::function<void(const ReportLines&, const QString& caption)>& show);
+
+} // namespace pelmo::tracker

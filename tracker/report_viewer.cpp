@@ -1,0 +1,237 @@
+#include "tracker/report_viewer.h"
+
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/links.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/rtf_writer.h"
+#include "platform/ui/window_state.h"
+#include "tracker/progress_report.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QVBoxLayout>
+
+pelmo::tracker::TForm28* Form28 = nullptr;
+
+namespace pelmo::tracker {
+
+using ui::Dialogs;
+using ui::RtfWriter;
+
+namespace {
+
+// A screen pixel of the document in twips, at the 96 dots per inch a document's pictures are laid out at.
+constexpr int TwipsPerPixel = 15;
+
+RtfWriter::Align alignment(Qt::Alignment align) {
+    if (align & Qt::AlignHCenter) return RtfWriter::Align::Center;
+    if (align & Qt::AlignRight) return RtfWriter::Align::Right;
+    return RtfWriter::Align::Left;
+}
+
+RtfWriter::Format format(const QTextCharFormat& f, const QFont& fallback) {
+    RtfWriter::Format out;
+    const QFont font = f.font().resolve(fallback);
+    out.family = font.family();
+    out.size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    out.bold = font.bold();
+    out.italic = font.italic();
+    out.underline = font.underline();
+    if (f.foreground().style() != Qt::NoBrush) out.colour = f.foreground().color();
+    return out;
+}
+
+void writePicture(RtfWriter& rtf, const QTextDocument& document, const QTextImageFormat& image) {
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(image.name()));
+    const QImage picture = resource.value<QImage>();
+    if (picture.isNull()) return;
+    const QByteArray jpeg = imaging::encodeJpeg(picture);
+    if (jpeg.isEmpty()) return;
+    const int width = image.width() > 0 ? int(image.width()) : picture.width();
+    const int height = image.height() > 0 ? int(image.height()) : picture.height();
+    rtf.picture(jpeg, picture.size(), QSize(width * TwipsPerPixel, height * TwipsPerPixel));
+}
+
+const QRegularExpression& linkPattern() {
+    static const QRegularExpression pattern(QStringLiteral(R"((?:https?://|mailto:|www\.)[^\s<>"]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+} // namespace
+
+QByteArray reportRtf(const QTextDocument& document) {
+    RtfWriter rtf;
+    const QFont fallback = document.defaultFont();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        rtf.beginParagraph(alignment(block.blockFormat().alignment()));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat f = fragment.charFormat();
+            if (f.isImageFormat()) {
+                writePicture(rtf, document, f.toImageFormat());
+                continue;
+            }
+            QString text = fragment.text();
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            text.remove(QChar::ObjectReplacementCharacter);
+            rtf.text(text, format(f, fallback));
+        }
+        rtf.endParagraph();
+    }
+    return rtf.finish();
+}
+
+TForm28::TForm28(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form28"));
+    setWindowTitle(QStringLiteral("Progress Tracker Report"));
+    setSizeGripEnabled(true);
+    resize(900, 700);
+
+    RxRichEdit1 = new QTextEdit(this);
+    RxRichEdit1->setObjectName(QStringLiteral("RxRichEdit1"));
+    RxRichEdit1->setAcceptRichText(true);
+    RxRichEdit1->setTabStopDistance(RxRichEdit1->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
+    RxRichEdit1->viewport()->installEventFilter(this);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    const auto item = [this, File1](const char* name, const QString& caption, auto handler,
+                                    QKeySequence shortcut = {}) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        File1->addAction(action);
+        connect(action, &QAction::triggered, this, ui::guarded(handler));
+        return action;
+    };
+    item("OpeninWindows1", QStringLiteral("Open in Windows' Word Processor"), [this] { OpeninWindows1Click(); });
+    item("Savetofile1", QStringLiteral("&Save to file"), [this] { Savetofile1Click(); });
+    item("Font1", QStringLiteral("&Font"), [this] { Font1Click(); });
+    File1->addSeparator();
+    item("SelectAll2", QStringLiteral("Select &All"), [this] { RxRichEdit1->selectAll(); }, QKeySequence(QStringLiteral("Ctrl+A")));
+    item("CopytoClipBoard2", QStringLiteral("&Copy to ClipBoard"), [this] { RxRichEdit1->copy(); },
+         QKeySequence(QStringLiteral("Ctrl+C")));
+    item("CuttoClipBoard2", QStringLiteral("Cu&t to ClipBoard"), [this] { RxRichEdit1->cut(); },
+         QKeySequence(QStringLiteral("Ctrl+X")));
+    item("PastefromClipBoard2", QStringLiteral("&Paste from ClipBoard"), [this] { RxRichEdit1->paste(); },
+         QKeySequence(QStringLiteral("Ctrl+V")));
+    File1->addSeparator();
+    item("Print1", QStringLiteral("&Print"), [this] { Print1Click(); });
+    File1->addSeparator();
+    item("Exit2", QStringLiteral("E&xit"), [this] { close(); });
+    auto* Exit1 = MainMenu1->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Exit1, &QAction::triggered, this, [this] { close(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(RxRichEdit1);
+
+    FormStorage1 = new ui::WindowState(this);
+    FormStorage1->setStorePlacement(false);
+    FormStorage1->addFont(RxRichEdit1);
+    FormStorage1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm9RichEd.ini")));
+
+    Form28 = this;
+}
+
+TForm28::~TForm28() {
+    if (Form28 == this) Form28 = nullptr;
+}
+
+void TForm28::setReport(const ReportLines& lines) {
+    fillDocument(*RxRichEdit1->document(), lines);
+    RxRichEdit1->moveCursor(QTextCursor::Start);
+}
+
+bool TForm28::saveRtf(const QString& path) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(reportRtf(*RxRichEdit1->document())) >= 0 && file.commit())
+        return true;
+    Dialogs::instance().error(QStringLiteral("Could not save ") + QDir::toNativeSeparators(path));
+    return false;
+}
+
+void TForm28::OpeninWindows1Click() {
+    const QString path = ui::ProgramFolder::filePath(QStringLiteral("progtrck.rtf"));
+    if (saveRtf(path)) ui::openFile(path);
+}
+
+void TForm28::Savetofile1Click() {
+    ui::FileDialogOptions options;
+    options.filter = QStringLiteral("RichEdit (*.rtf)|*.rtf");
+    options.defaultSuffix = QStringLiteral("rtf");
+    options.overwritePrompt = true;
+    const auto choice = Dialogs::instance().saveFile(options);
+    if (choice) saveRtf(choice->path);
+}
+
+void TForm28::Font1Click() {
+    if (const auto font = Dialogs::instance().font(RxRichEdit1->font())) RxRichEdit1->setFont(*font);
+}
+
+void TForm28::Print1Click() {
+    QPrinter printer;
+    if (!Dialogs::instance().printerSetup(printer)) return;
+    printer.setDocName(QStringLiteral("The Progress Tracker Report"));
+    RxRichEdit1->document()->print(&printer);
+}
+
+QString TForm28::linkAt(int position) const {
+    const QTextBlock block = RxRichEdit1->document()->findBlock(position);
+    if (!block.isValid()) return {};
+    const int at = position - block.position();
+    auto matches = linkPattern().globalMatch(block.text());
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (at >= match.capturedStart() && at <= match.capturedEnd()) {
+            QString link = match.captured();
+            // A sentence's full stop or comma after an address is not part of it.
+            while (!link.isEmpty() && QStringLiteral(".,;:!?)").contains(link.back()))
+                link.chop(1);
+            return link;
+        }
+    }
+    return {};
+}
+
+bool TForm28::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RxRichEdit1->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        !RxRichEdit1->textCursor().hasSelection()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QString link = linkAt(RxRichEdit1->cursorForPosition(mouse->position().toPoint()).position());
+            if (!link.isEmpty()) ui::runGuarded([this, link] { RxRichEdit1URLClick(link); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm28::RxRichEdit1URLClick(const QString& link) {
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to open your browser and visit this website?") +
+                                   QStringLiteral("\r") + link)) {
+        Dialogs::instance().information(QStringLiteral("Maybe next time."));
+        return;
+    }
+    ui::openUrl(link);
+}
+
+} // namespace pelmo::tracker

@@ -1,0 +1,65 @@
+// TForm28, "Progress Tracker Report": the viewer of the progress report. Made once at start-up and
+// shown modally for each report; the text stays editable, and is saved as rich text, handed to the
+// word processor, printed or copied from here.
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+
+class QAction;
+class QMenuBar;
+class QTextDocument;
+class QTextEdit;
+
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::tracker {
+class ReportLines;
+class TForm28;
+
+// The document as rich text: its paragraphs with their alignment, fonts, colours and tabs, and its
+// pictures as JPEG.
+QByteArray reportRtf(const QTextDocument& document);
+
+} // namespace pelmo::tracker
+
+// The viewer made at start-up, null before and after.
+extern pelmo::tracker::TForm28* Form28;
+
+namespace pelmo::tracker {
+
+class TForm28 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm28(QWidget* parent = nullptr);
+    ~TForm28() override;
+
+    // Replaces the text with the report's.
+    void setReport(const ReportLines& lines);
+    QTextEdit* editor() const { return RxRichEdit1; }
+
+    // Handlers
+    void OpeninWindows1Click();
+    void Savetofile1Click();
+    void Font1Click();
+    void Print1Click();
+    // A click on a link (http, https, www. or mailto) in the text.
+    void RxRichEdit1URLClick(const QString& link);
+
+    // The link under a point of the text, or none.
+    QString linkAt(int position) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool saveRtf(const QString& path);
+
+    QMenuBar* MainMenu1 = nullptr;
+    QTextEdit* RxRichEdit1 = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+};
+
+} // namespace pelmo::tracker
