@@ -162,7 +162,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (measuringWidths_ > 0 || !index.isValid()) return QStyledItemDelegate::sizeHint(option, index);
-    return QSize(0, rowHeight(option, index));
+    return QSize(0, dataRowHeight_ > 0 ? dataRowHeight_ : rowHeight(option, index));
 }
 
 int GridDelegate::rowHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const {

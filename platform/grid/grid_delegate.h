@@ -30,6 +30,8 @@ public:
     void setStyleSheet(const StyleSheet* sheet); // not owned; nullptr: the palette's look
     // The columns changed: their heights are measured again when next asked for.
     void forgetRowHeights();
+    // Every row's height as the user sized it; 0: measured.
+    void setDataRowHeight(int height) { dataRowHeight_ = height; }
 
     // A cell's size. Its height is the column's kept row height; its width is measured only while
     // a WidthMeasure is alive (a best fit), since row layout reads heights alone.
@@ -116,6 +118,7 @@ private:
     };
     mutable std::vector<Heights> heights_;
     mutable int measuringWidths_ = 0;
+    int dataRowHeight_ = 0;
 
     // A cell's one line of plain text, laid out once per text and font, and where it is drawn;
     // nullptr when the style draws it (several lines, elided, right to left, being edited).

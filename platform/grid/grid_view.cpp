@@ -11,6 +11,7 @@
 #include "grouped_model.h"
 #include "model_export.h"
 #include "navigator.h"
+#include "row_indicator.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -85,13 +87,19 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(groupBox_);
     layout->addWidget(bandHeader_);
-    layout->addWidget(tree_, 1);
+    indicator_ = new RowIndicator(this);
+    auto* rows = new QHBoxLayout;
+    rows->setSpacing(0);
+    rows->addWidget(indicator_);
+    rows->addWidget(tree_, 1);
+    layout->addLayout(rows, 1);
     layout->addWidget(footer_);
     layout->addWidget(filterBox_);
     layout->addWidget(navigator_);
     footer_->hide();
     filterBox_->hide();
     navigator_->hide();
+    indicator_->hide();
     bandHeader_->setVisible(kind_ == ViewKind::Banded);
 
     for (GridHeader* h : {header_, frozenHeader_}) {
@@ -308,11 +316,11 @@ void GridView::normalizeBandOrder() {
 }
 
 int GridView::frozenRight() const {
-    return frozen_->isVisible() ? frozen_->geometry().right() + 1 + tree_->frameWidth() : 0;
+    return frozen_->isVisible() ? tree_->x() + frozen_->geometry().right() + 1 + tree_->frameWidth() : 0;
 }
 
 QRect GridView::sectionRect(int column, int) const {
-    const int offset = tree_->frameWidth();
+    const int offset = tree_->x() + tree_->frameWidth();
     if (fixedColumn(column) && frozen_->isVisible())
         return QRect(offset + frozenHeader_->sectionViewportPosition(column), 0,
                      frozenHeader_->sectionSize(column), height());
@@ -459,6 +467,21 @@ void GridView::setGroupFootersVisible(bool visible) {
 }
 void GridView::setNavigatorVisible(bool visible) {
     navigator_->setVisible(visible);
+}
+
+void GridView::setRowIndicatorVisible(bool visible) {
+    indicator_->setVisible(visible);
+}
+bool GridView::rowIndicatorVisible() const {
+    return !indicator_->isHidden();
+}
+
+void GridView::setDataRowHeight(int height) {
+    dataRowHeight_ = std::max(0, height);
+    delegate_->setDataRowHeight(dataRowHeight_);
+    for (GridTree* t : {tree_, frozen_})
+        t->doItemsLayout();
+    updateFrozen();
 }
 
 void GridView::reportError(const QString& message) {

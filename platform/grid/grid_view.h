@@ -34,6 +34,7 @@ class BandHeader;
 class FooterBar;
 class GroupByBox;
 class FilterBox;
+class RowIndicator;
 
 // A band of a banded view: a caption over a group of columns; a fixed band stays at the left
 // while the other columns scroll.
@@ -109,6 +110,15 @@ public:
     bool footerVisible() const;
     void setGroupFootersVisible(bool visible);
     void setNavigatorVisible(bool visible);
+    // The strip at the left of the rows that marks the current row.
+    void setRowIndicatorVisible(bool visible);
+    bool rowIndicatorVisible() const;
+    // The user may drag the rows' height at a row's lower edge in the row indicator.
+    void setRowSizingAllowed(bool allowed) { rowSizingAllowed_ = allowed; }
+    bool rowSizingAllowed() const { return rowSizingAllowed_; }
+    // Every row's height; 0: measured from the fonts.
+    void setDataRowHeight(int height);
+    int dataRowHeight() const { return dataRowHeight_; }
     Navigator* navigator() const { return navigator_; }
     QTreeView* treeView() const;
 
@@ -209,6 +219,7 @@ private:
     friend class FooterBar;
     friend class GroupByBox;
     friend class FilterBox;
+    friend class RowIndicator;
     void rebuildColumns();
     void afterRowsReset();
     void applyStyles();
@@ -252,6 +263,7 @@ private:
     GroupByBox* groupBox_;
     FilterBox* filterBox_;
     Navigator* navigator_;
+    RowIndicator* indicator_;
 
     std::vector<GridColumn> design_;
     db::Sort designSort_;
@@ -266,6 +278,8 @@ private:
     bool groupingAllowed_ = true;
     bool filteringAllowed_ = true;
     bool confirmDelete_ = true;
+    bool rowSizingAllowed_ = false;
+    int dataRowHeight_ = 0;
     bool doubleClickEditsInPlace_ = false;
     db::Filter filter_;
     bool filterActive_ = true;

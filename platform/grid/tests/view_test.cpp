@@ -482,6 +482,36 @@ TEST(GridView, RowHeightsAreMeasuredOncePerLayout) {
               QFontMetrics(large.font->toQFont()).horizontalAdvance(QStringLiteral("A food with a much longer name")));
 }
 
+// With row sizing allowed, a drag at a row's lower edge in the row indicator gives every row the
+// dragged height; without it the same drag changes nothing.
+TEST(GridView, ARowsLowerEdgeDraggedInTheIndicatorSizesEveryRow) {
+    ViewFixture f;
+    f.view.setRowIndicatorVisible(true);
+    QCoreApplication::processEvents();
+    QTreeView* tree = f.view.treeView();
+    auto* indicator = f.view.findChild<QWidget*>(QStringLiteral("RowIndicator"));
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(indicator->isVisible());
+    const int food = f.view.columnIndex(QStringLiteral("Food"));
+    const auto rowRect = [&](int r) { return tree->visualRect(f.view.rows()->index(r, food)); };
+    const int before = rowRect(0).height();
+    const auto drag = [&](int by) {
+        const int edge = tree->viewport()->mapTo(indicator->parentWidget(), rowRect(0).bottomLeft()).y() + 1 -
+                         indicator->y();
+        QTest::mousePress(indicator, Qt::LeftButton, {}, QPoint(6, edge));
+        QTest::mouseRelease(indicator, Qt::LeftButton, {}, QPoint(6, edge + by));
+        QCoreApplication::processEvents();
+    };
+    drag(12);
+    EXPECT_EQ(rowRect(0).height(), before);
+
+    f.view.setRowSizingAllowed(true);
+    drag(12);
+    EXPECT_EQ(rowRect(0).height(), before + 12);
+    EXPECT_EQ(rowRect(1).height(), before + 12);
+    EXPECT_EQ(f.view.dataRowHeight(), before + 12);
+}
+
 // Other rows in the same columns (the next day of a detail table) redraw the rows and the footer
 // with the new sums, and the footer draws the cells that a scroll brings into sight, beside a
 // fixed band.
