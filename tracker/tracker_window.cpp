@@ -192,6 +192,7 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TForm2::cxPageControl1Change));
 
+    buildGridMenus();
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setStoreAtHide(false); // stored by the close, after the grids' files
     addStoredProperties();
@@ -341,6 +342,7 @@ void TForm2::addStoredProperties() {
             if (index >= -1 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
         });
     s.addChecked(RestoreDateSpanType1);
+    addTimeFormatProperties();
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
@@ -484,6 +486,7 @@ void TForm2::FormShow() {
 
     cxDateEdit2->setVisible(true);
     cxButton2Click();
+    applyTimeFormats();
     TrackerLoading = 0;
     const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
     Panel22->setVisible(chartTab);

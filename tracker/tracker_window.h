@@ -101,6 +101,15 @@ public:
     void CopytoClipboard1Click();
     void ResettheChart1Click();
     void ResettheChart2Click();
+    // The grids' pop-up menus, by grid in grid order.
+    void SaveGrid(int grid);
+    void gridPopup(int grid); // which items the grid's menu shows and enables
+    void ResetGrid(int grid);
+    // The time format of a timed grid (1 to 6) by its menu's checks: the grid's time column and its
+    // editor, the table's time display and the entry panel's time box; the editor's seconds follow
+    // only when asked (a click on "Show Seconds").
+    void applyTimeFormat(int timed, bool editorSeconds);
+    void applyTimeFormats();
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
@@ -112,6 +121,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildGridMenus();
+    void addTimeFormatProperties();
     void buildTopPanel();
     void buildChartTab(QWidget* page);
     void buildSpanPanel(QWidget* parent);
@@ -162,6 +173,13 @@ private:
     QWidget* cxTabSheet3 = nullptr;
     chart::ChartView* Chart1 = nullptr;
     std::array<pelmo::tracker::ReadingPage*, 9> pages_{};
+    // The items of a grid's menu that show only while the grid is grouped.
+    struct GridMenuItems {
+        QAction* expand = nullptr;
+        QAction* collapse = nullptr;
+        QAction* afterGroups = nullptr;
+    };
+    std::array<GridMenuItems, 9> gridMenuItems_{};
     pelmo::tracker::TFrame4* Frame41 = nullptr;
     pelmo::tracker::TFrame6* Frame61 = nullptr;
     pelmo::ui::WindowState* FormStorage1 = nullptr;
