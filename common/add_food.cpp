@@ -53,22 +53,6 @@ std::optional<double> ratio(const common::QuickRecalcPanel& panel, const QString
     return r;
 }
 
-// The Search and Replace windows hear dxSandR's rewrite begin and end.
-class ReplacementChange {
-public:
-    explicit ReplacementChange(TDataModule2& data) : data_(data) {
-        data_.windows.searchReplace.tell([](hooks::SearchReplaceHooks& w) { w.ReplacementChangeBegins(); });
-    }
-    ~ReplacementChange() {
-        data_.windows.searchReplace.tell([](hooks::SearchReplaceHooks& w) { w.ReplacementChangeEnds(); });
-    }
-    ReplacementChange(const ReplacementChange&) = delete;
-    ReplacementChange& operator=(const ReplacementChange&) = delete;
-
-private:
-    TDataModule2& data_;
-};
-
 // Favorites goes back to its first row with its controls enabled however the add ends.
 class FavoritesHold {
 public:
@@ -219,6 +203,13 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
     return true;
 }
 
+QString copiedToSearchAndReplace(const QString& name) {
+    return name.left(70) + QStringLiteral("...") + QLatin1Char('\r') +
+           QStringLiteral("has been copied to the Search and Replace clipboard.") + QLatin1Char('\r') +
+           QStringLiteral("To use the Search and Replace functions, click on \"Options\" from the ") +
+           QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". ");
+}
+
 bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(
         panel,
@@ -226,7 +217,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
     if (!r) return false;
 
     ui::BusyCursor hourglass;
-    ReplacementChange change(data);
+    const hooks::ReplacementChange change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;
     try {
         replacement.close();
@@ -241,11 +232,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
             QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
         return false;
     }
-    Dialogs::instance().information(
-        food.fieldByName(col::Food).asString().left(70) + QStringLiteral("...") + QLatin1Char('\r') +
-        QStringLiteral("has been copied to the Search and Replace clipboard.") + QLatin1Char('\r') +
-        QStringLiteral("To use the Search and Replace functions, click on \"Options\" from the ") +
-        QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". "));
+    Dialogs::instance().information(copiedToSearchAndReplace(food.fieldByName(col::Food).asString()));
     return true;
 }
 

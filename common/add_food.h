@@ -59,4 +59,8 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
 bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
 
+// What every copy into the replacement row says: the first 70 characters of what was copied, and
+// where to use it.
+QString copiedToSearchAndReplace(const QString& name);
+
 } // namespace pelmo::common

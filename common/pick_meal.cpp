@@ -60,10 +60,6 @@ const QString ZeroAmountMessage = QStringLiteral(
     "ERROR The food's AMOUNT cannot be zero. Try increasing the Amount in the Quick Recalc boxes in the "
     "foods database window.");
 
-const QString NoServingsMessage =
-    QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of "
-                   "servings before adding this recipe to a meal.");
-
 bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
     for (const char* n : names)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;

@@ -43,6 +43,11 @@ public:
 enum class MealSource { FoodDB, Favorites, Recipe, RecipeAll, Unknown };
 MealSource mealSourceOf(const QString& foodSource);
 
+// The refusal of a recipe without servings, whose totals a serving divides.
+inline const QString NoServingsMessage =
+    QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of "
+                   "servings before adding this recipe to a meal.");
+
 // Why foods cannot be added to (or a meal name be stored as) this name; empty when they can. An empty
 // name, the placeholder "Enter Meal Name!" and the names of the day totals rows ("DAY TOTALS",
 // "GOALS", in any case) are refused: a meal of such a name would be summed into the totals rows.

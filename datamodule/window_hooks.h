@@ -166,6 +166,23 @@ private:
     db::EventListeners<const std::function<void(Hooks&)>&> calls_;
 };
 
+// Every writer of the replacement row (dxSandR) holds this while it rewrites the row: the Search and
+// Replace windows hear the rewrite begin and, also when an error ends it, end.
+class ReplacementChange {
+public:
+    explicit ReplacementChange(const Listeners<SearchReplaceHooks>& windows) : windows_(windows) {
+        windows_.tell([](SearchReplaceHooks& w) { w.ReplacementChangeBegins(); });
+    }
+    ~ReplacementChange() {
+        windows_.tell([](SearchReplaceHooks& w) { w.ReplacementChangeEnds(); });
+    }
+    ReplacementChange(const ReplacementChange&) = delete;
+    ReplacementChange& operator=(const ReplacementChange&) = delete;
+
+private:
+    const Listeners<SearchReplaceHooks>& windows_;
+};
+
 // The list the Shopping List window shows, as the window tells it: a person's name, "All Lists" or
 // "Combined List". A new shopping-list row belongs to it. The window shows a list for as long as it
 // keeps the handle; a later show replaces an earlier one.

@@ -25,6 +25,7 @@
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_as_ingredient.h"
 #include "recipes/recipe_tools.h"
+#include "recipes/recipe_to_meal.h"
 #include "schema/columns.h"
 
 #include <QAction>
@@ -115,6 +116,8 @@ void TForm24::setServices(const RecipeChestServices& services) {
     cxButton4->setEnabled(bool(services_.showFoodDatabase));
     StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
     StyleEditor2->setEnabled(bool(services_.editGridStyleSheet));
+    cxButton5->setEnabled(searchAndReplaceConnected_ && services_.searchAndReplaceOpens &&
+                          services_.searchAndReplaceOpens());
 }
 
 void TForm24::connectCommand(const QString& name, std::function<void()> handler) {
@@ -124,6 +127,20 @@ void TForm24::connectCommand(const QString& name, std::function<void()> handler)
     waiting_.remove(name);
     connect(item, &QAction::triggered, this, pelmo::ui::guarded(std::move(handler)));
     item->setEnabled(true);
+}
+
+void TForm24::connectSearchAndReplace(std::function<void()> handler) {
+    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(std::move(handler)));
+    searchAndReplaceConnected_ = true;
+    setServices(services_);
+}
+
+bool TForm24::multiSelectRows() const {
+    return MultiSelectRows1->isChecked();
+}
+
+int TForm24::showModal(QDialog& dialog) {
+    return services_.showModal(dialog);
 }
 
 void TForm24::enable(QAction* item, bool rule) {
@@ -502,6 +519,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
     connectIngredientCopies(*chest);
     connectRecipeTools(*chest);
+    connectRecipeToMeal(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),
@@ -523,6 +541,9 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
         services.showFavorites = mainWindow.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
         services.showFoodDatabase = mainWindow.commandHandler(QStringLiteral("USDAFoodsDatabase1"));
         services.editGridStyleSheet = [](grid::GridView* view) { common::EditGridStyleSheet(*view); };
+        services.searchAndReplaceOpens = [&mainWindow] {
+            return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
+        };
         window->setServices(services);
         window->clearCloseProgramAfterwards();
         showModal(*window);

@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,6 +67,8 @@ public:
     // when it is chosen; the pop-up menus' rules still apply on top. An unknown name is a
     // programming error: std::logic_error.
     void connectCommand(const QString& name, std::function<void()> handler);
+    // Connects "Add to Search and Replace" (cxButton5), enabled while Search and Replace can be opened.
+    void connectSearchAndReplace(std::function<void()> handler);
 
     // ---- What other windows call ----
     // Settles pending edits of the ingredients, then of the recipes, asking for each.
@@ -76,6 +79,10 @@ public:
     // The recipe views, which other windows freeze during their bulk changes.
     grid::GridView* recipeView() const { return RecipeView; }
     grid::GridView* recipeDetView() const { return RecipeDetView; }
+    // "Multi-Select Rows" is checked.
+    bool multiSelectRows() const;
+    // Shows a dialog modally as the chest's (Pick Meal and Time): above it, not hidden behind it.
+    int showModal(QDialog& dialog);
     // Set by the two "Reset Grid" commands: the program ends once the chest has closed.
     bool closeProgramAfterwards() const { return closeAfter_; }
     void clearCloseProgramAfterwards() { closeAfter_ = false; }
@@ -195,6 +202,7 @@ private:
     int RecipeRemembered = 0;
     QVariant RememberedRecipeKey;
     bool closeAfter_ = false;
+    bool searchAndReplaceConnected_ = false;
 };
 
 namespace pelmo::recipes {

@@ -187,14 +187,13 @@ TEST_F(RecipeChestTest, TheFindBoxAndTheRememberedRecipeMoveToARecipeOrSayWhyNot
 TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
     addRecipe("Soup");
     addRecipe("Stew");
-    int meals = 0;
-    chest->connectCommand("AddAllIngredientstoMeal3", [&] { ++meals; });
     EXPECT_THROW(chest->connectCommand("RefreshTotals1", [] {}), std::logic_error);
+    EXPECT_THROW(chest->connectCommand("AddAllIngredientstoMeal3", [] {}), std::logic_error) << "connected once";
     open([&](TForm24&) {
         auto* recipes = part<grid::GridView>("RecipeView");
         chest->PopupMenuRecipePopup();
         EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
-        EXPECT_FALSE(part<QAction>("AddRecipeHeadertoMeal3")->isEnabled()) << "its code is not there yet";
+        EXPECT_TRUE(part<QAction>("AddRecipeHeadertoMeal3")->isEnabled());
 
         part<QAction>("MultiSelectRows1")->trigger();
         recipes->selectAll();
@@ -204,8 +203,6 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         recipes->selectPosition(0);
         chest->PopupMenuRecipePopup();
         EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
-        part<QAction>("AddAllIngredientstoMeal3")->trigger();
-        EXPECT_EQ(meals, 1);
 
         // The ingredient popup: the one-row items need one row; the meal copy's paste needs a filled
         // meal copy.

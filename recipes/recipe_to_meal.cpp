@@ -1,0 +1,114 @@
+#include "recipes/recipe_to_meal.h"
+
+#include "common/add_food.h"
+#include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/nutrient_rows.h"
+#include "datamodule/window_hooks.h"
+#include "nutrition/scaling.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "recipes/recipe_chest.h"
+#include "schema/columns.h"
+
+namespace pelmo::recipes {
+
+namespace {
+
+using ui::Dialogs;
+
+const QString MultipleRecipes = QStringLiteral(
+    "You can only add one recipe's ingredients at a time. \rYou have selected multiple recipes. \rSelect only "
+    "one recipe to add and try again..");
+
+// False, after the meal commands' message, when the current recipe's servings are empty or 0: every
+// transfer per serving divides by them.
+bool hasServings(const db::DataSet& recipe) {
+    const db::Field& servings = recipe.fieldByName(col::Servings);
+    if (!servings.isNull() && servings.asFloat() != 0) return true;
+    Dialogs::instance().information(common::NoServingsMessage);
+    return false;
+}
+
+void pickMeal(TForm24& chest, const QString& source) {
+    if (!Form14) return;
+    Form14->FoodSource = source;
+    chest.showModal(*Form14);
+}
+
+} // namespace
+
+void cxButton1Click(TForm24& chest) {
+    if (chest.recipeView()->selectedPositions().size() >= 2) {
+        Dialogs::instance().information(MultipleRecipes);
+        return;
+    }
+    chest.CheckState();
+    if (!hasServings(DataModule2->Recipe)) return;
+    pickMeal(chest, QStringLiteral("recipeall"));
+}
+
+void cxButton2Click(TForm24& chest) {
+    chest.CheckState();
+    if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {
+        Dialogs::instance().information(MultipleRecipes);
+        return;
+    }
+    if (!hasServings(DataModule2->Recipe)) return;
+    pickMeal(chest, QStringLiteral("recipe"));
+}
+
+void cxButton5Click(TForm24& chest) {
+    chest.CheckState();
+    if (chest.recipeView()->selectedPositions().size() != 1) {
+        Dialogs::instance().information(QStringLiteral(
+            "You can copy only one Recipe Header to the \"Search and Replace\" clipboard. \rSelect only one food "
+            "item by clicking on it and then try again.."));
+        return;
+    }
+    if (!copyRecipeToSearchAndReplace(*DataModule2)) return;
+    if (DataModule2->windows.searchReplace) chest.close();
+}
+
+bool copyRecipeToSearchAndReplace(TDataModule2& data) {
+    const db::DataSet& recipe = data.Recipe;
+    if (!hasServings(recipe)) return false;
+    const double servings = recipe.fieldByName(col::Servings).asFloat();
+    const QString name = recipe.fieldByName(col::Recipe_Name).asString();
+
+    ui::BusyCursor hourglass;
+    const hooks::ReplacementChange change(data.windows.searchReplace);
+    memdata::MemTable& replacement = data.dxSandR;
+    try {
+        replacement.close();
+        replacement.open();
+        replacement.append();
+        // The header's nutrients from Grams_g on, by name, per serving; empty ones stay empty.
+        copyNutrients(recipe, replacement,
+                      {.scaled = nutrition::CopyRecipeIntoReplacementRow, .factor = 1.0 / servings});
+        replacement.setValue(col::Source, QStringLiteral("Recipe 14.6"));
+        replacement.setValue(col::Food, QStringLiteral("Recipe: ") + name);
+        replacement.setValue(col::Unit, QStringLiteral("Serving(s)"));
+        replacement.setValue(col::Amount, 1.0);
+        replacement.post();
+    } catch (const db::Error&) {
+        if (replacement.editing()) replacement.cancel();
+        Dialogs::instance().error(
+            QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
+        return false;
+    }
+    Dialogs::instance().information(common::copiedToSearchAndReplace(name));
+    return true;
+}
+
+void connectRecipeToMeal(TForm24& chest) {
+    for (const char* name : {"AddAllIngredientstoMeal1", "AddAllIngredientstoMeal2", "AddAllIngredientstoMeal3"})
+        chest.connectCommand(QLatin1String(name), [&chest] { cxButton1Click(chest); });
+    for (const char* name : {"AddRecipeHeadertoMeal1", "AddRecipeHeadertoMeal2", "AddRecipeHeadertoMeal3"})
+        chest.connectCommand(QLatin1String(name), [&chest] { cxButton2Click(chest); });
+    chest.connectSearchAndReplace([&chest] { cxButton5Click(chest); });
+}
+
+} // namespace pelmo::recipes

@@ -1,0 +1,28 @@
+#pragma once
+// A recipe to the current day's meals, through Pick Meal and Time (every ingredient at one serving's
+// share, or the header as one serving), and to the replacement row of search and replace.
+
+class TDataModule2;
+class TForm24;
+
+namespace pelmo::recipes {
+
+// Connects the chest's meal commands (the "A&dd to" items, both pop-ups' items and the two buttons
+// that follow them) and "Add to Search and Replace".
+void connectRecipeToMeal(TForm24& chest);
+
+// "Add All Ingredients to &Meal": one recipe only, counted also without "Multi-Select Rows"; it
+// needs servings.
+void cxButton1Click(TForm24& chest);
+// "Add Recipe &Header to Meal": one recipe only while "Multi-Select Rows" is checked; it needs servings.
+void cxButton2Click(TForm24& chest);
+// "Add to Search and Replace": exactly one recipe; the chest closes when Search and Replace is open,
+// so that the user is back there.
+void cxButton5Click(TForm24& chest);
+
+// Makes one serving of the current recipe the replacement row of search and replace: its totals
+// divided by its servings (a recipe without servings is refused), amount 1 "Serving(s)", said.
+// The Search and Replace windows hear the change. False when refused or failed (said).
+bool copyRecipeToSearchAndReplace(TDataModule2& data);
+
+} // namespace pelmo::recipes

@@ -1,0 +1,165 @@
+#include "recipes/recipe_to_meal.h"
+
+#include "common/pick_meal.h"
+#include "datamodule/datamodule.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "recipes/recipe_chest.h"
+#include "testsupport/child.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
+    int begun = 0, ended = 0;
+    void ReplacementChangeBegins() override { ++begun; }
+    void ReplacementChangeEnds() override { ++ended; }
+};
+
+const QString NoServings = pelmo::common::NoServingsMessage;
+const QString MultipleRecipes =
+    "You can only add one recipe's ingredients at a time. \rYou have selected multiple recipes. \rSelect only "
+    "one recipe to add and try again..";
+
+class RecipeToMealTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pelmo::recipes::connectRecipeToMeal(chest);
+        RecipeChestServices services;
+        services.showModal = [this](QDialog& dialog) {
+            shown << static_cast<TForm14&>(dialog).FoodSource;
+            return 0;
+        };
+        services.searchAndReplaceOpens = [] { return true; };
+        chest.setServices(services);
+        addRecipe("Soup", 2.0, 300);
+        addRecipe("Stew", 4.0, 800);
+        dialogs.clearLog();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+        dialogs.clearLog();
+    }
+    void addRecipe(const QString& name, const QVariant& servings, double calories) {
+        data.Recipe.insert();
+        data.Recipe.setValue("Recipe_Name", name);
+        data.Recipe.setValue("Servings", servings);
+        data.Recipe.setValue("Calories_kcal", calories);
+        data.Recipe.setValue("Protein_g", 10.0);
+        data.Recipe.post();
+    }
+    void trigger(const char* name) { pelmo::test::child<QAction>(chest, name)->trigger(); }
+    QStringList takeTexts() {
+        const QStringList texts = dialogs.texts();
+        dialogs.clearLog();
+        return texts;
+    }
+    grid::GridView& recipeView() { return *chest.recipeView(); }
+    void selectBoth() {
+        trigger("MultiSelectRows1");
+        recipeView().selectAll();
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    TForm14 pick;
+    TForm24 chest;
+    QStringList shown; // the FoodSource of each Pick Meal and Time shown
+};
+
+TEST_F(RecipeToMealTest, TheMealCommandsHandTheRecipeToPickMealAndTime) {
+    ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
+    for (const char* item : {"AddAllIngredientstoMeal1", "AddAllIngredientstoMeal2", "AddAllIngredientstoMeal3"})
+        trigger(item);
+    for (const char* item : {"AddRecipeHeadertoMeal1", "AddRecipeHeadertoMeal2", "AddRecipeHeadertoMeal3"})
+        trigger(item);
+    pelmo::test::child<QPushButton>(chest, "cxButton1")->click();
+    pelmo::test::child<QPushButton>(chest, "cxButton2")->click();
+    EXPECT_EQ(shown, QStringList({"recipeall", "recipeall", "recipeall", "recipe", "recipe", "recipe",
+                                  "recipeall", "recipe"}));
+}
+
+TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
+    // Two selected recipes: the ingredients command always counts them, the header command only
+    // while several rows can be selected.
+    selectBoth();
+    trigger("AddAllIngredientstoMeal1");
+    trigger("AddRecipeHeadertoMeal1");
+    EXPECT_EQ(takeTexts(), QStringList({MultipleRecipes, MultipleRecipes}));
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Empty or zero servings.
+    trigger("MultiSelectRows1");
+    for (const QVariant& servings : {QVariant(), QVariant(0.0)}) {
+        data.Recipe.edit();
+        data.Recipe.setValue("Servings", servings);
+        data.Recipe.post();
+        trigger("AddAllIngredientstoMeal1");
+        trigger("AddRecipeHeadertoMeal1");
+        EXPECT_EQ(takeTexts(), QStringList({NoServings, NoServings}));
+    }
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(RecipeToMealTest, OneServingOfTheRecipeBecomesTheReplacementRow) {
+    SearchReplace window;
+    const db::Subscription open = data.windows.searchReplace.add(window);
+    auto* button = pelmo::test::child<QPushButton>(chest, "cxButton5");
+    chest.show();
+    ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+
+    memdata::MemTable& row = data.dxSandR;
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(row.value("Calories_kcal").toDouble(), 200.0);
+    EXPECT_DOUBLE_EQ(row.value("Protein_g").toDouble(), 2.5);
+    EXPECT_TRUE(row.fieldByName("Calcium_mg").isNull()) << "an empty total stays empty";
+    EXPECT_DOUBLE_EQ(row.value("Amount").toDouble(), 1.0);
+    EXPECT_EQ(row.value("Unit").toString(), "Serving(s)");
+    EXPECT_EQ(row.value("Source").toString(), "Recipe 14.6");
+    EXPECT_EQ(row.value("Food").toString(), "Recipe: Stew");
+    EXPECT_TRUE(row.fieldByName("Food_Code").isNull());
+    EXPECT_EQ(takeTexts(),
+              QStringList("Stew...\rhas been copied to the Search and Replace clipboard.\rTo use the Search and "
+                          "Replace functions, click on \"Options\" from the \rmain window and then select "
+                          "\"Search and Replace\". "));
+    EXPECT_EQ(window.begun, 1);
+    EXPECT_EQ(window.ended, 1);
+    EXPECT_FALSE(chest.isVisible()) << "back to Search and Replace";
+}
+
+TEST_F(RecipeToMealTest, SearchAndReplaceTakesOneRecipeWithServings) {
+    pelmo::recipes::copyRecipeToSearchAndReplace(data); // Stew, current after its post
+    takeTexts();
+    selectBoth();
+    pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
+    EXPECT_EQ(takeTexts(),
+              QStringList("You can copy only one Recipe Header to the \"Search and Replace\" clipboard. \rSelect "
+                          "only one food item by clicking on it and then try again.."));
+
+    trigger("MultiSelectRows1");
+    data.Recipe.edit();
+    data.Recipe.setValue("Servings", 0.0);
+    data.Recipe.post();
+    chest.show();
+    pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
+    EXPECT_EQ(takeTexts(), QStringList{NoServings});
+    EXPECT_EQ(data.dxSandR.value("Food").toString(), "Recipe: Stew") << "the row before stays";
+    EXPECT_TRUE(chest.isVisible()) << "no Search and Replace window to go back to";
+}
+
+TEST_F(RecipeToMealTest, AddToSearchAndReplaceWaitsForSearchAndReplace) {
+    RecipeChestServices services;
+    chest.setServices(services);
+    EXPECT_FALSE(pelmo::test::child<QPushButton>(chest, "cxButton5")->isEnabled());
+}
+
+} // namespace
