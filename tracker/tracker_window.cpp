@@ -197,6 +197,7 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     FormStorage1->setStoreAtHide(false); // stored by the close, after the grids' files
     addStoredProperties();
 
+    connectEntryPanels();
     hooksRegistration_ = dm_.windows.person.add(*this);
     FormCreate();
 }
@@ -295,12 +296,15 @@ void TForm2::buildMeasurementsTab(QWidget* area) {
     Frame41->setObjectName(QStringLiteral("Frame41"));
     Frame61 = new TFrame6(dm_, area);
     Frame61->setObjectName(QStringLiteral("Frame61"));
-    // Adding measurements is not built yet; the button is seen and does nothing.
-    Frame41->cxButton35()->setEnabled(false);
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
+    Frame61->hide();
+    cxButton1 = pelmo::ui::newButton(area, QStringLiteral("cxButton1"), QStringLiteral("Calculate Progress Results"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(pelmo::ui::buttonRow({cxButton1}));
+    auto* row = new QHBoxLayout;
     row->addWidget(Frame41);
     row->addWidget(Frame61, 1);
+    column->addLayout(row);
 }
 
 void TForm2::addStoredProperties() {

@@ -110,6 +110,21 @@ public:
     // only when asked (a click on "Show Seconds").
     void applyTimeFormat(int timed, bool editorSeconds);
     void applyTimeFormats();
+    // The entry panels' handlers.
+    void cxButton18Click(); // "&Add This Entry": blood glucose
+    void cxButton20Click(); // blood pressure
+    void cxButton23Click(); // cholesterol
+    void cxButton28Click(); // Vitalog
+    void cxButton31Click(); // ketosis
+    void cxButton33Click(); // weights
+    void cxButton38Click(); // medications
+    void cxButton35Click(); // measurements, in Frame41
+    void cxButton1Click();  // the Measurements tab's results toggle
+    void cxLookupComboBox2PropertiesEditValueChanged();     // Vitalog field chosen
+    void cxExtLookupComboBox1PropertiesEditValueChanged();  // medication chosen
+    void cxSpinEdit16PropertiesChange();                    // actual weight
+    void cxTimeEdit5PropertiesChange();                     // ketosis time
+    void Frame41cxDateEdit10PropertiesEditValueChanged();
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
@@ -130,6 +145,7 @@ private:
     void stepSpan(int direction);
     void resetChart();
     void buildMeasurementsTab(QWidget* area);
+    void connectEntryPanels(); // in tracker_window_entries.cpp
     void addStoredProperties();
     void fillPersonPicker();
     void fillChartPickers();
@@ -182,5 +198,6 @@ private:
     std::array<GridMenuItems, 9> gridMenuItems_{};
     pelmo::tracker::TFrame4* Frame41 = nullptr;
     pelmo::tracker::TFrame6* Frame61 = nullptr;
+    QPushButton* cxButton1 = nullptr;
     pelmo::ui::WindowState* FormStorage1 = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "tracker/pages/entry_panels.h"
 
+#include "tracker/pages/library_picker.h"
+
 #include "platform/ui/help_router.h"
 #include "platform/ui/widgets.h"
 #include "tracker/tracker_commands.h"
@@ -87,8 +89,6 @@ public:
     void buttons(const char* add, const char* help, std::initializer_list<QPushButton*> more = {}) {
         layout_->setColumnStretch(layout_->columnCount(), 1);
         QPushButton* entry = ui::newButton(panel_, QString::fromLatin1(add), QStringLiteral("&Add This Entry"));
-        // Adding entries is not built yet; the button is seen and does nothing.
-        entry->setEnabled(false);
         buttons_->insertWidget(buttons_->count() - 1, entry);
         for (QPushButton* button : more)
             buttons_->insertWidget(buttons_->count() - 1, button);
@@ -171,12 +171,15 @@ void exercise(PanelBuilder& b, const TrackerGrid& g) {
     b.buttons("cxButton25", g.help,
               {b.later("cxButton40", QStringLiteral("Replace &This Entry")),
                b.later("cxButton26", QStringLiteral("Manage &Exercise Library"))});
+    // Adding exercise entries is not built yet; the button is seen and does nothing.
+    panel->findChild<QPushButton*>(QStringLiteral("cxButton25"))->setEnabled(false);
 }
 
 void vitalog(PanelBuilder& b, const TrackerGrid& g) {
     b.date("cxDateEdit7", "Label90");
     b.time("cxTimeEdit4");
-    b.choice("cxLookupComboBox2", QStringLiteral("Field Name"));
+    b.add(new LibraryPicker(b.panel()), "cxLookupComboBox2", QStringLiteral("Field Name"))
+        ->setMinimumContentsLength(14);
     b.number("cxSpinEdit13", QStringLiteral("Number"), 3);
     b.text("cxTextEdit6", QStringLiteral("Notes"), 60);
     b.buttons("cxButton28", g.help, {b.later("cxButton27", QStringLiteral("Vitalog Library"))});
@@ -223,7 +226,9 @@ void weights(PanelBuilder& b, const TrackerGrid& g) {
 void medications(PanelBuilder& b, const TrackerGrid& g) {
     b.date("cxDateEdit11", "Label21");
     b.time("cxTimeEdit6");
-    b.choice("cxExtLookupComboBox1", QStringLiteral("Medication"))->setMinimumContentsLength(20);
+    auto* medication = b.add(new LibraryPicker(b.panel()), "cxExtLookupComboBox1", QStringLiteral("Medication"));
+    medication->setMinimumContentsLength(20);
+    medication->lineEdit()->setMaxLength(50);
     b.number("cxSpinEdit27", QStringLiteral("Amount"), 2);
     b.text("cxTextEdit12", QStringLiteral("Measure"), 50);
     b.text("cxTextEdit11", QStringLiteral("Reason"), 50);

@@ -18,6 +18,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -215,6 +217,111 @@ TEST_F(TrackerWindowTest, ASettingOfTheWrongTypeLeavesEveryDesignedSetting) {
     EXPECT_EQ(dialogs.texts(), QStringList{"Error while loading ini file: " + path("pm146progress.ini")});
     EXPECT_EQ(w<QTabWidget>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet1");
     EXPECT_EQ(w<QComboBox>("cxComboBox1")->currentText(), "One Month");
+}
+
+TEST_F(TrackerWindowTest, TheAddButtonsStoreTheBoxesAndTimeBoxesKeepTheirSeconds) {
+    addWorkedExamplePerson();
+    open();
+    auto* time = w<QTimeEdit>("cxTimeEdit1");
+    time->setTime(QTime(8, 0, 30));
+    EXPECT_EQ(time->time(), QTime(8, 0, 30));
+    w<QDateEdit>("cxDateEdit3")->setDate(QDate(2024, 3, 5));
+    w<QDoubleSpinBox>("cxSpinEdit1")->setValue(6.2);
+    w<QLineEdit>("cxTextEdit1")->setText("before breakfast");
+    w<QPushButton>("cxButton18")->click();
+    w<QPushButton>("cxButton18")->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"There is already an entry for this date and time. Only one entry per "
+                                           "day per time allowed."});
+    EXPECT_EQ(count("Glucose", "Time = '2024-03-05 08:00:30.000' and Reading = 6.2 and Measure = 'mmol/L' and "
+                               "Notes = 'before breakfast'"),
+              1);
+    // The boxes keep what they hold for the next entry.
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit1")->text(), "before breakfast");
+    EXPECT_EQ(text("Label63"), "Tue, Mar 05, 2024");
+}
+
+TEST_F(TrackerWindowTest, ChoosingFromALibraryFillsTheBoxes) {
+    addWorkedExamplePerson();
+    add(dm->VLGDefaults, {{"Category", "Mood"}, {"Field_Name", "Energy"}, {"Number", 7.0}, {"Notes", "1 to 10"}});
+    add(dm->Med_Names, {{"Medication_Name", "Insulin"}, {"Medication_Measure", "units"}});
+    open();
+    auto* field = w<QComboBox>("cxLookupComboBox2");
+    field->showPopup(); // the list is read as it drops down
+    field->hidePopup();
+    ASSERT_EQ(field->findText("Energy"), 0);
+    field->setCurrentIndex(0);
+    emit field->textActivated("Energy");
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit13")->value(), 7.0);
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit6")->text(), "1 to 10");
+    field->setCurrentText("Steps");
+    emit field->textActivated("Steps");
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit13")->value(), 0.0);
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit6")->text(), "");
+
+    auto* medication = w<QComboBox>("cxExtLookupComboBox1");
+    w<QDoubleSpinBox>("cxSpinEdit27")->setValue(5);
+    w<QLineEdit>("cxTextEdit11")->setText("diabetes");
+    w<QLineEdit>("cxTextEdit10")->setText("with food");
+    medication->setCurrentIndex(medication->findText("Insulin"));
+    emit medication->textActivated("Insulin");
+    EXPECT_EQ(w<QDoubleSpinBox>("cxSpinEdit27")->value(), 0.0);
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit12")->text(), "units");
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit11")->text(), "");
+    EXPECT_EQ(w<QLineEdit>("cxTextEdit10")->text(), "");
+}
+
+TEST_F(TrackerWindowTest, TheBoxesShowWhatTheyHold) {
+    addWorkedExamplePerson();
+    open();
+    auto* goal = w<QDoubleSpinBox>("cxSpinEdit15");
+    auto* actual = w<QDoubleSpinBox>("cxSpinEdit16");
+    const QColor lime(0x00, 0xff, 0x00);
+    goal->setValue(70);
+    actual->setValue(70);
+    EXPECT_EQ(goal->palette().color(QPalette::Base), lime);
+    EXPECT_EQ(actual->palette().color(QPalette::Base), lime);
+    actual->setValue(69.5);
+    EXPECT_EQ(goal->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(actual->palette().color(QPalette::Base), QColor(Qt::white));
+
+    w<QTimeEdit>("cxTimeEdit5")->setTime(QTime(14, 5));
+    EXPECT_EQ(text("Label47"), "02:05 PM");
+
+    auto* cholesterolDate = w<QDateEdit>("cxDateEdit5");
+    cholesterolDate->setDate(QDate(1899, 12, 30));
+    emit cholesterolDate->editingFinished();
+    EXPECT_EQ(cholesterolDate->date(), QDate::currentDate());
+}
+
+TEST_F(TrackerWindowTest, TheResultsTogglePressedTwiceComesBackToAnEmptyEntry) {
+    addWorkedExample();
+    open();
+    auto* toggle = w<QWidget>("MeasurementsEntry")->findChild<QPushButton*>("cxButton1", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(toggle, nullptr);
+    auto* frame41 = w<QWidget>("Frame41");
+    auto* frame61 = w<QWidget>("Frame61");
+    auto* date = w<QDateEdit>("cxDateEdit10");
+    date->setDate(QDate(2024, 3, 5));
+    EXPECT_EQ(text("Label48"), "Tue, Mar 05, 2024");
+    toggle->click();
+    EXPECT_EQ(toggle->text(), "Hide Results");
+    EXPECT_FALSE(frame61->isHidden());
+    EXPECT_TRUE(frame41->isHidden());
+    frame61->findChild<QPushButton*>("cxButton6")->click();
+    ASSERT_NE(text("cxLabel3"), "___");
+    toggle->click();
+    EXPECT_EQ(toggle->text(), "Calculate Progress Results");
+    EXPECT_TRUE(frame61->isHidden());
+    EXPECT_FALSE(frame41->isHidden());
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_EQ(text("cxLabel3"), "___");
+
+    // The frame's own add: one row a day.
+    w<QPushButton>("cxButton35")->click();
+    w<QPushButton>("cxButton35")->click();
+    EXPECT_EQ(count("Measurements"), 2);
+    EXPECT_EQ(dialogs.texts().filter("There is already an identical date in the table. No duplicates allowed").size(),
+              1);
 }
 
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {

@@ -1,0 +1,187 @@
+#include "tracker/tracker_entries.h"
+
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/ui/dialogs.h"
+#include "schema/columns.h"
+
+#include <QDateTime>
+
+namespace pelmo::tracker {
+
+namespace {
+
+void say(const QString& text) {
+    ui::Dialogs::instance().error(text);
+}
+
+struct ReadingTable {
+    db::Table TDataModule2::*table;
+    bool timed;
+    const char* clash;
+    const char* saveFailure;
+};
+
+// In Reading order.
+constexpr ReadingTable readingTables[] = {
+    {&TDataModule2::BloodGlucose, true,
+     "There is already an entry for this date and time. Only one entry per day per time allowed.",
+     "ERROR Could not save the entry in the BloodGlucose table"},
+    {&TDataModule2::BloodPress, true,
+     "There is already an entry for this date and time. Only one entry per day per time allowed",
+     "ERROR Could not save the entry in the BloodPress table"},
+    {&TDataModule2::Cholesterol, false, "There is already an entry for this date. Only one entry per day allowed",
+     "ERROR Could not save the entry in the cholesterol table"},
+    {&TDataModule2::Ketosis, true,
+     "There is already an entry for this date and time. Only one entry per day per time allowed",
+     "ERROR Could not save the entry in the Ketosis table"},
+    {&TDataModule2::Weights, false,
+     "There is already a record for that date in the weights table.\rOnly one entry per day allowed for the "
+     "Weights table...",
+     "There is an identical date already in the Weights table. Try editing that date instead"},
+    {&TDataModule2::Measurements, false, "There is already an identical date in the table. No duplicates allowed",
+     "Could not add the new record. Perhaps there is an identical date already there"},
+};
+
+// Readings compare their times of day to the second; a row without a time was taken at midnight.
+QTime toTheSecond(const QTime& time) {
+    return time.isValid() ? QTime(time.hour(), time.minute(), time.second()) : QTime(0, 0);
+}
+
+// Whether one of the person's rows has the entry's date (and time of day). The table's controls
+// are still meanwhile; the walk leaves it on its first row.
+bool clashes(db::Table& table, bool timed, const ReadingEntry& entry) {
+    const db::ControlsGuard still(table);
+    const int dateIndex = table.fieldByName(col::Date).index();
+    const int timeIndex = timed ? table.fieldByName(col::Time).index() : dateIndex;
+    const auto rows = table.columnValues({dateIndex, timeIndex});
+    const QTime time = toTheSecond(entry.time);
+    bool found = false;
+    for (size_t i = 0; i < rows.front().size() && !found; ++i)
+        found = rows[0][i].toDate() == entry.date &&
+                (!timed || toTheSecond(rows[1][i].toDateTime().time()) == time);
+    table.first();
+    return found;
+}
+
+// Inserts and posts one row; a failing post is cancelled and its error passed on.
+void insertRow(db::DataSet& table, const std::vector<std::pair<QString, QVariant>>& values) {
+    try {
+        table.insert();
+        for (const auto& [column, value] : values)
+            table.setValue(column, value);
+        table.post();
+    } catch (...) {
+        if (table.editing()) table.cancel();
+        throw;
+    }
+}
+
+EntryOutcome insertOrSay(db::DataSet& table, const std::vector<std::pair<QString, QVariant>>& values,
+                         const QString& failure) {
+    try {
+        insertRow(table, values);
+        return EntryOutcome::Added;
+    } catch (const std::exception&) {
+        say(failure);
+        return EntryOutcome::Failed;
+    }
+}
+
+std::vector<std::pair<QString, QVariant>> rowValues(bool timed, const ReadingEntry& entry) {
+    std::vector<std::pair<QString, QVariant>> values{{col::Date, entry.date}};
+    if (timed) values.emplace_back(col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC));
+    values.insert(values.end(), entry.values.begin(), entry.values.end());
+    return values;
+}
+
+EntryOutcome addWeights(db::Table& table, const ReadingTable& kind, const ReadingEntry& entry) {
+    try {
+        if (clashes(table, false, entry)) {
+            say(QString::fromLatin1(kind.clash));
+            return EntryOutcome::Refused;
+        }
+        insertRow(table, rowValues(false, entry));
+        return EntryOutcome::Added;
+    } catch (const db::Error& error) {
+        // The date was taken after all: the unique date said so when the row was stored.
+        if (error.kind() == db::Error::Kind::KeyViolation) {
+            say(QString::fromLatin1(kind.saveFailure));
+        } else {
+            say(QStringLiteral("ERROR Could not save the entry in the Weights table\r") + error.message());
+        }
+    } catch (const std::exception& error) {
+        say(QStringLiteral("ERROR Could not save the entry in the Weights table\r") + QString::fromUtf8(error.what()));
+    }
+    if (table.editing()) table.cancel();
+    table.first();
+    return EntryOutcome::Failed;
+}
+
+} // namespace
+
+EntryOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry) {
+    const ReadingTable& kind = readingTables[size_t(reading)];
+    db::Table& table = dm.*kind.table;
+    if (reading == Reading::Weights) return addWeights(table, kind, entry);
+    if (clashes(table, kind.timed, entry)) {
+        say(QString::fromLatin1(kind.clash));
+        return EntryOutcome::Refused;
+    }
+    const EntryOutcome outcome = insertOrSay(table, rowValues(kind.timed, entry), QString::fromLatin1(kind.saveFailure));
+    if (outcome == EntryOutcome::Failed) table.first();
+    return outcome;
+}
+
+namespace {
+
+// The Vitalog library's row of a field name, matched exactly with case; the library stays on it.
+bool locateVitalogField(TDataModule2& dm, const QString& fieldName) {
+    return dm.VLGDefaults.locate(col::Field_Name, fieldName);
+}
+
+} // namespace
+
+EntryOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry) {
+    if (entry.fieldName.isEmpty()) {
+        say(QStringLiteral("You must pick a field name from the drop-down list before you can add an entry."));
+        return EntryOutcome::Refused;
+    }
+    const QVariant activity =
+        locateVitalogField(dm, entry.fieldName) ? dm.VLGDefaults.value(col::Category) : QVariant(QStringLiteral(" "));
+    return insertOrSay(dm.Vitalog,
+                       {{QStringLiteral("Activity_Type"), activity},
+                        {col::Date, entry.date},
+                        {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
+                        {col::Field_Name, entry.fieldName},
+                        {col::Number, entry.number},
+                        {col::Notes, entry.notes}},
+                       QStringLiteral("Could not post to the vitalog table."));
+}
+
+std::optional<VitalogDefaults> vitalogDefaults(TDataModule2& dm, const QString& fieldName) {
+    if (fieldName.isEmpty() || !locateVitalogField(dm, fieldName)) return std::nullopt;
+    return VitalogDefaults{dm.VLGDefaults.fieldByName(col::Number).asFloat(),
+                           dm.VLGDefaults.fieldByName(col::Notes).asString()};
+}
+
+EntryOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry) {
+    return insertOrSay(dm.Medications,
+                       {{col::Date, entry.date},
+                        {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
+                        {QStringLiteral("Medication"), entry.medication},
+                        {QStringLiteral("Medication_Amount"), entry.amount},
+                        {QStringLiteral("Medication_Measure"), entry.measure},
+                        {QStringLiteral("Reason"), entry.reason},
+                        {col::Notes, entry.notes}},
+                       QStringLiteral("ERROR Could not save the entry in the Medications table"));
+}
+
+std::optional<MedicationDefaults> medicationDefaults(TDataModule2& dm, const QVariant& libraryKey) {
+    db::Table& library = dm.Med_Names;
+    if (!libraryKey.isValid() || !library.locate(col::AutoIncKey, libraryKey)) return std::nullopt;
+    return MedicationDefaults{library.fieldByName(QStringLiteral("Medication_Amount")).asFloat(),
+                              library.fieldByName(QStringLiteral("Medication_Measure")).asString()};
+}
+
+} // namespace pelmo::tracker
