@@ -12,7 +12,7 @@ namespace pelmo::tracker {
 namespace {
 
 void say(const QString& text) {
-    ui::Dialogs::instance().error(text);
+    ui::Dialogs::instance().information(text);
 }
 
 struct ReadingTable {

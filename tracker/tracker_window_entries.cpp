@@ -99,6 +99,10 @@ void TForm2::connectEntryPanels() {
             guarded(this, &TForm2::cxTimeEdit5PropertiesChange));
     connect(Frame41->cxDateEdit10(), &QDateEdit::dateChanged, this,
             guarded(this, &TForm2::Frame41cxDateEdit10PropertiesEditValueChanged));
+    // The boxes show what they were made with.
+    cxSpinEdit16PropertiesChange();
+    cxTimeEdit5PropertiesChange();
+    Frame41cxDateEdit10PropertiesEditValueChanged();
 
     // Each date box writes its date out in the label above it.
     for (const auto& [box, label] : {std::pair{"cxDateEdit3", "Label63"}, std::pair{"cxDateEdit4", "Label38"},
@@ -106,8 +110,10 @@ void TForm2::connectEntryPanels() {
                                      std::pair{"cxDateEdit7", "Label90"}, std::pair{"cxDateEdit8", "Label46"},
                                      std::pair{"cxDateEdit11", "Label21"}, std::pair{"cxDateEdit9", "Label3"}}) {
         QLabel* caption = named<QLabel>(this, label);
-        connect(named<QDateEdit>(this, box), &QDateEdit::dateChanged, caption,
-                [caption](const QDate& date) { caption->setText(pelmo::ui::Formats::date(date, LabelDate)); });
+        QDateEdit* date = named<QDateEdit>(this, box);
+        const auto show = [caption, date] { caption->setText(pelmo::ui::Formats::date(date->date(), LabelDate)); };
+        connect(date, &QDateEdit::dateChanged, caption, show);
+        show();
     }
     // A reading needs its date: one left empty is today's.
     for (const char* name : {"cxDateEdit3", "cxDateEdit4", "cxDateEdit5"}) {
