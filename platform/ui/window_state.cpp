@@ -225,9 +225,17 @@ bool WindowState::restore() {
         }
     }
     if (damaged) {
-        Dialogs::instance().error(loadMessage_ == LoadMessage::FileName
-                                      ? QStringLiteral("Error while loading ini file: ") + iniFile_
-                                      : QStringLiteral("Error while loading ini file section: ") + sec);
+        switch (loadMessage_) {
+        case LoadMessage::FileName:
+            Dialogs::instance().error(QStringLiteral("Error while loading ini file: ") + iniFile_);
+            break;
+        case LoadMessage::Section:
+            Dialogs::instance().error(QStringLiteral("Error while loading ini file section: ") + sec);
+            break;
+        case LoadMessage::CouldNotLoad:
+            Dialogs::instance().error(QStringLiteral("Could not load ") + iniFile_);
+            break;
+        }
         return false;
     }
     for (const auto& a : apply)

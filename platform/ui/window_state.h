@@ -24,7 +24,9 @@ class GradientPanel;
 class WindowState : public QObject {
     Q_OBJECT
 public:
-    enum class LoadMessage { FileName, Section };
+    // What a damaged file is said as: "Error while loading ini file: " + the file, "Error while
+    // loading ini file section: " + the section, or "Could not load " + the file.
+    enum class LoadMessage { FileName, Section, CouldNotLoad };
 
     explicit WindowState(QWidget* window);
 

@@ -9,6 +9,7 @@
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "foods/temperature_dialog.h"
+#include "maintenance/search_replace.h"
 #include "people/people_window.h"
 #include "platform/ui/widgets.h"
 #include "recipes/recipe_chest.h"
@@ -72,6 +73,23 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         {"PeopleWindow",
          [](TForm1& main) {
              people::connectPeopleWindow(main);
+             return std::unique_ptr<QWidget>();
+         }},
+        // Search and Replace lives for one showing; here only its command is connected.
+        {"SearchReplaceWindow",
+         [](TForm1& main) {
+             maintenance::connectSearchReplace(main, *DataModule2, [&main] {
+                 SearchReplaceServices services;
+                 services.showFavorites = main.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
+                 services.showFoodDatabase = main.commandHandler(QStringLiteral("USDAFoodsDatabase1"));
+                 services.showRecipeChest = main.commandHandler(QStringLiteral("Recipes1"));
+                 services.favoritesReread = [] {
+                     if (!FavsForm) return;
+                     FavsForm->cxComboBox1PropertiesEditValueChanged();
+                     FavsForm->Favorites_DSDataChange();
+                 };
+                 return services;
+             });
              return std::unique_ptr<QWidget>();
          }},
         // The Progress Tracker lives for one showing; here only its command is connected.

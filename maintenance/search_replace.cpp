@@ -1,0 +1,598 @@
+#include "maintenance/search_replace.h"
+
+#include "common/main_window_host.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+#include "schema/schema.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using pelmo::maintenance::ReplaceOption;
+using pelmo::maintenance::SearchTable;
+using pelmo::ui::Dialogs;
+
+namespace {
+
+const grid::GridFiles MealFiles{QStringLiteral("PMSRMView146.ini"), QStringLiteral("styles/srMealStyle.ini")};
+const grid::GridFiles FavsFiles{QStringLiteral("PMFavsView146.ini"), QStringLiteral("styles/srFavsStyle.ini")};
+const grid::GridFiles IngredFiles{QStringLiteral("PMIngredView146.ini"), QStringLiteral("styles/srIngredStyle.ini")};
+const grid::GridFiles ReplaceFiles{QStringLiteral("PMReplaceView146.ini"),
+                                   QStringLiteral("styles/srReplaceStyle.ini")};
+
+const QString CouldNotPrepare = QStringLiteral("could not prepare that query\r");
+
+// A view's columns: `first` in this order (with their captions), then every other field of the
+// rows in their own order; `hidden` stay hidden.
+std::vector<grid::GridColumn> viewColumns(const std::vector<db::FieldDef>& fields,
+                                          const std::vector<std::pair<QString, QString>>& first,
+                                          const QStringList& hidden, const QStringList& editable = {}) {
+    std::vector<grid::GridColumn> columns;
+    auto add = [&](const db::FieldDef& f, const QString& caption) {
+        grid::GridColumn c;
+        c.name = f.name;
+        c.fieldName = f.name;
+        c.caption = caption;
+        c.displayFormat = f.displayFormat;
+        c.visible = !hidden.contains(f.name, Qt::CaseInsensitive);
+        c.readOnly = !editable.contains(f.name, Qt::CaseInsensitive);
+        if (f.name.compare(pelmo::col::Food, Qt::CaseInsensitive) == 0) c.width = 240;
+        columns.push_back(c);
+    };
+    auto find = [&](const QString& name) -> const db::FieldDef* {
+        for (const db::FieldDef& f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+        return nullptr;
+    };
+    QStringList placed;
+    for (const auto& [name, caption] : first)
+        if (const db::FieldDef* f = find(name)) {
+            add(*f, caption);
+            placed << f->name;
+        }
+    for (const db::FieldDef& f : fields)
+        if (!placed.contains(f.name, Qt::CaseInsensitive) && f.name != QLatin1String("RecId")) add(f, {});
+    if (const db::FieldDef* recId = find(QStringLiteral("RecId"))) {
+        add(*recId, {});
+        columns.back().visible = false;
+        columns.back().chooserAllowed = false;
+    }
+    return columns;
+}
+
+std::vector<std::pair<QString, QString>> named(std::initializer_list<const char*> names) {
+    std::vector<std::pair<QString, QString>> out;
+    for (const char* n : names)
+        out.emplace_back(QString::fromLatin1(n), QString());
+    return out;
+}
+
+grid::StyleSheet headerColoured(const QColor& colour) {
+    grid::StyleSheet sheet(grid::ViewKind::Table);
+    grid::Style header;
+    header.color = grid::fromQColor(colour);
+    sheet.setStyle(QStringLiteral("Header"), header);
+    return sheet;
+}
+
+} // namespace
+
+TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget* parent)
+    : QDialog(parent), dm_(dm), services_(std::move(services)), FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
+      FoodViewQuery(dm.AdsConnection1, QStringLiteral("FoodViewQuery")),
+      FavsQuery(dm.AdsConnection1, QStringLiteral("FavsQuery")),
+      IngredQuery(dm.AdsConnection1, QStringLiteral("IngredQuery")) {
+    setObjectName(QStringLiteral("FormSandR"));
+    setWindowTitle(QStringLiteral("Search and Replace"));
+    setSizeGripEnabled(true);
+    resize(1000, 720);
+
+    FoodQuery.setSql(pelmo::maintenance::foodListSql(SearchTable::Meals));
+    const struct {
+        db::Query& query;
+        SearchTable table;
+        const char* schema;
+    } matches[] = {{FoodViewQuery, SearchTable::Meals, "Meals"},
+                   {FavsQuery, SearchTable::Favorites, "Favorites"},
+                   {IngredQuery, SearchTable::Ingredients, "RecipeDet"}};
+    for (const auto& m : matches) {
+        m.query.setLive(true);
+        m.query.setSql(pelmo::maintenance::matchSql(m.table));
+        m.query.setFieldDefs(pelmo::schema::component(QString::fromLatin1(m.schema)).fields);
+    }
+
+    // ---- Steps 1 and 2 ----
+    auto* step1 = new QGroupBox(QStringLiteral("Step 1  Pick the table that you would like to use"), this);
+    RadioButton1 = new QRadioButton(QStringLiteral("Meal Days"), step1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Favorite Foods"), step1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3 = new QRadioButton(QStringLiteral("Recipe Ingredients"), step1);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    Button1 = pelmo::ui::newButton(step1, QStringLiteral("Button1"), QStringLiteral("Find"));
+    Button1->setVisible(false);
+    auto* step1Row = new QHBoxLayout(step1);
+    for (QWidget* w : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
+                       static_cast<QWidget*>(RadioButton3), static_cast<QWidget*>(Button1)})
+        step1Row->addWidget(w);
+    step1Row->addStretch();
+    cxLabel3 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel3"), QStringLiteral("MEALS"));
+    QFont big = cxLabel3->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    big.setBold(true);
+    cxLabel3->setFont(big);
+
+    auto* step2 = new QGroupBox(QStringLiteral("Step 2 Select the Food that you are searching for "), this);
+    cxLookupComboBox1 = new QComboBox(step2);
+    cxLookupComboBox1->setObjectName(QStringLiteral("cxLookupComboBox1"));
+    cxLookupComboBox1->setEditable(true);
+    cxLookupComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxLookupComboBox1->setMaxVisibleItems(15);
+    cxLookupComboBox1->setMinimumContentsLength(40);
+    cxLookupComboBox1->setToolTip(
+        QStringLiteral("This contains the distinct Food from your chosen table. Select one."));
+    (new QHBoxLayout(step2))->addWidget(cxLookupComboBox1, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(step1);
+    top->addWidget(cxLabel3);
+    top->addWidget(step2, 1);
+
+    auto* step3 = pelmo::ui::newLabel(this, QStringLiteral("Label3"),
+                                      QStringLiteral("Step 3  Select one or more records to Replace in the grid "
+                                                     "below (use SHIFT-Click or CTRL-Click)"));
+
+    // ---- The upper grid: one view for each table ----
+    cxGrid1 = new QStackedWidget(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    const std::vector<db::FieldDef>& mealFields = pelmo::schema::component(QStringLiteral("Meals")).fields;
+    MealView = makeView(QStringLiteral("MealView"), &FoodViewDS, QColor(128, 255, 255));
+    MealView->setColumns(viewColumns(mealFields,
+                                     {{QStringLiteral("Person"), QStringLiteral("Person/Plan")},
+                                      {QStringLiteral("Day"), {}},
+                                      {QStringLiteral("Meal"), {}},
+                                      {QStringLiteral("Time"), {}},
+                                      {QStringLiteral("Food_Code"), QStringLiteral("Food Code")},
+                                      {QStringLiteral("Food"), {}},
+                                      {QStringLiteral("Amount"), {}},
+                                      {QStringLiteral("Unit"), {}},
+                                      {QStringLiteral("Source"), {}},
+                                      {QStringLiteral("Food_Group"), {}},
+                                      {QStringLiteral("Grams_g"), {}}},
+                                     {QStringLiteral("Key_Autoinc"), QStringLiteral("PerDayKey")}));
+    MealView->column(pelmo::col::Day).displayFormat = QStringLiteral("yyyy-mmm-dd");
+    MealView->columnChanged(pelmo::col::Day);
+    FavsView = makeView(QStringLiteral("FavsView"), &FavsDS, QColor(128, 255, 0));
+    FavsView->setColumns(viewColumns(pelmo::schema::component(QStringLiteral("Favorites")).fields,
+                                     named({"Person", "Food_Code", "Source", "Food", "Amount", "Unit", "Grams_g"}),
+                                     {QStringLiteral("Key"), QStringLiteral("PersonKey")}));
+    IngredView = makeView(QStringLiteral("IngredView"), &IngredDS, QColor(255, 255, 128));
+    IngredView->setColumns(viewColumns(pelmo::schema::component(QStringLiteral("RecipeDet")).fields,
+                                       named({"Recipe_Name", "Source", "Food_Code", "Food", "Amount", "Unit",
+                                              "Food_Group", "Grams_g"}),
+                                       {QStringLiteral("Key"), QStringLiteral("MasterKey")}));
+    for (grid::GridView* view : {MealView, FavsView, IngredView}) {
+        view->setReadOnly(true);
+        view->setMultiSelect(true);
+        view->setNavigatorVisible(true);
+        view->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                      grid::Navigator::Last | grid::Navigator::Refresh);
+        view->setDesignDefaults();
+        cxGrid1->addWidget(view);
+
+        auto* popup = new QMenu(this);
+        popup->setObjectName(view->objectName() + QStringLiteral("Popup"));
+        popup->addAction(QStringLiteral("Select All"), this, pelmo::ui::guarded(this, &TFormSandR::SelectAll1Click))
+            ->setObjectName(QStringLiteral("SelectAll") + view->objectName());
+        popup->addSeparator();
+        popup->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([view] {
+                             pelmo::common::EditGridStyleSheet(*view);
+                         }));
+        popup->addAction(QStringLiteral("Reset All Grids"), this,
+                         pelmo::ui::guarded(this, &TFormSandR::ResetAllGrids1Click))
+            ->setObjectName(QStringLiteral("ResetAllGrids") + view->objectName());
+        connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
+    }
+
+    // ---- The lower part: the replacement ----
+    auto* lower = new QWidget(this);
+    auto* replaceWith = pelmo::ui::newLabel(lower, QStringLiteral("Label4"), QStringLiteral("Replace with:"));
+    QFont bold = replaceWith->font();
+    bold.setBold(true);
+    replaceWith->setFont(bold);
+    auto* step4 = new QGroupBox(QStringLiteral("Step 4 Pick the replacement food"), lower);
+    step4->setToolTip(QStringLiteral("Open the desired source, select a record and then click \r\non the \"Add "
+                                     "To Search And Replace\" Button in that window.")
+                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    cxButton3 = pelmo::ui::newButton(step4, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
+    cxButton4 = pelmo::ui::newButton(step4, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
+    cxButton2 = pelmo::ui::newButton(step4, QStringLiteral("cxButton2"), QStringLiteral("Recipe Chest"));
+    auto* step4Row = new QHBoxLayout(step4);
+    for (QPushButton* b : {cxButton3, cxButton4, cxButton2})
+        step4Row->addWidget(b);
+    auto* step5 = new QGroupBox(QStringLiteral("Step 5 Choose Replace Options "), lower);
+    RadioButton4 = new QRadioButton(QStringLiteral("Replace Amount "), step5);
+    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    RadioButton4->setChecked(true);
+    RadioButton4->setToolTip(
+        QStringLiteral("The amounts in the selected foods will be replaced with the amount from the \nrecord "
+                       "below.  If the original food has 1 cup and the replacement food has 2 \ncups,  you will "
+                       "end up with 2 cups. "));
+    RadioButton5 = new QRadioButton(QStringLiteral("Maintain gram weight"), step5);
+    RadioButton5->setObjectName(QStringLiteral("RadioButton5"));
+    RadioButton5->setToolTip(QStringLiteral(
+        "If the food you are replacing weighs 75 grams, select this option to put in 75 grams of the replacement "
+        "food.  (this options preservers the original gram weight). "));
+    auto* step5Row = new QHBoxLayout(step5);
+    step5Row->addWidget(RadioButton4);
+    step5Row->addWidget(RadioButton5);
+    auto* step6 = pelmo::ui::newLabel(lower, QStringLiteral("Label6"), QStringLiteral("Step 6"));
+    step6->setFont(bold);
+    cxButton1 = pelmo::ui::newButton(lower, QStringLiteral("cxButton1"), QStringLiteral("Replace Selected"),
+                                     QStringLiteral("Clicking here performs the Replace. All foods selected in the "
+                                                    "upper grid \nwill be replaced by the food in the bottom grid."));
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(replaceWith);
+    steps->addWidget(step4);
+    steps->addWidget(step5);
+    steps->addWidget(step6);
+    steps->addWidget(cxButton1);
+    steps->addStretch();
+
+    ReplaceView = new grid::GridView(grid::ViewKind::Table, lower);
+    ReplaceView->setObjectName(QStringLiteral("ReplaceView"));
+    ReplaceView->setColumns(viewColumns(
+        pelmo::schema::component(QStringLiteral("dxSandR")).fields,
+        named({"Key", "Food_Group", "Food_Code", "Food", "Source", "Amount", "Unit", "Grams_g"}),
+        {QStringLiteral("Key")},
+        {QStringLiteral("Food_Group"), QStringLiteral("Food_Code"), QStringLiteral("Food"), QStringLiteral("Source"),
+         QStringLiteral("Unit")}));
+    ReplaceView->setSortingAllowed(false);
+    ReplaceView->setFilteringAllowed(false);
+    ReplaceView->setGroupingAllowed(false);
+    ReplaceView->setGroupByBoxVisible(false);
+    ReplaceView->setGridStyleSheet(headerColoured(QColor(234, 222, 215)));
+    ReplaceView->setDesignDefaults();
+    ReplaceView->setDataSource(&dm.dxSandR_DS);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addLayout(steps);
+    lowerLayout->addWidget(ReplaceView, 1);
+
+    PopupMenu4 = new QMenu(this);
+    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
+    ChangeAmount1 = PopupMenu4->addAction(QStringLiteral("Change Amount of Food"), this,
+                                          pelmo::ui::guarded(this, &TFormSandR::ChangeAmount1Click));
+    ChangeAmount1->setObjectName(QStringLiteral("ChangeAmount1"));
+    PopupMenu4->addSeparator();
+    PopupMenu4->addAction(QStringLiteral("Style Editor"), this,
+                          pelmo::ui::guarded([this] { pelmo::common::EditGridStyleSheet(*ReplaceView); }));
+    PopupMenu4->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, &TFormSandR::ResetGrid1Click))
+        ->setObjectName(QStringLiteral("ResetGrid1"));
+    connect(PopupMenu4, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TFormSandR::PopupMenu4Popup));
+    connect(ReplaceView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) { PopupMenu4->popup(at); });
+    connect(ReplaceView, &grid::GridView::cellDoubleClicked, this,
+            pelmo::ui::guarded([this] { ChangeAmount1Click(); }));
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(cxGrid1);
+    splitter->addWidget(lower);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto* menus = new QMenuBar(this);
+    menus->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TFormSandR::Help1Click))
+        ->setObjectName(QStringLiteral("Help1"));
+    menus->addAction(QStringLiteral("E&xit"), this, &QDialog::close)->setObjectName(QStringLiteral("Exit1"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menus);
+    layout->addLayout(top);
+    layout->addWidget(step3);
+    layout->addWidget(splitter, 1);
+
+    connect(RadioButton1, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton1Click));
+    connect(RadioButton2, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton2Click));
+    connect(RadioButton3, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton3Click));
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::Button1Click));
+    connect(cxLookupComboBox1, &QComboBox::activated, this, pelmo::ui::guarded([this] { Button1Click(); }));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::cxButton1Click));
+    const auto run = [this](const std::function<void()>& service) {
+        return pelmo::ui::guarded([&service] {
+            if (service) service();
+        });
+    };
+    connect(cxButton3, &QPushButton::clicked, this, run(services_.showFavorites));
+    connect(cxButton4, &QPushButton::clicked, this, run(services_.showFoodDatabase));
+    connect(cxButton2, &QPushButton::clicked, this, run(services_.showRecipeChest));
+
+    // ---- Settings ----
+    ResetSearchGrids = 0;
+    ResetReplaceGrid = 0;
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SandR.ini")));
+    grid::loadGridFiles(*MealView, MealFiles);
+    grid::loadGridFiles(*FavsView, FavsFiles);
+    grid::loadGridFiles(*IngredView, IngredFiles);
+    grid::loadGridFiles(*ReplaceView, ReplaceFiles);
+
+    registered_ = dm.windows.searchReplace.add(*this);
+}
+
+TFormSandR::~TFormSandR() {
+    registered_.reset();
+    // The grids go before the queries and data sources they show.
+    delete cxGrid1;
+    delete ReplaceView;
+}
+
+grid::GridView* TFormSandR::makeView(const QString& name, db::DataSource* source, const QColor& header) {
+    auto* view = new grid::GridView(grid::ViewKind::Table, this);
+    view->setObjectName(name);
+    view->setCaseInsensitive(true);
+    view->setGroupByBoxVisible(false);
+    view->setGridStyleSheet(headerColoured(header));
+    view->setDataSource(source);
+    return view;
+}
+
+void TFormSandR::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !shown_) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TFormSandR::FormShow() {
+    shown_ = true;
+    openFoodList();
+}
+
+// ---- Steps 1 and 2 ----------------------------------------------------------------------------------
+
+void TFormSandR::RadioButton1Click() { chooseTable(SearchTable::Meals); }
+void TFormSandR::RadioButton2Click() { chooseTable(SearchTable::Favorites); }
+void TFormSandR::RadioButton3Click() { chooseTable(SearchTable::Ingredients); }
+
+void TFormSandR::chooseTable(SearchTable table) {
+    table_ = table;
+    static const QString names[] = {QStringLiteral("MEALS"), QStringLiteral("FAVORITES"),
+                                    QStringLiteral("INGREDIENTS")};
+    cxLabel3->setText(names[int(table)]);
+    cxGrid1->setCurrentWidget(currentView());
+    pelmo::ui::BusyCursor hourglass;
+    FoodQuery.setSqlLine(1, pelmo::maintenance::foodListSql(table).at(1));
+    openFoodList();
+}
+
+void TFormSandR::openFoodList() {
+    const QString text = cxLookupComboBox1->currentText();
+    QStringList foods;
+    try {
+        FoodQuery.streamRows([&foods](const db::StoredRow& row) { foods << row.variant(0).toString(); });
+    } catch (const db::Error&) {
+        Dialogs::instance().error(CouldNotPrepare + FoodQuery.sql().join(QLatin1Char('\r')));
+        return;
+    }
+    QSignalBlocker quiet(cxLookupComboBox1);
+    cxLookupComboBox1->clear();
+    cxLookupComboBox1->addItems(foods);
+    cxLookupComboBox1->setCurrentIndex(-1);
+    cxLookupComboBox1->setEditText(text);
+}
+
+db::Query& TFormSandR::matchQuery() {
+    switch (table_) {
+    case SearchTable::Meals: return FoodViewQuery;
+    case SearchTable::Favorites: return FavsQuery;
+    case SearchTable::Ingredients: return IngredQuery;
+    }
+    return FoodViewQuery;
+}
+
+grid::GridView* TFormSandR::currentView() const {
+    switch (table_) {
+    case SearchTable::Meals: return MealView;
+    case SearchTable::Favorites: return FavsView;
+    case SearchTable::Ingredients: return IngredView;
+    }
+    return MealView;
+}
+
+void TFormSandR::Button1Click() {
+    pelmo::ui::BusyCursor hourglass;
+    openMatches();
+}
+
+void TFormSandR::openMatches() {
+    db::Query& query = matchQuery();
+    grid::UpdateGuard held(*currentView());
+    db::ControlsGuard still(query);
+    query.close();
+    query.setParam(QStringLiteral("name"), cxLookupComboBox1->currentText());
+    try {
+        query.open();
+    } catch (const db::Error&) {
+        Dialogs::instance().error(CouldNotPrepare + query.sql().join(QLatin1Char('\r')));
+        return;
+    }
+    if (table_ == SearchTable::Meals) {
+        const db::Field* mealTime = dm_.Meals.findField(pelmo::col::Time);
+        if (db::Field* time = query.findField(pelmo::col::Time); time && mealTime)
+            time->setDisplayFormat(mealTime->displayFormat());
+        if (mealTime) {
+            MealView->column(pelmo::col::Time).displayFormat = mealTime->displayFormat();
+            MealView->columnChanged(pelmo::col::Time);
+        }
+    }
+}
+
+// ---- Step 4 and the replacement row ------------------------------------------------------------------
+
+void TFormSandR::ReplacementChangeBegins() { ReplaceView->beginUpdate(); }
+void TFormSandR::ReplacementChangeEnds() { ReplaceView->endUpdate(); }
+
+void TFormSandR::PopupMenu4Popup() {
+    ChangeAmount1->setEnabled(dm_.dxSandR.active() && !dm_.dxSandR.isEmpty());
+}
+
+void TFormSandR::ChangeAmount1Click() {
+    if (!dm_.dxSandR.active() || dm_.dxSandR.isEmpty()) {
+        Dialogs::instance().information(
+            QStringLiteral("There is no food to change. Try adding a food first. Then it will work."));
+        return;
+    }
+    if (services_.changeReplacementAmount) services_.changeReplacementAmount();
+}
+
+// ---- Step 6 --------------------------------------------------------------------------------------------
+
+void TFormSandR::checkstate() {
+    memdata::MemTable& row = dm_.dxSandR;
+    const auto state = row.state();
+    if (state != db::DataSet::State::Edit && state != db::DataSet::State::Insert) return;
+    if (Dialogs::instance().yesNo(QStringLiteral("The \"Replace With\" table has changes that are uncomitted. "
+                                                   "Do you want to save those changes?"))) {
+        try {
+            row.post();
+        } catch (const db::Error&) {
+            row.cancel();
+        }
+    } else {
+        row.cancel();
+    }
+}
+
+void TFormSandR::cxButton1Click() {
+    Dialogs& ui = Dialogs::instance();
+    ReplaceView->finishEditing();
+    if (!dm_.dxSandR.active() || dm_.dxSandR.isEmpty()) {
+        ui.information(QStringLiteral(
+            "There is no food in the \"Replace With\" grid below. To pick a food,\ropen the Food Database or the "
+            "Favorites Food Database, pick a food and\rthen click on the \"Search and Replace\" button from that "
+            "window."));
+        return;
+    }
+    checkstate();
+    if (!ui.yesNo(QStringLiteral(
+            "Do you want to Replace the selected food items in the grid above with the food item below?"))) {
+        ui.information(QStringLiteral("Cancelled"));
+        return;
+    }
+    db::Query& query = matchQuery();
+    grid::GridView* view = currentView();
+    const std::vector<int> selected = query.active() ? view->selectedPositions() : std::vector<int>();
+    if (selected.empty()) {
+        ui.information(QStringLiteral(
+            "You must select at least one food from the top grid to replace.\rTo select a record, click on it, or "
+            "use SHIFT-CLICK or CTRL-CLICK to select multiple records\rThen, try this button again."));
+        return;
+    }
+    QVariantList keys;
+    const int key = query.fieldByName(pelmo::maintenance::keyColumn(table_)).index();
+    for (int position : selected)
+        keys << query.valueAt(position, key);
+    const ReplaceOption option =
+        RadioButton5->isChecked() ? ReplaceOption::MaintainGramWeight : ReplaceOption::ReplaceAmount;
+    int replaced = 0;
+    {
+        pelmo::ui::BusyCursor hourglass;
+        grid::UpdateGuard held(*view);
+        query.close();
+        replaced = pelmo::maintenance::replaceRows(dm_, table_, keys, option, {services_.favoritesReread});
+        openFoodList();
+        openMatches();
+    }
+    if (replaced >= 0) ui.information(QStringLiteral("Replaced ") + QString::number(replaced) + QStringLiteral(" records."));
+}
+
+// ---- Grid commands -------------------------------------------------------------------------------------
+
+void TFormSandR::SelectAll1Click() { currentView()->selectAll(); }
+
+void TFormSandR::ResetAllGrids1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the three search grids to factory defaults. \rIt will reset the "
+            "grids' columns' placements and also the grids' styles (theme).\rIn order to do this, this window will "
+            "be closed. When you reopen it, the defaults will be set.\rPerforming this function does not cause you "
+            "to lose any data.\rDo you wish to continue?")))
+        return;
+    ResetSearchGrids = 1;
+    close();
+}
+
+void TFormSandR::ResetGrid1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the Replace With grid to factory defaults. \rIt will reset the "
+            "grids' columns' placements and also the grids' styles (theme).\rIn order to do this, this window will "
+            "be closed. When you reopen it, the defaults will be set.\rPerforming this function does not cause you "
+            "to lose any data.\rDo you wish to continue?")))
+        return;
+    ResetReplaceGrid = 1;
+    close();
+}
+
+void TFormSandR::Help1Click() { pelmo::ui::HelpRouter::showTopic(QStringLiteral("SearchAndReplace")); }
+
+// ---- Closing -------------------------------------------------------------------------------------------
+
+void TFormSandR::done(int result) {
+    if (!closing_) {
+        closing_ = true;
+        pelmo::ui::runGuarded([this] { FormClose(); });
+        closing_ = false;
+    }
+    QDialog::done(result);
+}
+
+void TFormSandR::FormClose() {
+    if (ResetSearchGrids == 1) {
+        for (const grid::GridFiles* files : {&MealFiles, &FavsFiles, &IngredFiles})
+            grid::deleteGridFiles(*files);
+    } else {
+        grid::storeGridFiles(*MealView, MealFiles);
+        grid::storeGridFiles(*FavsView, FavsFiles);
+        grid::storeGridFiles(*IngredView, IngredFiles);
+    }
+    if (ResetReplaceGrid == 1)
+        grid::deleteGridFiles(ReplaceFiles);
+    else
+        grid::storeGridFiles(*ReplaceView, ReplaceFiles);
+}
+
+namespace pelmo::maintenance {
+
+void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
+                          std::function<SearchReplaceServices()> services) {
+    mainWindow.connectCommand(QStringLiteral("SearchandReplace1"), [&mainWindow, &dm, services] {
+        mainWindow.CheckMealsState();
+        TFormSandR window(dm, services ? services() : SearchReplaceServices{}, mainWindow.hostWidget());
+        pelmo::ui::execAbove(window, mainWindow.hostWidget());
+    });
+}
+
+} // namespace pelmo::maintenance

@@ -1,0 +1,131 @@
+#pragma once
+// TFormSandR "Search and Replace": finds, across every person, day and recipe, the rows of one food
+// table whose food is a chosen name in any case, and overwrites the selected ones by the one
+// replacement row (dxSandR) that the food windows and the recipe chest fill. Made for one showing.
+#include "datamodule/window_hooks.h"
+#include "maintenance/search_replace_commands.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/subscription.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class TDataModule2;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::common {
+class MainWindowHost;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+// What the window needs of the rest of the program; a service not set leaves its command doing
+// nothing.
+struct SearchReplaceServices {
+    // The Step 4 sources: the Favorites window, the Food Database window, the Recipe Chest.
+    std::function<void()> showFavorites, showFoodDatabase, showRecipeChest;
+    // The change-amount dialog of the replacement row, shown modally.
+    std::function<void()> changeReplacementAmount;
+    // After a run over favorites: the Favorites window's person filter and panel again.
+    std::function<void()> favoritesReread;
+};
+
+class TFormSandR : public QDialog, public pelmo::hooks::SearchReplaceHooks {
+    Q_OBJECT
+public:
+    TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget* parent = nullptr);
+    ~TFormSandR() override;
+
+    // ---- Handlers ----
+    void RadioButton1Click(); // "Meal Days"
+    void RadioButton2Click(); // "Favorite Foods"
+    void RadioButton3Click(); // "Recipe Ingredients"
+    void Button1Click();      // a food picked: the search
+    void ChangeAmount1Click();
+    void PopupMenu4Popup();
+    void cxButton1Click(); // "Replace Selected"
+    void SelectAll1Click();
+    void ResetAllGrids1Click();
+    void ResetGrid1Click();
+    void Help1Click();
+
+    // The replacement row is rewritten by another window: the lower grid keeps still meanwhile.
+    void ReplacementChangeBegins() override;
+    void ReplacementChangeEnds() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void chooseTable(pelmo::maintenance::SearchTable table);
+    // Settles a pending edit of the replacement row: posted or cancelled, as the user answers.
+    void checkstate();
+    // Reopens the food list and keeps the picker's text.
+    void openFoodList();
+    void openMatches();
+    db::Query& matchQuery();
+    grid::GridView* currentView() const;
+    grid::GridView* makeView(const QString& name, db::DataSource* source, const QColor& header);
+
+    TDataModule2& dm_;
+    SearchReplaceServices services_;
+    pelmo::maintenance::SearchTable table_ = pelmo::maintenance::SearchTable::Meals;
+    int ResetSearchGrids = 0;
+    int ResetReplaceGrid = 0;
+    bool shown_ = false;
+    bool closing_ = false;
+
+    db::Query FoodQuery;
+    db::Query FoodViewQuery;
+    db::Query FavsQuery;
+    db::Query IngredQuery;
+    db::DataSource FoodViewDS{&FoodViewQuery};
+    db::DataSource FavsDS{&FavsQuery};
+    db::DataSource IngredDS{&IngredQuery};
+
+    // ---- Components (tests find them by object name) ----
+    pelmo::ui::WindowState* FormStorage1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    QPushButton* Button1;
+    QLabel* cxLabel3;
+    QComboBox* cxLookupComboBox1;
+    QStackedWidget* cxGrid1;
+    grid::GridView* MealView;
+    grid::GridView* FavsView;
+    grid::GridView* IngredView;
+    grid::GridView* ReplaceView;
+    QRadioButton* RadioButton4;
+    QRadioButton* RadioButton5;
+    QPushButton* cxButton1;
+    QPushButton* cxButton2;
+    QPushButton* cxButton3;
+    QPushButton* cxButton4;
+    QMenu* PopupMenu4;
+    QAction* ChangeAmount1;
+
+    db::Subscription registered_;
+};
+
+namespace pelmo::maintenance {
+
+// Connects the main window's "Search and Replace": the window is made, shown modally and freed.
+void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
+                          std::function<SearchReplaceServices()> services);
+
+} // namespace pelmo::maintenance
