@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
+#include <optional>
 #include <set>
 
 namespace pelmo::maintenance {
@@ -48,50 +49,62 @@ QVariant scaled(const QVariant& value, double ratio) {
     return value.toDouble() * ratio;
 }
 
-// The replacement's columns that the loop over the nutrients writes: from Unit to the last,
-// without the record number and Key.
-QStringList walkedColumns(const db::DataSet& replacement) {
-    QStringList names;
-    const db::Field* unit = replacement.findField(col::Unit);
-    for (int i = unit ? unit->index() : replacement.fieldCount(); i < replacement.fieldCount(); ++i) {
-        const QString name = replacement.field(i).name();
-        if (name.compare(QLatin1String("recid"), Qt::CaseInsensitive) == 0 ||
-            name.compare(col::Key, Qt::CaseInsensitive) == 0)
-            continue;
-        names << name;
+// How the replacement's columns go into a target row, looked up once for a run (the one-row
+// query keeps its fields from row to row).
+class OverwritePlan {
+public:
+    OverwritePlan(const db::DataSet& replacement, db::DataSet& target, ReplaceOption option, bool favorite)
+        : keepGrams_(option == ReplaceOption::MaintainGramWeight), favorite_(favorite) {
+        // The loop over the nutrients: from Unit to the last column, without the record number
+        // and Key; under "Maintain gram weight" Glycemic_Index and Unit are set afterwards, as they are.
+        const db::Field* unit = replacement.findField(col::Unit);
+        for (int i = unit ? unit->index() : replacement.fieldCount(); i < replacement.fieldCount(); ++i) {
+            const db::Field& from = replacement.field(i);
+            const QString& name = from.name();
+            if (name.compare(QLatin1String("recid"), Qt::CaseInsensitive) == 0 ||
+                name.compare(col::Key, Qt::CaseInsensitive) == 0)
+                continue;
+            db::Field* to = target.findField(name);
+            if (!to) continue;
+            const bool asIs = name.compare(col::Glycemic_Index, Qt::CaseInsensitive) == 0 ||
+                              name.compare(col::Unit, Qt::CaseInsensitive) == 0;
+            if (keepGrams_ && asIs) continue;
+            walked_.push_back({&from, to});
+        }
+        for (QLatin1String name : {col::Unit, col::Source, col::Food_Group, col::Food, col::Glycemic_Index})
+            identity_.push_back({&replacement.fieldByName(name), &target.fieldByName(name)});
+        amountFrom_ = &replacement.fieldByName(col::Amount);
+        amountTo_ = &target.fieldByName(col::Amount);
+        gramsTo_ = &target.fieldByName(col::Grams_g);
+        codeTo_ = &target.fieldByName(col::Food_Code);
+        groupTo_ = &target.fieldByName(col::Food_Group);
+        unitTo_ = &target.fieldByName(col::Unit);
     }
-    return names;
-}
 
-// The target row (being edited) takes the replacement's values.
-void overwrite(db::DataSet& target, const db::DataSet& replacement, const QStringList& walked,
-               const QVariant& code, ReplaceOption option, double ratio, bool favorite) {
-    const bool keepGrams = option == ReplaceOption::MaintainGramWeight;
-    const QVariant oldGrams = target.value(col::Grams_g);
-    for (const QString& name : walked) {
-        db::Field* to = target.findField(name);
-        if (!to) continue;
-        const QVariant value = replacement.value(name);
-        if (!keepGrams)
-            to->setValue(value);
-        else if (name.compare(col::Glycemic_Index, Qt::CaseInsensitive) != 0 &&
-                 name.compare(col::Unit, Qt::CaseInsensitive) != 0)
-            to->setValue(scaled(value, ratio));
+    // The target row (being edited) takes the replacement's values; `ratio` is the target's gram
+    // weight to the replacement's.
+    void run(db::DataSet& target, const QVariant& code, double ratio) const {
+        const QVariant oldGrams = gramsTo_->value();
+        for (const auto& [from, to] : walked_)
+            to->setValue(keepGrams_ ? scaled(from->value(), ratio) : from->value());
+        if (keepGrams_) gramsTo_->setValue(oldGrams);
+        for (const auto& [from, to] : identity_)
+            to->setValue(from->value());
+        codeTo_->setValue(code);
+        // A favorite's post would have lower-cased these; the one-row query runs no events.
+        if (favorite_)
+            for (db::Field* f : {groupTo_, unitTo_})
+                if (!f->isNull()) f->setValue(f->asString().toLower());
+        amountTo_->setValue(keepGrams_ ? scaled(amountFrom_->value(), ratio) : amountFrom_->value());
+        writeDerivedNutrients(target);
     }
-    if (keepGrams) target.setValue(col::Grams_g, oldGrams);
-    for (QLatin1String name : {col::Unit, col::Source, col::Food_Group, col::Food})
-        target.setValue(name, replacement.value(name));
-    target.setValue(col::Food_Code, code);
-    // A favorite's post would have lower-cased these; the one-row query runs no events.
-    if (favorite)
-        for (QLatin1String name : {col::Food_Group, col::Unit})
-            if (!target.fieldByName(name).isNull())
-                target.setValue(name, target.fieldByName(name).asString().toLower());
-    const QVariant amount = replacement.value(col::Amount);
-    target.setValue(col::Amount, keepGrams ? scaled(amount, ratio) : amount);
-    target.setValue(col::Glycemic_Index, replacement.value(col::Glycemic_Index));
-    writeDerivedNutrients(target);
-}
+
+private:
+    bool keepGrams_, favorite_;
+    std::vector<std::pair<const db::Field*, db::Field*>> walked_, identity_;
+    const db::Field* amountFrom_;
+    db::Field *amountTo_, *gramsTo_, *codeTo_, *groupTo_, *unitTo_;
+};
 
 void rereadIngredients(TDataModule2& dm, const std::set<qlonglong>& recipes) {
     dm.RecipeDet.refresh();
@@ -156,8 +169,8 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
         return -1;
     }
 
-    const QStringList walked = walkedColumns(replacement);
     const bool favorite = table == SearchTable::Favorites;
+    std::optional<OverwritePlan> plan;
     db::Query update(dm.AdsConnection1, QStringLiteral("UpdateQuery"));
     update.setLive(true);
     update.setSql(updateSql(table));
@@ -166,10 +179,13 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
     {
         db::Transaction transaction(dm.AdsConnection1);
         for (const QVariant& key : keys) {
-            update.close();
+            // One statement for the run: the next key re-reads the query rather than reopening it.
             update.setParam(QStringLiteral("key"), key);
             try {
-                update.open();
+                if (update.active())
+                    update.refresh();
+                else
+                    update.open();
             } catch (const db::Error&) {
                 ui.error(QStringLiteral("could not prepare that query\r") + update.sql().join(QLatin1Char('\r')));
                 continue;
@@ -186,7 +202,8 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
             }
             try {
                 update.edit();
-                overwrite(update, replacement, walked, *code, option, ratio, favorite);
+                if (!plan) plan.emplace(replacement, update, option, favorite);
+                plan->run(update, *code, ratio);
                 update.post();
                 ++replaced;
                 if (table == SearchTable::Ingredients)

@@ -32,6 +32,7 @@ Connection::~Connection() {
 void Connection::setPath(const QString& folder) {
     if (connected_) disconnect();
     path_ = folder;
+    foundFiles_.clear();
 }
 
 void Connection::connect() {
@@ -72,9 +73,17 @@ QString Connection::tableFile(const QString& tableName) const {
     const QString wanted = tableNameOf(tableName) + QStringLiteral(".adt");
     const QDir dir(path_);
     if (QFileInfo(dir.filePath(wanted)).isFile()) return dir.filePath(wanted);
+    const QString folded = wanted.toCaseFolded();
+    if (const auto found = foundFiles_.find(folded); found != foundFiles_.end()) {
+        if (QFileInfo(found->second).isFile()) return found->second;
+        foundFiles_.erase(found);
+    }
     const QStringList entries = dir.entryList(QDir::Files);
     for (const QString& entry : entries)
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) {
+            foundFiles_[folded] = dir.filePath(entry);
+            return dir.filePath(entry);
+        }
     return {};
 }
 

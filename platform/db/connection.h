@@ -102,6 +102,9 @@ private:
     void unwatch(SqlDataSet* dataSet);
 
     QString path_;
+    // Where a table's file was found when its name differs in case from the file's: found again
+    // by a listing of the folder otherwise, at every open.
+    mutable std::map<QString, QString> foundFiles_; // case-folded file name -> path
     bool connected_ = false;
     QString user_, password_;
     std::map<QString, std::weak_ptr<SqliteFile>> files_; // by lower-case file path
