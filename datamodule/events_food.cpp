@@ -2,6 +2,8 @@
 // the same final row shape, whichever window or import posted it.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
+#include "datamodule/food_sources.h"
+#include "datamodule/globals.h"
 #include "datamodule/nutrient_rows.h"
 #include "platform/ui/filename.h"
 #include "schema/columns.h"
@@ -10,8 +12,6 @@
 namespace pelmo::events::detail {
 
 namespace {
-
-const QString CustomSource = QStringLiteral("CUSTOM");
 
 void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
     db::Field& field = row.fieldByName(column);
@@ -44,7 +44,7 @@ void canusdaAfterPost(TDataModule2& m) {
 }
 
 void FavoritesAfterPost(TDataModule2& m) {
-    if (m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
+    if (FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
     say(QStringLiteral(
         "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
         "positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "
@@ -76,11 +76,11 @@ void installFoodEvents(TDataModule2& m, db::Subscriptions& subs) {
     subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { RecipeBeforePost(m); });
 
     subs +=
-        m.canusda.on.afterInsert.subscribe([](db::DataSet& ds) { ds.setValue(col::Source, CustomSource); });
+        m.canusda.on.afterInsert.subscribe([](db::DataSet& ds) { ds.setValue(col::Source, QString::fromLatin1(CustomSource)); });
     subs += m.Favorites.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(col::Person, m.PersonDB.value(col::Person));
         ds.setValue(col::PersonKey, m.PersonDB.value(col::Key));
-        ds.setValue(col::Source, CustomSource);
+        ds.setValue(col::Source, QString::fromLatin1(CustomSource));
     });
     subs += m.Meals.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         ds.setValue(col::Person, m.PersonDay.value(col::Person));

@@ -10,8 +10,17 @@ int FoodDBSaveLayout = 0;
 int FavsSaveLayout = 0;
 int CopyBufferFull = 0;
 QString CopyBufferKind;
+int FavoritesGramsBoxHeld = 0;
 
 namespace pelmo {
+
+FavoritesGramsBoxHold::FavoritesGramsBoxHold() : saved_(FavoritesGramsBoxHeld) {
+    FavoritesGramsBoxHeld = 1;
+}
+
+FavoritesGramsBoxHold::~FavoritesGramsBoxHold() {
+    FavoritesGramsBoxHeld = saved_;
+}
 
 namespace {
 bool endRequested = false;

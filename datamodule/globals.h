@@ -26,8 +26,23 @@ extern int FavsSaveLayout;
 // the main window's show), and what a paste takes from it: "food" its first row, "day" every row.
 extern int CopyBufferFull;
 extern QString CopyBufferKind;
+// 1 while a bulk job posts favorites that may lack a gram weight and reports them itself: the
+// favorites' post does not stop it with a box per row (FavoritesGramsBoxHold).
+extern int FavoritesGramsBoxHeld;
 
 namespace pelmo {
+
+// Holds FavoritesGramsBoxHeld at 1 for a scope and gives back the value it found.
+class FavoritesGramsBoxHold {
+public:
+    FavoritesGramsBoxHold();
+    ~FavoritesGramsBoxHold();
+    FavoritesGramsBoxHold(const FavoritesGramsBoxHold&) = delete;
+    FavoritesGramsBoxHold& operator=(const FavoritesGramsBoxHold&) = delete;
+
+private:
+    int saved_;
+};
 
 // Asks the program to end: the start-up checks it and does not enter its message loop. It is a
 // request, not a stop: whatever runs now (further opens, further messages) still runs.

@@ -8,7 +8,9 @@
 #include "foods/food_database_startup.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
+#include "foods/food_query.h"
 #include "foods/temperature_dialog.h"
+#include "maintenance/data_upgrade_window.h"
 #include "maintenance/search_replace.h"
 #include "people/people_window.h"
 #include "platform/ui/widgets.h"
@@ -17,6 +19,8 @@
 #include "recipes/select_recipe.h"
 #include "tracker/report_viewer.h"
 #include "tracker/tracker_window.h"
+
+#include <QComboBox>
 
 namespace pelmo::programs {
 
@@ -90,6 +94,16 @@ std::vector<app::StartupWindow> pelmo146Windows() {
                  };
                  return services;
              });
+             return std::unique_ptr<QWidget>();
+         }},
+        // The Data Upgrade Window lives for one showing; here only its command is connected.
+        {"FormUpgrade",
+         [](TForm1& main) {
+             maintenance::connectUpgradeWindow(main, {[] {
+                                                   if (Form3)
+                                                       Form3->categoryBox()->setCurrentText(
+                                                           QString::fromLatin1(foods::AllCategories));
+                                               }});
              return std::unique_ptr<QWidget>();
          }},
         // The Progress Tracker lives for one showing; here only its command is connected.

@@ -1,5 +1,6 @@
 #include "data_folder.h"
 #include "datamodule/datamodule.h"
+#include "datamodule/food_sources.h"
 #include "nutrition/derived.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"

@@ -12,9 +12,6 @@ struct BuildOptions {
     bool small = false;
 };
 
-// The food source name of the shipped foods: the release the table holds.
-inline constexpr const char* UsdaSource = "USDA 28";
-
 // Builds `folder`, which must not exist yet or be empty: a folder with data is never touched.
 // The tables are built aside and moved into place at the end, so a failed build leaves nothing.
 // Throws std::runtime_error with a message for the user.

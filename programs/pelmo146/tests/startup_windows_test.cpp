@@ -61,7 +61,7 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     const QStringList waiting = program->mainWindow->disabledCommands();
     for (const char* command :
          {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1",
-          "Recipes1", "WeightTracker1"})
+          "Recipes1", "WeightTracker1", "UpgradeOldDatatoLatest1"})
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
     program.reset();
