@@ -119,6 +119,16 @@ void DataUpgrade::walkFavorites() {
     foods_ = std::make_unique<FoodLookup>(data_.AdsConnection1);
     favorites.setIndexName(byCode() ? QString(FavoritesByKey) : QString(idx::Favorites::PersonNameFood));
     favorites.cancelRange();
+    row_ = {&favorites.fieldByName(col::Person), &favorites.fieldByName(col::Source), &favorites.fieldByName(col::Food),
+            &favorites.fieldByName(col::Food_Code), &favorites.fieldByName(col::Food_Group),
+            &favorites.fieldByName(col::Grams_g)};
+    targets_.clear();
+    const QStringList& columns = foods_->columns();
+    glycemicIndex_ = -1;
+    for (const QString& column : columns) {
+        if (column.compare(col::Glycemic_Index, Qt::CaseInsensitive) == 0) glycemicIndex_ = int(targets_.size());
+        targets_.push_back(favorites.findField(column));
+    }
     log_(QString::fromLatin1(texts(run_).title));
     log_(QStringLiteral("Total number of favorite foods to be updated: ") + QString::number(favorites.recordCount()));
     log_(QStringLiteral("Canusda food database record count is ") + QString::number(foods_->count()));
@@ -135,15 +145,14 @@ void DataUpgrade::walkFavorites() {
 
 bool DataUpgrade::upgradeFavorite() {
     db::Table& favorites = data_.Favorites;
-    const RowText row{favorites.fieldByName(col::Person).asString(), favorites.fieldByName(col::Source).asString(),
-                      favorites.fieldByName(col::Food).asString()};
+    const RowText row{row_.owner->asString(), row_.source->asString(), row_.food->asString()};
     const QString release = foodRelease(row.source);
     if (release.isEmpty()) {
         say(QStringLiteral("Unrecognizable \"Source\" field data. No update performed: "), {row.owner, row.source, row.food});
         return true;
     }
     const FoodLookup::Food* food =
-        byCode() ? foods_->byCode(release, favorites.fieldByName(col::Food_Code).value().toLongLong())
+        byCode() ? foods_->byCode(release, row_.code->value().toLongLong())
                  : foods_->byName(release, row.food);
     if (!food) {
         say(QStringLiteral("NOT FOUND and could not update: "), {row.owner, row.source, row.food});
@@ -152,7 +161,7 @@ bool DataUpgrade::upgradeFavorite() {
         return postFavorite(row);
     }
 
-    const QVariant grams = favorites.value(col::Grams_g);
+    const QVariant grams = row_.grams->value();
     if (gramsMissing(grams)) {
         say(QStringLiteral("NO GRAMS IN FAVORITES (ISNULL). CANNOT UPDATE:  "), {row.owner, row.source, row.food});
         return true;
@@ -165,29 +174,26 @@ bool DataUpgrade::upgradeFavorite() {
     const double ratio = grams.toDouble() / food->grams.toDouble();
 
     favorites.edit();
-    favorites.setValue(col::Source, food->source);
-    const QStringList& columns = foods_->columns();
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        db::Field* target = favorites.findField(columns[c]);
+    row_.source->setValue(food->source);
+    for (size_t c = 0; c < targets_.size(); ++c) {
+        db::Field* target = targets_[c];
         if (!target) continue;
-        const QVariant& value = food->nutrients[size_t(c)];
-        if (value.isNull())
+        const double value = food->nutrients[c];
+        if (std::isnan(value))
             target->clear();
-        else if (columns[c].compare(col::Glycemic_Index, Qt::CaseInsensitive) == 0)
-            target->setValue(value);
         else
-            target->setValue(value.toDouble() * ratio);
+            target->setValue(int(c) == glycemicIndex_ ? value : value * ratio);
     }
     if (!byCode())
-        favorites.setValue(col::Food_Code, food->code);
+        row_.code->setValue(food->code);
     else if (options_.renameFoods)
-        favorites.setValue(col::Food, food->name);
-    favorites.setValue(col::Food_Group, food->group);
+        row_.food->setValue(food->name);
+    row_.group->setValue(food->group);
     if (!postFavorite(row)) return false;
     ++counts_.updated;
     if (!options_.onlyFailures)
         say(QString::fromLatin1(texts(run_).updated),
-            {row.owner, row.source, favorites.fieldByName(col::Food).asString()});
+            {row.owner, row.source, row_.food->asString()});
     return true;
 }
 

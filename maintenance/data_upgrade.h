@@ -6,8 +6,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDataModule2;
+namespace db {
+class Field;
+}
 
 namespace pelmo::maintenance {
 
@@ -70,6 +74,14 @@ private:
     UpgradeOptions options_;
     UpgradeCounts counts_;
     std::unique_ptr<FoodLookup> foods_;
+    // Per run: the row's field for each column copied (null where it has none), and which of them
+    // is Glycemic_Index, which is never scaled.
+    std::vector<db::Field*> targets_;
+    int glycemicIndex_ = -1;
+    // The walked row's own fields, looked up once per run.
+    struct RowFields {
+        db::Field *owner, *source, *food, *code, *group, *grams;
+    } row_{};
 };
 
 } // namespace pelmo::maintenance

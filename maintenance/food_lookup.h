@@ -20,8 +20,8 @@ public:
     struct Food {
         QVariant group, code, name, source;
         QVariant grams;
-        // The columns from Protein_g to the last, in the order of `columns()`.
-        std::vector<QVariant> nutrients;
+        // The columns from Protein_g to the last, in the order of `columns()`; NaN for null.
+        std::vector<double> nutrients;
     };
 
     // Reads the food table of the connection's data folder. Throws db::Error when it cannot.

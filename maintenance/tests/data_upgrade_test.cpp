@@ -160,6 +160,20 @@ TEST_F(DataUpgradeTest, EachSourceIsLookedUpInItsReleaseOrReportedAsUnrecognised
     }
 }
 
+TEST_F(DataUpgradeTest, TheFoodTakenIsTheFirstInFoodOrder) {
+    // Names compare as the food table orders them: capitals before small letters, then by key.
+    addFood({"oats", "USDA 28", 100, 1, 7});
+    addFood({"OATS", "USDA 28", 100, 2, 7});
+    addFood({"OATS", "USDA 28", 100, 3, 7});
+    addFavorite("Ann", {"Oats", "USDA 28", 100, 9}, 1);
+    addFavorite("Ann", {"Oats", "USDA 28", 100, 9, 7}, 2);
+
+    run(UpgradeRun::FavoritesByDescription);
+    EXPECT_DOUBLE_EQ(favorite(1).value("Protein_g").toDouble(), 2);
+    run(UpgradeRun::FavoritesByCode);
+    EXPECT_DOUBLE_EQ(favorite(2).value("Protein_g").toDouble(), 2);
+}
+
 TEST_F(DataUpgradeTest, AGramWeightOfZeroOnEitherSideChangesNothingAndIsLogged) {
     addFood({"Oats", "USDA 28", 100, 10});
     addFood({"Weightless", "USDA 28", 0, 10});
