@@ -232,31 +232,18 @@ void switchOff(chart::Series& series) {
     series.setShowInLegend(false);
 }
 
-namespace {
-
-// Puts the table back on the person's rows at its first row, also while an error is on its way.
-class PersonRange {
-public:
-    PersonRange(db::Table& table, const QVariant& personKey) : table_(table), key_(personKey) {}
-    ~PersonRange() {
-        try {
-            table_.cancelRange();
-            table_.setRange({key_});
-            table_.first();
-        } catch (const db::Error& e) {
-            db::reportLateError(e);
-        } catch (...) {
-        }
+void PersonRange::restore() noexcept {
+    if (restored_) return;
+    restored_ = true;
+    try {
+        table_.cancelRange();
+        table_.setRange({key_});
+        table_.first();
+    } catch (const db::Error& e) {
+        db::reportLateError(e);
+    } catch (...) {
     }
-    PersonRange(const PersonRange&) = delete;
-    PersonRange& operator=(const PersonRange&) = delete;
-
-private:
-    db::Table& table_;
-    QVariant key_;
-};
-
-} // namespace
+}
 
 void walkSpan(db::Table& table, grid::GridView* view, const QVariant& personKey, const DateSpan& span,
               const std::function<void()>& eachRow) {

@@ -71,6 +71,22 @@ void startSeries(chart::Series& series, const QString& title);
 // Clears a series and takes it out of the legend; its title stays.
 void switchOff(chart::Series& series);
 
+// Puts a tracker table back on the person's rows (as its master link keeps them), at its first row,
+// when restore() runs or the guard goes, also while an error is on its way.
+class PersonRange {
+public:
+    PersonRange(db::Table& table, const QVariant& personKey) : table_(table), key_(personKey) {}
+    ~PersonRange() { restore(); }
+    void restore() noexcept;
+    PersonRange(const PersonRange&) = delete;
+    PersonRange& operator=(const PersonRange&) = delete;
+
+private:
+    db::Table& table_;
+    QVariant key_;
+    bool restored_ = false;
+};
+
 // The span walk: the person's rows of `table` dated From to To, newest first, each handed to
 // `eachRow`, with the table's controls and its grid view (when given) frozen. In every case,
 // also when `eachRow` fails, the table is ranged on the person again, stands on its first row

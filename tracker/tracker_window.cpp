@@ -374,6 +374,7 @@ void TForm2::FormCreate() {
 
     fillPersonPicker();
     fillChartPickers();
+    connectPickers();
 
     const QDate today = QDate::currentDate();
     cxDateEdit1->setDate(QDate(today.year(), today.month(), 1));
@@ -431,8 +432,9 @@ void TForm2::fillChartPickers() {
 
 namespace {
 
-// A picker takes a new list and keeps the choice it had.
+// A picker takes a new list and keeps the choice it had; its series stays as it is drawn.
 void refill(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker quiet(box);
     const QString choice = box->currentText();
     box->clear();
     box->addItems(items);
@@ -445,6 +447,11 @@ void TForm2::loadTheComboBoxes() {
     refillPickers(Ex);
     refillPickers(VLG);
     refillPickers(Med);
+    // Each picker's handler clears its series.
+    for (const char* name : {"cxComboBox8", "cxComboBox9", "cxComboBox11", "cxComboBox12", "cxComboBox13"}) {
+        auto* box = child<QComboBox>(name);
+        box->setCurrentIndex(box->findText(QStringLiteral("None")));
+    }
 }
 
 void TForm2::refillPickers(int grid) {

@@ -35,6 +35,7 @@ class WindowState;
 namespace pelmo::tracker {
 
 class ReadingPage;
+struct SeriesContext;
 class TFrame4;
 class TFrame6;
 
@@ -126,6 +127,26 @@ public:
     void cxTimeEdit5PropertiesChange();                     // ketosis time
     void Frame41cxDateEdit10PropertiesEditValueChanged();
 
+    // The picker panel: each handler fills or clears its own series.
+    void CheckBox1Click(); // Weight
+    void CheckBox2Click(); // Ketosis
+    void CheckBox3Click(); // Goal Weight
+    void CheckBox5Click(); // Glucose
+    void cxComboBox2PropertiesEditValueChanged(); // nutrients 1 to 3
+    void cxComboBox3PropertiesEditValueChanged();
+    void cxComboBox4PropertiesEditValueChanged();
+    void cxComboBox5PropertiesEditValueChanged(); // measurements
+    void cxComboBox6PropertiesEditValueChanged(); // blood pressure
+    void cxComboBox7PropertiesEditValueChanged(); // cholesterol
+    void cxComboBox8PropertiesEditValueChanged(); // exercise
+    void cxComboBox9PropertiesEditValueChanged(); // medications
+    void cxComboBox11PropertiesEditValueChanged(); // Vitalog 1 to 3
+    void cxComboBox12PropertiesEditValueChanged();
+    void cxComboBox13PropertiesEditValueChanged();
+    void cxCheckBox1PropertiesEditValueChanged(); // nutrient "Totals"
+    void cxCheckBox2PropertiesEditValueChanged(); // Vitalog "Totals"
+    void cxCheckBox3PropertiesEditValueChanged(); // "Goals"
+
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
 
@@ -144,6 +165,10 @@ private:
     void buildChartMenus(QMenu* options);
     void stepSpan(int direction);
     void resetChart();
+    pelmo::tracker::SeriesContext seriesContext();
+    bool plotNutrientPicker(int picker);
+    bool plotVitalogPicker(int picker);
+    void connectPickers();
     void buildMeasurementsTab(QWidget* area);
     void connectEntryPanels(); // in tracker_window_entries.cpp
     void addStoredProperties();

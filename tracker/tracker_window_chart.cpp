@@ -12,13 +12,18 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "schema/columns.h"
+#include "tracker/chart_series.h"
+#include "tracker/pages/reading_page.h"
 #include "tracker/tracker_chart.h"
+#include "tracker/tracker_commands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -130,39 +135,79 @@ void TForm2::buildSpanPanel(QWidget* parent) {
 void TForm2::buildChartTab(QWidget* page) {
     Panel1 = new QWidget(page);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* pickers = new QGridLayout(Panel1);
-    // Two rows of pickers, each under its caption; the check boxes at the left and under their pickers.
-    const auto picker = [&](const char* name, const QString& caption, int row, int column) {
-        auto* box = new QComboBox(Panel1);
+    auto* panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(4, 2, 4, 2);
+
+    const auto check = [](QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+        auto* box = new QCheckBox(caption, parent);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setToolTip(hint);
+        return box;
+    };
+    // A picker under its caption with its clear button beside it.
+    const auto picker = [](QWidget* parent, QGridLayout* grid, int row, int column, const QString& caption,
+                           const char* name, const char* clear) {
+        if (!caption.isEmpty()) grid->addWidget(new QLabel(caption, parent), row, column);
+        auto* box = new QComboBox(parent);
         box->setObjectName(QString::fromLatin1(name));
         box->setMinimumContentsLength(12);
-        pickers->addWidget(new QLabel(caption, Panel1), row, column);
-        pickers->addWidget(box, row + 1, column);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        auto* button = new QPushButton(QStringLiteral("X"), parent);
+        button->setObjectName(QString::fromLatin1(clear));
+        button->setToolTip(QStringLiteral("Clear from Chart"));
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("XX")) + 12);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(2);
+        pair->addWidget(box, 1);
+        pair->addWidget(button);
+        grid->addLayout(pair, row + 1, column);
+        return box;
     };
-    const auto check = [&](const char* name, const QString& caption, int row, int column) {
-        auto* box = new QCheckBox(caption, Panel1);
-        box->setObjectName(QString::fromLatin1(name));
-        pickers->addWidget(box, row, column);
-    };
-    check("CheckBox1", QStringLiteral("Weight"), 0, 0);
-    check("CheckBox3", QStringLiteral("Goal Weight"), 1, 0);
-    check("CheckBox2", QStringLiteral("Ketosis"), 2, 0);
-    check("CheckBox5", QStringLiteral("Glucose"), 3, 0);
-    picker("cxComboBox2", QStringLiteral("Nutrient 1"), 0, 1);
-    picker("cxComboBox3", QStringLiteral("Nutrient 2"), 0, 2);
-    picker("cxComboBox4", QStringLiteral("Nutrient 3"), 0, 3);
-    check("cxCheckBox1", QStringLiteral("Totals"), 0, 4);
-    check("cxCheckBox3", QStringLiteral("Goals"), 1, 4);
-    picker("cxComboBox5", QStringLiteral("Measurements"), 0, 5);
-    picker("cxComboBox6", QStringLiteral("Blood Pressure"), 0, 6);
-    picker("cxComboBox7", QStringLiteral("Cholesterol"), 0, 7);
-    picker("cxComboBox8", QStringLiteral("Exercise"), 2, 1);
-    picker("cxComboBox9", QStringLiteral("Medications"), 2, 2);
-    picker("cxComboBox11", QStringLiteral("Vitalog 1"), 2, 5);
-    picker("cxComboBox12", QStringLiteral("Vitalog 2"), 2, 6);
-    picker("cxComboBox13", QStringLiteral("Vitalog 3"), 2, 7);
-    check("cxCheckBox2", QStringLiteral("Totals"), 3, 4);
-    pickers->setColumnStretch(8, 1);
+
+    auto* boxes = new QVBoxLayout;
+    boxes->addWidget(check(Panel1, "CheckBox1", QStringLiteral("Weight"),
+                           QStringLiteral("Plot the Actual Body Weight on the chart")));
+    boxes->addWidget(check(Panel1, "CheckBox3", QStringLiteral("Goal Weight"), QStringLiteral("Goal Weight")));
+    boxes->addWidget(check(Panel1, "CheckBox2", QStringLiteral("Ketosis"),
+                           QStringLiteral("Plot your ketosis readings on the chart")));
+    boxes->addWidget(check(Panel1, "CheckBox5", QStringLiteral("Glucose"), QStringLiteral(" Plot Blood Glucose Readings")));
+    panel->addLayout(boxes);
+
+    auto* nutrients = new QGroupBox(QStringLiteral("Nutrients"), Panel1);
+    nutrients->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* nutrientGrid = new QGridLayout(nutrients);
+    const char* const nutrientPickers[][2] = {
+        {"cxComboBox2", "cxButton3"}, {"cxComboBox3", "cxButton4"}, {"cxComboBox4", "cxButton5"}};
+    for (int i = 0; i < 3; ++i)
+        picker(nutrients, nutrientGrid, 2 * i, 0, {}, nutrientPickers[i][0], nutrientPickers[i][1])
+            ->setMaxVisibleItems(15);
+    nutrientGrid->addWidget(check(nutrients, "cxCheckBox1", QStringLiteral("Totals"),
+                                  QStringLiteral("Display the nutrient plots as totals per day")),
+                            1, 1);
+    nutrientGrid->addWidget(check(nutrients, "cxCheckBox3", QStringLiteral("Goals"), {}), 3, 1);
+    panel->addWidget(nutrients);
+
+    auto* others = new QGridLayout;
+    picker(Panel1, others, 0, 0, QStringLiteral("Measurements"), "cxComboBox5", "cxButton6")->setMaxVisibleItems(12);
+    picker(Panel1, others, 0, 1, QStringLiteral("Blood Pressure"), "cxComboBox6", "cxButton7");
+    picker(Panel1, others, 2, 0, QStringLiteral("Cholesterol"), "cxComboBox7", "cxButton8");
+    picker(Panel1, others, 2, 1, QStringLiteral("Exercise"), "cxComboBox8", "cxButton9");
+    picker(Panel1, others, 4, 0, QStringLiteral("Medications"), "cxComboBox9", "cxButton10");
+    others->setRowStretch(6, 1);
+    panel->addLayout(others);
+
+    auto* vitalog = new QGroupBox(QStringLiteral("Vitalog"), Panel1);
+    vitalog->setObjectName(QStringLiteral("cxGroupBox2"));
+    auto* vitalogGrid = new QGridLayout(vitalog);
+    const char* const vitalogPickers[][2] = {
+        {"cxComboBox11", "cxButton11"}, {"cxComboBox12", "cxButton12"}, {"cxComboBox13", "cxButton13"}};
+    for (int i = 0; i < 3; ++i)
+        picker(vitalog, vitalogGrid, 2 * i, 0, {}, vitalogPickers[i][0], vitalogPickers[i][1]);
+    vitalogGrid->addWidget(check(vitalog, "cxCheckBox2", QStringLiteral("Totals"),
+                                 QStringLiteral("Display the VLG plots as totals per day")),
+                           1, 1);
+    panel->addWidget(vitalog);
+    panel->addStretch(1);
 
     Chart1 = new chart::ChartView(page);
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -223,7 +268,169 @@ void TForm2::buildChartMenus(QMenu* options) {
 
 void TForm2::PlotAllSeries() {
     Button4Click();
+    const SeriesContext c = seriesContext();
+    plotReading(c, Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
+    plotMeasurements(c, named<QComboBox>(this, "cxComboBox5")->currentText());
+    plotReading(c, Reading::Ketosis, named<QCheckBox>(this, "CheckBox2")->isChecked());
+    plotReading(c, Reading::GoalWeight, named<QCheckBox>(this, "CheckBox3")->isChecked());
+    plotReading(c, Reading::Glucose, named<QCheckBox>(this, "CheckBox5")->isChecked());
+    for (int picker = 0; picker < 3; ++picker)
+        plotNutrientPicker(picker);
+    plotBloodPressure(c, named<QComboBox>(this, "cxComboBox6")->currentText());
+    plotCholesterol(c, named<QComboBox>(this, "cxComboBox7")->currentText());
+    plotExercise(c, named<QComboBox>(this, "cxComboBox8")->currentText());
+    plotMedication(c, named<QComboBox>(this, "cxComboBox9")->currentText());
+    for (int picker = 0; picker < 3; ++picker)
+        plotVitalogPicker(picker);
     Button21Click();
+}
+
+// ---- The picker panel
+
+SeriesContext TForm2::seriesContext() {
+    return {dm_, Chart1->chart(), {cxDateEdit1->date(), cxDateEdit2->date()}, [this](db::Table& table) {
+                const auto& grids = trackerGrids();
+                for (size_t i = 0; i < grids.size(); ++i)
+                    if (&(dm_.*grids[i].table) == &table) return pages_[i]->view();
+                return static_cast<grid::GridView*>(nullptr);
+            }};
+}
+
+namespace {
+constexpr const char* NutrientPickers[] = {"cxComboBox2", "cxComboBox3", "cxComboBox4"};
+constexpr const char* VitalogPickers[] = {"cxComboBox11", "cxComboBox12", "cxComboBox13"};
+} // namespace
+
+bool TForm2::plotNutrientPicker(int picker) {
+    return plotNutrient(seriesContext(), picker, named<QComboBox>(this, NutrientPickers[picker])->currentText(),
+                 named<QCheckBox>(this, "cxCheckBox1")->isChecked(), named<QCheckBox>(this, "cxCheckBox3")->isChecked());
+}
+
+bool TForm2::plotVitalogPicker(int picker) {
+    return plotVitalog(seriesContext(), picker, named<QComboBox>(this, VitalogPickers[picker])->currentText(),
+                named<QCheckBox>(this, "cxCheckBox2")->isChecked());
+}
+
+void TForm2::CheckBox1Click() {
+    plotReading(seriesContext(), Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
+    Button21Click();
+}
+
+void TForm2::CheckBox2Click() {
+    plotReading(seriesContext(), Reading::Ketosis, named<QCheckBox>(this, "CheckBox2")->isChecked());
+    Button21Click();
+}
+
+void TForm2::CheckBox3Click() {
+    plotReading(seriesContext(), Reading::GoalWeight, named<QCheckBox>(this, "CheckBox3")->isChecked());
+    Button21Click();
+}
+
+void TForm2::CheckBox5Click() {
+    plotReading(seriesContext(), Reading::Glucose, named<QCheckBox>(this, "CheckBox5")->isChecked());
+    Button21Click();
+}
+
+void TForm2::cxComboBox2PropertiesEditValueChanged() {
+    if (plotNutrientPicker(0)) Button21Click();
+}
+
+void TForm2::cxComboBox3PropertiesEditValueChanged() {
+    if (plotNutrientPicker(1)) Button21Click();
+}
+
+void TForm2::cxComboBox4PropertiesEditValueChanged() {
+    if (plotNutrientPicker(2)) Button21Click();
+}
+
+void TForm2::cxComboBox5PropertiesEditValueChanged() {
+    plotMeasurements(seriesContext(), named<QComboBox>(this, "cxComboBox5")->currentText());
+    Button21Click();
+}
+
+void TForm2::cxComboBox6PropertiesEditValueChanged() {
+    if (plotBloodPressure(seriesContext(), named<QComboBox>(this, "cxComboBox6")->currentText())) Button21Click();
+}
+
+void TForm2::cxComboBox7PropertiesEditValueChanged() {
+    if (plotCholesterol(seriesContext(), named<QComboBox>(this, "cxComboBox7")->currentText())) Button21Click();
+}
+
+void TForm2::cxComboBox8PropertiesEditValueChanged() {
+    if (plotExercise(seriesContext(), named<QComboBox>(this, "cxComboBox8")->currentText())) Button21Click();
+}
+
+void TForm2::cxComboBox9PropertiesEditValueChanged() {
+    if (plotMedication(seriesContext(), named<QComboBox>(this, "cxComboBox9")->currentText())) Button21Click();
+}
+
+void TForm2::cxComboBox11PropertiesEditValueChanged() {
+    if (plotVitalogPicker(0)) Button21Click();
+}
+
+void TForm2::cxComboBox12PropertiesEditValueChanged() {
+    if (plotVitalogPicker(1)) Button21Click();
+}
+
+void TForm2::cxComboBox13PropertiesEditValueChanged() {
+    if (plotVitalogPicker(2)) Button21Click();
+}
+
+void TForm2::cxCheckBox1PropertiesEditValueChanged() {
+    cxComboBox2PropertiesEditValueChanged();
+    cxComboBox3PropertiesEditValueChanged();
+    cxComboBox4PropertiesEditValueChanged();
+}
+
+void TForm2::cxCheckBox3PropertiesEditValueChanged() {
+    cxCheckBox1PropertiesEditValueChanged();
+}
+
+void TForm2::cxCheckBox2PropertiesEditValueChanged() {
+    cxComboBox11PropertiesEditValueChanged();
+    cxComboBox12PropertiesEditValueChanged();
+    cxComboBox13PropertiesEditValueChanged();
+}
+
+void TForm2::connectPickers() {
+    // A change made while the window loads is drawn by the show step's replot.
+    const auto handler = [this](void (TForm2::*h)()) {
+        return guarded([this, h] {
+            if (TrackerLoading == 0) (this->*h)();
+        });
+    };
+    const struct {
+        const char* name;
+        void (TForm2::*handler)();
+    } boxes[] = {{"CheckBox1", &TForm2::CheckBox1Click},
+                 {"CheckBox2", &TForm2::CheckBox2Click},
+                 {"CheckBox3", &TForm2::CheckBox3Click},
+                 {"CheckBox5", &TForm2::CheckBox5Click},
+                 {"cxCheckBox1", &TForm2::cxCheckBox1PropertiesEditValueChanged},
+                 {"cxCheckBox2", &TForm2::cxCheckBox2PropertiesEditValueChanged},
+                 {"cxCheckBox3", &TForm2::cxCheckBox3PropertiesEditValueChanged}};
+    for (const auto& b : boxes)
+        connect(named<QCheckBox>(this, b.name), &QCheckBox::toggled, this, handler(b.handler));
+    const struct {
+        const char* name;
+        const char* clear;
+        void (TForm2::*handler)();
+    } pickers[] = {{"cxComboBox2", "cxButton3", &TForm2::cxComboBox2PropertiesEditValueChanged},
+                   {"cxComboBox3", "cxButton4", &TForm2::cxComboBox3PropertiesEditValueChanged},
+                   {"cxComboBox4", "cxButton5", &TForm2::cxComboBox4PropertiesEditValueChanged},
+                   {"cxComboBox5", "cxButton6", &TForm2::cxComboBox5PropertiesEditValueChanged},
+                   {"cxComboBox6", "cxButton7", &TForm2::cxComboBox6PropertiesEditValueChanged},
+                   {"cxComboBox7", "cxButton8", &TForm2::cxComboBox7PropertiesEditValueChanged},
+                   {"cxComboBox8", "cxButton9", &TForm2::cxComboBox8PropertiesEditValueChanged},
+                   {"cxComboBox9", "cxButton10", &TForm2::cxComboBox9PropertiesEditValueChanged},
+                   {"cxComboBox11", "cxButton11", &TForm2::cxComboBox11PropertiesEditValueChanged},
+                   {"cxComboBox12", "cxButton12", &TForm2::cxComboBox12PropertiesEditValueChanged},
+                   {"cxComboBox13", "cxButton13", &TForm2::cxComboBox13PropertiesEditValueChanged}};
+    for (const auto& p : pickers) {
+        auto* box = named<QComboBox>(this, p.name);
+        connect(box, &QComboBox::currentIndexChanged, this, handler(p.handler));
+        connect(named<QPushButton>(this, p.clear), &QPushButton::clicked, this, [box] { chooseNone(box); });
+    }
 }
 
 void TForm2::Button4Click() {
