@@ -60,6 +60,8 @@ std::vector<grid::GridColumn> viewColumns(const std::vector<db::FieldDef>& field
         c.visible = !hidden.contains(f.name, Qt::CaseInsensitive);
         c.readOnly = !editable.contains(f.name, Qt::CaseInsensitive);
         if (f.name.compare(pelmo::col::Food, Qt::CaseInsensitive) == 0) c.width = 240;
+        if (f.name.compare(pelmo::col::Day, Qt::CaseInsensitive) == 0) c.width = 95; // "2024-Dec-31"
+        if (f.name.compare(pelmo::col::Recipe_Name, Qt::CaseInsensitive) == 0) c.width = 160;
         columns.push_back(c);
     };
     auto find = [&](const QString& name) -> const db::FieldDef* {
