@@ -1,5 +1,6 @@
 #include "maintenance/search_replace.h"
 
+#include "common/change_amount_of_replacement.h"
 #include "common/main_window_host.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -592,7 +593,12 @@ void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
                           std::function<SearchReplaceServices()> services) {
     mainWindow.connectCommand(QStringLiteral("SearchandReplace1"), [&mainWindow, &dm, services] {
         mainWindow.CheckMealsState();
-        TFormSandR window(dm, services ? services() : SearchReplaceServices{}, mainWindow.hostWidget());
+        SearchReplaceServices given = services ? services() : SearchReplaceServices{};
+        QWidget* shown = nullptr;
+        if (!given.changeReplacementAmount)
+            given.changeReplacementAmount = [&dm, &shown] { common::showRecalcSR(dm, shown); };
+        TFormSandR window(dm, std::move(given), mainWindow.hostWidget());
+        shown = &window;
         pelmo::ui::execAbove(window, mainWindow.hostWidget());
     });
 }

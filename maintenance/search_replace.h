@@ -35,7 +35,7 @@ class WindowState;
 struct SearchReplaceServices {
     // The Step 4 sources: the Favorites window, the Food Database window, the Recipe Chest.
     std::function<void()> showFavorites, showFoodDatabase, showRecipeChest;
-    // The change-amount dialog of the replacement row, shown modally.
+    // The change-amount dialog of the replacement row, shown modally (the program's own unless set).
     std::function<void()> changeReplacementAmount;
     // After a run over favorites: the Favorites window's person filter and panel again.
     std::function<void()> favoritesReread;
