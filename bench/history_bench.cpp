@@ -8,6 +8,7 @@
 // start-ups of each side taken in turns. The folders are built once through the table layer and
 // kept beside the benchmarks (a folder of an older layout is built again).
 #include "app/main_window.h"
+#include "bench/meal_history.h"
 #include "app/startup.h"
 #include "datamodule/globals.h"
 #include "schema/nutrients.h"
@@ -45,112 +46,9 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-constexpr int kFoodsPerDay = 15;
-constexpr const char* kLayout = "history 1"; // a folder with another stamp is built again
-
-struct History {
-    const char* name;
-    int people;
-    int days;
-};
-constexpr History Days165{"days-165", 1, 11};
-constexpr History Years16500{"years-16500", 1, 1100};
-constexpr History Years330000{"years-330000", 20, 1100};
-
-QString programFolder(const History& h) {
-    return QStringLiteral(PELMO_BENCH_DATA "/") + QLatin1String(h.name);
-}
-
-QString stampFile(const History& h) {
-    return programFolder(h) + QStringLiteral("/history.stamp");
-}
-
-// One person's days (newest last), each with kFoodsPerDay foods of the food table in four meals.
-void buildHistory(const History& h) {
-    const QString program = programFolder(h);
-    QDir(program).removeRecursively();
-    QDir().mkpath(program + QStringLiteral("/data"));
-    const QDir shipped(QStringLiteral(PELMO_SHIPPED_DATA));
-    for (const QString& name : shipped.entryList(QDir::Files))
-        QFile::copy(shipped.filePath(name), program + QStringLiteral("/data/") + name);
-
-    db::Connection connection(program + QStringLiteral("/data"));
-    connection.connect();
-    auto open = [&](const char* table) {
-        auto t = std::make_unique<db::Table>(connection);
-        t->setTableName(QString::fromLatin1(table));
-        t->open();
-        return t;
-    };
-
-    // The foods the days are made of, every column from Food_Group on.
-    auto foods = open("canusda");
-    auto meals = open("meals");
-    std::vector<std::pair<int, int>> copied; // food column -> meal column
-    for (int c = foods->fieldByName("Food_Group").index(); c < foods->fieldCount(); ++c)
-        copied.emplace_back(c, meals->fieldByName(foods->field(c).name()).index());
-    std::vector<std::vector<QVariant>> menu;
-    for (foods->first(); !foods->eof() && menu.size() < 300; foods->next()) {
-        std::vector<QVariant> row;
-        for (const auto& [from, to] : copied)
-            row.push_back(foods->field(from).value());
-        menu.push_back(std::move(row));
-    }
-    foods->close();
-
-    auto people = open("Person");
-    auto days = open("PersonDay");
-    const db::ControlsGuard batchPeople(*people), batchDays(*days), batchMeals(*meals);
-    const QString mealNames[] = {"1 Breakfast", "2 Lunch", "3 Dinner", "4 Snack"};
-    const int perDayKey = meals->fieldByName("PerDayKey").index(),
-              dayField = meals->fieldByName("Day").index(), mealField = meals->fieldByName("Meal").index(),
-              timeField = meals->fieldByName("Time").index(),
-              personField = meals->fieldByName("Person").index();
-    const QDate lastDay(2024, 12, 31);
-    size_t food = 0;
-    for (int p = 0; p < h.people; ++p) {
-        const QString person = QStringLiteral("Person %1").arg(p + 1);
-        people->append();
-        people->setValue("Person", person);
-        people->setValue("Protein_g", 120.0);
-        people->post();
-        const int personKey = people->fieldByName("Key").asInteger();
-        for (int d = h.days - 1; d >= 0; --d) {
-            const QDate day = lastDay.addDays(-d);
-            days->append();
-            days->setValue("PersonKey", personKey);
-            days->setValue("Day", day);
-            days->setValue("Person", person);
-            days->post();
-            const int dayKey = days->fieldByName("AutoIncKey").asInteger();
-            for (int i = 0; i < kFoodsPerDay; ++i) {
-                meals->append();
-                meals->field(perDayKey).setValue(dayKey);
-                meals->field(dayField).setValue(day);
-                meals->field(mealField).setValue(mealNames[i % 4]);
-                meals->field(timeField).setValue(QDateTime(day, QTime(7 + i % 4 * 4, i)));
-                meals->field(personField).setValue(person);
-                const std::vector<QVariant>& values = menu[food++ % menu.size()];
-                for (size_t c = 0; c < copied.size(); ++c)
-                    meals->field(copied[c].second).setValue(values[c]);
-                meals->post();
-            }
-        }
-    }
-    QFile stamp(stampFile(h));
-    if (stamp.open(QIODevice::WriteOnly)) stamp.write(kLayout);
-}
-
-// The folder of a history, built when it is missing or of another layout.
-QString history(const History& h) {
-    QFile stamp(stampFile(h));
-    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != kLayout) {
-        const auto start = Clock::now();
-        buildHistory(h);
-        fprintf(stderr, "built %s in %.1f s\n", h.name, seconds(start));
-    }
-    return programFolder(h);
-}
+constexpr MealHistory Days165{"days-165", 1, 11};
+constexpr MealHistory Years16500{"years-16500", 1, 1100};
+constexpr MealHistory Years330000{"years-330000", 20, 1100};
 
 // What the main window shows below the meals.
 enum class View {
@@ -165,8 +63,8 @@ struct Started {
     std::unique_ptr<pelmo::app::StartedProgram> program;
     double startup = 0;
 
-    explicit Started(const History& h, View view = View::TotalsAndCharts) {
-        const QString folder = history(h);
+    explicit Started(const MealHistory& h, View view = View::TotalsAndCharts) {
+        const QString folder = mealHistory(h);
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files))
             QFile::remove(folder + u'/' + name);
         pelmo::ui::ProgramFolder::setPath(folder);
@@ -229,14 +127,14 @@ bool allDrawn(const std::vector<double>& times) {
     return std::none_of(times.begin(), times.end(), [](double t) { return t < 0; });
 }
 
-constexpr const History* kHistories[] = {&Days165, &Years16500, &Years330000};
+constexpr const MealHistory* kHistories[] = {&Days165, &Years16500, &Years330000};
 
 // Times taken on each history; reported as each one's median and the ratio of the largest
 // history's to the smallest's, which a day must not make grow.
 struct ByHistory {
     std::vector<double> small, middle, large;
 
-    std::vector<double>& of(const History& h) {
+    std::vector<double>& of(const MealHistory& h) {
         return &h == &Days165 ? small : &h == &Years16500 ? middle : large;
     }
     void report(benchmark::State& state, const std::string& what) const {
@@ -253,7 +151,7 @@ void BM_DayMoveYearsOfRecords(benchmark::State& state) {
     ByHistory moves;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            for (const History* h : kHistories) {
+            for (const MealHistory* h : kHistories) {
                 const Started started(*h);
                 const std::vector<double> times = moveDays(started.window(), 20);
                 if (!allDrawn(times)) state.SkipWithError("a move was not drawn");
@@ -266,12 +164,12 @@ void BM_DayMoveYearsOfRecords(benchmark::State& state) {
 
 void BM_StartUpYearsOfRecords(benchmark::State& state) {
     pelmo::ui::ScriptedDialogs::install();
-    for (const History* h : kHistories)
-        history(*h);
+    for (const MealHistory* h : kHistories)
+        mealHistory(*h);
     ByHistory startups;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
-            for (const History* h : kHistories) {
+            for (const MealHistory* h : kHistories) {
                 const Started started(*h);
                 if (!started.program->mainWindow || !started.window().isVisible())
                     state.SkipWithError("no main window");
@@ -288,7 +186,7 @@ void BM_TotalsYearsOfRecords(benchmark::State& state) {
     ByHistory totals;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
-            for (const History* h : kHistories) {
+            for (const MealHistory* h : kHistories) {
                 const Started started(*h);
                 PaintCounter painted;
                 mealRows(started.window())->viewport()->installEventFilter(&painted);
@@ -365,7 +263,7 @@ void dayMoveVsSql(benchmark::State& state, View view, double limit) {
     std::vector<double> window, plain;
     for (auto _ : state) {
         const Started started(Years330000, view);
-        PlainDay sql(programFolder(Years330000) + QStringLiteral("/data/meals.adt"));
+        PlainDay sql(mealHistoryFolder(Years330000) + QStringLiteral("/data/meals.adt"));
         for (int round = 0; round < 3; ++round) {
             std::vector<int> dayKeys;
             const std::vector<double> times = moveDays(started.window(), 20, &dayKeys);

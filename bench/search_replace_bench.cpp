@@ -1,25 +1,21 @@
 // Search and Replace over 100,000 meal rows (ten people, 667 days each, 15 foods a day out of a
-// menu of 300 foods), against plain SQLite doing the same work:
+// menu of 300 foods: bench/meal_history.h), against plain SQLite doing the same work:
 // - choosing the meal table and picking one food (about 330 rows) in the window, against the
 //   SELECT of the distinct food names and the SELECT of the matching rows, every column read;
 // - replacing 1,000 of those rows keeping their gram weight, with the meal refresh at the end,
 //   against a loop of one UPDATE of the same columns per row in one transaction.
-// Each ratio comes from the medians of rounds of both sides taken in turns. The folder is built
-// once through the table layer and kept beside the benchmarks.
+// Each ratio comes from the medians of rounds of both sides taken in turns.
 #include "datamodule/datamodule.h"
 #include "maintenance/search_replace.h"
 #include "maintenance/search_replace_commands.h"
-#include "platform/db/connection.h"
-#include "platform/db/table.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "bench/meal_history.h"
 #include "bench/widget_bench_main.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QRadioButton>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -37,87 +33,11 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-constexpr int kPeople = 10, kDays = 667, kFoodsPerDay = 15, kMenu = 300, kReplaced = 1000;
-constexpr const char* kLayout = "search-replace 1";
+constexpr int kReplaced = 1000;
+constexpr MealHistory Rows100000{"search-replace-100000", 10, 667};
 
-QString programFolder() { return QStringLiteral(PELMO_BENCH_DATA "/search-replace-100000"); }
-
-void buildFolder() {
-    const QString program = programFolder();
-    QDir(program).removeRecursively();
-    QDir().mkpath(program + QStringLiteral("/data"));
-    const QDir shipped(QStringLiteral(PELMO_SHIPPED_DATA));
-    for (const QString& name : shipped.entryList(QDir::Files))
-        QFile::copy(shipped.filePath(name), program + QStringLiteral("/data/") + name);
-
-    db::Connection connection(program + QStringLiteral("/data"));
-    connection.connect();
-    auto open = [&](const char* table) {
-        auto t = std::make_unique<db::Table>(connection);
-        t->setTableName(QString::fromLatin1(table));
-        t->open();
-        return t;
-    };
-    auto foods = open("canusda");
-    auto meals = open("meals");
-    std::vector<std::pair<int, int>> copied;
-    for (int c = foods->fieldByName("Food_Group").index(); c < foods->fieldCount(); ++c)
-        copied.emplace_back(c, meals->fieldByName(foods->field(c).name()).index());
-    std::vector<std::vector<QVariant>> menu;
-    for (foods->first(); !foods->eof() && menu.size() < kMenu; foods->next()) {
-        std::vector<QVariant> row;
-        for (const auto& [from, to] : copied)
-            row.push_back(foods->field(from).value());
-        menu.push_back(std::move(row));
-    }
-    foods->close();
-
-    auto people = open("Person");
-    auto days = open("PersonDay");
-    const db::ControlsGuard batchPeople(*people), batchDays(*days), batchMeals(*meals);
-    const QDate lastDay(2024, 12, 31);
-    size_t food = 0;
-    for (int p = 0; p < kPeople; ++p) {
-        const QString person = QStringLiteral("Person %1").arg(p + 1);
-        people->append();
-        people->setValue("Person", person);
-        people->post();
-        const int personKey = people->fieldByName("Key").asInteger();
-        for (int d = kDays - 1; d >= 0; --d) {
-            const QDate day = lastDay.addDays(-d);
-            days->append();
-            days->setValue("PersonKey", personKey);
-            days->setValue("Day", day);
-            days->setValue("Person", person);
-            days->post();
-            const int dayKey = days->fieldByName("AutoIncKey").asInteger();
-            for (int i = 0; i < kFoodsPerDay; ++i) {
-                meals->append();
-                meals->setValue("PerDayKey", dayKey);
-                meals->setValue("Day", day);
-                meals->setValue("Meal", QStringLiteral("%1 Meal").arg(i % 4 + 1));
-                meals->setValue("Time", QDateTime(day, QTime(7 + i % 4 * 4, i)));
-                meals->setValue("Person", person);
-                const std::vector<QVariant>& values = menu[food++ % menu.size()];
-                for (size_t c = 0; c < copied.size(); ++c)
-                    meals->field(copied[c].second).setValue(values[c]);
-                meals->post();
-            }
-        }
-    }
-    QFile stamp(program + QStringLiteral("/folder.stamp"));
-    if (stamp.open(QIODevice::WriteOnly)) stamp.write(kLayout);
-}
-
-QString folder() {
-    QFile stamp(programFolder() + QStringLiteral("/folder.stamp"));
-    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != kLayout) {
-        const auto start = Clock::now();
-        buildFolder();
-        fprintf(stderr, "built search-replace-100000 in %.1f s\n", seconds(start));
-    }
-    return programFolder();
-}
+QString folder() { return mealHistory(Rows100000); }
+QString programFolder() { return mealHistoryFolder(Rows100000); }
 
 // The program's data module on the folder, with the replacement row of one food.
 struct Program {
