@@ -7,6 +7,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "recipes/chest_hold.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
 #include "schema/columns.h"
@@ -51,15 +52,6 @@ template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
         return false;
     }
 }
-
-// The chest's tables and grids held still for a bulk paste, also when an error escapes.
-struct ChestHold {
-    explicit ChestHold(TForm24& chest)
-        : recipeView(*chest.recipeView()), ingredientView(*chest.recipeDetView()),
-          recipeControls(DataModule2->Recipe), ingredientControls(ingredients()) {}
-    grid::UpdateGuard recipeView, ingredientView;
-    db::ControlsGuard recipeControls, ingredientControls;
-};
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_as_ingredient.h"
 #include "recipes/recipe_tools.h"
+#include "recipes/recipe_file.h"
 #include "recipes/recipe_to_meal.h"
 #include "schema/columns.h"
 
@@ -520,6 +521,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectIngredientCopies(*chest);
     connectRecipeTools(*chest);
     connectRecipeToMeal(*chest);
+    connectRecipeFiles(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),

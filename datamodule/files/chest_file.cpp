@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/memdata/ansi.h"
 #include "platform/memdata/memtable.h"
+#include "schema/columns.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,11 @@ void putInt32(char* at, qint32 value) {
 
 qint32 int32At(const char* at) {
     return qFromLittleEndian<qint32>(at);
+}
+
+bool isKey(const QString& column) {
+    return column.compare(col::Key, Qt::CaseInsensitive) == 0 ||
+           column.compare(col::MasterKey, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -88,6 +94,21 @@ ChestFile readChestFile(const QString& fileName, qint32 magic) {
     if (result.master.size() != master || result.detail.size() != detail) fail(file.errorString());
     result.status = ChestFile::Status::Loaded;
     return result;
+}
+
+RowValues rowValues(db::DataSet& row) {
+    RowValues values;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        const db::Field& field = row.field(i);
+        if (!field.isNull() && !isKey(field.name())) values.emplace_back(field.name(), field.value());
+    }
+    return values;
+}
+
+bool fillsOwnColumn(const memdata::ImageLoadResult& image) {
+    for (const QString& column : image.filledFields)
+        if (!isKey(column)) return true;
+    return false;
 }
 
 QString damagedChestFileMessage(const QString& fileName) {

@@ -3,6 +3,16 @@
 // files and recipe files share it and differ only in the header's magic number.
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace db {
+class DataSet;
+}
+namespace memdata {
+struct ImageLoadResult;
+}
 
 namespace pelmo::files {
 
@@ -52,6 +62,14 @@ struct ChestFile {
 // the detail image are ignored. Throws db::Error when the file cannot be read or is larger than a
 // table image may be.
 ChestFile readChestFile(const QString& fileName, qint32 magic);
+
+// The current row's non-null values by column name, the keys (Key, MasterKey) left out: a table
+// numbers its own, and a file's keys would point at another installation's rows.
+using RowValues = std::vector<std::pair<QString, QVariant>>;
+RowValues rowValues(db::DataSet& row);
+
+// Whether an image filled a column of ours other than the keys, which every table has.
+bool fillsOwnColumn(const memdata::ImageLoadResult& image);
 
 // "<file> is damaged. Cannot load this file."
 QString damagedChestFileMessage(const QString& fileName);

@@ -20,18 +20,6 @@ QString about(const QString& message, const QString& fileName) {
     return message + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
 }
 
-bool isKey(const QString& column) {
-    return column.compare(col::Key, Qt::CaseInsensitive) == 0 ||
-           column.compare(col::MasterKey, Qt::CaseInsensitive) == 0;
-}
-
-// Whether an image filled a column of ours other than the keys, which every table has.
-bool fillsOwnColumn(const memdata::ImageLoadResult& image) {
-    for (const QString& column : image.filledFields)
-        if (!isKey(column)) return true;
-    return false;
-}
-
 } // namespace
 
 QString planFileDescription(const db::DataSet& plan) {
@@ -45,15 +33,6 @@ QString planFileDescription(const db::DataSet& plan) {
 
 QByteArray driPlanFileBytes(const db::DataSet& plan, const QByteArray& master, const QByteArray& detail) {
     return chestFileBytes(DriPlanFileMagic, planFileDescription(plan), master, detail);
-}
-
-RowValues rowValues(db::DataSet& row) {
-    RowValues values;
-    for (int i = 0; i < row.fieldCount(); ++i) {
-        const db::Field& field = row.field(i);
-        if (!field.isNull() && !isKey(field.name())) values.emplace_back(field.name(), field.value());
-    }
-    return values;
 }
 
 RowValues readDriPlanFile(const QString& fileName, const db::DataSet& plans, const db::DataSet& rows,

@@ -1,6 +1,8 @@
 #pragma once
 // The DRI plan file: a chest file whose master image is one DRI_Plan row and whose detail image is
 // that plan's DRI_Plan_Detail rows.
+#include "datamodule/files/chest_file.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -22,10 +24,6 @@ QString planFileDescription(const db::DataSet& plan);
 
 // The file of the plan current in `plan`, whose row and nutrient rows the images hold.
 QByteArray driPlanFileBytes(const db::DataSet& plan, const QByteArray& master, const QByteArray& detail);
-
-// The current row's non-null values by column name, the keys left out: a table numbers its own.
-using RowValues = std::vector<std::pair<QString, QVariant>>;
-RowValues rowValues(db::DataSet& row);
 
 // Reads and checks a DRI plan file whole: the plan row's values, returned, and its nutrient rows,
 // left in `buffer` with the columns of `rows`. Throws db::Error with the message to show, naming the

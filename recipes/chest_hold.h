@@ -1,0 +1,20 @@
+#pragma once
+// The chest's tables and grids held still for a bulk change of recipes or ingredients.
+#include "datamodule/datamodule.h"
+#include "platform/grid/grid_view.h"
+#include "recipes/recipe_chest.h"
+
+namespace pelmo::recipes {
+
+// Both chest grids stop drawing and the controls of Recipe and RecipeDet are disabled (so the
+// ingredients do not follow the recipe moved meanwhile) until the hold goes, also when an error
+// escapes.
+struct ChestHold {
+    explicit ChestHold(TForm24& chest)
+        : recipeView(*chest.recipeView()), ingredientView(*chest.recipeDetView()),
+          recipeControls(DataModule2->Recipe), ingredientControls(DataModule2->RecipeDet) {}
+    grid::UpdateGuard recipeView, ingredientView;
+    db::ControlsGuard recipeControls, ingredientControls;
+};
+
+} // namespace pelmo::recipes

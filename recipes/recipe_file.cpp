@@ -1,0 +1,412 @@
+#include "recipes/recipe_file.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/files/chest_file.h"
+#include "datamodule/files/recipe_file.h"
+#include "datamodule/recipe_totals.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filename.h"
+#include "platform/ui/guarded.h"
+#include "recipes/chest_hold.h"
+#include "recipes/recipe_chest.h"
+#include "schema/columns.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace pelmo::recipes {
+
+namespace {
+
+using ui::Dialogs;
+
+const common::DataFileKind RecipeFile{QStringLiteral("Recipes"), QStringLiteral("Recipe Chest File (*.pmr)|*.pmr"),
+                                      QStringLiteral("Recipe Chest Files (*.pmr)|*.pmr"), QStringLiteral("pmr")};
+
+void say(const QString& text) {
+    Dialogs::instance().error(text);
+}
+
+// A message and the file it is about.
+QString about(const QString& message, const QString& fileName) {
+    return message + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
+}
+
+void cancelQuietly(db::DataSet& ds) {
+    if (!ds.editing()) return;
+    try {
+        ds.cancel();
+    } catch (const std::exception&) {
+    }
+}
+
+// Sets the pending row's columns from `values`.
+void fillRow(db::DataSet& table, const files::RowValues& values) {
+    for (const auto& [name, value] : values)
+        if (db::Field* field = table.findField(name)) field->setValue(value);
+}
+
+QString recipeName(const db::DataSet& recipes) {
+    return recipes.fieldByName(col::Recipe_Name).asString();
+}
+
+} // namespace
+
+bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+    db::DataSet& recipes = dm.Recipe;
+    struct Emptied {
+        memdata::MemTable& table;
+        ~Emptied() { table.close(); }
+    } emptied{dxMemFile};
+
+    QByteArray master;
+    try {
+        dxMemFile.close();
+        dxMemFile.copyStructure(recipes);
+        dxMemFile.open();
+        try {
+            dxMemFile.append();
+            for (int i = 0; i < recipes.fieldCount(); ++i) {
+                const db::Field& field = recipes.field(i);
+                if (db::Field* into = dxMemFile.findField(field.name())) into->setValue(field.value());
+            }
+            dxMemFile.post();
+        } catch (const std::exception&) {
+            cancelQuietly(dxMemFile);
+            say(QStringLiteral("Could not post to dxmemfile."));
+        }
+        master = dxMemFile.saveImage();
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not save the master recipe header to MasterStream"));
+        return false;
+    }
+
+    QByteArray detail;
+    try {
+        dxMemFile.close();
+        dxMemFile.copyStructure(dm.RecipeDet);
+        dxMemFile.open();
+        {
+            const db::BookmarkGuard back(dm.RecipeDet);
+            dxMemFile.copyRows(dm.RecipeDet);
+        }
+        detail = dxMemFile.saveImage();
+    } catch (const std::exception&) {
+        say(QStringLiteral("Could not save the recipe detail records to ") +
+            QDir::toNativeSeparators(QFileInfo(fileName).absolutePath() + QStringLiteral("/pmrpart2.pmr")));
+        return false;
+    }
+
+    try {
+        files::writeChestFile(fileName, files::RecipeFileMagic, recipeName(recipes), master, detail);
+    } catch (const db::Error& e) {
+        say(about(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
+            QStringLiteral("\r") + e.message());
+        return false;
+    }
+    return true;
+}
+
+bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+    db::Table& recipes = dm.Recipe;
+    db::Table& ingredients = dm.RecipeDet;
+    struct Emptied {
+        memdata::MemTable& table;
+        ~Emptied() { table.close(); }
+    } emptied{dxMemFile};
+
+    // The file is read and checked whole before anything is added.
+    files::RecipeFileContents contents;
+    try {
+        contents = files::readRecipeFile(fileName, recipes, ingredients, dxMemFile);
+    } catch (const db::Error& e) {
+        say(e.message());
+        return false;
+    }
+
+    // The header and its ingredients go in together or not at all. What went wrong is said once
+    // the transaction has taken everything back.
+    const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
+        try {
+            recipes.append();
+            fillRow(recipes, contents.header);
+            // A new recipe starts with one serving; the file's empty servings stay empty.
+            if (contents.servingsEmpty) recipes.setValue(col::Servings, QVariant());
+            recipes.setValue(col::Recipe_Name, files::recipeNameOfFile(fileName));
+            recipes.post();
+        } catch (const std::exception&) {
+            cancelQuietly(recipes);
+            throw common::LoadStop{
+                about(QStringLiteral("Could not post the master recipe record to the database."), fileName)};
+        }
+        const QVariant key = recipes.value(col::Key);
+        for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
+            try {
+                ingredients.insert();
+                fillRow(ingredients, files::rowValues(dxMemFile));
+                ingredients.setValue(col::MasterKey, key);
+                ingredients.post();
+            } catch (const std::exception&) {
+                cancelQuietly(ingredients);
+                throw common::LoadStop{
+                    about(QStringLiteral("There was an error trying to post to the recipe detail"), fileName)};
+            }
+        }
+    });
+    if (load.committed()) return true;
+    QString failure = load.message;
+    if (load.outcome == common::LoadResult::Outcome::Failed)
+        failure = about(QStringLiteral("ERROR: Could not load the master recipe record."), fileName) +
+                  QStringLiteral("\r") + load.message;
+    say(failure + common::nothingImported(dm.AdsConnection1));
+    return false;
+}
+
+int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
+                    const QVariantList& selectedKeys) {
+    db::Table& recipes = dm.Recipe;
+    db::Table& ingredients = dm.RecipeDet;
+    if (recipes.isEmpty()) return 0;
+    // The ingredients are ranged to each recipe written; the link ranges them again afterwards.
+    const db::ControlsGuard recipesStill(recipes);
+    const db::ControlsGuard ingredientsStill(ingredients);
+    const auto writeCurrent = [&](const QString& fileName) {
+        ingredients.setRange({recipes.value(col::Key)});
+        return int(DumpRecipe(dm, dxMemFile, fileName));
+    };
+    if (choice == RecipeChoice::Current) return writeCurrent(path);
+
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const auto fileOfCurrent = [&] {
+        return folder.filePath(ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"));
+    };
+    int written = 0;
+    if (choice == RecipeChoice::Selected) {
+        for (const QVariant& key : selectedKeys) {
+            if (!recipes.locate(col::Key, key)) {
+                say(QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."));
+                continue;
+            }
+            written += writeCurrent(fileOfCurrent());
+        }
+        return written;
+    }
+    for (recipes.first(); !recipes.eof(); recipes.next())
+        written += writeCurrent(fileOfCurrent());
+    return written;
+}
+
+int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
+    // Each header brings its own totals: the ingredients' posts leave them alone.
+    const events::RecipeTotalsHold totals(dm, events::RecipeTotalsHold::Release::ClearOnly);
+    int loaded = 0;
+    for (const QString& path : paths)
+        loaded += int(LoadRecipe(dm, dxMemFile, path));
+    return loaded;
+}
+
+void connectRecipeFiles(TForm24& chest) {
+    chest.connectCommand(QStringLiteral("ImportExport1"), [&chest] {
+        chest.CheckState();
+        TFormRecIE dialog(*DataModule2, chest, &chest);
+        chest.showModal(dialog);
+    });
+}
+
+} // namespace pelmo::recipes
+
+// ---- The dialog ----
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+// "\r\n" in the texts is one line break.
+QString lines(const char* text) {
+    return QString::fromLatin1(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+TFormRecIE::TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent)
+    : DataFileDialog(
+          parent,
+          {.objectName = QStringLiteral("FormRecIE"),
+           .caption = QStringLiteral("Import/Export Recipe"),
+           .iniFile = QStringLiteral("pm146RecipeIO.ini"),
+           .helpTopic = QStringLiteral("ImportExportRecipe"),
+           .size = {520, 480},
+           .exportPage = {.tab = QStringLiteral("&Export Recipe To File"),
+                          .heading = QStringLiteral("Save Recipes To Files"),
+                          .text = lines(
+                              "You can save one or more recipes to a file.\r\nTo save multiple recipes at once, "
+                              "multi-select\r\nthem on the Recipe Header Grid first.\r\nTo multi-select, use "
+                              "SHIFT-MOUSECLICK or\r\nCTRL-MOUSECLICK.\r\n** NOTE:\r\nThis file's extension is "
+                              "*.pmr and it is not a text file that you open or edit. It is for import/export "
+                              "only.")},
+           .importPage = {.tab = QStringLiteral("&Import Recipe From File"),
+                          .heading = QStringLiteral("Load Recipes from files"),
+                          .text = lines(
+                              "This is where you can load recipes into the Recipe Chest.\r\n\r\nYou can only "
+                              "import *.pmr files (Corvanne Recipes).\r\n\r\nTo load several Recipes at once, "
+                              "multi-select them in the Open Dialog.\r\nTo multi-Select, use SHIFT-MOUSECLICK or "
+                              "CTRL-MOUSECLICK in the Load Dialog window (where you can see the files).\r\n\r\nAll "
+                              "recipes are appended. Duplicates are imported too.")}}),
+      dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), chest_(chest) {
+    QWidget* page = exportPage();
+    cxGroupBox1 = new QGroupBox(QStringLiteral("Choices"), page);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    cxRadioButton1 = new QRadioButton(QStringLiteral("Current Recipe"), cxGroupBox1);
+    cxRadioButton1->setObjectName(QStringLiteral("cxRadioButton1"));
+    cxRadioButton2 = new QRadioButton(QStringLiteral("Selected Recipes"), cxGroupBox1);
+    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
+    cxRadioButton3 = new QRadioButton(QStringLiteral("All Recipes"), cxGroupBox1);
+    cxRadioButton3->setObjectName(QStringLiteral("cxRadioButton3"));
+    auto* choices = new QVBoxLayout(cxGroupBox1);
+    for (QRadioButton* b : {cxRadioButton1, cxRadioButton2, cxRadioButton3})
+        choices->addWidget(b);
+    Label5 = new QLabel(QStringLiteral("Selected Recipe(s)"), page);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label6 = new QLabel(page);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setWordWrap(true);
+    QFont bold = Label6->font();
+    bold.setBold(true);
+    Label6->setFont(bold);
+    ListBox1 = new QListWidget(page);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->hide();
+    addToExportPage(cxGroupBox1);
+    addToExportPage(Label5);
+    addToExportPage(Label6);
+    addToExportPage(ListBox1, 1);
+
+    using pelmo::ui::guarded;
+    connect(cxRadioButton1, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton1Click));
+    connect(cxRadioButton2, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton2Click));
+    connect(cxRadioButton3, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton3Click));
+    FormShow();
+}
+
+TFormRecIE::~TFormRecIE() = default;
+
+QVariantList TFormRecIE::selectedKeys() const {
+    grid::GridView& view = *chest_.recipeView();
+    QVariantList keys;
+    if (!view.multiSelect()) return keys;
+    db::Table& recipes = dm_.Recipe;
+    const int keyIndex = recipes.fieldByName(pelmo::col::Key).index();
+    for (int position : view.selectedPositions())
+        keys << recipes.valueAt(position, keyIndex);
+    return keys;
+}
+
+void TFormRecIE::FormShow() {
+    db::Table& recipes = dm_.Recipe;
+    Label6->setText(recipes.isEmpty() ? QString() : recipes.fieldByName(pelmo::col::Recipe_Name).asString());
+    cxRadioButton1->setChecked(true);
+    cxRadioButton1Click();
+    const QVariantList keys = selectedKeys();
+    if (keys.isEmpty()) return;
+    cxRadioButton2->setChecked(true);
+    cxRadioButton2Click();
+    const pelmo::recipes::ChestHold still(chest_);
+    const db::BookmarkGuard back(recipes);
+    for (const QVariant& key : keys)
+        if (recipes.locate(pelmo::col::Key, key))
+            ListBox1->addItem(recipes.fieldByName(pelmo::col::Recipe_Name).asString());
+}
+
+void TFormRecIE::cxRadioButton1Click() {
+    ListBox1->hide();
+    Label6->show();
+    Label5->setText(QStringLiteral("You have selected:"));
+}
+
+void TFormRecIE::cxRadioButton2Click() {
+    ListBox1->show();
+    Label6->hide();
+    Label5->setText(QStringLiteral("You have selected these recipes:"));
+}
+
+void TFormRecIE::cxRadioButton3Click() {
+    ListBox1->hide();
+    Label6->hide();
+    Label5->setText(QStringLiteral("You have selected All Recipes"));
+}
+
+pelmo::recipes::RecipeChoice TFormRecIE::choice() const {
+    using pelmo::recipes::RecipeChoice;
+    if (cxRadioButton2->isChecked()) return RecipeChoice::Selected;
+    if (cxRadioButton3->isChecked()) return RecipeChoice::All;
+    return RecipeChoice::Current;
+}
+
+void TFormRecIE::cxButton1Click() {
+    using pelmo::recipes::RecipeChoice;
+    const RecipeChoice chosen = choice();
+    QVariantList keys;
+    QString fileName;
+    switch (chosen) {
+    case RecipeChoice::Current:
+        fileName = dm_.Recipe.isEmpty()
+                       ? QString()
+                       : pelmo::ui::ConvertToFilename(dm_.Recipe.fieldByName(pelmo::col::Recipe_Name).asString());
+        break;
+    case RecipeChoice::Selected:
+        keys = selectedKeys();
+        if (keys.isEmpty()) {
+            Dialogs::instance().information(
+                QStringLiteral("There are no Recipes selected. You must select at least one recipe in the Recipe "
+                               "Grid in order to use this option."));
+            return;
+        }
+        fileName = QStringLiteral("Selected Recipes CLICK SAVE NOW");
+        break;
+    case RecipeChoice::All:
+        fileName = QStringLiteral("ALL Recipes CLICK SAVE NOW");
+        break;
+    }
+    // A folder that cannot be made keeps the dialog open; a cancelled save closes it.
+    if (!grid::ensureProgramSubfolder(pelmo::recipes::RecipeFile.folder)) return;
+    const auto path =
+        pelmo::common::askSaveFile(pelmo::recipes::RecipeFile, QStringLiteral("Save Recipe to a file."), fileName);
+    if (path) {
+        int written = 0;
+        {
+            const pelmo::ui::BusyCursor busy;
+            const pelmo::recipes::ChestHold still(chest_);
+            written = pelmo::recipes::saveRecipeFiles(dm_, *dxMemFile, chosen, *path, keys);
+            dm_.Recipe.first();
+        }
+        Dialogs::instance().information(QStringLiteral("The saving of ") + QString::number(written) +
+                                        QStringLiteral(" Recipe(s) to file(s) is now complete."));
+    }
+    close();
+}
+
+void TFormRecIE::cxButton4Click() {
+    const auto files =
+        pelmo::common::askOpenFiles(pelmo::recipes::RecipeFile, QStringLiteral("Load a Recipe Chest File."));
+    if (!files) return;
+    int loaded = 0;
+    {
+        const pelmo::ui::BusyCursor busy;
+        const pelmo::recipes::ChestHold still(chest_);
+        loaded = pelmo::recipes::loadRecipeFiles(dm_, *dxMemFile, *files);
+        dm_.Recipe.first();
+    }
+    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(loaded) +
+                                    QStringLiteral(" Recipe(s) from file(s) now complete."));
+    close();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// TFormRecIE "Import/Export Recipe": recipes written to and read from recipe files, one recipe (its
+// header with the totals, and its ingredients) per file, kept by default in the folder Recipes. The
+// file's format is datamodule/files/recipe_file.h.
+#include "common/data_file_dialog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class TDataModule2;
+class TForm24;
+
+namespace memdata {
+class MemTable;
+}
+
+namespace pelmo::recipes {
+
+// Writes the current recipe and the ingredient rows RecipeDet shows now to `fileName`, through a
+// temporary file that replaces an old one only once whole. False when it failed (said).
+bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+
+// Adds the recipe of a recipe file, named after the file, with its ingredients under new keys, whole
+// or not at all; its header keeps the totals the file brings. The file is read and checked whole
+// first. False when it was refused or failed (said, naming the file).
+bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+
+enum class RecipeChoice { Current, Selected, All };
+
+// "&Save" once the save dialog gave `path`: Current writes the current recipe to `path`; Selected
+// (the recipes of `selectedKeys`, in that order) and All write each recipe to its name + ".pmr" in
+// the folder of `path` (a later recipe of the same name replacing the file of an earlier one). The
+// ingredients are ranged to each recipe in turn. The files written; each failure is said.
+int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
+                    const QVariantList& selectedKeys = {});
+
+// "&Load" once the open dialog gave `paths`: each file in turn, the totals held idle. The recipes added.
+int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
+
+// Connects the chest's "&Import/Export": pending edits settled, then the dialog shown modally.
+void connectRecipeFiles(TForm24& chest);
+
+} // namespace pelmo::recipes
+
+class TFormRecIE : public pelmo::common::DataFileDialog {
+    Q_OBJECT
+public:
+    // Works on the chest's current recipe and the recipes selected in its recipe grid.
+    TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent = nullptr);
+    ~TFormRecIE() override;
+
+private:
+    void FormShow();
+    void cxRadioButton1Click();
+    void cxRadioButton2Click();
+    void cxRadioButton3Click();
+    void cxButton1Click() override; // "&Save"
+    void cxButton4Click() override; // "&Load"
+    pelmo::recipes::RecipeChoice choice() const;
+    QVariantList selectedKeys() const;
+
+    QGroupBox* cxGroupBox1;       // "Choices"
+    QRadioButton* cxRadioButton1; // "Current Recipe"
+    QRadioButton* cxRadioButton2; // "Selected Recipes"
+    QRadioButton* cxRadioButton3; // "All Recipes"
+    QLabel* Label5;
+    QLabel* Label6;        // the current recipe
+    QListWidget* ListBox1; // the selected recipes
+    std::unique_ptr<memdata::MemTable> dxMemFile;
+    TDataModule2& dm_;
+    TForm24& chest_;
+};

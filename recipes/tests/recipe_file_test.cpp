@@ -1,0 +1,351 @@
+#include "recipes/recipe_file.h"
+
+#include "datamodule/datamodule.h"
+#include "datamodule/files/recipe_file.h"
+#include "datamodule/globals.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "recipes/recipe_chest.h"
+#include "testsupport/child.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace pelmo::recipes;
+using pelmo::ui::ScriptedDialogs;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QByteArray Picture("\xFF\xD8\xFF\xE0 not really a photo");
+
+class RecipeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(folder.filePath("Recipes")); }
+    void TearDown() override {
+        EXPECT_EQ(RecipeTotalsSuspended, 0);
+        EXPECT_FALSE(data.Recipe.controlsDisabled());
+        EXPECT_FALSE(data.RecipeDet.controlsDisabled());
+    }
+
+    // A recipe with texts, a picture and two ingredients; it stays current.
+    qint64 addRecipe(const QString& name, const QVariant& servings) {
+        data.Recipe.insert();
+        data.Recipe.setValue("Recipe_Name", name);
+        data.Recipe.setValue("Servings", servings);
+        data.Recipe.setValue("Author", "Ann");
+        data.Recipe.setValue("Instructions", "Stir.\nServe hot.");
+        data.Recipe.setValue("FoodPicture", Picture);
+        data.Recipe.post();
+        addIngredient("Beans", 250, 7.5, "soaked");
+        addIngredient("Onion", 80, 1.25, "");
+        // The header's totals, as the chest keeps them.
+        data.Recipe.edit();
+        data.Recipe.setValue("Protein_g", 8.75);
+        data.Recipe.setValue("Grams_g", 330.0);
+        data.Recipe.post();
+        return data.Recipe.value("Key").toLongLong();
+    }
+    void addIngredient(const QString& food, double grams, double protein, const QString& notes) {
+        data.RecipeDet.insert();
+        data.RecipeDet.setValue("Food", food);
+        data.RecipeDet.setValue("Source", "USDA 20");
+        data.RecipeDet.setValue("Amount", grams / 100);
+        data.RecipeDet.setValue("Unit", "cup");
+        data.RecipeDet.setValue("Grams_g", grams);
+        data.RecipeDet.setValue("Protein_g", protein);
+        data.RecipeDet.setValue("Glycemic_Index", 30.0);
+        if (!notes.isEmpty()) data.RecipeDet.setValue("Notes", notes);
+        data.RecipeDet.post();
+    }
+    QString path(const QString& name) { return folder.filePath("Recipes/" + name); }
+    QString writeBytes(const QString& name, const QByteArray& bytes) {
+        QFile out(path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return path(name);
+    }
+    QByteArray readBytes(const QString& fileName) {
+        QFile in(fileName);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll();
+    }
+    QList<qint64> recipeKeys(const QString& name) {
+        QList<qint64> keys;
+        for (data.Recipe.first(); !data.Recipe.eof(); data.Recipe.next())
+            if (data.Recipe.value("Recipe_Name").toString() == name) keys << data.Recipe.value("Key").toLongLong();
+        return keys;
+    }
+    // The recipe's ingredients as "food amount unit grams protein index notes name".
+    QStringList ingredients(qint64 key) {
+        EXPECT_TRUE(data.Recipe.locate("Key", key));
+        QStringList rows;
+        for (data.RecipeDet.first(); !data.RecipeDet.eof(); data.RecipeDet.next()) {
+            EXPECT_EQ(data.RecipeDet.value("MasterKey").toLongLong(), key);
+            QStringList values;
+            for (const char* column :
+                 {"Food", "Amount", "Unit", "Grams_g", "Protein_g", "Glycemic_Index", "Notes", "Recipe_Name"})
+                values << data.RecipeDet.fieldByName(column).asString();
+            rows << values.join(' ');
+        }
+        return rows;
+    }
+    int allIngredients() {
+        data.RecipeDet.setMasterLinkEnabled(false);
+        const int n = data.RecipeDet.recordCount();
+        data.RecipeDet.setMasterLinkEnabled(true);
+        return n;
+    }
+    QStringList said() {
+        QStringList texts;
+        for (const auto& shown : dialogs.log())
+            if (shown.kind == Kind::Information || shown.kind == Kind::Error) texts << shown.text;
+        dialogs.clearLog();
+        return texts;
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    pelmo::test::TestProgramFolder folder;
+    TDataModule2 data;
+    memdata::MemTable file{"dxMemFile"};
+};
+
+qint32 int32At(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+TEST_F(RecipeFileTest, ARecipeRoundTripsUnderNewKeysAndATwiceLoadedFileGivesTwoRecipes) {
+    addRecipe("Other", 2.0);
+    const qint64 original = addRecipe("Bean Stew", 4.0);
+    const QStringList before = ingredients(original);
+    const double protein = data.Recipe.value("Protein_g").toDouble();
+    ASSERT_DOUBLE_EQ(protein, 8.75);
+    const QString written = path("Bean Stew.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, written), 1);
+
+    // The bytes as another reader sees them: the header, then one header row and two ingredient rows.
+    const QByteArray bytes = readBytes(written);
+    ASSERT_GE(bytes.size(), 76);
+    EXPECT_EQ(bytes.left(4), QByteArray("\xEE\xAD\xA8\x0A", 4));
+    const qint32 masterLength = int32At(bytes, 4), detailLength = int32At(bytes, 8);
+    EXPECT_EQ(76 + masterLength + detailLength, bytes.size()) << "nothing follows";
+    EXPECT_EQ(bytes.mid(12, 64), QByteArray("\x09"
+                                            "Bean Stew") +
+                                     QByteArray(54, '\0'));
+    memdata::MemTable master, detail;
+    master.copyStructure(data.Recipe);
+    const auto header = master.loadImage(bytes.mid(76, masterLength));
+    EXPECT_EQ(header.columns, data.Recipe.fieldCount());
+    EXPECT_EQ(header.rows, 1);
+    detail.copyStructure(data.RecipeDet);
+    const auto rows = detail.loadImage(bytes.mid(76 + masterLength, detailLength));
+    EXPECT_EQ(rows.columns, data.RecipeDet.fieldCount());
+    EXPECT_EQ(rows.rows, 2);
+
+    EXPECT_EQ(loadRecipeFiles(data, file, {written, written}), 2);
+    EXPECT_TRUE(said().isEmpty());
+    const QList<qint64> keys = recipeKeys("Bean Stew");
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(QSet<qint64>(keys.begin(), keys.end()).size(), 3);
+    for (qint64 key : keys.mid(1)) {
+        EXPECT_EQ(ingredients(key), before);
+        EXPECT_DOUBLE_EQ(data.Recipe.value("Protein_g").toDouble(), protein);
+        EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 4.0);
+        EXPECT_EQ(data.Recipe.value("Author").toString(), "Ann");
+        EXPECT_EQ(data.Recipe.value("Instructions").toString(), "Stir.\nServe hot.");
+        EXPECT_EQ(data.Recipe.value("FoodPicture").toByteArray(), Picture);
+    }
+}
+
+TEST_F(RecipeFileTest, EmptyServingsStayEmptyAndTheFileNamesTheRecipe) {
+    addRecipe("Soup", QVariant());
+    const QString written = path("Soup.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, written), 1);
+    const QString renamed = writeBytes("Ben's Soup.pmr", readBytes(written));
+    ASSERT_EQ(loadRecipeFiles(data, file, {renamed}), 1);
+    const QList<qint64> keys = recipeKeys("Bens Soup");
+    ASSERT_EQ(keys.size(), 1) << "named after the file, as every name is made fit for one";
+    ASSERT_TRUE(data.Recipe.locate("Key", keys.first()));
+    EXPECT_TRUE(data.Recipe.fieldByName("Servings").isNull());
+}
+
+TEST_F(RecipeFileTest, RefusedFilesAddNothingWhileTheOtherFilesLoad) {
+    addRecipe("Good", 2.0);
+    const QString good = path("good.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, good), 1);
+    const QByteArray bytes = readBytes(good);
+    const qint32 masterLength = int32At(bytes, 4), detailLength = int32At(bytes, 8);
+    const auto withLengths = [&](qint32 master, qint32 detail) {
+        QByteArray b = bytes;
+        qToLittleEndian<qint32>(master, b.data() + 4);
+        qToLittleEndian<qint32>(detail, b.data() + 8);
+        return b;
+    };
+    QByteArray wrongMagic = bytes;
+    wrongMagic[0] = char(0xA9);
+    // Another table's image where the header should be.
+    memdata::MemTable person;
+    person.setFieldDefs({db::FieldDef("Person", db::FieldType::String, 30)});
+    person.open();
+    person.append();
+    person.setValue("Person", "Bob");
+    person.post();
+    const QByteArray personImage = person.saveImage();
+    const QByteArray foreign = pelmo::files::chestFileBytes(pelmo::files::RecipeFileMagic, "Bob", personImage,
+                                                            bytes.mid(76 + masterLength));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.pmr", {}},
+        {"magic.pmr", wrongMagic},
+        {"negative.pmr", withLengths(-1, detailLength)},
+        {"past the end.pmr", withLengths(masterLength, detailLength + 1)},
+        {"huge.pmr", withLengths(0x7fffffff, 0x7fffffff)},
+        {"cut.pmr", withLengths(masterLength, detailLength - 10).left(bytes.size() - 10)},
+        {"foreign.pmr", foreign},
+    };
+    const int recipes = data.Recipe.recordCount();
+    const int rows = allIngredients();
+    QStringList paths;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = writeBytes(c.name, c.bytes);
+        paths << name;
+        EXPECT_EQ(loadRecipeFiles(data, file, {name}), 0);
+        EXPECT_EQ(said(), QStringList(pelmo::files::NotARecipeFile + "\r" + QDir::toNativeSeparators(name)));
+        EXPECT_EQ(data.Recipe.recordCount(), recipes);
+        EXPECT_EQ(allIngredients(), rows);
+    }
+    paths.insert(3, good);
+    paths << path("missing.pmr");
+    EXPECT_EQ(loadRecipeFiles(data, file, paths), 1);
+    EXPECT_EQ(said().size(), 8);
+    EXPECT_EQ(recipeKeys("good").size(), 1);
+    EXPECT_EQ(allIngredients(), rows + 2);
+}
+
+TEST_F(RecipeFileTest, AFailingIngredientTakesItsRecipeBackAndTheNextFileLoads) {
+    addRecipe("Stew", 2.0);
+    const QString stew = path("stew.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, stew), 1);
+    const QString soup = writeBytes("soup.pmr", readBytes(stew));
+    int posts = 0;
+    const db::Subscription failing = data.RecipeDet.on.beforePost.subscribe([&posts](db::DataSet&) {
+        if (++posts == 2) throw db::Error("disk full");
+    });
+    EXPECT_EQ(loadRecipeFiles(data, file, {stew, soup}), 1);
+    EXPECT_EQ(said(), QStringList("There was an error trying to post to the recipe detail\r" +
+                                  QDir::toNativeSeparators(stew) + "\rNothing was imported."));
+    EXPECT_EQ(recipeKeys("Stew").size(), 1) << "only the one written";
+    ASSERT_EQ(recipeKeys("soup").size(), 1);
+    EXPECT_EQ(ingredients(recipeKeys("soup").first()).size(), 2);
+}
+
+TEST_F(RecipeFileTest, SelectedAndAllRecipesGoIntoTheChosenFolderUnderTheirNames) {
+    const qint64 soup = addRecipe("Soup", 2.0);
+    addRecipe("Stew", 3.0);
+    const qint64 pie = addRecipe("Pie", 8.0);
+    const QString elsewhere = folder.filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    EXPECT_EQ(saveRecipeFiles(data, file, RecipeChoice::Selected, elsewhere + "/Selected Recipes CLICK SAVE NOW.pmr",
+                              {pie, soup, 999}),
+              2);
+    EXPECT_EQ(said(), QStringList("ERROR: Could not locate that Recipe. Recipe not dumped to file."));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList({"Pie.pmr", "Soup.pmr"}));
+    // Each file holds its own recipe's ingredients.
+    ASSERT_EQ(loadRecipeFiles(data, file, {elsewhere + "/Pie.pmr"}), 1);
+    EXPECT_EQ(ingredients(recipeKeys("Pie").last()), ingredients(pie));
+
+    const QString all = folder.filePath("all");
+    QDir().mkpath(all);
+    EXPECT_EQ(saveRecipeFiles(data, file, RecipeChoice::All, all + "/ALL Recipes CLICK SAVE NOW.pmr"), 4);
+    EXPECT_EQ(QDir(all).entryList(QDir::Files), QStringList({"Pie.pmr", "Soup.pmr", "Stew.pmr"}))
+        << "the later Pie replaces the earlier";
+    EXPECT_TRUE(said().isEmpty());
+}
+
+class RecipeFileDialogTest : public RecipeFileTest {
+protected:
+    void SetUp() override {
+        RecipeFileTest::SetUp();
+        pelmo::recipes::connectRecipeFiles(chest);
+        RecipeChestServices services;
+        services.showModal = [this](QDialog& dialog) {
+            if (whileShown) whileShown(static_cast<TFormRecIE&>(dialog));
+            return 0;
+        };
+        chest.setServices(services);
+    }
+    template <class T> T* part(QObject& window, const char* name) { return pelmo::test::child<T>(window, name); }
+    void openDialog(std::function<void(TFormRecIE&)> during) {
+        whileShown = std::move(during);
+        part<QAction>(chest, "ImportExport1")->trigger();
+    }
+
+    TForm24 chest;
+    std::function<void(TFormRecIE&)> whileShown;
+};
+
+TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFiles) {
+    const qint64 soup = addRecipe("Soup", 2.0);
+    addRecipe("Stew", 3.0);
+    ASSERT_TRUE(part<QAction>(chest, "ImportExport1")->isEnabled());
+
+    // Without selected recipes "Selected Recipes" is refused before the save dialog.
+    openDialog([&](TFormRecIE& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Import/Export Recipe");
+        EXPECT_TRUE(part<QRadioButton>(dialog, "cxRadioButton1")->isChecked());
+        EXPECT_EQ(part<QLabel>(dialog, "Label6")->text(), "Stew");
+        part<QRadioButton>(dialog, "cxRadioButton2")->click();
+        EXPECT_EQ(part<QLabel>(dialog, "Label5")->text(), "You have selected these recipes:");
+        part<QPushButton>(dialog, "cxButton1")->click();
+    });
+    EXPECT_EQ(said(), QStringList("There are no Recipes selected. You must select at least one recipe in the "
+                                  "Recipe Grid in order to use this option."));
+
+    // Selected recipes are offered as they are shown.
+    part<QAction>(chest, "MultiSelectRows1")->trigger();
+    grid::GridView& view = *chest.recipeView();
+    view.clearSelection();
+    ASSERT_TRUE(data.Recipe.locate("Key", soup));
+    view.selectPosition(view.currentPosition());
+    dialogs.answerSaveFile(pelmo::ui::FileChoice{path("Selected Recipes CLICK SAVE NOW.pmr")});
+    openDialog([&](TFormRecIE& dialog) {
+        EXPECT_TRUE(part<QRadioButton>(dialog, "cxRadioButton2")->isChecked());
+        auto* list = part<QListWidget>(dialog, "ListBox1");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "Soup");
+        part<QPushButton>(dialog, "cxButton1")->click();
+    });
+    EXPECT_EQ(dialogs.lastFileOptions().title, "Save Recipe to a file.");
+    EXPECT_EQ(said(), QStringList("The saving of 1 Recipe(s) to file(s) is now complete."));
+    EXPECT_TRUE(QFile::exists(path("Soup.pmr")));
+
+    // Loading: a cancelled open dialog keeps the window; the count is of the recipes loaded.
+    dialogs.answerOpenFiles(std::nullopt);
+    dialogs.answerOpenFiles(QStringList({path("Soup.pmr"), path("missing.pmr")}));
+    openDialog([&](TFormRecIE& dialog) {
+        part<QPushButton>(dialog, "cxButton4")->click();
+        part<QPushButton>(dialog, "cxButton4")->click();
+    });
+    EXPECT_EQ(dialogs.lastFileOptions().title, "Load a Recipe Chest File.");
+    const QStringList texts = said();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.last(), "Loading 1 Recipe(s) from file(s) now complete.");
+    EXPECT_EQ(recipeKeys("Soup").size(), 2);
+}
+
+} // namespace
