@@ -160,7 +160,8 @@ const std::array<TrackerReport, 12>& trackerReports() {
 
 bool startTrackerReport(const TrackerReport& report, qint64 personKey) {
     const QString word = QString::fromLatin1(report.word);
-    const QStringList arguments = word.isEmpty() ? QStringList() : QStringList{word, QString::number(personKey)};
+    QStringList arguments;
+    if (!word.isEmpty()) arguments = {word, QString::number(personKey)};
     QString running = QString::fromLatin1(common::alreadyRunning);
     if (word == QLatin1String("vitalog")) running += QLatin1Char('.');
     return common::startReport(arguments, running);

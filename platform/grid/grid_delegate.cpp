@@ -287,7 +287,7 @@ const QStaticText* GridDelegate::plainText(const QStyleOptionViewItem& option, c
     auto cache = std::find_if(texts_.begin(), texts_.end(), [&](const TextCache& c) { return c.font == option.font; });
     if (cache == texts_.end()) {
         if (texts_.size() >= 8) texts_.erase(texts_.begin());
-        texts_.push_back({option.font, {}});
+        texts_.push_back({option.font, {}, {}});
         cache = texts_.end() - 1;
     }
     auto kept = cache->texts.find(text);
