@@ -14,16 +14,17 @@ void readRow(const db::Table& shopList, Result& result) {
     result.unit = shopList.fieldByName(col::Unit).asString();
 }
 
-Result merge(db::Table& shopList, const Addition& addition) {
+Result merge(db::Table& shopList, const Addition& addition, bool sayRefusal) {
     Result result;
     const db::Field& grams = shopList.fieldByName(col::Grams);
     const double g = addition.grams.value_or(0.0);
     if (grams.isNull() || grams.asFloat() == 0) {
         // Its amount cannot be scaled by gram weights it does not have.
-        ui::Dialogs::instance().information(
-            QStringLiteral("The shopping list already holds ") + addition.food +
-            QStringLiteral(" without a gram weight (Grams), so this amount cannot be added to it.\rNothing "
-                           "added."));
+        if (sayRefusal)
+            ui::Dialogs::instance().information(
+                QStringLiteral("The shopping list already holds ") + addition.food +
+                QStringLiteral(" without a gram weight (Grams), so this amount cannot be added to it.\rNothing "
+                               "added."));
         result.outcome = Result::Outcome::Refused;
         readRow(shopList, result);
         return result;
@@ -71,15 +72,37 @@ Result insert(db::Table& shopList, const Addition& addition) {
     return result;
 }
 
+// The rule itself, over the rows ShopList shows.
+Result mergeOrInsert(db::Table& shopList, const Addition& addition, bool sayRefusal) {
+    if (shopList.locate(QString(col::Person) + u';' + col::Food, {addition.list, addition.food}))
+        return merge(shopList, addition, sayRefusal);
+    return insert(shopList, addition);
+}
+
 } // namespace
 
 Result addToShoppingList(db::Table& shopList, const Addition& addition, bool refresh) {
     if (refresh) shopList.refresh();
     shopList.cancelRange();
     db::ControlsGuard still(shopList);
-    if (shopList.locate(QString(col::Person) + u';' + col::Food, {addition.list, addition.food}))
-        return merge(shopList, addition);
-    return insert(shopList, addition);
+    return mergeOrInsert(shopList, addition, true);
+}
+
+MergePass::MergePass(db::Table& shopList) : shopList_(shopList), still_(shopList) {}
+
+Result MergePass::add(const Addition& addition) {
+    Result result = mergeOrInsert(shopList_, addition, false);
+    if (result.outcome == Result::Outcome::Refused) refused_ << addition.food;
+    return result;
+}
+
+QString MergePass::refusedMessage() const {
+    if (refused_.isEmpty()) return {};
+    QStringList foods = refused_;
+    foods.removeDuplicates();
+    return QStringLiteral("These foods could not be added, because their rows in the shopping list have no "
+                          "gram weight (Grams) to grow by:\r") +
+           foods.join(QLatin1Char('\r'));
 }
 
 QString addedMessage(const QString& food, const QString& where, const Result& result) {

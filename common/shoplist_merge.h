@@ -2,7 +2,10 @@
 // Adding a food to a shopping list: the one rule that the main window, the Food Database and the
 // Favorites window share. A list holds one row per food; adding a food that is already on the list
 // grows that row by the added gram weight instead of adding a second row.
+#include "platform/db/dataset.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -51,6 +54,23 @@ struct Result {
 // and posted. Any range on ShopList is cancelled first and its controls are held for the length of
 // the add; `refresh` re-reads the table before the search. ShopList is left on the list's row.
 Result addToShoppingList(db::Table& shopList, const Addition& addition, bool refresh);
+
+// Many additions to the list ShopList shows, as one pass: the caller's range stays (the list's rows
+// must be among those shown), the controls are held until the pass ends, and an addition refused for
+// want of a gram weight is noted rather than said, to be said once at the end.
+class MergePass {
+public:
+    explicit MergePass(db::Table& shopList);
+    Result add(const Addition& addition);
+    // The foods refused, once each time they were; and the one message that names them ("" for none).
+    const QStringList& refused() const { return refused_; }
+    QString refusedMessage() const;
+
+private:
+    db::Table& shopList_;
+    db::ControlsGuard still_;
+    QStringList refused_;
+};
 
 // The note that follows a successful add: the food, where it went ("Bob's Shopping List"), and what
 // the list now holds of it.

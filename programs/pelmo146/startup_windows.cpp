@@ -17,6 +17,7 @@
 #include "recipes/recipe_chest.h"
 #include "recipes/recipe_tools.h"
 #include "recipes/select_recipe.h"
+#include "recipes/shopping_list_window.h"
 #include "tracker/report_viewer.h"
 #include "tracker/tracker_window.h"
 
@@ -72,6 +73,16 @@ std::vector<app::StartupWindow> pelmo146Windows() {
                  if (Form25) Form25->showAsBrowser();
              });
              return select;
+         }},
+        // The Shopping List lives for one showing; here only its command is connected.
+        {"ShoppingListWindow",
+         [](TForm1& main) {
+             ShoppingListServices services;
+             services.convertMeasure = [](const QString& amount, const QString& unit, QWidget* owner) {
+                 if (Form29) Form29->convert(QStringLiteral("shoplist"), amount, unit, owner);
+             };
+             recipes::connectShoppingListWindow(main, services);
+             return std::unique_ptr<QWidget>();
          }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
