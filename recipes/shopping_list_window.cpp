@@ -359,7 +359,7 @@ void TForm21::Button3Click() {
     QStringList people;
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() == Qt::Checked) people << CheckListBox1->item(i)->text();
-    const grid::UpdateGuard still(*ShopView);
+    // The list's controls are held by the pass and come back before it says it is done.
     pelmo::recipes::addMealItems(data_, listName(), people,
                                  {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
 }
@@ -383,12 +383,10 @@ void TForm21::Button5Click() {
 // ---- Recipes in the list ---------------------------------------------------------------------------
 
 void TForm21::Retrieveallingredientsfromthisrecipe2Click() {
-    const grid::UpdateGuard still(*ShopView);
     pelmo::recipes::retrieveIngredients(data_, listName());
 }
 
 void TForm21::RetrieveScaledingredientsfromrecipe2Click() {
-    const grid::UpdateGuard still(*ShopView);
     pelmo::recipes::retrieveIngredients(data_, listName(),
                                         [this](const QString& recipe, double servings, double listAmount) {
                                             return pelmo::recipes::askServings(recipe, servings, listAmount, this);
