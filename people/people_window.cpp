@@ -4,6 +4,7 @@
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/report_starter.h"
+#include "common/text_files.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
@@ -17,7 +18,6 @@
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
-#include "platform/memdata/ansi.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_panel.h"
@@ -41,13 +41,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,39 +143,6 @@ QLineEdit* fieldEdit(QWidget* parent, const char* name, QLatin1String field) {
     edit->setObjectName(QString::fromLatin1(name));
     grid::FieldLink::bind(edit, personSource(), field);
     return edit;
-}
-
-// A text file's lines: UTF-8 when the bytes are UTF-8, otherwise the Windows code page.
-std::optional<QStringList> readTextLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) text = memdata::fromAnsi(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    if (text.isEmpty()) return QStringList();
-    return text.split(QLatin1Char('\n'));
-}
-
-// Lines on the printer in one font, tabs expanded, as many pages as they need.
-bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    painter.setFont(QFont(font, painter.device()));
-    const QRect page = painter.viewport();
-    const int height = painter.fontMetrics().lineSpacing();
-    int y = 0;
-    for (const QString& line : lines) {
-        if (y + height > page.height() && y > 0) {
-            printer.newPage();
-            y = 0;
-        }
-        painter.drawText(QRect(0, y, page.width(), height), Qt::TextExpandTabs | Qt::TextSingleLine, line);
-        y += height;
-    }
-    return painter.end();
 }
 
 } // namespace
@@ -847,7 +811,7 @@ void TForm18::appendFileToMemo(bool replace) {
     options.defaultSuffix = QStringLiteral("txt");
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().openFile(options);
     if (!choice) return;
-    const std::optional<QStringList> lines = readTextLines(choice->path);
+    const std::optional<QStringList> lines = pelmo::common::readTextLines(choice->path);
     if (!lines) {
         Dialogs::instance().error(QStringLiteral("Cannot open the file ") + choice->path);
         return;
@@ -881,10 +845,7 @@ void TForm18::Savetexttofile1Click() {
     options.overwritePrompt = true;
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().saveFile(options);
     if (!choice) return;
-    QSaveFile file(choice->path);
-    QByteArray text = DBMemo1->toPlainText().toUtf8();
-    if (!text.isEmpty()) text.append('\n');
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!pelmo::common::writeTextFile(choice->path, DBMemo1->toPlainText()))
         Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
 }
 
@@ -899,7 +860,7 @@ void TForm18::Print1Click() {
         dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(pelmo::col::Person).toString();
     const QStringList lines =
         medicalConditionsPrintLines(person, DBMemo1->toPlainText().split(QLatin1Char('\n')));
-    if (!printLines(printer, lines, DBMemo1->font()))
+    if (!pelmo::common::printLines(printer, lines, DBMemo1->font()))
         Dialogs::instance().error(QStringLiteral("The printer could not print the medical conditions."));
 }
 

@@ -11,9 +11,9 @@
 #include "datamodule/recipe_totals.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
+#include "platform/grid/db_image.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
-#include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -24,6 +24,7 @@
 #include "recipes/change_amount_of_ingredient.h"
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_as_ingredient.h"
+#include "recipes/recipe_picture_text.h"
 #include "recipes/recipe_tools.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_to_meal.h"
@@ -66,19 +67,6 @@ db::Table& recipes() {
 }
 db::Table& ingredients() {
     return DataModule2->RecipeDet;
-}
-
-void showPicture(QLabel* picture, const QByteArray& bytes) {
-    const imaging::Picture decoded = bytes.isEmpty() ? imaging::Picture{} : imaging::decodeJpeg(bytes, 600);
-    if (decoded.image.isNull()) {
-        picture->setPixmap({});
-        picture->setText(QStringLiteral("No Picture"));
-        return;
-    }
-    const QPixmap pixmap = QPixmap::fromImage(decoded.image);
-    picture->setPixmap(picture->hasScaledContents()
-                           ? pixmap
-                           : pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -184,7 +172,7 @@ void TForm24::FormShow() {
     SaveRecipeLayout = 1;
     SaveRecipeDetLayout = 1;
     RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
-    cxDBImage2->setScaledContents(cxCheckBox1->isChecked());
+    cxDBImage2->setStretch(cxCheckBox1->isChecked());
     RecipeView->setReadOnly(false);
     refreshRecipeShown();
     plotRecipeChart();
@@ -274,11 +262,6 @@ void TForm24::refreshRecipeShown() {
     const QString servings = any ? header.fieldByName(col::Servings).asString() : QString();
     servingsShown->setText(servings);
     servingsLabel->setText(servings);
-    DBMemo1->setPlainText(any ? header.fieldByName(QStringLiteral("Instructions")).asString() : QString());
-    const QByteArray picture =
-        any ? header.fieldByName(QStringLiteral("FoodPicture")).value().toByteArray() : QByteArray();
-    showPicture(cxDBImage1, picture);
-    showPicture(cxDBImage2, picture);
 }
 
 void TForm24::drawEnergyPie() {
@@ -311,6 +294,10 @@ void TForm24::RefreshTotals1Click() {
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
     pelmo::events::RefreshTotals1Click(*DataModule2);
+}
+
+void TForm24::showIngredientsTab() {
+    cxPageControl4->setCurrentWidget(cxTabSheet12);
 }
 
 void TForm24::NewRecipe1Click() {
@@ -522,6 +509,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectRecipeTools(*chest);
     connectRecipeToMeal(*chest);
     connectRecipeFiles(*chest);
+    connectPictureAndText(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),

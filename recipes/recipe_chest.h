@@ -26,6 +26,7 @@ namespace chart {
 class ChartView;
 }
 namespace grid {
+class DBImage;
 class GridView;
 class Navigator;
 } // namespace grid
@@ -83,6 +84,12 @@ public:
     bool multiSelectRows() const;
     // Shows a dialog modally as the chest's (Pick Meal and Time): above it, not hidden behind it.
     int showModal(QDialog& dialog);
+    // The Ingredients tab, made the one shown.
+    void showIngredientsTab();
+    // The instructions memo and the two picture boxes (Recipes tab, Ingredients tab).
+    QPlainTextEdit* instructionsMemo() const { return DBMemo1; }
+    grid::DBImage* recipesTabPicture() const { return cxDBImage1; }
+    grid::DBImage* ingredientsTabPicture() const { return cxDBImage2; }
     // Set by the two "Reset Grid" commands: the program ends once the chest has closed.
     bool closeProgramAfterwards() const { return closeAfter_; }
     void clearCloseProgramAfterwards() { closeAfter_ = false; }
@@ -135,7 +142,7 @@ private:
     QLabel* servingsShown = nullptr;
     QRadioButton* cxRadioButton1 = nullptr;
     QRadioButton* cxRadioButton2 = nullptr;
-    QLabel* cxDBImage1 = nullptr;
+    grid::DBImage* cxDBImage1 = nullptr;
     chart::ChartView* DBChart1 = nullptr;
     chart::ChartView* Chart1 = nullptr;
     QSplitter* recipeSplitter = nullptr;
@@ -149,7 +156,7 @@ private:
     QPushButton* cxButton4 = nullptr;
     QWidget* Panel7 = nullptr;
     QPlainTextEdit* DBMemo1 = nullptr;
-    QLabel* cxDBImage2 = nullptr;
+    grid::DBImage* cxDBImage2 = nullptr;
     QLabel* servingsLabel = nullptr;
     QCheckBox* cxCheckBox1 = nullptr;
     grid::GridView* RecipeDetView = nullptr;

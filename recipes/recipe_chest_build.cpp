@@ -9,8 +9,11 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/macro_charts.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/db_image.h"
+#include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
+#include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -62,11 +65,13 @@ bool isNutrient(const QString& column) {
     return pelmo::findNutrient(column).has_value();
 }
 
-QLabel* newPicture(QWidget* parent, const char* name) {
-    QLabel* picture = newLabel(parent, name, QStringLiteral("No Picture"));
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setMinimumSize(120, 100);
-    picture->setFrameShape(QFrame::StyledPanel);
+// A picture cell over the recipe's JPEG; a picture pasted into it is stored as a JPEG too.
+grid::DBImage* newPicture(QWidget* parent, const char* name) {
+    grid::PictureCodec jpeg;
+    jpeg.decode = [](const QByteArray& bytes, int maxSide) { return imaging::decodeJpeg(bytes, maxSide).image; };
+    jpeg.encode = [](const QImage& image) { return imaging::encodeJpeg(image); };
+    auto* picture = new grid::DBImage(&DataModule2->Recipe_DS, QLatin1String(FoodPicture), jpeg, parent);
+    picture->setObjectName(QLatin1String(name));
     return picture;
 }
 
@@ -139,7 +144,8 @@ void TForm24::buildRecipesTab() {
     buttons->addStretch();
     strip->addLayout(buttons);
     cxDBImage1 = newPicture(cxTabSheet11, "cxDBImage1");
-    cxDBImage1->setScaledContents(true);
+    cxDBImage1->setStretch(true);
+    cxDBImage1->setMinimumWidth(180);
     strip->addWidget(cxDBImage1);
     DBChart1 = newPie(cxTabSheet11, "DBChart1", QStringLiteral("Pro/Carb/Fat g"));
     Chart1 = newPie(cxTabSheet11, "Chart1", QStringLiteral("Pro/Carb/Fat Cal"));
@@ -285,7 +291,8 @@ void TForm24::buildIngredientsTab() {
     texts->setContentsMargins(0, 0, 0, 0);
     DBMemo1 = new QPlainTextEdit(Panel7);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setReadOnly(true);
+    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid::FieldLink::bind(DBMemo1, &DataModule2->Recipe_DS, QLatin1String(Instructions));
     cxDBImage2 = newPicture(Panel7, "cxDBImage2");
     texts->addWidget(DBMemo1, 1);
     texts->addWidget(cxDBImage2);
@@ -300,8 +307,7 @@ void TForm24::buildIngredientsTab() {
     cxCheckBox1 = new QCheckBox(QStringLiteral("Stretch Picture"), cxTabSheet12);
     cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
     connect(cxCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        cxDBImage2->setScaledContents(on);
-        refreshRecipeShown();
+        cxDBImage2->setStretch(on);
     });
     strip->addWidget(cxCheckBox1);
     page->addLayout(strip);

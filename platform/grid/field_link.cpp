@@ -192,6 +192,14 @@ FieldLink* FieldLink::bind(QPlainTextEdit* memo, db::DataSource* source, const Q
     return link;
 }
 
+FieldLink* FieldLink::bind(QWidget* widget, db::DataSource* source, const QString& field,
+                           std::function<void(const QVariant&)> show) {
+    auto* link = new FieldLink(widget, source, field);
+    link->show_ = std::move(show);
+    link->refresh();
+    return link;
+}
+
 DBText::DBText(db::DataSource* source, const QString& field, QWidget* parent) : QLabel(parent) {
     FieldLink::bind(this, source, field);
 }

@@ -49,6 +49,10 @@ public:
     static FieldLink* bind(QDateEdit* edit, db::DataSource* source, const QString& field);
     // A memo.
     static FieldLink* bind(QPlainTextEdit* memo, db::DataSource* source, const QString& field);
+    // A widget of its own kind, which `show` fills with the field's value (null while there is no
+    // row) and which writes its changes through write().
+    static FieldLink* bind(QWidget* widget, db::DataSource* source, const QString& field,
+                           std::function<void(const QVariant&)> show);
 
     // Shows the field's value as the current row holds it.
     void refresh();

@@ -1,0 +1,55 @@
+#include "common/text_files.h"
+
+#include "platform/memdata/ansi.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace pelmo::common {
+
+std::optional<QStringList> readTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) text = memdata::fromAnsi(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (text.isEmpty()) return QStringList();
+    return text.split(QLatin1Char('\n'));
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool writeTextFile(const QString& path, const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.isEmpty()) bytes.append('\n');
+    return writeWholeFile(path, bytes);
+}
+
+bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    painter.setFont(QFont(font, painter.device()));
+    const QRect page = painter.viewport();
+    const int height = painter.fontMetrics().lineSpacing();
+    int y = 0;
+    for (const QString& line : lines) {
+        if (y + height > page.height() && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.drawText(QRect(0, y, page.width(), height), Qt::TextExpandTabs | Qt::TextSingleLine, line);
+        y += height;
+    }
+    return painter.end();
+}
+
+} // namespace pelmo::common

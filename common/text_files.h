@@ -1,0 +1,26 @@
+#pragma once
+// What the program's memos do with text files and the printer: read a file's lines, write a file
+// whole, print lines.
+#include <QStringList>
+#include <optional>
+
+class QByteArray;
+class QFont;
+class QPrinter;
+
+namespace pelmo::common {
+
+// A text file's lines: UTF-8 when the bytes are UTF-8, otherwise the Windows code page. None when
+// the file cannot be read.
+std::optional<QStringList> readTextLines(const QString& path);
+
+// Writes the file whole or not at all (an existing file keeps its old contents on failure).
+bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// A memo's text as a file: UTF-8, its lines each ended.
+bool writeTextFile(const QString& path, const QString& text);
+
+// Lines on the printer in one font, tabs expanded, as many pages as they need. False when the
+// printer could not be opened.
+bool printLines(QPrinter& printer, const QStringList& lines, const QFont& font);
+
+} // namespace pelmo::common
