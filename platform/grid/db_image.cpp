@@ -26,9 +26,6 @@ DBImage::DBImage(db::DataSource* source, const QString& field, PictureCodec code
     : QLabel(parent), source_(source), field_(field), codec_(std::move(codec)) {
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::StyledPanel);
-    setMinimumSize(120, 100);
-    // The box takes what room its layout gives it; the picture does not stretch the window.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     menu_ = new QMenu(this);
     const auto item = [this](const char* name, const QString& caption, void (DBImage::*run)()) {

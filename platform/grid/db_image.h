@@ -45,6 +45,10 @@ public:
     // cancels the row's edit and is said. False without a row or when it failed.
     bool store(const QByteArray& bytes);
 
+    // The box's own size, whatever the picture's: a large picture does not widen the window.
+    QSize sizeHint() const override { return {200, 150}; }
+    QSize minimumSizeHint() const override { return {120, 100}; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
