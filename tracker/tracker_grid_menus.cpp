@@ -37,16 +37,18 @@ struct GridMenu {
 };
 
 constexpr GridMenu gridMenus[] = {
-    {"PopupMenuBG", "Blood Glucose", "MyGlucose", "Save Glucose Table to a file", "blood glucose", 1, "cxTimeEdit1"},
-    {"PopupMenuBP", "Blood Pressure", "MyBloodPressure", "Save Blood Pressure Table to a file", "blood pressure", 2,
-     "cxTimeEdit2"},
-    {"PopupMenuChol", "Cholesterol", "MyCholesterol", "Save Cholesterol Table to a file", "Cholesterol", 0, nullptr},
+    {"PopupMenuBG", "Blood Glucose", "MyGlucose", "Save Glucose Table to a file", "blood glucose", 1,
+     "cxTimeEdit1"},
+    {"PopupMenuBP", "Blood Pressure", "MyBloodPressure", "Save Blood Pressure Table to a file",
+     "blood pressure", 2, "cxTimeEdit2"},
+    {"PopupMenuChol", "Cholesterol", "MyCholesterol", "Save Cholesterol Table to a file", "Cholesterol", 0,
+     nullptr},
     {"PopupMenuEx", "Exercise", "MyExercise", "Save Exercise Table to a file", "Exercise", 3, "cxTimeEdit3"},
     {"PopupMenuVLG", "Vitalog", "MyVitalog", "Save Vitalog Table to a file", "Vitalog", 4, "cxTimeEdit4"},
     {"PopupMenuKetosis", "Ketosis", "MyKetosis", "Save Ketosis Table to a file", "Ketosis", 5, "cxTimeEdit5"},
     {"PopupMenuWeight", "Weights", "MyWeights", "Save Weight Table to a file", "Weights", 0, nullptr},
-    {"PopupMenuMeasure", "Measurements", "MyMeasurements", "Save Measurements Table to a file", "Measurements", 0,
-     nullptr},
+    {"PopupMenuMeasure", "Measurements", "MyMeasurements", "Save Measurements Table to a file",
+     "Measurements", 0, nullptr},
     {"PopupMenuMed", "Medications", "Medications", "Save Medications Table to a file", "Medications", 6,
      "cxTimeEdit6"},
 };
@@ -69,26 +71,33 @@ void TForm2::buildGridMenus() {
         const QString word = QString::fromLatin1(m.word);
 
         std::vector<MenuEntry> entries;
-        const auto save = command(QStringLiteral("Save%1GridtoExcelHTMLXMLorText1").arg(QString(word).remove(u' ')),
-                                  QStringLiteral("Save %1 Grid to Excel, HTML, &XML or Text").arg(word),
-                                  [this, g] { SaveGrid(g); });
+        const auto save =
+            command(QStringLiteral("Save%1GridtoExcelHTMLXMLorText1").arg(QString(word).remove(u' ')),
+                    QStringLiteral("Save %1 Grid to Excel, HTML, &XML or Text").arg(word),
+                    [this, g] { SaveGrid(g); });
         GridMenuItems& items = gridMenuItems_[size_t(g)];
         const std::vector<MenuEntry> groups{
-            command(numbered("ExpandAllRows", n), QStringLiteral("Expand All Rows"), [view] { view->expandAll(); },
-                    &items.expand),
-            command(numbered("CollapseAllRows", n), QStringLiteral("Collapse All Rows"),
-                    [view] { view->collapseAll(); }, &items.collapse),
+            command(
+                numbered("ExpandAllRows", n), QStringLiteral("Expand All Rows"),
+                [view] { view->expandAll(); }, &items.expand),
+            command(
+                numbered("CollapseAllRows", n), QStringLiteral("Collapse All Rows"),
+                [view] { view->collapseAll(); }, &items.collapse),
             separator(&items.afterGroups)};
         if (g == Ex) {
-            entries = {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"), [view] { view->selectAll(); }),
+            entries = {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"),
+                               [view] { view->selectAll(); }),
                        command(QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected"),
                                [view] { view->deleteSelected(); }),
                        command(QStringLiteral("CopySelected1"), QStringLiteral("Copy Selected"), {}),
                        command(QStringLiteral("PasteintoOneDay1"), QStringLiteral("Paste into One Day"), {}),
-                       separator(), save, separator()};
+                       separator(),
+                       save,
+                       separator()};
         } else if (g == VLG) {
             entries = {save, separator(),
-                       command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"), [view] { view->selectAll(); }),
+                       command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"),
+                               [view] { view->selectAll(); }),
                        command(QStringLiteral("DeleteSeleted1"), QStringLiteral("Delete Seleted"),
                                [view] { view->deleteSelected(); }),
                        separator()};
@@ -98,16 +107,20 @@ void TForm2::buildGridMenus() {
         entries.insert(entries.end(), groups.begin(), groups.end());
         entries.push_back(command(numbered("StyleEditor", n), QStringLiteral("Style Editor"),
                                   [view] { pelmo::common::EditGridStyleSheet(*view); }));
-        entries.push_back(command(numbered("ResetGrid", n), QStringLiteral("Reset Grid"), [this, g] { ResetGrid(g); }));
+        entries.push_back(
+            command(numbered("ResetGrid", n), QStringLiteral("Reset Grid"), [this, g] { ResetGrid(g); }));
         if (m.timed > 0) {
             const int t = m.timed;
-            entries.push_back(subMenu(
-                numbered("TimeFormat", t), QStringLiteral("Time Format"),
-                {checkItem(numbered("AMPM", t), QStringLiteral("AM PM"), [this, t] { applyTimeFormat(t, false); }, true),
-                 checkItem(numbered("N24HOUR", t), QStringLiteral("24 HOUR"), [this, t] { applyTimeFormat(t, false); },
-                           false),
-                 checkItem(numbered("ShowSeconds", t), QStringLiteral("Show Seconds"),
-                           [this, t] { applyTimeFormat(t, true); }, false)}));
+            entries.push_back(subMenu(numbered("TimeFormat", t), QStringLiteral("Time Format"),
+                                      {checkItem(
+                                           numbered("AMPM", t), QStringLiteral("AM PM"),
+                                           [this, t] { applyTimeFormat(t, false); }, true),
+                                       checkItem(
+                                           numbered("N24HOUR", t), QStringLiteral("24 HOUR"),
+                                           [this, t] { applyTimeFormat(t, false); }, false),
+                                       checkItem(
+                                           numbered("ShowSeconds", t), QStringLiteral("Show Seconds"),
+                                           [this, t] { applyTimeFormat(t, true); }, false)}));
         }
         addEntries(this, menu, entries);
         if (m.timed > 0) {
@@ -116,10 +129,9 @@ void TForm2::buildGridMenus() {
             pair->addAction(findChild<QAction*>(numbered("N24HOUR", m.timed)));
         }
         connect(menu, &QMenu::aboutToShow, this, [this, g] { gridPopup(g); });
-        connect(view, &grid::GridView::contextMenuRequested, menu, [menu](const QPoint& at) { menu->popup(at); });
+        connect(view, &grid::GridView::contextMenuRequested, menu,
+                [menu](const QPoint& at) { menu->popup(at); });
     }
-    // Pasting copied exercises is not built yet; copying neither.
-    findChild<QAction*>(QStringLiteral("CopySelected1"))->setEnabled(false);
 }
 
 void TForm2::gridPopup(int grid) {
@@ -127,7 +139,8 @@ void TForm2::gridPopup(int grid) {
     const bool grouped = pages_[size_t(grid)]->view()->isGrouped();
     for (QAction* item : {items.expand, items.collapse, items.afterGroups})
         item->setVisible(grouped);
-    if (grid == Ex) findChild<QAction*>(QStringLiteral("PasteintoOneDay1"))->setEnabled(dm_.dxExBuffer.active());
+    if (grid == Ex)
+        findChild<QAction*>(QStringLiteral("PasteintoOneDay1"))->setEnabled(dm_.dxExBuffer.active());
 }
 
 void TForm2::SaveGrid(int grid) {
@@ -138,9 +151,10 @@ void TForm2::SaveGrid(int grid) {
 
 void TForm2::ResetGrid(int grid) {
     if (!pelmo::ui::Dialogs::instance().yesNo(
-            QStringLiteral("Performing this function will reset the %1 grid back to factory defaults.\rIn order to "
-                           "do this, the Progress Tracker will close.\rWhen you start up the Progress Tracker the "
-                           "grid will be reset. \r\rDo you wish to continue? ")
+            QStringLiteral(
+                "Performing this function will reset the %1 grid back to factory defaults.\rIn order to "
+                "do this, the Progress Tracker will close.\rWhen you start up the Progress Tracker the "
+                "grid will be reset. \r\rDo you wish to continue? ")
                 .arg(QString::fromLatin1(gridMenus[grid].resetWord))))
         return;
     SaveTrackerGridLayout[size_t(grid)] = 0;
@@ -168,13 +182,15 @@ void TForm2::applyTimeFormat(int timed, bool editorSeconds) {
     if (editorSeconds) column.editor.showSeconds = seconds;
     // ":" is the time separator of the pictures.
     const QString secondsPart = seconds ? QStringLiteral(":ss") : QString();
-    const QString format = column.editor.use24Hour ? QStringLiteral("HH:mm") + secondsPart
-                                                   : QStringLiteral("hh:mm") + secondsPart + QStringLiteral(" ampm");
+    const QString format = column.editor.use24Hour
+                               ? QStringLiteral("HH:mm") + secondsPart
+                               : QStringLiteral("hh:mm") + secondsPart + QStringLiteral(" ampm");
     column.displayFormat = format;
     if (db::Field* field = view->dataSet() ? view->dataSet()->findField(pelmo::col::Time) : nullptr)
         field->setDisplayFormat(format);
     view->columnChanged(pelmo::col::Time);
     findChild<QTimeEdit*>(QString::fromLatin1(m->timeBox))
-        ->setDisplayFormat(column.editor.use24Hour ? QStringLiteral("HH:mm") + secondsPart
-                                                   : QStringLiteral("hh:mm") + secondsPart + QStringLiteral(" AP"));
+        ->setDisplayFormat(column.editor.use24Hour
+                               ? QStringLiteral("HH:mm") + secondsPart
+                               : QStringLiteral("hh:mm") + secondsPart + QStringLiteral(" AP"));
 }

@@ -133,12 +133,6 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow) {
 
 using namespace pelmo::tracker;
 
-template <class T> T* TForm2::child(const char* name) const {
-    T* widget = findChild<T*>(QString::fromLatin1(name));
-    Q_ASSERT(widget);
-    return widget;
-}
-
 TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Progress Tracker"));
@@ -193,6 +187,7 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TForm2::cxPageControl1Change));
 
     buildGridMenus();
+    connectExercisePanel();
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setStoreAtHide(false); // stored by the close, after the grids' files
     addStoredProperties();

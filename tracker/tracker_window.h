@@ -146,6 +146,20 @@ public:
     void cxCheckBox1PropertiesEditValueChanged(); // nutrient "Totals"
     void cxCheckBox2PropertiesEditValueChanged(); // Vitalog "Totals"
     void cxCheckBox3PropertiesEditValueChanged(); // "Goals"
+    // The exercise panel, its copy and paste, and the libraries.
+    void cxButton25Click(); // "&Add This Entry"
+    void cxButton40Click(); // "Replace &This Entry"
+    void ExViewCellDblClick();
+    void cxExtLookupComboBox2PropertiesEditValueChanged();   // an exercise chosen: its METS
+    void cxExtLookupComboBox2PropertiesNewLookupDisplayText(); // a name the library lacks
+    void cxSpinEdit9PropertiesChange();
+    void cxButton26Click(); // "Manage &Exercise Library"
+    void cxButton39Click(); // "Medications Library"
+    void cxButton27Click(); // "Vitalog Library"
+    void CopySelected1Click();
+    void Paste1Click();
+    // How the window shows its own dialogs (libraries, paste): modally unless a test shows them.
+    std::function<void(QDialog&)> showDialog;
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
@@ -159,6 +173,11 @@ private:
     void buildMenus();
     void buildGridMenus();
     void addTimeFormatProperties();
+    void connectExercisePanel();
+    void addExercise(bool replace);
+    // The panel's picker over a library (0 exercises, 1 medications, 2 Vitalog) reads its rows again.
+    void refillLibraryPicker(int library);
+    void showLibrary(QDialog& library, int which);
     void buildTopPanel();
     void buildChartTab(QWidget* page);
     void buildSpanPanel(QWidget* parent);
@@ -184,7 +203,11 @@ private:
     void refillPickers(int grid);
     void reportClick(int report);
     void storeFiles();
-    template <class T> T* child(const char* name) const;
+    template <class T> T* child(const char* name) const {
+        T* widget = findChild<T*>(QString::fromLatin1(name));
+        Q_ASSERT(widget);
+        return widget;
+    }
 
     TDataModule2& dm_;
     db::Subscription hooksRegistration_;

@@ -100,11 +100,6 @@ public:
     }
     // A group shown at the start of the button row.
     void besideButtons(QWidget* widget) { buttons_->insertWidget(0, widget); }
-    QPushButton* later(const char* name, const QString& caption) {
-        QPushButton* button = ui::newButton(panel_, QString::fromLatin1(name), caption);
-        button->setEnabled(false); // its window is not built yet
-        return button;
-    }
     QWidget* panel() const { return panel_; }
     QGridLayout* layout() const { return layout_; }
     int& column() { return column_; }
@@ -149,7 +144,8 @@ void exercise(PanelBuilder& b, const TrackerGrid& g) {
     QWidget* panel = b.panel();
     b.date("cxDateEdit6", "Label59");
     b.time("cxTimeEdit3");
-    b.choice("cxExtLookupComboBox2", QStringLiteral("Exercise"))->setMinimumContentsLength(18);
+    b.add(new LibraryPicker(b.panel()), "cxExtLookupComboBox2", QStringLiteral("Exercise"))
+        ->setMinimumContentsLength(18);
     b.place(ui::newLabel(panel, QStringLiteral("Label57"), QStringLiteral("1.000")));
     b.layout()->addWidget(new QLabel(QStringLiteral("METS"), panel), 0, b.column() - 1);
     b.whole("cxSpinEdit9", QStringLiteral("Minutes"));
@@ -169,10 +165,8 @@ void exercise(PanelBuilder& b, const TrackerGrid& g) {
     b.besideButtons(zone);
 
     b.buttons("cxButton25", g.help,
-              {b.later("cxButton40", QStringLiteral("Replace &This Entry")),
-               b.later("cxButton26", QStringLiteral("Manage &Exercise Library"))});
-    // Adding exercise entries is not built yet; the button is seen and does nothing.
-    panel->findChild<QPushButton*>(QStringLiteral("cxButton25"))->setEnabled(false);
+              {ui::newButton(panel, QStringLiteral("cxButton40"), QStringLiteral("Replace &This Entry")),
+               ui::newButton(panel, QStringLiteral("cxButton26"), QStringLiteral("Manage &Exercise Library"))});
 }
 
 void vitalog(PanelBuilder& b, const TrackerGrid& g) {
@@ -182,7 +176,8 @@ void vitalog(PanelBuilder& b, const TrackerGrid& g) {
         ->setMinimumContentsLength(14);
     b.number("cxSpinEdit13", QStringLiteral("Number"), 3);
     b.text("cxTextEdit6", QStringLiteral("Notes"), 60);
-    b.buttons("cxButton28", g.help, {b.later("cxButton27", QStringLiteral("Vitalog Library"))});
+    b.buttons("cxButton28", g.help,
+              {ui::newButton(b.panel(), QStringLiteral("cxButton27"), QStringLiteral("Vitalog Library"))});
 }
 
 void ketosis(PanelBuilder& b, const TrackerGrid& g) {
@@ -233,7 +228,8 @@ void medications(PanelBuilder& b, const TrackerGrid& g) {
     b.text("cxTextEdit12", QStringLiteral("Measure"), 50);
     b.text("cxTextEdit11", QStringLiteral("Reason"), 50);
     b.text("cxTextEdit10", QStringLiteral("Notes"), 80);
-    b.buttons("cxButton38", g.help, {b.later("cxButton39", QStringLiteral("Medications Library"))});
+    b.buttons("cxButton38", g.help,
+              {ui::newButton(b.panel(), QStringLiteral("cxButton39"), QStringLiteral("Medications Library"))});
 }
 
 } // namespace

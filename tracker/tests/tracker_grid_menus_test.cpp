@@ -41,7 +41,9 @@ protected:
     }
     grid::GridView* view(const char* name) { return w<grid::GridView>(QString::fromLatin1(name)); }
     QString cell(grid::GridView* v, int row, const char* column) {
-        return v->model()->data(v->model()->index(row, v->columnIndex(QString::fromLatin1(column)))).toString();
+        return v->model()
+            ->data(v->model()->index(row, v->columnIndex(QString::fromLatin1(column))))
+            .toString();
     }
     QString path(const QString& name) { return ui::ProgramFolder::filePath(name); }
 
@@ -63,11 +65,15 @@ TEST_F(TrackerGridMenusTest, TheTimeFormatOfEachTimedGridShowsItsRowsAndTheEntry
     const struct {
         const char* view;
         int timed;
-    } grids[] = {{"BGView", 1}, {"BPView", 2}, {"ExView", 3}, {"VLGView", 4}, {"KetosisView", 5}, {"MedView", 6}};
+    } grids[] = {{"BGView", 1},  {"BPView", 2},      {"ExView", 3},
+                 {"VLGView", 4}, {"KetosisView", 5}, {"MedView", 6}};
     const struct {
         bool clock24, seconds;
         const char* shown;
-    } formats[] = {{false, false, "02:05 PM"}, {false, true, "02:05:30 PM"}, {true, false, "14:05"}, {true, true, "14:05:30"}};
+    } formats[] = {{false, false, "02:05 PM"},
+                   {false, true, "02:05:30 PM"},
+                   {true, false, "14:05"},
+                   {true, true, "14:05:30"}};
     for (const auto& g : grids) {
         grid::GridView* v = view(g.view);
         if (v->isGrouped()) v->expandAll();
@@ -116,8 +122,8 @@ TEST_F(TrackerGridMenusTest, AGridExportsEveryRowEvenWithOneSelectedAndANoOpensN
 
 TEST_F(TrackerGridMenusTest, TheMedicationsGridAloneProposesANameWithoutMy) {
     open();
-    const char* names[] = {"MyGlucose", "MyBloodPressure", "MyCholesterol", "MyExercise", "MyVitalog",
-                           "MyKetosis", "MyWeights", "MyMeasurements", "Medications"};
+    const char* names[] = {"MyGlucose", "MyBloodPressure", "MyCholesterol",  "MyExercise", "MyVitalog",
+                           "MyKetosis", "MyWeights",       "MyMeasurements", "Medications"};
     for (int g = 0; g < 9; ++g) {
         dialogs.answerSaveFile(std::nullopt);
         form->SaveGrid(g);

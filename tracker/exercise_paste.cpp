@@ -1,0 +1,260 @@
+#include "tracker/exercise_paste.h"
+
+#include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::Formats;
+using pelmo::ui::guarded;
+namespace nutrition = pelmo::nutrition;
+namespace col = pelmo::col;
+
+namespace {
+
+// The columns a clear box leaves empty, in the boxes' order.
+constexpr const char* clearable[] = {"Distance_Or_Weight", "Sets", "Reps", "Heart_Rate", "Notes"};
+
+} // namespace
+
+TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* parent)
+    : QDialog(parent), dm_(dm), exView_(exView) {
+    setObjectName(QStringLiteral("FormExPaste"));
+    setWindowTitle(QStringLiteral("Paste Exercise(s)"));
+
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    cxDateEdit1->setToolTip(QStringLiteral("Pick a new day to paste your exercise(s) into here"));
+    cxLabel1 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel1"));
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
+            guarded(this, &TFormExPaste::cxDateEdit1PropertiesEditValueChanged));
+
+    auto* clear = new QGroupBox(QStringLiteral("Clear the following fields before pasting:"), this);
+    auto* clearLayout = new QGridLayout(clear);
+    const char* captions[] = {"Distance or Weight", "Sets", "Reps", "Heart Rate", "Notes"};
+    for (int i = 0; i < 5; ++i) {
+        clearBoxes_[i] = new QCheckBox(QString::fromLatin1(captions[i]), clear);
+        clearBoxes_[i]->setObjectName(QStringLiteral("cxCheckBox%1").arg(i + 1));
+        clearBoxes_[i]->setChecked(true);
+        clearLayout->addWidget(clearBoxes_[i], i, 0);
+    }
+    QPushButton* all =
+        pelmo::ui::newButton(clear, QStringLiteral("cxButton3"), QStringLiteral("&Select All"));
+    QPushButton* none =
+        pelmo::ui::newButton(clear, QStringLiteral("cxButton4"), QStringLiteral("&Unselect All"));
+    connect(all, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton3Click));
+    connect(none, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton4Click));
+    clearLayout->addWidget(all, 0, 1);
+    clearLayout->addWidget(none, 1, 1);
+
+    cxCheckBox6 = new QCheckBox(QStringLiteral("Calculate Calories Burned"), this);
+    cxCheckBox6->setObjectName(QStringLiteral("cxCheckBox6"));
+    cxCheckBox6->setChecked(true);
+    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &TFormExPaste::cxCheckBox6Click));
+    caloriesGroup_ = new QGroupBox(QStringLiteral("Calories Burned"), this);
+    caloriesGroup_->setObjectName(QStringLiteral("cxGroupBox2"));
+    cxSpinEdit1 = new QDoubleSpinBox(caloriesGroup_);
+    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
+    cxSpinEdit1->setRange(0, 99999);
+    cxSpinEdit1->setToolTip(QStringLiteral("Needed to recalculate the Calories Burned"));
+    cxLabel3 = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel3"), QStringLiteral("lbs"));
+    cxLabel2 = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel2"));
+    cxLabel2->setWordWrap(true);
+    auto* calories = new QGridLayout(caloriesGroup_);
+    calories->addWidget(new QLabel(QStringLiteral("Body Weight"), caloriesGroup_), 0, 0);
+    calories->addWidget(cxSpinEdit1, 0, 1);
+    calories->addWidget(cxLabel3, 0, 2);
+    calories->addWidget(cxLabel2, 1, 0, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* ok = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"));
+    QPushButton* cancel = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    QPushButton* help = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
+    connect(ok, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton2Click));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this,
+            [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("PasteExercise")); });
+    for (QPushButton* b : {ok, cancel, help})
+        buttons->addWidget(b);
+
+    auto* date = new QHBoxLayout;
+    date->addWidget(new QLabel(QStringLiteral("Paste into"), this));
+    date->addWidget(cxDateEdit1);
+    date->addWidget(cxLabel1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(date);
+    layout->addWidget(clear);
+    layout->addWidget(cxCheckBox6);
+    layout->addWidget(caloriesGroup_);
+    layout->addLayout(buttons);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setStorePlacement(false);
+    for (QCheckBox* box : clearBoxes_)
+        FormStorage1->addBool(
+            box->objectName() + QStringLiteral(".Checked"), [box] { return box->isChecked(); },
+            [box](bool on) { box->setChecked(on); });
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExPaste.ini")));
+}
+
+void TFormExPaste::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TFormExPaste::FormShow() {
+    db::Table& weights = dm_.Weights;
+    weights.first();
+    if (!weights.isEmpty())
+        cxSpinEdit1->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+    cxLabel3->setText(dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
+                              QLatin1String("English")
+                          ? QStringLiteral("lbs")
+                          : QStringLiteral("kgs"));
+    const QDate today = QDate::currentDate();
+    if (cxDateEdit1->date() == today)
+        cxDateEdit1PropertiesEditValueChanged();
+    else
+        cxDateEdit1->setDate(today);
+}
+
+void TFormExPaste::cxDateEdit1PropertiesEditValueChanged() {
+    const QDate date = cxDateEdit1->date();
+    cxLabel1->setText(Formats::date(date, QStringLiteral("ddd, mmm dd, yyyy")));
+    const QString day = Formats::date(date, QStringLiteral("yyyy mmm dd"));
+    db::Table& weights = dm_.Weights;
+    bool found = false;
+    {
+        const db::ControlsGuard still(weights);
+        for (weights.first(); !weights.eof() && !found; weights.next())
+            if (weights.fieldByName(col::Date).asDateTime().date() == date) {
+                cxSpinEdit1->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+                found = true;
+            }
+        weights.first();
+    }
+    QPalette palette = cxLabel2->palette();
+    palette.setColor(QPalette::WindowText, found ? Qt::darkGreen : Qt::red);
+    cxLabel2->setPalette(palette);
+    cxLabel2->setText(found ? QStringLiteral("*Entry found for ") + day +
+                                  QStringLiteral(" in Weight Table. Body Weight is correct.")
+                            : QStringLiteral("* NO Entry found for ") + day +
+                                  QStringLiteral(" in Weight Table."));
+}
+
+void TFormExPaste::cxButton3Click() {
+    for (QCheckBox* box : clearBoxes_)
+        box->setChecked(true);
+}
+
+void TFormExPaste::cxButton4Click() {
+    for (QCheckBox* box : clearBoxes_)
+        box->setChecked(false);
+}
+
+void TFormExPaste::cxCheckBox6Click() {
+    caloriesGroup_->setVisible(cxCheckBox6->isChecked());
+}
+
+bool TFormExPaste::checkBuffer() {
+    memdata::MemTable& buffer = dm_.dxExBuffer;
+    for (buffer.first(); !buffer.eof(); buffer.next()) {
+        const QString name = buffer.fieldByName(col::Exercise).asString();
+        bool refused = false;
+        if (buffer.fieldByName(col::METS).asFloat() == 0) {
+            Dialogs::instance().error(
+                QStringLiteral("This exercise: ") + name +
+                QStringLiteral(" has no METS. Cannot calculate Calories Burned without it. "
+                               "Please enter the METS for this exercise and try again."));
+            refused = true;
+        }
+        if (buffer.fieldByName(QStringLiteral("DurationInMinutes")).asInteger() == 0) {
+            Dialogs::instance().error(
+                QStringLiteral("This exercise: \"") + name +
+                QStringLiteral("\" has no \"Duration in Minutes\". Cannot calculate Calories "
+                               "Burned without it. Please enter the Duration for this exercise "
+                               "and try again."));
+            refused = true;
+        }
+        if (refused) return false;
+    }
+    return true;
+}
+
+void TFormExPaste::cxButton2Click() {
+    const bool calculate = cxCheckBox6->isChecked();
+    if (calculate && cxSpinEdit1->value() < 1) {
+        Dialogs::instance().error(
+            QStringLiteral("The value for body weight: ") + Formats::number(cxSpinEdit1->value(), "0.##") +
+            QStringLiteral(" cannot be accurate.\rCannot calculate Calories Burned without an "
+                           "accurate body weight. Try again."));
+        return;
+    }
+    if (calculate && !checkBuffer()) return;
+    paste();
+    accept();
+}
+
+void TFormExPaste::paste() {
+    const bool calculate = cxCheckBox6->isChecked();
+    const bool english =
+        dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");
+    const double kilograms =
+        english ? nutrition::poundsToKilograms(cxSpinEdit1->value()) : cxSpinEdit1->value();
+    const QDate date = cxDateEdit1->date();
+    memdata::MemTable& buffer = dm_.dxExBuffer;
+    db::Table& exercise = dm_.Exercise;
+    const grid::UpdateGuard still(*exView_);
+    for (buffer.first(); !buffer.eof(); buffer.next()) {
+        const auto copy = [&](const QString& column) {
+            const db::Field& from = buffer.fieldByName(column);
+            if (!from.isNull()) exercise.setValue(column, from.value());
+        };
+        exercise.insert();
+        exercise.setValue(col::Date, date);
+        if (const db::Field& time = buffer.fieldByName(col::Time); !time.isNull())
+            exercise.setValue(col::Time, QDateTime(date, time.asDateTime().time()));
+        for (const QString& column :
+             {QString(col::Exercise), QString(col::METS), QStringLiteral("DurationInMinutes")})
+            copy(column);
+        for (int i = 0; i < 5; ++i)
+            if (!clearBoxes_[i]->isChecked()) copy(QString::fromLatin1(clearable[i]));
+        if (calculate)
+            exercise.setValue(
+                QStringLiteral("Calories_Burned"),
+                nutrition::metsCalories(buffer.fieldByName(QStringLiteral("DurationInMinutes")).asFloat(),
+                                        kilograms, buffer.fieldByName(col::METS).asFloat()));
+        try {
+            exercise.post();
+        } catch (const db::Error&) {
+            if (exercise.editing()) exercise.cancel();
+            Dialogs::instance().error(
+                QStringLiteral("ERROR: Could not post the changes to the Exercise table. Quitting now"));
+            return;
+        }
+    }
+}

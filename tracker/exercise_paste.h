@@ -1,0 +1,52 @@
+// TFormExPaste, "Paste Exercise(s)": the copied exercise rows pasted into one chosen day, some of
+// their columns left empty and their calories worked out again for a body weight.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class TDataModule2;
+
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TFormExPaste : public QDialog {
+    Q_OBJECT
+public:
+    // `exView` is the tracker's exercise grid, kept still while the rows arrive.
+    TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* parent = nullptr);
+
+    void FormShow();
+    void cxDateEdit1PropertiesEditValueChanged();
+    void cxButton3Click(); // "&Select All"
+    void cxButton4Click(); // "&Unselect All"
+    void cxCheckBox6Click();
+    void cxButton2Click(); // "&OK"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool checkBuffer();
+    void paste();
+
+    TDataModule2& dm_;
+    grid::GridView* exView_;
+    QDateEdit* cxDateEdit1 = nullptr;
+    QLabel* cxLabel1 = nullptr;
+    QCheckBox* clearBoxes_[5] = {};
+    QCheckBox* cxCheckBox6 = nullptr;
+    QGroupBox* caloriesGroup_ = nullptr;
+    QDoubleSpinBox* cxSpinEdit1 = nullptr;
+    QLabel* cxLabel2 = nullptr;
+    QLabel* cxLabel3 = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+};

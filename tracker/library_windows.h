@@ -1,0 +1,76 @@
+// The tracker's three libraries, each a grid over its table kept as the user edits it in place:
+// TFormExTable "Exercise Library" (Ex_Names), TFormMedName "Medications Library" (Med_Names) and
+// TFormVLGDefaults "Vitalog Library " (VLGDefaults). One scheme for all three: window placement,
+// grid layout and style sheet kept between runs, "Reset Grid" and the grid's pop-up menu.
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QMenu;
+class TDataModule2;
+
+namespace db {
+class Table;
+}
+namespace grid {
+class GridView;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::tracker {
+
+struct LibraryDesign;
+
+class TrackerLibrary : public QDialog {
+    Q_OBJECT
+public:
+    ~TrackerLibrary() override;
+
+    grid::GridView* view() const { return view_; }
+    // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
+    int KeepLayout = 1;
+
+    void PopupMenuPopup(); // the group items show only while the grid is grouped
+    void ResetGridClick();
+    void FormClose();
+
+protected:
+    TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QWidget* parent);
+    void done(int result) override;
+
+private:
+    void settlePendingEdit();
+
+    const LibraryDesign& design_;
+    db::Table& table_;
+    grid::GridView* view_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QAction* expand_ = nullptr;
+    QAction* collapse_ = nullptr;
+    QAction* afterGroups_ = nullptr;
+    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    bool closing_ = false;
+};
+
+} // namespace pelmo::tracker
+
+class TFormExTable : public pelmo::tracker::TrackerLibrary {
+    Q_OBJECT
+public:
+    explicit TFormExTable(TDataModule2& dm, QWidget* parent = nullptr);
+};
+
+class TFormMedName : public pelmo::tracker::TrackerLibrary {
+    Q_OBJECT
+public:
+    explicit TFormMedName(TDataModule2& dm, QWidget* parent = nullptr);
+};
+
+class TFormVLGDefaults : public pelmo::tracker::TrackerLibrary {
+    Q_OBJECT
+public:
+    explicit TFormVLGDefaults(TDataModule2& dm, QWidget* parent = nullptr);
+};
