@@ -8,6 +8,7 @@
 #include "platform/ui/formats.h"
 #include "schema/columns.h"
 #include "tracker/progress_report_walk.h"
+#include "tracker/report_sections.h"
 #include "tracker/results_frame.h"
 
 #include <QPainter>
@@ -479,7 +480,8 @@ void writeReportEnd(ReportLines& lines, const QDateTime& now) {
               Formats::dateTime(now, QStringLiteral("ddd, yyyy-mmm-dd hh:mm ampm")));
 }
 
-void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, const QDateTime& now) {
+void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, grid::GridView* vitalogView,
+                         const QDateTime& now) {
     writeReportHeader(dm, lines);
     if (ReportIncludePicture == 1) writeReportPicture(dm, lines);
     writeWeightsSection(dm, lines);
@@ -489,12 +491,21 @@ void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, c
         // The days keep the report range from the food days through the nutrients.
         const FoodDaysRange days(dm);
         writeFoodDaysSection(dm, lines);
+        writeKetosisSection(dm, lines);
+        writeMeasurementsProgressSection(dm, lines);
+        writeBloodPressureSection(dm, lines, now);
+        writeCholesterolSection(dm, lines);
+        writeExerciseSection(dm, lines, now);
+        writeGlucoseSection(dm, lines);
+        writeMedicationsSection(dm, lines);
+        writeVitalogSection(dm, lines, vitalogView);
+        if (ReportFullNutrients == 1) writeNutrientsSection(dm, lines);
     }
     writeReportEnd(lines, now);
     lines.insert(1, QStringLiteral(" "));
 }
 
-void runProgressReport(TDataModule2& dm, TFrame6& frame, const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, TFrame6& frame, grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show) {
     {
         const db::ControlsGuard still(dm.Weights);
@@ -508,7 +519,7 @@ void runProgressReport(TDataModule2& dm, TFrame6& frame, const std::function<voi
     if (ReportCancelled == 1) return;
 
     ReportLines lines;
-    writeProgressReport(dm, frame, lines);
+    writeProgressReport(dm, frame, lines, vitalogView);
     show(lines, QStringLiteral("Progress Report for ") + dm.PersonDB.fieldByName(col::Person).asString());
 
     // The tracker keeps the day totals idle while it is open; they catch up once now.

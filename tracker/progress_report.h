@@ -14,6 +14,9 @@
 class QTextDocument;
 class QWidget;
 class TDataModule2;
+namespace grid {
+class GridView;
+}
 
 namespace pelmo::tracker {
 
@@ -75,14 +78,15 @@ void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines);
 void writeReportEnd(ReportLines& lines, const QDateTime& now);
 
 // Every line of the report after the setup: header, picture, sections, end line and the blank
-// second line. Each table walked is given the person's range back, also on error.
-void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines,
+// second line. Each table walked is given the person's range back, also on error. `vitalogView`,
+// the Vitalog grid, is held from repainting during its section.
+void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, grid::GridView* vitalogView = nullptr,
                          const QDateTime& now = QDateTime::currentDateTime());
 
 // The whole run of "&Progress Report": default range, options reset, `setup` (the setup dialog,
 // which sets the options), the report, then `show` with the report and its caption; afterwards
 // the day totals run once. Nothing is shown when the setup was cancelled.
-void runProgressReport(TDataModule2& dm, TFrame6& frame, const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, TFrame6& frame, grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show);
 
 } // namespace pelmo::tracker

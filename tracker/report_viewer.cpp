@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -45,7 +46,7 @@ RtfWriter::Align alignment(Qt::Alignment align) {
 RtfWriter::Format format(const QTextCharFormat& f, const QFont& fallback) {
     RtfWriter::Format out;
     const QFont font = f.font().resolve(fallback);
-    out.family = font.family();
+    out.family = QFontInfo(font).family(); // the font itself, not a family alias such as "Sans Serif"
     out.size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
     out.bold = font.bold();
     out.italic = font.italic();

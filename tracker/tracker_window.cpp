@@ -757,7 +757,7 @@ void TForm2::Button14Click() {
     viewer->editor()->clear();
     std::optional<pelmo::ui::BusyCursor> busy;
     runProgressReport(
-        dm_, *Frame61,
+        dm_, *Frame61, pages_[VLG]->view(),
         [this, &busy] {
             TFormDatePicker setup(this);
             setup.cxDateEdit1->setDate(ReportFromDate.isValid() ? ReportFromDate : setup.cxDateEdit1->minimumDate());

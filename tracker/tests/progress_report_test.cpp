@@ -93,7 +93,7 @@ TEST_F(ProgressReportTest, ACancelledSetupShowsNothingAndLeavesTheWeightsOnThePe
     addWeights({{QDate(2024, 3, 1), 80}, {QDate(2024, 3, 9), 79}}, 70);
     bool shown = false;
     runProgressReport(
-        *dm, *frame,
+        *dm, *frame, nullptr,
         [&] {
             ReportIncludePicture = 1;
             EXPECT_EQ(ReportFromDate, QDate(2024, 3, 1));
@@ -115,7 +115,7 @@ TEST_F(ProgressReportTest, TheReportRunsEverySectionAndGivesEachTableItsPersonBa
     QStringList texts;
     QString caption;
     runProgressReport(
-        *dm, *frame,
+        *dm, *frame, nullptr,
         [&] {
             ReportFromDate = QDate(2024, 3, 1);
             ReportToDate = QDate(2024, 3, 31);
