@@ -225,9 +225,6 @@ void TForm2::buildMenus() {
     QMenu* options = menu("Options1", QStringLiteral("&Options"));
     buildChartMenus(options);
     options->addSeparator();
-    RestoreDateSpanType1 = item(options, "RestoreDateSpanType1", QStringLiteral("Restore Date Span Type"));
-    RestoreDateSpanType1->setCheckable(true);
-    options->addSeparator();
     connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")), &QAction::triggered,
             this, guarded(this, &TForm2::ResetAlltoDefaults1Click));
     connect(item(options, "ResettheChart1", QStringLiteral("Reset the Chart")), &QAction::triggered, this,
@@ -239,7 +236,7 @@ void TForm2::buildMenus() {
     connect(item(nullptr, "ProgressReport1", QStringLiteral("&Progress Report")), &QAction::triggered, this,
             guarded(this, &TForm2::ProgressReport1Click));
     QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
-    QuickChartMenu1->setEnabled(false);
+    buildQuickChartMenu(QuickChartMenu1);
 
     QMenu* reports = menu("Reports1", QStringLiteral("&Reports"));
     const auto& all = trackerReports();
@@ -492,11 +489,12 @@ void TForm2::FormShow() {
 
     cxDateEdit2->setVisible(true);
     cxButton2Click();
+    LoadQuickChartPicker();
     applyTimeFormats();
     TrackerLoading = 0;
     const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
     Panel22->setVisible(chartTab);
-    QuickChartMenu1->setEnabled(false); // its charts are not built yet
+    QuickChartMenu1->setEnabled(chartTab);
     currentTab_ = cxPageControl1->currentIndex();
     // The page that opens with the window was shown while the window was loading.
     tabShown(currentTab_);
@@ -631,7 +629,7 @@ void TForm2::cxPageControl1Change() {
     const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
     if (chartTab) PlotAllSeries();
     Panel22->setVisible(chartTab);
-    QuickChartMenu1->setEnabled(false); // its charts are not built yet
+    QuickChartMenu1->setEnabled(chartTab);
     Frame61->ResetResults();
 }
 

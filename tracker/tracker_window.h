@@ -35,6 +35,7 @@ class WindowState;
 namespace pelmo::tracker {
 
 class ReadingPage;
+struct ChartSetup;
 struct SeriesContext;
 class TFrame4;
 class TFrame6;
@@ -161,6 +162,14 @@ public:
     // How the window shows its own dialogs (libraries, paste): modally unless a test shows them.
     std::function<void(QDialog&)> showDialog;
 
+    // Quick charts
+    void LoadQuickChartPicker();
+    void cxcomboBox100PropertiesEditValueChanged(); // apply the picked one
+    void SaveasNewQuickChart2Click();
+    void ReplaceCurrentQuickChart2Click();
+    void DeleteCurrentQuickChart2Click();
+    void Help3Click();
+
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
 
@@ -188,6 +197,9 @@ private:
     bool plotNutrientPicker(int picker);
     bool plotVitalogPicker(int picker);
     void connectPickers();
+    void buildQuickChartMenu(QMenu* menu);
+    pelmo::tracker::ChartSetup chartSetup() const;
+    void applySetup(const pelmo::tracker::ChartSetup& setup);
     void buildMeasurementsTab(QWidget* area);
     void connectEntryPanels(); // in tracker_window_entries.cpp
     void addStoredProperties();
@@ -233,6 +245,7 @@ private:
     QLabel* Label97 = nullptr;
     bool inSpanRule_ = false; // the rule's own changes to the dates do not run it again
     QWidget* Panel1 = nullptr;
+    QComboBox* cxComboBox100 = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* cxTabSheet3 = nullptr;
     chart::ChartView* Chart1 = nullptr;

@@ -8,12 +8,15 @@
 #include "platform/chart/chart_editor.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/help_router.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "schema/columns.h"
 #include "tracker/chart_series.h"
 #include "tracker/pages/reading_page.h"
+#include "tracker/quick_charts.h"
 #include "tracker/tracker_chart.h"
 #include "tracker/tracker_commands.h"
 
@@ -46,6 +49,9 @@ const QString DateFormat = QStringLiteral("ddd, mmm dd, yyyy");
 constexpr const char* ClearedPickers[] = {"cxComboBox5", "cxComboBox2", "cxComboBox3", "cxComboBox4",
                                           "cxComboBox6", "cxComboBox7", "cxComboBox8", "cxComboBox9",
                                           "cxComboBox11", "cxComboBox12", "cxComboBox13"};
+
+constexpr const char* NutrientPickers[] = {"cxComboBox2", "cxComboBox3", "cxComboBox4"};
+constexpr const char* VitalogPickers[] = {"cxComboBox11", "cxComboBox12", "cxComboBox13"};
 
 template <class T> T* named(const QObject* form, const char* name) {
     T* widget = form->findChild<T*>(QString::fromLatin1(name));
@@ -193,6 +199,14 @@ void TForm2::buildChartTab(QWidget* page) {
     picker(Panel1, others, 2, 0, QStringLiteral("Cholesterol"), "cxComboBox7", "cxButton8");
     picker(Panel1, others, 2, 1, QStringLiteral("Exercise"), "cxComboBox8", "cxButton9");
     picker(Panel1, others, 4, 0, QStringLiteral("Medications"), "cxComboBox9", "cxButton10");
+    others->addWidget(new QLabel(QStringLiteral("Quick Charts"), Panel1), 4, 1);
+    cxComboBox100 = new QComboBox(Panel1);
+    cxComboBox100->setObjectName(QStringLiteral("cxComboBox100"));
+    cxComboBox100->setMinimumContentsLength(12);
+    cxComboBox100->setMaxVisibleItems(15);
+    others->addWidget(cxComboBox100, 5, 1);
+    connect(cxComboBox100, &QComboBox::currentIndexChanged, this,
+            guarded(this, &TForm2::cxcomboBox100PropertiesEditValueChanged));
     others->setRowStretch(6, 1);
     panel->addLayout(others);
 
@@ -295,11 +309,6 @@ SeriesContext TForm2::seriesContext() {
                 return static_cast<grid::GridView*>(nullptr);
             }};
 }
-
-namespace {
-constexpr const char* NutrientPickers[] = {"cxComboBox2", "cxComboBox3", "cxComboBox4"};
-constexpr const char* VitalogPickers[] = {"cxComboBox11", "cxComboBox12", "cxComboBox13"};
-} // namespace
 
 bool TForm2::plotNutrientPicker(int picker) {
     return plotNutrient(seriesContext(), picker, named<QComboBox>(this, NutrientPickers[picker])->currentText(),
@@ -586,4 +595,208 @@ void TForm2::resetChart() {
         QStringLiteral("The Progress Tracker Window will now close... \r When you re-open the Progress Tracker, the "
                        "chart will be set to the factory-delivered defaults."));
     reject();
+}
+
+// ---- Quick charts
+
+void TForm2::buildQuickChartMenu(QMenu* menu) {
+    const auto command = [this, menu](const char* name, const QString& caption, void (TForm2::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if (handler) connect(action, &QAction::triggered, this, guarded(this, handler));
+        return action;
+    };
+    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"), nullptr)->setEnabled(false);
+    menu->addSeparator();
+    command("SaveasNewQuickChart2", QStringLiteral("Save as New Quick Chart"), &TForm2::SaveasNewQuickChart2Click);
+    command("ReplaceCurrentQuickChart2", QStringLiteral("Replace Current Quick Chart"),
+            &TForm2::ReplaceCurrentQuickChart2Click);
+    command("DeleteCurrentQuickChart2", QStringLiteral("Delete Current Quick Chart"),
+            &TForm2::DeleteCurrentQuickChart2Click);
+    menu->addSeparator();
+    RestoreDateSpanType1 = command("RestoreDateSpanType1", QStringLiteral("Restore Date Span Type "), nullptr);
+    RestoreDateSpanType1->setCheckable(true);
+    menu->addSeparator();
+    command("Help3", QStringLiteral("Help"), &TForm2::Help3Click);
+    menu->setEnabled(false); // while another tab than the chart's is shown
+}
+
+ChartSetup TForm2::chartSetup() const {
+    const auto text = [this](const char* name) { return named<QComboBox>(this, name)->currentText(); };
+    const auto checked = [this](const char* name) { return named<QCheckBox>(this, name)->isChecked(); };
+    ChartSetup s;
+    s.dateType = cxComboBox1->currentText();
+    s.bloodPress = text("cxComboBox6");
+    s.cholesterol = text("cxComboBox7");
+    s.measurements = text("cxComboBox5");
+    s.exercise = text("cxComboBox8");
+    s.glucose = checked("CheckBox5");
+    s.ketosis = checked("CheckBox2");
+    s.goalWeight = checked("CheckBox3");
+    s.weight = checked("CheckBox1");
+    for (size_t i = 0; i < 3; ++i) {
+        s.nutrients[i] = text(NutrientPickers[i]);
+        s.vitalog[i] = text(VitalogPickers[i]);
+    }
+    s.medications = text("cxComboBox9");
+    s.nutrientTotals = checked("cxCheckBox1");
+    s.vitalogTotals = checked("cxCheckBox2");
+    s.goals = checked("cxCheckBox3");
+    return s;
+}
+
+void TForm2::applySetup(const ChartSetup& s) {
+    // In the stored order, each change running its control's handler. A text a picker does not list
+    // (an item the current person never recorded) leaves that picker as it is.
+    const auto text = [this](const char* name, const QString& value) {
+        named<QComboBox>(this, name)->setCurrentText(value);
+    };
+    const auto check = [this](const char* name, bool on) { named<QCheckBox>(this, name)->setChecked(on); };
+    text("cxComboBox6", s.bloodPress);
+    text("cxComboBox7", s.cholesterol);
+    text("cxComboBox5", s.measurements);
+    text("cxComboBox8", s.exercise);
+    check("CheckBox5", s.glucose);
+    check("CheckBox2", s.ketosis);
+    check("CheckBox3", s.goalWeight);
+    check("CheckBox1", s.weight);
+    for (size_t i = 0; i < 3; ++i)
+        text(NutrientPickers[i], s.nutrients[i]);
+    text("cxComboBox9", s.medications);
+    for (size_t i = 0; i < 3; ++i)
+        text(VitalogPickers[i], s.vitalog[i]);
+    check("cxCheckBox1", s.nutrientTotals);
+    check("cxCheckBox2", s.vitalogTotals);
+    check("cxCheckBox3", s.goals);
+}
+
+void TForm2::LoadQuickChartPicker() {
+    const QSignalBlocker quiet(cxComboBox100); // "None" applies nothing
+    cxComboBox100->clear();
+    cxComboBox100->addItems(quickChartNames(dm_.QuickChart));
+    cxComboBox100->setCurrentText(QStringLiteral("None"));
+}
+
+void TForm2::cxcomboBox100PropertiesEditValueChanged() {
+    const QString name = cxComboBox100->currentText();
+    db::Table& quickCharts = dm_.QuickChart;
+    if (name == QLatin1String("None") || !findQuickChart(quickCharts, name)) return;
+    if (RestoreDateSpanType1->isChecked()) cxComboBox1->setCurrentText(quickCharts.fieldByName("DateType").asString());
+    const ChartSetup setup = readChartSetup(quickCharts);
+    const QByteArray definition = quickCharts.fieldByName("SaveChart").asString().toUtf8();
+    const bool current = quickCharts.fieldByName("FileVersion").asString() == QuickChartVersion;
+    applySetup(setup);
+    // Applying may have moved the table; the row is looked up again before it is rewritten.
+    bool loaded = false;
+    if (!definition.isEmpty()) {
+        loaded = InitChart(definition, current ? TrackerSeriesCount : OlderQuickChartSeries);
+        if (!loaded) Dialogs::instance().error(QStringLiteral("There was an error trying to load the chart."));
+    }
+    if (!current && loaded) {
+        const bool english =
+            dm_.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
+        upgradeQuickChart(Chart1->chart(), english);
+    }
+    showMarks(Chart1->chart(), !HideMarks1->isChecked());
+    cxComboBox1PropertiesEditValueChanged();
+    Button21Click();
+    if (current || !loaded) return;
+    // Stored again in the current layout, so that it is upgraded once.
+    Chart1->chart().undoZoom();
+    if (!findQuickChart(quickCharts, name)) return;
+    quickCharts.edit();
+    writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+}
+
+namespace {
+const QString NotSaved = QStringLiteral("Could not save the chart to the QuickChart table..");
+}
+
+void TForm2::SaveasNewQuickChart2Click() {
+    const QString blank = QStringLiteral(" ");
+    const QString name =
+        Dialogs::instance()
+            .inputBox(QStringLiteral("Save the chart as a Quick Chart"), QStringLiteral("Enter the Chart name here "), blank)
+            .value_or(blank);
+    if (name == blank || name.isEmpty()) {
+        Dialogs::instance().information(
+            QStringLiteral("You must call the chart something. Nothing has been entered. Try again."));
+        return;
+    }
+    db::Table& quickCharts = dm_.QuickChart;
+    const bool replacing = findQuickChart(quickCharts, name);
+    if (replacing &&
+        !Dialogs::instance().yesNo(QStringLiteral("There is already a chart called ") + name + QStringLiteral("\r\r") +
+                                   QStringLiteral("Do you want to replace that chart with the current chart?"))) {
+        Dialogs::instance().information(QStringLiteral("Cancelled."));
+        return;
+    }
+    Chart1->chart().undoZoom();
+    try {
+        // The old quick chart goes only together with the new one's arrival.
+        db::Transaction both(dm_.AdsConnection1);
+        if (replacing) quickCharts.remove();
+        quickCharts.insert();
+        quickCharts.fieldByName("ChartName").setValue(name);
+        writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+        both.commit();
+    } catch (const std::exception&) {
+        Dialogs::instance().error(NotSaved);
+        return;
+    }
+    LoadQuickChartPicker();
+    cxComboBox100->setCurrentText(name); // applies it
+    Dialogs::instance().information(QStringLiteral("Chart has been saved"));
+}
+
+void TForm2::ReplaceCurrentQuickChart2Click() {
+    const QString name = cxComboBox100->currentText();
+    if (name == QLatin1String("None")) {
+        Dialogs::instance().information(QStringLiteral(
+            "You cannot overwrite the \"None\" choice. Try overwriting a different Quick Chart. Nothing has been saved."));
+        return;
+    }
+    db::Table& quickCharts = dm_.QuickChart;
+    if (!findQuickChart(quickCharts, name)) {
+        Dialogs::instance().information(QStringLiteral("Cannot find ") + name +
+                                        QStringLiteral(" in the Quick Chart table. Cancelled."));
+        return;
+    }
+    Chart1->chart().undoZoom();
+    try {
+        quickCharts.edit();
+        writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+    } catch (const std::exception&) {
+        Dialogs::instance().error(NotSaved);
+        return;
+    }
+    Dialogs::instance().information(QStringLiteral("The Current Quick Chart called: \r") +
+                                    quickCharts.fieldByName("ChartName").asString() + QStringLiteral("\r") +
+                                    QStringLiteral("has been replaced."));
+}
+
+void TForm2::DeleteCurrentQuickChart2Click() {
+    const QString name = cxComboBox100->currentText();
+    db::Table& quickCharts = dm_.QuickChart;
+    if (name == QLatin1String("None") || quickCharts.isEmpty()) {
+        Dialogs::instance().information(
+            QStringLiteral("This is not a valid option. You can only delete valid quick charts."));
+        return;
+    }
+    if (!findQuickChart(quickCharts, name)) {
+        Dialogs::instance().information(QStringLiteral("Cannot find ") + name +
+                                        QStringLiteral(" in the Quick Chart table. Cancelled."));
+        return;
+    }
+    const QString stored = quickCharts.fieldByName("ChartName").asString();
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you Really want to delete this Quick Chart? \rQuickChart: ") +
+                                   stored + QStringLiteral(" ")))
+        return;
+    quickCharts.remove();
+    LoadQuickChartPicker();
+    Dialogs::instance().information(QStringLiteral("QuickChart: ") + stored + QStringLiteral(" has been deleted."));
+}
+
+void TForm2::Help3Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickCharts"));
 }
