@@ -33,6 +33,7 @@
 #include "tracker/results_frame.h"
 #include "tracker/tracker_chart.h"
 #include "tracker/tracker_commands.h"
+#include "tracker/tracker_files_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -232,7 +233,8 @@ void TForm2::buildMenus() {
     options->addSeparator();
     connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 
-    later(nullptr, "ImportExport1", QStringLiteral("&Import/Export"));
+    connect(item(nullptr, "ImportExport1", QStringLiteral("&Import/Export")), &QAction::triggered, this,
+            guarded(this, &TForm2::ImportExport1Click));
     connect(item(nullptr, "ProgressReport1", QStringLiteral("&Progress Report")), &QAction::triggered, this,
             guarded(this, &TForm2::ProgressReport1Click));
     QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
@@ -769,6 +771,12 @@ void TForm2::Button14Click() {
             busy.reset();
             pelmo::ui::execAbove(*viewer, this);
         });
+}
+
+void TForm2::ImportExport1Click() {
+    CheckState();
+    TFormImpExp dialog(dm_, [this](int grid) { return pages_[size_t(grid)]->view(); }, this);
+    dialog.exec();
 }
 
 void TForm2::Help1Click() {

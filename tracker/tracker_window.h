@@ -77,6 +77,7 @@ public:
     void cxComboBox14PropertiesChange(); // the person picker
     void cxPageControl1Change();
     void ResetAlltoDefaults1Click();
+    void ImportExport1Click(); // the tracker files
     void ProgressReport1Click();
     void Button14Click(); // the progress report
     void Help1Click();

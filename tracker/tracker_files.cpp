@@ -1,0 +1,396 @@
+#include "tracker/tracker_files.h"
+
+#include "common/data_file_dialog.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
+#include "platform/memdata/stored_image.h"
+#include "platform/memdata/table_image.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filename.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/program_folder.h"
+#include "schema/columns.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+namespace pelmo::tracker {
+
+const std::array<TrackerFileKind, TrackerFileCount>& trackerFileKinds() {
+    static const std::array<TrackerFileKind, TrackerFileCount> kinds{{
+        {&TDataModule2::Weights, 6, "Weights", "weights", nullptr, "There are no records in the Weight table to save. ",
+         "Please select a Weights file to load.", "weight"},
+        {&TDataModule2::Ketosis, 5, "Ketosis", "ketosis", nullptr, "There are no records in the Ketosis table to save.",
+         "Please select a ketosis file to load.", "ketosis"},
+        {&TDataModule2::Measurements, 7, "Measurements", "measurements", nullptr,
+         "There are no records in the Measurements table to save.", "Please select a Measurements file to load.",
+         "measurements"},
+        {&TDataModule2::BloodPress, 1, "Blood Pressure", "bloodpressure", nullptr,
+         "There are no records in the Blood Pressure table to save.", "Please select a blood pressure file to load.",
+         "blood pressure"},
+        {&TDataModule2::Cholesterol, 2, "Cholesterol", "cholesterol", nullptr,
+         "There are no records in the Cholesterol table to save.", "Please select a cholesterol file to load.",
+         "cholesterol"},
+        {&TDataModule2::Exercise, 3, "Exercise", "exercise115", "exercise",
+         "There are no records in the Exercise table to save.", "Please select an exercise file to load.", "exercise"},
+        {&TDataModule2::BloodGlucose, 0, "Blood Glucose", "glucose", nullptr,
+         "There are no records in the Blood Glucose table to save.", "Please select a blood glucose file to load.",
+         "blood glucose"},
+        {&TDataModule2::Medications, 8, "Medications", "medications", nullptr,
+         "There are no records in the medications table to save.", "Please select a medications file to load.",
+         "medications"},
+        {&TDataModule2::Vitalog, 4, "Vitalog", "vitalog116", "vitalog",
+         "There are no records in the Vitalog table to save.", "Please select a Vitalog file to load.", "Vitalog"},
+    }};
+    return kinds;
+}
+
+namespace {
+
+using ui::Dialogs;
+
+const QString Folder = QStringLiteral("ProgTrack");
+
+// The table's display and its grid keep still while its rows are walked or added.
+class HeldTable {
+public:
+    HeldTable(db::Table& table, grid::GridView* view) : still_(table) {
+        if (view) update_.emplace(*view);
+    }
+
+private:
+    db::ControlsGuard still_;
+    std::optional<grid::UpdateGuard> update_;
+};
+
+grid::GridView* viewFor(const GridViewOf& viewOf, const TrackerFileKind& kind) {
+    return viewOf ? viewOf(kind.grid) : nullptr;
+}
+
+bool isVitalog(const TrackerFileKind& kind) {
+    return kind.table == &TDataModule2::Vitalog;
+}
+bool isExercise(const TrackerFileKind& kind) {
+    return kind.table == &TDataModule2::Exercise;
+}
+
+QString personColumn(const TrackerFileKind& kind) {
+    return kind.table == &TDataModule2::BloodGlucose ? QString(col::PersonName) : QString(col::Person);
+}
+
+// The rows of a file as its columns name them.
+struct FileRows {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+
+    int column(const QString& name) const {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+    QVariant value(size_t row, const QString& name) const {
+        const int i = column(name);
+        return i < 0 ? QVariant() : rows[row][size_t(i)];
+    }
+};
+
+// The file whole, when it is a complete table image with a column of `table`: a file cut short
+// or damaged would otherwise give the rows before the damage.
+std::optional<FileRows> readTrackerFile(const QString& path, const db::Table& table) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > memdata::kImageMemoryBudget) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    FileRows read;
+    try {
+        memdata::ImageReader reader(bytes, memdata::kImageMemoryBudget);
+        if (!reader.readHead()) return std::nullopt;
+        bool ours = false;
+        for (const memdata::ImageColumn& column : reader.columns()) {
+            read.columns << column.name;
+            ours = ours || table.findField(column.name) != nullptr;
+        }
+        if (!ours) return std::nullopt;
+        std::vector<QVariant> row;
+        while (reader.readRow(row))
+            read.rows.push_back(row);
+        if (reader.damaged()) return std::nullopt;
+    } catch (const db::Error&) {
+        return std::nullopt;
+    }
+    return read;
+}
+
+QString dateText(const QVariant& date) {
+    return ui::Formats::date(date.toDate(), QStringLiteral("yyyy-mm-dd"));
+}
+
+// The older exercise layout's rows in the columns of today's table.
+std::vector<std::vector<std::pair<QString, QVariant>>> olderExerciseRows(const FileRows& file) {
+    std::vector<std::vector<std::pair<QString, QVariant>>> rows;
+    for (size_t r = 0; r < file.rows.size(); ++r) {
+        std::vector<std::pair<QString, QVariant>> row;
+        for (const char* name : {"Date", "Time", "Exercise", "DurationInMinutes", "Distance_Or_Weight", "Sets", "Reps",
+                                 "Heart_Rate", "Notes"}) {
+            const QVariant value = file.value(r, QString::fromLatin1(name));
+            if (!value.isNull()) row.emplace_back(QString::fromLatin1(name), value);
+        }
+        const QVariant exertion = file.value(r, QStringLiteral("Exertion_Factor"));
+        if (!exertion.isNull() && exertion.toDouble() != 0)
+            row.emplace_back(QString(col::METS), exertion.toDouble() / 0.008);
+        const QVariant calories = file.value(r, QStringLiteral("Calories_Burned"));
+        if (!calories.isNull()) {
+            bool number = false;
+            const double value = calories.toString().trimmed().toDouble(&number);
+            if (number)
+                row.emplace_back(QString(col::Calories_Burned), value);
+            else
+                Dialogs::instance().information(QStringLiteral("Could not convert strToFloat on calories burned."));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The older Vitalog layout kept the time of day alone: the row's time is its date at that time.
+FileRows olderVitalogRows(const FileRows& file) {
+    FileRows rows;
+    rows.columns = {"Date", "Time", "Activity_Type", "Field_Name", "Number", "Notes", "Person", "filetype"};
+    for (size_t r = 0; r < file.rows.size(); ++r) {
+        const QVariant date = file.value(r, QStringLiteral("Date"));
+        const QVariant time = file.value(r, QStringLiteral("Time"));
+        QVariant when;
+        if (!date.isNull()) {
+            const QTime ofDay = time.typeId() == QMetaType::QTime       ? time.toTime()
+                                : time.typeId() == QMetaType::QDateTime ? time.toDateTime().time()
+                                                                        : QTime(0, 0);
+            when = QDateTime(date.toDate(), ofDay.isValid() ? ofDay : QTime(0, 0), Qt::UTC);
+        }
+        rows.rows.push_back({date, when, file.value(r, QStringLiteral("Activity_Type")),
+                             file.value(r, QStringLiteral("Field_Name")), file.value(r, QStringLiteral("Number")),
+                             file.value(r, QStringLiteral("Notes")), file.value(r, QStringLiteral("Person")),
+                             QStringLiteral("vitalog116")});
+    }
+    return rows;
+}
+
+// Today's layout: every column of the table from the second (from the third where the table
+// begins with its key and the person's key) that the file holds a value for. The person key is the
+// current person's; the key is the table's own, whatever the file gives it.
+std::vector<std::vector<std::pair<QString, QVariant>>> currentRows(const FileRows& file, const db::Table& table,
+                                                                    const TrackerFileKind& kind) {
+    const bool keyFirst = isExercise(kind) || isVitalog(kind) || kind.table == &TDataModule2::BloodGlucose ||
+                          kind.table == &TDataModule2::Medications;
+    std::vector<std::vector<std::pair<QString, QVariant>>> rows;
+    for (size_t r = 0; r < file.rows.size(); ++r) {
+        std::vector<std::pair<QString, QVariant>> row;
+        for (int i = keyFirst ? 2 : 1; i < table.fieldCount(); ++i) {
+            const QString name = table.field(i).name();
+            const QVariant value = file.value(r, name);
+            if (!value.isNull()) row.emplace_back(name, value);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What the import of one kind found: the rows to add and the first row for the question.
+struct Loaded {
+    std::function<std::vector<std::vector<std::pair<QString, QVariant>>>()> rows; // made once asked
+    QString person;
+    QVariant date;
+    bool older = false;
+};
+
+QString loadError(const TrackerFileKind& kind) {
+    const QString w = QString::fromLatin1(kind.word);
+    return QStringLiteral("Could not load the ") + w + QStringLiteral(" table into the mem table.\rThis is not a valid ") +
+           w + QStringLiteral(" file. Please select another file to load") + (isVitalog(kind) ? "." : "");
+}
+
+QString nothingInFile(const QString& path) {
+    return QStringLiteral("There are no records in the file that you are trying to load: \r") + path +
+           QStringLiteral(" Nothing loaded.");
+}
+
+QString wrongKind(const TrackerFileKind& kind, const QString& tag) {
+    return QStringLiteral("This is not a valid ") + QString::fromLatin1(kind.word) + QStringLiteral(" file. It is a ") +
+           tag + QStringLiteral(" file. Exiting now...");
+}
+
+// The file's rows for the table, or the message that ends the import.
+std::optional<Loaded> loadFile(const QString& path, db::Table& table, const TrackerFileKind& kind) {
+    Dialogs& dialogs = Dialogs::instance();
+    const std::optional<FileRows> file = readTrackerFile(path, table);
+    if (!file) {
+        dialogs.error(loadError(kind));
+        return std::nullopt;
+    }
+    const QString tag = file->rows.empty() ? QString() : file->value(0, col::filetype).toString();
+    const QString person = personColumn(kind);
+    const auto first = [&](const FileRows& rows, bool older) {
+        return Loaded{{}, rows.value(0, person).toString(), rows.value(0, col::Date), older};
+    };
+    if (isExercise(kind) && (file->rows.empty() || tag.toLower() == QLatin1String("exercise"))) {
+        if (file->rows.empty()) {
+            dialogs.information(QStringLiteral("After trying the new and old formats, cannot load this exercise file. \r") +
+                                path + QStringLiteral(" Nothing loaded."));
+            return std::nullopt;
+        }
+        Loaded loaded = first(*file, true);
+        loaded.rows = [file] { return olderExerciseRows(*file); };
+        return loaded;
+    }
+    if (file->rows.empty()) {
+        dialogs.information(nothingInFile(path));
+        return std::nullopt;
+    }
+    if (isVitalog(kind) && tag.toLower() == QLatin1String("vitalog")) {
+        const FileRows converted = olderVitalogRows(*file);
+        Loaded loaded = first(converted, true);
+        loaded.rows = [converted, &table, &kind] { return currentRows(converted, table, kind); };
+        return loaded;
+    }
+    if (tag.toLower() != QLatin1String(kind.tag)) {
+        dialogs.information(wrongKind(kind, tag));
+        return std::nullopt;
+    }
+    Loaded loaded = first(*file, false);
+    loaded.rows = [file, &table, &kind] { return currentRows(*file, table, kind); };
+    return loaded;
+}
+
+// One kind's import; false when it ended the import.
+bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& viewOf) {
+    Dialogs& dialogs = Dialogs::instance();
+    ui::FileDialogOptions options;
+    options.title = QString::fromLatin1(kind.openTitle);
+    options.filter = QStringLiteral("Progress Tracker Files (*.bin)|*.bin");
+    options.defaultSuffix = QStringLiteral("bin");
+    if (kind.table == &TDataModule2::Weights) options.folder = ui::ProgramFolder::filePath(Folder);
+    const auto choice = dialogs.openFile(options);
+    if (!choice) return false;
+    const QString path = choice->path;
+
+    db::Table& table = dm.*kind.table;
+    const HeldTable held(table, viewFor(viewOf, kind));
+    const std::optional<Loaded> loaded = loadFile(path, table, kind);
+    if (!loaded) return false;
+
+    const QString w = QString::fromLatin1(kind.word);
+    const QString name = isExercise(kind) ? dm.PersonDB.fieldByName(col::Person).asString()
+                         : table.isEmpty() ? QString()
+                                           : table.fieldByName(personColumn(kind)).asString();
+    if (!dialogs.yesNo(QStringLiteral("Do you want to load ") + loaded->person + QStringLiteral("'s ") + w +
+                       QStringLiteral(" file starting with ") +
+                       ui::Formats::date(loaded->date.toDate(), QStringLiteral("ddd, yyyy-mmm-dd")) +
+                       QStringLiteral(" into ") + name + QStringLiteral("'s ") + w + QStringLiteral(" table?"))) {
+        dialogs.information(QStringLiteral("Cancelling now.."));
+        return false;
+    }
+
+    // The file's rows go in together or not at all.
+    const QString failed = loaded->older && isExercise(kind) ? QStringLiteral("Could not post ")
+                                                             : QStringLiteral("Could not load ");
+    const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
+        table.first();
+        for (const auto& row : loaded->rows()) {
+            try {
+                table.insert();
+                for (const auto& [column, value] : row)
+                    table.setValue(column, value);
+                table.post();
+            } catch (const db::Error&) {
+                if (table.editing()) table.cancel();
+                QVariant date;
+                for (const auto& [column, value] : row)
+                    if (column.compare(col::Date, Qt::CaseInsensitive) == 0) date = value;
+                throw common::LoadStop{failed + dateText(date)};
+            }
+        }
+    });
+    table.first();
+    if (!load.committed()) {
+        dialogs.error(load.message + QStringLiteral("\rNo rows of the ") + QString::fromLatin1(kind.caption) +
+                      QStringLiteral(" file were loaded."));
+        return false;
+    }
+    dialogs.information((isExercise(kind) ? QStringLiteral("Loading the Exercise file ")
+                                          : QStringLiteral("Loading the file ")) +
+                        path + QStringLiteral(" is now complete"));
+    return true;
+}
+
+} // namespace
+
+QByteArray trackerFileBytes(db::Table& table) {
+    return memdata::viewImage(table);
+}
+
+void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked, QString& folder,
+                        const GridViewOf& viewOf) {
+    Dialogs& dialogs = Dialogs::instance();
+    if (std::find(checked.begin(), checked.end(), true) == checked.end()) {
+        dialogs.information(
+            QStringLiteral("You must select at least one item to save to file first.\rPick an item by clicking on it."));
+        return;
+    }
+    const QString person = dm.PersonDB.fieldByName(col::Person).asString();
+    for (size_t i = 0; i < checked.size(); ++i) {
+        if (!checked[i]) continue;
+        const TrackerFileKind& kind = trackerFileKinds()[i];
+        db::Table& table = dm.*kind.table;
+        if (table.isEmpty()) {
+            dialogs.information(QString::fromLatin1(kind.nothingToSave));
+            continue;
+        }
+        const QString caption = QString::fromLatin1(kind.caption);
+        if (kind.table == &TDataModule2::Weights) {
+            if (!grid::ensureProgramSubfolder(Folder)) return;
+            folder = ui::ProgramFolder::filePath(Folder);
+        }
+        ui::FileDialogOptions options;
+        options.title = QStringLiteral("Saving ") + person + QStringLiteral("'s ") + caption +
+                        QStringLiteral(" table to a file");
+        options.folder = folder;
+        // A name cannot lead the file out of its folder.
+        options.fileName = ui::ConvertToFilename(person + QLatin1Char(' ') + caption);
+        options.filter = QStringLiteral("Progress Tracker File (*.bin)|*.bin");
+        options.defaultSuffix = QStringLiteral("bin");
+        options.overwritePrompt = true;
+        const auto choice = dialogs.saveFile(options);
+        if (!choice) return;
+        folder = QFileInfo(choice->path).absolutePath();
+
+        QByteArray bytes;
+        int rows = 0;
+        {
+            const HeldTable held(table, viewFor(viewOf, kind));
+            table.first();
+            bytes = trackerFileBytes(table);
+            rows = table.recordCount();
+            table.first();
+        }
+        common::writeDataFile(choice->path, bytes);
+        dialogs.information(person + QStringLiteral("'s ") + caption + QStringLiteral(" table has been saved to ") +
+                            choice->path + QStringLiteral("\r") + QString::number(rows) +
+                            QStringLiteral(" records were saved."));
+    }
+}
+
+bool importTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked, const GridViewOf& viewOf) {
+    if (std::find(checked.begin(), checked.end(), true) == checked.end()) {
+        Dialogs::instance().information(
+            QStringLiteral("You must select at least one item to load.\rPick an item by clicking on it."));
+        return false;
+    }
+    for (size_t i = 0; i < checked.size(); ++i)
+        if (checked[i] && !importOne(dm, trackerFileKinds()[i], viewOf)) return false;
+    return true;
+}
+
+} // namespace pelmo::tracker
