@@ -55,7 +55,7 @@ void buildHistory(const MealHistory& h) {
     for (int c = foods->fieldByName("Food_Group").index(); c < foods->fieldCount(); ++c)
         copied.emplace_back(c, meals->fieldByName(foods->field(c).name()).index());
     std::vector<std::vector<QVariant>> menu;
-    for (foods->first(); !foods->eof() && menu.size() < 300; foods->next()) {
+    for (foods->first(); !foods->eof() && menu.size() < size_t(h.foods); foods->next()) {
         std::vector<QVariant> row;
         for (const auto& [from, to] : copied)
             row.push_back(foods->field(from).value());

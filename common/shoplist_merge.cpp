@@ -5,6 +5,8 @@
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
+#include <utility>
+
 namespace pelmo::shoplist {
 
 namespace {
@@ -90,10 +92,79 @@ Result addToShoppingList(db::Table& shopList, const Addition& addition, bool ref
 
 MergePass::MergePass(db::Table& shopList) : shopList_(shopList), still_(shopList) {}
 
-Result MergePass::add(const Addition& addition) {
-    Result result = mergeOrInsert(shopList_, addition, false);
-    if (result.outcome == Result::Outcome::Refused) refused_ << addition.food;
-    return result;
+void MergePass::readList(const QString& list) {
+    list_ = list;
+    rows_.clear();
+    const db::Field& person = shopList_.fieldByName(col::Person);
+    const db::Field& food = shopList_.fieldByName(col::Food);
+    const db::Field& grams = shopList_.fieldByName(col::Grams);
+    for (shopList_.first(); !shopList_.eof(); shopList_.next()) {
+        if (person.asString() != list) continue;
+        const QString name = food.asString();
+        Row& row = rows_[name];
+        // A food of several rows is left to the rule's search, which knows which comes first.
+        row.several = row.stored != db::DataSet::NoBookmark;
+        row.stored = shopList_.bookmark();
+        row.grows = !grams.isNull() && grams.asFloat() != 0;
+    }
+}
+
+void MergePass::add(const Addition& addition) {
+    if (!list_ || *list_ != addition.list) {
+        finish();
+        readList(addition.list);
+    }
+    auto row = rows_.find(addition.food);
+    if (row == rows_.end()) {
+        // A new row, written at the end with what the later items add to it.
+        Row added;
+        added.pending = true;
+        added.added = addition;
+        added.grows = addition.grams && *addition.grams != 0;
+        rows_.insert(addition.food, added);
+        order_ << addition.food;
+        return;
+    }
+    if (row->several) {
+        if (mergeOrInsert(shopList_, addition, false).outcome == Result::Outcome::Refused)
+            refused_ << addition.food;
+        return;
+    }
+    if (!row->grows) {
+        refused_ << addition.food;
+        return;
+    }
+    if (!row->pending) {
+        row->pending = true;
+        order_ << addition.food;
+    }
+    row->gramsAdded += addition.grams.value_or(0.0);
+}
+
+void MergePass::finish() {
+    // Growing a row item by item multiplies its amount by (G + g1) / G, then (G + g1 + g2) / (G + g1),
+    // and so on: by (G + all the grams added) / G, which is what one merge of the sum does.
+    for (const QString& food : std::exchange(order_, {})) {
+        const Row& row = rows_[food];
+        if (row.stored == db::DataSet::NoBookmark) {
+            Addition added = row.added;
+            if (row.gramsAdded != 0) {
+                if (added.amount.isValid())
+                    added.amount = added.amount.toDouble() * (*added.grams + row.gramsAdded) / *added.grams;
+                added.grams = *added.grams + row.gramsAdded;
+            }
+            insert(shopList_, added);
+            continue;
+        }
+        if (!shopList_.gotoBookmark(row.stored)) continue; // gone meanwhile
+        Addition grown;
+        grown.list = *list_;
+        grown.food = food;
+        grown.grams = row.gramsAdded;
+        merge(shopList_, grown, false);
+    }
+    rows_.clear();
+    list_.reset();
 }
 
 QString MergePass::refusedMessage() const {

@@ -4,6 +4,7 @@
 // grows that row by the added gram weight instead of adding a second row.
 #include "platform/db/dataset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,20 +57,38 @@ struct Result {
 Result addToShoppingList(db::Table& shopList, const Addition& addition, bool refresh);
 
 // Many additions to the list ShopList shows, as one pass: the caller's range stays (the list's rows
-// must be among those shown), the controls are held until the pass ends, and an addition refused for
-// want of a gram weight is noted rather than said, to be said once at the end.
+// must be among those shown) and the controls are held until the pass ends. The items are gathered
+// and finish() writes each row of the list once, as it would stand after every item in turn (rows
+// the list holds twice for a food take their items one by one); an item refused for want of a gram
+// weight is noted rather than said, to be said once at the end.
 class MergePass {
 public:
     explicit MergePass(db::Table& shopList);
-    Result add(const Addition& addition);
+    void add(const Addition& addition);
+    // Writes what the items gathered; call it before reading the list.
+    void finish();
     // The foods refused, once each time they were; and the one message that names them ("" for none).
     const QStringList& refused() const { return refused_; }
     QString refusedMessage() const;
 
 private:
+    // A food of the list as the pass sees it.
+    struct Row {
+        db::DataSet::Bookmark stored = db::DataSet::NoBookmark; // none: a new row, `added`
+        bool several = false; // the list holds more than one row of the food
+        bool grows = false;   // it has a gram weight to grow by
+        bool pending = false; // there is something to write
+        double gramsAdded = 0;
+        Addition added;
+    };
+    void readList(const QString& list);
+
     db::Table& shopList_;
     db::ControlsGuard still_;
     QStringList refused_;
+    std::optional<QString> list_;
+    QHash<QString, Row> rows_;
+    QStringList order_; // the rows to write, in the order their first item came
 };
 
 // The note that follows a successful add: the food, where it went ("Bob's Shopping List"), and what

@@ -171,6 +171,7 @@ void addMealItems(TDataModule2& data, const QString& list, const QStringList& pe
         } else {
             addMealFoods(data, pass, list, list, days);
         }
+        pass.finish();
         transaction.commit();
         refused = pass.refusedMessage();
     }

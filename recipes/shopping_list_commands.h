@@ -27,7 +27,8 @@ struct MealDays {
 
 // One pass (Button1Click, Button5Click): the meal foods of `person` on those days, in the meal table's
 // order (day, meal, time, food), merged into the pass's list by the shopping-list rule with their Food,
-// Amount, Unit and Grams_g. Reads only that person's meal rows; the meal table itself is not moved.
+// Amount, Unit and Grams_g, which the pass writes at its finish(). Reads only that person's meal rows;
+// the meal table itself is not moved.
 void addMealFoods(TDataModule2& data, shoplist::MergePass& pass, const QString& list, const QString& person,
                   const MealDays& days);
 

@@ -369,6 +369,7 @@ void TForm21::Button1Click() {
     pelmo::shoplist::MergePass pass(data_.ShopList);
     pelmo::recipes::addMealFoods(data_, pass, listName(), listName(),
                                  {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
+    pass.finish();
 }
 
 void TForm21::Button5Click() {
@@ -378,6 +379,7 @@ void TForm21::Button5Click() {
         if (CheckListBox1->item(i)->checkState() == Qt::Checked)
             pelmo::recipes::addMealFoods(data_, pass, listName(), CheckListBox1->item(i)->text(),
                                          {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
+    pass.finish();
 }
 
 // ---- Recipes in the list ---------------------------------------------------------------------------

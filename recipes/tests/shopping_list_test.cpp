@@ -95,18 +95,29 @@ protected:
 TEST_F(ShoppingListTest, MealFoodsMergeByGramWeight) {
     addListRow("Ann", "Milk", 1.0, "cup", 244.0);
     addListRow("Ann", "Bread", 2.0, "slice", 0.0);
+    // Two rows of one food: each item grows the first in the list's order (food, amount, unit) as it
+    // stands then: the cup, then the pound, now the smaller amount.
+    addListRow("Ann", "Rice", 1.0, "lb", 450.0);
+    addListRow("Ann", "Rice", 1.0, "cup", 100.0);
     addMeal("Milk", 0.5, 122.0);
     addMeal("milk", 1.0, 244.0, "cup", QTime(9, 0));
     addMeal("Bread", 1.0, 30.0, "slice", QTime(10, 0));
     addMeal("Bread", 1.0, 30.0, "slice", QTime(11, 0));
+    addMeal("Egg", 1.0, 50.0, "each", QTime(12, 0));
+    addMeal("Egg", 2.0, 100.0, "each", QTime(13, 0));
+    addMeal("Rice", 0.5, 50.0, "cup", QTime(14, 0));
+    addMeal("Rice", 0.5, 50.0, "cup", QTime(15, 0));
+    addMeal("Tea", 1.0, QVariant(), "bag", QTime(16, 0));
+    addMeal("Tea", 1.0, 2.0, "bag", QTime(17, 0));
     dialogs.answerYes();
     pelmo::recipes::addMealItems(data, "Ann", {}, {});
     EXPECT_EQ(takeTexts(),
               (QStringList{"Do you want to add the meal items to Ann's shopping list?",
                            "These foods could not be added, because their rows in the shopping list have no gram "
-                           "weight (Grams) to grow by:\rBread",
+                           "weight (Grams) to grow by:\rBread\rTea",
                            Done}));
-    EXPECT_EQ(listRows("Ann"), (QStringList{"Bread|2|slice|0", "Milk|1.5|cup|366", "milk|1|cup|244"}));
+    EXPECT_EQ(listRows("Ann"), (QStringList{"Bread|2|slice|0", "Egg|3|each|150", "Milk|1.5|cup|366",
+                                            "Rice|1.11111|lb|500", "Rice|1.5|cup|150", "Tea|1|bag|-", "milk|1|cup|244"}));
 }
 
 TEST_F(ShoppingListTest, MealFoodsComeFromThePassesDays) {
