@@ -62,6 +62,7 @@ Result insert(db::Table& shopList, const Addition& addition) {
         shopList.setValue(col::Unit, addition.unit);
         shopList.setValue(col::Amount, addition.amount);
         if (addition.grams) shopList.setValue(col::Grams, *addition.grams);
+        if (addition.personKey) shopList.setValue(col::PersonKey, *addition.personKey);
         shopList.post();
     } catch (const db::Error& e) {
         // The table's post-error event has cancelled the row and said so.

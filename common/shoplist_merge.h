@@ -28,6 +28,9 @@ struct Addition {
     // The gram weight the food brings. None when the food has no gram weight: a new row then has no
     // Grams and a merged row keeps its own.
     std::optional<double> grams;
+    // The person a new row of a person's list belongs to (PersonDB.Key), so that a rename by key
+    // finds it; none for the shared lists, or to leave it to the table's insert event.
+    std::optional<QVariant> personKey = {};
 };
 
 struct Result {

@@ -28,6 +28,7 @@
 #include "recipes/recipe_tools.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_to_meal.h"
+#include "recipes/recipe_to_shopping_list.h"
 #include "schema/columns.h"
 
 #include <QAction>
@@ -510,6 +511,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectRecipeToMeal(*chest);
     connectRecipeFiles(*chest);
     connectPictureAndText(*chest);
+    connectRecipeToShoppingList(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),

@@ -19,10 +19,6 @@ namespace {
 
 using ui::Dialogs;
 
-const QString MultipleRecipes = QStringLiteral(
-    "You can only add one recipe's ingredients at a time. \rYou have selected multiple recipes. \rSelect only "
-    "one recipe to add and try again..");
-
 // False, after the meal commands' message, when the current recipe's servings are empty or 0: every
 // transfer per serving divides by them.
 bool hasServings(const db::DataSet& recipe) {

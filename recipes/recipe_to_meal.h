@@ -2,10 +2,17 @@
 // A recipe to the current day's meals, through Pick Meal and Time (every ingredient at one serving's
 // share, or the header as one serving), and to the replacement row of search and replace.
 
+#include <QString>
+
 class TDataModule2;
 class TForm24;
 
 namespace pelmo::recipes {
+
+// The refusal of the commands that take one recipe's ingredients while several recipes are selected.
+inline const QString MultipleRecipes = QStringLiteral(
+    "You can only add one recipe's ingredients at a time. \rYou have selected multiple recipes. \rSelect only "
+    "one recipe to add and try again..");
 
 // Connects the chest's meal commands (the "A&dd to" items, both pop-ups' items and the two buttons
 // that follow them) and "Add to Search and Replace".
