@@ -145,6 +145,36 @@ TEST_F(ExerciseTest, AddTakesTheMetsOfTheExerciseNamedAtTheClick) {
     EXPECT_EQ(count("exercise"), 1);
 }
 
+// A double-clicked row fills the panel; Replace writes the panel back into that row with new calories.
+TEST_F(ExerciseTest, ReplaceRewritesTheDoubleClickedRow) {
+    addWorkedExamplePerson();
+    addWeight(QDate(2024, 3, 1), 80);
+    library("Running", 8.0);
+    library("Walking", 3.5);
+    const QDate day(2024, 3, 2);
+    add(dm->Exercise, {{"Date", day},
+                       {"Time", QDateTime(day, QTime(7, 30))},
+                       {"Exercise", "Running"},
+                       {"METS", 8.0},
+                       {"DurationInMinutes", 30},
+                       {"Sets", 2},
+                       {"Heart_Rate", 140}});
+    open();
+    form->ExViewCellDblClick();
+    EXPECT_EQ(w<QDateEdit>("cxDateEdit6")->date(), day);
+    EXPECT_EQ(w<QTimeEdit>("cxTimeEdit3")->time(), QTime(7, 30));
+    EXPECT_EQ(w<QComboBox>("cxExtLookupComboBox2")->currentText(), "Running");
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit9")->value(), 30);
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit10")->value(), 2);
+    EXPECT_EQ(w<QSpinBox>("cxSpinEdit12")->value(), 140);
+    choose("Walking", 60);
+    w<QPushButton>("cxButton40")->click();
+    EXPECT_EQ(count("exercise"), 1);
+    EXPECT_EQ(newest("Exercise").toString(), "Walking");
+    EXPECT_NEAR(newest("Calories_Burned").toDouble(), 280.0, 1e-9);
+    EXPECT_EQ(newest("Sets").toInt(), 2);
+}
+
 TEST_F(ExerciseTest, TheDurationReadsInHoursAndMinutes) {
     addWorkedExamplePerson();
     open();
