@@ -1,7 +1,10 @@
 #pragma once
 // The data upgrade's runs without the window: each walks the copied food rows of one table and
-// writes them again from the food found in the food table now, scaled to the row's own gram weight,
-// logging what it could not do. The window and the benchmark drive it alike.
+// writes them again from the food found in the food table now (or, for recipe ingredients and meal
+// foods not found there, from a favorite or a recipe), scaled to the row's own gram weight, logging
+// what it could not do. The window and the benchmarks drive it alike.
+#include "maintenance/food_lookup.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -10,12 +13,21 @@
 
 class TDataModule2;
 namespace db {
+class DataSet;
 class Field;
-}
+class Table;
+} // namespace db
 
 namespace pelmo::maintenance {
 
-enum class UpgradeRun { FavoritesByDescription, FavoritesByCode };
+enum class UpgradeRun {
+    FavoritesByDescription,
+    FavoritesByCode,
+    RecipesByDescription,
+    RecipesByCode,
+    MealDaysByDescription,
+    MealDaysByCode
+};
 
 // The choices of the run's tab.
 struct UpgradeOptions {
@@ -26,11 +38,11 @@ struct UpgradeOptions {
 };
 
 struct UpgradeCounts {
-    int processed = 0;
+    int processed = 0; // favorites and meal-day runs
     int updated = 0;
 };
 
-class FoodLookup;
+
 
 class DataUpgrade {
 public:
@@ -56,15 +68,36 @@ public:
     static QString confirmation(UpgradeRun run);
 
 private:
+    enum class Kind { Favorites, Recipes, MealDays };
+    enum class Step { FoodDatabase, Favorites, RecipeChest };
+    enum class Outcome { NotFound, Done, Stop };
     struct RowText;
+    struct CopyPlan;
+
+    Kind kind() const;
+    bool byCode() const;
+    void walk();
     void walkFavorites();
+    void walkRecipes();
+    void walkMealDays();
+    // Walks the rows of `rows` in their view order as it stands; false when the walk stopped.
+    bool walkRows(db::Table& rows, const std::function<bool()>& eachRow);
+    bool cancelled();
     // The end of every run: the tables as the windows show them, then the count lines.
     void finish() noexcept;
-    // One favorite; false when the walk stops here (a post failed).
+    void bindRow(db::Table& rows);
+    RowText rowText() const;
+    // One row; false when the walk stops here (a post failed).
     bool upgradeFavorite();
-    bool postFavorite(const RowText& row);
+    bool upgradeIngredient();
+    bool upgradeMealRow();
+    Outcome fromLookup(const FoodLookup& lookup, Step step, const RowText& row, bool bySourceCode);
+    Outcome resync(const FoodLookup& lookup, const FoodLookup::Food* food, Step step, const RowText& row);
+    Outcome fromRecipe(const RowText& row);
+    bool post(Step step, const RowText& row);
     void say(const QString& text, std::initializer_list<QString> fields);
-    bool byCode() const;
+    QStringList lead(const RowText& row) const;
+    const CopyPlan& plan(const FoodLookup& lookup);
 
     TDataModule2& data_;
     Log log_;
@@ -73,15 +106,14 @@ private:
     UpgradeRun run_ = UpgradeRun::FavoritesByDescription;
     UpgradeOptions options_;
     UpgradeCounts counts_;
-    std::unique_ptr<FoodLookup> foods_;
-    // Per run: the row's field for each column copied (null where it has none), and which of them
-    // is Glycemic_Index, which is never scaled.
-    std::vector<db::Field*> targets_;
-    int glycemicIndex_ = -1;
-    // The walked row's own fields, looked up once per run.
+    std::unique_ptr<FoodLookup> foods_, favorites_, recipes_;
+    std::vector<std::unique_ptr<CopyPlan>> plans_;
+    db::Table* rows_ = nullptr; // the table walked
+    // The walked row's own fields, looked up once per run; those it has not are null.
     struct RowFields {
-        db::Field *owner, *source, *food, *code, *group, *grams;
+        db::Field *owner, *source, *food, *code, *group, *grams, *day, *amount;
     } row_{};
+    QString recipe_; // the recipe whose ingredients are walked
 };
 
 } // namespace pelmo::maintenance

@@ -136,10 +136,14 @@ TFormUpgrade::TFormUpgrade(TDataModule2& data, pelmo::maintenance::UpgradeServic
     for (Tab& tab : tabs_)
         tab.descriptionRun->setToolTip(QString::fromLatin1(describedHint));
 
-    Tab& favorites = tabs_[FavoritesTab];
-    favorites.runsBuilt = true;
-    connect(favorites.descriptionRun, &QPushButton::clicked, this, guarded(this, &TFormUpgrade::cxButton1Click));
-    connect(favorites.codeRun, &QPushButton::clicked, this, guarded(this, &TFormUpgrade::cxButton2Click));
+    const std::pair<TabIndex, std::array<void (TFormUpgrade::*)(), 2>> runs[] = {
+        {FavoritesTab, {&TFormUpgrade::cxButton1Click, &TFormUpgrade::cxButton2Click}},
+        {RecipesTab, {&TFormUpgrade::cxButton4Click, &TFormUpgrade::cxButton5Click}},
+        {MealDaysTab, {&TFormUpgrade::cxButton7Click, &TFormUpgrade::cxButton8Click}}};
+    for (const auto& [index, handlers] : runs) {
+        connect(tabs_[index].descriptionRun, &QPushButton::clicked, this, guarded(this, handlers[0]));
+        connect(tabs_[index].codeRun, &QPushButton::clicked, this, guarded(this, handlers[1]));
+    }
     for (Tab& tab : tabs_)
         connect(tab.cancel, &QPushButton::clicked, this, guarded(this, &TFormUpgrade::cxButton3Click));
     enablebuttons();
@@ -276,10 +280,9 @@ void TFormUpgrade::disablebuttons() {
 }
 
 void TFormUpgrade::enablebuttons() {
-    // The runs of a tab whose runs are not built yet stay disabled with their options.
     for (Tab& tab : tabs_)
         for (QWidget* control : std::initializer_list<QWidget*>{tab.descriptionRun, tab.codeRun, tab.rename, tab.onlyFailures})
-            control->setEnabled(tab.runsBuilt);
+            control->setEnabled(true);
 }
 
 void TFormUpgrade::cxButton1Click() {
@@ -290,13 +293,33 @@ void TFormUpgrade::cxButton2Click() {
     startRun(UpgradeRun::FavoritesByCode, tabs_[FavoritesTab]);
 }
 
+void TFormUpgrade::cxButton4Click() {
+    startRun(UpgradeRun::RecipesByDescription, tabs_[RecipesTab]);
+}
+
+void TFormUpgrade::cxButton5Click() {
+    startRun(UpgradeRun::RecipesByCode, tabs_[RecipesTab]);
+}
+
+void TFormUpgrade::cxButton7Click() {
+    startRun(UpgradeRun::MealDaysByDescription, tabs_[MealDaysTab]);
+}
+
+void TFormUpgrade::cxButton8Click() {
+    startRun(UpgradeRun::MealDaysByCode, tabs_[MealDaysTab]);
+}
+
 void TFormUpgrade::cxButton3Click() {
     UpgradeCancelRequested = true;
 }
 
 void TFormUpgrade::startRun(UpgradeRun run, Tab& tab) {
     if (running_) return;
-    if (!Dialogs::instance().yesNo(DataUpgrade::confirmation(run))) return;
+    if (!Dialogs::instance().yesNo(DataUpgrade::confirmation(run))) {
+        if (run == UpgradeRun::RecipesByDescription || run == UpgradeRun::RecipesByCode)
+            Dialogs::instance().information(QStringLiteral("Cancelled..."));
+        return;
+    }
     if (services_.showAllFoods) services_.showAllFoods();
     tab.memo->clear();
 

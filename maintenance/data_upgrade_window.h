@@ -53,6 +53,10 @@ public:
     void cxButton1Click(); // favorites by description
     void cxButton2Click(); // favorites by food code
     void cxButton3Click(); // every tab's Cancel
+    void cxButton4Click(); // recipe ingredients by description
+    void cxButton5Click(); // recipe ingredients by food code
+    void cxButton7Click(); // meal days by description
+    void cxButton8Click(); // meal days by food code
     void disablebuttons();
     void enablebuttons();
     void Panel1DblClick();
@@ -78,7 +82,6 @@ private:
         QPushButton* cancel = nullptr;
         QGroupBox* record = nullptr;
         QPlainTextEdit* memo = nullptr;
-        bool runsBuilt = false; // its runs can be started
     };
     enum TabIndex { FavoritesTab, RecipesTab, MealDaysTab };
     struct TabDesign;

@@ -10,79 +10,126 @@ namespace pelmo::maintenance {
 
 namespace {
 
+// Any release: a release is never empty, and no Source holds this character.
+const QString AnyRelease = QStringLiteral("\x01");
+
 QString nameKey(const QString& release, const QString& food) {
     return release + QChar(0) + food.toCaseFolded();
 }
 
+struct Design {
+    const char* table;
+    const char* nameColumn;
+    const char* ownerColumn; // compared before the name in the table's order; none: nullptr
+    bool bySource;           // found within its release (else by name alone)
+    bool anyRelease;         // also found whatever its release
+};
+
+Design design(FoodLookup::Rows rows) {
+    switch (rows) {
+    case FoodLookup::Rows::Foods: return {"canusda", "Food", nullptr, true, false};
+    case FoodLookup::Rows::Favorites: return {"favorites", "Food", "Person", true, true};
+    case FoodLookup::Rows::Recipes: return {"Recipe", "Recipe_Name", nullptr, false, true};
+    }
+    return {};
+}
+
+int columnOf(const db::DataSet& table, const char* name) {
+    const db::Field* field = name ? table.findField(QString::fromLatin1(name)) : nullptr;
+    return field ? field->index() : -1;
+}
+
 } // namespace
 
-FoodLookup::FoodLookup(db::Connection& connection) {
-    // Read in the table's own order, which costs no sort of its wide rows; "first in food order" is
-    // then the food whose name comes first as the food table's order compares names, the earlier
-    // key among equal names.
-    db::Query table(connection, QStringLiteral("UpgradeFoods"));
-    table.setSql({QStringLiteral("select * from canusda order by Key")});
-    int group = -1, code = -1, name = -1, source = -1, grams = -1, first = -1;
-    std::vector<QString> names; // of foods_, as the order compares them
-    const auto earlier = [&names](const QString& food, int than) {
-        return db::compareText(food, names[size_t(than)], false) < 0;
+FoodLookup::FoodLookup(db::Connection& connection, Rows rows) {
+    const Design d = design(rows);
+    // Read in the table's own order, which costs no sort of its wide rows; "first in the table's
+    // order" is then the row whose order values compare first as the table's order compares them,
+    // the earlier key among equal ones.
+    db::Query table(connection, QStringLiteral("UpgradeRows"));
+    table.setSql({QStringLiteral("select * from %1 order by Key").arg(QString::fromLatin1(d.table))});
+    int group = -1, code = -1, name = -1, source = -1, grams = -1, servings = -1, owner = -1, first = -1;
+    std::vector<std::pair<QString, QString>> order; // of foods_: owner and name
+    const auto earlier = [&order](const std::pair<QString, QString>& row, int than) {
+        const auto& other = order[size_t(than)];
+        const int byOwner = db::compareText(row.first, other.first, false);
+        return byOwner < 0 || (byOwner == 0 && db::compareText(row.second, other.second, false) < 0);
+    };
+    const auto text = [](const db::StoredRow& row, int column) {
+        return column < 0 ? QString() : row.variant(column).toString();
+    };
+    const auto value = [](const db::StoredRow& row, int column) {
+        return column < 0 ? QVariant() : row.variant(column);
     };
     table.streamRows([&](const db::StoredRow& row) {
         if (first < 0) {
-            byName_.reserve(8192);
-            byCode_.reserve(8192);
-            group = table.fieldByName(col::Food_Group).index();
-            code = table.fieldByName(col::Food_Code).index();
-            name = table.fieldByName(col::Food).index();
-            source = table.fieldByName(col::Source).index();
-            grams = table.fieldByName(col::Grams_g).index();
+            group = columnOf(table, "Food_Group");
+            code = columnOf(table, "Food_Code");
+            name = columnOf(table, d.nameColumn);
+            source = columnOf(table, "Source");
+            grams = columnOf(table, "Grams_g");
+            servings = columnOf(table, "Servings");
+            owner = columnOf(table, d.ownerColumn);
             first = table.fieldByName(col::Protein_g).index();
             for (int c = first; c < table.fieldCount(); ++c)
                 columns_ << table.field(c).name();
+            byName_.reserve(8192);
+            byCode_.reserve(8192);
         }
         ++count_;
-        const QString release = row.variant(source).toString();
-        const QString food = row.variant(name).toString();
-        const QString nameWanted = nameKey(release, food);
-        const QVariant codeValue = row.variant(code);
-        const QPair<QString, qint64> codeWanted{release, codeValue.toLongLong()};
-        const auto namedAt = byName_.constFind(nameWanted);
-        const bool takesName = namedAt == byName_.cend() || earlier(food, *namedAt);
-        bool takesCode = false;
-        if (!codeValue.isNull()) {
-            const auto codedAt = byCode_.constFind(codeWanted);
-            takesCode = codedAt == byCode_.cend() || earlier(food, *codedAt);
+        const QString release = d.bySource ? text(row, source) : AnyRelease;
+        const std::pair<QString, QString> place{text(row, owner), text(row, name)};
+        const QVariant codeValue = value(row, code);
+        QStringList nameKeys{nameKey(release, place.second)};
+        std::vector<QPair<QString, qint64>> codeKeys;
+        if (!codeValue.isNull()) codeKeys.push_back({release, codeValue.toLongLong()});
+        if (d.bySource && d.anyRelease) {
+            nameKeys << nameKey(AnyRelease, place.second);
+            if (!codeValue.isNull()) codeKeys.push_back({AnyRelease, codeValue.toLongLong()});
         }
-        if (!takesName && !takesCode) return;
+        QStringList takesName;
+        for (const QString& key : nameKeys) {
+            const auto at = byName_.constFind(key);
+            if (at == byName_.cend() || earlier(place, *at)) takesName << key;
+        }
+        std::vector<QPair<QString, qint64>> takesCode;
+        for (const auto& key : codeKeys) {
+            const auto at = byCode_.constFind(key);
+            if (at == byCode_.cend() || earlier(place, *at)) takesCode.push_back(key);
+        }
+        if (takesName.isEmpty() && takesCode.empty()) return;
         Food entry;
-        entry.group = row.variant(group);
+        entry.group = value(row, group);
         entry.code = codeValue;
-        entry.name = food;
-        entry.source = row.variant(source);
-        entry.grams = row.variant(grams);
+        entry.name = place.second;
+        entry.source = value(row, source);
+        entry.grams = value(row, grams);
+        entry.servings = value(row, servings);
         entry.nutrients.reserve(size_t(row.columnCount() - first));
         for (int c = first; c < row.columnCount(); ++c) {
-            const db::StoredValue value = row.value(c);
-            if (value.null)
+            const db::StoredValue stored = row.value(c);
+            if (stored.null)
                 entry.nutrients.push_back(std::numeric_limits<double>::quiet_NaN());
             else
-                entry.nutrients.push_back(row.type(c) == db::FieldType::Float ? value.real : row.variant(c).toDouble());
+                entry.nutrients.push_back(row.type(c) == db::FieldType::Float ? stored.real : row.variant(c).toDouble());
         }
         const int at = int(foods_.size());
         foods_.push_back(std::move(entry));
-        names.push_back(food);
-        if (takesName) byName_.insert(nameWanted, at);
-        if (takesCode) byCode_.insert(codeWanted, at);
+        order.push_back(place);
+        for (const QString& key : takesName)
+            byName_.insert(key, at);
+        for (const auto& key : takesCode)
+            byCode_.insert(key, at);
     });
 }
 
 const FoodLookup::Food* FoodLookup::byName(const QString& release, const QString& food) const {
-    const auto found = byName_.constFind(nameKey(release, food));
+    const auto found = byName_.constFind(nameKey(release.isEmpty() ? AnyRelease : release, food));
     return found == byName_.cend() ? nullptr : &foods_[size_t(*found)];
 }
 
 const FoodLookup::Food* FoodLookup::byCode(const QString& release, qint64 code) const {
-    const auto found = byCode_.constFind({release, code});
+    const auto found = byCode_.constFind({release.isEmpty() ? AnyRelease : release, code});
     return found == byCode_.cend() ? nullptr : &foods_[size_t(*found)];
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The food table as the data upgrade finds foods in it: read once per run, each food found by its
-// release and its name ignoring case, or by its release and its food code, the first in food order
-// winning. The Food Database window's query is not used: its category, grid filter and sort would
-// hide foods.
+// The rows a data upgrade copies from, as it finds them: the food table's foods, the favorites or the
+// recipe headers, each read once per run. A food is found by its release (a Source as the table holds
+// it) and its name ignoring case, or by its release and its food code, the first in the table's
+// order winning: foods in food order, favorites in person-then-food order, recipes in name order.
+// The Food Database window's query is not used: its category, grid filter and sort would hide foods.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -16,24 +18,27 @@ namespace pelmo::maintenance {
 
 class FoodLookup {
 public:
-    // What a run copies of a food.
+    enum class Rows { Foods, Favorites, Recipes };
+
+    // What a run copies of a row.
     struct Food {
         QVariant group, code, name, source;
         QVariant grams;
+        QVariant servings; // recipes only
         // The columns from Protein_g to the last, in the order of `columns()`; NaN for null.
         std::vector<double> nutrients;
     };
 
-    // Reads the food table of the connection's data folder. Throws db::Error when it cannot.
-    explicit FoodLookup(db::Connection& connection);
+    // Reads the rows of the connection's data folder. Throws db::Error when it cannot.
+    FoodLookup(db::Connection& connection, Rows rows);
 
-    // The first food of the release (a Source as the food table holds it) named `food` in any case.
+    // The first row of the release named `food` in any case; an empty release: of any release.
     const Food* byName(const QString& release, const QString& food) const;
     const Food* byCode(const QString& release, qint64 code) const;
 
-    // The foods the table holds.
+    // The rows the table holds.
     int count() const { return count_; }
-    // The names of the columns copied from Protein_g to the last, as the food table has them.
+    // The names of the columns copied from Protein_g to the last, as the table has them.
     const QStringList& columns() const { return columns_; }
 
 private:

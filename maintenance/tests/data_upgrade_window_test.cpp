@@ -50,21 +50,23 @@ protected:
     TFormUpgrade form{data, {[this] { ++allFoodsShown; }}};
 };
 
-TEST_F(DataUpgradeWindowTest, IdleOnlyTheFavoritesRunsAreOfferedAndNoCancel) {
-    for (const char* name : {"cxButton1", "cxButton2", "cxCheckBox1", "CheckBox1"})
+TEST_F(DataUpgradeWindowTest, IdleEveryRunIsOfferedAndNoCancel) {
+    for (const char* name : {"cxButton1", "cxButton2", "cxCheckBox1", "CheckBox1", "cxButton4", "cxButton5",
+                             "cxCheckBox2", "CheckBox2", "cxButton7", "cxButton8", "cxCheckBox3", "CheckBox3"})
         EXPECT_TRUE(child<QWidget>(form, name)->isEnabled()) << name;
-    for (const char* name : {"cxButton4", "cxButton5", "cxButton7", "cxButton8"})
-        EXPECT_FALSE(child<QWidget>(form, name)->isEnabled()) << name;
     for (const char* name : {"cxButton3", "cxButton6", "cxButton9"})
         EXPECT_TRUE(child<QWidget>(form, name)->isHidden()) << name;
     EXPECT_EQ(child<QWidget>(form, "Panel1")->palette().color(QPalette::Window), QColor(255, 238, 187));
     EXPECT_EQ(child<QWidget>(form, "GroupBox2")->palette().color(QPalette::Window), QColor(192, 220, 192));
 }
 
-TEST_F(DataUpgradeWindowTest, NoToTheQuestionChangesAndShowsNothing) {
+TEST_F(DataUpgradeWindowTest, NoToTheQuestionChangesNothing) {
     dialogs.answerNo();
     child<QPushButton>(form, "cxButton1")->click();
     EXPECT_EQ(dialogs.texts().size(), 1) << "the question only";
+    dialogs.answerNo();
+    child<QPushButton>(form, "cxButton5")->click();
+    EXPECT_EQ(dialogs.texts().last(), "Cancelled...") << "a recipe run says so";
     EXPECT_EQ(allFoodsShown, 0);
     EXPECT_TRUE(child<QPlainTextEdit>(form, "Memo1")->toPlainText().isEmpty());
     EXPECT_DOUBLE_EQ(protein(1), 1);
