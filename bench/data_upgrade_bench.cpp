@@ -1,8 +1,9 @@
-// The data upgrade's favorites run by description over 5,000 favorites of five people, on the
-// shipped food table, offscreen and logging only failures, against plain SQLite doing the same work
-// on copies of the same two table files: for each favorite one indexed lookup of its food on
-// (Source, lower(Food)) and one UPDATE by key of its source, food code, food group and nutrients,
-// in one transaction. Reported as a ratio.
+// The data upgrade's runs by description, on the shipped food table, offscreen and logging only
+// failures: the favorites run over 5,000 favorites of five people, and the meal-day run over 20,000
+// meal rows (a year and more of days), each against plain SQLite doing the same work on copies of
+// the same table files: for each row one indexed lookup of its food on (Source, lower(Food)) and one
+// UPDATE by key of its source, food code, food group and nutrients, in one transaction. Reported as
+// ratios.
 #include "datamodule/datamodule.h"
 #include "datamodule/food_sources.h"
 #include "maintenance/data_upgrade.h"
@@ -28,6 +29,8 @@ double seconds(Clock::time_point from) {
 
 constexpr int Rows = 5000;
 constexpr int People = 5;
+constexpr int MealRows = 20000;
+constexpr int MealsPerDay = 40;
 
 struct Setup {
     QTemporaryDir dir;
@@ -67,6 +70,34 @@ struct Setup {
                 if (foods.eof()) foods.first();
             }
         }
+        // Person 0's days, each of MealsPerDay foods of the table in turn.
+        data->PersonDB.locate("Person", "Person 0");
+        {
+            const db::ControlsGuard days(data->PersonDay);
+            const db::ControlsGuard meals(data->Meals);
+            foods.first();
+            for (int i = 0; i < MealRows; ++i) {
+                if (i % MealsPerDay == 0) {
+                    data->PersonDay.append();
+                    data->PersonDay.setValue("Day", QDate(2020, 1, 1).addDays(i / MealsPerDay));
+                    data->PersonDay.setValue("Person", "Person 0");
+                    data->PersonDay.post();
+                    data->Meals.setRange({data->PersonDay.value("AutoIncKey")});
+                }
+                db::Table& meals = data->Meals;
+                meals.append();
+                for (const db::FieldDef& def : foods.fieldDefs())
+                    if (def.name != "Key" && meals.findField(def.name))
+                        meals.fieldByName(def.name).setValue(foods.fieldByName(def.name).value());
+                meals.setValue("Meal", "Lunch");
+                meals.setValue("Time", QDateTime(data->PersonDay.value("Day").toDate(), QTime(12, 0).addSecs(i % MealsPerDay)));
+                meals.setValue("Source", "usda sr18");
+                meals.setValue("Grams_g", foods.value("Grams_g").toDouble() / 2);
+                meals.post();
+                foods.next();
+                if (foods.eof()) foods.first();
+            }
+        }
         dialogs.clearLog();
     }
     ~Setup() {
@@ -74,7 +105,7 @@ struct Setup {
         pelmo::ui::ProgramFolder::setPath({});
     }
 
-    double ours() {
+    double ours(pelmo::maintenance::UpgradeRun run, int expected) {
         QStringList log;
         pelmo::maintenance::DataUpgrade upgrade(
             *data, [&log](const QString& line) { log << line; },
@@ -84,18 +115,19 @@ struct Setup {
             },
             [](const QString&) {});
         const auto start = Clock::now();
-        const auto counts = upgrade.run(pelmo::maintenance::UpgradeRun::FavoritesByDescription, {false, true});
+        const auto counts = upgrade.run(run, {false, true});
         const double took = seconds(start);
-        if (counts.updated != Rows) throw std::runtime_error("every favorite should have been updated");
+        if (counts.updated != expected) throw std::runtime_error("every row should have been updated");
         return took;
     }
 
-    // The same work by plain SQLite on copies of the two table files.
-    double plain() {
+    // The same work by plain SQLite on copies of the two table files: the rows of `table`, read in
+    // the order of `order`, each updated by its key column `key`.
+    double plain(const QString& table, const QString& key, const QString& order, int expected) {
         const QString foods = dir.filePath("plain-canusda.adt");
-        const QString favorites = dir.filePath("plain-favorites.adt");
+        const QString favorites = dir.filePath("plain-" + table + ".adt");
         for (const auto& [from, to] : {std::pair{dir.filePath("data/canusda.adt"), foods},
-                                       std::pair{dir.filePath("data/favorites.adt"), favorites}}) {
+                                       std::pair{dir.filePath("data/" + table + ".adt"), favorites}}) {
             QFile::remove(to);
             QFile::copy(from, to);
         }
@@ -113,10 +145,11 @@ struct Setup {
         const QByteArray lookupSql = ("SELECT Source, Food_Code, Food_Group, Grams_g, " + columns.join(',') +
                                       " FROM f.canusda WHERE Source = ? AND lower(Food) = ? LIMIT 1")
                                          .toUtf8();
-        const QByteArray updateSql =
-            ("UPDATE main.favorites SET Source = ?, Food_Code = ?, Food_Group = ?, " + sets.join(',') +
-             " WHERE Key = ?")
-                .toUtf8();
+        const QByteArray updateSql = ("UPDATE main." + table + " SET Source = ?, Food_Code = ?, Food_Group = ?, " +
+                                      sets.join(',') + " WHERE " + key + " = ?")
+                                         .toUtf8();
+        const QByteArray rowsSql =
+            ("SELECT " + key + ", Source, Food, Grams_g FROM main." + table + " ORDER BY " + order).toUtf8();
         const int fixed = 4;
         const int count = int(nutrients.size());
         const int glycemicIndex = int(nutrients.indexOf("Glycemic_Index"));
@@ -124,8 +157,7 @@ struct Setup {
         const auto start = Clock::now();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *rows = nullptr, *lookup = nullptr, *update = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Key, Source, Food, Grams_g FROM main.favorites ORDER BY Person, Food", -1,
-                           &rows, nullptr);
+        sqlite3_prepare_v2(db, rowsSql.constData(), -1, &rows, nullptr);
         sqlite3_prepare_v2(db, lookupSql.constData(), -1, &lookup, nullptr);
         sqlite3_prepare_v2(db, updateSql.constData(), -1, &update, nullptr);
         int updated = 0;
@@ -161,7 +193,7 @@ struct Setup {
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         const double took = seconds(start);
         sqlite3_close(db);
-        if (updated != Rows) throw std::runtime_error("plain: every favorite should have been updated");
+        if (updated != expected) throw std::runtime_error("plain: every row should have been updated");
         return took;
     }
 };
@@ -177,13 +209,35 @@ Setup& setup() {
 
 void BM_UpgradeFavoritesByDescription5000(benchmark::State& state) {
     Setup& s = setup();
+    const auto run = pelmo::maintenance::UpgradeRun::FavoritesByDescription;
+    const auto plainRun = [&s] { return s.plain("favorites", "Key", "Person, Food", Rows); };
     double ours = 0, plain = 0;
-    s.ours(); // warm: pages cached
-    s.plain();
+    s.ours(run, Rows); // warm: pages cached
+    plainRun();
     for (auto _ : state) {
-        ours += s.ours();
+        ours += s.ours(run, Rows);
         state.PauseTiming();
-        plain += s.plain();
+        plain += plainRun();
+        state.ResumeTiming();
+    }
+    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / plain;
+    state.counters["limit"] = 3.0;
+}
+
+void BM_UpgradeMealDaysByDescription20000(benchmark::State& state) {
+    Setup& s = setup();
+    const auto run = pelmo::maintenance::UpgradeRun::MealDaysByDescription;
+    const auto plainRun = [&s] {
+        return s.plain("meals", "Key_Autoinc", "PerDayKey, Day, Meal, Time, Food", MealRows);
+    };
+    double ours = 0, plain = 0;
+    s.ours(run, MealRows); // warm: pages cached
+    plainRun();
+    for (auto _ : state) {
+        ours += s.ours(run, MealRows);
+        state.PauseTiming();
+        plain += plainRun();
         state.ResumeTiming();
     }
     state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
@@ -194,3 +248,4 @@ void BM_UpgradeFavoritesByDescription5000(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_UpgradeFavoritesByDescription5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMealDaysByDescription20000)->Unit(benchmark::kMillisecond)->Iterations(3);

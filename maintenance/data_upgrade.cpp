@@ -199,6 +199,12 @@ void DataUpgrade::bindRow(db::Table& rows) {
             field(col::Amount)};
 }
 
+const FoodLookup& DataUpgrade::lookup(std::unique_ptr<FoodLookup>& rows, FoodLookup::Rows which) {
+    // Read at the first row that needs them: most runs find every food in the food table.
+    if (!rows) rows = std::make_unique<FoodLookup>(data_.AdsConnection1, which);
+    return *rows;
+}
+
 const DataUpgrade::CopyPlan& DataUpgrade::plan(const FoodLookup& lookup) {
     for (const auto& plan : plans_)
         if (plan->lookup == &lookup) return *plan;
@@ -233,13 +239,21 @@ bool DataUpgrade::cancelled() {
 }
 
 bool DataUpgrade::walkRows(db::Table& rows, const std::function<bool()>& eachRow) {
-    // The rows are taken first and visited by key: a rename may move a row in its order.
-    for (const db::DataSet::Bookmark row : rows.viewBookmarks()) {
-        if (!rows.gotoBookmark(row)) continue;
-        if (!eachRow()) return false;
-        if (cancelled()) return false;
+    const auto visit = [&] {
+        if (!eachRow() || cancelled()) return false;
         if (kind() != Kind::Recipes) ++counts_.processed;
+        return true;
+    };
+    // A recipe's ingredients run by food: renamed by code, one could move past the walk or back
+    // into it. They are taken first and visited by key. The other walks run in orders no write of
+    // theirs changes.
+    if (run_ == UpgradeRun::RecipesByCode && options_.renameFoods) {
+        for (const db::DataSet::Bookmark row : rows.viewBookmarks())
+            if (rows.gotoBookmark(row) && !visit()) return false;
+        return true;
     }
+    for (rows.first(); !rows.eof(); rows.next())
+        if (!visit()) return false;
     return true;
 }
 
@@ -261,7 +275,6 @@ void DataUpgrade::walkRecipes() {
     db::Table& ingredients = data_.RecipeDet;
     recipes.checkBrowseMode();
     ingredients.checkBrowseMode();
-    favorites_ = std::make_unique<FoodLookup>(data_.AdsConnection1, FoodLookup::Rows::Favorites);
     recipes.setIndexName(RecipesByName);
     bindRow(ingredients);
     log_(byCode() ? QStringLiteral("*** Recipe Detail Update from Food DB by Food Code *** ")
@@ -285,8 +298,6 @@ void DataUpgrade::walkMealDays() {
     log_(QStringLiteral("*** Meals Update from Food DB, Favorites and Recipes *** "));
     log_(QStringLiteral("Total number of meal day records to be updated: ") + QString::number(meals.recordCount()));
     log_(QStringLiteral("Canusda food database record count is ") + QString::number(foods_->count()));
-    favorites_ = std::make_unique<FoodLookup>(data_.AdsConnection1, FoodLookup::Rows::Favorites);
-    recipes_ = std::make_unique<FoodLookup>(data_.AdsConnection1, FoodLookup::Rows::Recipes);
     if (byCode()) {
         meals.setIndexName(MealsByKey);
         meals.setMasterLinkEnabled(false);
@@ -318,7 +329,8 @@ bool DataUpgrade::upgradeIngredient() {
     const RowText row = rowText();
     Outcome outcome = Outcome::NotFound;
     if (!row.release.isEmpty()) outcome = fromLookup(*foods_, Step::FoodDatabase, row, byCode());
-    if (outcome == Outcome::NotFound) outcome = fromLookup(*favorites_, Step::Favorites, row, byCode());
+    if (outcome == Outcome::NotFound)
+        outcome = fromLookup(lookup(favorites_, FoodLookup::Rows::Favorites), Step::Favorites, row, byCode());
     if (outcome == Outcome::Stop) return false;
     if (outcome == Outcome::Done) return true;
     if (row.release.isEmpty())
@@ -333,7 +345,8 @@ bool DataUpgrade::upgradeMealRow() {
     Outcome outcome = Outcome::NotFound;
     if (!row.release.isEmpty()) outcome = fromLookup(*foods_, Step::FoodDatabase, row, byCode());
     // Favorites are found by name, also in the run by code.
-    if (outcome == Outcome::NotFound) outcome = fromLookup(*favorites_, Step::Favorites, row, false);
+    if (outcome == Outcome::NotFound)
+        outcome = fromLookup(lookup(favorites_, FoodLookup::Rows::Favorites), Step::Favorites, row, false);
     if (outcome == Outcome::NotFound) outcome = fromRecipe(row);
     if (outcome == Outcome::Stop) return false;
     if (outcome == Outcome::Done) return true;
@@ -412,7 +425,8 @@ DataUpgrade::Outcome DataUpgrade::resync(const FoodLookup& lookup, const FoodLoo
 DataUpgrade::Outcome DataUpgrade::fromRecipe(const RowText& row) {
     if (row.food.left(RecipePrefix.size()).toLower() != RecipePrefix) return Outcome::NotFound;
     // The name follows the prefix and its blank: without the blank it loses its first letter.
-    const FoodLookup::Food* recipe = recipes_->byName({}, row.food.mid(RecipePrefix.size() + 1));
+    const FoodLookup& recipes = lookup(recipes_, FoodLookup::Rows::Recipes);
+    const FoodLookup::Food* recipe = recipes.byName({}, row.food.mid(RecipePrefix.size() + 1));
     if (!recipe) return Outcome::NotFound;
     if (gramsMissing(recipe->grams)) {
         say(QStringLiteral("NO GRAMS IN RECIPE HEADER(ISNULL). CANNOT UPDATE:  "), {recipe->name.toString()});
@@ -424,7 +438,7 @@ DataUpgrade::Outcome DataUpgrade::fromRecipe(const RowText& row) {
         return Outcome::Done;
     }
     const double ratio = grams.toDouble() / recipe->grams.toDouble();
-    const CopyPlan& copy = plan(*recipes_);
+    const CopyPlan& copy = plan(recipes);
 
     rows_->edit();
     row_.source->setValue(QStringLiteral("Recipe 145"));

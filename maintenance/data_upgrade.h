@@ -98,6 +98,7 @@ private:
     void say(const QString& text, std::initializer_list<QString> fields);
     QStringList lead(const RowText& row) const;
     const CopyPlan& plan(const FoodLookup& lookup);
+    const FoodLookup& lookup(std::unique_ptr<FoodLookup>& rows, FoodLookup::Rows which);
 
     TDataModule2& data_;
     Log log_;

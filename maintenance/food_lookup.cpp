@@ -80,24 +80,25 @@ FoodLookup::FoodLookup(db::Connection& connection, Rows rows) {
         const QString release = d.bySource ? text(row, source) : AnyRelease;
         const std::pair<QString, QString> place{text(row, owner), text(row, name)};
         const QVariant codeValue = value(row, code);
-        QStringList nameKeys{nameKey(release, place.second)};
-        std::vector<QPair<QString, qint64>> codeKeys;
-        if (!codeValue.isNull()) codeKeys.push_back({release, codeValue.toLongLong()});
-        if (d.bySource && d.anyRelease) {
-            nameKeys << nameKey(AnyRelease, place.second);
-            if (!codeValue.isNull()) codeKeys.push_back({AnyRelease, codeValue.toLongLong()});
+        // The keys this row would be found by, and which of them it is the first for.
+        const bool alsoAny = d.bySource && d.anyRelease;
+        const QString nameKeys[2] = {nameKey(release, place.second),
+                                     alsoAny ? nameKey(AnyRelease, place.second) : QString()};
+        const QPair<QString, qint64> codeKeys[2] = {{release, codeValue.toLongLong()},
+                                                    {AnyRelease, codeValue.toLongLong()}};
+        const int keys = alsoAny ? 2 : 1;
+        bool takesName[2] = {false, false}, takesCode[2] = {false, false};
+        bool takesAny = false;
+        for (int k = 0; k < keys; ++k) {
+            const auto named = byName_.constFind(nameKeys[k]);
+            takesName[k] = named == byName_.cend() || earlier(place, *named);
+            if (!codeValue.isNull()) {
+                const auto coded = byCode_.constFind(codeKeys[k]);
+                takesCode[k] = coded == byCode_.cend() || earlier(place, *coded);
+            }
+            takesAny = takesAny || takesName[k] || takesCode[k];
         }
-        QStringList takesName;
-        for (const QString& key : nameKeys) {
-            const auto at = byName_.constFind(key);
-            if (at == byName_.cend() || earlier(place, *at)) takesName << key;
-        }
-        std::vector<QPair<QString, qint64>> takesCode;
-        for (const auto& key : codeKeys) {
-            const auto at = byCode_.constFind(key);
-            if (at == byCode_.cend() || earlier(place, *at)) takesCode.push_back(key);
-        }
-        if (takesName.isEmpty() && takesCode.empty()) return;
+        if (!takesAny) return;
         Food entry;
         entry.group = value(row, group);
         entry.code = codeValue;
@@ -116,10 +117,10 @@ FoodLookup::FoodLookup(db::Connection& connection, Rows rows) {
         const int at = int(foods_.size());
         foods_.push_back(std::move(entry));
         order.push_back(place);
-        for (const QString& key : takesName)
-            byName_.insert(key, at);
-        for (const auto& key : takesCode)
-            byCode_.insert(key, at);
+        for (int k = 0; k < keys; ++k) {
+            if (takesName[k]) byName_.insert(nameKeys[k], at);
+            if (takesCode[k]) byCode_.insert(codeKeys[k], at);
+        }
     });
 }
 
