@@ -63,9 +63,10 @@ int addAllIngredients(TDataModule2& data, ShoppingList list) {
         shoplist::MergePass pass(shopList);
         for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
             ++items;
-            const shoplist::Result result = pass.add(itemOf(data, list));
-            if (result.posted()) ++added;
+            pass.add(itemOf(data, list));
         }
+        pass.finish();
+        added = items - int(pass.refused().size());
         refused = pass.refusedMessage();
         ingredients.first();
         shopList.first();
