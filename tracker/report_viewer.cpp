@@ -67,7 +67,7 @@ void writePicture(RtfWriter& rtf, const QTextDocument& document, const QTextImag
 }
 
 const QRegularExpression& linkPattern() {
-    static const QRegularExpression pattern(QStringLiteral(R"((?:https?://|mailto:|www\.)[^\s<>"]+)"),
+    static const QRegularExpression pattern(QStringLiteral(R"((?:https?://|mailto:|www\.)[^\s<>"\[\]{}]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

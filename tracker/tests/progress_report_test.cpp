@@ -456,12 +456,13 @@ TEST_F(ProgressReportTest, ALinkIsOpenedOnlyWhenTheUserAgrees) {
     });
     TForm28 viewer;
     ReportLines lines;
-    lines.add("\tSee www.example.org/diet. or mailto:ann@example.org today");
+    lines.add("\tSee www.example.org/diet. or mailto:ann@example.org today [https://example.org/steps]");
     viewer.setReport(lines);
     const QString text = viewer.editor()->document()->firstBlock().text();
     EXPECT_EQ(viewer.linkAt(text.indexOf("example.org/diet")), "www.example.org/diet");
     EXPECT_EQ(viewer.linkAt(text.indexOf("ann@")), "mailto:ann@example.org");
     EXPECT_EQ(viewer.linkAt(text.indexOf("today")), "");
+    EXPECT_EQ(viewer.linkAt(text.indexOf("steps")), "https://example.org/steps"); // not its bracket
     dialogs.answerNo();
     viewer.RxRichEdit1URLClick("www.example.org/diet");
     dialogs.answerYes();
