@@ -26,6 +26,7 @@
 #include "recipes/recipe_as_ingredient.h"
 #include "recipes/recipe_picture_text.h"
 #include "recipes/recipe_tools.h"
+#include "recipes/find_ingredient.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_to_meal.h"
 #include "recipes/recipe_to_shopping_list.h"
@@ -512,6 +513,7 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectRecipeFiles(*chest);
     connectPictureAndText(*chest);
     connectRecipeToShoppingList(*chest);
+    connectFindIngredient(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
                           [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),

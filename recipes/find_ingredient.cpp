@@ -1,0 +1,236 @@
+#include "recipes/find_ingredient.h"
+
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "recipes/recipe_chest.h"
+#include "schema/columns.h"
+#include "schema/schema.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormFindIngred* FindIngredientWindow = nullptr;
+
+using pelmo::ui::Dialogs;
+namespace col = pelmo::col;
+
+namespace {
+
+const grid::GridFiles FindGridFiles{QStringLiteral("IngredFindGrid146.ini"),
+                                    QStringLiteral("styles/IngredFindStyle.ini")};
+
+} // namespace
+
+TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
+    : QDialog(&chest), dm_(dm), chest_(chest), FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
+      RecipeDetQuery(dm.AdsConnection1, QStringLiteral("RecipeDetQuery")) {
+    setObjectName(QStringLiteral("FormFindIngred"));
+    setWindowTitle(QStringLiteral("Find Ingredient in Recipes"));
+    setSizeGripEnabled(true);
+    resize(900, 560);
+
+    // The food is bound, never spliced into the statement; lower() finds it in any letter case.
+    RecipeDetQuery.setSql({QStringLiteral("Select * from RecipeDet "), QStringLiteral("where lower(food) = :food "),
+                           QStringLiteral("order by Recipe_Name asc"), QString()});
+    RecipeDetQuery.setFieldDefs(pelmo::schema::component(QStringLiteral("RecipeDet")).fields);
+
+    auto* pick = pelmo::ui::newLabel(this, QStringLiteral("Label1"),
+                                     QStringLiteral("Pick an ingredient to search for from this drop down list:"));
+    cxLookupComboBox1 = new QComboBox(this);
+    cxLookupComboBox1->setObjectName(QStringLiteral("cxLookupComboBox1"));
+    cxLookupComboBox1->setMaxVisibleItems(15);
+    cxLookupComboBox1->setMinimumContentsLength(40);
+    cxLookupComboBox1->setToolTip(QStringLiteral(
+        "This contains the distinct ingredients from all recipes in the recipe chest. Select one."));
+    auto* hint = pelmo::ui::newLabel(this, QStringLiteral("Label2"),
+                                     QStringLiteral("Right Click a row in the grid below for options."));
+    auto* help = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Help"));
+    auto* closeButton =
+        pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"), QStringLiteral("Close this window"));
+
+    IngredView = new grid::GridView(grid::ViewKind::Table, this);
+    IngredView->setObjectName(QStringLiteral("IngredView"));
+    std::vector<grid::GridColumn> columns;
+    for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("RecipeDet")).fields) {
+        grid::GridColumn c;
+        c.name = QStringLiteral("IngredView") + field.name;
+        c.fieldName = field.name;
+        c.readOnly = true;
+        c.visible = !QStringList({QStringLiteral("Key"), QStringLiteral("MasterKey"), QStringLiteral("Source"),
+                                  QStringLiteral("Food_Code"), QStringLiteral("Food_Group")})
+                         .contains(field.name);
+        if (field.name == col::Food) c.width = 240;
+        if (field.name == col::Recipe_Name) c.width = 180;
+        columns.push_back(c);
+    }
+    IngredView->setColumns(std::move(columns));
+    IngredView->setReadOnly(true);
+    IngredView->setDataSource(&RecipeDetDS);
+    IngredView->setDesignDefaults();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    GoToRecipe1 = PopupMenu1->addAction(QStringLiteral("Go To Recipe"));
+    GoToRecipe1->setObjectName(QStringLiteral("GoToRecipe1"));
+    CopyThisIngredient1 = PopupMenu1->addAction(QStringLiteral("Copy This Ingredient"));
+    CopyThisIngredient1->setObjectName(QStringLiteral("CopyThisIngredient1"));
+    PopupMenu1->addSeparator();
+    QAction* styleEditor = PopupMenu1->addAction(QStringLiteral("Style Editor"));
+    styleEditor->setObjectName(QStringLiteral("StyleEditor1"));
+    QAction* resetGrid = PopupMenu1->addAction(QStringLiteral("Reset Grid"));
+    resetGrid->setObjectName(QStringLiteral("ResetGrid1"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pick);
+    top->addWidget(cxLookupComboBox1, 1);
+    layout->addLayout(top);
+    layout->addWidget(hint);
+    layout->addWidget(IngredView, 1);
+    layout->addLayout(pelmo::ui::buttonRow({help, closeButton}));
+
+    using pelmo::ui::guarded;
+    connect(cxLookupComboBox1, &QComboBox::currentTextChanged, this,
+            guarded(this, &TFormFindIngred::cxLookupComboBox1PropertiesChange));
+    connect(GoToRecipe1, &QAction::triggered, this, guarded(this, &TFormFindIngred::GoToRecipe1Click));
+    connect(CopyThisIngredient1, &QAction::triggered, this,
+            guarded(this, &TFormFindIngred::CopyThisIngredient1Click));
+    connect(styleEditor, &QAction::triggered, this,
+            guarded([this] { pelmo::common::EditGridStyleSheet(*IngredView); }));
+    connect(resetGrid, &QAction::triggered, this, guarded(this, &TFormFindIngred::ResetGrid1Click));
+    connect(help, &QPushButton::clicked, this,
+            guarded([] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("FindIngredientInRecipe")); }));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(IngredView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
+        pelmo::ui::runGuarded([this] { PopupMenu1Popup(); });
+        PopupMenu1->popup(at);
+    });
+    connect(IngredView, &grid::GridView::cellDoubleClicked, this,
+            guarded([this] { GoToRecipe1Click(); }));
+
+    // The foods of this moment, once.
+    FoodQuery.setSql({QStringLiteral("select distinct lower(Food) "), QStringLiteral("from recipedet "),
+                      QStringLiteral("order by lower(Food)")});
+    QStringList foods;
+    FoodQuery.streamRows([&foods](const db::StoredRow& row) {
+        const QString food = row.variant(0).toString();
+        if (!food.isEmpty()) foods << food;
+    });
+    {
+        const QSignalBlocker quiet(cxLookupComboBox1);
+        cxLookupComboBox1->addItems(foods);
+        cxLookupComboBox1->setCurrentIndex(-1);
+    }
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ingredFind.ini")));
+    FormStorage1->setActive(true);
+    grid::loadGridFiles(*IngredView, FindGridFiles);
+}
+
+TFormFindIngred::~TFormFindIngred() {
+    if (FindIngredientWindow == this) FindIngredientWindow = nullptr;
+}
+
+void TFormFindIngred::cxLookupComboBox1PropertiesChange() {
+    const pelmo::ui::BusyCursor hourglass;
+    const grid::UpdateGuard frozen(*IngredView);
+    try {
+        RecipeDetQuery.close();
+        RecipeDetQuery.setParam(QStringLiteral("food"), cxLookupComboBox1->currentText());
+        RecipeDetQuery.open();
+    } catch (const db::Error&) {
+        Dialogs::instance().error(QStringLiteral("could not prepare that query\r") +
+                                  RecipeDetQuery.sql().join(QLatin1Char('\r')));
+    }
+}
+
+void TFormFindIngred::PopupMenu1Popup() {
+    const bool rows = RecipeDetQuery.active() && !RecipeDetQuery.isEmpty();
+    GoToRecipe1->setEnabled(rows);
+    CopyThisIngredient1->setEnabled(rows);
+}
+
+void TFormFindIngred::GoToRecipe1Click() {
+    if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty()) return;
+    if (!dm_.Recipe.locate(col::Key, RecipeDetQuery.value(col::MasterKey))) {
+        Dialogs::instance().error(
+            QStringLiteral("ERROR: Could not locate that recipe in the recipe chest. Was it deleted?"));
+        return;
+    }
+    close();
+}
+
+void TFormFindIngred::CopyThisIngredient1Click() {
+    if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty() || IngredView->selectedPositions().size() != 1) {
+        Dialogs::instance().information(QStringLiteral(
+            "There are no rows selected. You must select one row to copy.\rTo select one row, click on it. If "
+            "there are no ingredients listed in the grid, \rthen you must find an ingredient in a recipe first."));
+        return;
+    }
+    const pelmo::ui::BusyCursor hourglass;
+    const grid::UpdateGuard frozen(*IngredView);
+    const db::ControlsGuard still(RecipeDetQuery);
+    memdata::MemTable& buffer = chest_.ingredientBuffer();
+    try {
+        buffer.close();
+        buffer.copyStructure(dm_.RecipeDet);
+        buffer.open();
+        buffer.insert();
+        for (int i = 0; i < RecipeDetQuery.fieldCount(); ++i) {
+            const db::Field& field = RecipeDetQuery.field(i);
+            if (db::Field* into = buffer.findField(field.name())) into->setValue(field.value());
+        }
+        buffer.post();
+    } catch (const db::Error&) {
+        if (buffer.editing()) buffer.cancel();
+        Dialogs::instance().error(
+            QStringLiteral("Could not save the selected row to the dxMemIngred table. Exiting now"));
+        return;
+    }
+    buffer.first();
+    chest_.IngredientBufferFull = 1;
+}
+
+void TFormFindIngred::ResetGrid1Click() {
+    Dialogs::instance().information(QStringLiteral(
+        "In order to reset this Find Ingredient grid, you should do this: \r1) Close this Window.\r2) Close the "
+        "Recipe Chest.\r3) From the Main Menu in the Meal Day Window, select \"Options\". \r4) From that menu, "
+        "select \"Reset Favs/FoodDB/AdvFind Grids\". \r5) From the sub-menu, select \"Reset Find Ingredients "
+        "Grid\"."));
+}
+
+void TFormFindIngred::closeEvent(QCloseEvent* event) {
+    pelmo::ui::runGuarded([this] { grid::storeGridFiles(*IngredView, FindGridFiles); });
+    QDialog::closeEvent(event);
+}
+
+namespace pelmo::recipes {
+
+void connectFindIngredient(TForm24& chest) {
+    const auto show = [&chest] {
+        if (!FindIngredientWindow) FindIngredientWindow = new TFormFindIngred(*DataModule2, chest);
+        chest.showModal(*FindIngredientWindow);
+    };
+    chest.connectCommand(QStringLiteral("FindIngredientInOtherRecipes1"), show);
+    chest.connectCommand(QStringLiteral("FindIngredientinotherrecipes1"), show);
+}
+
+} // namespace pelmo::recipes
