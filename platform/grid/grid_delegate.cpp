@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
@@ -36,6 +37,31 @@ QStringList listItems(const ColumnEditor& editor) {
     if (editor.sortedItems) items.sort(Qt::CaseInsensitive);
     return items;
 }
+
+// A date or time editor moves on to the next section by itself once a section is full, so the
+// separator typed after it ("2024-12-04") would skip a section: that separator is taken as the
+// move already made.
+class SeparatorAfterFullSection : public QObject {
+public:
+    explicit SeparatorAfterFullSection(QDateTimeEdit* editor) : QObject(editor), editor_(editor) {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) typedInto_ = QDateTimeEdit::NoSection;
+        if (event->type() != QEvent::KeyPress) return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const QChar c = text.size() == 1 ? text.front() : QChar();
+        const bool advanced = typedInto_ != QDateTimeEdit::NoSection && editor_->currentSection() != typedInto_;
+        typedInto_ = c.isDigit() ? editor_->currentSection() : QDateTimeEdit::NoSection;
+        return advanced && c.isPrint() && !c.isLetterOrNumber();
+    }
+
+private:
+    QDateTimeEdit* editor_;
+    QDateTimeEdit::Section typedInto_ = QDateTimeEdit::NoSection;
+};
 
 } // namespace
 
@@ -349,6 +375,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             auto* e = new QDateTimeEdit(parent);
             e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             e->setCalendarPopup(true);
+            new SeparatorAfterFullSection(e);
             return e;
         } else {
             auto* e = new QLineEdit(parent);
@@ -374,6 +401,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         e->setFrame(false); // in the cell, as the text editors are: the row's height holds its text
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        new SeparatorAfterFullSection(e);
         return e;
     }
     case EditorKind::Time: {
@@ -383,6 +411,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         const QString seconds = c.editor.showSeconds ? QStringLiteral(":ss") : QString();
         e->setDisplayFormat(c.editor.use24Hour ? QStringLiteral("HH:mm") + seconds
                                                : QStringLiteral("hh:mm") + seconds + QStringLiteral(" AP"));
+        new SeparatorAfterFullSection(e);
         return e;
     }
     case EditorKind::DropDownList: {

@@ -6,11 +6,13 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "qt_print.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -251,4 +253,88 @@ TEST(GridEditors, AnEditorLeftUnchangedWritesNothing) {
     f.delegate.setModelData(number, &f.model, f.cell(0, "Amount"));
     EXPECT_TRUE(f.meals.editing()) << "a change is one";
     EXPECT_EQ(f.meals.value("Amount").toDouble(), 3.0);
+}
+
+namespace {
+
+// A shown, active view over the meal rows, typed into as a user types: each key goes to whatever
+// has the focus.
+struct TypingFixture {
+    std::unique_ptr<memdata::MemTable> table = mealsMemTable();
+    db::DataSource source{table.get()};
+    GridView view;
+
+    explicit TypingFixture(ViewKind kind = ViewKind::Table) : view(kind) {
+        view.setObjectName(QStringLiteral("MealsView"));
+        view.setDataSource(&source);
+        view.resize(800, 300);
+        view.show();
+        view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+    }
+    QTreeView* treeOf(const char* column) {
+        const int c = view.columnIndex(QLatin1String(column));
+        // The fixed band's tree shows only its own columns, over the rows' tree.
+        for (QTreeView* t : view.findChildren<QTreeView*>())
+            if (t != view.treeView() && t->isVisible() && !t->header()->isSectionHidden(c)) return t;
+        return view.treeView();
+    }
+    // Makes a cell current in the tree that shows it.
+    void select(int position, const char* column) {
+        QTreeView* tree = treeOf(column);
+        tree->setFocus();
+        tree->setCurrentIndex(view.rows()->indexOfRow(position, view.columnIndex(QLatin1String(column))));
+    }
+    void type(const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QCoreApplication::processEvents(); // the delegate commits and closes a moment later
+    }
+    QVariant stored(int position, const char* column) {
+        return table->valueAt(position, table->fieldByName(QLatin1String(column)).index());
+    }
+    bool editing() {
+        for (QTreeView* t : view.findChildren<QTreeView*>())
+            if (t->indexWidget(t->currentIndex())) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// A date typed into a cell that shows its dates in a picture format of its own is stored as typed,
+// whether the typing opened the editor or went into one already open.
+TEST(GridEditors, ADateTypedIntoADateCellIsStoredAsTyped) {
+    TypingFixture f;
+    f.view.column(QStringLiteral("Day")).displayFormat = QStringLiteral("ddd, yyyy-mmm-dd");
+    f.view.columnChanged(QStringLiteral("Day"));
+    const struct {
+        const char* how;
+        Qt::Key opener; // Qt::Key_unknown: the first key typed opens the editor
+        QString typed;
+        QDate date;
+        QString shown;
+    } cases[] = {
+        {"typed at once", Qt::Key_unknown, "2024-12-04", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
+        {"after F2", Qt::Key_F2, "2024-12-04", QDate(2024, 12, 4), "Wed, 2024-Dec-04"},
+        {"one-digit month and day", Qt::Key_unknown, "2025-3-7", QDate(2025, 3, 7), "Fri, 2025-Mar-07"},
+        {"one-digit month that may go on", Qt::Key_unknown, "2025-1-9", QDate(2025, 1, 9), "Thu, 2025-Jan-09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        f.select(1, "Day");
+        if (c.opener != Qt::Key_unknown) f.key(c.opener);
+        f.type(c.typed);
+        f.key(Qt::Key_Return);
+        EXPECT_FALSE(f.editing());
+        EXPECT_EQ(f.stored(1, "Day").toDate(), c.date);
+        EXPECT_EQ(f.view.rows()->indexOfRow(1, f.view.columnIndex(QStringLiteral("Day"))).data().toString(), c.shown);
+        f.table->post();
+        f.table->edit();
+        f.table->setValue("Day", QDate(2024, 1, 1));
+        f.table->post();
+    }
 }

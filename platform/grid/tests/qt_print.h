@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/grid/layout.h"
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -25,3 +26,7 @@ inline void PrintTo(const GridLayout& layout, std::ostream* os) {
         *os << "\n  band " << b.index << " pos " << b.position << (b.visible ? "" : " hidden");
 }
 } // namespace grid
+
+inline void PrintTo(const QDate& d, std::ostream* os) {
+    *os << d.toString(Qt::ISODate).toStdString();
+}
