@@ -1,8 +1,8 @@
 #include "tracker/chart_series.h"
 
-#include "datamodule/bulk_meal_change.h"
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart.h"
+#include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace pelmo::tracker {
@@ -283,25 +284,74 @@ bool plotVitalog(const SeriesContext& c, int picker, const QString& entry, bool 
 
 namespace {
 
-// Puts PersonDay back on the person's days and Meals on its first row, however the walk ends.
-class DaysBack {
-public:
-    DaysBack(TDataModule2& dm, const QVariant& key) : dm_(dm), range_(dm.PersonDay, key) {}
-    ~DaysBack() {
-        range_.restore(); // first: Meals follows the day PersonDay stands on
-        try {
-            dm_.Meals.first();
-        } catch (...) {
-            // The range is back; a failure to move here must not replace the one on its way.
-        }
-    }
-    DaysBack(const DaysBack&) = delete;
-    DaysBack& operator=(const DaysBack&) = delete;
-
-private:
-    TDataModule2& dm_;
-    PersonRange range_;
+// One meal row of a day, as far as a nutrient series reads it.
+struct MealValue {
+    QDate date; // of the row's Time; invalid when it has none
+    int msOfDay = 0;
+    std::optional<double> value;
+    bool sameTime(const MealValue& other) const { return date == other.date && msOfDay == other.msOfDay; }
+    QTime time() const { return date.isValid() ? QTime::fromMSecsSinceStartOfDay(msOfDay) : QTime(); }
 };
+
+// The person's days dated in the span, in PersonDay's order (newest first), with their meal rows
+// in Meals' order: read by two statements instead of walking the shared cursors, which would
+// re-range Meals for every day and move the rows the main window shows.
+std::vector<std::pair<QDate, std::vector<MealValue>>> mealDays(const SeriesContext& c, const QString& column) {
+    TDataModule2& dm = c.dm;
+    // What is being typed goes in first, as moving would have stored it.
+    dm.PersonDay.checkBrowseMode();
+    dm.Meals.checkBrowseMode();
+    const auto q = [](const QString& name) { return db::SqlDataSet::quote(name); };
+    const auto def = [](const QString& name, db::FieldType type) {
+        db::FieldDef f;
+        f.name = name;
+        f.type = type;
+        return f;
+    };
+
+    std::vector<std::pair<QDate, std::vector<MealValue>>> days;
+    std::vector<qint64> keys;
+    db::Query dayRows(dm.AdsConnection1, QStringLiteral("ChartNutrientDays"));
+    dayRows.setSql({QStringLiteral("SELECT %1, %2 FROM PersonDay").arg(q(col::AutoIncKey), q(col::Day)),
+                    QStringLiteral("WHERE %1 = :person AND %2 >= :from AND %2 <= :to").arg(q(col::PersonKey), q(col::Day)),
+                    QStringLiteral("ORDER BY %1 DESC, %2 DESC, rowid DESC").arg(q(col::PersonKey), q(col::Day))});
+    dayRows.setFieldDefs({def(col::AutoIncKey, db::FieldType::Integer), def(col::Day, db::FieldType::Date)});
+    dayRows.setParam(QStringLiteral("person"), personKey(c));
+    dayRows.setParam(QStringLiteral("from"), c.span.from);
+    dayRows.setParam(QStringLiteral("to"), c.span.to);
+    dayRows.streamRows([&](const db::StoredRow& row) {
+        keys.push_back(row.value(0).integer);
+        days.emplace_back(row.value(1).date, std::vector<MealValue>{});
+    });
+
+    // The meal rows of a few hundred days per statement, each day's rows in Meals' own order.
+    std::unordered_map<qint64, std::vector<MealValue>> meals;
+    constexpr size_t DaysPerStatement = 500;
+    for (size_t first = 0; first < keys.size(); first += DaysPerStatement) {
+        const size_t n = std::min(DaysPerStatement, keys.size() - first);
+        QStringList marks;
+        for (size_t i = 0; i < n; ++i)
+            marks << QStringLiteral(":d%1").arg(i);
+        db::Query mealRows(dm.AdsConnection1, QStringLiteral("ChartNutrientMeals"));
+        mealRows.setSql({QStringLiteral("SELECT %1, %2, %3 FROM meals").arg(q(col::PerDayKey), q(col::Time), q(column)),
+                         QStringLiteral("WHERE %1 IN (%2)").arg(q(col::PerDayKey), marks.join(QStringLiteral(", "))),
+                         QStringLiteral("ORDER BY %1, %2, %3, %4, %5, rowid")
+                             .arg(q(col::PerDayKey), q(col::Day), q(col::Meal), q(col::Time), q(col::Food))});
+        mealRows.setFieldDefs({def(col::PerDayKey, db::FieldType::Integer), def(col::Time, db::FieldType::DateTime),
+                               def(column, db::FieldType::Float)});
+        for (size_t i = 0; i < n; ++i)
+            mealRows.setParam(QStringLiteral("d%1").arg(i), keys[first + i]);
+        mealRows.streamRows([&](const db::StoredRow& row) {
+            const db::StoredValue time = row.value(1);
+            const db::StoredValue value = row.value(2);
+            meals[row.value(0).integer].push_back({time.null ? QDate() : time.date, time.null ? 0 : time.msOfDay,
+                                                   value.null ? std::nullopt : std::optional(value.real)});
+        });
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (auto found = meals.find(keys[i]); found != meals.end()) days[i].second = std::move(found->second);
+    return days;
+}
 
 } // namespace
 
@@ -332,37 +382,24 @@ bool plotNutrient(const SeriesContext& c, int picker, const QString& entry, bool
                            "days with meals and food items first"));
         return false;
     }
-    {
-        const QVariant key = personKey(c);
-        const mealday::BulkMealChange still(dm, {dm.Meals}, mealday::BulkMealChange::Totals::LeftToCaller);
-        const DaysBack back(dm, key);
-        db::Table& days = dm.PersonDay;
-        db::Table& meals = dm.Meals;
-        days.setRange({key, c.span.to}, {key, c.span.from});
-        const QTime dailyAt(16 + picker, 0);
-        for (days.first(); !days.eof(); days.next()) {
-            meals.first();
-            if (meals.isEmpty()) continue;
-            const QDate day = days.fieldByName(col::Day).asDate();
+    const QTime dailyAt(16 + picker, 0);
+    for (const auto& [day, meals] : mealDays(c, entry)) {
+        if (meals.empty()) continue;
+        if (totals) {
             double total = 0;
-            std::vector<std::pair<QDateTime, double>> times{{meals.fieldByName(col::Time).asDateTime(), 0}};
-            for (; !meals.eof(); meals.next()) {
-                const db::Field& value = meals.fieldByName(entry);
-                if (totals) {
-                    if (!value.isNull()) total += value.asFloat();
-                    continue;
-                }
-                const QDateTime time = meals.fieldByName(col::Time).asDateTime();
-                if (time != times.back().first) times.emplace_back(time, 0);
-                if (!value.isNull()) times.back().second += value.asFloat();
-            }
-            if (totals) {
-                addPoint(s, QDateTime(day, dailyAt), total);
-            } else {
-                for (const auto& [time, sum] : times)
-                    if (sum != 0) addPoint(s, QDateTime(day, time.time()), sum);
-            }
+            for (const MealValue& m : meals)
+                if (m.value) total += *m.value;
+            addPoint(s, QDateTime(day, dailyAt), total);
+            continue;
         }
+        // Consecutive rows of one date and time make one meal time; a time whose sum is 0 gives no point.
+        std::vector<std::pair<const MealValue*, double>> times{{&meals.front(), 0}};
+        for (const MealValue& m : meals) {
+            if (!m.sameTime(*times.back().first)) times.emplace_back(&m, 0);
+            if (m.value) times.back().second += *m.value;
+        }
+        for (const auto& [time, sum] : times)
+            if (sum != 0) addPoint(s, QDateTime(day, time->time()), sum);
     }
     if (goals && isGoalColumn(entry)) {
         if (const db::Field* goal = dm.PersonDB.findField(entry); goal && !goal->isNull()) {
