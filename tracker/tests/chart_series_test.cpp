@@ -209,11 +209,38 @@ TEST_F(ChartSeriesTest, NutrientsPerMealTimeOrPerDayWithTheGoalAcrossTheSpan) {
 
     plotNutrient(context(QDate(2008, 3, 4), QDate(2008, 3, 4)), 0, "Protein_g", false, false);
     EXPECT_EQ(points(3), (std::vector<Shown>{{at(4, 8), 15, "Protein_g"}, {at(4, 12, 30), 20, "Protein_g"}}));
-    // The rows the walk moved are back on the person's days.
+    // The person's days are still the ones shown.
     EXPECT_EQ(dm->PersonDay.recordCount(), 3);
     EXPECT_EQ(dm->PersonDay.fieldByName("Day").asDate(), QDate(2008, 3, 6));
     EXPECT_FALSE(dm->Meals.controlsDisabled());
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+TEST_F(ChartSeriesTest, NutrientsReadOnlyThePersonsDaysAndLeaveTheRowsShownWhereTheyAre) {
+    add(dm->PersonDB, {{"Person", "Ann"}});
+    addDay(4);
+    addFood(at(4, 9), 99.0); // another person's day in the span
+    addWorkedExamplePerson();
+    addDay(4);
+    addFood(at(4, 8), 10.0);
+    addFood(at(4, 8), 5.0);
+    addDay(2);
+    addFood(at(2, 12), 20.0, "Lunch");
+    addFood(at(2, 18), QVariant(), "Dinner");
+    // The main window stands on the older day's lunch, its protein typed but not yet stored.
+    dm->PersonDay.last();
+    dm->Meals.last();
+    ASSERT_EQ(dm->Meals.fieldByName("Meal").asString(), "Lunch");
+    dm->Meals.edit();
+    dm->Meals.setValue("Protein_g", 25.0);
+
+    plotNutrient(context(QDate(2008, 3, 1), QDate(2008, 3, 7)), 0, "Protein_g", true, false);
+    EXPECT_EQ(points(3), (std::vector<Shown>{{at(4, 16), 15, "Protein_g"}, {at(2, 16), 25, "Protein_g"}}));
+    plotNutrient(context(QDate(2008, 3, 1), QDate(2008, 3, 7)), 0, "Protein_g", false, false);
+    EXPECT_EQ(points(3), (std::vector<Shown>{{at(4, 8), 15, "Protein_g"}, {at(2, 12), 25, "Protein_g"}}));
+    EXPECT_EQ(count("meals", "Protein_g = 25"), 1);
+    EXPECT_EQ(dm->PersonDay.fieldByName("Day").asDate(), QDate(2008, 3, 2));
+    EXPECT_EQ(dm->Meals.fieldByName("Meal").asString(), "Lunch");
 }
 
 TEST_F(ChartSeriesTest, EntriesOutsideTheSchemasListsPlotNothing) {
