@@ -71,6 +71,8 @@ TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
         grid::GridColumn c;
         c.name = QStringLiteral("IngredView") + field.name;
         c.fieldName = field.name;
+        // Shown before the first find too, when the query has no fields to label the columns.
+        c.caption = QString(field.name).replace(QLatin1Char('_'), QLatin1Char(' '));
         c.readOnly = true;
         c.visible = !QStringList({QStringLiteral("Key"), QStringLiteral("MasterKey"), QStringLiteral("Source"),
                                   QStringLiteral("Food_Code"), QStringLiteral("Food_Group")})
