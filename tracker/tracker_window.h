@@ -169,6 +169,7 @@ public:
     void SaveasNewQuickChart2Click();
     void ReplaceCurrentQuickChart2Click();
     void DeleteCurrentQuickChart2Click();
+    void QuickChartManager2Click();
     void Help3Click();
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.

@@ -16,6 +16,7 @@
 #include "schema/columns.h"
 #include "tracker/chart_series.h"
 #include "tracker/pages/reading_page.h"
+#include "tracker/quick_chart_manager.h"
 #include "tracker/quick_charts.h"
 #include "tracker/tracker_chart.h"
 #include "tracker/tracker_commands.h"
@@ -606,7 +607,7 @@ void TForm2::buildQuickChartMenu(QMenu* menu) {
         if (handler) connect(action, &QAction::triggered, this, guarded(this, handler));
         return action;
     };
-    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"), nullptr)->setEnabled(false);
+    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"), &TForm2::QuickChartManager2Click);
     menu->addSeparator();
     command("SaveasNewQuickChart2", QStringLiteral("Save as New Quick Chart"), &TForm2::SaveasNewQuickChart2Click);
     command("ReplaceCurrentQuickChart2", QStringLiteral("Replace Current Quick Chart"),
@@ -795,6 +796,18 @@ void TForm2::DeleteCurrentQuickChart2Click() {
     quickCharts.remove();
     LoadQuickChartPicker();
     Dialogs::instance().information(QStringLiteral("QuickChart: ") + stored + QStringLiteral(" has been deleted."));
+}
+
+void TForm2::QuickChartManager2Click() {
+    {
+        TFormQuickChart manager(dm_, this);
+        showDialog ? showDialog(manager) : void(manager.exec());
+    }
+    // Changed names, deleted rows and loaded charts show at once; the chart picked before stays
+    // picked (and applied again) while it is still there.
+    const QString picked = cxComboBox100->currentText();
+    LoadQuickChartPicker();
+    if (cxComboBox100->findText(picked) >= 0) cxComboBox100->setCurrentText(picked);
 }
 
 void TForm2::Help3Click() {

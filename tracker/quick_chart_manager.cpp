@@ -1,0 +1,315 @@
+#include "tracker/quick_chart_manager.h"
+
+#include "common/data_file_dialog.h"
+#include "common/menu_table.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/files/quick_chart_file.h"
+#include "platform/db/error.h"
+#include "platform/grid/grid_column.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using pelmo::ui::Dialogs;
+
+const grid::GridFiles Files{QStringLiteral("QCManagerView146.ini"), QStringLiteral("styles/QCManagerStyle.ini")};
+
+const pelmo::common::DataFileKind QuickChartFile{QStringLiteral("quickcharts"),
+                                                 QStringLiteral("Quick Chart Files (*.qc1)|*.qc1"),
+                                                 QStringLiteral("Quick Chart Files (*.qc1)|*.qc1"),
+                                                 QStringLiteral("qc1")};
+
+struct Column {
+    const char* field;
+    const char* caption;
+    bool editable;
+};
+
+const Column Columns[] = {
+    {"ChartName", "Chart Name", true},
+    {"DateType", "Date Type", false},
+    {"BloodPress", "Blood Press", false},
+    {"Cholesterol", "Cholesterol", false},
+    {"Measurements", "Measurements", false},
+    {"Exercise", "Exercise", false},
+    {"GlucoseChecked", "Glucose Checked", false},
+    {"KetosisChecked", "Ketosis Checked", false},
+    {"WeightChecked", "Weight Checked", false},
+    {"GoalWeightChecked", "Goal Weight Checked", false},
+    {"Nutrient1", "Nutrient 1", false},
+    {"Nutrient2", "Nutrient 2", false},
+    {"Nutrient3", "Nutrient 3", false},
+    {"Medications", "Medications", false},
+    {"VLG1", "VLG 1", false},
+    {"VLG2", "VLG 2", false},
+    {"VLG3", "VLG 3", false},
+    {"SaveChart", "Save Chart", false},
+    {"NutTotals", "Nut Totals", false},
+    {"VLGTotals", "VLG Totals", false},
+    {"GoalTotals", "Goal Totals", false},
+    {"FileVersion", "FileVersion", true},
+};
+
+} // namespace
+
+TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), dxMemChart(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemChart"))) {
+    using pelmo::ui::newButton;
+    setObjectName(QStringLiteral("FormQuickChart"));
+    setWindowTitle(QStringLiteral("Quick Chart Manager"));
+    resize(900, 520);
+
+    QCManagerView = new grid::GridView(grid::ViewKind::Banded, this);
+    QCManagerView->setObjectName(QStringLiteral("QCManagerView"));
+    db::Table& table = dm_.QuickChart;
+    std::vector<grid::GridColumn> columns;
+    grid::GridColumn key = grid::GridColumn::forField(table.fieldByName(QStringLiteral("key")));
+    key.visible = false;
+    key.chooserAllowed = false;
+    columns.push_back(std::move(key));
+    for (const Column& c : Columns) {
+        grid::GridColumn column = grid::GridColumn::forField(table.fieldByName(QString::fromLatin1(c.field)));
+        column.caption = QString::fromLatin1(c.caption);
+        column.readOnly = !c.editable;
+        column.width = c.editable ? 200 : 110;
+        columns.push_back(std::move(column));
+    }
+    QCManagerView->setColumns(std::move(columns));
+    QCManagerView->setBands({{QString(), true, true}});
+    QCManagerView->setBandHeadersVisible(false);
+    QCManagerView->setDataSource(dm_.findDataSource(QStringLiteral("QuickChart_DS")));
+    QCManagerView->setMultiSelect(true);
+    QCManagerView->setNavigatorVisible(true);
+    QCManagerView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                           grid::Navigator::Last | grid::Navigator::Delete | grid::Navigator::Post |
+                                           grid::Navigator::Cancel | grid::Navigator::Refresh);
+    QCManagerView->navigator()->setConfirmDelete(false);
+    QCManagerView->setGroupByBoxVisible(false);
+    QCManagerView->setRowIndicatorVisible(true);
+    QCManagerView->setRowSizingAllowed(true);
+    QCManagerView->setDesignDefaults();
+    QCManagerView->setGridStyleSheet(
+        pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("DevExpress")));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    using namespace pelmo::common;
+    addEntries(this, PopupMenu1,
+               {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"),
+                        [this] { QCManagerView->selectAll(); }),
+                separator(&afterGroups_),
+                command(
+                    QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"),
+                    [this] { QCManagerView->expandAll(); }, &ExpandAllRows1),
+                command(
+                    QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows"),
+                    [this] { QCManagerView->collapseAll(); }, &CollapseAllRows1),
+                separator(),
+                command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                        [this] { EditGridStyleSheet(*QCManagerView); }),
+                command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { ResetGrid1Click(); })});
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    connect(QCManagerView, &grid::GridView::contextMenuRequested, PopupMenu1,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+
+    cxButton1 = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("Export Selected "),
+                          QStringLiteral("Save selected Quick Charts to a file. "));
+    cxButton2 = newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Import"),
+                          QStringLiteral("Load a Quick Charts file "));
+    cxButton5 = newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
+    cxButton6 = newButton(this, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
+    using pelmo::ui::guarded;
+    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormQuickChart::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormQuickChart::cxButton2Click));
+    connect(cxButton5, &QPushButton::clicked, this,
+            [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickChartManager")); });
+    connect(cxButton6, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton5);
+    buttons->addWidget(cxButton6);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(QCManagerView, 1);
+    layout->addLayout(buttons);
+
+    FormPlacement1 = new pelmo::ui::WindowState(this);
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146qcmanager.ini")));
+    grid::loadGridFiles(*QCManagerView, Files);
+}
+
+TFormQuickChart::~TFormQuickChart() = default;
+
+void TFormQuickChart::PopupMenu1Popup() {
+    const bool grouped = QCManagerView->isGrouped();
+    for (QAction* item : {afterGroups_, ExpandAllRows1, CollapseAllRows1})
+        item->setVisible(grouped);
+}
+
+void TFormQuickChart::ResetGrid1Click() {
+    if (!Dialogs::instance().yesNo(QStringLiteral(
+            "Performing this function will reset the Quick Chart Manager grid back to factory defaults.\rIn order "
+            "to do this, the Quick Chart Manager window will close.\rWhen you start up the Quick Chart Manager "
+            "once again, the grid will be reset. \r\rDo you wish to continue? ")))
+        return;
+    SaveQCManagerLayout = 0;
+    reject();
+}
+
+void TFormQuickChart::cxButton1Click() {
+    Dialogs& dialogs = Dialogs::instance();
+    db::Table& table = dm_.QuickChart;
+    table.checkBrowseMode();
+    const std::vector<int> selected = QCManagerView->selectedPositions();
+    if (selected.empty()) {
+        dialogs.information(QStringLiteral(
+            "There are no records selected to export. You must select at least one Quick Chart record.\r\rTo "
+            "select one Quick Chart, click on it. To select multiple Quick Charts, use SHIFT-CLICK or "
+            "CTRL-CLICK\rTo quickly select all records, right click on the grid and choose \"Select All\". "
+            "\rSelecting all records now for you...  Please try it again."));
+        QCManagerView->selectAll();
+        return;
+    }
+    const auto path = pelmo::common::askSaveFile(
+        QuickChartFile, QStringLiteral("Save Quick Chart(s) to a file"),
+        QStringLiteral("QuickCharts") +
+            pelmo::ui::Formats::dateTime(QDateTime::currentDateTime(), QStringLiteral("yyyy-mmm-dd-hh-mm-ss")));
+    if (!path) return;
+
+    QList<qint64> keys;
+    {
+        const db::BookmarkGuard back(table);
+        for (const int position : selected) {
+            table.setRecNo(position + 1);
+            keys << table.fieldByName(QStringLiteral("key")).asInteger();
+        }
+    }
+    bool written = false;
+    {
+        const pelmo::ui::BusyCursor busy;
+        QCManagerView->beginUpdate();
+        try {
+            const pelmo::files::QuickChartImage image = pelmo::files::quickChartImage(table, keys, *dxMemChart);
+            for (int i = 0; i < image.missing; ++i)
+                dialogs.error(QStringLiteral("Could not locate that key for the quickchart"));
+            pelmo::common::writeDataFile(*path, pelmo::files::quickChartFileBytes(image.image));
+            written = true;
+        } catch (const db::Error& e) {
+            dialogs.error(QStringLiteral("There was an error trying to create or write to the file\r") + e.message());
+        }
+        dxMemChart->close();
+        QCManagerView->endUpdate();
+    }
+    if (written) dialogs.information(QStringLiteral("Done."));
+}
+
+void TFormQuickChart::cxButton2Click() {
+    Dialogs& dialogs = Dialogs::instance();
+    db::Table& table = dm_.QuickChart;
+    table.checkBrowseMode();
+    const auto path = pelmo::common::askOpenFile(QuickChartFile, QStringLiteral("Load a Quick Chart File"));
+    if (!path) return;
+    // The whole file is read and checked before anything is asked or added.
+    try {
+        const pelmo::ui::BusyCursor busy;
+        pelmo::files::readQuickChartFile(*path, table, *dxMemChart);
+    } catch (const db::Error& e) {
+        dxMemChart->close();
+        dialogs.error(e.message());
+        return;
+    }
+    if (!dialogs.yesNo(QStringLiteral("Do you want to load this Quick Chart file? \rDuplicate Names will be loaded "
+                                      "too. \rThe file is ") +
+                       QString::number(QFileInfo(*path).size()) + QStringLiteral(" bytes in size."))) {
+        dxMemChart->close();
+        reject();
+        return;
+    }
+    int loaded = 0;
+    {
+        const pelmo::ui::BusyCursor busy;
+        QCManagerView->beginUpdate();
+        if (dxMemChart->isEmpty()) {
+            dialogs.information(QStringLiteral("This is an empty file. Nothing to load."));
+        } else {
+            // Every chart of the file, or none, so that loading it again after a fix adds no doubles.
+            const QDateTime now = QDateTime::currentDateTime();
+            const pelmo::common::LoadResult load = pelmo::common::loadAsOneTransaction(dm_.AdsConnection1, [&] {
+                for (dxMemChart->first(); !dxMemChart->eof(); dxMemChart->next()) {
+                    try {
+                        pelmo::files::addImportedQuickChart(table, *dxMemChart, now);
+                    } catch (const db::Error&) {
+                        throw pelmo::common::LoadStop{
+                            QStringLiteral("ERROR: Could not save to the QuickChart table.")};
+                    }
+                }
+            });
+            if (load.committed())
+                loaded = dxMemChart->recordCount();
+            else {
+                table.refresh();
+                dialogs.error(load.message);
+            }
+        }
+        dxMemChart->close();
+        QCManagerView->endUpdate();
+    }
+    dialogs.information(QStringLiteral("Finished loading: \r") + QDir::toNativeSeparators(*path) +
+                        QStringLiteral("\r") + QString::number(loaded));
+}
+
+void TFormQuickChart::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TFormQuickChart::settlePendingEdit() {
+    QCManagerView->finishEditing();
+    db::Table& table = dm_.QuickChart;
+    if (!table.editing()) return;
+    Dialogs& dialogs = Dialogs::instance();
+    if (!dialogs.yesNo(QStringLiteral("You have not saved your changes. \r\rDo you wish to save your changes? "))) {
+        table.cancel();
+        return;
+    }
+    try {
+        table.post();
+    } catch (const db::Error&) {
+        if (table.editing()) table.cancel();
+        dialogs.error(QStringLiteral("Error: Could not save the changes to the quick chart table"));
+    }
+}
+
+void TFormQuickChart::FormClose() {
+    settlePendingEdit();
+    // The tracker's picker is refilled by its owner once the window is gone.
+    if (SaveQCManagerLayout == 1)
+        grid::storeGridFiles(*QCManagerView, Files);
+    else
+        grid::deleteGridFiles(Files);
+}

@@ -1,0 +1,58 @@
+// TFormQuickChart "Quick Chart Manager": every quick chart in a grid over QuickChart, where names
+// are changed and rows deleted in place, and the selected ones exported to a quick chart file
+// (*.qc1) or such a file's charts added.
+#pragma once
+#include <QDialog>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class TDataModule2;
+
+namespace grid {
+class GridView;
+}
+namespace memdata {
+class MemTable;
+}
+namespace pelmo::ui {
+class WindowState;
+}
+
+class TFormQuickChart : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormQuickChart(TDataModule2& dm, QWidget* parent = nullptr);
+    ~TFormQuickChart() override;
+
+    // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
+    int SaveQCManagerLayout = 1;
+
+    void cxButton1Click(); // "Export Selected "
+    void cxButton2Click(); // "Import"
+    void PopupMenu1Popup(); // the group items show only while the grid is grouped
+    void ResetGrid1Click();
+    void FormClose();
+
+protected:
+    void done(int result) override;
+
+private:
+    void settlePendingEdit();
+
+    TDataModule2& dm_;
+    grid::GridView* QCManagerView = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QPushButton* cxButton2 = nullptr;
+    QPushButton* cxButton5 = nullptr;
+    QPushButton* cxButton6 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* ExpandAllRows1 = nullptr;
+    QAction* CollapseAllRows1 = nullptr;
+    QAction* afterGroups_ = nullptr;
+    pelmo::ui::WindowState* FormPlacement1 = nullptr;
+    // Holds the rows of a file being written or read.
+    std::unique_ptr<memdata::MemTable> dxMemChart;
+    bool closing_ = false;
+};
