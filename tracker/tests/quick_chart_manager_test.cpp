@@ -1,5 +1,6 @@
 #include "tracker/quick_chart_manager.h"
 
+#include "platform/db/error.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
 #include "tracker_window_fixture.h"
@@ -131,6 +132,28 @@ TEST_F(QuickChartManagerTest, AFileRefusedOrNotWantedAddsNothingAndNoClosesTheMa
     });
     EXPECT_FALSE(openAfterNo);
     EXPECT_EQ(names(), (QStringList{"Blood", "Weekly"}));
+}
+
+TEST_F(QuickChartManagerTest, AFileWhoseSecondChartCannotBeStoredAddsNoneOfThem) {
+    const QString path = ui::ProgramFolder::filePath("quickcharts/two.qc1");
+    int posts = 0;
+    manage([&](TFormQuickChart& manager) {
+        grid(manager)->selectAll();
+        dialogs.answerSaveFile(ui::FileChoice{path});
+        button(manager, "cxButton1")->click();
+        const db::Subscription failing = dm->QuickChart.on.beforePost.subscribe([&](db::DataSet&) {
+            if (++posts == 2) throw db::Error("disk full");
+        });
+        dialogs.answerOpenFile(ui::FileChoice{path});
+        dialogs.answerYes();
+        button(manager, "cxButton2")->click();
+    });
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(dialogs.texts().mid(dialogs.texts().size() - 2),
+              (QStringList{"ERROR: Could not save to the QuickChart table.",
+                           "Finished loading: \r" + QDir::toNativeSeparators(path) + "\r0"}));
+    EXPECT_EQ(names(), (QStringList{"Blood", "Weekly"}));
+    EXPECT_EQ(listed(), (QStringList{"Blood", "None", "Weekly"}));
 }
 
 TEST_F(QuickChartManagerTest, ResetGridClosesTheManagerAndForgetsItsLayout) {
