@@ -5,6 +5,7 @@
 #include "grid_view.h"
 #include "grouped_model.h"
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,6 +61,12 @@ void GridTree::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTreeView::mouseDoubleClickEvent(event);
+}
+
+void GridTree::keyPressEvent(QKeyEvent* event) {
+    const bool editing = state() == EditingState;
+    QTreeView::keyPressEvent(event);
+    if (!editing && state() == EditingState) event->accept();
 }
 
 bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -134,7 +141,18 @@ void GridTree::commitData(QWidget* editor) {
 }
 
 void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (editor && editor->parentWidget() == viewport()) QTreeView::closeEditor(editor, hint);
+    if (!editor || editor->parentWidget() != viewport()) return;
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab and Shift+Tab go along the row, as in a spreadsheet, not down the tree; the next cell may
+    // be in the other tree (the fixed band's or the rows'). The row is asked for after closing: a
+    // row posted as its value was chosen may have moved.
+    const int column = currentIndex().column();
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int row = view_->rows()->sourceRow(currentIndex());
+    if (row >= 0) view_->editBeside(row, column, hint == QAbstractItemDelegate::EditNextItem);
 }
 
 } // namespace grid

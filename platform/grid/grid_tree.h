@@ -23,6 +23,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The key that opens a cell's editor is typed into it and goes no further: the fixed band's
+    // tree lies within the rows' tree, which would take it again and open a second editor.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // A click on a selected cell edits it after the double-click time (SelectedClicked); the view's
     // timer then asks for a plain edit of the current cell, which is where a dropped one is refused.

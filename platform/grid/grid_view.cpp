@@ -909,18 +909,24 @@ void GridView::finishEditing() {
 void GridView::editCurrentRow() {
     db::DataSet* ds = dataSet();
     if (!ds || !ds->editing()) return;
-    for (int visual = 0; visual < header_->count(); ++visual) {
+    if (!editBeside(model_->currentRow(), -1, true)) tree_->setFocus();
+}
+
+bool GridView::editBeside(int row, int from, bool forward) {
+    const int step = forward ? 1 : -1;
+    const int start = from < 0 ? (forward ? 0 : header_->count() - 1) : header_->visualIndex(from) + step;
+    for (int visual = start; visual >= 0 && visual < header_->count(); visual += step) {
         const int logical = header_->logicalIndex(visual);
         if (header_->isSectionHidden(logical)) continue;
-        const QModelIndex index = rows_->indexOfRow(model_->currentRow(), logical);
+        const QModelIndex index = rows_->indexOfRow(row, logical);
         if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable)) continue;
         GridTree* tree = fixedColumn(logical) && !frozen_->isHidden() ? frozen_ : tree_;
         tree->setFocus();
         tree->setCurrentIndex(index);
         tree->edit(index);
-        return;
+        return tree->indexWidget(index) != nullptr;
     }
-    tree_->setFocus();
+    return false;
 }
 
 // ---- Update ----

@@ -233,6 +233,10 @@ private:
     void updateFrozen();
     void updateParts();
     void reportError(const QString& message);
+    // Opens the editor of the next (previous) editable shown column after `from` in its row, in the
+    // tree that shows it; at the row's end nothing opens. A `from` column of -1 starts at the row's
+    // edge. Returns whether an editor opened.
+    bool editBeside(int row, int from, bool forward);
     int bandOf(int column) const;
     int bandFirstColumn(int band) const;
     int frozenRight() const;

@@ -338,3 +338,47 @@ TEST(GridEditors, ADateTypedIntoADateCellIsStoredAsTyped) {
         f.table->post();
     }
 }
+
+// Tab and Shift+Tab commit the cell and move along the row to the next (previous) editable shown
+// column, over read-only ones and across the fixed band; past the row's last one the cell stays.
+TEST(GridEditors, TabCommitsTheCellAndMovesAlongTheRow) {
+    for (ViewKind kind : {ViewKind::Table, ViewKind::Banded}) {
+        SCOPED_TRACE(kind == ViewKind::Table ? "table" : "banded, Meal fixed");
+        TypingFixture f(kind);
+        if (kind == ViewKind::Banded) {
+            for (const char* name : {"Food", "Protein_g", "Day"}) {
+                f.view.column(QString::fromLatin1(name)).band = 1;
+                f.view.columnChanged(QString::fromLatin1(name));
+            }
+            f.view.setBands({{QString(), true}, {QString(), false}});
+        }
+        f.view.column(QStringLiteral("Protein_g")).readOnly = true;
+        f.view.columnChanged(QStringLiteral("Protein_g"));
+        QCoreApplication::processEvents();
+
+        f.select(0, "Meal");
+        f.type(QStringLiteral("Supper"));
+        f.key(Qt::Key_Tab);
+        EXPECT_EQ(f.stored(0, "Meal").toString(), QStringLiteral("Supper"));
+        f.type(QStringLiteral("Soup"));
+        f.key(Qt::Key_Tab); // over the read-only Protein_g
+        f.type(QStringLiteral("2024-05-06"));
+        f.key(Qt::Key_Backtab, Qt::ShiftModifier); // as Shift+Tab arrives
+        f.type(QStringLiteral("Stew"));
+        f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        f.type(QStringLiteral("Tea"));
+        f.key(Qt::Key_Return);
+        EXPECT_EQ(f.stored(0, "Meal").toString(), QStringLiteral("Tea"));
+        EXPECT_EQ(f.stored(0, "Food").toString(), QStringLiteral("Stew"));
+        EXPECT_EQ(f.stored(0, "Day").toDate(), QDate(2024, 5, 6));
+        EXPECT_EQ(f.stored(1, "Meal").toString(), QStringLiteral("Breakfast")) << "nothing in the next row";
+
+        f.select(0, "Day");
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_Tab);
+        EXPECT_FALSE(f.editing());
+        EXPECT_EQ(f.view.treeView()->currentIndex().column(), f.view.columnIndex(QStringLiteral("Day")));
+        EXPECT_EQ(f.view.rows()->sourceRow(f.view.treeView()->currentIndex()), 0);
+        f.table->post();
+    }
+}
