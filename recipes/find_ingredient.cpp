@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -83,6 +84,9 @@ TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
     }
     IngredView->setColumns(std::move(columns));
     IngredView->setReadOnly(true);
+    IngredView->setNavigatorVisible(true);
+    IngredView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                         grid::Navigator::Last | grid::Navigator::Refresh);
     IngredView->setDataSource(&RecipeDetDS);
     IngredView->setDesignDefaults();
 
