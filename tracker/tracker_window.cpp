@@ -218,10 +218,6 @@ void TForm2::buildMenus() {
         menu ? menu->addAction(action) : MainMenu1->addAction(action);
         return action;
     };
-    // Commands whose work is not built yet are seen and cannot be chosen.
-    const auto later = [&item](QMenu* menu, const char* name, const QString& caption) {
-        item(menu, name, caption)->setEnabled(false);
-    };
 
     QMenu* options = menu("Options1", QStringLiteral("&Options"));
     buildChartMenus(options);
