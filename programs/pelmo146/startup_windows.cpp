@@ -18,6 +18,7 @@
 #include "recipes/recipe_tools.h"
 #include "recipes/select_recipe.h"
 #include "recipes/shopping_list_window.h"
+#include "tracker/photo_album.h"
 #include "tracker/report_viewer.h"
 #include "tracker/tracker_window.h"
 
@@ -121,6 +122,12 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         {"TrackerWindow",
          [](TForm1& main) {
              tracker::connectTrackerWindow(main);
+             return std::unique_ptr<QWidget>();
+         }},
+        // The Photo Album lives for one showing; here only its command is connected.
+        {"FormPic",
+         [](TForm1& main) {
+             tracker::connectPhotoAlbum(main);
              return std::unique_ptr<QWidget>();
          }},
     };

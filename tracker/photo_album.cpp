@@ -1,0 +1,574 @@
+#include "tracker/photo_album.h"
+
+#include "common/gradient_dialog.h"
+#include "common/main_window_host.h"
+#include "common/meal_day_window.h"
+#include "common/report_starter.h"
+#include "common/style_sheet_editor.h"
+#include "datamodule/datamodule.h"
+#include "datamodule/globals.h"
+#include "datamodule/table_events.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/table.h"
+#include "platform/grid/card_view.h"
+#include "platform/grid/db_image.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/navigator.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+TFormPic* FormPic = nullptr;
+
+using pelmo::ui::Dialogs;
+using pelmo::ui::guarded;
+namespace col = pelmo::col;
+
+namespace {
+
+const QString IniFile = QStringLiteral("pm146pictures.ini");
+const QString PictureField = QStringLiteral("Picture");
+// What a thumbnail dragged from the side-by-side grid carries: only that it is a picture row.
+const QString RowMime = QStringLiteral("application/x-pelmo-picture-row");
+const QString ChangedQuestion =
+    QStringLiteral("The current Pictures record has changed. Do you want to save those changes?");
+
+grid::PictureCodec jpegCodec() {
+    grid::PictureCodec jpeg;
+    jpeg.decode = [](const QByteArray& bytes, int maxSide) { return imaging::decodeJpeg(bytes, maxSide).image; };
+    jpeg.encode = [](const QImage& image) { return imaging::encodeJpeg(image, 100); };
+    return jpeg;
+}
+
+std::vector<grid::GridColumn> columns(db::DataSet& pictures, const QStringList& names) {
+    std::vector<grid::GridColumn> out;
+    for (const QString& name : names) {
+        grid::GridColumn column = grid::GridColumn::forField(pictures.fieldByName(name));
+        if (name == PictureField) {
+            column.editor.kind = grid::EditorKind::Picture;
+            column.width = 110;
+        }
+        out.push_back(column);
+    }
+    return out;
+}
+
+QLabel* blackBox(QWidget* parent, const char* name) {
+    auto* box = new QLabel(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAlignment(Qt::AlignCenter);
+    box->setAutoFillBackground(true);
+    QPalette black = box->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    box->setPalette(black);
+    box->setMinimumSize(60, 60);
+    box->setAcceptDrops(true);
+    return box;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(hint);
+    return box;
+}
+
+} // namespace
+
+namespace pelmo::tracker {
+
+int sideBySideLeftWidth(int width) {
+    return int(std::nearbyint(width / 2.0)) - 2; // the default rounding: halves to even
+}
+
+void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(TFormPic&)>& show) {
+    // Declared first, so it runs last: after the album is gone, also when showing it failed.
+    struct TotalsAfterwards {
+        TDataModule2& dm;
+        ~TotalsAfterwards() {
+            ui::runGuarded([this] { events::Dototals(dm); });
+        }
+    } totals{dm};
+    struct Held {
+        ~Held() { FormPic = nullptr; }
+    } held;
+    const auto form = std::make_unique<TFormPic>(dm, owner);
+    FormPic = form.get();
+    show ? show(*form) : void(form->exec());
+}
+
+void connectPhotoAlbum(common::MainWindowHost& mainWindow) {
+    mainWindow.connectCommand(QStringLiteral("PhotoAlbum1"), [&mainWindow] {
+        mainWindow.CheckMealsState();
+        ShowPhotoAlbum(*DataModule2, mainWindow.hostWidget());
+    });
+}
+
+} // namespace pelmo::tracker
+
+TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("FormPic"));
+    setWindowTitle(QStringLiteral("Photo Album"));
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
+    setMinimumSize(526, 445);
+    resize(900, 640);
+    setSizeGripEnabled(true);
+
+    buildMenus();
+
+    EsGradient1 = new pelmo::ui::GradientPanel(this);
+    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
+    EsGradient1->setToolTip(QStringLiteral("Double-Click here to set the gradient colors"));
+    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
+            [this] { pelmo::common::SetGradient(EsGradient1, this); });
+    cxComboBox1 = new QComboBox(EsGradient1);
+    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
+    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
+    cxComboBox1->setMinimumContentsLength(24);
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this, guarded(this, &TFormPic::cxComboBox1PropertiesChange));
+    auto* top = new QHBoxLayout(EsGradient1);
+    top->addWidget(cxComboBox1);
+    top->addStretch(1);
+
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    const struct {
+        const char* name;
+        const char* caption;
+        void (TFormPic::*build)(QWidget*);
+    } tabs[] = {{"cxTabSheet1", "&Editor View", &TFormPic::buildEditorTab},
+                {"cxTabSheet2", "Card &View", &TFormPic::buildCardTab},
+                {"cxTabSheet3", "Side &By Side", &TFormPic::buildSideBySideTab}};
+    for (const auto& tab : tabs) {
+        auto* page = new QWidget(cxPageControl1);
+        page->setObjectName(QLatin1String(tab.name));
+        cxPageControl1->addTab(page, QLatin1String(tab.caption));
+        (this->*tab.build)(page);
+    }
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TFormPic::cxPageControl1Change));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(EsGradient1);
+    layout->addWidget(cxPageControl1, 1);
+
+    FormStorage1 = new pelmo::ui::WindowState(this);
+    addStoredProperties();
+    // The stored settings are applied as the window shows; a file that cannot be read says
+    // "Error while loading ini file: pm146pictures.ini" then.
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    FormStorage1->setActive(true);
+}
+
+TFormPic::~TFormPic() = default;
+
+void TFormPic::buildMenus() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        menu ? menu->addAction(action) : MainMenu1->addAction(action);
+        return action;
+    };
+    QMenu* reports = MainMenu1->addMenu(QStringLiteral("&Reports"));
+    reports->setObjectName(QStringLiteral("Reports1"));
+    const QString running = QString::fromLatin1(pelmo::common::alreadyRunning);
+    connect(item(reports, "ReportingModule1", QStringLiteral("Reporting Module")), &QAction::triggered, this,
+            guarded([this] { report({}, QStringLiteral("The Pelmo Reporting module is already running.")); }));
+    reports->addSeparator();
+    const auto personReport = [this, running](const QString& word) {
+        return guarded([this, word, running] {
+            report({word, QString::number(dm_.PersonDB.fieldByName(col::Key).asInteger())}, running);
+        });
+    };
+    connect(item(reports, "PicturePrintCurrentPerson1", QStringLiteral("Picture Album (Current Person)")),
+            &QAction::triggered, this, personReport(QStringLiteral("Pictures_Cur")));
+    connect(item(reports, "PictureAlbumAllPersons1", QStringLiteral("Picture Album (All Persons)")),
+            &QAction::triggered, this, personReport(QStringLiteral("Pictures_All")));
+    connect(item(nullptr, "Help1", QStringLiteral("&Help")), &QAction::triggered, this,
+            guarded(this, &TFormPic::Help1Click));
+    connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
+}
+
+void TFormPic::buildEditorTab(QWidget* page) {
+    db::DataSource* source = &dm_.Pictures_DS;
+    Splitter1 = new QSplitter(Qt::Horizontal, page);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+
+    PictureGridView = new grid::GridView(grid::ViewKind::Table, Splitter1);
+    PictureGridView->setObjectName(QStringLiteral("PictureGridView"));
+    PictureGridView->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
+    PictureGridView->setDataSource(source);
+    PictureGridView->setDataRowHeight(77);
+    PictureGridView->setMultiSelect(true);
+    PictureGridView->setGroupingAllowed(false);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* load = PopupMenu1->addAction(QStringLiteral("Load Picture From File"));
+    load->setObjectName(QStringLiteral("LoadPictureFromFile2"));
+    connect(load, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+    connect(PictureGridView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+
+    auto* right = new QWidget(Splitter1);
+    cxDBDateEdit1 = new QDateEdit(right);
+    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    cxDBDateEdit1->setCalendarPopup(true);
+    cxDBDateEdit1->setDisplayFormat(QStringLiteral("ddd, yyyy-MMM-dd"));
+    grid::FieldLink::bind(cxDBDateEdit1, source, col::Date);
+    cxDBTextEdit1 = new QLineEdit(right);
+    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    grid::FieldLink::bind(cxDBTextEdit1, source, QStringLiteral("Comment"));
+    cxCheckBox1 = checkBox(right, "cxCheckBox1", QStringLiteral("Stretch"),
+                           QStringLiteral("Stretch the picture to fill the viewing area"));
+    cxDBNavigator1 = new grid::Navigator(right);
+    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
+    cxDBNavigator1->setDataSource(source);
+    connect(cxDBNavigator1, &grid::Navigator::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+    cxDBImage1 = new grid::DBImage(source, PictureField, jpegCodec(), right);
+    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
+    cxDBImage1->setAutoFillBackground(true);
+    QPalette black = cxDBImage1->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    cxDBImage1->setPalette(black);
+    QAction* loadLarge = cxDBImage1->menu()->addAction(QStringLiteral("Load..."));
+    loadLarge->setObjectName(QStringLiteral("cxDBImage1Load"));
+    connect(loadLarge, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+    connect(cxCheckBox1, &QCheckBox::toggled, cxDBImage1, &grid::DBImage::setStretch);
+
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Date:"), right));
+    fields->addWidget(cxDBDateEdit1);
+    fields->addWidget(new QLabel(QStringLiteral("Comment:"), right));
+    fields->addWidget(cxDBTextEdit1, 1);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(cxCheckBox1);
+    tools->addStretch(1);
+    tools->addWidget(cxDBNavigator1);
+    auto* column = new QVBoxLayout(right);
+    column->addLayout(fields);
+    column->addLayout(tools);
+    column->addWidget(cxDBImage1, 1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({200, 600});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+}
+
+void TFormPic::buildCardTab(QWidget* page) {
+    PictureCardView = new grid::CardView(page);
+    PictureCardView->setObjectName(QStringLiteral("PictureCardView"));
+    PictureCardView->setColumns(columns(dm_.Pictures, {col::Date, QStringLiteral("Comment"), PictureField}));
+    PictureCardView->setDataSource(&dm_.Pictures_DS);
+    PictureCardView->setCardWidth(161);
+    PictureCardView->setPictureHeight(120);
+    PictureCardView->setGridStyleSheet(
+        pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PictureCardView);
+}
+
+void TFormPic::buildSideBySideTab(QWidget* page) {
+    Splitter3 = new QSplitter(Qt::Horizontal, page);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    cxGridDBBandedTableView1 = new grid::GridView(grid::ViewKind::Table, Splitter3);
+    cxGridDBBandedTableView1->setObjectName(QStringLiteral("cxGridDBBandedTableView1"));
+    cxGridDBBandedTableView1->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
+    cxGridDBBandedTableView1->setDataSource(&dm_.Pictures_DS);
+    cxGridDBBandedTableView1->setDataRowHeight(77);
+    cxGridDBBandedTableView1->setReadOnly(true);
+    cxGridDBBandedTableView1->setGroupingAllowed(false);
+    cxGridDBBandedTableView1->treeView()->viewport()->installEventFilter(this);
+
+    Panel7 = new QWidget(Splitter3);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->installEventFilter(this);
+    auto* hint = new QLabel(QStringLiteral("Drag an image from the left thumbnails to the black boxes below..."), Panel7);
+    hint->setObjectName(QStringLiteral("Label1"));
+    cxCheckBox2 = checkBox(Panel7, "cxCheckBox2", QStringLiteral("Stretch"), QStringLiteral("Stretch the picture on the left"));
+    cxCheckBox3 = checkBox(Panel7, "cxCheckBox3", QStringLiteral("Stretch"),
+                           QStringLiteral("Stretch the picture on the right"));
+    Splitter2 = new QSplitter(Qt::Horizontal, Panel7);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    const auto boxPanel = [this](const char* panelName, const QString& caption, const char* boxName) {
+        auto* panel = new QWidget(Splitter2);
+        panel->setObjectName(QLatin1String(panelName));
+        auto* box = blackBox(panel, boxName);
+        box->installEventFilter(this);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new QLabel(caption, panel));
+        column->addWidget(box, 1);
+        return box;
+    };
+    cxImage1 = boxPanel("Panel8", QStringLiteral("Drag an image here"), "cxImage1");
+    cxImage2 = boxPanel("Panel9", QStringLiteral("Drag an image here."), "cxImage2");
+    connect(cxCheckBox2, &QCheckBox::toggled, this, [this] { showSideBox(0); });
+    connect(cxCheckBox3, &QCheckBox::toggled, this, [this] { showSideBox(1); });
+
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(cxCheckBox2);
+    checks->addStretch(1);
+    checks->addWidget(cxCheckBox3);
+    auto* column = new QVBoxLayout(Panel7);
+    column->addWidget(hint);
+    column->addLayout(checks);
+    column->addWidget(Splitter2, 1);
+    Splitter3->setStretchFactor(1, 1);
+    Splitter3->setSizes({200, 600});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter3);
+}
+
+void TFormPic::addStoredProperties() {
+    pelmo::ui::WindowState& s = *FormStorage1;
+    s.addGradient(EsGradient1);
+    for (QCheckBox* box : {cxCheckBox1, cxCheckBox2, cxCheckBox3})
+        s.addBool(box->objectName() + QStringLiteral(".Checked"), [box] { return box->isChecked(); },
+                  [box](bool on) { box->setChecked(on); });
+    for (QSplitter* splitter : {Splitter1, Splitter3})
+        s.addInt(
+            splitter->objectName() + QStringLiteral(".Left"), [splitter] { return splitter->sizes().value(0); },
+            [splitter](int width) {
+                const QList<int> sizes = splitter->sizes();
+                const int total = sizes.value(0) + sizes.value(1);
+                if (width > 0 && total > width) splitter->setSizes({width, total - width});
+            });
+}
+
+// ---- Showing and closing ----
+
+void TFormPic::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+}
+
+void TFormPic::FormShow() {
+    SuppressTotals = 1;
+    filling_ = true;
+    cxComboBox1->clear();
+    cxComboBox1->addItems(pelmo::common::personNames(dm_));
+    cxComboBox1->setCurrentText(dm_.PersonDB.isEmpty() ? QString() : dm_.PersonDB.fieldByName(col::Person).asString());
+    filling_ = false;
+}
+
+void TFormPic::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    pelmo::ui::runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TFormPic::FormClose() {
+    CheckPictureState();
+    SuppressTotals = 0;
+    pelmo::common::checkVisibility();
+    if (FormStorage1->isActive()) FormStorage1->store();
+}
+
+void TFormPic::cxComboBox1PropertiesChange() {
+    if (filling_) return;
+    const QString name = cxComboBox1->currentText();
+    if (name.isEmpty()) {
+        if (!dm_.PersonDB.isEmpty()) cxComboBox1->setCurrentText(dm_.PersonDB.fieldByName(col::Person).asString());
+        return;
+    }
+    settlePictureEdit(ChangedQuestion);
+    pelmo::common::pickPerson(name);
+}
+
+void TFormPic::settlePictureEdit(const QString& question) {
+    db::Table& pictures = dm_.Pictures;
+    PictureGridView->finishEditing();
+    if (!pictures.editing()) return;
+    if (!Dialogs::instance().yesNo(question)) {
+        pictures.cancel();
+        return;
+    }
+    try {
+        pictures.post();
+    } catch (const db::Error&) {
+        if (pictures.editing()) pictures.cancel();
+        Dialogs::instance().error(QStringLiteral("Could not save your changes to the Pictures table."));
+    }
+}
+
+void TFormPic::CheckPictureState() {
+    settlePictureEdit(ChangedQuestion);
+}
+
+void TFormPic::cxPageControl1Change() {
+    settlePictureEdit(QStringLiteral("There are unsaved changes pending. Do you want to save those changes?"));
+}
+
+// ---- Loading ----
+
+void TFormPic::LoadFromFile1Click() {
+    if (dm_.PersonDB.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral(
+            "There is no person to add a picture to. Create a new person then try again.\rTo create a new person "
+            "select \"Person Database\" from the main menu and then\rclick on the + button in the navigator bar."));
+        return;
+    }
+    pelmo::ui::FileDialogOptions options;
+    options.title = QStringLiteral("Load a picture into the Photo Album");
+    options.folder = pelmo::ui::ProgramFolder::filePath(QStringLiteral("Pictures"));
+    options.filter = QStringLiteral("Bitmaps, jpeg, jpg (*.bmp, *.jpg, *.jpeg)|*.bmp;*.jpg; *.jpeg|JPEG Image File "
+                                    "(*.jpeg)|*.jpeg|JPG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
+    options.defaultSuffix = QStringLiteral("jpg");
+    const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().openFile(options);
+    if (!choice) return;
+    const QString path = choice->path;
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    if (extension == QLatin1String("BMP")) {
+        const imaging::Picture bitmap = imaging::readBitmapFile(path);
+        const QByteArray jpeg = bitmap.ok() ? imaging::encodeJpeg(bitmap.image, 100) : QByteArray();
+        if (jpeg.isEmpty()) {
+            Dialogs::instance().error(QStringLiteral("Could not load the bmp file"));
+            return;
+        }
+        storePicture(jpeg);
+    } else if (extension == QLatin1String("JPG") || extension == QLatin1String("JPEG")) {
+        // Only a whole JPEG picture is stored: anything else would show as a broken picture forever.
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!imaging::isJpeg(bytes)) {
+            Dialogs::instance().error(QStringLiteral("Could not load the jpg file"));
+            return;
+        }
+        storePicture(bytes);
+    } else {
+        Dialogs::instance().error(QStringLiteral("Could not recognize the file extension on ") + path);
+    }
+}
+
+void TFormPic::storePicture(const QByteArray& bytes) {
+    db::Table& pictures = dm_.Pictures;
+    try {
+        if (!pictures.editing()) pictures.isEmpty() ? pictures.insert() : pictures.edit();
+        pictures.setValue(PictureField, bytes);
+        pictures.post();
+    } catch (const db::Error&) {
+        if (pictures.editing()) pictures.cancel();
+        Dialogs::instance().error(QStringLiteral("Could not load the picture"));
+    }
+}
+
+// ---- Side by side ----
+
+bool TFormPic::eventFilter(QObject* watched, QEvent* event) {
+    QWidget* rows = cxGridDBBandedTableView1->treeView()->viewport();
+    if (watched == rows) {
+        // A thumbnail dragged out of the grid: its row is current from the press on.
+        if (event->type() == QEvent::MouseButtonPress)
+            dragStart_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) &&
+            (static_cast<QMouseEvent*>(event)->position().toPoint() - dragStart_).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            auto* drag = new QDrag(rows);
+            auto* mime = new QMimeData;
+            mime->setData(RowMime, {});
+            drag->setMimeData(mime);
+            drag->exec(Qt::CopyAction);
+            return true;
+        }
+    } else if (watched == cxImage1 || watched == cxImage2) {
+        const int box = watched == cxImage1 ? 0 : 1;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasFormat(RowMime)) drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            pelmo::ui::runGuarded([this, box] { dropOnBox(box); });
+            return true;
+        }
+        if (event->type() == QEvent::Resize) showSideBox(box);
+    } else if (watched == Panel7 && event->type() == QEvent::Resize) {
+        Panel7Resize();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormPic::dropOnBox(int box) {
+    db::Table& pictures = dm_.Pictures;
+    QImage image;
+    if (!pictures.isEmpty()) {
+        const db::Field& field = pictures.fieldByName(PictureField);
+        const QByteArray bytes = field.isNull() ? QByteArray() : field.asBytes();
+        // A picture that does not decode leaves the box empty.
+        if (!bytes.isEmpty()) image = imaging::decodeJpeg(bytes).image;
+    }
+    sideImages_[box] = image;
+    showSideBox(box);
+}
+
+void TFormPic::showSideBox(int box) {
+    QLabel* label = box == 0 ? cxImage1 : cxImage2;
+    const bool stretch = (box == 0 ? cxCheckBox2 : cxCheckBox3)->isChecked();
+    const QImage& image = sideImages_[box];
+    if (image.isNull()) {
+        label->clear();
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    label->setPixmap(stretch ? pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
+}
+
+void TFormPic::Panel7Resize() {
+    const int left = pelmo::tracker::sideBySideLeftWidth(Splitter2->width());
+    const int total = Splitter2->width() - Splitter2->handleWidth();
+    if (left > 0 && total > left) Splitter2->setSizes({left, total - left});
+    showSideBox(0);
+    showSideBox(1);
+}
+
+// ---- Reports and help ----
+
+void TFormPic::report(const QStringList& arguments, const QString& runningMessage) {
+    CheckPictureState();
+    pelmo::common::startReport(arguments, runningMessage);
+}
+
+void TFormPic::Help1Click() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("PhotoAlbum"));
+}

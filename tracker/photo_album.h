@@ -1,0 +1,117 @@
+#pragma once
+// TFormPic "Photo Album": each person's dated pictures as thumbnails with a large view, as cards
+// and side by side, loaded from bitmap and JPEG files, with the picture album reports.
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QTabWidget;
+class TDataModule2;
+
+namespace grid {
+class CardView;
+class DBImage;
+class GridView;
+class Navigator;
+} // namespace grid
+namespace pelmo::common {
+class MainWindowHost;
+}
+namespace pelmo::ui {
+class GradientPanel;
+class WindowState;
+} // namespace pelmo::ui
+
+class TFormPic;
+
+// The open Photo Album; nullptr while none is shown.
+extern TFormPic* FormPic;
+
+namespace pelmo::tracker {
+
+// Connects the main window's "&Photo Album" command (and with it its button and the People window's
+// "Picture Album").
+void connectPhotoAlbum(common::MainWindowHost& mainWindow);
+
+// Shows the album modally over `owner`, held in FormPic, and runs the totals after it has gone,
+// also when it fails. `show` replaces the modal showing (tests).
+void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(TFormPic&)>& show = {});
+
+// The width of the left picture's panel for a right-hand area `width` pixels wide: half of it, a
+// half pixel going to the even neighbour, minus 2.
+int sideBySideLeftWidth(int width);
+
+} // namespace pelmo::tracker
+
+class TFormPic : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormPic(TDataModule2& dm, QWidget* parent = nullptr);
+    ~TFormPic() override;
+
+    // The loading steps of every "Load" item.
+    void LoadFromFile1Click();
+    // Settles a pending picture edit, asking `question`.
+    void settlePictureEdit(const QString& question);
+    void CheckPictureState();
+    // Shows the current row's picture in the left (0) or right (1) box of the side-by-side tab.
+    void dropOnBox(int box);
+    void Panel7Resize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildEditorTab(QWidget* page);
+    void buildCardTab(QWidget* page);
+    void buildSideBySideTab(QWidget* page);
+    void addStoredProperties();
+    void FormShow();
+    void FormClose();
+    void cxComboBox1PropertiesChange();
+    void cxPageControl1Change();
+    void report(const QStringList& arguments, const QString& runningMessage);
+    void Help1Click();
+    void storePicture(const QByteArray& bytes);
+    void showSideBox(int box);
+
+    TDataModule2& dm_;
+    pelmo::ui::WindowState* FormStorage1;
+    QMenuBar* MainMenu1;
+    pelmo::ui::GradientPanel* EsGradient1;
+    QComboBox* cxComboBox1;
+    QTabWidget* cxPageControl1;
+    grid::GridView* PictureGridView;
+    QSplitter* Splitter1;
+    QDateEdit* cxDBDateEdit1;
+    QLineEdit* cxDBTextEdit1;
+    QCheckBox* cxCheckBox1;
+    grid::Navigator* cxDBNavigator1;
+    grid::DBImage* cxDBImage1;
+    QMenu* PopupMenu1;
+    grid::CardView* PictureCardView;
+    grid::GridView* cxGridDBBandedTableView1;
+    QSplitter* Splitter3;
+    QWidget* Panel7;
+    QSplitter* Splitter2;
+    QCheckBox* cxCheckBox2;
+    QCheckBox* cxCheckBox3;
+    QLabel* cxImage1;
+    QLabel* cxImage2;
+    QImage sideImages_[2];
+    QPoint dragStart_;
+    bool filling_ = false;
+    bool closing_ = false;
+};

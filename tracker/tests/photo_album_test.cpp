@@ -1,0 +1,173 @@
+#include "tracker/photo_album.h"
+
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/program_folder.h"
+#include "tracker_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+namespace pelmo::tracker::test {
+namespace {
+
+class PhotoAlbumTest : public TrackerFixture {
+protected:
+    void SetUp() override {
+        TrackerFixture::SetUp();
+        add(dm->PersonDB, {{"Person", "Ann"}});
+    }
+    void TearDown() override {
+        form.reset();
+        TrackerFixture::TearDown();
+    }
+    TFormPic& open() {
+        form = std::make_unique<TFormPic>(*dm);
+        form->show();
+        return *form;
+    }
+    template <class T> T* w(const char* name) {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = ui::ProgramFolder::filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QByteArray load(const QString& path) {
+        dialogs.answerOpenFile(ui::FileChoice{path, 1});
+        form->LoadFromFile1Click();
+        return dm->Pictures.isEmpty() ? QByteArray() : dm->Pictures.fieldByName("Picture").asBytes();
+    }
+    void type(const QString& comment) {
+        auto* edit = w<QLineEdit>("cxDBTextEdit1");
+        edit->selectAll();
+        QTest::keyClicks(edit, comment);
+    }
+    static QImage image(int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+
+    std::unique_ptr<TFormPic> form;
+};
+
+TEST_F(PhotoAlbumTest, LoadingStoresJpegBytesAsTheyAreAndBitmapsAsNewJpegs) {
+    open();
+    const QByteArray jpeg = imaging::encodeJpeg(image(40, 30), 75);
+    EXPECT_EQ(load(write("photo.Jpeg", jpeg)), jpeg);
+    // The first load made the person's first row, dated today.
+    EXPECT_EQ(dm->Pictures.recordCount(), 1);
+    EXPECT_EQ(dm->Pictures.fieldByName("Person").asString(), "Ann");
+    EXPECT_EQ(dm->Pictures.fieldByName("Date").value().toDate(), QDate::currentDate());
+
+    const QString bmp = ui::ProgramFolder::filePath("photo.bmp");
+    ASSERT_TRUE(image(64, 48).save(bmp, "BMP"));
+    const QByteArray stored = load(bmp);
+    EXPECT_EQ(imaging::jpegSize(stored), QSize(64, 48));
+    EXPECT_EQ(dm->Pictures.recordCount(), 1) << "the picture replaces the current row's";
+    EXPECT_TRUE(dialogs.log().size() == 2) << dialogs.texts().join("\n").toStdString(); // the two file dialogs
+    EXPECT_EQ(dialogs.lastFileOptions().title, "Load a picture into the Photo Album");
+    EXPECT_EQ(dialogs.lastFileOptions().defaultSuffix, "jpg");
+}
+
+TEST_F(PhotoAlbumTest, RefusedFilesSayWhyAndStoreNothing) {
+    open();
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"photo.png", "anything", "Could not recognize the file extension on "},
+        {"photo.jpg", "just some text", "Could not load the jpg file"},
+        {"photo.bmp", "BM but no bitmap", "Could not load the bmp file"},
+    };
+    for (const auto& c : cases) {
+        dialogs.clearLog();
+        const QString path = write(c.name, c.bytes);
+        EXPECT_TRUE(load(path).isEmpty()) << c.name.toStdString();
+        const QString expected = c.name.endsWith("png") ? c.message + path : c.message;
+        EXPECT_EQ(dialogs.texts().last(), expected);
+        EXPECT_TRUE(dm->Pictures.isEmpty());
+        EXPECT_FALSE(dm->Pictures.editing());
+    }
+}
+
+TEST_F(PhotoAlbumTest, WithoutAPersonThereIsNothingToLoadInto) {
+    dm->PersonDB.remove();
+    open();
+    dialogs.clearLog();
+    form->LoadFromFile1Click();
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith("There is no person to add a picture to."));
+}
+
+TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNo) {
+    add(dm->Pictures, {{"Comment", "Beach"}});
+    open();
+    type("Mountains");
+    ASSERT_TRUE(dm->Pictures.editing());
+    dialogs.answerNo();
+    w<QTabWidget>("cxPageControl1")->setCurrentIndex(1);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"There are unsaved changes pending. Do you want to save those changes?"});
+    EXPECT_FALSE(dm->Pictures.editing());
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Beach");
+
+    // Yes keeps the change, asked with the close's own question.
+    type("Lake");
+    dialogs.clearLog();
+    dialogs.answerYes();
+    form->close();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The current Pictures record has changed. Do you want to save those changes?"});
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Lake");
+}
+
+TEST_F(PhotoAlbumTest, SideBySideShowsTheCurrentPictureOrAnEmptyBox) {
+    open();
+    auto* left = w<QLabel>("cxImage1");
+    form->dropOnBox(0);
+    EXPECT_TRUE(left->pixmap().isNull()) << "no pictures: the box is emptied";
+
+    add(dm->Pictures, {{"Picture", imaging::encodeJpeg(image(50, 40))}});
+    form->dropOnBox(0);
+    EXPECT_EQ(left->pixmap().size(), QSize(50, 40));
+    // A picture that does not decode empties the box again; the window stays usable.
+    change(dm->Pictures, {{"Picture", QByteArray("\xFF\xD8 broken")}});
+    form->dropOnBox(0);
+    EXPECT_TRUE(left->pixmap().isNull());
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+TEST(PhotoAlbumLayout, TheLeftBoxTakesHalfRoundedToEvenMinusTwo) {
+    EXPECT_EQ(sideBySideLeftWidth(509), 252);
+    EXPECT_EQ(sideBySideLeftWidth(511), 254);
+    EXPECT_EQ(sideBySideLeftWidth(600), 298);
+}
+
+TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
+    int suppressedWhileShown = -1;
+    ShowPhotoAlbum(*dm, nullptr, [&](TFormPic& album) {
+        EXPECT_EQ(FormPic, &album);
+        album.show();
+        suppressedWhileShown = SuppressTotals;
+        album.close();
+    });
+    EXPECT_EQ(suppressedWhileShown, 1);
+    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(FormPic, nullptr);
+    EXPECT_TRUE(QFile::exists(ui::ProgramFolder::filePath("pm146pictures.ini")));
+}
+
+} // namespace
+} // namespace pelmo::tracker::test
