@@ -24,6 +24,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
+#include "tracker/slide_show.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,14 +35,20 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -167,7 +174,8 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
         void (TFormPic::*build)(QWidget*);
     } tabs[] = {{"cxTabSheet1", "&Editor View", &TFormPic::buildEditorTab},
                 {"cxTabSheet2", "Card &View", &TFormPic::buildCardTab},
-                {"cxTabSheet3", "Side &By Side", &TFormPic::buildSideBySideTab}};
+                {"cxTabSheet3", "Side &By Side", &TFormPic::buildSideBySideTab},
+                {"cxTabSheet4", "&Slide Show", &TFormPic::buildSlideShowTab}};
     for (const auto& tab : tabs) {
         auto* page = new QWidget(cxPageControl1);
         page->setObjectName(QLatin1String(tab.name));
@@ -360,9 +368,18 @@ void TFormPic::buildSideBySideTab(QWidget* page) {
 void TFormPic::addStoredProperties() {
     pelmo::ui::WindowState& s = *FormStorage1;
     s.addGradient(EsGradient1);
-    for (QCheckBox* box : {cxCheckBox1, cxCheckBox2, cxCheckBox3})
+    for (QCheckBox* box : {cxCheckBox1, cxCheckBox2, cxCheckBox3, cxCheckBox4, cxCheckBox5})
         s.addBool(box->objectName() + QStringLiteral(".Checked"), [box] { return box->isChecked(); },
                   [box](bool on) { box->setChecked(on); });
+    for (QRadioButton* button :
+         {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4, cxRadioButton5, cxRadioButton6})
+        s.addBool(button->objectName() + QStringLiteral(".Checked"), [button] { return button->isChecked(); },
+                  [button](bool on) {
+                      if (on) button->setChecked(true);
+                  });
+    s.addInt(
+        "dxSpinEdit1.Value", [this] { return dxSpinEdit1->value(); },
+        [this](int seconds) { dxSpinEdit1->setValue(seconds); });
     for (QSplitter* splitter : {Splitter1, Splitter3})
         s.addInt(
             splitter->objectName() + QStringLiteral(".Left"), [splitter] { return splitter->sizes().value(0); },
@@ -371,6 +388,93 @@ void TFormPic::addStoredProperties() {
                 const int total = sizes.value(0) + sizes.value(1);
                 if (width > 0 && total > width) splitter->setSizes({width, total - width});
             });
+}
+
+void TFormPic::buildSlideShowTab(QWidget* page) {
+    const auto radio = [this](QWidget* parent, const char* name, const QString& caption) {
+        auto* button = new QRadioButton(caption, parent);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    const auto group = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* box = new QGroupBox(caption, parent);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    auto* heading = new QLabel(QStringLiteral("Slide Show Setup"), page);
+    QFont big = heading->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    heading->setFont(big);
+
+    QGroupBox* people = group(page, "cxGroupBox1", QStringLiteral("Which people do you want to see?"));
+    cxRadioButton1 = radio(people, "cxRadioButton1", QStringLiteral("Current Person's Pictures"));
+    cxRadioButton2 = radio(people, "cxRadioButton2", QStringLiteral("All Persons' Pictures"));
+    cxRadioButton1->setChecked(true);
+    auto* peopleColumn = new QVBoxLayout(people);
+    peopleColumn->addWidget(cxRadioButton1);
+    peopleColumn->addWidget(cxRadioButton2);
+
+    QGroupBox* mode = group(page, "cxGroupBox3", QStringLiteral("Manual or Auto"));
+    cxRadioButton5 = radio(mode, "cxRadioButton5", QStringLiteral("Automatically Change Picture"));
+    cxRadioButton6 = radio(mode, "cxRadioButton6", QStringLiteral("Manual Mode"));
+    cxRadioButton5->setChecked(true);
+    cxGroupBox2 = group(mode, "cxGroupBox2", QStringLiteral("Wait Time Between Pictures"));
+    dxSpinEdit1 = new QSpinBox(cxGroupBox2);
+    dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
+    dxSpinEdit1->setRange(1, 999999);
+    dxSpinEdit1->setValue(1);
+    auto* wait = new QHBoxLayout(cxGroupBox2);
+    wait->addWidget(new QLabel(QStringLiteral("Number of Seconds"), cxGroupBox2));
+    wait->addWidget(dxSpinEdit1);
+    auto* modeColumn = new QVBoxLayout(mode);
+    modeColumn->addWidget(cxRadioButton5);
+    modeColumn->addWidget(cxGroupBox2);
+    modeColumn->addWidget(cxRadioButton6);
+    const char* keys[] = {"F1 = First", "F2 = Previous", "F3 = Next", "F4 = Last"};
+    for (int i = 0; i < 4; ++i) {
+        keyLabels_[i] = new QLabel(QLatin1String(keys[i]), mode);
+        keyLabels_[i]->setObjectName(QStringLiteral("cxLabel%1").arg(i + 3));
+        keyLabels_[i]->hide();
+        modeColumn->addWidget(keyLabels_[i]);
+    }
+    connect(cxRadioButton5, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) cxRadioButton5Click();
+    });
+    connect(cxRadioButton6, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) cxRadioButton6Click();
+    });
+
+    QGroupBox* screen = group(page, "cxGroupBox4", QStringLiteral("Screen Options"));
+    cxRadioButton3 = radio(screen, "cxRadioButton3", QStringLiteral("Full Screen"));
+    cxRadioButton4 = radio(screen, "cxRadioButton4", QStringLiteral("Run in Window with borders"));
+    cxRadioButton3->setChecked(true);
+    auto* screenColumn = new QVBoxLayout(screen);
+    screenColumn->addWidget(cxRadioButton3);
+    screenColumn->addWidget(cxRadioButton4);
+
+    QGroupBox* picture = group(page, "cxGroupBox5", QStringLiteral("Picture Options"));
+    cxCheckBox4 = new QCheckBox(QStringLiteral("Stretch the Pictures"), picture);
+    cxCheckBox4->setObjectName(QStringLiteral("cxCheckBox4"));
+    cxCheckBox5 = new QCheckBox(QStringLiteral("Display Date and Comment"), picture);
+    cxCheckBox5->setObjectName(QStringLiteral("cxCheckBox5"));
+    auto* start = new QPushButton(QStringLiteral("&Lights! Camera! Action!"), picture);
+    start->setObjectName(QStringLiteral("cxButton1"));
+    start->setToolTip(QStringLiteral("Start the Slide Show"));
+    connect(start, &QPushButton::clicked, this, guarded(this, &TFormPic::cxButton1Click));
+    auto* pictureColumn = new QVBoxLayout(picture);
+    pictureColumn->addWidget(cxCheckBox4);
+    pictureColumn->addWidget(cxCheckBox5);
+    pictureColumn->addWidget(start);
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(people, 1, 0);
+    grid->addWidget(mode, 1, 1, 2, 1);
+    grid->addWidget(screen, 2, 0);
+    grid->addWidget(picture, 3, 0);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 // ---- Showing and closing ----
@@ -560,6 +664,56 @@ void TFormPic::Panel7Resize() {
     if (left > 0 && total > left) Splitter2->setSizes({left, total - left});
     showSideBox(0);
     showSideBox(1);
+}
+
+// ---- Slide show ----
+
+void TFormPic::cxRadioButton5Click() {
+    cxGroupBox2->show();
+    for (QLabel* label : keyLabels_)
+        label->hide();
+}
+
+void TFormPic::cxRadioButton6Click() {
+    cxGroupBox2->hide();
+    for (QLabel* label : keyLabels_)
+        label->show();
+}
+
+void TFormPic::cxButton1Click() {
+    RunInWindow = cxRadioButton4->isChecked();
+    auto show = std::make_unique<TFormSlideShow>(dm_, RunInWindow, this);
+    show->setBarVisible(cxCheckBox5->isChecked());
+    show->setStretch(cxCheckBox4->isChecked());
+
+    db::Table& pictures = dm_.Pictures;
+    // All persons' pictures: the range on the person is lifted for the show and put back after it,
+    // however it ends, and the album starts again from the person's first picture.
+    struct PersonRangeBack {
+        TDataModule2& dm;
+        bool lifted = false;
+        ~PersonRangeBack() {
+            if (!lifted) return;
+            pelmo::ui::runGuarded([this] {
+                dm.Pictures.setRange({dm.PersonDB.fieldByName(col::Key).value()});
+                dm.Pictures.first();
+            });
+        }
+    } back{dm_};
+    if (cxRadioButton2->isChecked()) {
+        pictures.cancelRange();
+        back.lifted = true;
+    }
+    pictures.first();
+    if (pictures.isEmpty()) {
+        Dialogs::instance().information(QStringLiteral("The Pictures database is empty. Nothing to show. Cancelled."));
+        return;
+    }
+    if (cxRadioButton5->isChecked()) {
+        show->timer()->setInterval(int(std::nearbyint(dxSpinEdit1->value() * 1000.0)));
+        show->timer()->start();
+    }
+    runShow ? runShow(*show) : void(show->exec());
 }
 
 // ---- Reports and help ----

@@ -13,9 +13,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QGroupBox;
+class QRadioButton;
+class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class TDataModule2;
+class TFormSlideShow;
 
 namespace grid {
 class CardView;
@@ -67,6 +71,15 @@ public:
     void dropOnBox(int box);
     void Panel7Resize();
 
+    // Whether the show being started runs in a bordered window.
+    bool RunInWindow = false;
+    void cxRadioButton5Click();
+    void cxRadioButton6Click();
+    // Starts a slide show over the set-up tab's choices.
+    void cxButton1Click();
+    // Runs the created show (default: modally); tests drive the show here.
+    std::function<void(TFormSlideShow&)> runShow;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -77,6 +90,7 @@ private:
     void buildEditorTab(QWidget* page);
     void buildCardTab(QWidget* page);
     void buildSideBySideTab(QWidget* page);
+    void buildSlideShowTab(QWidget* page);
     void addStoredProperties();
     void FormShow();
     void FormClose();
@@ -110,6 +124,17 @@ private:
     QCheckBox* cxCheckBox3;
     QLabel* cxImage1;
     QLabel* cxImage2;
+    QRadioButton* cxRadioButton1;
+    QRadioButton* cxRadioButton2;
+    QRadioButton* cxRadioButton3;
+    QRadioButton* cxRadioButton4;
+    QRadioButton* cxRadioButton5;
+    QRadioButton* cxRadioButton6;
+    QGroupBox* cxGroupBox2;
+    QSpinBox* dxSpinEdit1;
+    QLabel* keyLabels_[4];
+    QCheckBox* cxCheckBox4;
+    QCheckBox* cxCheckBox5;
     QImage sideImages_[2];
     QPoint dragStart_;
     bool filling_ = false;

@@ -1,0 +1,179 @@
+#include "tracker/slide_show.h"
+
+#include "datamodule/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/field_link.h"
+#include "platform/imaging/jpeg.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/window_state.h"
+#include "schema/columns.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using pelmo::ui::guarded;
+
+namespace {
+
+QLabel* whiteBold(QLabel* label, const char* name) {
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette white = label->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(white);
+    return label;
+}
+
+} // namespace
+
+TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("FormSlideShow"));
+    setWindowTitle(QStringLiteral("Slide Show"));
+    if (!runInWindow) setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowMaximized);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    db::DataSource* source = &dm_.Pictures_DS;
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->addWidget(whiteBold(new grid::DBText(source, pelmo::col::Date, Panel1), "cxDBLabel1"));
+    bar->addWidget(whiteBold(new grid::DBText(source, QStringLiteral("Comment"), Panel1), "cxDBLabel2"), 1);
+
+    cxDBImage1 = new QLabel(this);
+    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
+    cxDBImage1->setAlignment(Qt::AlignCenter);
+    cxDBImage1->setMinimumSize(1, 1);
+    cxDBImage1->setFocusPolicy(Qt::StrongFocus);
+    cxDBImage1->installEventFilter(this);
+    setFocusProxy(cxDBImage1);
+    grid::FieldLink::bind(cxDBImage1, source, QStringLiteral("Picture"),
+                          [this](const QVariant& value) { showPicture(value); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const struct {
+        const char* name;
+        const char* caption;
+        Qt::Key key;
+        void (TFormSlideShow::*run)();
+    } moves[] = {{"First1", "First", Qt::Key_F1, &TFormSlideShow::First1Click},
+                 {"Previous1", "Previous", Qt::Key_F2, &TFormSlideShow::Previous1Click},
+                 {"Next1", "Next", Qt::Key_F3, &TFormSlideShow::Next1Click},
+                 {"Last1", "Last", Qt::Key_F4, &TFormSlideShow::Last1Click}};
+    for (const auto& move : moves) {
+        QAction* action = PopupMenu1->addAction(QLatin1String(move.caption));
+        action->setObjectName(QLatin1String(move.name));
+        // Shown in the menu; the keys themselves are read by keyPressEvent.
+        action->setShortcut(move.key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, guarded(this, move.run));
+    }
+    cxDBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxDBImage1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(cxDBImage1->mapToGlobal(at)); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, guarded(this, &TFormSlideShow::Timer1Timer));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(cxDBImage1, 1);
+    resize(800, 600);
+
+    if (runInWindow) {
+        // Restored as the window shows; a file that cannot be read says
+        // "Error while loading ini file: pm146slideshow.ini" and the show runs without it.
+        FormPlacement1 = new pelmo::ui::WindowState(this);
+        FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146slideshow.ini")));
+        FormPlacement1->setActive(true);
+    }
+}
+
+TFormSlideShow::~TFormSlideShow() = default;
+
+void TFormSlideShow::setBarVisible(bool visible) {
+    Panel1->setVisible(visible);
+}
+
+void TFormSlideShow::setStretch(bool stretch) {
+    stretch_ = stretch;
+    redraw();
+}
+
+void TFormSlideShow::First1Click() {
+    dm_.Pictures.first();
+}
+
+void TFormSlideShow::Previous1Click() {
+    dm_.Pictures.prior();
+}
+
+void TFormSlideShow::Next1Click() {
+    dm_.Pictures.next();
+}
+
+void TFormSlideShow::Last1Click() {
+    dm_.Pictures.last();
+}
+
+void TFormSlideShow::Timer1Timer() {
+    // At the last picture one tick only marks the end, so the last picture stays for two intervals.
+    if (dm_.Pictures.eof())
+        dm_.Pictures.first();
+    else
+        dm_.Pictures.next();
+}
+
+void TFormSlideShow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F1: pelmo::ui::runGuarded([this] { First1Click(); }); return;
+    case Qt::Key_F2: pelmo::ui::runGuarded([this] { Previous1Click(); }); return;
+    case Qt::Key_F3: pelmo::ui::runGuarded([this] { Next1Click(); }); return;
+    case Qt::Key_F4: pelmo::ui::runGuarded([this] { Last1Click(); }); return;
+    default: reject(); // any other key ends the show, Shift alone too
+    }
+}
+
+bool TFormSlideShow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cxDBImage1) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            reject();
+            return true;
+        }
+        if (event->type() == QEvent::Resize) redraw();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormSlideShow::showPicture(const QVariant& value) {
+    const QByteArray bytes = value.toByteArray();
+    // A picture that does not decode shows as black.
+    image_ = bytes.isEmpty() ? QImage() : imaging::decodeJpeg(bytes).image;
+    redraw();
+}
+
+void TFormSlideShow::redraw() {
+    if (image_.isNull()) {
+        cxDBImage1->clear();
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(image_);
+    cxDBImage1->setPixmap(stretch_ ? pixmap.scaled(cxDBImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   : pixmap);
+}
