@@ -83,6 +83,8 @@ std::vector<grid::GridColumn> columns(db::DataSet& pictures, const QStringList& 
         if (name == PictureField) {
             column.editor.kind = grid::EditorKind::Picture;
             column.width = 110;
+        } else if (name == col::Date) {
+            column.width = 130; // "Mon, 2026-Dec-14" whole
         }
         out.push_back(column);
     }
@@ -255,6 +257,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
     cxDBDateEdit1->setCalendarPopup(true);
     cxDBDateEdit1->setDisplayFormat(QStringLiteral("ddd, yyyy-MMM-dd"));
+    cxDBDateEdit1->setMinimumWidth(150);
     grid::FieldLink::bind(cxDBDateEdit1, source, col::Date);
     cxDBTextEdit1 = new QLineEdit(right);
     cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
@@ -290,7 +293,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     column->addLayout(tools);
     column->addWidget(cxDBImage1, 1);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 600});
+    Splitter1->setSizes({270, 600});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -358,7 +361,7 @@ void TFormPic::buildSideBySideTab(QWidget* page) {
     column->addLayout(checks);
     column->addWidget(Splitter2, 1);
     Splitter3->setStretchFactor(1, 1);
-    Splitter3->setSizes({200, 600});
+    Splitter3->setSizes({270, 600});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,8 @@
 #include "schema/columns.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,8 +39,12 @@ QLabel* whiteBold(QLabel* label, const char* name) {
 TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FormSlideShow"));
     setWindowTitle(QStringLiteral("Slide Show"));
+    // Without a border the show covers the whole screen, also where no window manager maximises.
     if (!runInWindow) setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowMaximized);
+    resize(800, 600);
+    // The whole screen also where no window manager applies the full-screen state.
+    if (!runInWindow) setGeometry((parent ? parent->screen() : QGuiApplication::primaryScreen())->geometry());
+    setWindowState(runInWindow ? Qt::WindowMaximized : Qt::WindowFullScreen);
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -93,7 +99,6 @@ TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* pare
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(cxDBImage1, 1);
-    resize(800, 600);
 
     if (runInWindow) {
         // Restored as the window shows; a file that cannot be read says
