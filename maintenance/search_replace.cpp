@@ -2,6 +2,7 @@
 
 #include "common/change_amount_of_replacement.h"
 #include "common/main_window_host.h"
+#include "common/pending_edit.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
@@ -475,19 +476,8 @@ void TFormSandR::ChangeAmount1Click() {
 // ---- Step 6 --------------------------------------------------------------------------------------------
 
 void TFormSandR::checkstate() {
-    memdata::MemTable& row = dm_.dxSandR;
-    const auto state = row.state();
-    if (state != db::DataSet::State::Edit && state != db::DataSet::State::Insert) return;
-    if (Dialogs::instance().yesNo(QStringLiteral("The \"Replace With\" table has changes that are uncomitted. "
-                                                   "Do you want to save those changes?"))) {
-        try {
-            row.post();
-        } catch (const db::Error&) {
-            row.cancel();
-        }
-    } else {
-        row.cancel();
-    }
+    pelmo::common::settlePendingEdit(dm_.dxSandR, QStringLiteral("The \"Replace With\" table has changes that are "
+                                                                 "uncomitted. Do you want to save those changes?"));
 }
 
 void TFormSandR::cxButton1Click() {

@@ -4,6 +4,7 @@
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/menu_table.h"
+#include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "common/shoplist_merge.h"
 #include "common/style_sheet_editor.h"
@@ -340,11 +341,8 @@ void TForm21::ComboBox1Change() {
     const QString list = listName();
     showList(list);
     if (list == pelmo::recipes::AllLists || list == pelmo::shoplist::CombinedList) return;
-    try {
-        // The main window follows the list's person.
-        pelmo::common::pickPerson(list);
-    } catch (const std::exception&) {
-    }
+    // The main window follows the list's person.
+    pelmo::common::pickPerson(list);
 }
 
 void TForm21::CheckBox1Click() {
@@ -494,17 +492,8 @@ void TForm21::SavetoExcelHTMLXML1Click() {
 // ---- Reports -------------------------------------------------------------------------------------
 
 void TForm21::CheckShopListState() {
-    db::Table& shopList = data_.ShopList;
-    if (!shopList.editing()) return;
-    if (Dialogs::instance().yesNo(QStringLiteral("You have unsaved changes.\rDo you want to save those changes first?"))) {
-        try {
-            shopList.post();
-        } catch (const db::Error&) {
-            if (shopList.editing()) shopList.cancel();
-        }
-    } else {
-        shopList.cancel();
-    }
+    pelmo::common::settlePendingEdit(data_.ShopList,
+                                     QStringLiteral("You have unsaved changes.\rDo you want to save those changes first?"));
 }
 
 void TForm21::startReport(const QStringList& arguments) {
@@ -554,17 +543,8 @@ void TForm21::Help1Click() {
 
 void TForm21::FormClose() {
     db::Table& shopList = data_.ShopList;
-    if (shopList.editing()) {
-        if (Dialogs::instance().yesNo(QStringLiteral("You have not saved your changes. Do you want to save your changes?"))) {
-            try {
-                shopList.post();
-            } catch (const db::Error&) {
-                if (shopList.editing()) shopList.cancel();
-            }
-        } else {
-            shopList.cancel();
-        }
-    }
+    pelmo::common::settlePendingEdit(shopList,
+                                     QStringLiteral("You have not saved your changes. Do you want to save your changes?"));
     if (SaveShopLayout == 1)
         grid::storeGridFiles(*ShopView, GridFiles);
     else
