@@ -12,8 +12,11 @@
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -99,6 +102,11 @@ struct DataFileDialog::Widgets {
     QPushButton* cxButton5;
     QPushButton* cxButton6;
     ui::WindowState* FormStorage1;
+    // The export choices, when the dialog has them.
+    QRadioButton* choices[3] = {nullptr, nullptr, nullptr};
+    QLabel* chosenLabel = nullptr;
+    QLabel* currentLabel = nullptr;
+    QListWidget* selectedList = nullptr;
 };
 
 namespace {
@@ -190,6 +198,58 @@ void DataFileDialog::offerExportPage(bool offered) {
 
 void DataFileDialog::cxButton2Click() {
     ui::HelpRouter::showTopic(helpTopic_);
+}
+
+void DataFileDialog::addExportChoices(const ExportChoiceTexts& texts) {
+    Widgets& w = *w_;
+    QWidget* page = exportPage();
+    auto* group = new QGroupBox(QStringLiteral("Choices"), page);
+    group->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* choices = new QVBoxLayout(group);
+    const QString captions[] = {texts.current, texts.selected, texts.all};
+    for (int i = 0; i < 3; ++i) {
+        w.choices[i] = new QRadioButton(captions[i], group);
+        w.choices[i]->setObjectName(QStringLiteral("cxRadioButton%1").arg(i + 1));
+        choices->addWidget(w.choices[i]);
+    }
+    w.chosenLabel = new QLabel(page);
+    w.chosenLabel->setObjectName(QStringLiteral("Label5"));
+    w.currentLabel = new QLabel(page);
+    w.currentLabel->setObjectName(QStringLiteral("Label6"));
+    w.currentLabel->setWordWrap(true);
+    QFont bold = w.currentLabel->font();
+    bold.setBold(true);
+    w.currentLabel->setFont(bold);
+    w.selectedList = new QListWidget(page);
+    w.selectedList->setObjectName(QStringLiteral("ListBox1"));
+    w.selectedList->hide();
+    addToExportPage(group);
+    addToExportPage(w.chosenLabel);
+    addToExportPage(w.currentLabel);
+    addToExportPage(w.selectedList, 1);
+
+    // What each choice shows: the current item, the list of selected ones, or neither.
+    const QString said[] = {QStringLiteral("You have selected:"), texts.selectedList, texts.allChosen};
+    for (int i = 0; i < 3; ++i)
+        connect(w.choices[i], &QRadioButton::clicked, this, ui::guarded([&w, i, text = said[i]] {
+                    w.selectedList->setVisible(i == 1);
+                    w.currentLabel->setVisible(i == 0);
+                    w.chosenLabel->setText(text);
+                }));
+}
+
+void DataFileDialog::showExportChoices(const QString& current, const QStringList& selected) {
+    Widgets& w = *w_;
+    w.currentLabel->setText(current);
+    QRadioButton* chosen = w.choices[selected.isEmpty() ? 0 : 1];
+    chosen->click();
+    w.selectedList->addItems(selected);
+}
+
+ExportChoice DataFileDialog::exportChoice() const {
+    if (w_->choices[1] && w_->choices[1]->isChecked()) return ExportChoice::Selected;
+    if (w_->choices[2] && w_->choices[2]->isChecked()) return ExportChoice::All;
+    return ExportChoice::Current;
 }
 
 } // namespace pelmo::common

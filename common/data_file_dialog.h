@@ -70,6 +70,15 @@ LoadResult loadAsOneTransaction(db::Connection& connection, const std::function<
 // taken everything back; "" while a failed commit still waits for the connection to do so.
 QString nothingImported(const db::Connection& connection);
 
+// What the export page of a kind whose file holds one item saves: the current item, the selected
+// ones or all of them.
+enum class ExportChoice { Current, Selected, All };
+struct ExportChoiceTexts {
+    QString current, selected, all; // the three choices' captions
+    QString selectedList;           // what is said over the list of selected items
+    QString allChosen;              // what is said when all are chosen
+};
+
 // A data-file dialog: an export page ("&Save", "&Help", "&Close" as cxButton1 to cxButton3) and an
 // import page ("&Load", "&Help", "&Close" as cxButton4 to cxButton6) in the tab control
 // cxPageControl1 (cxTabSheet1, cxTabSheet2). Each page has its heading, what the dialog shows there,
@@ -113,6 +122,15 @@ protected:
     void addBelowExportText(QWidget* widget);
     // Without anything to save only the import page is offered; the dialog opens on the first page offered.
     void offerExportPage(bool offered);
+
+    // The export page's "Choices" (cxGroupBox1 with cxRadioButton1 to cxRadioButton3), the label
+    // saying what is chosen (Label5), the current item (Label6) and the list of selected ones
+    // (ListBox1). Added once, at the dialog's making.
+    void addExportChoices(const ExportChoiceTexts& texts);
+    // Shows `current` as the current item; with selected items, chooses them and lists them,
+    // else chooses the current one.
+    void showExportChoices(const QString& current, const QStringList& selected);
+    ExportChoice exportChoice() const;
 
 private:
     void cxButton2Click(); // either "&Help"

@@ -15,12 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QSet>
-#include <QVBoxLayout>
 
 namespace pelmo::people {
 
@@ -250,38 +245,8 @@ TFormDRIPlanIO::TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* pare
                                                  "a new plan with its nutrients. Several files may be picked at "
                                                  "once.")}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), planner_(planner) {
-    QWidget* page = exportPage();
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Choices"), page);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Current DRI Plan"), cxGroupBox1);
-    cxRadioButton1->setObjectName(QStringLiteral("cxRadioButton1"));
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Selected DRI Plans"), cxGroupBox1);
-    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
-    cxRadioButton3 = new QRadioButton(QStringLiteral("All DRI Plans"), cxGroupBox1);
-    cxRadioButton3->setObjectName(QStringLiteral("cxRadioButton3"));
-    auto* choices = new QVBoxLayout(cxGroupBox1);
-    for (QRadioButton* b : {cxRadioButton1, cxRadioButton2, cxRadioButton3})
-        choices->addWidget(b);
-    Label5 = new QLabel(QStringLiteral("Selected Plans(s)"), page);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label6 = new QLabel(page);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setWordWrap(true);
-    QFont bold = Label6->font();
-    bold.setBold(true);
-    Label6->setFont(bold);
-    ListBox1 = new QListWidget(page);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    addToExportPage(cxGroupBox1);
-    addToExportPage(Label5);
-    addToExportPage(Label6);
-    addToExportPage(ListBox1, 1);
-
-    using pelmo::ui::guarded;
-    connect(cxRadioButton1, &QRadioButton::clicked, this, guarded(this, &TFormDRIPlanIO::cxRadioButton1Click));
-    connect(cxRadioButton2, &QRadioButton::clicked, this, guarded(this, &TFormDRIPlanIO::cxRadioButton2Click));
-    connect(cxRadioButton3, &QRadioButton::clicked, this, guarded(this, &TFormDRIPlanIO::cxRadioButton3Click));
+    addExportChoices({QStringLiteral("Current DRI Plan"), QStringLiteral("Selected DRI Plans"), QStringLiteral("All DRI Plans"),
+                      QStringLiteral("You have selected these Plans:"), QStringLiteral("You have selected All Plans")});
     FormCreate();
 }
 
@@ -289,46 +254,20 @@ TFormDRIPlanIO::~TFormDRIPlanIO() = default;
 
 void TFormDRIPlanIO::FormCreate() {
     db::DataSet& plan = dm_.DRI_Plan;
-    Label6->setText(plan.isEmpty() ? QString() : pelmo::files::planFileDescription(plan));
-    cxRadioButton1->setChecked(true);
-    cxRadioButton1Click();
+    const QString current = plan.isEmpty() ? QString() : pelmo::files::planFileDescription(plan);
+    QStringList selected;
     const QVariantList keys = planner_.selectedPlanKeys();
-    if (keys.isEmpty()) return;
-    cxRadioButton2->setChecked(true);
-    cxRadioButton2Click();
-    const PlannerStill still(planner_);
-    for (const QVariant& key : keys)
-        if (plan.locate(pelmo::col::Key, key)) ListBox1->addItem(pelmo::files::planFileDescription(plan));
-}
-
-void TFormDRIPlanIO::cxRadioButton1Click() {
-    ListBox1->hide();
-    Label6->show();
-    Label5->setText(QStringLiteral("You have selected:"));
-}
-
-void TFormDRIPlanIO::cxRadioButton2Click() {
-    ListBox1->show();
-    Label6->hide();
-    Label5->setText(QStringLiteral("You have selected these Plans:"));
-}
-
-void TFormDRIPlanIO::cxRadioButton3Click() {
-    ListBox1->hide();
-    Label6->hide();
-    Label5->setText(QStringLiteral("You have selected All Plans"));
-}
-
-pelmo::people::PlanChoice TFormDRIPlanIO::choice() const {
-    using pelmo::people::PlanChoice;
-    if (cxRadioButton2->isChecked()) return PlanChoice::Selected;
-    if (cxRadioButton3->isChecked()) return PlanChoice::All;
-    return PlanChoice::Current;
+    if (!keys.isEmpty()) {
+        const PlannerStill still(planner_);
+        for (const QVariant& key : keys)
+            if (plan.locate(pelmo::col::Key, key)) selected << pelmo::files::planFileDescription(plan);
+    }
+    showExportChoices(current, selected);
 }
 
 void TFormDRIPlanIO::cxButton1Click() {
     using pelmo::people::PlanChoice;
-    const PlanChoice chosen = choice();
+    const PlanChoice chosen = exportChoice();
     QVariantList keys;
     QString fileName;
     switch (chosen) {

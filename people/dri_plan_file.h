@@ -9,10 +9,6 @@
 #include <QVariantList>
 #include <memory>
 
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QRadioButton;
 class TDataModule2;
 class TForm11;
 
@@ -32,7 +28,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
 // file is read and checked whole first. False when it was refused or failed (said, naming the file).
 bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
-enum class PlanChoice { Current, Selected, All };
+using PlanChoice = pelmo::common::ExportChoice;
 
 // "&Save" once the save dialog gave `path`. Current writes the current plan to `path`; Selected (the
 // plans of `selectedKeys`, in that order) and All (every plan in key order) write each plan to its
@@ -55,20 +51,9 @@ public:
 
 private:
     void FormCreate();
-    void cxRadioButton1Click();
-    void cxRadioButton2Click();
-    void cxRadioButton3Click();
     void cxButton1Click() override; // "&Save"
     void cxButton4Click() override; // "&Load"
-    pelmo::people::PlanChoice choice() const;
 
-    QGroupBox* cxGroupBox1; // "Choices"
-    QRadioButton* cxRadioButton1; // "Current DRI Plan"
-    QRadioButton* cxRadioButton2; // "Selected DRI Plans"
-    QRadioButton* cxRadioButton3; // "All DRI Plans"
-    QLabel* Label5;
-    QLabel* Label6; // the current plan
-    QListWidget* ListBox1; // the selected plans
     std::unique_ptr<memdata::MemTable> dxMemFile; // FormStorage1: "pm146DRIPlanIO.ini"
     TDataModule2& dm_;
     TForm11& planner_;

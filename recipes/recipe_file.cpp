@@ -18,11 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace pelmo::recipes {
 
@@ -263,38 +258,8 @@ TFormRecIE::TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent)
                               "CTRL-MOUSECLICK in the Load Dialog window (where you can see the files).\r\n\r\nAll "
                               "recipes are appended. Duplicates are imported too.")}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), chest_(chest) {
-    QWidget* page = exportPage();
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Choices"), page);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Current Recipe"), cxGroupBox1);
-    cxRadioButton1->setObjectName(QStringLiteral("cxRadioButton1"));
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Selected Recipes"), cxGroupBox1);
-    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
-    cxRadioButton3 = new QRadioButton(QStringLiteral("All Recipes"), cxGroupBox1);
-    cxRadioButton3->setObjectName(QStringLiteral("cxRadioButton3"));
-    auto* choices = new QVBoxLayout(cxGroupBox1);
-    for (QRadioButton* b : {cxRadioButton1, cxRadioButton2, cxRadioButton3})
-        choices->addWidget(b);
-    Label5 = new QLabel(QStringLiteral("Selected Recipe(s)"), page);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label6 = new QLabel(page);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setWordWrap(true);
-    QFont bold = Label6->font();
-    bold.setBold(true);
-    Label6->setFont(bold);
-    ListBox1 = new QListWidget(page);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    addToExportPage(cxGroupBox1);
-    addToExportPage(Label5);
-    addToExportPage(Label6);
-    addToExportPage(ListBox1, 1);
-
-    using pelmo::ui::guarded;
-    connect(cxRadioButton1, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton1Click));
-    connect(cxRadioButton2, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton2Click));
-    connect(cxRadioButton3, &QRadioButton::clicked, this, guarded(this, &TFormRecIE::cxRadioButton3Click));
+    addExportChoices({QStringLiteral("Current Recipe"), QStringLiteral("Selected Recipes"), QStringLiteral("All Recipes"),
+                      QStringLiteral("You have selected these recipes:"), QStringLiteral("You have selected All Recipes")});
     FormShow();
 }
 
@@ -313,48 +278,21 @@ QVariantList TFormRecIE::selectedKeys() const {
 
 void TFormRecIE::FormShow() {
     db::Table& recipes = dm_.Recipe;
-    Label6->setText(recipes.isEmpty() ? QString() : recipes.fieldByName(pelmo::col::Recipe_Name).asString());
-    cxRadioButton1->setChecked(true);
-    cxRadioButton1Click();
+    const QString current = recipes.isEmpty() ? QString() : recipes.fieldByName(pelmo::col::Recipe_Name).asString();
+    QStringList selected;
     const QVariantList keys = selectedKeys();
-    if (keys.isEmpty()) return;
-    cxRadioButton2->setChecked(true);
-    cxRadioButton2Click();
-    const pelmo::recipes::ChestHold still(chest_);
-    const db::BookmarkGuard back(recipes);
-    for (const QVariant& key : keys)
-        if (recipes.locate(pelmo::col::Key, key))
-            ListBox1->addItem(recipes.fieldByName(pelmo::col::Recipe_Name).asString());
-}
-
-void TFormRecIE::cxRadioButton1Click() {
-    ListBox1->hide();
-    Label6->show();
-    Label5->setText(QStringLiteral("You have selected:"));
-}
-
-void TFormRecIE::cxRadioButton2Click() {
-    ListBox1->show();
-    Label6->hide();
-    Label5->setText(QStringLiteral("You have selected these recipes:"));
-}
-
-void TFormRecIE::cxRadioButton3Click() {
-    ListBox1->hide();
-    Label6->hide();
-    Label5->setText(QStringLiteral("You have selected All Recipes"));
-}
-
-pelmo::recipes::RecipeChoice TFormRecIE::choice() const {
-    using pelmo::recipes::RecipeChoice;
-    if (cxRadioButton2->isChecked()) return RecipeChoice::Selected;
-    if (cxRadioButton3->isChecked()) return RecipeChoice::All;
-    return RecipeChoice::Current;
+    if (!keys.isEmpty()) {
+        const pelmo::recipes::ChestHold still(chest_);
+        const db::BookmarkGuard back(recipes);
+        for (const QVariant& key : keys)
+            if (recipes.locate(pelmo::col::Key, key)) selected << recipes.fieldByName(pelmo::col::Recipe_Name).asString();
+    }
+    showExportChoices(current, selected);
 }
 
 void TFormRecIE::cxButton1Click() {
     using pelmo::recipes::RecipeChoice;
-    const RecipeChoice chosen = choice();
+    const RecipeChoice chosen = exportChoice();
     QVariantList keys;
     QString fileName;
     switch (chosen) {

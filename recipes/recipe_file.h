@@ -9,10 +9,6 @@
 #include <QVariantList>
 #include <memory>
 
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QRadioButton;
 class TDataModule2;
 class TForm24;
 
@@ -31,7 +27,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
 // first. False when it was refused or failed (said, naming the file).
 bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
-enum class RecipeChoice { Current, Selected, All };
+using RecipeChoice = pelmo::common::ExportChoice;
 
 // "&Save" once the save dialog gave `path`: Current writes the current recipe to `path`; Selected
 // (the recipes of `selectedKeys`, in that order) and All write each recipe to its name + ".pmr" in
@@ -57,21 +53,10 @@ public:
 
 private:
     void FormShow();
-    void cxRadioButton1Click();
-    void cxRadioButton2Click();
-    void cxRadioButton3Click();
     void cxButton1Click() override; // "&Save"
     void cxButton4Click() override; // "&Load"
-    pelmo::recipes::RecipeChoice choice() const;
     QVariantList selectedKeys() const;
 
-    QGroupBox* cxGroupBox1;       // "Choices"
-    QRadioButton* cxRadioButton1; // "Current Recipe"
-    QRadioButton* cxRadioButton2; // "Selected Recipes"
-    QRadioButton* cxRadioButton3; // "All Recipes"
-    QLabel* Label5;
-    QLabel* Label6;        // the current recipe
-    QListWidget* ListBox1; // the selected recipes
     std::unique_ptr<memdata::MemTable> dxMemFile;
     TDataModule2& dm_;
     TForm24& chest_;
