@@ -1,5 +1,6 @@
 #include "people/dri_plan_file.h"
 
+#include "common/master_detail_load.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/files/chest_file.h"
 #include "datamodule/files/dri_plan_file.h"
@@ -31,25 +32,6 @@ void say(const QString& text) {
     Dialogs::instance().error(text);
 }
 
-// A message and the file it is about.
-QString about(const QString& message, const QString& fileName) {
-    return message + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
-}
-
-void cancelQuietly(db::DataSet& ds) {
-    if (!ds.editing()) return;
-    try {
-        ds.cancel();
-    } catch (const std::exception&) {
-    }
-}
-
-// Sets the pending row's columns from `values`.
-void fillRow(db::DataSet& table, const files::RowValues& values) {
-    for (const auto& [name, value] : values)
-        if (db::Field* field = table.findField(name)) field->setValue(value);
-}
-
 } // namespace
 
 bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
@@ -73,7 +55,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
             const db::ControlsGuard still(plans);
             memdata::copyRowsInRange(dxMemFile, plans, {plans.value(col::Key)});
         } catch (const std::exception&) {
-            cancelQuietly(dxMemFile);
+            common::cancelQuietly(dxMemFile);
             say(QStringLiteral("Could not post to dxmemfile."));
         }
         master = dxMemFile.saveImage();
@@ -102,7 +84,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
     try {
         common::writeDataFile(fileName, files::driPlanFileBytes(plan, master, detail));
     } catch (const db::Error& e) {
-        say(about(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
+        say(common::aboutFile(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
             QStringLiteral("\r") + e.message());
         return false;
     }
@@ -126,39 +108,16 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
         return false;
     }
 
-    // The plan and its rows go in together or not at all. What went wrong is said once the
-    // transaction has taken everything back.
-    const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
-        try {
-            plan.append();
-            fillRow(plan, planValues);
-            plan.post();
-        } catch (const std::exception&) {
-            cancelQuietly(plan);
-            throw common::LoadStop{
-                about(QStringLiteral("Could not post the DRI MASTER record to the database."), fileName)};
-        }
-        const QVariant key = plan.value(col::Key);
-        for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
-            try {
-                rows.insert();
-                fillRow(rows, files::rowValues(dxMemFile));
-                rows.setValue(col::MasterKey, key);
-                rows.post();
-            } catch (const std::exception&) {
-                cancelQuietly(rows);
-                throw common::LoadStop{
-                    about(QStringLiteral("There was an error trying to post to the dri detail"), fileName)};
-            }
-        }
-    });
-    if (load.committed()) return true;
-    QString failure = load.message;
-    if (load.outcome == common::LoadResult::Outcome::Failed)
-        failure = about(QStringLiteral("ERROR: Could not load the master dri plan record."), fileName) +
-                  QStringLiteral("\r") + load.message;
-    say(failure + common::nothingImported(dm.AdsConnection1));
-    return false;
+    // The plan and its rows go in together or not at all.
+    return common::loadMasterAndDetails(
+        dm.AdsConnection1, fileName,
+        {.master = plan,
+         .fillMaster = [&] { common::fillRow(plan, planValues); },
+         .detail = rows,
+         .details = dxMemFile,
+         .masterNotPosted = QStringLiteral("Could not post the DRI MASTER record to the database."),
+         .detailNotPosted = QStringLiteral("There was an error trying to post to the dri detail"),
+         .notLoaded = QStringLiteral("ERROR: Could not load the master dri plan record.")});
 }
 
 int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,

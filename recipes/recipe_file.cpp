@@ -1,5 +1,6 @@
 #include "recipes/recipe_file.h"
 
+#include "common/master_detail_load.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/files/chest_file.h"
 #include "datamodule/files/recipe_file.h"
@@ -32,25 +33,6 @@ void say(const QString& text) {
     Dialogs::instance().error(text);
 }
 
-// A message and the file it is about.
-QString about(const QString& message, const QString& fileName) {
-    return message + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
-}
-
-void cancelQuietly(db::DataSet& ds) {
-    if (!ds.editing()) return;
-    try {
-        ds.cancel();
-    } catch (const std::exception&) {
-    }
-}
-
-// Sets the pending row's columns from `values`.
-void fillRow(db::DataSet& table, const files::RowValues& values) {
-    for (const auto& [name, value] : values)
-        if (db::Field* field = table.findField(name)) field->setValue(value);
-}
-
 QString recipeName(const db::DataSet& recipes) {
     return recipes.fieldByName(col::Recipe_Name).asString();
 }
@@ -77,7 +59,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
             }
             dxMemFile.post();
         } catch (const std::exception&) {
-            cancelQuietly(dxMemFile);
+            common::cancelQuietly(dxMemFile);
             say(QStringLiteral("Could not post to dxmemfile."));
         }
         master = dxMemFile.saveImage();
@@ -105,7 +87,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
     try {
         files::writeChestFile(fileName, files::RecipeFileMagic, recipeName(recipes), master, detail);
     } catch (const db::Error& e) {
-        say(about(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
+        say(common::aboutFile(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
             QStringLiteral("\r") + e.message());
         return false;
     }
@@ -129,42 +111,22 @@ bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
         return false;
     }
 
-    // The header and its ingredients go in together or not at all. What went wrong is said once
-    // the transaction has taken everything back.
-    const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
-        try {
-            recipes.append();
-            fillRow(recipes, contents.header);
-            // A new recipe starts with one serving; the file's empty servings stay empty.
-            if (contents.servingsEmpty) recipes.setValue(col::Servings, QVariant());
-            recipes.setValue(col::Recipe_Name, files::recipeNameOfFile(fileName));
-            recipes.post();
-        } catch (const std::exception&) {
-            cancelQuietly(recipes);
-            throw common::LoadStop{
-                about(QStringLiteral("Could not post the master recipe record to the database."), fileName)};
-        }
-        const QVariant key = recipes.value(col::Key);
-        for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
-            try {
-                ingredients.insert();
-                fillRow(ingredients, files::rowValues(dxMemFile));
-                ingredients.setValue(col::MasterKey, key);
-                ingredients.post();
-            } catch (const std::exception&) {
-                cancelQuietly(ingredients);
-                throw common::LoadStop{
-                    about(QStringLiteral("There was an error trying to post to the recipe detail"), fileName)};
-            }
-        }
-    });
-    if (load.committed()) return true;
-    QString failure = load.message;
-    if (load.outcome == common::LoadResult::Outcome::Failed)
-        failure = about(QStringLiteral("ERROR: Could not load the master recipe record."), fileName) +
-                  QStringLiteral("\r") + load.message;
-    say(failure + common::nothingImported(dm.AdsConnection1));
-    return false;
+    // The header and its ingredients go in together or not at all.
+    return common::loadMasterAndDetails(
+        dm.AdsConnection1, fileName,
+        {.master = recipes,
+         .fillMaster =
+             [&] {
+                 common::fillRow(recipes, contents.header);
+                 // A new recipe starts with one serving; the file's empty servings stay empty.
+                 if (contents.servingsEmpty) recipes.setValue(col::Servings, QVariant());
+                 recipes.setValue(col::Recipe_Name, files::recipeNameOfFile(fileName));
+             },
+         .detail = ingredients,
+         .details = dxMemFile,
+         .masterNotPosted = QStringLiteral("Could not post the master recipe record to the database."),
+         .detailNotPosted = QStringLiteral("There was an error trying to post to the recipe detail"),
+         .notLoaded = QStringLiteral("ERROR: Could not load the master recipe record.")});
 }
 
 int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
