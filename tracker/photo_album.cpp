@@ -16,6 +16,7 @@
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
+#include "platform/grid/picture_menu.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gradient_panel.h"
@@ -203,6 +204,20 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
 
 TFormPic::~TFormPic() = default;
 
+grid::PictureMenu* TFormPic::pictureMenu(const char* name, const QString& loadCaption) {
+    auto* menu = new grid::PictureMenu(&dm_.Pictures_DS, PictureField, jpegCodec(), this);
+    menu->setObjectName(QLatin1String(name));
+    addLoadItem(menu, (QByteArray(name) + "Load").constData(), loadCaption);
+    return menu;
+}
+
+void TFormPic::addLoadItem(QMenu* menu, const char* name, const QString& caption) {
+    menu->addSeparator();
+    QAction* load = menu->addAction(caption);
+    load->setObjectName(QLatin1String(name));
+    connect(load, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+}
+
 void TFormPic::buildMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -244,13 +259,19 @@ void TFormPic::buildEditorTab(QWidget* page) {
     PictureGridView->setDataRowHeight(77);
     PictureGridView->setMultiSelect(true);
     PictureGridView->setGroupingAllowed(false);
+    PictureGridView->setHeadersVisible(false);
+    PictureGridView->column(col::Date).editor.todayButton = true;
+    PictureGridView->columnChanged(col::Date);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* load = PopupMenu1->addAction(QStringLiteral("Load Picture From File"));
     load->setObjectName(QStringLiteral("LoadPictureFromFile2"));
     connect(load, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
-    connect(PictureGridView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    // A right click on a thumbnail opens its picture editor's menu, elsewhere the grid's.
+    PictureGridViewPicture = pictureMenu("PictureGridViewPicture", QStringLiteral("Load"));
+    connect(PictureGridView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
+        (PictureGridView->columnAt(at) == PictureField ? PictureGridViewPicture : PopupMenu1)->popup(at);
+    });
 
     auto* right = new QWidget(Splitter1);
     cxDBDateEdit1 = new QDateEdit(right);
@@ -273,10 +294,9 @@ void TFormPic::buildEditorTab(QWidget* page) {
     cxDBImage1->setAutoFillBackground(true);
     QPalette black = cxDBImage1->palette();
     black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white); // "No Picture" readable on the black
     cxDBImage1->setPalette(black);
-    QAction* loadLarge = cxDBImage1->menu()->addAction(QStringLiteral("Load..."));
-    loadLarge->setObjectName(QStringLiteral("cxDBImage1Load"));
-    connect(loadLarge, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+    addLoadItem(cxDBImage1->menu(), "cxDBImage1Load", QStringLiteral("Load..."));
     connect(cxCheckBox1, &QCheckBox::toggled, cxDBImage1, &grid::DBImage::setStretch);
 
     auto* fields = new QHBoxLayout;
@@ -309,6 +329,10 @@ void TFormPic::buildCardTab(QWidget* page) {
     PictureCardView->setPictureHeight(120);
     PictureCardView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
+    PictureCardViewPicture = pictureMenu("PictureCardViewPicture", QStringLiteral("Load"));
+    connect(PictureCardView, &grid::CardView::contextMenuRequested, this, [this](const QPoint& at) {
+        if (PictureCardView->columnAt(at) == PictureField) PictureCardViewPicture->popup(at);
+    });
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PictureCardView);

@@ -26,6 +26,7 @@ class CardView;
 class DBImage;
 class GridView;
 class Navigator;
+class PictureMenu;
 } // namespace grid
 namespace pelmo::common {
 class MainWindowHost;
@@ -87,6 +88,9 @@ protected:
 
 private:
     void buildMenus();
+    // A picture editor's menu over the current row's picture, ending with its "Load" item.
+    grid::PictureMenu* pictureMenu(const char* name, const QString& loadCaption);
+    void addLoadItem(QMenu* menu, const char* name, const QString& caption);
     void buildEditorTab(QWidget* page);
     void buildCardTab(QWidget* page);
     void buildSideBySideTab(QWidget* page);
@@ -115,7 +119,9 @@ private:
     grid::Navigator* cxDBNavigator1;
     grid::DBImage* cxDBImage1;
     QMenu* PopupMenu1;
+    grid::PictureMenu* PictureGridViewPicture;
     grid::CardView* PictureCardView;
+    grid::PictureMenu* PictureCardViewPicture;
     grid::GridView* cxGridDBBandedTableView1;
     QSplitter* Splitter3;
     QWidget* Panel7;

@@ -76,6 +76,20 @@ public:
         p->restore();
     }
 
+    // The column of the card row at `at` in a card drawn in `rect`; -1 on the caption row.
+    int columnAt(const QRect& rect, const QFontMetrics& metrics, const QPoint& at) const {
+        const int line = metrics.height() + 4;
+        const QRect card = rect.adjusted(1, 1, -1, -1);
+        int y = card.top() + 1 + line + 1;
+        for (int c = 0; c < view_->model_->columnCount(); ++c) {
+            if (!shown(c)) continue;
+            const int h = isPicture(c) ? view_->pictureHeight_ + 4 : line;
+            if (at.y() >= y && at.y() < y + h) return c;
+            y += h;
+        }
+        return -1;
+    }
+
 private:
     bool shown(int column) const {
         return column != view_->captionColumn_ && view_->model_->column(column).visible;
@@ -139,6 +153,9 @@ CardView::CardView(QWidget* parent) : QWidget(parent) {
                 syncing_ = false;
                 if (!moved) syncCurrent(model_->currentRow());
             });
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { emit contextMenuRequested(list_->viewport()->mapToGlobal(at)); });
     connect(list_, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { emit cardDoubleClicked(model_->dataPosition(index.row())); });
 }
@@ -190,6 +207,14 @@ void CardView::setNavigatorVisible(bool visible) {
 int CardView::currentPosition() const {
     const int row = model_->currentRow();
     return row < 0 ? -1 : model_->dataPosition(row);
+}
+
+QString CardView::columnAt(const QPoint& globalPos) const {
+    const QPoint at = list_->viewport()->mapFromGlobal(globalPos);
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid()) return {};
+    const int c = delegate_->columnAt(list_->visualRect(index), list_->fontMetrics(), at);
+    return c < 0 ? QString() : model_->column(c).name;
 }
 
 void CardView::syncCurrent(int row) {

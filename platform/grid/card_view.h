@@ -42,9 +42,14 @@ public:
     Navigator* navigator() const { return navigator_; }
     QListView* listView() const { return list_; }
     int currentPosition() const;
+    // The name of the column whose card row is at a point of the screen (a right click's); "" on
+    // a card's caption row and between the cards.
+    QString columnAt(const QPoint& globalPos) const;
 
 signals:
     void cardDoubleClicked(int position);
+    // A right click on a card, which is current by then, or between the cards (global position).
+    void contextMenuRequested(const QPoint& globalPos);
 
 private:
     friend class CardDelegate;

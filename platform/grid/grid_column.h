@@ -49,6 +49,9 @@ struct ColumnEditor {
     QString lookupKeyField;
     QString lookupListField;
 
+    // Date: the calendar that drops down has a "Today" button, which picks today's date.
+    bool todayButton = false;
+
     // Time: 24-hour clock or 12-hour with AM/PM; seconds shown in the editor.
     bool use24Hour = false;
     bool showSeconds = false;

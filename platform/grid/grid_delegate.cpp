@@ -4,15 +4,18 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyleOption>
 #include <QTimeEdit>
 #include <algorithm>
@@ -61,6 +64,33 @@ protected:
 private:
     QDateTimeEdit* editor_;
     QDateTimeEdit::Section typedInto_ = QDateTimeEdit::NoSection;
+};
+
+// A drop-down calendar with a "Today" button under the month: a click picks today's date, as a
+// click on that day would, and closes the calendar.
+class TodayCalendar : public QCalendarWidget {
+public:
+    explicit TodayCalendar(QWidget* parent) : QCalendarWidget(parent) {
+        today_ = new QPushButton(QStringLiteral("Today"), this);
+        today_->setObjectName(QStringLiteral("TodayButton"));
+        today_->setFocusPolicy(Qt::NoFocus);
+        layout()->addWidget(today_);
+        connect(today_, &QPushButton::clicked, this, [this] {
+            const QDate today = QDate::currentDate();
+            setSelectedDate(today);
+            emit activated(today);
+        });
+    }
+    // The calendar measures its month alone; the button comes under it.
+    QSize sizeHint() const override { return withButton(QCalendarWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return withButton(QCalendarWidget::minimumSizeHint()); }
+
+private:
+    QSize withButton(QSize size) const {
+        size.rheight() += today_->sizeHint().height() + layout()->spacing();
+        return size;
+    }
+    QPushButton* today_;
 };
 
 } // namespace
@@ -401,6 +431,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         e->setFrame(false); // in the cell, as the text editors are: the row's height holds its text
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        if (c.editor.todayButton) e->setCalendarWidget(new TodayCalendar(e));
         new SeparatorAfterFullSection(e);
         return e;
     }

@@ -288,6 +288,20 @@ void GridView::setBandVisible(int band, bool visible) {
     updateFrozen();
 }
 
+void GridView::setHeadersVisible(bool visible) {
+    tree_->setHeaderHidden(!visible);
+    frozen_->setHeaderHidden(!visible);
+    updateFrozen();
+}
+
+bool GridView::headersVisible() const {
+    return !tree_->isHeaderHidden();
+}
+
+int GridView::headerHeight() const {
+    return tree_->isHeaderHidden() ? 0 : header_->height();
+}
+
 void GridView::setBandHeadersVisible(bool visible) {
     bandHeadersVisible_ = visible;
     bandHeader_->setVisible(visible && kind_ == ViewKind::Banded);
@@ -364,7 +378,7 @@ void GridView::updateFrozen() {
         frozen_->setRootIsDecorated(tree_->rootIsDecorated());
         // Each move or raise repaints the rows around the band, so only a change is applied.
         const QRect geometry(tree_->frameWidth(), tree_->frameWidth(), width,
-                             tree_->viewport()->height() + header_->height());
+                             tree_->viewport()->height() + headerHeight());
         if (frozen_->geometry() != geometry) frozen_->setGeometry(geometry);
         frozenHeader_->setFixedHeight(header_->height());
         frozen_->show();
@@ -383,7 +397,7 @@ void GridView::updateFrozen() {
 void GridView::updateParts() {
     if (frozen_->isVisible()) {
         frozenHeader_->setFixedHeight(header_->height());
-        frozen_->resize(frozen_->width(), tree_->viewport()->height() + header_->height());
+        frozen_->resize(frozen_->width(), tree_->viewport()->height() + headerHeight());
     }
     // The band captions and the footer cells stand where the columns stand; they are drawn
     // again only when that changes (the rows' own changes redraw the footer through its sums).
@@ -762,6 +776,18 @@ QString GridView::footerText(const QString& column) const {
 int GridView::currentPosition() const {
     const int row = model_->currentRow();
     return row < 0 ? -1 : model_->dataPosition(row);
+}
+
+QString GridView::columnAt(const QPoint& globalPos) const {
+    // The fixed band lies over the rows' left edge: it is asked first.
+    for (const GridTree* t : {frozen_, tree_}) {
+        if (!t->isVisible()) continue;
+        const QPoint at = t->viewport()->mapFromGlobal(globalPos);
+        if (!t->viewport()->rect().contains(at)) continue;
+        const QModelIndex index = t->indexAt(at);
+        return rows_->sourceRow(index) < 0 ? QString() : model_->column(index.column()).name;
+    }
+    return {};
 }
 
 void GridView::syncCurrentFromModel(int row) {

@@ -104,6 +104,9 @@ public:
     void setDoubleClickEditsInPlace(bool on) { doubleClickEditsInPlace_ = on; }
 
     // ---- Parts ----
+    // The column headers (off: the rows start at the top; band headers are set apart).
+    void setHeadersVisible(bool visible);
+    bool headersVisible() const;
     void setGroupByBoxVisible(bool visible);
     bool groupByBoxVisible() const;
     void setFooterVisible(bool visible);
@@ -153,6 +156,9 @@ public:
 
     // ---- Rows and selection ----
     int currentPosition() const; // the data set position of the current row; -1 none
+    // The name of the column whose data cell is at a point of the screen (a right click's); ""
+    // elsewhere, on group rows too.
+    QString columnAt(const QPoint& globalPos) const;
     // The selected rows as data set positions, in the order the user selected them; without
     // multi-select, the current row.
     std::vector<int> selectedPositions() const;
@@ -232,6 +238,7 @@ private:
     void bestFit(int column);
     void updateFrozen();
     void updateParts();
+    int headerHeight() const; // 0 while the headers are hidden
     void reportError(const QString& message);
     // Opens the editor of the next (previous) editable shown column after `from` in its row, in the
     // tree that shows it; at the row's end nothing opens. A `from` column of -1 starts at the row's

@@ -1,15 +1,25 @@
 #include "tracker/photo_album.h"
 
+#include "platform/grid/card_view.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/program_folder.h"
 #include "tracker_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 
 namespace pelmo::tracker::test {
@@ -147,6 +157,64 @@ TEST_F(PhotoAlbumTest, SideBySideShowsTheCurrentPictureOrAnEmptyBox) {
     form->dropOnBox(0);
     EXPECT_TRUE(left->pixmap().isNull());
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+}
+
+// Each picture editor has its menu over the current row's picture, with its own "Load"; elsewhere
+// in the thumbnail grid the grid's own menu opens.
+TEST_F(PhotoAlbumTest, ThumbnailsCardsAndTheLargePictureOfferThePictureMenuWithLoad) {
+    add(dm->Pictures, {{"Comment", "Beach"}});
+    add(dm->Pictures, {{"Comment", "Lake"}});
+    open();
+    const auto rightClick = [](QWidget* viewport, const QPoint& at) {
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    };
+    auto* thumbnails = w<grid::GridView>("PictureGridView");
+    EXPECT_FALSE(thumbnails->headersVisible());
+    QTreeView* tree = thumbnails->treeView();
+    const QRect first =
+        tree->visualRect(thumbnails->rows()->indexOfRow(0, thumbnails->columnIndex("Picture")));
+    auto* thumbnailMenu = w<QMenu>("PictureGridViewPicture");
+    rightClick(tree->viewport(), first.center());
+    EXPECT_TRUE(thumbnailMenu->isVisible());
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Beach") << "the clicked row is current";
+    thumbnailMenu->hide();
+    rightClick(tree->viewport(), QPoint(first.center().x(), tree->viewport()->height() - 2));
+    EXPECT_FALSE(thumbnailMenu->isVisible());
+    EXPECT_TRUE(w<QMenu>("PopupMenu1")->isVisible()) << "below the rows";
+    w<QMenu>("PopupMenu1")->hide();
+
+    w<QTabWidget>("cxPageControl1")->setCurrentIndex(1);
+    auto* cards = w<grid::CardView>("PictureCardView");
+    QWidget* viewport = cards->listView()->viewport();
+    const QRect second = cards->listView()->visualRect(cards->model()->index(1, 0));
+    auto* cardMenu = w<QMenu>("PictureCardViewPicture");
+    QApplication::clipboard()->setImage(image(30, 20));
+    rightClick(viewport, QPoint(second.center().x(), second.top() + 4));
+    EXPECT_FALSE(cardMenu->isVisible()) << "the card's caption row";
+    rightClick(viewport, QPoint(second.center().x(), second.bottom() - 10));
+    EXPECT_TRUE(cardMenu->isVisible());
+    cardMenu->hide();
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Lake");
+    cardMenu->findChild<QAction*>("PicturePaste")->trigger();
+    EXPECT_EQ(imaging::jpegSize(dm->Pictures.fieldByName("Picture").asBytes()), QSize(30, 20));
+    const QByteArray jpeg = imaging::encodeJpeg(image(16, 12), 80);
+    for (const char* item : {"PictureCardViewPictureLoad", "PictureGridViewPictureLoad", "cxDBImage1Load"}) {
+        SCOPED_TRACE(item);
+        QAction* load = form->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_TRUE(load);
+        EXPECT_TRUE(load->text().startsWith("Load"));
+        change(dm->Pictures, {{"Picture", QVariant()}});
+        dialogs.answerOpenFile(ui::FileChoice{write("photo.jpg", jpeg), 1});
+        load->trigger();
+        EXPECT_EQ(dm->Pictures.fieldByName("Picture").asBytes(), jpeg);
+        EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Lake") << "into the current row";
+    }
+    // The large picture's "No Picture" stands out from its black.
+    const QPalette large = w<QLabel>("cxDBImage1")->palette();
+    EXPECT_NE(large.color(QPalette::WindowText), large.color(QPalette::Window));
 }
 
 TEST(PhotoAlbumLayout, TheLeftBoxTakesHalfRoundedToEvenMinusTwo) {

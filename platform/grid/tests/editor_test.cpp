@@ -7,11 +7,16 @@
 #include "platform/grid/grouped_model.h"
 #include "qt_print.h"
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -206,6 +211,74 @@ TEST(CardView, CardsFollowTheCursor) {
     cards.listView()->setCurrentIndex(cards.model()->index(1, 0));
     EXPECT_EQ(table->recNo(), 2);
     EXPECT_EQ(cards.currentPosition(), 1);
+}
+
+TEST(CardView, APointNamesTheCardRowUnderItAndARightClickMakesItsCardCurrent) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    CardView cards;
+    cards.setDataSource(&source);
+    cards.setCaptionColumn(QStringLiteral("Food"));
+    cards.resize(600, 400);
+    cards.show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = cards.listView()->viewport();
+    const QRect card = cards.listView()->visualRect(cards.model()->index(2, 0));
+    const int line = cards.listView()->fontMetrics().height() + 4;
+    // The caption row, then one row per shown column but the caption's: Key, Meal, Protein_g, Day.
+    const auto rowPoint = [&](int row) {
+        return QPoint(card.center().x(), card.top() + 3 + line * (row + 1) + line / 2);
+    };
+    const auto at = [&](const QPoint& p) { return cards.columnAt(viewport->mapToGlobal(p)); };
+    EXPECT_EQ(at(QPoint(card.center().x(), card.top() + line / 2)), "") << "the caption row";
+    EXPECT_EQ(at(rowPoint(1)), "Meal");
+    EXPECT_EQ(at(rowPoint(3)), "Day");
+    EXPECT_EQ(at(QPoint(card.center().x(), card.bottom() + 3)), "") << "between the cards";
+
+    QSignalSpy menus(&cards, &CardView::contextMenuRequested);
+    QTest::mousePress(viewport, Qt::RightButton, {}, rowPoint(1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rowPoint(1), viewport->mapToGlobal(rowPoint(1)));
+    QApplication::sendEvent(viewport, &event);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, rowPoint(1));
+    ASSERT_EQ(menus.count(), 1);
+    EXPECT_EQ(menus.front().front().toPoint(), viewport->mapToGlobal(rowPoint(1)));
+    EXPECT_EQ(table->recNo(), 3) << "the card clicked is current";
+}
+
+// A date column asked for it has a "Today" button under its calendar's month, whole, which
+// picks today's date and closes the calendar; other date columns have none.
+TEST(GridEditors, ATodayButtonUnderTheCalendarPicksToday) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    GridModel model;
+    GridDelegate delegate(&model);
+    model.setDataSource(&source);
+    QWidget parent;
+    const QModelIndex day = model.index(0, model.columnIndex(QStringLiteral("Day")));
+    const auto editor = [&] {
+        auto* e = qobject_cast<QDateEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), day));
+        if (e) delegate.setEditorData(e, day);
+        return e;
+    };
+    QDateEdit* plain = editor();
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->calendarWidget()->findChild<QPushButton*>(QStringLiteral("TodayButton")));
+
+    model.column(model.columnIndex(QStringLiteral("Day"))).editor.todayButton = true;
+    QDateEdit* edit = editor();
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->date(), QDate(2024, 1, 2));
+    QCalendarWidget* calendar = edit->calendarWidget();
+    auto* today = calendar->findChild<QPushButton*>(QStringLiteral("TodayButton"));
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->text(), "Today");
+    calendar->resize(calendar->sizeHint());
+    calendar->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(today->geometry().bottom(), calendar->height() - 1);
+    EXPECT_GE(today->height(), today->sizeHint().height()) << "not squeezed by the month";
+    QTest::mouseClick(today, Qt::LeftButton);
+    EXPECT_EQ(edit->date(), QDate::currentDate());
 }
 
 TEST(GridEditors, TimeEditorsAreAsWideAsTheirTextWithinTheRows) {

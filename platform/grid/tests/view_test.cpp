@@ -579,6 +579,28 @@ TEST(GridView, OtherRowsAndAScrollRedrawTheRowsAndTheFooterCellsInSight) {
     EXPECT_TRUE(cellDrawn());
 }
 
+TEST(GridView, WithoutHeadersTheRowsStartAtTheTopAndAPointNamesTheCellUnderIt) {
+    ViewFixture f;
+    QTreeView* tree = f.view.treeView();
+    ASSERT_GT(tree->viewport()->y(), tree->frameWidth());
+    f.view.setHeadersVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.view.headersVisible());
+    EXPECT_FALSE(tree->header()->isVisible());
+    EXPECT_EQ(tree->viewport()->y(), tree->frameWidth());
+    EXPECT_EQ(tree->visualRect(f.view.rows()->indexOfRow(0, 0)).top(), 0);
+
+    const auto at = [&](const QPoint& inViewport) {
+        return f.view.columnAt(tree->viewport()->mapToGlobal(inViewport));
+    };
+    EXPECT_EQ(at(f.rowPoint(2)), "Food");
+    const QRect day =
+        tree->visualRect(f.view.rows()->indexOfRow(4, f.view.columnIndex(QStringLiteral("Day"))));
+    EXPECT_EQ(at(day.center()), "Day");
+    EXPECT_EQ(at(QPoint(day.center().x(), day.bottom() + 20)), "") << "below the last row";
+    EXPECT_EQ(f.view.columnAt(f.view.mapToGlobal(QPoint(-5, -5))), "") << "outside the grid";
+}
+
 TEST(GridView, AButtonColumnTellsItsOwnerOfAClickOnTheButtonOnly) {
     ViewFixture f;
     GridColumn& food = f.view.column(QStringLiteral("Food"));

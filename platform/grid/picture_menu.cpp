@@ -1,0 +1,103 @@
+#include "platform/grid/picture_menu.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/error.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSaveFile>
+
+namespace grid {
+
+PictureMenu::PictureMenu(db::DataSource* source, const QString& field, PictureCodec codec, QWidget* parent)
+    : QMenu(parent), source_(source), field_(field), codec_(std::move(codec)) {
+    const auto item = [this](const char* name, const QString& caption, void (PictureMenu::*run)()) {
+        QAction* action = addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, pelmo::ui::guarded(this, run));
+        return action;
+    };
+    cut_ = item("PictureCut", QStringLiteral("Cu&t"), &PictureMenu::cut);
+    copy_ = item("PictureCopy", QStringLiteral("&Copy"), &PictureMenu::copy);
+    paste_ = item("PicturePaste", QStringLiteral("&Paste"), &PictureMenu::paste);
+    delete_ = item("PictureDelete", QStringLiteral("&Delete"), &PictureMenu::deletePicture);
+    addSeparator();
+    save_ = item("PictureSaveAs", QStringLiteral("Save &As..."), &PictureMenu::saveAs);
+    connect(this, &QMenu::aboutToShow, this, &PictureMenu::opening);
+}
+
+QByteArray PictureMenu::bytes() const {
+    db::DataSet* ds = source_->dataSet();
+    if (!ds || !ds->active() || (ds->isEmpty() && !ds->editing())) return {};
+    const db::Field* field = ds->findField(field_);
+    return field ? field->value().toByteArray() : QByteArray();
+}
+
+void PictureMenu::opening() {
+    const bool picture = !bytes().isEmpty();
+    for (QAction* action : {cut_, copy_, delete_, save_})
+        action->setEnabled(picture);
+    paste_->setEnabled(bool(codec_.encode) && QApplication::clipboard()->mimeData() &&
+                       QApplication::clipboard()->mimeData()->hasImage());
+}
+
+bool PictureMenu::store(const QByteArray& bytes) {
+    db::DataSet* ds = source_->dataSet();
+    if (!ds || !ds->active() || (ds->isEmpty() && !ds->editing())) return false;
+    try {
+        if (!ds->editing()) ds->edit();
+        ds->fieldByName(field_).setValue(bytes.isEmpty() ? QVariant() : QVariant(bytes));
+        ds->post();
+        return true;
+    } catch (const db::Abort&) {
+    } catch (const std::exception& e) {
+        if (ds->editing()) ds->cancel();
+        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (ds->editing()) ds->cancel();
+    return false;
+}
+
+void PictureMenu::cut() {
+    copy();
+    deletePicture();
+}
+
+void PictureMenu::copy() {
+    const QByteArray stored = bytes();
+    if (stored.isEmpty() || !codec_.decode) return;
+    const QImage full = codec_.decode(stored, 0);
+    if (!full.isNull()) QApplication::clipboard()->setImage(full);
+}
+
+void PictureMenu::paste() {
+    const QImage image = QApplication::clipboard()->image();
+    if (image.isNull() || !codec_.encode) return;
+    const QByteArray encoded = codec_.encode(image);
+    if (!encoded.isEmpty()) store(encoded);
+}
+
+void PictureMenu::deletePicture() {
+    if (!bytes().isEmpty()) store({});
+}
+
+void PictureMenu::saveAs() {
+    const QByteArray stored = bytes();
+    if (stored.isEmpty()) return;
+    pelmo::ui::FileDialogOptions options;
+    options.filter = QStringLiteral("JPEG Image File (*.jpg)|*.jpg");
+    options.defaultSuffix = QStringLiteral("jpg");
+    options.overwritePrompt = true;
+    const std::optional<pelmo::ui::FileChoice> choice = pelmo::ui::Dialogs::instance().saveFile(options);
+    if (!choice) return;
+    QSaveFile file(choice->path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size() || !file.commit())
+        pelmo::ui::Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
+}
+
+} // namespace grid
