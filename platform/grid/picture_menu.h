@@ -2,24 +2,14 @@
 // PictureMenu: the pop-up menu of a picture editor (a picture box, a grid's or a card's picture
 // cell): cut, copy, paste, delete and save of the picture that a blob field of the data set's
 // current row holds; every change is stored at once.
-#include <QImage>
+#include "picture_codec.h"
 #include <QMenu>
-#include <functional>
 
 namespace db {
 class DataSource;
 }
 
 namespace grid {
-
-// How a picture editor reads the bytes its field holds and what it stores for a picture pasted
-// into it: the editor knows no picture format of its own.
-struct PictureCodec {
-    // The picture, no larger than needed for `maxSide` pixels on its longer side (0: full size); a
-    // null image when the bytes are no picture.
-    std::function<QImage(const QByteArray& bytes, int maxSide)> decode;
-    std::function<QByteArray(const QImage& image)> encode;
-};
 
 class PictureMenu : public QMenu {
     Q_OBJECT
