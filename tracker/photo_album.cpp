@@ -70,13 +70,6 @@ const QString RowMime = QStringLiteral("application/x-pelmo-picture-row");
 const QString ChangedQuestion =
     QStringLiteral("The current Pictures record has changed. Do you want to save those changes?");
 
-grid::PictureCodec jpegCodec() {
-    grid::PictureCodec jpeg;
-    jpeg.decode = [](const QByteArray& bytes, int maxSide) { return imaging::decodeJpeg(bytes, maxSide).image; };
-    jpeg.encode = [](const QImage& image) { return imaging::encodeJpeg(image, 100); };
-    return jpeg;
-}
-
 std::vector<grid::GridColumn> columns(db::DataSet& pictures, const QStringList& names) {
     std::vector<grid::GridColumn> out;
     for (const QString& name : names) {
@@ -115,6 +108,13 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 } // namespace
 
 namespace pelmo::tracker {
+
+grid::PictureCodec pictureCodec() {
+    grid::PictureCodec jpeg;
+    jpeg.decode = [](const QByteArray& bytes, int maxSide) { return imaging::decodeJpeg(bytes, maxSide).image; };
+    jpeg.encode = [](const QImage& image) { return imaging::encodeJpeg(image, 100); };
+    return jpeg;
+}
 
 int sideBySideLeftWidth(int width) {
     return int(std::nearbyint(width / 2.0)) - 2; // the default rounding: halves to even
@@ -205,7 +205,7 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
 TFormPic::~TFormPic() = default;
 
 grid::PictureMenu* TFormPic::pictureMenu(const char* name, const QString& loadCaption) {
-    auto* menu = new grid::PictureMenu(&dm_.Pictures_DS, PictureField, jpegCodec(), this);
+    auto* menu = new grid::PictureMenu(&dm_.Pictures_DS, PictureField, pelmo::tracker::pictureCodec(), this);
     menu->setObjectName(QLatin1String(name));
     addLoadItem(menu, (QByteArray(name) + "Load").constData(), loadCaption);
     return menu;
@@ -257,6 +257,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     PictureGridView->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
     PictureGridView->setDataSource(source);
     PictureGridView->setDataRowHeight(77);
+    PictureGridView->setPictureCodec(pelmo::tracker::pictureCodec());
     PictureGridView->setMultiSelect(true);
     PictureGridView->setGroupingAllowed(false);
     PictureGridView->setHeadersVisible(false);
@@ -289,7 +290,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
     cxDBNavigator1->setDataSource(source);
     connect(cxDBNavigator1, &grid::Navigator::error, this, [](const QString& m) { Dialogs::instance().error(m); });
-    cxDBImage1 = new grid::DBImage(source, PictureField, jpegCodec(), right);
+    cxDBImage1 = new grid::DBImage(source, PictureField, pelmo::tracker::pictureCodec(), right);
     cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
     cxDBImage1->setAutoFillBackground(true);
     QPalette black = cxDBImage1->palette();
@@ -326,6 +327,7 @@ void TFormPic::buildCardTab(QWidget* page) {
     PictureCardView->setColumns(columns(dm_.Pictures, {col::Date, QStringLiteral("Comment"), PictureField}));
     PictureCardView->setDataSource(&dm_.Pictures_DS);
     PictureCardView->setCardWidth(161);
+    PictureCardView->setPictureCodec(pelmo::tracker::pictureCodec());
     PictureCardView->setPictureHeight(120);
     PictureCardView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
@@ -346,6 +348,7 @@ void TFormPic::buildSideBySideTab(QWidget* page) {
     cxGridDBBandedTableView1->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
     cxGridDBBandedTableView1->setDataSource(&dm_.Pictures_DS);
     cxGridDBBandedTableView1->setDataRowHeight(77);
+    cxGridDBBandedTableView1->setPictureCodec(pelmo::tracker::pictureCodec());
     cxGridDBBandedTableView1->setReadOnly(true);
     cxGridDBBandedTableView1->setGroupingAllowed(false);
     cxGridDBBandedTableView1->treeView()->viewport()->installEventFilter(this);

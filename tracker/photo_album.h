@@ -27,6 +27,7 @@ class DBImage;
 class GridView;
 class Navigator;
 class PictureMenu;
+struct PictureCodec;
 } // namespace grid
 namespace pelmo::common {
 class MainWindowHost;
@@ -50,6 +51,10 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow);
 // Shows the album modally over `owner`, held in FormPic, and runs the totals after it has gone,
 // also when it fails. `show` replaces the modal showing (tests).
 void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(TFormPic&)>& show = {});
+
+// How the album's picture boxes, thumbnail grids and cards read and store their pictures: JPEG,
+// decoded no larger than the box needs.
+grid::PictureCodec pictureCodec();
 
 // The width of the left picture's panel for a right-hand area `width` pixels wide: half of it, a
 // half pixel going to the even neighbour, minus 2.

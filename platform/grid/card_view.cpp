@@ -1,6 +1,7 @@
 #include "card_view.h"
 #include "grid_model.h"
 #include "navigator.h"
+#include "picture_cache.h"
 #include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -58,12 +59,10 @@ public:
                         m.headerData(c, Qt::Horizontal).toString() + u':');
             fill(p, value, QStringLiteral("Content"), QBrush());
             if (isPicture(c)) {
-                const QImage image = QImage::fromData(m.value(row, c).toByteArray());
-                if (!image.isNull()) {
-                    const QImage scaled = image.scaled(value.size() - QSize(2, 4), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation);
-                    p->drawImage(value.topLeft() + QPoint(1, 2), scaled);
-                }
+                const QImage image = view_->pictures_->picture(
+                    m.dataPosition(row), c, value.size() - QSize(2, 4), p->device()->devicePixelRatioF(),
+                    [&m, row, c] { return m.value(row, c).toByteArray(); });
+                if (!image.isNull()) p->drawImage(value.topLeft() + QPoint(1, 2), image);
             } else {
                 p->setFont(font(QStringLiteral("Content"), option.font));
                 p->setPen(color(QStringLiteral("Content"), option.palette.color(QPalette::Text)));
@@ -120,6 +119,7 @@ private:
 CardView::CardView(QWidget* parent) : QWidget(parent) {
     model_ = new GridModel(this);
     delegate_ = new CardDelegate(this);
+    pictures_ = new PictureCache(model_, this);
     list_ = new QListView(this);
     list_->setViewMode(QListView::IconMode);
     list_->setFlow(QListView::LeftToRight);
@@ -140,6 +140,7 @@ CardView::CardView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(list_, 1);
     layout->addWidget(navigator_);
 
+    connect(pictures_, &PictureCache::ready, list_->viewport(), qOverload<>(&QWidget::update));
     connect(model_, &GridModel::currentRowChanged, this, &CardView::syncCurrent);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (!captionName_.isEmpty()) captionColumn_ = model_->columnIndex(captionName_);
@@ -188,6 +189,11 @@ void CardView::setCardWidth(int pixels) {
 void CardView::setPictureHeight(int pixels) {
     pictureHeight_ = std::max(16, pixels);
     list_->doItemsLayout();
+}
+
+void CardView::setPictureCodec(PictureCodec codec) {
+    pictures_->setCodec(std::move(codec));
+    list_->viewport()->update();
 }
 
 void CardView::setGridStyleSheet(const std::optional<StyleSheet>& sheet) {

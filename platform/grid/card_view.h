@@ -1,5 +1,6 @@
 #pragma once
 #include "grid_column.h"
+#include "picture_codec.h"
 #include "style_sheet.h"
 #include <QWidget>
 #include <optional>
@@ -15,6 +16,7 @@ namespace grid {
 class GridModel;
 class Navigator;
 class CardDelegate;
+class PictureCache;
 
 // A card view over a data source: one card per row, its caption row on top, then one row per
 // shown column ("caption" and value; pictures drawn in their row). The current card follows the
@@ -34,6 +36,10 @@ public:
     int cardWidth() const { return cardWidth_; }
     void setPictureHeight(int pixels);
     int pictureHeight() const { return pictureHeight_; }
+
+    // How the picture columns' rows decode their bytes.
+    void setPictureCodec(PictureCodec codec);
+    PictureCache* pictures() const { return pictures_; }
 
     void setGridStyleSheet(const std::optional<StyleSheet>& sheet);
     const StyleSheet* gridStyleSheet() const { return sheet_ ? &*sheet_ : nullptr; }
@@ -57,6 +63,7 @@ private:
 
     GridModel* model_;
     CardDelegate* delegate_;
+    PictureCache* pictures_;
     QListView* list_;
     Navigator* navigator_;
     int captionColumn_ = -1;

@@ -1,5 +1,6 @@
 #include "grid_delegate.h"
 #include "grid_model.h"
+#include "picture_cache.h"
 #include "platform/db/dataset.h"
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -13,7 +14,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOption>
@@ -95,7 +95,8 @@ private:
 
 } // namespace
 
-GridDelegate::GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+GridDelegate::GridDelegate(GridModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), pictures_(new PictureCache(model, this)) {}
 
 void GridDelegate::setStyleSheet(const StyleSheet* sheet) {
     sheet_ = sheet;
@@ -268,23 +269,14 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         initStyleOption(&opt, index);
         opt.text.clear();
         QStyledItemDelegate::paint(painter, opt, QModelIndex());
-        const QByteArray bytes = index.data(ValueRole).toByteArray();
-        if (bytes.isEmpty()) return;
-        const QString key = QStringLiteral("grid-picture-%1-%2x%3")
-                                .arg(qHash(bytes))
-                                .arg(option.rect.width())
-                                .arg(option.rect.height());
-        QPixmap pixmap;
-        if (!QPixmapCache::find(key, &pixmap)) {
-            const QImage image = QImage::fromData(bytes);
-            if (image.isNull()) return;
-            pixmap = QPixmap::fromImage(
-                image.scaled(option.rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            QPixmapCache::insert(key, pixmap);
-        }
-        const QRect target =
-            QStyle::alignedRect(option.direction, Qt::AlignCenter, pixmap.size(), option.rect);
-        painter->drawPixmap(target, pixmap);
+        const QImage image =
+            pictures_->picture(index.data(PositionRole).toInt(), index.column(), option.rect.size(),
+                               painter->device()->devicePixelRatioF(),
+                               [&index] { return index.data(ValueRole).toByteArray(); });
+        if (image.isNull()) return; // no picture, or not decoded yet
+        const QRect target = QStyle::alignedRect(option.direction, Qt::AlignCenter,
+                                                 image.deviceIndependentSize().toSize(), option.rect);
+        painter->drawImage(target, image);
         return;
     }
     if (option.widget && option.widget == coveredView_ && size_t(index.column()) < covered_.size() &&

@@ -13,6 +13,7 @@
 namespace grid {
 
 class GridModel;
+class PictureCache;
 
 // Draws a grid's cells in its style sheet and makes each column's editor: text, number, date,
 // time, drop-down list, lookup, memo; check boxes toggle in place and pictures are drawn.
@@ -66,6 +67,9 @@ public:
     static QRect buttonRect(const QRect& cell);
     bool hasButton(int column) const;
 
+    // The pictures of the picture columns, decoded once per row and cell size.
+    PictureCache* pictures() const { return pictures_; }
+
     // The style of a style element, or nullptr; with a bitmap decoded once.
     const Style* style(const QString& element) const;
     QBrush background(const Style& style) const;
@@ -93,6 +97,7 @@ private:
     int rowHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     GridModel* model_;
+    PictureCache* pictures_;
     const StyleSheet* sheet_ = nullptr;
     mutable QHash<QString, QPixmap> bitmaps_;
 

@@ -11,6 +11,7 @@
 #include "grouped_model.h"
 #include "model_export.h"
 #include "navigator.h"
+#include "picture_cache.h"
 #include "row_indicator.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
@@ -128,6 +129,10 @@ GridView::GridView(ViewKind kind, QWidget* parent)
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridView::treeSelectionChanged);
     connect(navigator_, &Navigator::error, this, &GridView::reportError);
+    connect(delegate_->pictures(), &PictureCache::ready, this, [this] {
+        for (GridTree* t : {tree_, frozen_})
+            t->viewport()->update();
+    });
     // A row inserted or opened for editing from the navigator is typed into at once.
     connect(navigator_, &Navigator::clicked, this, [this](Navigator::Button which) {
         if (which == Navigator::Insert || which == Navigator::Edit) editCurrentRow();
@@ -496,6 +501,16 @@ void GridView::setDataRowHeight(int height) {
     for (GridTree* t : {tree_, frozen_})
         t->doItemsLayout();
     updateFrozen();
+}
+
+void GridView::setPictureCodec(PictureCodec codec) {
+    delegate_->pictures()->setCodec(std::move(codec));
+    for (GridTree* t : {tree_, frozen_})
+        t->viewport()->update();
+}
+
+PictureCache* GridView::pictures() const {
+    return delegate_->pictures();
 }
 
 void GridView::reportError(const QString& message) {

@@ -2,6 +2,7 @@
 #include "export.h"
 #include "grid_column.h"
 #include "layout.h"
+#include "picture_codec.h"
 #include "platform/db/filter.h"
 #include "style_sheet.h"
 #include "summary.h"
@@ -28,6 +29,7 @@ class GridDelegate;
 class GridModel;
 class GroupedModel;
 class Navigator;
+class PictureCache;
 class GridTree;
 class GridHeader;
 class BandHeader;
@@ -124,6 +126,9 @@ public:
     int dataRowHeight() const { return dataRowHeight_; }
     Navigator* navigator() const { return navigator_; }
     QTreeView* treeView() const;
+    // How the picture columns' cells decode their bytes.
+    void setPictureCodec(PictureCodec codec);
+    PictureCache* pictures() const;
 
     // ---- Sorting, grouping, filtering ----
     void setSort(const db::Sort& sort);
