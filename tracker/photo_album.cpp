@@ -329,6 +329,8 @@ void TFormPic::buildCardTab(QWidget* page) {
     PictureCardView->setCardWidth(161);
     PictureCardView->setPictureCodec(pelmo::tracker::pictureCodec());
     PictureCardView->setPictureHeight(120);
+    PictureCardView->setCardExpanding(true);
+    PictureCardView->setRowMoving(true);
     PictureCardView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
     PictureCardViewPicture = pictureMenu("PictureCardViewPicture", QStringLiteral("Load"));

@@ -2,10 +2,14 @@
 #include "grid_model.h"
 #include "navigator.h"
 #include "picture_cache.h"
+#include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 namespace grid {
 
@@ -14,11 +18,11 @@ class CardDelegate : public QStyledItemDelegate {
 public:
     explicit CardDelegate(CardView* view) : QStyledItemDelegate(view), view_(view) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int line = option.fontMetrics.height() + 4;
         int height = line + 6; // caption row and border
-        const GridModel& m = *view_->model_;
-        for (int c = 0; c < m.columnCount(); ++c) {
+        if (view_->collapsed(index.row())) return {view_->cardWidth_, height};
+        for (const int c : view_->order()) {
             if (!shown(c)) continue;
             height += isPicture(c) ? view_->pictureHeight_ + 4 : line;
         }
@@ -36,7 +40,7 @@ public:
         p->setPen(color(QStringLiteral("CardBorder"), option.palette.color(QPalette::Mid), true));
         p->drawRect(card);
 
-        QRect caption(card.left() + 1, card.top() + 1, card.width() - 1, line);
+        const QRect caption = captionRow(option.rect, line);
         fill(p, caption, QStringLiteral("CaptionRow"), option.palette.brush(QPalette::Button));
         if (selected) p->fillRect(caption, option.palette.brush(QPalette::Highlight));
         p->setFont(font(QStringLiteral("CaptionRow"), option.font));
@@ -45,12 +49,23 @@ public:
         const QString title =
             view_->captionColumn_ >= 0 ? m.displayText(row, view_->captionColumn_) : QString();
         p->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+        if (view_->expanding_) drawExpandButton(p, expandButton(caption), !view_->collapsed(row));
+        if (view_->collapsed(row)) {
+            p->restore();
+            return;
+        }
 
         int y = caption.bottom() + 2;
         const int labelWidth = card.width() * 2 / 5;
-        for (int c = 0; c < m.columnCount(); ++c) {
+        for (const int c : view_->order()) {
             if (!shown(c)) continue;
             const int h = isPicture(c) ? view_->pictureHeight_ + 4 : line;
+            if (row == view_->dropRow_ && c == view_->dropColumn_) {
+                // Where the dragged row goes: its place taken from above or from below.
+                const bool below = view_->rowIndex(view_->dragColumn_) < view_->rowIndex(c);
+                p->fillRect(QRect(card.left() + 2, below ? y + h - 2 : y, card.width() - 4, 2),
+                            option.palette.brush(QPalette::Highlight));
+            }
             const QRect label(card.left() + 4, y, labelWidth - 4, h);
             const QRect value(card.left() + labelWidth, y, card.width() - labelWidth - 4, h);
             p->setFont(font(QStringLiteral("RowCaption"), option.font));
@@ -75,12 +90,13 @@ public:
         p->restore();
     }
 
-    // The column of the card row at `at` in a card drawn in `rect`; -1 on the caption row.
-    int columnAt(const QRect& rect, const QFontMetrics& metrics, const QPoint& at) const {
+    // The column of the card row at `at` in the card of `row` drawn in `rect`; -1 on the caption
+    // row and below the rows.
+    int columnAt(int row, const QRect& rect, const QFontMetrics& metrics, const QPoint& at) const {
         const int line = metrics.height() + 4;
-        const QRect card = rect.adjusted(1, 1, -1, -1);
-        int y = card.top() + 1 + line + 1;
-        for (int c = 0; c < view_->model_->columnCount(); ++c) {
+        if (view_->collapsed(row)) return -1;
+        int y = captionRow(rect, line).bottom() + 2;
+        for (const int c : view_->order()) {
             if (!shown(c)) continue;
             const int h = isPicture(c) ? view_->pictureHeight_ + 4 : line;
             if (at.y() >= y && at.y() < y + h) return c;
@@ -89,7 +105,27 @@ public:
         return -1;
     }
 
+    // A card's caption row, in the rectangle the card is drawn in.
+    static QRect captionRow(const QRect& rect, int line) {
+        const QRect card = rect.adjusted(1, 1, -1, -1);
+        return {card.left() + 1, card.top() + 1, card.width() - 1, line};
+    }
+    // The button that collapses and expands a card, at the right of its caption row.
+    static QRect expandButton(const QRect& caption) {
+        const int side = std::max(7, caption.height() - 8);
+        return {caption.right() - side - 4, caption.top() + (caption.height() - side) / 2, side, side};
+    }
+
 private:
+    static void drawExpandButton(QPainter* p, const QRect& r, bool expanded) {
+        p->setPen(QPen(Qt::black, 1));
+        p->fillRect(r, Qt::white);
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        const QPoint c = r.center();
+        const int arm = r.width() / 2 - 2;
+        p->drawLine(c.x() - arm, c.y(), c.x() + arm, c.y());
+        if (!expanded) p->drawLine(c.x(), c.y() - arm, c.x(), c.y() + arm);
+    }
     bool shown(int column) const {
         return column != view_->captionColumn_ && view_->model_->column(column).visible;
     }
@@ -144,6 +180,9 @@ CardView::CardView(QWidget* parent) : QWidget(parent) {
     connect(model_, &GridModel::currentRowChanged, this, &CardView::syncCurrent);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (!captionName_.isEmpty()) captionColumn_ = model_->columnIndex(captionName_);
+        // Cards are known by their place: other rows, other places.
+        if (model_->rowCount() != rowsSeen_) collapsed_.clear();
+        rowsSeen_ = model_->rowCount();
         syncCurrent(model_->currentRow());
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -154,6 +193,7 @@ CardView::CardView(QWidget* parent) : QWidget(parent) {
                 syncing_ = false;
                 if (!moved) syncCurrent(model_->currentRow());
             });
+    list_->viewport()->installEventFilter(this);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { emit contextMenuRequested(list_->viewport()->mapToGlobal(at)); });
@@ -219,8 +259,120 @@ QString CardView::columnAt(const QPoint& globalPos) const {
     const QPoint at = list_->viewport()->mapFromGlobal(globalPos);
     const QModelIndex index = list_->indexAt(at);
     if (!index.isValid()) return {};
-    const int c = delegate_->columnAt(list_->visualRect(index), list_->fontMetrics(), at);
+    const int c = delegate_->columnAt(index.row(), list_->visualRect(index), list_->fontMetrics(), at);
     return c < 0 ? QString() : model_->column(c).name;
+}
+
+void CardView::setCardExpanding(bool on) {
+    expanding_ = on;
+    // A collapsed card is lower than the others.
+    list_->setUniformItemSizes(!on);
+    if (!on) collapsed_.clear();
+    list_->doItemsLayout();
+}
+
+void CardView::setCardExpanded(int position, bool expanded) {
+    if (!expanding_ || position < 0 || position >= model_->rowCount() ||
+        expanded != collapsed_.contains(position))
+        return;
+    expanded ? void(collapsed_.remove(position)) : void(collapsed_.insert(position));
+    list_->doItemsLayout();
+}
+
+bool CardView::cardExpanded(int position) const {
+    return !collapsed(position);
+}
+
+bool CardView::collapsed(int row) const {
+    return expanding_ && collapsed_.contains(model_->dataPosition(row));
+}
+
+const std::vector<int>& CardView::order() const {
+    if (int(order_.size()) != model_->columnCount()) {
+        order_.resize(size_t(model_->columnCount()));
+        std::iota(order_.begin(), order_.end(), 0);
+    }
+    return order_;
+}
+
+int CardView::rowIndex(int column) const {
+    const std::vector<int>& rows = order();
+    return int(std::find(rows.begin(), rows.end(), column) - rows.begin());
+}
+
+QStringList CardView::rowOrder() const {
+    QStringList names;
+    for (const int c : order())
+        if (c != captionColumn_ && model_->column(c).visible) names << model_->column(c).name;
+    return names;
+}
+
+void CardView::moveRow(const QString& column, const QString& to) {
+    const int from = model_->columnIndex(column);
+    const int onto = model_->columnIndex(to);
+    if (from < 0 || onto < 0 || from == onto) return;
+    order();
+    const int at = rowIndex(onto);
+    order_.erase(order_.begin() + rowIndex(from));
+    order_.insert(order_.begin() + at, from);
+    list_->doItemsLayout();
+}
+
+bool CardView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched != list_->viewport() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton) break;
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        if (!index.isValid()) break;
+        const QRect rect = list_->visualRect(index);
+        const int line = list_->fontMetrics().height() + 4;
+        if (expanding_ && CardDelegate::expandButton(CardDelegate::captionRow(rect, line)).contains(at)) {
+            setCardExpanded(model_->dataPosition(index.row()), collapsed(index.row()));
+            return true;
+        }
+        // A row is picked up by its caption, the left part of the card.
+        const int c = delegate_->columnAt(index.row(), rect, list_->fontMetrics(), at);
+        dragColumn_ = rowMoving_ && c >= 0 && at.x() < rect.left() + rect.width() * 2 / 5 ? c : -1;
+        pressedAt_ = at;
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (dragColumn_ < 0 || !(mouse->buttons() & Qt::LeftButton)) break;
+        const QPoint at = mouse->position().toPoint();
+        if (!draggingRow_ && (at - pressedAt_).manhattanLength() < QApplication::startDragDistance()) break;
+        draggingRow_ = true;
+        list_->viewport()->setCursor(Qt::SizeVerCursor);
+        const QModelIndex index = list_->indexAt(at);
+        const int c = index.isValid() ? delegate_->columnAt(index.row(), list_->visualRect(index),
+                                                            list_->fontMetrics(), at)
+                                      : -1;
+        dropRow_ = c >= 0 && c != dragColumn_ ? index.row() : -1;
+        dropColumn_ = dropRow_ >= 0 ? c : -1;
+        list_->viewport()->update();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!draggingRow_) {
+            dragColumn_ = -1;
+            break;
+        }
+        if (dropColumn_ >= 0) moveRow(model_->column(dragColumn_).name, model_->column(dropColumn_).name);
+        dragColumn_ = dropColumn_ = dropRow_ = -1;
+        draggingRow_ = false;
+        list_->viewport()->unsetCursor();
+        list_->viewport()->update();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CardView::syncCurrent(int row) {

@@ -2,6 +2,7 @@
 #include "grid_column.h"
 #include "picture_codec.h"
 #include "style_sheet.h"
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -44,6 +45,20 @@ public:
     void setGridStyleSheet(const std::optional<StyleSheet>& sheet);
     const StyleSheet* gridStyleSheet() const { return sheet_ ? &*sheet_ : nullptr; }
 
+    // Cards that the user collapses to their caption row, and expands again, with the button on
+    // it (off: every card shows all its rows). A card is known by its row's place.
+    void setCardExpanding(bool on);
+    bool cardExpanding() const { return expanding_; }
+    void setCardExpanded(int position, bool expanded);
+    bool cardExpanded(int position) const;
+    // Card rows that the user drags by their caption onto another row's place, in every card.
+    void setRowMoving(bool on) { rowMoving_ = on; }
+    bool rowMoving() const { return rowMoving_; }
+    // The names of the columns a card shows in its rows, in their order.
+    QStringList rowOrder() const;
+    // The card row of `column` takes the place of that of `to`, the rows between moving up (down).
+    void moveRow(const QString& column, const QString& to);
+
     void setNavigatorVisible(bool visible);
     Navigator* navigator() const { return navigator_; }
     QListView* listView() const { return list_; }
@@ -57,9 +72,16 @@ signals:
     // A right click on a card, which is current by then, or between the cards (global position).
     void contextMenuRequested(const QPoint& globalPos);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class CardDelegate;
     void syncCurrent(int row);
+    bool collapsed(int row) const;
+    // Every column in the order of the card's rows.
+    const std::vector<int>& order() const;
+    int rowIndex(int column) const;
 
     GridModel* model_;
     CardDelegate* delegate_;
@@ -72,6 +94,17 @@ private:
     int pictureHeight_ = 80;
     std::optional<StyleSheet> sheet_;
     bool syncing_ = false;
+    bool expanding_ = false;
+    QSet<int> collapsed_; // data positions
+    int rowsSeen_ = -1;
+    bool rowMoving_ = false;
+    mutable std::vector<int> order_;
+    // A card row being dragged by its caption, and the row under the mouse (card, column).
+    int dragColumn_ = -1;
+    QPoint pressedAt_;
+    bool draggingRow_ = false;
+    int dropRow_ = -1;
+    int dropColumn_ = -1;
 };
 
 } // namespace grid

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -243,6 +244,71 @@ TEST(CardView, APointNamesTheCardRowUnderItAndARightClickMakesItsCardCurrent) {
     ASSERT_EQ(menus.count(), 1);
     EXPECT_EQ(menus.front().front().toPoint(), viewport->mapToGlobal(rowPoint(1)));
     EXPECT_EQ(table->recNo(), 3) << "the card clicked is current";
+}
+
+// A card collapses to its caption row and expands again by the button on it, and a card row
+// dragged by its caption takes the place of the row it is dropped on, in every card.
+TEST(CardView, CardsCollapseByTheirButtonAndRowsMoveByTheirCaption) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    CardView cards;
+    cards.setDataSource(&source);
+    cards.setCaptionColumn(QStringLiteral("Food"));
+    cards.setCardExpanding(true);
+    cards.setRowMoving(true);
+    cards.resize(600, 400);
+    cards.show();
+    QCoreApplication::processEvents();
+    QListView* list = cards.listView();
+    QWidget* viewport = list->viewport();
+    const int line = list->fontMetrics().height() + 4;
+    const auto card = [&](int row) { return list->visualRect(cards.model()->index(row, 0)); };
+    const int fullHeight = card(1).height();
+    const QRect second = card(1);
+    const QPoint button(second.right() - 2 - line / 2 + 4, second.top() + 2 + line / 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
+    EXPECT_FALSE(cards.cardExpanded(1));
+    EXPECT_EQ(card(1).height(), line + 6) << "the caption row alone";
+    EXPECT_EQ(card(0).height(), fullHeight);
+    EXPECT_EQ(cards.columnAt(viewport->mapToGlobal(second.center())), "");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
+    EXPECT_TRUE(cards.cardExpanded(1));
+    EXPECT_EQ(card(1).height(), fullHeight);
+
+    const QStringList rows{"Key", "Meal", "Protein_g", "Day"};
+    ASSERT_EQ(cards.rowOrder(), rows);
+    const auto drag = [&](int from, int to) {
+        const QRect first = card(0);
+        const auto rowPoint = [&](int row) {
+            return QPoint(first.left() + 10, first.top() + 3 + line * (row + 1) + line / 2);
+        };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(from));
+        for (const QPoint& p : {rowPoint(from) + QPoint(0, line / 2), rowPoint(to)}) {
+            QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             {});
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(to));
+    };
+    const struct {
+        int from, to;
+        QStringList order;
+    } moves[] = {
+        {3, 1, {"Key", "Day", "Meal", "Protein_g"}}, // up: the rows between move down
+        {0, 2, {"Day", "Meal", "Key", "Protein_g"}}, // down: the rows between move up
+        {1, 1, {"Day", "Meal", "Key", "Protein_g"}}, // onto itself
+    };
+    for (const auto& m : moves) {
+        drag(m.from, m.to);
+        EXPECT_EQ(cards.rowOrder(), m.order);
+    }
+    EXPECT_EQ(cards.columnAt(
+                  viewport->mapToGlobal(QPoint(card(3).center().x(), card(3).top() + 3 + line + line / 2))),
+              "Day")
+        << "every card";
+    cards.setRowMoving(false);
+    drag(0, 3);
+    EXPECT_EQ(cards.rowOrder(), moves[2].order);
 }
 
 // A date column asked for it has a "Today" button under its calendar's month, whole, which
