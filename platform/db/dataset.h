@@ -190,6 +190,9 @@ protected:
     // (auto-increment keys) and returns the new row's identity.
     virtual Bookmark insertRow(std::vector<QVariant>& values) = 0;
     virtual void updateRow(Bookmark bookmark, std::vector<QVariant>& values) = 0;
+    // The current row as it stood when the edit began (empty when none is kept), for an update
+    // that writes only what the edit changed.
+    const std::vector<QVariant>& rowBeforeEdit() const { return saved_; }
     virtual void deleteRow(Bookmark bookmark) = 0;
     // Reads columns of the given rows (values[k][i]: fieldIndexes[k] of rows[i], sized by the
     // caller); the default reads each row.

@@ -47,6 +47,32 @@ FieldDef fieldFromDecl(const QString& name, const QString& declared, bool primar
     return f;
 }
 
+// The columns the indexes of a table hold, in lower case; nullopt when an index holds an
+// expression or has a condition, whose columns cannot be told from here.
+std::optional<std::vector<QString>> indexedColumns(SqliteFile& file, const QString& table) {
+    std::vector<QString> columns;
+    Statement list(file.db(), QStringLiteral("SELECT name, partial FROM pragma_index_list(?)"));
+    list.bind(1, table);
+    Statement info(file.db(), QStringLiteral("SELECT cid, name FROM pragma_index_info(?)"));
+    while (list.step()) {
+        if (list.columnInt64(1) != 0) return std::nullopt;
+        info.reset();
+        info.bind(1, list.columnText(0));
+        while (info.step()) {
+            const qint64 cid = info.columnInt64(0);
+            if (cid == -2) return std::nullopt;
+            if (cid >= 0) columns.push_back(info.columnText(1).toLower());
+        }
+    }
+    return columns;
+}
+
+// Whether an edit left a value as it was: of the same type and equal (a NaN never is).
+bool unchanged(const QVariant& before, const QVariant& after) {
+    if (before.isValid() != after.isValid()) return false;
+    return !before.isValid() || (before.typeId() == after.typeId() && before == after);
+}
+
 } // namespace
 
 std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn) {
@@ -101,6 +127,18 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
     update_ = sets.isEmpty() ? nullptr
                              : &file_->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(t, sets.join(u',')));
     delete_ = &file_->statement(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(t));
+    indexBit_.clear();
+    updatesLeaving_.clear();
+    if (const auto indexed = indexedColumns(*file_, table)) {
+        int bits = 0;
+        indexBit_.assign(columns_.size(), -1);
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (i == autoIncField_ || std::find(indexed->begin(), indexed->end(), names_[size_t(i)].toLower()) == indexed->end())
+                continue;
+            indexBit_[size_t(i)] = static_cast<signed char>(bits++);
+        }
+        if (bits == 0 || bits > 32) indexBit_.clear();
+    }
     if (controlsDisabled()) {
         file_->beginBatch();
         batching_ = true;
@@ -113,6 +151,8 @@ void SqlDataSet::detachTable() {
     const bool batching = batching_;
     batching_ = false;
     selectRow_ = insert_ = update_ = delete_ = nullptr;
+    indexBit_.clear();
+    updatesLeaving_.clear();
     const std::shared_ptr<SqliteFile> file = std::move(file_);
     view_.clear();
     positions_.clear();
@@ -587,11 +627,21 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     file_->beforeWrite();
     const bool keep = !view_.empty() && view_.size() <= KeptRows;
     const bool keptHeld = keep && !kept_.empty() && file_->version() == keptVersion_;
-    Statement& st = *update_;
+    // Every other column is written as it stands, which costs SQLite nothing more; an indexed
+    // column rewritten unchanged would cost a delete and an insert in each of its indexes.
+    quint32 leftOut = 0;
+    const std::vector<QVariant>& before = rowBeforeEdit();
+    if (!indexBit_.empty() && before.size() == values.size())
+        for (size_t i = 0; i < indexBit_.size(); ++i)
+            if (indexBit_[i] >= 0 && unchanged(before[i], values[i])) leftOut |= quint32(1) << indexBit_[i];
+    Statement& st = leftOut ? updateLeaving(leftOut) : *update_;
     st.reset();
     int b = 1;
-    for (int i = 0; i < fieldCount(); ++i)
-        if (i != autoIncField_) st.bind(b++, values[size_t(i)]);
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (i == autoIncField_) continue;
+        if (leftOut && indexBit_[size_t(i)] >= 0 && (leftOut >> indexBit_[size_t(i)] & 1)) continue;
+        st.bind(b++, values[size_t(i)]);
+    }
     st.bind(b, bookmark);
     writeOne([&] {
         st.step();
@@ -618,6 +668,21 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     }
     if (kept_.size() >= KeptRows && !kept_.count(bookmark)) kept_.clear();
     kept_[bookmark] = values;
+}
+
+Statement& SqlDataSet::updateLeaving(quint32 bits) {
+    if (const auto it = updatesLeaving_.find(bits); it != updatesLeaving_.end()) return *it->second;
+    QStringList sets;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (i == autoIncField_) continue;
+        if (indexBit_[size_t(i)] >= 0 && (bits >> indexBit_[size_t(i)] & 1)) continue;
+        sets << columns_[size_t(i)] + QStringLiteral("=?");
+    }
+    // With nothing left to set, the row is still written so that a deleted row is noticed.
+    if (sets.isEmpty()) sets << QStringLiteral("rowid=rowid");
+    Statement* st = &file_->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quote(table_), sets.join(u',')));
+    updatesLeaving_.emplace(bits, st);
+    return *st;
 }
 
 void SqlDataSet::deleteRow(Bookmark bookmark) {

@@ -125,6 +125,12 @@ private:
     Statement* insert_ = nullptr;
     Statement* update_ = nullptr;
     Statement* delete_ = nullptr;
+    // Per field, its bit among the fields some index of the table holds (-1: none), when every
+    // index names plain columns. An update leaves out those the edit did not change, so SQLite
+    // leaves their indexes alone; the statements by the bits left out.
+    std::vector<signed char> indexBit_;
+    std::unordered_map<quint32, Statement*> updatesLeaving_;
+    Statement& updateLeaving(quint32 bits);
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
     // Rows read lately, kept while the file stays as it was read (its version): the grid, its
     // footer and the totals of one day read the same few rows.

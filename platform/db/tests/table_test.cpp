@@ -551,6 +551,70 @@ TEST_F(DbFixture, KeptRowsAreWhatTheFileHoldsAfterOwnAndOtherWrites) {
     EXPECT_FALSE(t.columnValues(amount)[1].isValid());
 }
 
+// An edit rewrites an indexed column only when it changed it, so that SQLite leaves that
+// column's indexes alone; the file holds the edited row either way.
+TEST_F(DbFixture, AnUpdateWritesIndexedColumnsOnlyWhenTheEditChangedThem) {
+    Connection::createTable(dir.path(), TableDef{QStringLiteral("Notes"),
+                                                 {{"Key", FieldType::AutoInc},
+                                                  {"Name", FieldType::String, 20},
+                                                  {"Text", FieldType::String, 40},
+                                                  {"Amount", FieldType::Float}},
+                                                 {{"NAME", {"Name"}}, {"NAME_AMOUNT", {"Name", "Amount"}}}});
+    Table t(connection);
+    t.setTableName("Notes");
+    t.setIndexName("NAME");
+    t.open();
+    for (const char* name : {"Ann", "Bob"}) {
+        t.append();
+        t.setValue("Name", name);
+        t.setValue("Text", "a");
+        t.setValue("Amount", 1.0);
+        t.post();
+    }
+    QStringList updates;
+    sqlite3* db = connection.file("Notes")->db();
+    const auto traced = [](unsigned, void* list, void* statement, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (std::strncmp(sql, "UPDATE", 6) == 0) static_cast<QStringList*>(list)->append(QString::fromUtf8(sql));
+        return 0;
+    };
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traced, &updates);
+    const auto stored = [&] {
+        Query q(connection);
+        q.setSql({"SELECT Name || '/' || Text || '/' || ifnull(Amount, 'null') FROM Notes ORDER BY Key"});
+        q.open();
+        return column(q, q.field(0).name());
+    };
+    struct Case {
+        const char* column;
+        QVariant value;
+        const char* row;         // Ann's row as stored afterwards
+        bool setsName, setsAmount; // what the update wrote of the indexed columns
+    } cases[] = {
+        {"Text", "b", "Ann/b/1.0", false, false},
+        {"Amount", 2.5, "Ann/b/2.5", false, true},
+        {"Amount", QVariant(), "Ann/b/null", false, true},
+        {"Amount", QVariant(), "Ann/b/null", false, false}, // null stays null
+        {"Name", "Anne", "Anne/b/null", true, false},
+        {"Amount", std::nan(""), "Anne/b/null", false, true}, // a NaN is never the same
+    };
+    for (const Case& c : cases) {
+        updates.clear();
+        t.locate("Key", 1);
+        t.edit();
+        t.setValue(c.column, c.value);
+        t.post();
+        EXPECT_EQ(stored(), QStringList({c.row, "Bob/a/1.0"})) << c.column;
+        ASSERT_EQ(updates.size(), 1) << c.column;
+        EXPECT_EQ(updates[0].contains("\"Name\"="), c.setsName) << updates[0].toStdString();
+        EXPECT_EQ(updates[0].contains("\"Amount\"="), c.setsAmount) << updates[0].toStdString();
+        EXPECT_TRUE(updates[0].contains("\"Text\"=")) << "columns without an index are always written";
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    t.locate("Key", 1);
+    EXPECT_EQ(t.fieldByName("Name").asString(), "Anne");
+}
+
 TEST(StoredDates, WrittenAsQtWritesThem) {
     const QDateTime cases[] = {
         QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
