@@ -15,7 +15,10 @@ namespace {
 
 void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
     db::Field& field = row.fieldByName(column);
-    if (!field.isNull()) field.setValue(lowerCaseLetters(field.asString()));
+    if (field.isNull()) return;
+    const QString text = field.asString();
+    // Most rows come in lower case already: they are left as they are, unannounced.
+    if (QString lower = lowerCaseLetters(text); lower != text) field.setValue(std::move(lower));
 }
 
 // The food database and favorites store their group and unit in lower case.

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
+#include <array>
 #include <cmath>
 
 namespace pelmo {
@@ -18,11 +19,37 @@ NutrientValue rowNutrients(const db::DataSet& row) {
 }
 
 void writeDerivedNutrients(db::DataSet& row) {
-    const nutrition::DerivedNutrients derived = nutrition::deriveNutrients(rowNutrients(row));
-    auto write = [&](Nutrient n, const std::optional<double>& v) {
-        row.fieldByName(nutrientName(n)).setValue(v ? QVariant(*v) : QVariant());
+    // Every post of a food row comes here (a data upgrade or a file load posts thousands): the
+    // row's nutrient fields are looked up once for its data set's fields as they stand.
+    struct Looked {
+        quint64 fieldsId = 0;
+        std::array<db::Field*, NutrientCount> fields{};
+        std::array<bool, NutrientCount> known{};
     };
-    if (row.findField(col::Glycemic_Index)) write(Nutrient::Glycemic_Load, derived.glycemicLoad);
+    static thread_local Looked last;
+    if (last.fieldsId != row.fieldsId()) {
+        last.known.fill(false);
+        last.fieldsId = row.fieldsId();
+    }
+    const auto field = [&row](Nutrient n) {
+        const size_t at = size_t(n);
+        if (!last.known[at]) {
+            last.fields[at] = row.findField(nutrientName(n));
+            last.known[at] = true;
+        }
+        return last.fields[at];
+    };
+    const nutrition::DerivedNutrients derived = nutrition::deriveNutrients([&field](Nutrient n) -> std::optional<double> {
+        const db::Field* f = field(n);
+        if (!f || f->isNull()) return std::nullopt;
+        return f->asFloat();
+    });
+    auto write = [&](Nutrient n, const std::optional<double>& v) {
+        db::Field* f = field(n);
+        if (!f) f = &row.fieldByName(nutrientName(n)); // says which is missing
+        f->setValue(v ? QVariant(*v) : QVariant());
+    };
+    if (field(Nutrient::Glycemic_Index)) write(Nutrient::Glycemic_Load, derived.glycemicLoad);
     write(Nutrient::Atkins_Carbs, derived.atkinsCarbs);
     write(Nutrient::Pot_Renal_Acid_Load, derived.potRenalAcidLoad);
 }

@@ -108,11 +108,12 @@ FoodLookup::FoodLookup(db::Connection& connection, Rows rows) {
         entry.servings = value(row, servings);
         entry.nutrients.reserve(size_t(row.columnCount() - first));
         for (int c = first; c < row.columnCount(); ++c) {
-            const db::StoredValue stored = row.value(c);
-            if (stored.null)
-                entry.nutrients.push_back(std::numeric_limits<double>::quiet_NaN());
-            else
-                entry.nutrients.push_back(row.type(c) == db::FieldType::Float ? stored.real : row.variant(c).toDouble());
+            if (row.type(c) == db::FieldType::Float) {
+                entry.nutrients.push_back(row.real(c));
+                continue;
+            }
+            const QVariant value = row.variant(c);
+            entry.nutrients.push_back(value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
         }
         const int at = int(foods_.size());
         foods_.push_back(std::move(entry));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -170,6 +171,12 @@ QVariant storedVariant(const StoredValue& value, FieldType type) {
 
 StoredValue StoredRow::value(int column) const {
     return storedValue(statement_, column, types_[size_t(column)]);
+}
+
+double StoredRow::real(int column) const {
+    sqlite3_value* value = sqlite3_column_value(statement_, column);
+    return sqlite3_value_type(value) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                     : sqlite3_value_double(value);
 }
 
 QVariant StoredRow::variant(int column) const {

@@ -34,6 +34,8 @@ public:
     StoredValue value(int column) const;
     // The value as a field holds it.
     QVariant variant(int column) const;
+    // A Float column's value, NaN for null: for code that reads thousands of numbers a row.
+    double real(int column) const;
 
 private:
     sqlite3_stmt* statement_;
