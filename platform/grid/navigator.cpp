@@ -79,6 +79,10 @@ void Navigator::updateButtons() {
     const bool editing = active && ds->editing();
     const bool empty = !active || ds->isEmpty();
     const bool browse = active && !editing;
+    // Nothing lies before the first row or after the last, also before a move past them was tried.
+    const int position = browse && !empty ? ds->currentPosition() : -1;
+    const bool atFirst = position <= 0 || ds->bof();
+    const bool atLast = position < 0 || position >= ds->recordCount() - 1 || ds->eof();
     for (const auto& [which, tool] : tools_) {
         tool->setVisible(buttons_ & which);
         bool enabled = false;
@@ -86,12 +90,12 @@ void Navigator::updateButtons() {
         case First:
         case Prior:
         case PriorPage:
-            enabled = browse && !empty && !ds->bof();
+            enabled = !atFirst;
             break;
         case Next:
         case Last:
         case NextPage:
-            enabled = browse && !empty && !ds->eof();
+            enabled = !atLast;
             break;
         case SetBookmark:
             enabled = browse && !empty;

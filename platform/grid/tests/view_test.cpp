@@ -341,6 +341,34 @@ TEST(GridView, ARowInsertedFromTheNavigatorIsTypedIntoAndItsEditorSettles) {
     EXPECT_EQ(f.table->value(column).toString(), QStringLiteral("Plum"));
 }
 
+// The moves that lead nowhere are off: before the first row and after the last, also on a
+// table's only row.
+TEST(GridView, TheNavigatorOffersOnlyTheMovesThatLeadSomewhere) {
+    ViewFixture f;
+    Navigator& nav = *f.view.navigator();
+    const auto enabled = [&] {
+        std::string out;
+        for (const Navigator::Button b :
+             {Navigator::First, Navigator::Prior, Navigator::Next, Navigator::Last})
+            out += nav.button(b)->isEnabled() ? '1' : '0';
+        return out;
+    };
+    const struct {
+        int keep; // rows left in the table
+        int recNo;
+        const char* firstPriorNextLast;
+    } cases[] = {{5, 1, "0011"}, {5, 3, "1111"}, {5, 5, "1100"}, {1, 1, "0000"}, {0, 0, "0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keep * 10 + c.recNo);
+        while (f.table->recordCount() > c.keep) {
+            f.table->last();
+            f.table->remove();
+        }
+        if (c.recNo > 0) f.table->setRecNo(c.recNo);
+        EXPECT_EQ(enabled(), c.firstPriorNextLast);
+    }
+}
+
 TEST(GridView, TheNavigatorPagesAndReturnsToItsBookmark) {
     ViewFixture f;
     Navigator& nav = *f.view.navigator();
