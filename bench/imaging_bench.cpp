@@ -2,13 +2,12 @@
 // asks for) against libjpeg's own 1/8-scaled decode of the same bytes, reported as a ratio: the
 // entropy decoding runs at any scale, so that decode is the floor. The ratio to a full decode is
 // kept beside it.
+#include "bench/camera_picture.h"
 #include "platform/imaging/jpeg.h"
 
 #include <QImage>
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -18,25 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// Broad shapes and fine grain, so the file has the size and the detail of a photo (about 5 MB at
-// a camera's quality) rather than the few bytes of a flat test card.
-QByteArray cameraPicture() {
-    constexpr int kWidth = 4000, kHeight = 3000;
-    QImage image(kWidth, kHeight, QImage::Format_RGB888);
-    QRandomGenerator random(12);
-    for (int y = 0; y < kHeight; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const double shape = std::sin(x / 310.0) * std::cos(y / 170.0) + std::sin((x + y) / 90.0) * 0.4;
-            const int grain = int(random.bounded(48)) - 24;
-            row[3 * x] = uchar(std::clamp(int(128 + 90 * shape) + grain, 0, 255));
-            row[3 * x + 1] = uchar(std::clamp(int(110 + 70 * std::sin(y / 230.0)) + grain, 0, 255));
-            row[3 * x + 2] = uchar(std::clamp(int(100 - 60 * shape) + grain / 2, 0, 255));
-        }
-    }
-    return imaging::encodeJpeg(image, 92);
-}
 
 // libjpeg's own decode at 1/8 scale with its defaults, each row read into one buffer: what any
 // program pays for the same thumbnail. Returns the pixels' sum so the work is kept.
