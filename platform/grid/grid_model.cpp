@@ -136,10 +136,14 @@ void GridModel::columnChanged(int index) {
 
 void GridModel::bindFields() {
     fieldIndex_.assign(columns_.size(), -1);
+    kept_.assign(columns_.size(), false);
     db::DataSet* ds = dataSet();
     if (!ds) return;
     for (size_t i = 0; i < columns_.size(); ++i)
-        if (db::Field* f = ds->findField(columns_[i].fieldName)) fieldIndex_[i] = f->index();
+        if (db::Field* f = ds->findField(columns_[i].fieldName)) {
+            fieldIndex_[i] = f->index();
+            kept_[i] = f->type() != db::FieldType::Blob;
+        }
 }
 
 bool GridModel::frozen() const {
@@ -256,7 +260,7 @@ const std::vector<QVariant>* GridModel::cachedRow(int row) const {
     if (cache_.size() >= CacheRows) cache_.clear();
     std::vector<QVariant> values(columns_.size());
     for (size_t c = 0; c < columns_.size(); ++c)
-        if (fieldIndex_[c] >= 0) values[c] = ds->valueAt(row, fieldIndex_[c]);
+        if (kept_[c]) values[c] = ds->valueAt(row, fieldIndex_[c]);
     return &*cache_.insert(row, std::move(values));
 }
 
@@ -273,6 +277,10 @@ QVariant GridModel::value(int row, int column) const {
         if (frozen()) return {};
         db::Field* f = field(column);
         return f ? f->value() : QVariant();
+    }
+    if (!kept_[size_t(column)]) {
+        if (frozen() || fieldIndex_[size_t(column)] < 0) return {};
+        return dataSet()->valueAt(row, fieldIndex_[size_t(column)]);
     }
     const std::vector<QVariant>* values = cachedRow(row);
     return values ? (*values)[size_t(column)] : QVariant();
@@ -291,17 +299,17 @@ std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int
     for (int r = 0; r < rowCount_ && allCached; ++r)
         allCached = r == insertRow() || cache_.contains(r);
     if (!allCached && !frozen() && rowCount_ <= CacheRows / 2) {
-        // Every shown column of every row in one read of the data set.
+        // Every kept column of every row in one read of the data set.
         std::vector<int> every;
-        for (int f : fieldIndex_)
-            if (f >= 0) every.push_back(f);
+        for (size_t c = 0; c < columns_.size(); ++c)
+            if (kept_[c]) every.push_back(fieldIndex_[c]);
         const std::vector<std::vector<QVariant>> whole = ds->columnValues(every);
         for (int r = 0; r < rowCount_; ++r) {
             if (r == insertRow() || cache_.contains(r)) continue;
             std::vector<QVariant> row(columns_.size());
             size_t k = 0;
             for (size_t c = 0; c < columns_.size(); ++c)
-                if (fieldIndex_[c] >= 0) {
+                if (kept_[c]) {
                     if (size_t(r) < whole[k].size()) row[c] = whole[k][size_t(r)];
                     ++k;
                 }
@@ -323,10 +331,13 @@ std::vector<std::vector<QVariant>> GridModel::columnValues(const std::vector<int
         if (c < 0 || c >= int(columns_.size())) continue;
         std::vector<QVariant>& out = values[k];
         for (int r = 0; r < rowCount_; ++r) {
-            if (r == insertRow() || (fieldOf[k] < 0 && !cache_.contains(r))) {
+            const auto cached = kept_[size_t(c)] ? cache_.constFind(r) : cache_.constEnd();
+            if (r == insertRow()) {
                 out[size_t(r)] = value(r, c);
-            } else if (auto it = cache_.constFind(r); it != cache_.constEnd()) {
-                out[size_t(r)] = (*it)[size_t(c)];
+            } else if (cached != cache_.constEnd()) {
+                out[size_t(r)] = (*cached)[size_t(c)];
+            } else if (fieldOf[k] < 0) {
+                out[size_t(r)] = value(r, c);
             } else if (const auto& column = stored[size_t(fieldOf[k])]; size_t(r) < column.size()) {
                 out[size_t(r)] = column[size_t(r)];
             }
@@ -427,7 +438,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool checkBox = editorKind(index.column()) == EditorKind::CheckBox;
     switch (role) {
     case Qt::DisplayRole:
-        return checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
+        // A blob shows no text: it is not read for one.
+        return checkBox || !kept_[size_t(index.column())] ? QVariant()
+                                                          : QVariant(displayText(index.row(), index.column()));
     case Qt::EditRole:
     case ValueRole:
         return value(index.row(), index.column());

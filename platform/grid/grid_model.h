@@ -109,6 +109,10 @@ private:
     db::DataSource* source_ = nullptr;
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_; // per column, -1 when the field is missing
+    // Per column: its values are kept with the rows read for display. Blobs (pictures of megabytes)
+    // are not: the views that draw them keep what they drew, and a screen of rows would otherwise
+    // hold every picture it ever showed.
+    std::vector<bool> kept_;
     bool columnsFromFields_ = true;
     bool readOnly_ = false;
     int rowCount_ = 0;

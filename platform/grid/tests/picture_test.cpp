@@ -166,6 +166,23 @@ TEST(PictureCells, OnlyAChangedPictureIsDecodedAgain) {
     EXPECT_TRUE(near(grid.centre(shot, 0), Colours[0]));
 }
 
+TEST(PictureCells, SortedRowsKeepTheirPicturesWithoutDecodingAgain) {
+    PictureFixture f;
+    GridShown grid(f);
+    grid.draw();
+    grid.view.setSort({{QStringLiteral("Note"), false}}); // "#0000ff" first: the rows reversed
+    const QImage shot = grid.draw();
+    const auto top = [&](int position) {
+        return grid.view.treeView()
+            ->visualRect(grid.view.rows()->indexOfRow(position, 0))
+            .top();
+    };
+    EXPECT_LT(top(2), top(0));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(near(grid.centre(shot, p), Colours[p])) << p;
+    EXPECT_EQ(f.counter.decodes, 3);
+}
+
 TEST(PictureCells, BytesThatAreNoPictureShowAnEmptyBoxOnce) {
     PictureFixture f;
     auto& dialogs = pelmo::ui::ScriptedDialogs::install();
