@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -50,9 +51,21 @@ struct FilesChosen {
     int filterIndex = 1;
 };
 
+// A start folder that does not exist gives way to the nearest folder above it that does: the dialog
+// would open elsewhere and offer the missing folder's name as the file name.
+QString existingFolder(const QString& folder) {
+    QString path = folder;
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path) return {};
+        path = up;
+    }
+    return path;
+}
+
 std::optional<FilesChosen> runFileDialog(const FileDialogOptions& options, QFileDialog::AcceptMode mode,
                                          bool many = false) {
-    QFileDialog dialog(dialogParent(), options.title, options.folder);
+    QFileDialog dialog(dialogParent(), options.title, existingFolder(options.folder));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                        : many                          ? QFileDialog::ExistingFiles

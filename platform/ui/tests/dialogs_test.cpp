@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -98,6 +100,24 @@ TEST(QtDialogsTest, MessagesArePlainTextAndSaveDialogReportsTheChosenFilter) {
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->filterIndex, 3);
     EXPECT_EQ(choice->path, dir.filePath("Favorites.html")); // the extension follows the chosen filter
+}
+
+// A start folder that is not there yet (a program's "Pictures" before any was made) opens the
+// dialog at the folder above it, with no file name filled in.
+TEST(QtDialogsTest, AMissingStartFolderOpensAtTheFolderAboveItWithNoFileName) {
+    QtDialogs dialogs;
+    QTemporaryDir dir;
+    QTimer::singleShot(0, [&dir] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "");
+        dialog->reject();
+    });
+    EXPECT_FALSE(
+        dialogs.openFile({"Load a picture", dir.filePath("Pictures/2026"), {}, "Pictures|*.jpg", 1, "jpg"}));
 }
 
 // The font dialog that offers a colour: the preset colour is in its list (an odd one as "Custom"),
