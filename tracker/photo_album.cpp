@@ -14,6 +14,7 @@
 #include "platform/grid/card_view.h"
 #include "platform/grid/db_image.h"
 #include "platform/grid/field_link.h"
+#include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/grid/picture_menu.h"
@@ -326,13 +327,19 @@ void TFormPic::buildCardTab(QWidget* page) {
     PictureCardView->setObjectName(QStringLiteral("PictureCardView"));
     PictureCardView->setColumns(columns(dm_.Pictures, {col::Date, QStringLiteral("Comment"), PictureField}));
     PictureCardView->setDataSource(&dm_.Pictures_DS);
-    PictureCardView->setCardWidth(161);
+    PictureCardView->setGridStyleSheet(
+        pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
+    // 161 pixels, or wider where the font in use needs more to show a date whole.
+    const int date = PictureCardView->model()->columnIndex(col::Date);
+    int width = 161;
+    for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1))
+        width =
+            std::max(width, PictureCardView->cardWidthFor(PictureCardView->model()->formatValue(date, day)));
+    PictureCardView->setCardWidth(width);
     PictureCardView->setPictureCodec(pelmo::tracker::pictureCodec());
     PictureCardView->setPictureHeight(120);
     PictureCardView->setCardExpanding(true);
     PictureCardView->setRowMoving(true);
-    PictureCardView->setGridStyleSheet(
-        pelmo::common::predefinedStyleSheet(grid::ViewKind::Card, QStringLiteral("UserFormat3")));
     PictureCardViewPicture = pictureMenu("PictureCardViewPicture", QStringLiteral("Load"));
     connect(PictureCardView, &grid::CardView::contextMenuRequested, this, [this](const QPoint& at) {
         if (PictureCardView->columnAt(at) == PictureField) PictureCardViewPicture->popup(at);

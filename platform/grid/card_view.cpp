@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace grid {
@@ -56,7 +57,7 @@ public:
         }
 
         int y = caption.bottom() + 2;
-        const int labelWidth = card.width() * 2 / 5;
+        const int labelWidth = captionWidth(card.width(), option.font);
         for (const int c : view_->order()) {
             if (!shown(c)) continue;
             const int h = isPicture(c) ? view_->pictureHeight_ + 4 : line;
@@ -81,9 +82,10 @@ public:
             } else {
                 p->setFont(font(QStringLiteral("Content"), option.font));
                 p->setPen(color(QStringLiteral("Content"), option.palette.color(QPalette::Text)));
+                // Cut to the room in the font it is drawn in.
                 p->drawText(
                     value.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop,
-                    option.fontMetrics.elidedText(m.displayText(row, c), Qt::ElideRight, value.width() - 4));
+                    p->fontMetrics().elidedText(m.displayText(row, c), Qt::ElideRight, value.width() - 4));
             }
             y += h;
         }
@@ -103,6 +105,25 @@ public:
             y += h;
         }
         return -1;
+    }
+
+    // The width of the row captions' part of a card: the widest caption's, at most half the card.
+    int captionWidth(int cardWidth, const QFont& viewFont) const {
+        const QFontMetrics metrics(font(QStringLiteral("RowCaption"), viewFont));
+        int widest = 0;
+        for (int c = 0; c < view_->model_->columnCount(); ++c)
+            if (shown(c))
+                widest =
+                    std::max(widest, metrics.horizontalAdvance(
+                                         view_->model_->headerData(c, Qt::Horizontal).toString() + u':'));
+        return std::min(widest + 10, cardWidth / 2);
+    }
+    // The width of a card whose value part shows `text` whole.
+    int widthFor(const QString& text, const QFont& viewFont) const {
+        const int captions = captionWidth(std::numeric_limits<int>::max() / 2, viewFont);
+        return 2 + captions +
+               QFontMetrics(font(QStringLiteral("Content"), viewFont)).horizontalAdvance(text) + 4 + 4 +
+               2; // and a rounding's room
     }
 
     // A card's caption row, in the rectangle the card is drawn in.
@@ -263,6 +284,10 @@ QString CardView::columnAt(const QPoint& globalPos) const {
     return c < 0 ? QString() : model_->column(c).name;
 }
 
+int CardView::cardWidthFor(const QString& text) const {
+    return delegate_->widthFor(text, list_->font());
+}
+
 void CardView::setCardExpanding(bool on) {
     expanding_ = on;
     // A collapsed card is lower than the others.
@@ -338,7 +363,10 @@ bool CardView::eventFilter(QObject* watched, QEvent* event) {
         }
         // A row is picked up by its caption, the left part of the card.
         const int c = delegate_->columnAt(index.row(), rect, list_->fontMetrics(), at);
-        dragColumn_ = rowMoving_ && c >= 0 && at.x() < rect.left() + rect.width() * 2 / 5 ? c : -1;
+        dragColumn_ = rowMoving_ && c >= 0 &&
+                              at.x() < rect.left() + delegate_->captionWidth(rect.width(), list_->font())
+                          ? c
+                          : -1;
         pressedAt_ = at;
         break;
     }

@@ -35,6 +35,8 @@ public:
     void setCaptionColumn(const QString& column);
     void setCardWidth(int pixels);
     int cardWidth() const { return cardWidth_; }
+    // The card width whose rows show a value of `text` whole, beside the widest row caption.
+    int cardWidthFor(const QString& text) const;
     void setPictureHeight(int pixels);
     int pictureHeight() const { return pictureHeight_; }
 

@@ -188,6 +188,8 @@ TEST_F(PhotoAlbumTest, ThumbnailsCardsAndTheLargePictureOfferThePictureMenuWithL
 
     w<QTabWidget>("cxPageControl1")->setCurrentIndex(1);
     auto* cards = w<grid::CardView>("PictureCardView");
+    EXPECT_GE(cards->cardWidth(), 161);
+    EXPECT_GE(cards->cardWidth(), cards->cardWidthFor("Wed, 2026-Sep-30")) << "a date shows whole";
     QWidget* viewport = cards->listView()->viewport();
     const QRect second = cards->listView()->visualRect(cards->model()->index(1, 0));
     auto* cardMenu = w<QMenu>("PictureCardViewPicture");
