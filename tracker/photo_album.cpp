@@ -367,6 +367,7 @@ void TFormPic::buildSideBySideTab(QWidget* page) {
     Panel7->installEventFilter(this);
     auto* hint = new QLabel(QStringLiteral("Drag an image from the left thumbnails to the black boxes below..."), Panel7);
     hint->setObjectName(QStringLiteral("Label1"));
+    hint->setWordWrap(true); // a narrow window keeps the thumbnails whole and wraps the hint instead
     cxCheckBox2 = checkBox(Panel7, "cxCheckBox2", QStringLiteral("Stretch"), QStringLiteral("Stretch the picture on the left"));
     cxCheckBox3 = checkBox(Panel7, "cxCheckBox3", QStringLiteral("Stretch"),
                            QStringLiteral("Stretch the picture on the right"));
