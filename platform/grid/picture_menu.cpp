@@ -41,7 +41,10 @@ void PictureMenu::opening() {
     const bool picture = !bytes().isEmpty();
     for (QAction* action : {cut_, copy_, delete_, save_})
         action->setEnabled(picture);
-    paste_->setEnabled(bool(codec_.encode) && QApplication::clipboard()->mimeData() &&
+    // A picture is pasted into a row: without one there is nowhere to store it.
+    db::DataSet* ds = source_->dataSet();
+    const bool row = ds && ds->active() && (!ds->isEmpty() || ds->editing());
+    paste_->setEnabled(row && bool(codec_.encode) && QApplication::clipboard()->mimeData() &&
                        QApplication::clipboard()->mimeData()->hasImage());
 }
 

@@ -5,9 +5,12 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
+#include "platform/grid/picture_menu.h"
 #include "qt_print.h"
 #include <QApplication>
+#include <QBuffer>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -309,6 +312,44 @@ TEST(CardView, CardsCollapseByTheirButtonAndRowsMoveByTheirCaption) {
     cards.setRowMoving(false);
     drag(0, 3);
     EXPECT_EQ(cards.rowOrder(), moves[2].order);
+}
+
+// The picture menu offers what the current row allows: paste only into a row, the rest only
+// where there is a picture; a pasted picture is stored encoded, at once.
+TEST(PictureMenu, OffersWhatTheRowAllowsAndStoresAPastedPictureAtOnce) {
+    memdata::MemTable pictures(QStringLiteral("Pictures"));
+    pictures.setFieldDefs({{"Picture", db::FieldType::Blob}});
+    pictures.open();
+    db::DataSource source(&pictures);
+    PictureCodec png;
+    png.decode = [](const QByteArray& bytes, int) { return QImage::fromData(bytes); };
+    png.encode = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    PictureMenu menu(&source, QStringLiteral("Picture"), png);
+    QImage green(6, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QApplication::clipboard()->setImage(green);
+    const auto offered = [&] {
+        emit menu.aboutToShow();
+        std::string out;
+        for (const char* name :
+             {"PictureCut", "PictureCopy", "PicturePaste", "PictureDelete", "PictureSaveAs"})
+            out += menu.findChild<QAction*>(QString::fromLatin1(name))->isEnabled() ? '1' : '0';
+        return out;
+    };
+    EXPECT_EQ(offered(), "00000") << "no row";
+    pictures.append();
+    pictures.post();
+    EXPECT_EQ(offered(), "00100") << "a row without a picture";
+    menu.findChild<QAction*>(QStringLiteral("PicturePaste"))->trigger();
+    EXPECT_FALSE(pictures.editing());
+    EXPECT_EQ(QImage::fromData(pictures.fieldByName("Picture").asBytes()).size(), QSize(6, 4));
+    EXPECT_EQ(offered(), "11111");
 }
 
 // A date column asked for it has a "Today" button under its calendar's month, whole, which
