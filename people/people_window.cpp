@@ -219,6 +219,9 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     list->addWidget(Panel3Caption);
     list->addWidget(DBGrid1, 1);
     Panel3Caption->hide();
+    // The pages beside it ask for most of the window: without a floor of its own the list would
+    // start too narrow for a name.
+    Panel3->setMinimumWidth(200);
 
     cxPageControl1 = new QTabWidget(Splitter1);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
