@@ -87,8 +87,12 @@ QVariant variant(const std::optional<double>& value) {
 
 // The retrieval's own rule: the list's row with the same food and unit grows, else a new row.
 void addIngredient(db::Table& shopList, const QString& list, const Ingredient& item, double factor) {
-    const std::optional<double> amount = item.amount ? std::optional<double>(*item.amount * factor) : std::nullopt;
-    const std::optional<double> grams = item.grams ? std::optional<double>(*item.grams * factor) : std::nullopt;
+    const auto scaled = [factor](const std::optional<double>& value) {
+        std::optional<double> times;
+        if (value) times = *value * factor;
+        return times;
+    };
+    const std::optional<double> amount = scaled(item.amount), grams = scaled(item.grams);
     try {
         if (shopList.locate(QString(col::Person) + u';' + col::Food + u';' + col::Unit, {list, item.food, item.unit})) {
             shopList.edit();
