@@ -14,6 +14,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/picture_cache.h"
 #include "tracker/photo_album.h"
+#include "bench/timing.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,14 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace pelmo::bench;
 
 constexpr int kRows = 200;
 constexpr int kDistinct = 3;

@@ -11,6 +11,7 @@
 #include "tools/mkdata/data_folder.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/timing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,10 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 constexpr const char* Group = "vegetables and vegetable products";
 

@@ -18,6 +18,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "programs/pelmo146/startup_windows.h"
+#include "bench/timing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,17 +35,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using namespace pelmo::bench;
 
 constexpr MealHistory Days165{"days-165", 1, 11};
 constexpr MealHistory Years16500{"years-16500", 1, 1100};

@@ -4,6 +4,7 @@
 // kept beside it.
 #include "bench/camera_picture.h"
 #include "platform/imaging/jpeg.h"
+#include "bench/timing.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -15,8 +16,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using namespace pelmo::bench;
 
 // libjpeg's own decode at 1/8 scale with its defaults, each row read into one buffer: what any
 // program pays for the same thumbnail. Returns the pixels' sum so the work is kept.

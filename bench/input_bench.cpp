@@ -5,6 +5,7 @@
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/table_image.h"
 #include "platform/ui/ini_file.h"
+#include "bench/timing.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,10 +15,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 // The shape of a totals row: a sort key, a name and nutrient values.
 std::vector<db::FieldDef> totalsFields() {

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
+#include "bench/timing.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,10 +15,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 constexpr int kFoodsPerDay = 15;
 constexpr const char* kLayout = "history 1"; // a folder with another stamp is built again

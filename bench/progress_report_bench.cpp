@@ -8,6 +8,7 @@
 #include "tracker/progress_report.h"
 #include "tracker/progress_report_walk.h"
 #include "tracker/report_sections.h"
+#include "bench/timing.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -78,10 +79,7 @@ struct Year {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 // The same totals in plain SQLite, prepared once: one statement over the range's meal rows.
 class Plain {

@@ -5,6 +5,7 @@
 #include "datamodule/recipe_totals.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/test_program_folder.h"
+#include "bench/timing.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -51,10 +52,7 @@ struct Recipe {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 // The same work in plain SQLite, statements prepared once: SELECT sum(Grams_g), ..., sum(Sucrose_g)
 // FROM RecipeDet WHERE MasterKey = ?, then UPDATE Recipe SET Grams_g = ?, ... WHERE Key = ?.

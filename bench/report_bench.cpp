@@ -11,6 +11,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "platform/report/template.h"
+#include "bench/timing.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,8 +31,7 @@ constexpr int kDays = 3650;
 constexpr int kFoods = 12;
 constexpr double kDpi = 96;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using namespace pelmo::bench;
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 

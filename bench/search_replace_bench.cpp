@@ -13,6 +13,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "bench/meal_history.h"
 #include "bench/widget_bench_main.h"
+#include "bench/timing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,14 +25,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace pelmo::bench;
 
 constexpr int kReplaced = 1000;
 constexpr MealHistory Rows100000{"search-replace-100000", 10, 667};

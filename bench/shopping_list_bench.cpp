@@ -11,6 +11,7 @@
 #include "recipes/shopping_list_commands.h"
 #include "bench/meal_history.h"
 #include "bench/widget_bench_main.h"
+#include "bench/timing.h"
 
 #include <QHash>
 #include <algorithm>
@@ -20,14 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace pelmo::bench;
 
 constexpr MealHistory Rows20000{"shopping-list-20000", 1, 1334, 200};
 const QString Person = QStringLiteral("Person 1");

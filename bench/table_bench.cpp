@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "bench/timing.h"
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -41,8 +42,7 @@ void fill(Table& t, int rows) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using namespace pelmo::bench;
 
 // The plain loop reads what the field objects hold: typed values and text.
 double plainWalk(const QString& path) {

@@ -10,6 +10,7 @@
 #include "schema/nutrients.h"
 #include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
+#include "bench/timing.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
@@ -77,10 +78,7 @@ struct Day {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 // SELECT Meal, sum(Grams_g), ..., sum(Sucrose_g) FROM meals WHERE PerDayKey = ? GROUP BY Meal, read
 // whole; prepared once, so only the statement's own work is timed.

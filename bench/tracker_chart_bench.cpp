@@ -9,6 +9,7 @@
 #include "testsupport/test_program_folder.h"
 #include "tracker/chart_series.h"
 #include "tracker/tracker_chart.h"
+#include "bench/timing.h"
 
 #include <QDir>
 #include <algorithm>
@@ -18,14 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace pelmo::bench;
 
 constexpr int kDays = 5 * 365;
 const QDate kLastDay(2024, 12, 31);

@@ -11,6 +11,7 @@
 #include "tracker/tracker_files.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/timing.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -21,10 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using namespace pelmo::bench;
 
 constexpr int Rows = 20000;
 constexpr int VitalogKind = 8; // in trackerFileKinds()
