@@ -47,26 +47,6 @@ FieldDef fieldFromDecl(const QString& name, const QString& declared, bool primar
     return f;
 }
 
-// The columns the indexes of a table hold, in lower case; nullopt when an index holds an
-// expression or has a condition, whose columns cannot be told from here.
-std::optional<std::vector<QString>> indexedColumns(SqliteFile& file, const QString& table) {
-    std::vector<QString> columns;
-    Statement list(file.db(), QStringLiteral("SELECT name, partial FROM pragma_index_list(?)"));
-    list.bind(1, table);
-    Statement info(file.db(), QStringLiteral("SELECT cid, name FROM pragma_index_info(?)"));
-    while (list.step()) {
-        if (list.columnInt64(1) != 0) return std::nullopt;
-        info.reset();
-        info.bind(1, list.columnText(0));
-        while (info.step()) {
-            const qint64 cid = info.columnInt64(0);
-            if (cid == -2) return std::nullopt;
-            if (cid >= 0) columns.push_back(info.columnText(1).toLower());
-        }
-    }
-    return columns;
-}
-
 // Whether an edit left a value as it was: of the same type and equal (a NaN never is).
 bool unchanged(const QVariant& before, const QVariant& after) {
     if (before.isValid() != after.isValid()) return false;
@@ -74,6 +54,28 @@ bool unchanged(const QVariant& before, const QVariant& after) {
 }
 
 } // namespace
+
+std::vector<SqlDataSet::StoredIndex> SqlDataSet::storedIndexes(SqliteFile& file, const QString& table) {
+    std::vector<StoredIndex> indexes;
+    Statement list(file.db(), QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?)"));
+    list.bind(1, table);
+    Statement columns(file.db(),
+                      QStringLiteral("SELECT name, desc FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
+    while (list.step()) {
+        StoredIndex index;
+        index.def.name = list.columnText(0);
+        index.def.unique = list.columnInt64(1) != 0;
+        index.partial = list.columnInt64(2) != 0;
+        columns.reset();
+        columns.bind(1, index.def.name);
+        while (columns.step()) {
+            index.def.columns << (columns.columnIsNull(0) ? QString() : columns.columnText(0));
+            index.def.descending = columns.columnInt64(1) != 0;
+        }
+        indexes.push_back(std::move(index));
+    }
+    return indexes;
+}
 
 std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn) {
     std::vector<FieldDef> columns;
@@ -112,31 +114,34 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
     table_ = table;
     connection_.watch(this, file_.get());
     const QString t = quote(table);
-    QStringList insertCols, marks, sets;
+    QStringList insertCols, marks;
     for (int i = 0; i < fieldCount(); ++i) {
         if (i == autoIncField_) continue;
         insertCols << columns_[size_t(i)];
         marks << QStringLiteral("?");
-        sets << columns_[size_t(i)] + QStringLiteral("=?");
     }
     QStringList all(columns_.begin(), columns_.end());
     selectRow_ = &file_->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(all.join(u','), t));
     insert_ = &file_->statement(insertCols.isEmpty()
                                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t, insertCols.join(u','), marks.join(u',')));
-    update_ = sets.isEmpty() ? nullptr
-                             : &file_->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(t, sets.join(u',')));
     delete_ = &file_->statement(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(t));
     indexBit_.clear();
     updatesLeaving_.clear();
-    if (const auto indexed = indexedColumns(*file_, table)) {
+    update_ = insertCols.isEmpty() ? nullptr : &updateLeaving(0);
+    // An index with an expression or a condition may read any column: then every update writes all.
+    QStringList indexed;
+    bool known = true;
+    for (const StoredIndex& index : storedIndexes(*file_, table)) {
+        known = known && !index.partial && !index.def.columns.contains(QString());
+        indexed << index.def.columns;
+    }
+    if (known) {
         int bits = 0;
         indexBit_.assign(columns_.size(), -1);
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (i == autoIncField_ || std::find(indexed->begin(), indexed->end(), names_[size_t(i)].toLower()) == indexed->end())
-                continue;
-            indexBit_[size_t(i)] = static_cast<signed char>(bits++);
-        }
+        for (int i = 0; i < fieldCount(); ++i)
+            if (i != autoIncField_ && indexed.contains(names_[size_t(i)], Qt::CaseInsensitive))
+                indexBit_[size_t(i)] = static_cast<signed char>(bits++);
         if (bits == 0 || bits > 32) indexBit_.clear();
     }
     if (controlsDisabled()) {
@@ -637,11 +642,8 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     Statement& st = leftOut ? updateLeaving(leftOut) : *update_;
     st.reset();
     int b = 1;
-    for (int i = 0; i < fieldCount(); ++i) {
-        if (i == autoIncField_) continue;
-        if (leftOut && indexBit_[size_t(i)] >= 0 && (leftOut >> indexBit_[size_t(i)] & 1)) continue;
-        st.bind(b++, values[size_t(i)]);
-    }
+    for (int i = 0; i < fieldCount(); ++i)
+        if (updateSets(i, leftOut)) st.bind(b++, values[size_t(i)]);
     st.bind(b, bookmark);
     writeOne([&] {
         st.step();
@@ -670,14 +672,16 @@ void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {
     kept_[bookmark] = values;
 }
 
+bool SqlDataSet::updateSets(int field, quint32 leftOut) const {
+    if (field == autoIncField_) return false;
+    return !leftOut || indexBit_[size_t(field)] < 0 || !(leftOut >> indexBit_[size_t(field)] & 1);
+}
+
 Statement& SqlDataSet::updateLeaving(quint32 bits) {
     if (const auto it = updatesLeaving_.find(bits); it != updatesLeaving_.end()) return *it->second;
     QStringList sets;
-    for (int i = 0; i < fieldCount(); ++i) {
-        if (i == autoIncField_) continue;
-        if (indexBit_[size_t(i)] >= 0 && (bits >> indexBit_[size_t(i)] & 1)) continue;
-        sets << columns_[size_t(i)] + QStringLiteral("=?");
-    }
+    for (int i = 0; i < fieldCount(); ++i)
+        if (updateSets(i, bits)) sets << columns_[size_t(i)] + QStringLiteral("=?");
     // With nothing left to set, the row is still written so that a deleted row is noticed.
     if (sets.isEmpty()) sets << QStringLiteral("rowid=rowid");
     Statement* st = &file_->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quote(table_), sets.join(u',')));

@@ -91,6 +91,13 @@ protected:
     bool readsWholeTable(size_t rows);
     // Reads the field types a file declares for a table's columns.
     static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
+    // The indexes a file holds for a table, under their stored names, with their key columns in
+    // order (an expression as an empty name) and whether they have a condition.
+    struct StoredIndex {
+        IndexDef def;
+        bool partial = false;
+    };
+    static std::vector<StoredIndex> storedIndexes(SqliteFile& file, const QString& table);
     // The rows of the file changed underneath (a rollback): read them again.
     virtual void rereadRows() { reread(); }
     // The data set whose current row this one follows, for the order in which files commit.
@@ -131,6 +138,8 @@ private:
     std::vector<signed char> indexBit_;
     std::unordered_map<quint32, Statement*> updatesLeaving_;
     Statement& updateLeaving(quint32 bits);
+    // Whether an update that leaves out the indexed fields of `leftOut` writes the field.
+    bool updateSets(int field, quint32 leftOut) const;
     std::unordered_map<Bookmark, int> positions_; // built on first lookup
     // Rows read lately, kept while the file stays as it was read (its version): the grid, its
     // footer and the totals of one day read the same few rows.

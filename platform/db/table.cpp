@@ -70,21 +70,10 @@ void Table::closeStorage() {
 std::vector<IndexDef> Table::indexes() {
     if (!file()) throw Error(QStringLiteral("%1: the table is not open").arg(name()), Error::Kind::State);
     if (!indexCache_.empty()) return indexCache_;
-    Statement list(file()->db(), QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"));
-    list.bind(1, baseTable());
-    while (list.step()) {
-        const QString stored = list.columnText(0);
-        if (!stored.startsWith(QLatin1String("ix_"))) continue;
-        IndexDef idx;
-        idx.name = stored.mid(3);
-        idx.unique = list.columnInt64(1) != 0;
-        Statement cols(file()->db(), QStringLiteral("SELECT name, desc FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
-        cols.bind(1, stored);
-        while (cols.step()) {
-            idx.columns << cols.columnText(0);
-            idx.descending = cols.columnInt64(1) != 0;
-        }
-        indexCache_.push_back(idx);
+    for (StoredIndex& stored : storedIndexes(*file(), baseTable())) {
+        if (!stored.def.name.startsWith(QLatin1String("ix_"))) continue;
+        stored.def.name.remove(0, 3);
+        indexCache_.push_back(std::move(stored.def));
     }
     return indexCache_;
 }
