@@ -20,23 +20,11 @@ void say(const QString& text) {
 }
 
 void refuseNegativeNutrients(db::DataSet& row) {
-    // Every post of a food, favorite or person row checks; a file load posts thousands, so the
-    // row's nutrient fields are looked up once for its data set as it stands.
-    struct Checked {
-        quint64 fieldsId = 0;
-        std::vector<const db::Field*> fields;
-    };
-    static thread_local Checked last;
-    if (last.fieldsId != row.fieldsId()) {
-        last.fields.clear();
-        for (const NutrientInfo& nutrient : nutrientBlock()) {
-            if (nutrient.id == Nutrient::Pot_Renal_Acid_Load || nutrient.id == Nutrient::Atkins_Carbs) continue;
-            if (const db::Field* field = row.findField(QLatin1String(nutrient.name))) last.fields.push_back(field);
-        }
-        last.fieldsId = row.fieldsId();
-    }
-    for (const db::Field* field : last.fields) {
-        if (field->isNull() || field->asFloat() >= 0) continue;
+    const auto& fields = nutrientFields(row);
+    for (const NutrientInfo& nutrient : nutrientBlock()) {
+        if (nutrient.id == Nutrient::Pot_Renal_Acid_Load || nutrient.id == Nutrient::Atkins_Carbs) continue;
+        const db::Field* field = fields[size_t(nutrient.id)];
+        if (!field || field->isNull() || field->asFloat() >= 0) continue;
         say(field->displayLabel() + QStringLiteral(" cannot be less than zero (") + QString::number(field->asFloat()) +
             QStringLiteral(" was entered). Enter zero or more, or leave it empty."));
         throw db::Abort();

@@ -5,7 +5,6 @@
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
-#include <array>
 #include <cmath>
 
 namespace pelmo {
@@ -18,40 +17,39 @@ NutrientValue rowNutrients(const db::DataSet& row) {
     };
 }
 
-void writeDerivedNutrients(db::DataSet& row) {
-    // Every post of a food row comes here (a data upgrade or a file load posts thousands): the
-    // row's nutrient fields are looked up once for its data set's fields as they stand.
+const std::array<db::Field*, NutrientCount>& nutrientFields(const db::DataSet& row) {
     struct Looked {
         quint64 fieldsId = 0;
         std::array<db::Field*, NutrientCount> fields{};
-        std::array<bool, NutrientCount> known{};
     };
     static thread_local Looked last;
     if (last.fieldsId != row.fieldsId()) {
-        last.known.fill(false);
+        for (const NutrientInfo& nutrient : nutrientBlock())
+            last.fields[size_t(nutrient.id)] = row.findField(QLatin1String(nutrient.name));
         last.fieldsId = row.fieldsId();
     }
-    const auto field = [&row](Nutrient n) {
-        const size_t at = size_t(n);
-        if (!last.known[at]) {
-            last.fields[at] = row.findField(nutrientName(n));
-            last.known[at] = true;
-        }
-        return last.fields[at];
-    };
-    const nutrition::DerivedNutrients derived = nutrition::deriveNutrients([&field](Nutrient n) -> std::optional<double> {
-        const db::Field* f = field(n);
+    return last.fields;
+}
+
+void writeDerivedNutrients(db::DataSet& row) {
+    const auto& fields = nutrientFields(row);
+    const nutrition::DerivedNutrients derived = nutrition::deriveNutrients([&fields](Nutrient n) -> std::optional<double> {
+        const db::Field* f = fields[size_t(n)];
         if (!f || f->isNull()) return std::nullopt;
         return f->asFloat();
     });
-    auto write = [&](Nutrient n, const std::optional<double>& v) {
-        db::Field* f = field(n);
-        if (!f) f = &row.fieldByName(nutrientName(n)); // says which is missing
-        f->setValue(v ? QVariant(*v) : QVariant());
+    // Taken before the first write: what a write sets off may look up another row's fields.
+    const auto target = [&](Nutrient n) {
+        db::Field* f = fields[size_t(n)];
+        return f ? f : &row.fieldByName(nutrientName(n)); // says which is missing
     };
-    if (field(Nutrient::Glycemic_Index)) write(Nutrient::Glycemic_Load, derived.glycemicLoad);
-    write(Nutrient::Atkins_Carbs, derived.atkinsCarbs);
-    write(Nutrient::Pot_Renal_Acid_Load, derived.potRenalAcidLoad);
+    db::Field* load = fields[size_t(Nutrient::Glycemic_Index)] ? target(Nutrient::Glycemic_Load) : nullptr;
+    db::Field* atkins = target(Nutrient::Atkins_Carbs);
+    db::Field* renal = target(Nutrient::Pot_Renal_Acid_Load);
+    const auto write = [](db::Field* f, const std::optional<double>& v) { f->setValue(v ? QVariant(*v) : QVariant()); };
+    if (load) write(load, derived.glycemicLoad);
+    write(atkins, derived.atkinsCarbs);
+    write(renal, derived.potRenalAcidLoad);
 }
 
 NutrientCopyPlan::NutrientCopyPlan(const db::DataSet& source, const db::DataSet& target, NutrientCopy copy)

@@ -6,6 +6,7 @@
 #include "schema/nutrients.h"
 
 #include <QString>
+#include <array>
 #include <vector>
 
 namespace db {
@@ -19,6 +20,11 @@ namespace pelmo {
 // The row's nutrient values as the row holds them at each call: null, or a column the row does not
 // have, gives none.
 NutrientValue rowNutrients(const db::DataSet& row);
+
+// The row's field of each nutrient, by its place in the block (null where the row has none), looked
+// up once for its data set's fields as they stand: every post of a food row asks, and a file load or
+// a data upgrade posts thousands. Good until the data set's fields change or another data set asks.
+const std::array<db::Field*, NutrientCount>& nutrientFields(const db::DataSet& row);
 
 // Writes the derived columns (nutrition::deriveNutrients) into the row a data set is editing, from
 // that row's own values. A row without Glycemic_Index (Recipe) leaves its Glycemic_Load alone.
