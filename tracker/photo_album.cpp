@@ -160,7 +160,7 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     EsGradient1->setToolTip(QStringLiteral("Double-Click here to set the gradient colors"));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            [this] { pelmo::common::SetGradient(EsGradient1, this); });
+            guarded([this] { pelmo::common::SetGradient(EsGradient1, this); }));
     cxComboBox1 = new QComboBox(EsGradient1);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
