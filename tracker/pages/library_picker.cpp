@@ -1,5 +1,7 @@
 #include "tracker/pages/library_picker.h"
 
+#include "platform/ui/guarded.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -41,12 +43,13 @@ void LibraryPicker::setSource(Source source, const QStringList& headings) {
 
 void LibraryPicker::refresh() {
     if (!source_) return;
+    const std::vector<Item> rows = source_(); // read whole before the list changes
     auto* items = static_cast<QStandardItemModel*>(model());
     const QString text = currentText();
     {
         const QSignalBlocker quiet(this);
         items->removeRows(0, items->rowCount());
-        for (const Item& item : source_()) {
+        for (const Item& item : rows) {
             QList<QStandardItem*> row;
             for (int column = 0; column < items->columnCount(); ++column)
                 row << new QStandardItem(column < item.texts.size() ? item.texts[column] : QString());
@@ -67,7 +70,8 @@ QVariant LibraryPicker::currentKey() const {
 }
 
 void LibraryPicker::showPopup() {
-    refresh();
+    // A library that cannot be read is said; the list then drops down with what it held.
+    ui::runGuarded([this] { refresh(); });
     QComboBox::showPopup();
 }
 
