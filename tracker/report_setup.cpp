@@ -132,6 +132,11 @@ TFormDatePicker::TFormDatePicker(QWidget* parent) : QDialog(parent) {
     FormPlacement1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146PTrackDatPick.ini")));
 }
 
+void TFormDatePicker::presetRange(const QDate& from, const QDate& to) {
+    cxDateEdit1->setDate(from.isValid() ? from : cxDateEdit1->minimumDate());
+    cxDateEdit2->setDate(to);
+}
+
 void TFormDatePicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) ui::runGuarded([this] { FormShow(); });

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QSpinBox;
@@ -20,8 +21,9 @@ class TFormDatePicker : public QDialog {
 public:
     explicit TFormDatePicker(QWidget* parent = nullptr);
 
-    QDateEdit* cxDateEdit1 = nullptr; // start
-    QDateEdit* cxDateEdit2 = nullptr; // end
+    // The range the dialog opens with; a `from` that is not a date leaves the start empty, which the
+    // showing then sets a week back.
+    void presetRange(const QDate& from, const QDate& to);
 
     // Handlers
     void FormShow();
@@ -38,6 +40,8 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
+    QDateEdit* cxDateEdit1 = nullptr; // start
+    QDateEdit* cxDateEdit2 = nullptr; // end
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;

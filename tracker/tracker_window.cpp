@@ -756,8 +756,7 @@ void TForm2::Button14Click() {
         dm_, *Frame61, pages_[VLG]->view(),
         [this, &busy] {
             TFormDatePicker setup(this);
-            setup.cxDateEdit1->setDate(ReportFromDate.isValid() ? ReportFromDate : setup.cxDateEdit1->minimumDate());
-            setup.cxDateEdit2->setDate(ReportToDate);
+            setup.presetRange(ReportFromDate, ReportToDate);
             pelmo::ui::execAbove(setup, this);
             busy.emplace();
         },

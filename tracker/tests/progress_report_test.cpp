@@ -314,8 +314,7 @@ TEST_F(ProgressReportTest, ThePictureIsThePersonsLatestAtTheChosenHeight) {
 
 TEST_F(ProgressReportTest, SetupTakesTheRangeOnlyInOrderAndItsOptionsAtEveryClose) {
     TFormDatePicker setup;
-    setup.cxDateEdit1->setDate(QDate(2024, 3, 10));
-    setup.cxDateEdit2->setDate(QDate(2024, 3, 9));
+    setup.presetRange(QDate(2024, 3, 10), QDate(2024, 3, 9));
     setup.show();
     auto* picture = setup.findChild<QCheckBox*>("cxCheckBox2");
     auto* size = setup.findChild<QSpinBox*>("cxSpinEdit1");
@@ -336,7 +335,7 @@ TEST_F(ProgressReportTest, SetupTakesTheRangeOnlyInOrderAndItsOptionsAtEveryClos
     EXPECT_EQ(ReportFromDate, QDate(2024, 3, 1));
 
     setup.findChild<QCheckBox*>("cxCheckBox1")->setChecked(true);
-    EXPECT_EQ(setup.cxDateEdit1->date(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(setup.findChild<QDateEdit*>("cxDateEdit1")->date(), QDate::currentDate().addDays(-1));
     setup.findChild<QPushButton*>("cxButton3")->click();
     EXPECT_FALSE(setup.isVisible());
     EXPECT_EQ(ReportFromDate, QDate::currentDate().addDays(-1));
