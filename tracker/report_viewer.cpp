@@ -158,6 +158,10 @@ TForm28::~TForm28() {
     if (Form28 == this) Form28 = nullptr;
 }
 
+void TForm28::clearReport() {
+    RxRichEdit1->clear();
+}
+
 void TForm28::setReport(const ReportLines& lines) {
     fillDocument(*RxRichEdit1->document(), lines);
     RxRichEdit1->moveCursor(QTextCursor::Start);

@@ -36,9 +36,10 @@ public:
     explicit TForm28(QWidget* parent = nullptr);
     ~TForm28() override;
 
+    // Empties the text, as each report starts.
+    void clearReport();
     // Replaces the text with the report's.
     void setReport(const ReportLines& lines);
-    QTextEdit* editor() const { return RxRichEdit1; }
 
     // Handlers
     void OpeninWindows1Click();

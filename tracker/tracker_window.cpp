@@ -750,7 +750,7 @@ void TForm2::Button14Click() {
         ownViewer = std::make_unique<TForm28>();
         viewer = ownViewer.get();
     }
-    viewer->editor()->clear();
+    viewer->clearReport();
     std::optional<pelmo::ui::BusyCursor> busy;
     runProgressReport(
         dm_, *Frame61, pages_[VLG]->view(),

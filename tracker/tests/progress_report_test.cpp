@@ -457,7 +457,7 @@ TEST_F(ProgressReportTest, ALinkIsOpenedOnlyWhenTheUserAgrees) {
     ReportLines lines;
     lines.add("\tSee www.example.org/diet. or mailto:ann@example.org today [https://example.org/steps]");
     viewer.setReport(lines);
-    const QString text = viewer.editor()->document()->firstBlock().text();
+    const QString text = viewer.findChild<QTextEdit*>("RxRichEdit1")->document()->firstBlock().text();
     EXPECT_EQ(viewer.linkAt(text.indexOf("example.org/diet")), "www.example.org/diet");
     EXPECT_EQ(viewer.linkAt(text.indexOf("ann@")), "mailto:ann@example.org");
     EXPECT_EQ(viewer.linkAt(text.indexOf("today")), "");
