@@ -749,10 +749,7 @@ void TFormPic::cxButton1Click() {
         Dialogs::instance().information(QStringLiteral("The Pictures database is empty. Nothing to show. Cancelled."));
         return;
     }
-    if (cxRadioButton5->isChecked()) {
-        show->timer()->setInterval(int(std::nearbyint(dxSpinEdit1->value() * 1000.0)));
-        show->timer()->start();
-    }
+    if (cxRadioButton5->isChecked()) show->advanceEvery(int(std::nearbyint(dxSpinEdit1->value() * 1000.0)));
     runShow ? runShow(*show) : void(show->exec());
 }
 

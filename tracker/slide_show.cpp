@@ -111,6 +111,10 @@ TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* pare
 
 TFormSlideShow::~TFormSlideShow() = default;
 
+void TFormSlideShow::advanceEvery(int milliseconds) {
+    Timer1->start(milliseconds);
+}
+
 void TFormSlideShow::setBarVisible(bool visible) {
     Panel1->setVisible(visible);
 }

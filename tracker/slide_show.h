@@ -24,7 +24,8 @@ public:
 
     void setBarVisible(bool visible);
     void setStretch(bool stretch);
-    QTimer* timer() const { return Timer1; }
+    // The automatic show: Timer1 moves on every `milliseconds`. Without it the show waits for the keys.
+    void advanceEvery(int milliseconds);
 
     void First1Click();
     void Previous1Click();

@@ -42,6 +42,7 @@ protected:
         return widget;
     }
     QString comment() { return dm->Pictures.fieldByName("Comment").asString(); }
+    static QTimer* timer(TFormSlideShow& show) { return show.findChild<QTimer*>("Timer1"); }
     // Starts a show and hands it to `drive` while it runs.
     void start(const std::function<void(TFormSlideShow&)>& drive) {
         album->runShow = drive;
@@ -56,8 +57,8 @@ TEST_F(SlideShowTest, TheTimerStaysTwoTicksOnTheLastPictureThenStartsOver) {
     open();
     w<QSpinBox>("dxSpinEdit1")->setValue(5);
     start([this](TFormSlideShow& show) {
-        EXPECT_TRUE(show.timer()->isActive());
-        EXPECT_EQ(show.timer()->interval(), 5000);
+        EXPECT_TRUE(timer(show)->isActive());
+        EXPECT_EQ(timer(show)->interval(), 5000);
         QStringList shown{comment()};
         for (int tick = 0; tick < 5; ++tick) {
             show.Timer1Timer();
@@ -72,7 +73,7 @@ TEST_F(SlideShowTest, OnePictureStaysAndManualModeHasNoTimer) {
     addPictures({"only"});
     open();
     start([this](TFormSlideShow& show) {
-        EXPECT_EQ(show.timer()->interval(), 1000);
+        EXPECT_EQ(timer(show)->interval(), 1000);
         for (int tick = 0; tick < 3; ++tick) {
             show.Timer1Timer();
             EXPECT_EQ(comment(), "only");
@@ -81,7 +82,7 @@ TEST_F(SlideShowTest, OnePictureStaysAndManualModeHasNoTimer) {
     w<QRadioButton>("cxRadioButton6")->setChecked(true);
     EXPECT_FALSE(w<QWidget>("cxLabel3")->isHidden());
     EXPECT_TRUE(w<QWidget>("cxGroupBox2")->isHidden());
-    start([](TFormSlideShow& show) { EXPECT_FALSE(show.timer()->isActive()); });
+    start([](TFormSlideShow& show) { EXPECT_FALSE(timer(show)->isActive()); });
 }
 
 TEST_F(SlideShowTest, AllPersonsShowsEveryonesPicturesThenOnlyThePersonsAgainAlsoAfterAFailure) {
