@@ -29,7 +29,6 @@ class TrackerLibrary : public QDialog {
 public:
     ~TrackerLibrary() override;
 
-    grid::GridView* view() const { return view_; }
     // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
     int KeepLayout = 1;
 

@@ -292,10 +292,11 @@ TEST_F(ExerciseTest, ANameTheLibraryLacksIsAddedThereAndItsMissingMetsShows) {
 
 TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesItsFilesAgain) {
     const auto path = [](const char* name) { return ui::ProgramFolder::filePath(QString::fromLatin1(name)); };
+    const auto viewOf = [](TFormVLGDefaults& library) { return library.findChild<grid::GridView*>("VlgDefView"); };
     {
         TFormVLGDefaults library(*dm);
         library.show();
-        library.view()->setSort({{"Notes", true}});
+        viewOf(library)->setSort({{"Notes", true}});
         library.close();
     }
     ASSERT_TRUE(QFile::exists(path("VlgDefView146.ini")));
@@ -303,7 +304,7 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
     {
         TFormVLGDefaults library(*dm);
         library.show();
-        EXPECT_EQ(library.view()->sort().size(), 1u);
+        EXPECT_EQ(viewOf(library)->sort().size(), 1u);
         dialogs.answerYes();
         library.ResetGridClick();
         EXPECT_FALSE(library.isVisible());
@@ -313,9 +314,9 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
     {
         TFormVLGDefaults library(*dm);
         library.show();
-        EXPECT_TRUE(library.view()->sort().empty());
-        EXPECT_EQ(library.view()->gridStyleSheet()->caption(), "Desert");
-        EXPECT_EQ(library.view()->visibleColumns(),
+        EXPECT_TRUE(viewOf(library)->sort().empty());
+        EXPECT_EQ(viewOf(library)->gridStyleSheet()->caption(), "Desert");
+        EXPECT_EQ(viewOf(library)->visibleColumns(),
                   (QStringList{"Category", "Field_Name", "Number", "Notes"}));
         library.close();
     }
