@@ -2,7 +2,6 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
-#include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 
@@ -55,15 +54,11 @@ bool PictureMenu::store(const QByteArray& bytes) {
         if (!ds->editing()) ds->edit();
         ds->fieldByName(field_).setValue(bytes.isEmpty() ? QVariant() : QVariant(bytes));
         ds->post();
-        return true;
-    } catch (const db::Abort&) {
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (ds->editing()) ds->cancel();
-        pelmo::ui::Dialogs::instance().error(QString::fromUtf8(e.what()));
-        return false;
+        throw;
     }
-    if (ds->editing()) ds->cancel();
-    return false;
+    return true;
 }
 
 void PictureMenu::cut() {

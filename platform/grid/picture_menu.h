@@ -27,7 +27,7 @@ public:
     void saveAs(); // the stored bytes, as they are, into a file the user names
 
     // Stores `bytes` (empty: no picture) in the field and posts the row at once; a post that fails
-    // cancels the row's edit and is said. False without a row or when it failed.
+    // cancels the row's edit and its error goes on to the command's boundary. False without a row.
     bool store(const QByteArray& bytes);
 
 private:

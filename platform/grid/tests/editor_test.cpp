@@ -1,11 +1,13 @@
 #include "fixtures.h"
 #include "platform/db/datasource.h"
+#include "platform/db/error.h"
 #include "platform/grid/card_view.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
 #include "platform/grid/picture_menu.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
 #include <QApplication>
 #include <QBuffer>
@@ -350,6 +352,16 @@ TEST(PictureMenu, OffersWhatTheRowAllowsAndStoresAPastedPictureAtOnce) {
     EXPECT_FALSE(pictures.editing());
     EXPECT_EQ(QImage::fromData(pictures.fieldByName("Picture").asBytes()).size(), QSize(6, 4));
     EXPECT_EQ(offered(), "11111");
+
+    // A post that fails leaves the stored picture and the row's edit cancelled, said once.
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    const db::Subscription refuse =
+        pictures.on.beforePost.subscribe([](db::DataSet&) { throw db::Error(QStringLiteral("The disk is full")); });
+    menu.findChild<QAction*>(QStringLiteral("PictureDelete"))->trigger();
+    EXPECT_FALSE(pictures.editing());
+    EXPECT_EQ(QImage::fromData(pictures.fieldByName("Picture").asBytes()).size(), QSize(6, 4));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("The disk is full")});
+    pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
 // A date column asked for it has a "Today" button under its calendar's month, whole, which
