@@ -235,10 +235,9 @@ void TFormQuickChart::cxButton2Click() {
     try {
         const pelmo::ui::BusyCursor busy;
         pelmo::files::readQuickChartFile(*path, table, *dxMemChart);
-    } catch (const db::Error& e) {
+    } catch (...) {
         dxMemChart->close();
-        dialogs.error(e.message());
-        return;
+        throw;
     }
     if (!dialogs.yesNo(QStringLiteral("Do you want to load this Quick Chart file? \rDuplicate Names will be loaded "
                                       "too. \rThe file is ") +
