@@ -103,15 +103,12 @@ EntryOutcome addWeights(db::Table& table, const ReadingTable& kind, const Readin
         }
         insertRow(table, rowValues(false, entry));
         return EntryOutcome::Added;
-    } catch (const db::Error& error) {
-        // The date was taken after all: the unique date said so when the row was stored.
-        if (error.kind() == db::Error::Kind::KeyViolation) {
-            say(QString::fromLatin1(kind.saveFailure));
-        } else {
-            say(QStringLiteral("ERROR Could not save the entry in the Weights table\r") + error.message());
-        }
     } catch (const std::exception& error) {
-        say(QStringLiteral("ERROR Could not save the entry in the Weights table\r") + QString::fromUtf8(error.what()));
+        // The date was taken after all: the unique date said so when the row was stored.
+        const auto* stored = dynamic_cast<const db::Error*>(&error);
+        say(stored && stored->kind() == db::Error::Kind::KeyViolation
+                ? QString::fromLatin1(kind.saveFailure)
+                : QStringLiteral("ERROR Could not save the entry in the Weights table\r") + QString::fromUtf8(error.what()));
     }
     if (table.editing()) table.cancel();
     table.first();
