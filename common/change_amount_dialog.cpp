@@ -81,6 +81,25 @@ private:
 
 } // namespace
 
+ChangeAmountDesign currentFoodDesign() {
+    ChangeAmountDesign d;
+    d.caption = QStringLiteral("Change Amount of Current Food");
+    d.groupCaption = QStringLiteral("Current Food ");
+    d.saveHint = QStringLiteral("Save the New Amount to the current food in the meal day grid.");
+    d.saveAndExitHint = Dialogs::displayText(
+        QStringLiteral("Save the New Amount to the current food in the meal day grid.\r\nThen, close this window."));
+    d.autoSaveHint = QStringLiteral("Automatically save the change to the current food's amount");
+    const QString pleaseSmaller =
+        QStringLiteral("Amount cannot be zero or less than zero. Please subtract a smaller amount.");
+    d.downStepMessages = {pleaseSmaller, pleaseSmaller, pleaseSmaller, pleaseSmaller,
+                          QStringLiteral("Amount cannot be zero or less than zero. Subtract a smaller amount!")};
+    d.staysOnTop = true;
+    // No upper limit of its own: as far as an editor of nine integer digits goes.
+    d.spinMaximum = 999999999;
+    d.askToSaveAtClose = true;
+    return d;
+}
+
 NutrientCopyPlan rowScalingPlan(const db::DataSet& rows, const RowScaling& scaling) {
     return NutrientCopyPlan(rows, rows,
                             {.scaled = scaling.columns, .wholeRowOrNothing = true, .tableWord = scaling.tableWord});

@@ -81,6 +81,11 @@ struct ChangeAmountDesign {
     QString helpTopic = QStringLiteral("ChangingFoodAmounts");
 };
 
+// What the windows on "the current food in the meal day grid" share (the meal day's food and a
+// shopping-list row): their words, kept on top, no upper limit of their own, and the question at
+// closing with an unsaved amount. The caller adds the rows, the scaling and its own names.
+ChangeAmountDesign currentFoodDesign();
+
 class ChangeAmountDialog : public QDialog {
     Q_OBJECT
 public:
