@@ -81,6 +81,12 @@ private:
 
 } // namespace
 
+std::array<QString, 5> subtractSmallerSteps() {
+    const QString smaller = QStringLiteral("Amount cannot be zero or less than zero. Subtract a smaller amount");
+    const QString again = smaller + QLatin1Char('!');
+    return {smaller, again, again, again, again};
+}
+
 ChangeAmountDesign currentFoodDesign() {
     ChangeAmountDesign d;
     d.caption = QStringLiteral("Change Amount of Current Food");
@@ -97,6 +103,19 @@ ChangeAmountDesign currentFoodDesign() {
     // No upper limit of its own: as far as an editor of nine integer digits goes.
     d.spinMaximum = 999999999;
     d.askToSaveAtClose = true;
+    return d;
+}
+
+ChangeAmountDesign favoriteFoodDesign() {
+    ChangeAmountDesign d;
+    d.caption = QStringLiteral("Change Amount of Food");
+    d.groupCaption = QStringLiteral("Current Favorite Food ");
+    d.saveHint = QStringLiteral("Save the New Amount to the current favorite food");
+    d.saveAndExitHint = Dialogs::displayText(
+        QStringLiteral("Save the New Amount to the current favorite food\r\nThen, close this window."));
+    d.autoSaveHint = QStringLiteral("Save new amount to the current favorite food automatically.");
+    d.downStepMessages = subtractSmallerSteps();
+    d.postFailedMessage = QStringLiteral("Could not update this ingredient with the new ratio");
     return d;
 }
 

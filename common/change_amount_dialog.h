@@ -81,10 +81,20 @@ struct ChangeAmountDesign {
     QString helpTopic = QStringLiteral("ChangingFoodAmounts");
 };
 
+// Said by the windows whose save refuses a row without an Amount in their own words.
+inline const QString NoAmountToEdit =
+    QStringLiteral("There is no Amount to edit. Cannot change the Amount without first having an Amount.");
+
+// The refused down steps of the windows on a favorite, an ingredient and the replacement row.
+std::array<QString, 5> subtractSmallerSteps();
+
 // What the windows on "the current food in the meal day grid" share (the meal day's food and a
 // shopping-list row): their words, kept on top, no upper limit of their own, and the question at
 // closing with an unsaved amount. The caller adds the rows, the scaling and its own names.
 ChangeAmountDesign currentFoodDesign();
+
+// The words of the windows on "the current favorite food" (a favorite and the replacement row).
+ChangeAmountDesign favoriteFoodDesign();
 
 class ChangeAmountDialog : public QDialog {
     Q_OBJECT

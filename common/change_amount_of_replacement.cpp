@@ -2,7 +2,6 @@
 
 #include "datamodule/datamodule.h"
 #include "datamodule/window_hooks.h"
-#include "platform/ui/dialogs.h"
 
 namespace pelmo::common {
 
@@ -11,26 +10,13 @@ RowScaling replacementRowScaling() {
 }
 
 ChangeAmountDesign replacementRowDesign(TDataModule2& data) {
-    ChangeAmountDesign d;
+    ChangeAmountDesign d = favoriteFoodDesign();
     memdata::MemTable* row = &data.dxSandR;
     d.rows = row;
     d.scaling = replacementRowScaling();
     d.objectName = QStringLiteral("FormRecalcSR");
-    d.caption = QStringLiteral("Change Amount of Food");
-    d.groupCaption = QStringLiteral("Current Favorite Food ");
-    d.saveHint = QStringLiteral("Save the New Amount to the current favorite food");
-    d.saveAndExitHint = ui::Dialogs::displayText(
-        QStringLiteral("Save the New Amount to the current favorite food\r\nThen, close this window."));
-    d.autoSaveHint = QStringLiteral("Save new amount to the current favorite food automatically.");
-    const QString smaller = QStringLiteral("Amount cannot be zero or less than zero. Subtract a smaller amount");
-    d.downStepMessages = {smaller, smaller + QLatin1Char('!'), smaller + QLatin1Char('!'),
-                          smaller + QLatin1Char('!'), smaller + QLatin1Char('!')};
-    d.postFailedMessage = QStringLiteral("Could not update this ingredient with the new ratio");
-    d.noAmountMessage =
-        QStringLiteral("There is no Amount to edit. Cannot change the Amount without first having an Amount.");
+    d.noAmountMessage = NoAmountToEdit;
     d.iniFile = QStringLiteral("pm146calcSR.ini");
-    d.staysOnTop = false;
-    d.spinMaximum = 9999999;
     hooks::Listeners<hooks::SearchReplaceHooks>* window = &data.windows.searchReplace;
     d.freezeDisplays = [row, window] {
         row->disableControls();

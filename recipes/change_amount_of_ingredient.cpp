@@ -26,15 +26,10 @@ common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* 
     d.saveAndExitHint = ui::Dialogs::displayText(
         QStringLiteral("Save the New Amount to the current ingredient.\r\nThen, close this window."));
     d.autoSaveHint = QStringLiteral("Save new amount to the current ingredient automatically.");
-    const QString smaller = QStringLiteral("Amount cannot be zero or less than zero. Subtract a smaller amount");
-    d.downStepMessages = {smaller, smaller + QLatin1Char('!'), smaller + QLatin1Char('!'),
-                          smaller + QLatin1Char('!'), smaller + QLatin1Char('!')};
+    d.downStepMessages = common::subtractSmallerSteps();
     d.postFailedMessage = QStringLiteral("Could not update this ingredient with the new ratio");
-    d.noAmountMessage =
-        QStringLiteral("There is no Amount to edit. Cannot change the Amount without first having an Amount.");
+    d.noAmountMessage = common::NoAmountToEdit;
     d.iniFile = QStringLiteral("pm146calcingr.ini");
-    d.staysOnTop = false;
-    d.spinMaximum = 9999999;
     d.freezeDisplays = [ingredients, recipes, view] {
         ingredients->disableControls();
         recipes->disableControls();

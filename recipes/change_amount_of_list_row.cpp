@@ -14,8 +14,7 @@ common::ChangeAmountDesign listRowDesign(TDataModule2& data) {
     d.scaling = listRowScaling();
     d.objectName = QStringLiteral("FormShopCalc");
     d.postFailedMessage = QStringLiteral("Could not update the food!");
-    d.noAmountMessage =
-        QStringLiteral("There is no Amount to edit. Cannot change the Amount without first having an Amount.");
+    d.noAmountMessage = common::NoAmountToEdit;
     d.iniFile = QStringLiteral("pm146ShopCalc.ini");
     d.askOnlyForWholeNumberChange = true;
     return d;
