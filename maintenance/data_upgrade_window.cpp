@@ -234,8 +234,7 @@ void TFormUpgrade::FormCreate() {
             QString::fromLatin1(name), [tab] { return tab->panel->palette().color(QPalette::Window); },
             [this, tab](const QColor& color) { setPanelColor(*tab, color); });
     }
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm") + QStringLiteral("146") +
-                                                                QStringLiteral("upgrades.ini")));
+    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146upgrades.ini")));
     FormStorage1->setActive(true);
 }
 
