@@ -37,14 +37,17 @@ QString recipeName(const db::DataSet& recipes) {
     return recipes.fieldByName(col::Recipe_Name).asString();
 }
 
+// The file's rows leave the memory table however the writing or loading ends.
+struct Emptied {
+    memdata::MemTable& table;
+    ~Emptied() { table.close(); }
+};
+
 } // namespace
 
 bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& recipes = dm.Recipe;
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemFile};
+    const Emptied emptied{dxMemFile};
 
     QByteArray master;
     try {
@@ -97,10 +100,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
 bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::Table& recipes = dm.Recipe;
     db::Table& ingredients = dm.RecipeDet;
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemFile};
+    const Emptied emptied{dxMemFile};
 
     // The file is read and checked whole before anything is added.
     files::RecipeFileContents contents;
