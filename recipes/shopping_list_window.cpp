@@ -353,30 +353,34 @@ void TForm21::CheckBox1Click() {
 
 // ---- Meal items ------------------------------------------------------------------------------------
 
-void TForm21::Button3Click() {
+pelmo::recipes::MealDays TForm21::mealDays() const {
+    return {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()};
+}
+
+QStringList TForm21::checkedPeople() const {
     QStringList people;
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() == Qt::Checked) people << CheckListBox1->item(i)->text();
+    return people;
+}
+
+void TForm21::Button3Click() {
     // The list's controls are held by the pass and come back before it says it is done.
-    pelmo::recipes::addMealItems(data_, listName(), people,
-                                 {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
+    pelmo::recipes::addMealItems(data_, listName(), checkedPeople(), mealDays());
 }
 
 void TForm21::Button1Click() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
-    pelmo::recipes::addMealFoods(data_, pass, listName(), listName(),
-                                 {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
+    pelmo::recipes::addMealFoods(data_, pass, listName(), listName(), mealDays());
     pass.finish();
 }
 
 void TForm21::Button5Click() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
-            pelmo::recipes::addMealFoods(data_, pass, listName(), CheckListBox1->item(i)->text(),
-                                         {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()});
+    for (const QString& person : checkedPeople())
+        pelmo::recipes::addMealFoods(data_, pass, listName(), person, mealDays());
     pass.finish();
 }
 

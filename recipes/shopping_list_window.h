@@ -22,6 +22,9 @@ class GridView;
 namespace pelmo::common {
 class MainWindowHost;
 }
+namespace pelmo::recipes {
+struct MealDays;
+}
 namespace pelmo::ui {
 class GradientPanel;
 class WindowState;
@@ -79,6 +82,9 @@ private:
     void build();
     void buildMenus();
     void showList(const QString& list);
+    // The days the date range selector gives a pass, and the people ticked for the Combined List.
+    pelmo::recipes::MealDays mealDays() const;
+    QStringList checkedPeople() const;
     void startReport(const QStringList& arguments);
 
     TDataModule2& data_;
