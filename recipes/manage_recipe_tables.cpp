@@ -1,8 +1,8 @@
 #include "recipes/manage_recipe_tables.h"
 
 #include "common/menu_table.h"
+#include "common/pending_edit.h"
 #include "datamodule/datamodule.h"
-#include "platform/db/error.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
@@ -107,20 +107,9 @@ void TForm27::done(int result) {
 void TForm27::FormClose() {
     for (size_t i = 0; i < grids_.size(); ++i) {
         grids_[i]->finishEditing();
-        db::Table& table = DataModule2->*PickLists[i].table;
-        if (!table.editing()) continue;
-        if (!Dialogs::instance().yesNo(QString::fromLatin1(PickLists[i].unsavedQuestion))) {
-            table.cancel();
-            continue;
-        }
-        try {
-            table.post();
-        } catch (const db::Error&) {
-            // The data module has said why (a duplicate) and cancelled the entry.
-            if (table.editing()) table.cancel();
-        } catch (const db::Abort&) {
-            if (table.editing()) table.cancel();
-        }
+        // A duplicate is refused with the data module's own message; the next list is asked about still.
+        pelmo::common::settlePendingEdit(DataModule2->*PickLists[i].table,
+                                         QString::fromLatin1(PickLists[i].unsavedQuestion));
     }
 }
 
