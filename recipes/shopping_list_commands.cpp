@@ -93,22 +93,23 @@ void addIngredient(db::Table& shopList, const QString& list, const Ingredient& i
         return times;
     };
     const std::optional<double> amount = scaled(item.amount), grams = scaled(item.grams);
+    if (shopList.locate(QString(col::Person) + u';' + col::Food + u';' + col::Unit, {list, item.food, item.unit})) {
+        shopList.edit();
+        shopList.setValue(col::Amount, variant(plus(number(shopList.value(col::Amount)), amount)));
+        shopList.setValue(col::Grams, variant(plus(number(shopList.value(col::Grams)), grams)));
+    } else {
+        shopList.insert();
+        shopList.setValue(col::Person, list);
+        shopList.setValue(col::Food, item.food);
+        shopList.setValue(col::Amount, variant(amount));
+        shopList.setValue(col::Unit, item.unit);
+        shopList.setValue(col::Grams, variant(grams));
+    }
+    // Only a failed post goes on with the next ingredient: the table's post-error event has cancelled
+    // the row and said so. Anything else ends the pass with its own message.
     try {
-        if (shopList.locate(QString(col::Person) + u';' + col::Food + u';' + col::Unit, {list, item.food, item.unit})) {
-            shopList.edit();
-            shopList.setValue(col::Amount, variant(plus(number(shopList.value(col::Amount)), amount)));
-            shopList.setValue(col::Grams, variant(plus(number(shopList.value(col::Grams)), grams)));
-        } else {
-            shopList.insert();
-            shopList.setValue(col::Person, list);
-            shopList.setValue(col::Food, item.food);
-            shopList.setValue(col::Amount, variant(amount));
-            shopList.setValue(col::Unit, item.unit);
-            shopList.setValue(col::Grams, variant(grams));
-        }
         shopList.post();
     } catch (const db::Error&) {
-        // The table's post-error event has cancelled the row and said so; the next ingredient goes on.
         if (shopList.editing()) shopList.cancel();
     }
 }
