@@ -112,7 +112,9 @@ TEST_F(RecipeAsIngredientTest, ATargetWithoutServingsAsksForThem) {
         EXPECT_EQ(opened, c.opens);
         const QStringList texts = dialogs.texts();
         dialogs.clearLog();
-        if (!c.opens) EXPECT_EQ(texts.last(), "That is not a valid number. Try again.");
+        if (!c.opens) {
+            EXPECT_EQ(texts.last(), "That is not a valid number. Try again.");
+        }
         EXPECT_EQ(data.Recipe.value("Servings"), c.servings);
     }
 }

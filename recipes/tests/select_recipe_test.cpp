@@ -105,15 +105,18 @@ TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit)
         const QStringList texts = takeTexts();
         EXPECT_EQ(ingredientCount(), c.added ? 2 : 1);
         EXPECT_EQ(dialog.isVisible(), !c.added) << "the dialog closes once the food is added";
-        if (c.base == 0)
+        if (c.base == 0) {
             EXPECT_EQ(texts.last(), "The Favorites Food amount cannot be zero. Nothing added.");
-        else if (!c.added)
+        } else if (!c.added) {
             EXPECT_TRUE(texts.last().startsWith("There is already an identical food name")) << texts.last().toStdString();
+        }
         if (!c.added) continue;
         EXPECT_EQ(texts.first(), "Do you want to add Lentils\rto the recipe named " + data.Recipe.value("Recipe_Name").toString() + "?");
         EXPECT_EQ(texts.last(), "Lentils has been added to \rthe recipe: " + data.Recipe.value("Recipe_Name").toString());
         ASSERT_TRUE(data.RecipeDet.locate("Food", "Lentils"));
-        if (c.existingFood == "Lentils") ASSERT_TRUE(data.RecipeDet.locate("Unit", "cup"));
+        if (c.existingFood == "Lentils") {
+            ASSERT_TRUE(data.RecipeDet.locate("Unit", "cup"));
+        }
         EXPECT_EQ(data.RecipeDet.value("MasterKey"), data.Recipe.value("Key"));
         EXPECT_EQ(data.RecipeDet.value("Source").toString(), "USDA 20");
         EXPECT_EQ(data.RecipeDet.value("Food_Group").toString(), "legumes");
