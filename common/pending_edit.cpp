@@ -6,9 +6,10 @@
 
 namespace pelmo::common {
 
-void settlePendingEdit(db::DataSet& table, const QString& question) {
+void settlePendingEdit(db::DataSet& table, const QString& question, const QString& failure) {
     if (!table.editing()) return;
-    if (!pelmo::ui::Dialogs::instance().yesNo(question)) {
+    pelmo::ui::Dialogs& dialogs = pelmo::ui::Dialogs::instance();
+    if (!dialogs.yesNo(question)) {
         table.cancel();
         return;
     }
@@ -16,6 +17,7 @@ void settlePendingEdit(db::DataSet& table, const QString& question) {
         table.post();
     } catch (const db::Error&) {
         if (table.editing()) table.cancel();
+        if (!failure.isEmpty()) dialogs.error(failure);
     }
 }
 

@@ -9,7 +9,8 @@ namespace pelmo::common {
 
 // A window settling a table's unsaved row before it goes on: when the table is being edited or
 // inserted into, `question` is asked (Yes/No). Yes posts the row, and a post that fails is given up
-// (the table's own error handling has said why); No cancels it. Nothing is asked otherwise.
-void settlePendingEdit(db::DataSet& table, const QString& question);
+// with `failure` said (without one, the table's own error handling has said why); No cancels it.
+// Nothing is asked otherwise.
+void settlePendingEdit(db::DataSet& table, const QString& question, const QString& failure = {});
 
 } // namespace pelmo::common

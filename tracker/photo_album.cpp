@@ -3,6 +3,7 @@
 #include "common/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
+#include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -560,19 +561,9 @@ void TFormPic::cxComboBox1PropertiesChange() {
 }
 
 void TFormPic::settlePictureEdit(const QString& question) {
-    db::Table& pictures = dm_.Pictures;
     PictureGridView->finishEditing();
-    if (!pictures.editing()) return;
-    if (!Dialogs::instance().yesNo(question)) {
-        pictures.cancel();
-        return;
-    }
-    try {
-        pictures.post();
-    } catch (const db::Error&) {
-        if (pictures.editing()) pictures.cancel();
-        Dialogs::instance().error(QStringLiteral("Could not save your changes to the Pictures table."));
-    }
+    pelmo::common::settlePendingEdit(dm_.Pictures, question,
+                                     QStringLiteral("Could not save your changes to the Pictures table."));
 }
 
 void TFormPic::CheckPictureState() {

@@ -2,6 +2,7 @@
 
 #include "common/data_file_dialog.h"
 #include "common/menu_table.h"
+#include "common/pending_edit.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/files/quick_chart_file.h"
@@ -289,19 +290,9 @@ void TFormQuickChart::done(int result) {
 
 void TFormQuickChart::settlePendingEdit() {
     QCManagerView->finishEditing();
-    db::Table& table = dm_.QuickChart;
-    if (!table.editing()) return;
-    Dialogs& dialogs = Dialogs::instance();
-    if (!dialogs.yesNo(QStringLiteral("You have not saved your changes. \r\rDo you wish to save your changes? "))) {
-        table.cancel();
-        return;
-    }
-    try {
-        table.post();
-    } catch (const db::Error&) {
-        if (table.editing()) table.cancel();
-        dialogs.error(QStringLiteral("Error: Could not save the changes to the quick chart table"));
-    }
+    pelmo::common::settlePendingEdit(
+        dm_.QuickChart, QStringLiteral("You have not saved your changes. \r\rDo you wish to save your changes? "),
+        QStringLiteral("Error: Could not save the changes to the quick chart table"));
 }
 
 void TFormQuickChart::FormClose() {

@@ -1,5 +1,6 @@
 #include "tracker/photo_album.h"
 
+#include "platform/db/error.h"
 #include "platform/grid/card_view.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
@@ -121,7 +122,7 @@ TEST_F(PhotoAlbumTest, WithoutAPersonThereIsNothingToLoadInto) {
     EXPECT_TRUE(dialogs.texts().first().startsWith("There is no person to add a picture to."));
 }
 
-TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNo) {
+TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNoOrAFailedPost) {
     add(dm->Pictures, {{"Comment", "Beach"}});
     open();
     type("Mountains");
@@ -130,6 +131,21 @@ TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNo) {
     w<QTabWidget>("cxPageControl1")->setCurrentIndex(1);
     EXPECT_EQ(dialogs.texts(),
               QStringList{"There are unsaved changes pending. Do you want to save those changes?"});
+    EXPECT_FALSE(dm->Pictures.editing());
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Beach");
+
+    // Yes with a post that fails gives the change up and says so.
+    w<QTabWidget>("cxPageControl1")->setCurrentIndex(0);
+    type("Sea");
+    {
+        const db::Subscription refuse = dm->Pictures.on.beforePost.subscribe(
+            [](db::DataSet&) { throw db::Error(QStringLiteral("The table is locked")); });
+        dialogs.clearLog();
+        dialogs.answerYes();
+        w<QTabWidget>("cxPageControl1")->setCurrentIndex(1);
+    }
+    EXPECT_EQ(dialogs.texts(), (QStringList{"There are unsaved changes pending. Do you want to save those changes?",
+                                            "Could not save your changes to the Pictures table."}));
     EXPECT_FALSE(dm->Pictures.editing());
     EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Beach");
 
