@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -37,10 +38,7 @@ void say(const QString& text) {
 bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& plan = dm.DRI_Plan;
     db::DataSet& rows = dm.DRI_Plan_Detail;
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemFile};
+    const memdata::ClosedAtEnd emptied(dxMemFile);
 
     QByteArray master;
     try {
@@ -94,10 +92,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
 bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& plan = dm.DRI_Plan;
     db::DataSet& rows = dm.DRI_Plan_Detail;
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemFile};
+    const memdata::ClosedAtEnd emptied(dxMemFile);
 
     // The file is read and checked whole before anything is added.
     files::RowValues planValues;

@@ -4,6 +4,7 @@
 #include "datamodule/files/people_file.h"
 #include "people/person_ops.h"
 #include "platform/db/error.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -52,10 +53,7 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
     const auto path = common::askOpenFile(PeopleFile, QStringLiteral("Please select a person to load."));
     if (!path) return false;
 
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemPeople};
+    const memdata::ClosedAtEnd emptied(dxMemPeople);
     // The file's kind before anything is asked.
     try {
         const ui::BusyCursor busy;

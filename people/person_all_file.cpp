@@ -4,6 +4,7 @@
 #include "people/person_all_load.h"
 #include "people/person_ops.h"
 #include "platform/db/error.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -122,10 +123,7 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
     }
     if (!name.notice.isEmpty()) dialogs.information(name.notice);
 
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{dxMemAll};
+    const memdata::ClosedAtEnd emptied(dxMemAll);
     QString loaded;
     common::LoadResult load;
     {

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
@@ -37,17 +38,11 @@ QString recipeName(const db::DataSet& recipes) {
     return recipes.fieldByName(col::Recipe_Name).asString();
 }
 
-// The file's rows leave the memory table however the writing or loading ends.
-struct Emptied {
-    memdata::MemTable& table;
-    ~Emptied() { table.close(); }
-};
-
 } // namespace
 
 bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& recipes = dm.Recipe;
-    const Emptied emptied{dxMemFile};
+    const memdata::ClosedAtEnd emptied(dxMemFile);
 
     QByteArray master;
     try {
@@ -100,7 +95,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
 bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::Table& recipes = dm.Recipe;
     db::Table& ingredients = dm.RecipeDet;
-    const Emptied emptied{dxMemFile};
+    const memdata::ClosedAtEnd emptied(dxMemFile);
 
     // The file is read and checked whole before anything is added.
     files::RecipeFileContents contents;

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/table.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "schema/columns.h"
 
@@ -18,10 +19,7 @@ const QString NotAPeopleFile =
 } // namespace
 
 QByteArray peopleFileBytes(db::Table& people, memdata::MemTable& buffer) {
-    struct Emptied {
-        memdata::MemTable& table;
-        ~Emptied() { table.close(); }
-    } emptied{buffer};
+    const memdata::ClosedAtEnd emptied(buffer);
     const QVariant key = people.value(col::Key);
     const QVariant name = people.value(col::Person);
     buffer.close();
