@@ -2,6 +2,8 @@
 
 #include "common/data_file_dialog.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
@@ -26,6 +28,53 @@ QString aboutFile(const QString& message, const QString& fileName) {
 void fillRow(db::DataSet& row, const files::RowValues& values) {
     for (const auto& [name, value] : values)
         if (db::Field* field = row.findField(name)) field->setValue(value);
+}
+
+bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, const MasterDetailDump& dump) {
+    const memdata::ClosedAtEnd emptied(buffer);
+    ui::Dialogs& dialogs = ui::Dialogs::instance();
+
+    QByteArray master;
+    try {
+        buffer.close();
+        buffer.copyStructure(dump.master);
+        buffer.open();
+        try {
+            dump.copyMaster();
+        } catch (const std::exception&) {
+            cancelQuietly(buffer);
+            dialogs.error(QStringLiteral("Could not post to dxmemfile."));
+        }
+        master = buffer.saveImage();
+    } catch (const std::exception&) {
+        dialogs.error(dump.masterNotSaved);
+        return false;
+    }
+
+    QByteArray detail;
+    try {
+        buffer.close();
+        buffer.copyStructure(dump.detail);
+        buffer.open();
+        {
+            const db::BookmarkGuard back(dump.detail);
+            const db::ControlsGuard still(dump.detail);
+            buffer.copyRows(dump.detail);
+        }
+        detail = buffer.saveImage();
+    } catch (const std::exception&) {
+        dialogs.error(dump.detailNotSaved);
+        return false;
+    }
+
+    try {
+        dump.write(master, detail);
+    } catch (const db::Error& e) {
+        dialogs.error(aboutFile(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
+                      QStringLiteral("\r") + e.message());
+        return false;
+    }
+    return true;
 }
 
 bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, const MasterDetailLoad& load) {

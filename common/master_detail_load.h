@@ -1,8 +1,10 @@
 #pragma once
-// Loading a data file of one master row and its detail rows (a recipe and its ingredients, a DRI
-// plan and its nutrients) into the tables, once the file was read and checked whole.
+// A data file of one master row and its detail rows (a recipe and its ingredients, a DRI plan and
+// its nutrients): written from the tables, and loaded into them once the file was read and checked
+// whole.
 #include "datamodule/files/chest_file.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -27,6 +29,23 @@ struct MasterDetailLoad {
     // when the load fails otherwise (followed by the error too).
     QString masterNotPosted, detailNotPosted, notLoaded;
 };
+
+struct MasterDetailDump {
+    db::DataSet& master;
+    // Puts the master's current row into the buffer, which has the master's columns; a failure is
+    // said as "Could not post to dxmemfile." and the master image is saved as the buffer holds it.
+    std::function<void()> copyMaster;
+    // Every row the detail shows now goes into the detail image.
+    db::DataSet& detail;
+    // What is said when the master image or the detail image cannot be made.
+    QString masterNotSaved, detailNotSaved;
+    // Writes the file from the two images; a db::Error it throws is said with the file's name.
+    std::function<void(const QByteArray& master, const QByteArray& detail)> write;
+};
+
+// The master image and the detail image made in `buffer`, one after the other, then the file
+// written. False when it failed (said); the buffer is closed at the end either way.
+bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, const MasterDetailDump& dump);
 
 // The master row and every detail row go in as one transaction: all of them or none. A failure is
 // said once the transaction has taken everything back, with "Nothing was imported." False then.

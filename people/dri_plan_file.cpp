@@ -36,57 +36,25 @@ void say(const QString& text) {
 } // namespace
 
 bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
-    db::DataSet& plan = dm.DRI_Plan;
-    db::DataSet& rows = dm.DRI_Plan_Detail;
-    const memdata::ClosedAtEnd emptied(dxMemFile);
-
-    QByteArray master;
-    try {
-        dxMemFile.close();
-        dxMemFile.copyStructure(plan);
-        dxMemFile.open();
-        try {
-            // The plan's row with its own key, copied as the other writers copy rows: a key written
-            // into the memory table's row before its post would be replaced by the table's number.
-            db::Table& plans = dm.DRI_Plan;
-            const db::BookmarkGuard back(plans);
-            const db::ControlsGuard still(plans);
-            memdata::copyRowsInRange(dxMemFile, plans, {plans.value(col::Key)});
-        } catch (const std::exception&) {
-            common::cancelQuietly(dxMemFile);
-            say(QStringLiteral("Could not post to dxmemfile."));
-        }
-        master = dxMemFile.saveImage();
-    } catch (const std::exception&) {
-        say(QStringLiteral("Could not save the master DRI PLan header to master Stream"));
-        return false;
-    }
-
-    QByteArray detail;
-    try {
-        dxMemFile.close();
-        dxMemFile.copyStructure(rows);
-        dxMemFile.open();
-        {
-            const db::BookmarkGuard back(rows);
-            const db::ControlsGuard still(rows);
-            dxMemFile.copyRows(rows);
-        }
-        dxMemFile.first();
-        detail = dxMemFile.saveImage();
-    } catch (const std::exception&) {
-        say(QStringLiteral("Could not save the DRI Plan detail records to detail Stream"));
-        return false;
-    }
-
-    try {
-        common::writeDataFile(fileName, files::driPlanFileBytes(plan, master, detail));
-    } catch (const db::Error& e) {
-        say(common::aboutFile(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
-            QStringLiteral("\r") + e.message());
-        return false;
-    }
-    return true;
+    db::Table& plans = dm.DRI_Plan;
+    return common::dumpMasterAndDetails(
+        dxMemFile, fileName,
+        {.master = plans,
+         // The plan's row with its own key, copied as the other writers copy rows: a key written
+         // into the memory table's row before its post would be replaced by the table's number.
+         .copyMaster =
+             [&] {
+                 const db::BookmarkGuard back(plans);
+                 const db::ControlsGuard still(plans);
+                 memdata::copyRowsInRange(dxMemFile, plans, {plans.value(col::Key)});
+             },
+         .detail = dm.DRI_Plan_Detail,
+         .masterNotSaved = QStringLiteral("Could not save the master DRI PLan header to master Stream"),
+         .detailNotSaved = QStringLiteral("Could not save the DRI Plan detail records to detail Stream"),
+         .write =
+             [&](const QByteArray& master, const QByteArray& detail) {
+                 common::writeDataFile(fileName, files::driPlanFileBytes(plans, master, detail));
+             }});
 }
 
 bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {

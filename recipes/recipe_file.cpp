@@ -42,54 +42,26 @@ QString recipeName(const db::DataSet& recipes) {
 
 bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& recipes = dm.Recipe;
-    const memdata::ClosedAtEnd emptied(dxMemFile);
-
-    QByteArray master;
-    try {
-        dxMemFile.close();
-        dxMemFile.copyStructure(recipes);
-        dxMemFile.open();
-        try {
-            dxMemFile.append();
-            for (int i = 0; i < recipes.fieldCount(); ++i) {
-                const db::Field& field = recipes.field(i);
-                if (db::Field* into = dxMemFile.findField(field.name())) into->setValue(field.value());
-            }
-            dxMemFile.post();
-        } catch (const std::exception&) {
-            common::cancelQuietly(dxMemFile);
-            say(QStringLiteral("Could not post to dxmemfile."));
-        }
-        master = dxMemFile.saveImage();
-    } catch (const std::exception&) {
-        say(QStringLiteral("Could not save the master recipe header to MasterStream"));
-        return false;
-    }
-
-    QByteArray detail;
-    try {
-        dxMemFile.close();
-        dxMemFile.copyStructure(dm.RecipeDet);
-        dxMemFile.open();
-        {
-            const db::BookmarkGuard back(dm.RecipeDet);
-            dxMemFile.copyRows(dm.RecipeDet);
-        }
-        detail = dxMemFile.saveImage();
-    } catch (const std::exception&) {
-        say(QStringLiteral("Could not save the recipe detail records to ") +
-            QDir::toNativeSeparators(QFileInfo(fileName).absolutePath() + QStringLiteral("/pmrpart2.pmr")));
-        return false;
-    }
-
-    try {
-        files::writeChestFile(fileName, files::RecipeFileMagic, recipeName(recipes), master, detail);
-    } catch (const db::Error& e) {
-        say(common::aboutFile(QStringLiteral("There was an error trying to create or write to the file"), fileName) +
-            QStringLiteral("\r") + e.message());
-        return false;
-    }
-    return true;
+    return common::dumpMasterAndDetails(
+        dxMemFile, fileName,
+        {.master = recipes,
+         .copyMaster =
+             [&] {
+                 dxMemFile.append();
+                 for (int i = 0; i < recipes.fieldCount(); ++i) {
+                     const db::Field& field = recipes.field(i);
+                     if (db::Field* into = dxMemFile.findField(field.name())) into->setValue(field.value());
+                 }
+                 dxMemFile.post();
+             },
+         .detail = dm.RecipeDet,
+         .masterNotSaved = QStringLiteral("Could not save the master recipe header to MasterStream"),
+         .detailNotSaved = QStringLiteral("Could not save the recipe detail records to ") +
+                           QDir::toNativeSeparators(QFileInfo(fileName).absolutePath() + QStringLiteral("/pmrpart2.pmr")),
+         .write =
+             [&](const QByteArray& master, const QByteArray& detail) {
+                 files::writeChestFile(fileName, files::RecipeFileMagic, recipeName(recipes), master, detail);
+             }});
 }
 
 bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
