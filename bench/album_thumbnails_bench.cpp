@@ -70,12 +70,7 @@ struct Album {
 };
 
 Album& album() {
-    static Album* made = [] {
-        auto* a = new Album;
-        atBenchmarksEnd([a] { delete a; });
-        return a;
-    }();
-    return *made;
+    return sharedSetup<Album>();
 }
 
 std::vector<grid::GridColumn> albumColumns(db::DataSet& pictures) {

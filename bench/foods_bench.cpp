@@ -103,15 +103,8 @@ struct Setup {
     void showFirstScreen() const { QApplication::processEvents(); }
 };
 
-// Made on first use and dropped in main, while the application (which its window needs) still exists.
-std::unique_ptr<Setup> theSetup;
-
 Setup& setup() {
-    if (!theSetup) {
-        theSetup = std::make_unique<Setup>();
-        atBenchmarksEnd([] { theSetup.reset(); });
-    }
-    return *theSetup;
+    return sharedSetup<Setup>();
 }
 
 // One choice the user makes, and the statement plain SQLite runs for it.

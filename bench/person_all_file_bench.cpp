@@ -262,13 +262,8 @@ struct Setup {
     }
 };
 
-std::unique_ptr<Setup> theSetup;
 Setup& setup() {
-    if (!theSetup) {
-        theSetup = std::make_unique<Setup>();
-        atBenchmarksEnd([] { theSetup.reset(); });
-    }
-    return *theSetup;
+    return sharedSetup<Setup>();
 }
 
 void BM_SavePersonAllFileYear(benchmark::State& state) {

@@ -104,12 +104,7 @@ struct Folder {
 };
 
 Folder& folder() {
-    static Folder* made = [] {
-        auto* f = new Folder;
-        atBenchmarksEnd([f] { delete f; });
-        return f;
-    }();
-    return *made;
+    return sharedSetup<Folder>();
 }
 
 Component text(ComponentKind kind, const QString& name, double left, double width) {

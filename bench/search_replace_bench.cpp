@@ -68,12 +68,7 @@ struct Program {
 };
 
 Program& program() {
-    static Program* p = [] {
-        auto* made = new Program;
-        atBenchmarksEnd([made] { delete made; });
-        return made;
-    }();
-    return *p;
+    return sharedSetup<Program>();
 }
 
 sqlite3* openMeals(int flags) {
