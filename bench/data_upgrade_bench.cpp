@@ -12,6 +12,7 @@
 #include "tools/mkdata/data_folder.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/against_plain.h"
 #include "bench/timing.h"
 
 #include <QApplication>
@@ -204,18 +205,9 @@ void BM_UpgradeFavoritesByDescription5000(benchmark::State& state) {
     Setup& s = setup();
     const auto run = pelmo::maintenance::UpgradeRun::FavoritesByDescription;
     const auto plainRun = [&s] { return s.plain("favorites", "Key", "Person, Food", Rows); };
-    double ours = 0, plain = 0;
     s.ours(run, Rows); // warm: pages cached
     plainRun();
-    for (auto _ : state) {
-        ours += s.ours(run, Rows);
-        state.PauseTiming();
-        plain += plainRun();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = ours / plain;
-    state.counters["limit"] = 3.0;
+    timeAgainstPlain(state, 3.0, [&] { return s.ours(run, Rows); }, plainRun);
 }
 
 void BM_UpgradeMealDaysByDescription20000(benchmark::State& state) {
@@ -224,18 +216,9 @@ void BM_UpgradeMealDaysByDescription20000(benchmark::State& state) {
     const auto plainRun = [&s] {
         return s.plain("meals", "Key_Autoinc", "PerDayKey, Day, Meal, Time, Food", MealRows);
     };
-    double ours = 0, plain = 0;
     s.ours(run, MealRows); // warm: pages cached
     plainRun();
-    for (auto _ : state) {
-        ours += s.ours(run, MealRows);
-        state.PauseTiming();
-        plain += plainRun();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = ours / plain;
-    state.counters["limit"] = 3.0;
+    timeAgainstPlain(state, 3.0, [&] { return s.ours(run, MealRows); }, plainRun);
 }
 
 } // namespace

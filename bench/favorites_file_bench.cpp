@@ -12,6 +12,7 @@
 #include "tools/mkdata/data_folder.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/against_plain.h"
 #include "bench/timing.h"
 
 #include <QApplication>
@@ -183,37 +184,17 @@ Setup& setup() {
 
 void BM_LoadFavoritesFile2000(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.load();
-        layer += seconds(start);
-        state.PauseTiming();
+    timeAgainstPlain(state, 3.0, [&] { s.load(); }, [&] {
         s.dropBob();
         s.buffer.copyStructure(s.data->Favorites);
         s.buffer.loadImageFile(s.file);
-        plain += s.plainInsert();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 3.0;
+        return s.plainInsert();
+    });
 }
 
 void BM_SaveFavoritesFile2000(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.save();
-        layer += seconds(start);
-        state.PauseTiming();
-        plain += s.plainSelect();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 2.0;
+    timeAgainstPlain(state, 2.0, [&] { s.save(); }, [&] { return s.plainSelect(); });
 }
 
 } // namespace

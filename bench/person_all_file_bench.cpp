@@ -14,6 +14,7 @@
 #include "tools/mkdata/data_folder.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/against_plain.h"
 #include "bench/timing.h"
 
 #include <QApplication>
@@ -268,37 +269,17 @@ Setup& setup() {
 
 void BM_SavePersonAllFileYear(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.save();
-        layer += seconds(start);
-        state.PauseTiming();
-        plain += s.plainSelect();
-        state.ResumeTiming();
-    }
+    timeAgainstPlain(state, 3.0, [&] { s.save(); }, [&] { return s.plainSelect(); });
     state.counters["file_MB"] = double(QFile(s.file).size()) / 1e6;
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 3.0;
 }
 
 void BM_LoadPersonAllFileYear(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.load();
-        layer += seconds(start);
-        state.PauseTiming();
+    timeAgainstPlain(state, 3.0, [&] { s.load(); }, [&] {
         if (s.mealsOfCurrentPerson() != Days * FoodsPerDay) state.SkipWithError("the file was not loaded whole");
         s.dropCopy();
-        plain += s.plainInsert();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 3.0;
+        return s.plainInsert();
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "bench/against_plain.h"
 #include "bench/timing.h"
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -123,9 +124,7 @@ struct Folder {
 
 void BM_OpenAndWalk(benchmark::State& state) {
     static Folder folder;
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    const auto walk = [&] {
         Table t(folder.connection);
         t.setTableName("foods");
         t.setIndexName("FOOD");
@@ -140,14 +139,8 @@ void BM_OpenAndWalk(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
         t.close();
-        layer += seconds(start);
-        state.PauseTiming();
-        plain += plainWalk(folder.dir.filePath("foods.adt"));
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 2.0;
+    };
+    timeAgainstPlain(state, 2.0, walk, [&] { return plainWalk(folder.dir.filePath("foods.adt")); });
 }
 
 void BM_Insert5000(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "tracker/tracker_files.h"
 
 #include "bench/widget_bench_main.h"
+#include "bench/against_plain.h"
 #include "bench/timing.h"
 
 #include <QDateTime>
@@ -217,35 +218,15 @@ Setup& setup() {
 
 void BM_SaveVitalogFile20000(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.save();
-        layer += seconds(start);
-        state.PauseTiming();
-        plain += s.plainSelect();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 2.0;
+    timeAgainstPlain(state, 2.0, [&] { s.save(); }, [&] { return s.plainSelect(); });
 }
 
 void BM_LoadVitalogFile20000(benchmark::State& state) {
     Setup& s = setup();
-    double layer = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        s.load();
-        layer += seconds(start);
-        state.PauseTiming();
+    timeAgainstPlain(state, 3.0, [&] { s.load(); }, [&] {
         s.dropBob();
-        plain += s.plainInsert();
-        state.ResumeTiming();
-    }
-    state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
-    state.counters["ratio"] = layer / plain;
-    state.counters["limit"] = 3.0;
+        return s.plainInsert();
+    });
 }
 
 } // namespace

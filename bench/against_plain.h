@@ -1,0 +1,34 @@
+#pragma once
+// The one measure of a benchmark held against the plain work (SQL, QPainter): the work through the
+// program's own layer timed each pass, the plain work timed with the clock paused around it.
+#include "bench/timing.h"
+
+#include <benchmark/benchmark.h>
+#include <type_traits>
+
+namespace pelmo::bench {
+
+// `layer` is timed whole, or returns its own seconds where part of it must not count; `plain`
+// returns its own seconds and may prepare its pass untimed. States the plain milliseconds a pass,
+// the ratio of the two and the limit that ratio has.
+template <class Layer, class Plain>
+void timeAgainstPlain(benchmark::State& state, double limit, Layer&& layer, Plain&& plain) {
+    double ours = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        if constexpr (std::is_void_v<decltype(layer())>) {
+            const auto start = Clock::now();
+            layer();
+            ours += seconds(start);
+        } else {
+            ours += layer();
+        }
+        state.PauseTiming();
+        plainSeconds += plain();
+        state.ResumeTiming();
+    }
+    state.counters["plain_ms"] = plainSeconds * 1000 / double(state.iterations());
+    state.counters["ratio"] = ours / plainSeconds;
+    state.counters["limit"] = limit;
+}
+
+} // namespace pelmo::bench
