@@ -29,7 +29,6 @@ public:
     void paste() { menu_->paste(); }
     void deletePicture() { menu_->deletePicture(); }
     void saveAs() { menu_->saveAs(); }
-    bool store(const QByteArray& bytes) { return menu_->store(bytes); }
 
     // The box's own size, whatever the picture's: a large picture does not widen the window.
     QSize sizeHint() const override { return {200, 150}; }
