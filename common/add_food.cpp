@@ -216,6 +216,13 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
         QStringLiteral("The amount cannot be zero. Nothing copied to the Search and Replace clipboard."));
     if (!r) return false;
 
+    return makeReplacementRow(data, food.fieldByName(col::Food).asString(), [&](memdata::MemTable& replacement) {
+        copyFoodColumns(food, replacement, nutrition::CopyIntoMealRow, *r, Walk::WholeRow);
+        replacement.setValue(col::Amount, panel.amount());
+    });
+}
+
+bool makeReplacementRow(TDataModule2& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill) {
     ui::BusyCursor hourglass;
     const hooks::ReplacementChange change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;
@@ -223,8 +230,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
         replacement.close();
         replacement.open();
         replacement.append();
-        copyFoodColumns(food, replacement, nutrition::CopyIntoMealRow, *r, Walk::WholeRow);
-        replacement.setValue(col::Amount, panel.amount());
+        fill(replacement);
         replacement.post();
     } catch (const db::Error&) {
         if (replacement.editing()) replacement.cancel();
@@ -232,7 +238,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
             QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
         return false;
     }
-    Dialogs::instance().information(copiedToSearchAndReplace(food.fieldByName(col::Food).asString()));
+    Dialogs::instance().information(copiedToSearchAndReplace(name));
     return true;
 }
 

@@ -5,11 +5,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDataModule2;
 
 namespace db {
 class DataSet;
+}
+namespace memdata {
+class MemTable;
 }
 namespace pelmo::common {
 class QuickRecalcPanel;
@@ -62,5 +66,10 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
 // What every copy into the replacement row says: the first 70 characters of what was copied, and
 // where to use it.
 QString copiedToSearchAndReplace(const QString& name);
+
+// The replacement row made anew, `fill` setting its columns, with the Search and Replace window's
+// grid held meanwhile; then copiedToSearchAndReplace(name) is said. A row that cannot be written is
+// taken back and said as such: false.
+bool makeReplacementRow(TDataModule2& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill);
 
 } // namespace pelmo::common

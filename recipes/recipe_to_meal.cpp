@@ -4,11 +4,8 @@
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/nutrient_rows.h"
-#include "datamodule/window_hooks.h"
 #include "nutrition/scaling.h"
-#include "platform/db/error.h"
 #include "platform/grid/grid_view.h"
-#include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "schema/columns.h"
@@ -74,13 +71,7 @@ bool copyRecipeToSearchAndReplace(TDataModule2& data) {
     const double servings = recipe.fieldByName(col::Servings).asFloat();
     const QString name = recipe.fieldByName(col::Recipe_Name).asString();
 
-    ui::BusyCursor hourglass;
-    const hooks::ReplacementChange change(data.windows.searchReplace);
-    memdata::MemTable& replacement = data.dxSandR;
-    try {
-        replacement.close();
-        replacement.open();
-        replacement.append();
+    return common::makeReplacementRow(data, name, [&](memdata::MemTable& replacement) {
         // The header's nutrients from Grams_g on, by name, per serving; empty ones stay empty.
         copyNutrients(recipe, replacement,
                       {.scaled = nutrition::CopyRecipeIntoReplacementRow, .factor = 1.0 / servings});
@@ -88,15 +79,7 @@ bool copyRecipeToSearchAndReplace(TDataModule2& data) {
         replacement.setValue(col::Food, QStringLiteral("Recipe: ") + name);
         replacement.setValue(col::Unit, QStringLiteral("Serving(s)"));
         replacement.setValue(col::Amount, 1.0);
-        replacement.post();
-    } catch (const db::Error&) {
-        if (replacement.editing()) replacement.cancel();
-        Dialogs::instance().error(
-            QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
-        return false;
-    }
-    Dialogs::instance().information(common::copiedToSearchAndReplace(name));
-    return true;
+    });
 }
 
 void connectRecipeToMeal(TForm24& chest) {
