@@ -80,15 +80,8 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
     }
     if (!result.posted()) return false;
 
-    const bool merged = result.outcome == Outcome::Merged;
-    QString where;
-    if (combined)
-        where = merged ? QStringLiteral("the Combined List's Shopping List.")
-                       : QStringLiteral("the Combined List Shopping List");
-    else
-        where = addition.list +
-                (merged ? QStringLiteral("'s Shopping List.") : QStringLiteral("'s Shopping List"));
-    Dialogs::instance().information(shoplist::addedMessage(addition.food, where, result));
+    Dialogs::instance().information(
+        shoplist::addedMessage(addition.food, shoplist::addedWhere(addition.list, combined, result), result));
     return true;
 }
 

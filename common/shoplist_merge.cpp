@@ -177,6 +177,14 @@ QString MergePass::refusedMessage() const {
            foods.join(QLatin1Char('\r'));
 }
 
+QString addedWhere(const QString& list, bool combined, const Result& result) {
+    const bool merged = result.outcome == Result::Outcome::Merged;
+    if (combined)
+        return merged ? QStringLiteral("the Combined List's Shopping List.")
+                      : QStringLiteral("the Combined List Shopping List");
+    return list + (merged ? QStringLiteral("'s Shopping List.") : QStringLiteral("'s Shopping List"));
+}
+
 QString addedMessage(const QString& food, const QString& where, const Result& result) {
     return food + QStringLiteral(" has been added to ") + QLatin1Char('\r') + where + QLatin1Char('\r') +
            QStringLiteral("You now have ") +

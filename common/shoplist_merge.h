@@ -98,4 +98,9 @@ private:
 // the list now holds of it.
 QString addedMessage(const QString& food, const QString& where, const Result& result);
 
+// Where a single add went as the meal day's and the recipe chest's notes name it: "<list>'s
+// Shopping List" or "the Combined List Shopping List", with a full stop (and "List's" for the
+// combined list) when the food was merged into a row the list had.
+QString addedWhere(const QString& list, bool combined, const Result& result);
+
 } // namespace pelmo::shoplist

@@ -100,14 +100,8 @@ bool addCurrentIngredient(TDataModule2& data, ShoppingList list) {
         return false;
     }
     if (!result.posted()) return false;
-    const bool merged = result.outcome == Outcome::Merged;
-    QString where;
-    if (combined)
-        where = merged ? QStringLiteral("the Combined List's Shopping List.")
-                       : QStringLiteral("the Combined List Shopping List");
-    else
-        where = item.list + (merged ? QStringLiteral("'s Shopping List.") : QStringLiteral("'s Shopping List"));
-    Dialogs::instance().information(shoplist::addedMessage(item.food, where, result));
+    Dialogs::instance().information(
+        shoplist::addedMessage(item.food, shoplist::addedWhere(item.list, combined, result), result));
     return true;
 }
 
