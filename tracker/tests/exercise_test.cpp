@@ -4,7 +4,7 @@
 
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
-#include "tracker_fixture.h"
+#include "tracker_window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,24 +22,10 @@
 namespace pelmo::tracker::test {
 namespace {
 
-class ExerciseTest : public TrackerFixture {
+class ExerciseTest : public TrackerWindowFixture {
 protected:
-    void TearDown() override {
-        form.reset();
-        TrackerFixture::TearDown();
-    }
     void library(const char* name, QVariant mets) {
         add(dm->Ex_Names, {{"Exercise_Name", name}, {"METS", mets}});
-    }
-    TForm2& open() {
-        form = std::make_unique<TForm2>(*dm);
-        form->show();
-        return *form;
-    }
-    template <class T> T* w(const char* name) {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
     }
     void choose(const char* exercise, int minutes) {
         w<QComboBox>("cxExtLookupComboBox2")->setCurrentText(QString::fromLatin1(exercise));
@@ -49,8 +35,6 @@ protected:
         dm->Exercise.first();
         return dm->Exercise.value(QString::fromLatin1(column));
     }
-
-    std::unique_ptr<TForm2> form;
 };
 
 TEST_F(ExerciseTest, CaloriesComeFromTheMetsTheNewestWeightInItsUnitAndTheMinutes) {

@@ -3,7 +3,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/program_folder.h"
-#include "tracker_fixture.h"
+#include "tracker_window_fixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,29 +15,15 @@ namespace {
 
 enum Grid { BG, BP, Chol, Ex, VLG, Ketosis, Weight, Measure, Med };
 
-class TrackerGridMenusTest : public TrackerFixture {
+class TrackerGridMenusTest : public TrackerWindowFixture {
 protected:
     void SetUp() override {
-        TrackerFixture::SetUp();
+        TrackerWindowFixture::SetUp();
         addWorkedExamplePerson();
-    }
-    void TearDown() override {
-        form.reset();
-        TrackerFixture::TearDown();
-    }
-    TForm2& open() {
-        form = std::make_unique<TForm2>(*dm);
-        form->show();
-        return *form;
     }
     void closeWindow() {
         form->close();
         form.reset();
-    }
-    template <class T> T* w(const QString& name) {
-        T* widget = form->findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
     }
     grid::GridView* view(const char* name) { return w<grid::GridView>(QString::fromLatin1(name)); }
     QString cell(grid::GridView* v, int row, const char* column) {
@@ -47,7 +33,6 @@ protected:
     }
     QString path(const QString& name) { return ui::ProgramFolder::filePath(name); }
 
-    std::unique_ptr<TForm2> form;
 };
 
 // Each timed grid and its entry time box follow the grid's "Time Format" at once: a row at

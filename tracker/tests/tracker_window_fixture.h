@@ -18,9 +18,9 @@ protected:
         form->show();
         return *form;
     }
-    template <class T> T* w(const char* name) {
-        T* widget = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
+    template <class T> T* w(const QString& name) {
+        T* widget = form->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
 
