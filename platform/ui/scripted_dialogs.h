@@ -51,6 +51,12 @@ public:
     // The logged texts, in order.
     QStringList texts() const;
     void clearLog() { log_.clear(); }
+    // The logged texts, the log emptied: what one step said.
+    QStringList takeTexts() {
+        const QStringList said = texts();
+        clearLog();
+        return said;
+    }
 
     // What the last file dialog was asked with, and the colour and font the last colour or font
     // dialog was preset with.

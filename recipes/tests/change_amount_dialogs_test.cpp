@@ -125,12 +125,6 @@ protected:
     }
     static double editor(QWidget& form) { return child<QDoubleSpinBox>(form, "cxSpinEdit1")->value(); }
     static void click(QWidget& form, const char* button) { child<QPushButton>(form, button)->click(); }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -150,7 +144,7 @@ TEST_F(ChangeAmountDialogsTest, SaveScalesTheRowsColumnsByTheNewAmountOverTheSto
         expectScaled(c, 0.66 / 0.333);
         EXPECT_DOUBLE_EQ(form->lastSavedAmount(), 0.66);
         form->close();
-        takeTexts(); // the list row's question at closing: nothing left unsaved, so none
+        dialogs.takeTexts(); // the list row's question at closing: nothing left unsaved, so none
     }
 }
 
@@ -161,13 +155,13 @@ TEST_F(ChangeAmountDialogsTest, AmountsAtOrBelowZeroAreRefusedAndNothingIsWritte
         auto form = open(c.member);
         // A down step to 0 or below: that button's own words.
         child<pelmo::ui::SpinButton>(*form, "SpinButton3")->downButton()->click();
-        EXPECT_EQ(takeTexts(), QStringList{c.downStepOfButton3});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{c.downStepOfButton3});
         EXPECT_DOUBLE_EQ(editor(*form), 0.5);
 
         // Typed below 0 with Auto Save on: 0, which is refused, and the last saved amount returns.
         child<QCheckBox>(*form, "cxCheckBox1")->setChecked(true);
         type(*form, "-3");
-        EXPECT_EQ(takeTexts(), QStringList{ZeroSaveMessage});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{ZeroSaveMessage});
         EXPECT_DOUBLE_EQ(editor(*form), 0.5);
         EXPECT_DOUBLE_EQ(value(c, "Amount"), 0.5);
         expectScaled(c, 1);
@@ -177,7 +171,7 @@ TEST_F(ChangeAmountDialogsTest, AmountsAtOrBelowZeroAreRefusedAndNothingIsWritte
         EXPECT_DOUBLE_EQ(value(c, "Amount"), 0.5);
         child<QCheckBox>(*form, "cxCheckBox1")->setChecked(false);
         form->close();
-        EXPECT_TRUE(takeTexts().isEmpty());
+        EXPECT_TRUE(dialogs.takeTexts().isEmpty());
     }
 }
 
@@ -190,13 +184,13 @@ TEST_F(ChangeAmountDialogsTest, ARowWithoutAnAmountIsNotScaled) {
             auto form = open(c.member);
             type(*form, "2");
             click(*form, "cxButton3");
-            EXPECT_EQ(takeTexts(), QStringList{NoAmountMessage});
+            EXPECT_EQ(dialogs.takeTexts(), QStringList{NoAmountMessage});
             EXPECT_FALSE(rows(c.member).editing());
             EXPECT_EQ(rows(c.member).value("Amount"), amount.isValid() ? QVariant(0.0) : QVariant());
             expectScaled(c, 1);
             if (c.member == Member::ListRow) dialogs.answerNo(); // 2 and 0 differ as whole numbers
             form->close();
-            takeTexts();
+            dialogs.takeTexts();
         }
     }
 }
@@ -262,7 +256,7 @@ TEST_F(ChangeAmountDialogsTest, TheListRowAsksAtClosingOnlyForAnotherWholeNumber
         type(*form, k.typed);
         if (k.answer) *k.answer ? dialogs.answerYes() : dialogs.answerNo();
         click(*form, "cxButton4");
-        EXPECT_EQ(takeTexts(), k.answer ? QStringList{"Do you want to save this new amount to the current food?"}
+        EXPECT_EQ(dialogs.takeTexts(), k.answer ? QStringList{"Do you want to save this new amount to the current food?"}
                                         : QStringList{});
         EXPECT_DOUBLE_EQ(data.ShopList.value("Amount").toDouble(), k.kept);
         EXPECT_FALSE(data.ShopList.editing());

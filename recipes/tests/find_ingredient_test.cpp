@@ -54,12 +54,6 @@ protected:
         query.first();
         return rows;
     }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -97,7 +91,7 @@ TEST_F(FindIngredientTest, ACopiedIngredientReplacesTheBufferAndPastesIntoAnothe
     window().PopupMenu1Popup();
     EXPECT_FALSE(pelmo::test::child<QAction>(window(), "CopyThisIngredient1")->isEnabled()) << "nothing found yet";
     window().CopyThisIngredient1Click();
-    EXPECT_EQ(takeTexts().size(), 1);
+    EXPECT_EQ(dialogs.takeTexts().size(), 1);
 
     chest.ingredientBuffer().close();
     chest.ingredientBuffer().copyStructure(data.RecipeDet);
@@ -133,7 +127,7 @@ TEST_F(FindIngredientTest, GoToRecipeMovesTheChestOrSaysTheRecipeIsGone) {
     window().show();
     data.Recipe.remove();
     window().GoToRecipe1Click();
-    EXPECT_EQ(takeTexts(),
+    EXPECT_EQ(dialogs.takeTexts(),
               QStringList("ERROR: Could not locate that recipe in the recipe chest. Was it deleted?"));
     EXPECT_TRUE(window().isVisible());
     window().close();

@@ -91,12 +91,6 @@ protected:
         main.commands.at("Recipes1")();
     }
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*chest, name); }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -179,7 +173,7 @@ TEST_F(RecipeChestTest, TheFindBoxAndTheRememberedRecipeMoveToARecipeOrSayWhyNot
         data.Recipe.remove();
         const QString current = data.Recipe.value("Recipe_Name").toString();
         part<QAction>("GoToRememberedRecipe2")->trigger();
-        EXPECT_EQ(takeTexts(), QStringList{"Could not find the remembered recipe. Perhaps it was deleted?"});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"Could not find the remembered recipe. Perhaps it was deleted?"});
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), current);
     });
 }
@@ -237,11 +231,11 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
         data.Recipe.setValue("Website", QVariant());
         data.Recipe.post();
         chest->EmailButtonClick();
-        EXPECT_EQ(takeTexts(), QStringList{"If you had an email address in the email address field, it would "
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"If you had an email address in the email address field, it would "
                                            "appear in the \"TO:\" box automatically."});
         EXPECT_EQ(opened, QStringList{"mailto:"}) << "the mail program starts all the same";
         chest->WebsiteButtonClick();
-        EXPECT_EQ(takeTexts().size(), 1);
+        EXPECT_EQ(dialogs.takeTexts().size(), 1);
 
         opened.clear();
         data.Recipe.edit();
@@ -251,7 +245,7 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
         chest->EmailButtonClick();
         chest->WebsiteButtonClick();
         EXPECT_EQ(opened, QStringList{"mailto:cook@example.com"});
-        EXPECT_EQ(takeTexts(), QStringList{"This address cannot be opened: file:///etc/passwd"});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"This address cannot be opened: file:///etc/passwd"});
     });
 }
 
@@ -263,7 +257,7 @@ TEST_F(RecipeChestTest, ResetGridClosesTheChestAndItsLayoutIsNotKept) {
     open([&](TForm24&) {
         dialogs.answerYes();
         part<QAction>("ResetGrid2")->trigger();
-        takeTexts();
+        dialogs.takeTexts();
     });
     EXPECT_TRUE(chest->closeProgramAfterwards());
     EXPECT_FALSE(QFile::exists(layout));
@@ -286,17 +280,17 @@ TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheP
         data.Recipe.edit();
         data.Recipe.setValue("Servings", QVariant());
         data.Recipe.post();
-        EXPECT_EQ(takeTexts().size(), 1);
+        EXPECT_EQ(dialogs.takeTexts().size(), 1);
         part<QAction>("Graph1")->trigger();
         EXPECT_TRUE(part<QWidget>("Panel5")->isHidden());
         data.Recipe.edit();
         data.Recipe.setValue("Servings", 2.0);
         data.Recipe.post();
-        EXPECT_TRUE(takeTexts().isEmpty()) << "hidden charts draw nothing";
+        EXPECT_TRUE(dialogs.takeTexts().isEmpty()) << "hidden charts draw nothing";
 
         dialogs.answerNo();
         part<QAction>("Web1")->trigger();
-        EXPECT_EQ(takeTexts().last(), "Cancelled");
+        EXPECT_EQ(dialogs.takeTexts().last(), "Cancelled");
         EXPECT_TRUE(opened.isEmpty());
 
         chest->setServices([&] {
@@ -309,7 +303,7 @@ TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheP
         ini.close();
         dialogs.answerYes();
         part<QAction>("ResetDisplayDefaults1")->trigger();
-        takeTexts();
+        dialogs.takeTexts();
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(ini.exists());
     });
@@ -325,7 +319,7 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
         data.RecipeDet.setValue("Notes", "soaked");
         dialogs.answerYes();
         part<QTabWidget>("cxPageControl4")->setCurrentIndex(1);
-        EXPECT_EQ(takeTexts(),
+        EXPECT_EQ(dialogs.takeTexts(),
                   QStringList{"The Ingredients table has changes that are uncomitted. Do you want to "
                               "save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
@@ -334,7 +328,7 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
         data.Recipe.setValue("Author", "Ann");
         dialogs.answerNo();
         part<QTabWidget>("cxPageControl4")->setCurrentIndex(0);
-        EXPECT_EQ(takeTexts(),
+        EXPECT_EQ(dialogs.takeTexts(),
                   QStringList{"The Recipes table has changes that are uncomitted. Do you want to "
                               "save those changes?"});
         EXPECT_TRUE(data.Recipe.value("Author").isNull());
@@ -347,7 +341,7 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
     addRecipe("Soup");
     open([&](TForm24&) {
         part<QAction>("ChangeAmountofIngredient1")->trigger();
-        EXPECT_EQ(takeTexts(), QStringList{"There is no food to recalculate. Try adding an ingredient before "
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"There is no food to recalculate. Try adding an ingredient before "
                                            "trying to recalculate. Then it will work."});
         addIngredient("Beans", 7);
         data.RecipeDet.edit();
@@ -362,7 +356,7 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
         });
         emit part<grid::GridView>("RecipeDetView")->cellDoubleClicked(0, "Food");
         EXPECT_EQ(opened, "Change Amount of Ingredient");
-        EXPECT_EQ(takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you "
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you "
                                            "want to save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
         EXPECT_EQ(RecipeTotalsSuspended, 0);

@@ -64,12 +64,6 @@ protected:
     }
     QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
     QByteArray storedPicture() const { return data.Recipe.value("FoodPicture").toByteArray(); }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -111,7 +105,7 @@ TEST_F(RecipePictureTextTest, TheLoaderStoresJpegsAsTheyAreBitmapsAsJpegsAndRefu
         data.Recipe.post();
         const bool stored = pelmo::recipes::loadRecipePicture(data, file(c.name));
         EXPECT_EQ(stored, c.message.isEmpty());
-        EXPECT_EQ(takeTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(dialogs.takeTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         if (!stored) {
             EXPECT_TRUE(storedPicture().isEmpty());
             continue;
@@ -127,7 +121,7 @@ TEST_F(RecipePictureTextTest, TheLoaderStoresJpegsAsTheyAreBitmapsAsJpegsAndRefu
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("photo.Jpeg")});
     pelmo::recipes::Loadfromfile1Click(chest);
     EXPECT_EQ(dialogs.lastFileOptions().title, "Load a picture into the Recipe Chest");
-    EXPECT_EQ(takeTexts(), (QStringList{"Load a picture into the Recipe Chest",
+    EXPECT_EQ(dialogs.takeTexts(), (QStringList{"Load a picture into the Recipe Chest",
                                         "There is no recipe to add a picture to. Create a recipe first and then "
                                         "try again."}));
     EXPECT_EQ(data.Recipe.recordCount(), 0);
@@ -149,7 +143,7 @@ TEST_F(RecipePictureTextTest, LoadedTextReplacesTheWholeInstructionsAndSavesBack
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("soup.txt")});
     pelmo::recipes::Loadtextfromfile1Click(chest);
     EXPECT_EQ(dialogs.lastFileOptions().filter, "text files|*.txt");
-    takeTexts();
+    dialogs.takeTexts();
     EXPECT_EQ(pelmo::test::child<QTabWidget>(chest, "cxPageControl4")->currentWidget()->objectName(), "cxTabSheet12");
     EXPECT_EQ(memo->toPlainText(), "Simmer\nServe hot");
     EXPECT_FALSE(data.Recipe.editing()) << "stored at once";
@@ -157,13 +151,13 @@ TEST_F(RecipePictureTextTest, LoadedTextReplacesTheWholeInstructionsAndSavesBack
 
     dialogs.answerSaveFile(pelmo::ui::FileChoice{file("saved.txt")});
     pelmo::recipes::Savetofile1Click(chest);
-    EXPECT_EQ(takeTexts(), QStringList{"Save Recipe text to a file"});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"Save Recipe text to a file"});
     EXPECT_TRUE(dialogs.lastFileOptions().overwritePrompt);
     EXPECT_EQ(fileBytes(file("saved.txt")), "Simmer\nServe hot\n");
 
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("missing.txt")});
     pelmo::recipes::Loadtextfromfile1Click(chest);
-    EXPECT_EQ(takeTexts().last(), "Cannot load this file. You can only load Text (*.txt) files");
+    EXPECT_EQ(dialogs.takeTexts().last(), "Cannot load this file. You can only load Text (*.txt) files");
     EXPECT_EQ(memo->toPlainText(), "Simmer\nServe hot");
 }
 
@@ -184,7 +178,7 @@ TEST_F(RecipePictureTextTest, APrintedRecipeListsItsInstructionsThenItsIngredien
 
     dialogs.answerPrinter(false); // the printer set-up cancelled: nothing printed
     pelmo::recipes::printRecipe(chest, true);
-    takeTexts();
+    dialogs.takeTexts();
 }
 
 TEST_F(RecipePictureTextTest, APictureCellStoresWhatIsPastedAsAJpegAndSavesItsBytes) {
@@ -199,7 +193,7 @@ TEST_F(RecipePictureTextTest, APictureCellStoresWhatIsPastedAsAJpegAndSavesItsBy
 
     dialogs.answerSaveFile(pelmo::ui::FileChoice{file("saved.jpg")});
     picture->saveAs();
-    takeTexts();
+    dialogs.takeTexts();
     EXPECT_EQ(fileBytes(file("saved.jpg")), storedPicture());
 
     picture->cut();

@@ -55,11 +55,6 @@ protected:
         data.Recipe.post();
     }
     void trigger(const char* name) { pelmo::test::child<QAction>(chest, name)->trigger(); }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
     grid::GridView& recipeView() { return *chest.recipeView(); }
     void selectBoth() {
         trigger("MultiSelectRows1");
@@ -92,7 +87,7 @@ TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
     selectBoth();
     trigger("AddAllIngredientstoMeal1");
     trigger("AddRecipeHeadertoMeal1");
-    EXPECT_EQ(takeTexts(), QStringList({MultipleRecipes, MultipleRecipes}));
+    EXPECT_EQ(dialogs.takeTexts(), QStringList({MultipleRecipes, MultipleRecipes}));
     EXPECT_TRUE(shown.isEmpty());
 
     // Empty or zero servings.
@@ -103,7 +98,7 @@ TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
         data.Recipe.post();
         trigger("AddAllIngredientstoMeal1");
         trigger("AddRecipeHeadertoMeal1");
-        EXPECT_EQ(takeTexts(), QStringList({NoServings, NoServings}));
+        EXPECT_EQ(dialogs.takeTexts(), QStringList({NoServings, NoServings}));
     }
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -127,7 +122,7 @@ TEST_F(RecipeToMealTest, OneServingOfTheRecipeBecomesTheReplacementRow) {
     EXPECT_EQ(row.value("Source").toString(), "Recipe 14.6");
     EXPECT_EQ(row.value("Food").toString(), "Recipe: Stew");
     EXPECT_TRUE(row.fieldByName("Food_Code").isNull());
-    EXPECT_EQ(takeTexts(),
+    EXPECT_EQ(dialogs.takeTexts(),
               QStringList("Stew...\rhas been copied to the Search and Replace clipboard.\rTo use the Search and "
                           "Replace functions, click on \"Options\" from the \rmain window and then select "
                           "\"Search and Replace\". "));
@@ -138,10 +133,10 @@ TEST_F(RecipeToMealTest, OneServingOfTheRecipeBecomesTheReplacementRow) {
 
 TEST_F(RecipeToMealTest, SearchAndReplaceTakesOneRecipeWithServings) {
     pelmo::recipes::copyRecipeToSearchAndReplace(data); // Stew, current after its post
-    takeTexts();
+    dialogs.takeTexts();
     selectBoth();
     pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
-    EXPECT_EQ(takeTexts(),
+    EXPECT_EQ(dialogs.takeTexts(),
               QStringList("You can copy only one Recipe Header to the \"Search and Replace\" clipboard. \rSelect "
                           "only one food item by clicking on it and then try again.."));
 
@@ -151,7 +146,7 @@ TEST_F(RecipeToMealTest, SearchAndReplaceTakesOneRecipeWithServings) {
     data.Recipe.post();
     chest.show();
     pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
-    EXPECT_EQ(takeTexts(), QStringList{NoServings});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{NoServings});
     EXPECT_EQ(data.dxSandR.value("Food").toString(), "Recipe: Stew") << "the row before stays";
     EXPECT_TRUE(chest.isVisible()) << "no Search and Replace window to go back to";
 }

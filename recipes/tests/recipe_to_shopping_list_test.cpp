@@ -65,12 +65,6 @@ protected:
         rows.sort();
         return rows;
     }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -89,7 +83,7 @@ TEST_F(RecipeToShoppingListTest, AllIngredientsMergeIntoThePersonsListByFoodName
     ingredient({"Salt", 1, "tsp", 6.0});        // a list row without a gram weight refuses it
     dialogs.answerYes();
     EXPECT_EQ(addAllIngredients(data, ShoppingList::CurrentPerson), 5);
-    const QStringList texts = takeTexts();
+    const QStringList texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], "Do you want to add all the ingredients for \rStew to \rAnn's shopping list?");
     EXPECT_TRUE(texts[1].startsWith("5 of 6 ingredients from Stew have been added to Ann's shopping List.\r"))
@@ -104,12 +98,12 @@ TEST_F(RecipeToShoppingListTest, AllIngredientsMergeIntoThePersonsListByFoodName
     dialogs.answerYes();
     data.RecipeDet.first();
     EXPECT_EQ(addAllIngredients(data, ShoppingList::Combined), 6);
-    EXPECT_EQ(takeTexts().last(), "All ingredients from Stew have been added to  the \"Combined List\" shopping List.");
+    EXPECT_EQ(dialogs.takeTexts().last(), "All ingredients from Stew have been added to  the \"Combined List\" shopping List.");
     EXPECT_EQ(list().filter("Combined List|Milk"), QStringList("Combined List|Milk|1.125|cup|270|"));
 
     dialogs.answerNo();
     EXPECT_EQ(addAllIngredients(data, ShoppingList::Combined), 0);
-    EXPECT_EQ(takeTexts().last(), "Cancelled..");
+    EXPECT_EQ(dialogs.takeTexts().last(), "Cancelled..");
 }
 
 TEST_F(RecipeToShoppingListTest, OneIngredientSaysWhatTheListNowHolds) {
@@ -120,7 +114,7 @@ TEST_F(RecipeToShoppingListTest, OneIngredientSaysWhatTheListNowHolds) {
     EXPECT_TRUE(addCurrentIngredient(data, ShoppingList::CurrentPerson));
     EXPECT_TRUE(addCurrentIngredient(data, ShoppingList::Combined));
     EXPECT_TRUE(addCurrentIngredient(data, ShoppingList::Combined));
-    EXPECT_EQ(takeTexts(), QStringList({"Beans has been added to \rAnn's Shopping List\rYou now have 250 g",
+    EXPECT_EQ(dialogs.takeTexts(), QStringList({"Beans has been added to \rAnn's Shopping List\rYou now have 250 g",
                                         "Beans has been added to \rAnn's Shopping List.\rYou now have 500 g",
                                         "Beans has been added to \rthe Combined List Shopping List\rYou now have 250 g",
                                         "Beans has been added to \rthe Combined List's Shopping List.\rYou now have "

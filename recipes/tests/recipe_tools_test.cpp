@@ -65,12 +65,6 @@ protected:
         }
         return rows;
     }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -126,7 +120,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
         SCOPED_TRACE(c.text);
         pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText(c.text);
         dialog.Button1Click();
-        EXPECT_EQ(takeTexts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{c.message});
         EXPECT_EQ(ingredients(), before);
         EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 4);
     }
@@ -135,7 +129,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
     ASSERT_TRUE(dialog.FormShow());
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
     dialog.Button1Click();
-    EXPECT_EQ(takeTexts(), QStringList{"There are no ingredients in this recipe. Try adding some ingredients \rto "
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"There are no ingredients in this recipe. Try adding some ingredients \rto "
                                        "the bottom grid before trying to scale the recipe."});
     EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 2);
     EXPECT_EQ(dialog.result(), QDialog::Rejected) << "the dialog stays for another number";
@@ -151,7 +145,7 @@ TEST_F(RecipeToolsTest, AScalingThatFailsPartWayLeavesEveryIngredientAndTheServi
     });
 
     EXPECT_EQ(pelmo::recipes::scaleRecipe(data, chest, 8), pelmo::recipes::Scaling::Failed);
-    EXPECT_EQ(takeTexts(), QStringList{"The disk is full"});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"The disk is full"});
     EXPECT_EQ(ingredients(), before);
     EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 4);
     EXPECT_DOUBLE_EQ(data.Recipe.value("Protein_g").toDouble(), totalBefore);
@@ -161,7 +155,7 @@ TEST_F(RecipeToolsTest, AScalingThatFailsPartWayLeavesEveryIngredientAndTheServi
 TEST_F(RecipeToolsTest, TheScaleCommandWantsOneRecipeWithServings) {
     addRecipe("Soup", QVariant());
     pelmo::recipes::Scalethisrecipe1Click(chest);
-    const QStringList texts = takeTexts();
+    const QStringList texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith("Before you can scale the recipe, you must enter the amount \rof servings."));
 
@@ -170,7 +164,7 @@ TEST_F(RecipeToolsTest, TheScaleCommandWantsOneRecipeWithServings) {
     recipes->selectPosition(0);
     recipes->selectPosition(1);
     pelmo::recipes::Scalethisrecipe1Click(chest);
-    EXPECT_EQ(takeTexts(), QStringList{"You can only scale one recipe at a time. \rYou have selected multiple recipes. "
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"You can only scale one recipe at a time. \rYou have selected multiple recipes. "
                                        "\rSelect only one recipe and try again.."});
 }
 
@@ -184,7 +178,7 @@ TEST_F(RecipeToolsTest, ARenamedRecipeCarriesItsCleanedNameInTheHeaderAndEveryIn
     EXPECT_EQ(name->maxLength(), 63);
     name->clear();
     dialog.Button1Click();
-    EXPECT_EQ(takeTexts(), QStringList{"The name cannot be blank. Please try again"});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"The name cannot be blank. Please try again"});
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Stew");
 
     name->setText("Soup!");
@@ -201,7 +195,7 @@ TEST_F(RecipeToolsTest, ARenameThatFailsPartWayKeepsTheOldNameEverywhere) {
         if (row.value("Food").toString() == "B") throw db::Error("The disk is full");
     });
     EXPECT_FALSE(pelmo::recipes::renameRecipe(data, chest, "Soup"));
-    EXPECT_EQ(takeTexts(), QStringList{"could not write to the recipe table"});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"could not write to the recipe table"});
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Stew");
     for (const Row& row : ingredients())
         EXPECT_EQ(row.at("Recipe_Name").toString(), "Stew") << row.at("Food").toString().toStdString();
@@ -224,17 +218,17 @@ TEST_F(RecipeToolsTest, MeasureConversionHandsStandardUnitsOverAndOffersTheGramW
         pelmo::recipes::ConvertMeasureUSorCanadian1Click(chest, convert);
         if (c.standard) {
             EXPECT_EQ(handed, (QStringList{"recipe", "2.5", c.unit}));
-            EXPECT_TRUE(takeTexts().isEmpty());
+            EXPECT_TRUE(dialogs.takeTexts().isEmpty());
             continue;
         }
         EXPECT_EQ(handed, (QStringList{"recipe", "30", "grams"}));
-        EXPECT_EQ(takeTexts(), QStringList{"The unit is not a standard unit of measure. Do you wish to \rconvert "
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{"The unit is not a standard unit of measure. Do you wish to \rconvert "
                                            "from the gram weight instead?"});
         handed.clear();
         dialogs.answerNo();
         pelmo::recipes::ConvertMeasureUSorCanadian1Click(chest, convert);
         EXPECT_TRUE(handed.isEmpty());
-        takeTexts();
+        dialogs.takeTexts();
     }
 }
 
@@ -251,7 +245,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
         dialogs.answerYes();
         dialogs.answerNo();
         window.reject();
-        EXPECT_EQ(takeTexts(),
+        EXPECT_EQ(dialogs.takeTexts(),
                   (QStringList{"You have changes in the Nationality Table. Do you wish to save your changes?",
                                "You have changes in the Category table. Do you wish to save your changes?"}));
         EXPECT_TRUE(data.Nation.locate("Nationality", "Thai")) << "saved, capitalised";
@@ -264,7 +258,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
         data.Nation.setValue("Nationality", "GREEK");
         dialogs.answerYes();
         window.reject();
-        EXPECT_EQ(takeTexts(),
+        EXPECT_EQ(dialogs.takeTexts(),
                   (QStringList{"You have changes in the Nationality Table. Do you wish to save your changes?",
                                "There is already an identical entry in the Nationality table. No changes performed"}));
         EXPECT_FALSE(data.Nation.editing());

@@ -65,12 +65,6 @@ protected:
     int ingredientCount() {
         return data.RecipeDet.active() ? data.RecipeDet.recordCount() : 0;
     }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
-
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
@@ -102,7 +96,7 @@ TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit)
         dialog.show();
         dialogs.answerYes();
         pelmo::test::child<QPushButton>(dialog, "Button1")->click();
-        const QStringList texts = takeTexts();
+        const QStringList texts = dialogs.takeTexts();
         EXPECT_EQ(ingredientCount(), c.added ? 2 : 1);
         EXPECT_EQ(dialog.isVisible(), !c.added) << "the dialog closes once the food is added";
         if (c.base == 0) {
@@ -131,12 +125,12 @@ TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit)
 
 TEST_F(SelectRecipeTest, WithoutARecipeToAddToNothingIsWritten) {
     dialog.AddToCurrentRecipeAsked();
-    EXPECT_EQ(takeTexts(), QStringList{NoRecipeToAddTo});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{NoRecipeToAddTo});
 
     data.Recipe.insert(); // a recipe still being inserted has no key yet
     data.Recipe.setValue("Recipe_Name", "New");
     dialog.AddToCurrentRecipeAsked();
-    EXPECT_EQ(takeTexts(), QStringList{NoRecipeToAddTo});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{NoRecipeToAddTo});
     data.Recipe.cancel();
     EXPECT_EQ(ingredientCount(), 0);
 }

@@ -71,11 +71,6 @@ protected:
         }
         return rows;
     }
-    QStringList takeTexts() {
-        const QStringList texts = dialogs.texts();
-        dialogs.clearLog();
-        return texts;
-    }
     void addRecipe(const QString& name, const QVariant& servings) {
         data.Recipe.insert();
         data.Recipe.setValue("Recipe_Name", name);
@@ -111,7 +106,7 @@ TEST_F(ShoppingListTest, MealFoodsMergeByGramWeight) {
     addMeal("Tea", 1.0, 2.0, "bag", QTime(17, 0));
     dialogs.answerYes();
     pelmo::recipes::addMealItems(data, "Ann", {}, {});
-    EXPECT_EQ(takeTexts(),
+    EXPECT_EQ(dialogs.takeTexts(),
               (QStringList{"Do you want to add the meal items to Ann's shopping list?",
                            "These foods could not be added, because their rows in the shopping list have no gram "
                            "weight (Grams) to grow by:\rBread\rTea",
@@ -160,13 +155,13 @@ TEST_F(ShoppingListTest, MealFoodsComeFromThePassesDays) {
             data.ShopList.remove();
         if (c.asked.size() > 1) dialogs.answerYes();
         pelmo::recipes::addMealItems(data, c.list, c.people, c.days);
-        EXPECT_EQ(takeTexts(), c.asked);
+        EXPECT_EQ(dialogs.takeTexts(), c.asked);
         EXPECT_EQ(listRows(c.list), c.rows);
         EXPECT_EQ(data.ShopList.recordCount(), c.rows.size());
     }
     dialogs.answerNo();
     pelmo::recipes::addMealItems(data, "Bob", {}, {});
-    EXPECT_EQ(takeTexts(), (QStringList{"Do you want to add the meal items to Bob's shopping list?", "Cancelled."}));
+    EXPECT_EQ(dialogs.takeTexts(), (QStringList{"Do you want to add the meal items to Bob's shopping list?", "Cancelled."}));
     EXPECT_TRUE(data.ShopList.isEmpty());
 }
 
@@ -199,7 +194,7 @@ TEST_F(RetrievalTest, ScaledIngredientsJoinTheRowsOfTheirFoodAndUnit) {
     QStringList asked;
     retrieveScaled(2.0, &asked);
     EXPECT_EQ(asked, QStringList{"Apple Pie 4 2"});
-    EXPECT_EQ(takeTexts(), QStringList{"2.00 servings of ingredients from Apple Pie have been added to Ann's shopping List."});
+    EXPECT_EQ(dialogs.takeTexts(), QStringList{"2.00 servings of ingredients from Apple Pie have been added to Ann's shopping List."});
     EXPECT_EQ(listRows("Ann"), (QStringList{"Apple|1|lb|450", "Apple|2|each|200", "Flour|2|cup|250",
                                             "Recipe: Apple Pie|2|Serving(s)|300", "Sugar|1.5|cup|-"}));
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Apple Pie") << "the chest on its first recipe";
@@ -209,11 +204,11 @@ TEST_F(RetrievalTest, AllIngredientsAreAskedForAndCanBeRefused) {
     ASSERT_TRUE(data.ShopList.locate("Food", "Recipe: Apple Pie"));
     dialogs.answerNo();
     pelmo::recipes::retrieveIngredients(data, "Ann");
-    EXPECT_EQ(takeTexts(), (QStringList{"Do you want to retrieve all the ingredients for Apple Pie?", "Cancelled.."}));
+    EXPECT_EQ(dialogs.takeTexts(), (QStringList{"Do you want to retrieve all the ingredients for Apple Pie?", "Cancelled.."}));
     ASSERT_TRUE(data.ShopList.locate("Food", "Recipe: Apple Pie"));
     dialogs.answerYes();
     pelmo::recipes::retrieveIngredients(data, "Ann");
-    EXPECT_EQ(takeTexts(), (QStringList{"Do you want to retrieve all the ingredients for Apple Pie?",
+    EXPECT_EQ(dialogs.takeTexts(), (QStringList{"Do you want to retrieve all the ingredients for Apple Pie?",
                                         "All ingredients from Apple Pie have been added to Ann's shopping List."}));
     EXPECT_EQ(listRows("Ann").first(), "Apple|1|lb|450");
     EXPECT_TRUE(listRows("Ann").contains("Flour|3|cup|375"));
@@ -252,7 +247,7 @@ TEST_F(RetrievalTest, ARecipeThatIsNotThereOrGivesNoServingsAddsNothing) {
         const int rows = data.ShopList.recordCount();
         ASSERT_TRUE(data.ShopList.locate("Food", c.row));
         retrieveScaled(c.servings);
-        EXPECT_EQ(takeTexts(), c.said);
+        EXPECT_EQ(dialogs.takeTexts(), c.said);
         EXPECT_EQ(data.ShopList.recordCount(), rows + (c.said.size() == 2 && c.said.first() == filterBack ? 1 : 0));
         EXPECT_TRUE(data.Recipe.filtered());
     }
@@ -276,7 +271,7 @@ TEST_F(RetrievalTest, TheServingsDialogAddsOnlyOnOk) {
                   child<QDoubleSpinBox>(d, "cxSpinEdit1")->setValue(0);
                   child<QPushButton>(d, "cxButton2")->click();
                   EXPECT_TRUE(d.isVisible());
-                  EXPECT_EQ(takeTexts(), QStringList{"The new number of servings to add the ingredients to the "
+                  EXPECT_EQ(dialogs.takeTexts(), QStringList{"The new number of servings to add the ingredients to the "
                                                      "recipe cannot be zero\r or less than zero. Try again"});
                   child<QDoubleSpinBox>(d, "cxSpinEdit1")->setValue(3);
                   child<QPushButton>(d, "cxButton2")->click();
@@ -354,7 +349,7 @@ TEST_F(ShoppingListWindowTest, ChangeAmountNeedsAnAmountAndGrams) {
                              "having a value for Grams."}}) {
         ASSERT_TRUE(data.ShopList.locate("Food", food));
         window->ChangeAmount1Click();
-        EXPECT_EQ(takeTexts(), QStringList{said});
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{said});
     }
     window->close();
 }
@@ -369,7 +364,7 @@ TEST_F(ShoppingListWindowTest, ResetGridClosesTheWindowAndDeletesItsLayoutFiles)
     window = open();
     dialogs.answerYes();
     window->ResetGrid1Click();
-    takeTexts();
+    dialogs.takeTexts();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(QFile::exists(layout));
     EXPECT_FALSE(QFile::exists(style));
