@@ -15,35 +15,42 @@ namespace {
 const char* const NutrientColumns[] = {"Nutrient1", "Nutrient2", "Nutrient3"};
 const char* const VitalogColumns[] = {"VLG1", "VLG2", "VLG3"};
 
-QString text(const db::DataSet& row, const char* column) {
-    return row.fieldByName(QString::fromLatin1(column)).asString();
-}
-
-bool flag(const db::DataSet& row, const char* column) {
-    return row.fieldByName(QString::fromLatin1(column)).asBoolean();
-}
+// The set-up's other columns, each with the member it keeps: read and written through these alone.
+struct TextColumn {
+    const char* column;
+    QString ChartSetup::*member;
+};
+const TextColumn TextColumns[] = {
+    {"DateType", &ChartSetup::dateType},         {"BloodPress", &ChartSetup::bloodPress},
+    {"Cholesterol", &ChartSetup::cholesterol},   {"Measurements", &ChartSetup::measurements},
+    {"Exercise", &ChartSetup::exercise},         {"Medications", &ChartSetup::medications},
+};
+struct FlagColumn {
+    const char* column;
+    bool ChartSetup::*member;
+};
+const FlagColumn FlagColumns[] = {
+    {"GlucoseChecked", &ChartSetup::glucose},       {"KetosisChecked", &ChartSetup::ketosis},
+    {"GoalWeightChecked", &ChartSetup::goalWeight}, {"WeightChecked", &ChartSetup::weight},
+    {"NutTotals", &ChartSetup::nutrientTotals},     {"VLGTotals", &ChartSetup::vitalogTotals},
+    {"GoalTotals", &ChartSetup::goals},
+};
 
 } // namespace
 
 ChartSetup readChartSetup(const db::DataSet& row) {
+    const auto field = [&row](const char* column) -> const db::Field& {
+        return row.fieldByName(QString::fromLatin1(column));
+    };
     ChartSetup s;
-    s.dateType = text(row, "DateType");
-    s.bloodPress = text(row, "BloodPress");
-    s.cholesterol = text(row, "Cholesterol");
-    s.measurements = text(row, "Measurements");
-    s.exercise = text(row, "Exercise");
-    s.glucose = flag(row, "GlucoseChecked");
-    s.ketosis = flag(row, "KetosisChecked");
-    s.weight = flag(row, "WeightChecked");
-    s.goalWeight = flag(row, "GoalWeightChecked");
+    for (const TextColumn& c : TextColumns)
+        s.*c.member = field(c.column).asString();
+    for (const FlagColumn& c : FlagColumns)
+        s.*c.member = field(c.column).asBoolean();
     for (size_t i = 0; i < 3; ++i) {
-        s.nutrients[i] = text(row, NutrientColumns[i]);
-        s.vitalog[i] = text(row, VitalogColumns[i]);
+        s.nutrients[i] = field(NutrientColumns[i]).asString();
+        s.vitalog[i] = field(VitalogColumns[i]).asString();
     }
-    s.medications = text(row, "Medications");
-    s.nutrientTotals = flag(row, "NutTotals");
-    s.vitalogTotals = flag(row, "VLGTotals");
-    s.goals = flag(row, "GoalTotals");
     return s;
 }
 
@@ -52,23 +59,14 @@ void writeQuickChart(db::Table& t, const ChartSetup& s, const chart::Chart& char
         t.fieldByName(QString::fromLatin1(column)).setValue(value);
     };
     try {
-        set("DateType", s.dateType);
-        set("BloodPress", s.bloodPress);
-        set("Cholesterol", s.cholesterol);
-        set("Measurements", s.measurements);
-        set("Exercise", s.exercise);
-        set("GlucoseChecked", s.glucose);
-        set("KetosisChecked", s.ketosis);
-        set("GoalWeightChecked", s.goalWeight);
-        set("WeightChecked", s.weight);
+        for (const TextColumn& c : TextColumns)
+            set(c.column, s.*c.member);
+        for (const FlagColumn& c : FlagColumns)
+            set(c.column, s.*c.member);
         for (size_t i = 0; i < 3; ++i) {
             set(NutrientColumns[i], s.nutrients[i]);
             set(VitalogColumns[i], s.vitalog[i]);
         }
-        set("Medications", s.medications);
-        set("NutTotals", s.nutrientTotals);
-        set("VLGTotals", s.vitalogTotals);
-        set("GoalTotals", s.goals);
         set("FileVersion", QuickChartVersion);
         set("SaveChart", QString::fromUtf8(chart::writeChartDefinition(chart)));
         t.post();
