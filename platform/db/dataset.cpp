@@ -80,7 +80,11 @@ void DataSet::writeBuffer(int index, QVariant value, Field& field) {
         throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_), Error::Kind::State);
     row_[size_t(index)] = std::move(value);
     modified_ = true;
-    notify(DataEvent::RecordChange, &field);
+    // A load writes thousands of values with controls off: no call for each one.
+    if (disableCount_ > 0)
+        pendingResync_ = true;
+    else
+        notify(DataEvent::RecordChange, &field);
 }
 
 // ---- Opening ----

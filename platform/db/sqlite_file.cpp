@@ -214,6 +214,12 @@ void Statement::rewind() {
 }
 
 void Statement::bind(int index, const QVariant& value) {
+    // Most values a table writes are numbers of its nutrient columns: they take the short way.
+    if (value.metaType() == QMetaType::fromType<double>()) {
+        const int rc = sqlite3_bind_double(stmt_, index, *static_cast<const double*>(value.constData()));
+        if (rc != SQLITE_OK) throwSqlite(db_, rc, QStringLiteral("Cannot bind a value"));
+        return;
+    }
     int rc = SQLITE_OK;
     if (!value.isValid()) {
         rc = sqlite3_bind_null(stmt_, index);
