@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -171,6 +172,22 @@ QWidget* ChartEditor::axisBox(const QString& caption, const QString& prefix, Axi
         spin->setRange(-1e12, 1e12);
         spin->setDecimals(3);
     }
+    // An axis of dates shows its bounds as dates: its values are day numbers nobody reads.
+    boxes.minimumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MinimumDate"));
+    boxes.maximumDate = named(new QDateTimeEdit, prefix + QStringLiteral("MaximumDate"));
+    for (QDateTimeEdit* edit : {boxes.minimumDate, boxes.maximumDate}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+        edit->setCalendarPopup(true);
+        edit->hide();
+    }
+    const auto bound = [](QDoubleSpinBox* number, QDateTimeEdit* date) {
+        auto* both = new QWidget;
+        auto* row = new QHBoxLayout(both);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(number);
+        row->addWidget(date);
+        return both;
+    };
     boxes.title = named(new QLineEdit, prefix + QStringLiteral("Title"));
     auto* checks = new QHBoxLayout;
     for (QCheckBox* check : {boxes.visible, boxes.labels, boxes.grid})
@@ -178,8 +195,8 @@ QWidget* ChartEditor::axisBox(const QString& caption, const QString& prefix, Axi
     auto* form = new QFormLayout(box);
     form->addRow(checks);
     form->addRow(boxes.automatic);
-    form->addRow(QStringLiteral("Minimum"), boxes.minimum);
-    form->addRow(QStringLiteral("Maximum"), boxes.maximum);
+    form->addRow(QStringLiteral("Minimum"), bound(boxes.minimum, boxes.minimumDate));
+    form->addRow(QStringLiteral("Maximum"), bound(boxes.maximum, boxes.maximumDate));
     form->addRow(QStringLiteral("Title"), boxes.title);
 
     const AxisBoxes* b = &boxes;
@@ -191,13 +208,20 @@ QWidget* ChartEditor::axisBox(const QString& caption, const QString& prefix, Axi
         if (!automatic && !reading_ && b->minimum->value() == b->maximum->value()) {
             const Layout& shown = preview_->layout();
             const QSignalBlocker blockMin(b->minimum), blockMax(b->maximum);
-            b->minimum->setValue(left ? shown.vMin : shown.hMin);
-            b->maximum->setValue(left ? shown.vMax : shown.hMax);
+            const QSignalBlocker blockMinDate(b->minimumDate), blockMaxDate(b->maximumDate);
+            showBounds(*b, left ? shown.vMin : shown.hMin, left ? shown.vMax : shown.hMax);
         }
         writeAxis(*b, left);
     });
     connect(boxes.minimum, &QDoubleSpinBox::valueChanged, this, edit);
     connect(boxes.maximum, &QDoubleSpinBox::valueChanged, this, edit);
+    for (QDateTimeEdit* date : {boxes.minimumDate, boxes.maximumDate})
+        connect(date, &QDateTimeEdit::dateTimeChanged, this, [this, b, date, edit](const QDateTime& when) {
+            if (reading_) return; // the number box holds what was read, not a date edit's clamped one
+            const QSignalBlocker block(date == b->minimumDate ? b->minimum : b->maximum);
+            (date == b->minimumDate ? b->minimum : b->maximum)->setValue(dateTimeToX(when));
+            edit();
+        });
     connect(boxes.title, &QLineEdit::textChanged, this, edit);
     return box;
 }
@@ -306,16 +330,26 @@ void ChartEditor::readAxis(const AxisBoxes& boxes, const Axis& axis) {
     boxes.labels->setChecked(axis.labelsVisible);
     boxes.grid->setChecked(axis.grid);
     boxes.automatic->setChecked(axis.automatic);
-    boxes.minimum->setValue(axis.minimum);
-    boxes.maximum->setValue(axis.maximum);
-    boxes.minimum->setEnabled(!axis.automatic);
-    boxes.maximum->setEnabled(!axis.automatic);
+    boxes.minimum->setVisible(!axis.dateTime);
+    boxes.maximum->setVisible(!axis.dateTime);
+    boxes.minimumDate->setVisible(axis.dateTime);
+    boxes.maximumDate->setVisible(axis.dateTime);
+    showBounds(boxes, axis.minimum, axis.maximum);
+    for (QWidget* w : std::initializer_list<QWidget*>{boxes.minimum, boxes.maximum, boxes.minimumDate, boxes.maximumDate})
+        w->setEnabled(!axis.automatic);
     boxes.title->setText(axis.title);
 }
 
+void ChartEditor::showBounds(const AxisBoxes& boxes, double minimum, double maximum) {
+    boxes.minimum->setValue(minimum);
+    boxes.maximum->setValue(maximum);
+    boxes.minimumDate->setDateTime(xToDateTime(minimum));
+    boxes.maximumDate->setDateTime(xToDateTime(maximum));
+}
+
 void ChartEditor::writeAxis(const AxisBoxes& boxes, bool left) {
-    boxes.minimum->setEnabled(!boxes.automatic->isChecked());
-    boxes.maximum->setEnabled(!boxes.automatic->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{boxes.minimum, boxes.maximum, boxes.minimumDate, boxes.maximumDate})
+        w->setEnabled(!boxes.automatic->isChecked());
     if (reading_) return;
     Axis a = left ? chart().leftAxis() : chart().bottomAxis();
     a.visible = boxes.visible->isChecked();

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
@@ -49,6 +50,8 @@ private:
         QCheckBox* automatic = nullptr;
         QDoubleSpinBox* minimum = nullptr;
         QDoubleSpinBox* maximum = nullptr;
+        QDateTimeEdit* minimumDate = nullptr; // in place of the two above on an axis of dates
+        QDateTimeEdit* maximumDate = nullptr;
         QLineEdit* title = nullptr;
     };
     QWidget* chartPage();
@@ -57,6 +60,7 @@ private:
     QWidget* axisBox(const QString& caption, const QString& prefix, AxisBoxes& boxes, bool left);
     void readAxis(const AxisBoxes& boxes, const Axis& axis);
     void writeAxis(const AxisBoxes& boxes, bool left);
+    void showBounds(const AxisBoxes& boxes, double minimum, double maximum);
     void showSeries(int index);
     Series* currentSeries();
     QWidget* seriesCommands();

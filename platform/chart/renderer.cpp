@@ -172,9 +172,7 @@ double dateStep(double range, int wanted) { // in days
     return 365 * std::ceil(range / 365 / wanted);
 }
 
-std::vector<Tick> valueTicks(const Axis& axis, double lo, double hi, double lengthPx, double labelPx) {
-    std::vector<Tick> ticks;
-    if (!(hi > lo)) return ticks;
+double labelStep(const Axis& axis, double lo, double hi, double lengthPx, double labelPx) {
     const int wanted = std::max(1, int(lengthPx / std::max(labelPx, 1.0)));
     double step = axis.dateTime ? dateStep(hi - lo, wanted) : niceStep(hi - lo, wanted);
     if (axis.increment > 0) { // the asked increment, thinned out when labels would overlap
@@ -182,6 +180,13 @@ std::vector<Tick> valueTicks(const Axis& axis, double lo, double hi, double leng
         while ((hi - lo) / step > wanted * 1.5)
             step += axis.increment;
     }
+    return step;
+}
+
+std::vector<Tick> valueTicks(const Axis& axis, double lo, double hi, double lengthPx, double labelPx) {
+    std::vector<Tick> ticks;
+    if (!(hi > lo)) return ticks;
+    const double step = labelStep(axis, lo, hi, lengthPx, labelPx);
     const double first = std::ceil(lo / step - 1e-9) * step;
     for (double v = first; v <= hi + step * 1e-9 && ticks.size() < 1000; v += step) {
         const double value = std::fabs(v) < step * 1e-9 ? 0 : v;
@@ -218,17 +223,24 @@ struct CartesianData {
     bool horizontal = false; // horizontal bars: categories up the left axis, values along the bottom
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     bool any = false;
+    bool anyY = false;      // some point has a value
+    bool barOrigin = false; // bars are drawn from 0, which the value range then holds
     std::map<double, QString> categories; // x -> label, when the category axis shows point labels
     double slot = 1;                      // distance between neighbouring x values
 };
 
+// The ranges the points span. A bar series without a value takes no part in the value range: its
+// origin 0 would otherwise squash the curves of the others.
 CartesianData collect(const std::vector<const Series*>& series) {
     CartesianData d;
     bool bars = false, anyY = false;
     double minGap = 0;
     for (const Series* s : series) {
         if (s->kind() == SeriesKind::HorizBar) d.horizontal = true;
-        if (isBarKind(s->kind())) bars = true;
+        const auto& points = s->points();
+        if (isBarKind(s->kind()) &&
+            std::any_of(points.begin(), points.end(), [](const Point& p) { return !p.isNull(); }))
+            bars = true;
         std::vector<double> xs;
         for (const Point& p : s->points()) {
             if (!d.any) d.xMin = d.xMax = p.x;
@@ -253,6 +265,8 @@ CartesianData collect(const std::vector<const Series*>& series) {
         d.xMin -= d.slot / 2;
         d.xMax += d.slot / 2;
     }
+    d.anyY = anyY;
+    d.barOrigin = bars;
     if (bars) {
         d.yMin = std::min(d.yMin, 0.0);
         d.yMax = std::max(d.yMax, 0.0);
@@ -448,6 +462,21 @@ struct Painter {
         if (!hAxis.title.isEmpty()) plot.setBottom(plot.bottom() - titleH);
         if (!vAxis.title.isEmpty()) plot.setLeft(plot.left() + titleH);
         const double vLabelPx = d.horizontal && catLabels ? fm.height() : fm.height() * 2.5;
+        // An automatic value axis ends a good part of a label step beyond the highest and the lowest
+        // value, at a label, without crossing 0 for it: a point on the plot's edge is cut in half and
+        // loses its callout, and the label above it is missing.
+        if (vAxis.automatic && !chart.zoom() && !d.horizontal && !vAxis.dateTime && d.anyY) {
+            const double length = plot.height() - 3 * fm.height();
+            for (int i = 0; i < 3; ++i) {
+                const double step = labelStep(vAxis, vMin, vMax, length, vLabelPx);
+                if (!(step > 0)) break;
+                vMax = std::ceil((d.yMax + step / 4) / step) * step;
+                vMin = std::floor((d.yMin - step / 4) / step) * step;
+                if (d.yMin >= 0 && vMin < 0) vMin = 0;
+                if (d.barOrigin && d.yMax <= 0 && vMax > 0) vMax = 0;
+            }
+            layout.vMin = vMin, layout.vMax = vMax;
+        }
         std::vector<Tick> vTicks =
             ticksFor(vAxis, d.horizontal, vMin, vMax, plot.height() - 3 * fm.height(), vLabelPx);
         double leftW = 0;
@@ -473,22 +502,24 @@ struct Painter {
         auto py = [&](double v) { return plot.bottom() - (v - vMin) / (vMax - vMin) * plot.height(); };
 
         if (chart.backWallColour().isValid()) p.fillRect(plot, chart.backWallColour());
+        // Lines of one pixel on the middle of a pixel, so that they stay sharp wherever a label falls.
+        const auto crisp = [](double v) { return std::floor(v) + 0.5; };
         p.setPen(QPen(kGrid, 1));
         if (hAxis.grid)
             for (const Tick& t : hTicks)
-                p.drawLine(QPointF(px(t.value), plot.top()), QPointF(px(t.value), plot.bottom()));
+                p.drawLine(QPointF(crisp(px(t.value)), plot.top()), QPointF(crisp(px(t.value)), plot.bottom()));
         if (vAxis.grid)
             for (const Tick& t : vTicks)
-                p.drawLine(QPointF(plot.left(), py(t.value)), QPointF(plot.right(), py(t.value)));
+                p.drawLine(QPointF(plot.left(), crisp(py(t.value))), QPointF(plot.right(), crisp(py(t.value))));
         p.setPen(QPen(Qt::black, 1));
         for (const Tick& t : hTicks) {
-            const double x = px(t.value);
+            const double x = crisp(px(t.value));
             p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
             if (hAxis.labelsVisible)
                 drawLabel(p, t.text, QPointF(x, plot.bottom() + kTick + 1), hAxis.labelAngle, Qt::AlignTop);
         }
         for (const Tick& t : vTicks) {
-            const double y = py(t.value);
+            const double y = crisp(py(t.value));
             p.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
             if (vAxis.labelsVisible)
                 drawLabel(p, t.text, QPointF(plot.left() - kTick - 2, y), vAxis.labelAngle, Qt::AlignRight);

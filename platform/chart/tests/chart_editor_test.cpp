@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,4 +197,29 @@ TEST_F(ChartEditorTest, SeriesCommandsAreOfferedOnlyWhenAskedAndAppendAfterTheLa
     EXPECT_EQ(c.series(3).name(), "Series4");
     EXPECT_EQ(c.series(3).colour(), QColor(0, 0, 255)); // cloned from the first
     EXPECT_EQ(c.series(3).count(), 1);
+}
+
+TEST_F(ChartEditorTest, AnAxisOfDatesShowsItsBoundsAsDates) {
+    Chart c = twoBarSeries();
+    Axis bottom = c.bottomAxis();
+    bottom.dateTime = true;
+    bottom.automatic = false;
+    bottom.minimum = dateTimeToX(QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+    bottom.maximum = dateTimeToX(QDateTime(QDate(2026, 11, 30), QTime(23, 59)));
+    c.setBottomAxis(bottom);
+    ChartEditor editor(c);
+    auto* from = child<QDateTimeEdit>(editor, "bottomAxisMinimumDate");
+    auto* to = child<QDateTimeEdit>(editor, "bottomAxisMaximumDate");
+    EXPECT_EQ(from->dateTime(), QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+    EXPECT_EQ(to->dateTime(), QDateTime(QDate(2026, 11, 30), QTime(23, 59)));
+    EXPECT_FALSE(from->isHidden());
+    EXPECT_TRUE(child<QDoubleSpinBox>(editor, "bottomAxisMinimum")->isHidden());
+    // The left axis holds values and keeps its number boxes, whatever the date boxes could hold.
+    EXPECT_TRUE(child<QDateTimeEdit>(editor, "leftAxisMinimumDate")->isHidden());
+    EXPECT_FALSE(child<QDoubleSpinBox>(editor, "leftAxisMinimum")->isHidden());
+
+    to->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+    EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().maximum, dateTimeToX(QDateTime(QDate(2026, 12, 15), QTime(12, 0))));
+    EXPECT_DOUBLE_EQ(editor.chart().bottomAxis().minimum, bottom.minimum);
+    EXPECT_EQ(editor.chart().leftAxis().minimum, 0);
 }

@@ -228,3 +228,51 @@ TEST(ChartRenderer, PieCalloutsStayInsideTheChart) {
         }
     }
 }
+
+TEST(ChartRenderer, AutomaticValueAxisLeavesRoomAroundThePointsAndSkipsEmptyBars) {
+    const struct {
+        const char* name;
+        SeriesKind kind;
+        std::vector<double> values;
+        bool emptyBars; // bar series without a value beside the points, as a tracker chart has them
+        bool fromZero;  // the axis starts at 0
+    } cases[] = {
+        {"blood pressure", SeriesKind::Line, {118, 141, 125}, false, false},
+        {"weight beside empty bars", SeriesKind::Line, {197, 197.6, 196.2}, true, false},
+        {"bars", SeriesKind::Bar, {40, 80}, false, true},
+        {"small values stay above 0", SeriesKind::Line, {0.5, 3}, false, true},
+        {"one value", SeriesKind::Line, {141}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart;
+        Series& s = chart.addSeries(c.kind, QStringLiteral("Series1"));
+        s.setMarksVisible(true);
+        Pointer pointer = s.pointer();
+        pointer.visible = true;
+        s.setPointer(pointer);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            s.addXY(double(i), c.values[i]);
+        if (c.emptyBars) {
+            chart.addSeries(SeriesKind::Bar, QStringLiteral("Exercise"));
+            Series& nulls = chart.addSeries(SeriesKind::Bar, QStringLiteral("Medications"));
+            nulls.addNullXY(0);
+            nulls.addNullXY(1);
+        }
+        QImage image(500, 300, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        const Layout layout = render(chart, painter, QRectF(0, 0, 500, 300));
+        painter.end();
+        const auto [low, high] = std::minmax_element(c.values.begin(), c.values.end());
+        const auto py = [&](double v) {
+            return layout.plot.bottom() - (v - layout.vMin) / (layout.vMax - layout.vMin) * layout.plot.height();
+        };
+        EXPECT_GE(py(*high) - layout.plot.top(), 8) << "top " << layout.vMax;
+        if (c.fromZero) {
+            EXPECT_EQ(layout.vMin, 0);
+        } else {
+            EXPECT_GT(layout.vMin, *low * 0.8);
+            EXPECT_GE(layout.plot.bottom() - py(*low), 8) << "bottom " << layout.vMin;
+        }
+    }
+}
