@@ -111,8 +111,13 @@ void FilterBuilder::addCondition(const db::Condition& condition) {
     row.op->setObjectName(QStringLiteral("operator") + number);
     row.value->setObjectName(QStringLiteral("value") + number);
     row.value2->setObjectName(QStringLiteral("secondValue") + number);
+    // The value boxes take the room a long column name would otherwise leave them.
+    row.column->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    row.column->setMinimumContentsLength(22);
+    for (QLineEdit* value : {row.value, row.value2})
+        value->setMinimumWidth(value->fontMetrics().averageCharWidth() * 16);
     for (QWidget* w : std::initializer_list<QWidget*>{row.column, row.op, row.value, row.value2, remove})
-        h->addWidget(w);
+        h->addWidget(w, w == row.value || w == row.value2 ? 1 : 0);
     if (!condition.column.isEmpty()) {
         const int c =
             row.column->findData(model_.column(std::max(0, model_.columnIndex(condition.column))).name);

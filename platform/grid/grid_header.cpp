@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeaderV2>
+#include <QTextOption>
 #include <QToolTip>
+#include <cmath>
 
 namespace grid {
 
@@ -39,6 +41,48 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical
                                           : QStyleOptionHeader::SortUp;
 }
 
+void GridHeader::setWrapCaptions(bool on) {
+    if (wrap_ == on) return;
+    wrap_ = on;
+    captions_.clear();
+    sizeKey_.reset();
+    updateGeometry();
+    viewport()->update();
+}
+
+QRect GridHeader::captionRoom(int logical, const QRect& rect) const {
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    option.rect = rect;
+    return style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
+}
+
+const QStaticText& GridHeader::laidCaption(const QString& caption, int width) const {
+    // A caption is laid out once for its width and font, and drawn from there at every paint.
+    if (captionsFont_ != font()) {
+        captions_.clear();
+        captionsFont_ = font();
+    }
+    const std::pair<QString, int> key{caption, width};
+    auto laid = captions_.find(key);
+    if (laid == captions_.end()) {
+        if (captions_.size() >= 1024) captions_.clear();
+        QStaticText text(wrap_ ? caption : fontMetrics().elidedText(caption, Qt::ElideRight, width));
+        text.setTextFormat(Qt::PlainText);
+        if (wrap_) {
+            // A word longer than its column breaks inside it rather than being cut.
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            text.setTextOption(option);
+            text.setTextWidth(std::max(1, width));
+        }
+        text.prepare(QTransform(), font());
+        laid = captions_.insert(key, text);
+    }
+    return *laid;
+}
+
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
     if (!rect.isValid()) return;
     QStyleOptionHeaderV2 option;
@@ -51,28 +95,14 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
     painter->restore();
     const QRect room = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
-    // A caption is laid out once for its width and font, and drawn from there at every paint.
-    if (captionsFont_ != font()) {
-        captions_.clear();
-        captionsFont_ = font();
-    }
-    const std::pair<QString, int> key{caption, room.width()};
-    auto laid = captions_.find(key);
-    if (laid == captions_.end()) {
-        if (captions_.size() >= 1024) captions_.clear();
-        QStaticText text(fontMetrics().elidedText(caption, Qt::ElideRight, room.width()));
-        text.setTextFormat(Qt::PlainText);
-        text.prepare(QTransform(), font());
-        laid = captions_.insert(key, text);
-    }
-    const QSize size(int(laid->size().width()), int(laid->size().height()));
+    const QStaticText& laid = laidCaption(caption, room.width());
+    const QSize size(int(laid.size().width()), int(laid.size().height()));
     painter->save();
     painter->setPen(option.palette.color(QPalette::ButtonText));
     painter->setFont(font());
     painter->setClipRect(room, Qt::IntersectClip);
     painter->drawStaticText(
-        QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, size, room).topLeft(),
-        *laid);
+        QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, size, room).topLeft(), laid);
     painter->restore();
 }
 
@@ -89,8 +119,23 @@ QSize GridHeader::sizeHint() const {
                                                                                           : *descending ? 2
                                                                                                         : 1});
     }
+    if (wrap_)
+        for (int logical = 0; logical < count(); ++logical)
+            key.widths.push_back(isSectionHidden(logical) ? -1 : sectionSize(logical));
     if (!sizeKey_ || !(*sizeKey_ == key)) {
         sizeHint_ = QHeaderView::sizeHint();
+        if (wrap_) {
+            // One line is in Qt's height already: the tallest caption's further lines are added.
+            int extra = 0;
+            for (int logical = 0; logical < count(); ++logical) {
+                if (isSectionHidden(logical)) continue;
+                const QString caption = model()->headerData(logical, orientation()).toString();
+                const QRect room = captionRoom(logical, QRect(0, 0, sectionSize(logical), sizeHint_.height()));
+                extra = std::max(extra, int(std::ceil(laidCaption(caption, room.width()).size().height())) -
+                                            fontMetrics().height());
+            }
+            sizeHint_.rheight() += extra;
+        }
         sizeKey_ = std::move(key);
     }
     return sizeHint_;

@@ -18,6 +18,11 @@ public:
     // The sort order's direction of a column, when it is in the order.
     std::optional<bool> descendingOf(int logical) const;
 
+    // Captions wrap within their column instead of being cut, and the header is as tall as the
+    // tallest of them.
+    void setWrapCaptions(bool on);
+    bool wrapsCaptions() const { return wrap_; }
+
 protected:
     // Every sorted column shows the style's arrow, which takes its own room beside the caption.
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
@@ -40,8 +45,14 @@ private:
         QFont font;
         const QStyle* style;
         std::vector<std::pair<QString, int>> sections; // caption and sort arrow; -1 hidden
+        std::vector<int> widths;                       // of the sections, when captions wrap
         bool operator==(const SizeKey&) const = default;
     };
+    // Where a section's caption goes, for a section of the given rectangle.
+    QRect captionRoom(int logical, const QRect& rect) const;
+    // The caption laid out for its room: cut at its end, or wrapped.
+    const QStaticText& laidCaption(const QString& caption, int width) const;
+    bool wrap_ = false;
     GridView* view_;
     int pressed_ = -1;
     QPoint pressPos_;

@@ -12,6 +12,7 @@ public:
     explicit GridTree(GridView* view);
 
     using QTreeView::edit;
+    using QTreeView::updateGeometries; // the header's height follows its wrapped captions
 
     // A best fit measures the rows' texts; row layout asks the delegate for heights alone.
     int sizeHintForColumn(int column) const override;

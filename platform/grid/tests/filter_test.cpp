@@ -7,6 +7,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -63,6 +64,23 @@ TEST(FilterFile, RoundTripKeepsValueTypesAndGroups) {
         file.write(text);
         file.close();
         EXPECT_THROW(loadFilterFile(path), FilterFileError) << text;
+    }
+}
+
+TEST(FilterBuilder, TheValueBoxesHaveRoomBesideTheColumnAndOperator) {
+    auto table = mealsMemTable();
+    db::DataSource source(table.get());
+    GridModel model;
+    model.setDataSource(&source);
+    QTemporaryDir dir;
+    FilterBuilder builder(model, {Op::Equal, Op::Between}, dir.path());
+    builder.setFilter(db::Filter::where(QStringLiteral("Protein_g"), Op::Between, {1, 7.5}));
+    builder.show();
+    QCoreApplication::sendPostedEvents();
+    for (const char* name : {"value1", "secondValue1"}) {
+        const auto* value = builder.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(value);
+        EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "platform/db/datasource.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
@@ -730,4 +731,43 @@ TEST(GridView, TheFilterBuilderIsReachedWithoutAFilterAndFiltersTheRows) {
     EXPECT_TRUE(f.view.filterActive());
     EXPECT_EQ(f.view.rows()->rowCount(), 1);
     EXPECT_EQ(f.view.rows()->index(0, f.view.columnIndex(QStringLiteral("Food"))).data().toString(), "Rice");
+}
+
+TEST(GridView, HeaderAutoHeightWrapsCaptionsAndAutoWidthFillsTheRows) {
+    ViewFixture f;
+    GridView& view = f.view;
+    QHeaderView* header = view.treeView()->header();
+    const int oneLine = header->height();
+    view.column(QStringLiteral("Food")).caption = QStringLiteral("GoalWeight of the day");
+    view.columnChanged(QStringLiteral("Food"));
+    view.setColumnWidth(QStringLiteral("Food"), 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->height(), oneLine) << "cut, as before";
+
+    wrapHeaderCaptions(view);
+    QCoreApplication::processEvents();
+    const int wrapped = header->height();
+    EXPECT_GE(wrapped, oneLine + 2 * header->fontMetrics().height()) << "three or more lines";
+    view.setColumnWidth(QStringLiteral("Food"), 600); // wide enough for one line again
+    QCoreApplication::processEvents();
+    EXPECT_LT(header->height(), wrapped);
+
+    const auto shownWidth = [&] {
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c)) total += header->sectionSize(c);
+        return total;
+    };
+    fitColumnsToWidth(view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownWidth(), view.treeView()->viewport()->width());
+    view.resize(500, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownWidth(), view.treeView()->viewport()->width());
+    // A column the user widens takes the room from its neighbour; the rows stay filled.
+    const int food = view.columnIndex(QStringLiteral("Food"));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(1, 1)); // a drag, as the user's
+    header->resizeSection(food, header->sectionSize(food) + 30);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(shownWidth(), view.treeView()->viewport()->width());
 }
