@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 namespace report {
 
@@ -50,7 +51,6 @@ void paintText(const DrawItem& item, QPainter& painter, const Mapping& map) {
     if (item.text.isEmpty()) return;
     int flags = item.hAlign == HAlign::Left ? Qt::AlignLeft : item.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
     flags |= item.vAlign == VAlign::Top ? Qt::AlignTop : item.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
-    if (item.wrap) flags |= Qt::TextWordWrap;
     QString text = item.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     painter.setFont(deviceFont(item.font, map, painter.device()));
@@ -58,7 +58,14 @@ void paintText(const DrawItem& item, QPainter& painter, const Mapping& map) {
     // A component prints inside its own rectangle, as the layout measured it.
     painter.save();
     painter.setClipRect(r, Qt::IntersectClip);
-    painter.drawText(r, flags, text);
+    if (item.wrap) {
+        // Words wrap, and a word wider than the box breaks at its edge.
+        QTextOption option{Qt::Alignment(flags)};
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        painter.drawText(r, text, option);
+    } else {
+        painter.drawText(r, flags, text);
+    }
     painter.restore();
 }
 

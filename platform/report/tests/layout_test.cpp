@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -412,4 +415,38 @@ TEST(Layout, AFixedBandTallerThanThePageIsCutAtThePageEnd) {
     ASSERT_EQ(doc->pages.size(), 2u);
     EXPECT_EQ(dumpPage(doc->pages[0]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Ann"}));
     EXPECT_EQ(dumpPage(doc->pages[1]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Bob"}));
+}
+
+TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
+    Rows rows(true);
+    const QString word = QString(u'W').repeated(20) + QString(u'x').repeated(200);
+    rows.add("before " + word + " after", 1, "Breakfast", 1);
+    ReportDef def = smallPage("Rows_DB");
+    Component memo = at(ComponentKind::DataMemo, "Notes", 0, 0, 40, 5);
+    memo.pipeline = "Rows_DB";
+    memo.field = "Person";
+    memo.stretch = true;
+    Band detail = band(BandKind::Detail, 5, {memo});
+    detail.stretch = true;
+    def.body.bands = {detail};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    QStringList lines;
+    QFont font(drawnFontFamily("Arial"));
+    font.setPointSizeF(10);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(47244); // 1200 dpi
+    device.setDotsPerMeterY(47244);
+    const QFontMetricsF metrics(font, &device);
+    for (const Page& page : doc->pages)
+        for (const DrawItem& item : page.items) {
+            lines << item.text;
+            EXPECT_LE(metrics.horizontalAdvance(item.text) * 25400 / 1200, double(item.box.width) + 1) << item.text.toStdString();
+        }
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines.first().startsWith("before"));
+    EXPECT_TRUE(lines.last().endsWith("after"));
+    EXPECT_EQ(lines.join(QString()).remove(u' ').toStdString(), ("before" + word + "after").toStdString());
 }

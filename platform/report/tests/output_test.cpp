@@ -243,3 +243,20 @@ TEST(ReportOutput, PrintingKeepsToThePrintersRange) {
     EXPECT_FALSE(printWithSetup(threePages(), "Totals"));
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
+
+TEST(ReportRender, AWrappedTextBreaksAWordWiderThanItsBoxAtItsWidth) {
+    Page page;
+    page.width = 100000;
+    page.height = 60000;
+    // 120 letters at 10 points are about 20 cm: in a box 3 cm wide they take seven or eight lines.
+    DrawItem memo = text(QString(u'x').repeated(120), 10000, 10000, 10);
+    memo.box.width = 30000;
+    memo.box.height = 40000;
+    memo.wrap = true;
+    page.items.push_back(memo);
+    const double scale = 150 / 25.4;
+    const QRect ink = inked(pageImage(page, 150));
+    EXPECT_GT(ink.height() / scale, 20);
+    EXPECT_GT(ink.width() / scale, 25);
+    EXPECT_LE(ink.right() / scale, 40.5);
+}
