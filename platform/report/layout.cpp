@@ -489,19 +489,73 @@ DrawItem Engine::textItem(const Component& c, qint64 left, qint64 shift, const Q
     return item;
 }
 
+namespace {
+
+// Colours for series and points that bring none, distinct from one another.
+const QColor kChartColours[] = {QColor(255, 0, 0),   QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
+                                QColor(255, 0, 255), QColor(0, 128, 128), QColor(255, 128, 0), QColor(128, 0, 128),
+                                QColor(0, 255, 0),   QColor(128, 0, 0),   QColor(0, 0, 128),   QColor(128, 128, 0),
+                                QColor(0, 255, 255), QColor(128, 128, 128)};
+
+// The first of the chart colours not in `used`, taken into it; they go round again when all are.
+QColor freeColour(std::vector<QColor>& used) {
+    for (const QColor& c : kChartColours)
+        if (std::find(used.begin(), used.end(), c) == used.end()) {
+            used.push_back(c);
+            return c;
+        }
+    const QColor again = kChartColours[used.size() % std::size(kChartColours)];
+    used.push_back(again);
+    return again;
+}
+
+// Each point of a chart made from points, and each series a hook adds, told apart by colour:
+// a point without a colour of its own takes one no other point has, a series that repeats an
+// earlier one's colour one no series has. A series with nothing to show or name (the one a hook
+// left as it found it) goes, and a legend that would name nothing is not drawn.
+void distinguish(chart::Chart& chart) {
+    for (int i = chart.seriesCount() - 1; i >= 0 && chart.seriesCount() > 1; --i)
+        if (chart.series(i).count() == 0 && chart.series(i).legendText().isEmpty()) chart.removeSeries(i);
+    std::vector<QColor> used;
+    for (int i = 0; i < chart.seriesCount(); ++i) used.push_back(chart.series(i).colour());
+    for (int i = 1; i < chart.seriesCount(); ++i) {
+        chart::Series& s = chart.series(i);
+        for (int j = 0; j < i; ++j)
+            if (chart.series(j).colour() == s.colour()) {
+                s.setColour(freeColour(used));
+                break;
+            }
+    }
+    bool named = false;
+    for (int i = 0; i < chart.seriesCount(); ++i) named = named || !chart.series(i).legendText().isEmpty();
+    const bool pie = chart.seriesCount() > 0 && chart.series(0).kind() == chart::SeriesKind::Pie;
+    if (!pie && !named) {
+        chart::Legend legend = chart.legend();
+        legend.visible = false;
+        chart.setLegend(legend);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<chart::Chart> Engine::chartFor(const Component& c) {
     auto made = std::make_shared<chart::Chart>();
     if (!c.chartTitle.isEmpty()) made->setTitleText(c.chartTitle);
     chart::Series& series = made->addSeries(c.chart == ChartKind::Pie ? chart::SeriesKind::Pie : chart::SeriesKind::Bar);
+    std::vector<QColor> used;
+    for (const ChartPointDef& p : c.points)
+        if (p.colour.isValid()) used.push_back(p.colour);
     for (const ChartPointDef& p : c.points) {
         const QVariant v = compiled(p.expression).evaluate(*this);
-        if (v.isValid()) series.add(v.toDouble(), p.label, p.colour);
+        const QColor colour = p.colour.isValid() ? p.colour : freeColour(used);
+        if (v.isValid()) series.add(v.toDouble(), p.label, colour);
         else series.addNull(p.label);
     }
     if (!c.chartHook.isEmpty()) {
         BandHookContext context(*this);
         (*hooks_.chartHook(c.chartHook))(*made, context);
     }
+    distinguish(*made);
     return made;
 }
 

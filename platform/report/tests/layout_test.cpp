@@ -3,6 +3,7 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/template.h"
 
+#include "platform/chart/chart.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/memdata/memtable.h"
@@ -449,4 +450,48 @@ TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
     EXPECT_TRUE(lines.first().startsWith("before"));
     EXPECT_TRUE(lines.last().endsWith("after"));
     EXPECT_EQ(lines.join(QString()).remove(u' ').toStdString(), ("before" + word + "after").toStdString());
+}
+
+TEST(Layout, EachBarSeriesHasAColourOfItsOwnAndANameInTheLegend) {
+    Rows rows;
+    rows.add("Ann", 1, "Breakfast", 10);
+    ReportDef def = smallPage("Rows_DB");
+    Component hooked = at(ComponentKind::Chart, "FoodAndExercise", 0, 0, 80, 40);
+    hooked.chart = ChartKind::Bar;
+    hooked.chartHook = "TwoSeries";
+    Component fromPoints = at(ComponentKind::Chart, "Macros", 0, 0, 80, 40);
+    fromPoints.chart = ChartKind::Bar;
+    fromPoints.points = {{"Protein", "Rows_DB.Protein", QColor()}, {"Fat", "2", QColor()}, {"Carbs", "3", Qt::blue}};
+    def.body.bands = {band(BandKind::Detail, 45, {hooked}), band(BandKind::Summary, 45, {fromPoints})};
+    Hooks hooks;
+    // The hook adds its series as the chart layer makes them, leaving the first series empty.
+    hooks.addChartHook("TwoSeries", [](chart::Chart& c, const HookContext&) {
+        c.addSeries(chart::SeriesKind::Bar, "Food").add(2100, "Mon");
+        c.addSeries(chart::SeriesKind::Bar, "Exercise").add(400, "Mon");
+    });
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines, hooks);
+    const std::optional<Document> doc = layout(def, pipelines, hooks);
+    ASSERT_TRUE(doc);
+    std::vector<const chart::Chart*> charts;
+    for (const Page& page : doc->pages)
+        for (const DrawItem& item : page.items)
+            if (item.chart) charts.push_back(item.chart.get());
+    ASSERT_EQ(charts.size(), 2u);
+    const chart::Chart& two = *charts[0];
+    ASSERT_EQ(two.seriesCount(), 2);
+    EXPECT_EQ(two.series(0).legendText().toStdString(), "Food");
+    EXPECT_EQ(two.series(1).legendText().toStdString(), "Exercise");
+    EXPECT_NE(two.series(0).colour(), two.series(1).colour());
+    // One series of bars from points: each bar its own colour, the one a point names kept; no
+    // legend entry without a name.
+    const chart::Chart& macros = *charts[1];
+    ASSERT_EQ(macros.seriesCount(), 1);
+    const chart::Series& bars = macros.series(0);
+    EXPECT_NE(bars.pointColour(0), bars.pointColour(1));
+    EXPECT_NE(bars.pointColour(1), bars.pointColour(2));
+    EXPECT_NE(bars.pointColour(0), bars.pointColour(2));
+    EXPECT_EQ(bars.pointColour(2), QColor(Qt::blue));
+    EXPECT_TRUE(!macros.legend().visible || !bars.legendText().isEmpty());
 }
