@@ -107,27 +107,52 @@ struct PendingTotal {
     QString picture;
 };
 
+struct FooterAsOf;
+
 struct Block {
     qint64 height = 0;
     std::vector<DrawItem> items; // y from the block's top, x on the page
     std::vector<PendingTotal> totals;
     std::vector<qint64> cuts; // where a block taller than a page may be split (between lines)
     bool newPageBefore = false, newPageAfter = false;
+    bool keepWithNext = false; // a group header: not left at the foot of a page without what follows
     std::vector<OutlineEntry> outline; // y from the block's top
     int opensGroup = -1, closesGroup = -1; // for headers printed again after a page break
+    // The page footer as it reads while this block's row is current; null when it reads no row.
+    std::shared_ptr<const FooterAsOf> footer;
+
+    // The lowest point its items reach, which may lie below its height.
+    qint64 reach() const {
+        qint64 r = height;
+        for (const DrawItem& item : items) r = std::max(r, item.box.y + item.box.height);
+        return r;
+    }
+    // Takes item `i` of `from` (moved or resized as `item`) with the page total it carries.
+    void take(const Block& from, size_t i, DrawItem item) {
+        items.push_back(std::move(item));
+        for (const PendingTotal& t : from.totals)
+            if (t.item == i) totals.push_back({items.size() - 1, t.kind, t.picture});
+    }
+};
+
+struct FooterAsOf {
+    std::optional<Block> block; // nullopt: the footer's hook hid it
 };
 
 struct Cancelled {};
 
 class Engine;
 
-// Places blocks on pages, opening pages (with their header and footer) as they fill.
+// Places blocks on pages, opening pages (with their header and footer) as they fill. Blocks are
+// held while a keep is open, and a block kept with the next waits for it: then they go on as one
+// when they fit, so an inner keep that fits on a page stays whole inside an outer one that does
+// not.
 class Pager {
 public:
     Pager(Engine& engine, const ReportDef& def);
 
     void place(Block block);
-    void beginKeep() { ++keepDepth_; }
+    void beginKeep() { keeps_.emplace_back(); }
     void endKeep();
     void finish();
     Document& document() { return doc_; }
@@ -136,6 +161,22 @@ public:
     void addReprint(int id, std::function<std::optional<Block>()> header) { reprints_.emplace_back(id, std::move(header)); }
 
 private:
+    // A block, or a keep: what goes on together when it fits on a page.
+    struct Unit {
+        Block block;
+        std::vector<Unit> kept;
+        bool keep = false;
+        qint64 height = 0;
+    };
+
+    void add(Unit unit);
+    void placeUnits(std::vector<Unit>& units);
+    void placeKeep(Unit& keep);
+    // The least that must go on a page with units[i]: a block kept with the next with what
+    // follows it; a keep whole (`whole`, when it fits on a page), else its own lead.
+    qint64 lead(const std::vector<Unit>& units, size_t i, bool whole) const;
+    static const Block* firstBlock(const Unit& unit);
+    void prepare(const Block& first);
     void put(Block& block);
     void closePage();
     void newPage() {
@@ -143,6 +184,8 @@ private:
         openPage();
     }
     bool hasContent() const { return y_ > contentTop_; }
+    qint64 room() const { return limit_ - y_; }
+    qint64 capacity() const { return limit_ - contentTop_; }
     void placeNow(Block block);
 
     Engine& engine_;
@@ -151,8 +194,10 @@ private:
     bool open_ = false;
     bool breakPending_ = false;
     qint64 y_ = 0, contentTop_ = 0, limit_ = 0;
-    int keepDepth_ = 0;
-    std::vector<Block> held_;
+    std::vector<std::vector<Unit>> keeps_; // the keeps open, innermost last
+    std::vector<Unit> waiting_;            // blocks kept with what has not come yet
+    bool glued_ = false;                   // the last block placed was kept with the next
+    std::shared_ptr<const FooterAsOf> footer_; // as of the last row placed on the page
     std::vector<std::pair<int, std::function<std::optional<Block>()>>> reprints_;
     std::vector<int> openGroups_;
     std::vector<std::pair<size_t, PendingTotal>> totals_; // by page
@@ -167,6 +212,9 @@ struct Calc {
     const Expression* expression = nullptr;
     Pipeline* pipeline = nullptr;
     int field = -1;
+    // Reads variables or calculated fields: takes the row's value once the row's band (its
+    // sub-reports included) has worked them out.
+    bool afterRow = false;
     double sum = 0, min = 0, max = 0;
     int count = 0, values = 0;
 
@@ -186,6 +234,8 @@ struct Calc {
     }
 };
 
+class BandHookContext;
+
 class Engine : public ExpressionNames, public ExpressionValues {
 public:
     Engine(const ReportDef& def, Pipelines& pipelines, const Hooks& hooks, const LayoutOptions& options)
@@ -193,6 +243,7 @@ public:
         printTime_ = options.printTime.isValid() ? options.printTime : QDateTime::currentDateTime();
         collectNames(def.body);
         compileBody(def.body);
+        footerReadsRows_ = readsRows(pageFooter());
     }
 
     Document run();
@@ -227,28 +278,50 @@ public:
     }
 
     // A band as a block, after its band hook; nullopt when it does not print.
-    std::optional<Block> bandBlock(const Band* band, qint64 left, const std::vector<const Component*>& skip = {});
+    std::optional<Block> bandBlock(const Band* band, qint64 left);
     const Band* pageHeader() const { return def_.body.band(BandKind::PageHeader); }
     const Band* pageFooter() const { return def_.body.band(BandKind::PageFooter); }
+    // The page footer as it would print now, for a page that ends on the row now current; null
+    // when what it shows depends on no row.
+    std::shared_ptr<const FooterAsOf> footerAsOfNow() {
+        if (!footerReadsRows_) return nullptr;
+        auto footer = std::make_shared<FooterAsOf>();
+        footer->block = bandBlock(pageFooter(), micrometres(def_.page.margins.left));
+        return footer;
+    }
     bool pageStarted(int page) { return !options_.progress || options_.progress(page); }
 
 private:
     void collectNames(const ReportBody& body);
     void compileBody(const ReportBody& body);
+    // Whether the expression reads variables or calculated fields.
+    bool readsComponents(const QString& text) const;
+    // Whether what the band prints may change from row to row.
+    static bool readsRows(const Band* band);
     const Expression& compiled(const QString& text) {
         auto it = expressions_.find(text);
         if (it == expressions_.end()) it = expressions_.emplace(text, Expression::compile(text, *this)).first;
         return it->second;
     }
     void runBody(const ReportBody& body, qint64 left, int level);
-    // Places a band, flowing the sub-reports inside it in their places. `mark` sets what the band's
-    // first and last blocks carry (the group they open or close, the outline entry); a band that
-    // does not print still carries it, in an empty block.
-    using Mark = std::function<void(Block& first, Block& last)>;
+    // Places a band, flowing the sub-reports inside it in their places: what lies above a
+    // sub-report is worked out and placed before it runs, what lies below after. `mark` sets what
+    // the band's first and last blocks carry (the group they open or close, the outline entry); a
+    // band that does not print still carries it, in an empty block.
+    using Mark = std::function<void(Block& block, bool first, bool last)>;
     void emitBand(const Band* band, qint64 left, int level, const Mark& mark = {});
+    // Runs the band's hook; false when the band does not print.
+    bool bandPrints(const Band* band, BandHookContext& context);
+    // The components of a band between `from` and `from + height`, as a block of that height
+    // (more when a memo in it stretches).
+    Block partBlock(const Band& band, std::vector<const Component*> components, qint64 left, qint64 from,
+                    qint64 height, BandHookContext& context);
+    // Runs the component's print hook; whether it shows.
+    bool shows(const Component& c, BandHookContext& context);
     // Adds the component's items; for a stretching memo returns where its last line ends.
-    qint64 addComponent(Block& block, const Component& c, qint64 left, qint64 shift, class BandHookContext& context,
-                        bool stretching);
+    std::optional<qint64> addComponent(Block& block, const Component& c, qint64 left, qint64 shift,
+                                       BandHookContext& context, bool stretching);
+    void addRow(std::vector<Calc>& calcs, bool afterRow);
     DrawItem textItem(const Component& c, qint64 left, qint64 shift, const QString& text, const QVariant& raw = {});
     std::shared_ptr<chart::Chart> chartFor(const Component& c);
 
@@ -265,6 +338,7 @@ private:
     std::map<QString, Expression> expressions_;
     std::map<const ReportBody*, std::vector<Calc>> calcs_;
     int nextGroupId_ = 0;
+    bool footerReadsRows_ = false;
 };
 
 class BandHookContext : public BandContext {
@@ -298,6 +372,7 @@ void Pager::openPage() {
     doc_.pages.push_back(std::move(page));
     open_ = true;
     breakPending_ = false;
+    footer_.reset();
     if (!engine_.pageStarted(int(doc_.pages.size()))) throw Cancelled{};
     y_ = micrometres(def_.page.margins.top);
     const Band* footer = engine_.pageFooter();
@@ -318,11 +393,13 @@ void Pager::openPage() {
 void Pager::closePage() {
     if (!open_) return;
     const Band* footer = engine_.pageFooter();
-    if (footer && footer->visible)
-        if (std::optional<Block> block = engine_.bandBlock(footer, micrometres(def_.page.margins.left))) {
+    if (footer && footer->visible) {
+        std::optional<Block> block = footer_ ? footer_->block : engine_.bandBlock(footer, micrometres(def_.page.margins.left));
+        if (block) {
             y_ = limit_;
             put(*block);
         }
+    }
     open_ = false;
 }
 
@@ -346,80 +423,182 @@ void Pager::put(Block& block) {
         if (block.opensGroup >= 0) openGroups_.push_back(block.opensGroup);
         if (block.closesGroup >= 0) std::erase(openGroups_, block.closesGroup);
     }
+    if (block.footer) footer_ = block.footer;
     y_ += block.height;
 }
 
 void Pager::place(Block block) {
-    if (keepDepth_ > 0) {
-        held_.push_back(std::move(block));
+    if (!block.footer) block.footer = engine_.footerAsOfNow();
+    Unit unit;
+    unit.height = block.height;
+    unit.block = std::move(block);
+    add(std::move(unit));
+}
+
+void Pager::add(Unit unit) {
+    if (!keeps_.empty()) {
+        keeps_.back().push_back(std::move(unit));
         return;
     }
-    placeNow(std::move(block));
+    const bool waits = !unit.keep && unit.block.keepWithNext;
+    waiting_.push_back(std::move(unit));
+    if (waits) return;
+    std::vector<Unit> units = std::move(waiting_);
+    waiting_.clear();
+    placeUnits(units);
 }
 
 void Pager::endKeep() {
-    if (--keepDepth_ > 0) return;
-    std::vector<Block> held = std::move(held_);
-    held_.clear();
-    if (held.empty()) return;
-    qint64 total = 0;
-    for (const Block& b : held) total += b.height;
-    if (!open_ || breakPending_ || (held.front().newPageBefore && hasContent())) newPage();
-    // Whole on this page, else whole on the next, else split as it comes.
-    if (total > limit_ - y_ && hasContent() && total <= limit_ - contentTop_) newPage();
-    for (Block& b : held) placeNow(std::move(b));
+    std::vector<Unit> kept = std::move(keeps_.back());
+    keeps_.pop_back();
+    if (kept.empty()) return;
+    Unit unit;
+    unit.keep = true;
+    for (const Unit& u : kept) unit.height += u.height;
+    unit.kept = std::move(kept);
+    add(std::move(unit));
 }
 
+const Block* Pager::firstBlock(const Unit& unit) {
+    if (!unit.keep) return &unit.block;
+    return unit.kept.empty() ? nullptr : firstBlock(unit.kept.front());
+}
+
+qint64 Pager::lead(const std::vector<Unit>& units, size_t i, bool whole) const {
+    const Unit& unit = units[i];
+    if (unit.keep) return whole && unit.height <= capacity() ? unit.height : lead(unit.kept, 0, false);
+    if (unit.block.keepWithNext && i + 1 < units.size()) return unit.block.height + lead(units, i + 1, whole);
+    return unit.block.height;
+}
+
+void Pager::prepare(const Block& first) {
+    if (!open_ || breakPending_ || (first.newPageBefore && hasContent())) newPage();
+}
+
+void Pager::placeUnits(std::vector<Unit>& units) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        Unit& unit = units[i];
+        if (unit.keep) {
+            placeKeep(unit);
+            continue;
+        }
+        const bool glues = unit.block.keepWithNext && i + 1 < units.size();
+        if (glues) {
+            prepare(unit.block);
+            qint64 need = lead(units, i, true);
+            if (need > capacity()) need = lead(units, i, false);
+            if (need > room() && hasContent() && need <= capacity()) newPage();
+        }
+        placeNow(std::move(unit.block));
+        glued_ = glues;
+    }
+}
+
+void Pager::placeKeep(Unit& keep) {
+    const Block* first = firstBlock(keep);
+    if (!first) return;
+    prepare(*first);
+    // Whole on this page, else whole on the next, else its parts as they come. A keep that a
+    // header before it is kept with stays with that header: together they did not fit on a page.
+    if (!glued_ && keep.height > room() && hasContent() && keep.height <= capacity()) newPage();
+    placeUnits(keep.kept);
+}
+
+namespace {
+
+// The block's items above `height`, cut off there: what a page shows of a band too tall for it.
+Block cutAt(const Block& block, qint64 height) {
+    Block part;
+    part.height = height;
+    part.footer = block.footer;
+    for (size_t i = 0; i < block.items.size(); ++i) {
+        DrawItem item = block.items[i];
+        if (item.box.y >= height) continue;
+        item.box.height = std::min(item.box.height, height - item.box.y);
+        part.take(block, i, std::move(item));
+    }
+    part.outline = block.outline;
+    part.opensGroup = block.opensGroup;
+    part.closesGroup = block.closesGroup;
+    return part;
+}
+
+// Where a block may be split to fit `room`: the lowest line end within it that leaves the rest
+// something to show (a line of another size that runs across it goes on with the rest), and
+// how far the rest moves up: to that line end or to the top of the first line running across it.
+std::optional<std::pair<qint64, qint64>> splitPoint(const Block& block, qint64 room) {
+    for (auto cut = block.cuts.rbegin(); cut != block.cuts.rend(); ++cut) {
+        if (*cut <= 0 || *cut > room) continue;
+        qint64 rise = *cut;
+        for (const DrawItem& item : block.items)
+            if (item.kind == ItemKind::Text && item.box.y < *cut && item.box.y + item.box.height > *cut)
+                rise = std::min(rise, item.box.y);
+        if (rise > 0) return std::pair{*cut, rise};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void Pager::placeNow(Block block) {
-    if (!open_ || breakPending_ || (block.newPageBefore && hasContent())) newPage();
-    if (block.height > limit_ - y_ && hasContent()) newPage();
+    prepare(block);
+    if (block.reach() > room() && hasContent()) newPage();
     // Taller than what is left of an empty page: split between lines, or cut a fixed band at
     // the page end.
-    while (block.height > limit_ - y_) {
-        const qint64 room = limit_ - y_;
-        qint64 cut = 0;
-        for (qint64 c : block.cuts)
-            if (c > 0 && c <= room) cut = c;
-        if (cut == 0) {
-            Block part;
-            part.height = room;
-            for (size_t i = 0; i < block.items.size(); ++i)
-                if (block.items[i].box.y < room) {
-                    part.items.push_back(block.items[i]);
-                    for (const PendingTotal& t : block.totals)
-                        if (t.item == i) part.totals.push_back({part.items.size() - 1, t.kind, t.picture});
-                }
-            part.outline = block.outline;
+    while (block.height > room()) {
+        const std::optional<std::pair<qint64, qint64>> split = splitPoint(block, room());
+        if (!split) {
+            Block part = cutAt(block, room());
             put(part);
             if (block.newPageAfter) breakPending_ = true;
+            glued_ = false;
             return;
         }
+        const auto [cut, rise] = *split;
         Block part, rest;
         part.height = cut;
-        rest.height = block.height - cut;
+        rest.height = block.height - rise;
+        part.footer = rest.footer = block.footer;
         rest.newPageAfter = block.newPageAfter;
         rest.closesGroup = block.closesGroup;
         part.opensGroup = block.opensGroup;
         part.outline = block.outline;
         for (size_t i = 0; i < block.items.size(); ++i) {
             DrawItem item = block.items[i];
-            Block& to = item.box.y < cut ? part : rest;
-            if (&to == &rest) item.box.y -= cut;
-            to.items.push_back(std::move(item));
-            for (const PendingTotal& t : block.totals)
-                if (t.item == i) to.totals.push_back({to.items.size() - 1, t.kind, t.picture});
+            const bool above = item.kind == ItemKind::Text ? item.box.y + item.box.height <= cut : item.box.y < cut;
+            if (above) {
+                item.box.height = std::min(item.box.height, cut - item.box.y);
+                part.take(block, i, std::move(item));
+            } else {
+                item.box.y -= rise;
+                rest.take(block, i, std::move(item));
+            }
         }
         for (qint64 c : block.cuts)
-            if (c > cut) rest.cuts.push_back(c - cut);
+            if (c > cut) rest.cuts.push_back(c - rise);
         put(part);
         newPage();
         block = std::move(rest);
     }
+    // Items reaching below their band stop at the page's end all the same.
+    if (block.reach() > room()) {
+        Block part = cutAt(block, room());
+        part.height = block.height;
+        part.newPageAfter = block.newPageAfter;
+        block = std::move(part);
+    }
     put(block);
     if (block.newPageAfter) breakPending_ = true;
+    glued_ = false;
 }
 
 void Pager::finish() {
+    while (!keeps_.empty()) endKeep();
+    if (!waiting_.empty()) {
+        std::vector<Unit> units = std::move(waiting_);
+        waiting_.clear();
+        placeUnits(units);
+    }
     closePage();
     // Page numbers and counts, now that every page is known.
     const int count = int(doc_.pages.size());
@@ -461,6 +640,7 @@ void Engine::compileBody(const ReportBody& body) {
                         calc.resetGroup = int(g);
                 if (c.field.isEmpty()) {
                     calc.expression = &compiled(c.expression);
+                    calc.afterRow = readsComponents(c.expression);
                 } else {
                     calc.pipeline = pipelines_.find(c.pipeline);
                     calc.field = calc.pipeline ? calc.pipeline->fieldIndex(c.field) : -1;
@@ -471,6 +651,41 @@ void Engine::compileBody(const ReportBody& body) {
             for (const ChartPointDef& p : c.points) compiled(p.expression);
             if (c.subReport) compileBody(*c.subReport);
         }
+}
+
+bool Engine::readsComponents(const QString& text) const {
+    class Reader : public ExpressionNames {
+    public:
+        explicit Reader(const Engine& engine) : engine_(engine) {}
+        int field(const QString& pipeline, const QString& field) const override { return engine_.field(pipeline, field); }
+        int component(const QString& name) const override {
+            const int slot = engine_.component(name);
+            reads = reads || slot >= 0;
+            return slot;
+        }
+        mutable bool reads = false;
+
+    private:
+        const Engine& engine_;
+    };
+    const Reader reader(*this);
+    Expression::compile(text, reader);
+    return reader.reads;
+}
+
+bool Engine::readsRows(const Band* band) {
+    if (!band || !band->visible) return false;
+    if (!band->beforePrint.isEmpty()) return true;
+    for (const Component& c : band->components) {
+        if (!c.printHook.isEmpty()) return true;
+        switch (c.kind) {
+        case ComponentKind::DataText: case ComponentKind::DataMemo: case ComponentKind::DataImage:
+        case ComponentKind::CalcField: case ComponentKind::Variable: case ComponentKind::Chart:
+            return true;
+        default: break;
+        }
+    }
+    return false;
 }
 
 DrawItem Engine::textItem(const Component& c, qint64 left, qint64 shift, const QString& text, const QVariant& raw) {
@@ -559,13 +774,17 @@ std::shared_ptr<chart::Chart> Engine::chartFor(const Component& c) {
     return made;
 }
 
-qint64 Engine::addComponent(Block& block, const Component& c, qint64 left, qint64 shift, BandHookContext& context,
-                            bool stretching) {
+bool Engine::shows(const Component& c, BandHookContext& context) {
     if (!c.printHook.isEmpty()) (*hooks_.bandHook(c.printHook))(context);
-    const QString key = c.name.toCaseFolded();
-    const auto shownBy = context.visibility.find(key);
-    if (shownBy != context.visibility.end() ? !shownBy->second : !c.visible) return 0;
-    const auto textBy = context.texts.find(key);
+    if (context.visibility.empty()) return c.visible;
+    const auto it = context.visibility.find(c.name.toCaseFolded());
+    return it != context.visibility.end() ? it->second : c.visible;
+}
+
+std::optional<qint64> Engine::addComponent(Block& block, const Component& c, qint64 left, qint64 shift,
+                                           BandHookContext& context, bool stretching) {
+    if (!shows(c, context)) return std::nullopt;
+    const auto textBy = context.texts.empty() ? context.texts.end() : context.texts.find(c.name.toCaseFolded());
     auto text = [&](const QString& own) { return textBy != context.texts.end() ? textBy->second : own; };
     const Box box{left + micrometres(c.rect.x()), shift + micrometres(c.rect.y()), micrometres(c.rect.width()),
                   micrometres(c.rect.height())};
@@ -663,79 +882,104 @@ qint64 Engine::addComponent(Block& block, const Component& c, qint64 left, qint6
     }
     case ComponentKind::SubReport: break; // flowed by emitBand
     }
-    return 0;
+    return std::nullopt;
 }
 
-std::optional<Block> Engine::bandBlock(const Band* band, qint64 left, const std::vector<const Component*>& skip) {
-    if (!band || !band->visible) return std::nullopt;
-    BandHookContext context(*this);
+bool Engine::bandPrints(const Band* band, BandHookContext& context) {
+    if (!band || !band->visible) return false;
     if (!band->beforePrint.isEmpty()) (*hooks_.bandHook(band->beforePrint))(context);
-    if (!context.bandVisible) return std::nullopt;
+    return context.bandVisible;
+}
+
+Block Engine::partBlock(const Band& band, std::vector<const Component*> components, qint64 left, qint64 from,
+                        qint64 height, BandHookContext& context) {
     Block block;
-    block.height = micrometres(band->height);
-    block.newPageBefore = band->newPageBefore;
-    block.newPageAfter = band->newPageAfter;
+    block.height = height;
     // Components below a stretching memo move down by what it grew.
-    std::vector<const Component*> order;
-    for (const Component& c : band->components)
-        if (std::find(skip.begin(), skip.end(), &c) == skip.end()) order.push_back(&c);
-    std::stable_sort(order.begin(), order.end(), [](const Component* a, const Component* b) { return a->rect.y() < b->rect.y(); });
+    std::stable_sort(components.begin(), components.end(),
+                     [](const Component* a, const Component* b) { return a->rect.y() < b->rect.y(); });
     std::vector<std::pair<qint64, qint64>> grown; // a memo's bottom as designed, and how far it moved
-    for (const Component* c : order) {
-        qint64 shift = 0;
-        for (const auto& [bottom, moved] : grown)
-            if (micrometres(c->rect.y()) >= bottom) shift = std::max(shift, moved);
-        const qint64 reached = addComponent(block, *c, left, shift, context, band->stretch);
-        if (reached > 0) {
+    for (const Component* c : components) {
+        qint64 moved = 0;
+        for (const auto& [bottom, by] : grown)
+            if (micrometres(c->rect.y()) >= bottom) moved = std::max(moved, by);
+        if (const std::optional<qint64> reached = addComponent(block, *c, left, moved - from, context, band.stretch)) {
             const qint64 bottom = micrometres(c->rect.bottom());
-            const qint64 moved = std::max(shift, reached - bottom);
-            grown.emplace_back(bottom, moved);
-            block.height = std::max(block.height, micrometres(band->height) + moved);
+            const qint64 by = std::max(moved, *reached + from - bottom);
+            grown.emplace_back(bottom, by);
+            block.height = std::max(block.height, height + by);
         }
     }
     std::sort(block.cuts.begin(), block.cuts.end());
     return block;
 }
 
+std::optional<Block> Engine::bandBlock(const Band* band, qint64 left) {
+    BandHookContext context(*this);
+    if (!bandPrints(band, context)) return std::nullopt;
+    std::vector<const Component*> all;
+    for (const Component& c : band->components) all.push_back(&c);
+    Block block = partBlock(*band, std::move(all), left, 0, micrometres(band->height), context);
+    block.newPageBefore = band->newPageBefore;
+    block.newPageAfter = band->newPageAfter;
+    return block;
+}
+
 void Engine::emitBand(const Band* band, qint64 left, int level, const Mark& mark) {
-    std::vector<const Component*> subs;
-    if (band)
-        for (const Component& c : band->components)
-            if (c.kind == ComponentKind::SubReport && c.visible) subs.push_back(&c);
-    std::optional<Block> own = bandBlock(band, left, subs);
-    if (!own || subs.empty()) {
-        if (!own && !mark) return;
-        Block block = own ? std::move(*own) : Block();
-        if (mark) mark(block, block);
+    BandHookContext context(*this);
+    if (!bandPrints(band, context)) {
+        if (!mark) return;
+        Block block;
+        mark(block, true, true);
         pager_.place(std::move(block));
         return;
     }
-    // The band's own components as one block the height of the band above the first sub-report,
-    // then each sub-report's bands in its place, then what lies below them.
+    // The band in parts: above the first sub-report, between each and the next, below the last;
+    // a component belongs to the part above the first sub-report that ends below its top. A
+    // sub-report that does not show takes no room.
+    std::vector<const Component*> subs;
+    for (const Component& c : band->components)
+        if (c.kind == ComponentKind::SubReport) subs.push_back(&c);
     std::sort(subs.begin(), subs.end(), [](const Component* a, const Component* b) { return a->rect.y() < b->rect.y(); });
-    if (band->keepTogether) pager_.beginKeep();
-    {
-        const qint64 top = micrometres(subs.front()->rect.y());
-        const qint64 bottom = micrometres(subs.back()->rect.bottom());
-        Block above, below;
-        above.height = top;
-        above.newPageBefore = own->newPageBefore;
-        below.height = std::max<qint64>(0, own->height - bottom);
-        below.newPageAfter = own->newPageAfter;
-        for (size_t i = 0; i < own->items.size(); ++i) {
-            DrawItem item = own->items[i];
-            Block& to = item.box.y >= bottom ? below : above;
-            if (&to == &below) item.box.y -= bottom;
-            to.items.push_back(std::move(item));
-            for (const PendingTotal& t : own->totals)
-                if (t.item == i) to.totals.push_back({to.items.size() - 1, t.kind, t.picture});
-        }
-        if (mark) mark(above, below);
-        pager_.place(std::move(above));
-        for (const Component* sub : subs) runBody(*sub->subReport, left + micrometres(sub->rect.x()), level + 1);
-        pager_.place(std::move(below));
+    std::vector<std::vector<const Component*>> parts(subs.size() + 1);
+    for (const Component& c : band->components) {
+        if (c.kind == ComponentKind::SubReport) continue;
+        size_t part = 0;
+        while (part < subs.size() && micrometres(c.rect.y()) >= micrometres(subs[part]->rect.bottom())) ++part;
+        parts[part].push_back(&c);
     }
-    if (band->keepTogether) pager_.endKeep();
+    if (band->keepTogether && !subs.empty()) pager_.beginKeep();
+    for (size_t i = 0; i <= subs.size(); ++i) {
+        const qint64 from = i == 0 ? 0 : micrometres(subs[i - 1]->rect.bottom());
+        const qint64 to = i < subs.size() ? micrometres(subs[i]->rect.y()) : micrometres(band->height);
+        Block block = partBlock(*band, std::move(parts[i]), left, from, std::max<qint64>(0, to - from), context);
+        const bool first = i == 0, last = i == subs.size();
+        if (first) block.newPageBefore = band->newPageBefore;
+        if (last) block.newPageAfter = band->newPageAfter;
+        if (mark && (first || last)) mark(block, first, last);
+        pager_.place(std::move(block));
+        if (!last && shows(*subs[i], context))
+            runBody(*subs[i]->subReport, left + micrometres(subs[i]->rect.x()), level + 1);
+    }
+    if (band->keepTogether && !subs.empty()) pager_.endKeep();
+}
+
+void Engine::addRow(std::vector<Calc>& calcs, bool afterRow) {
+    for (Calc& calc : calcs) {
+        if (calc.afterRow != afterRow) continue;
+        const QVariant v =
+            calc.expression ? calc.expression->evaluate(*this) : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
+        ++calc.count;
+        if (v.isValid() && !v.isNull() && v.canConvert<double>() && v.typeId() != QMetaType::QString) {
+            const double d = v.toDouble();
+            if (calc.values == 0) calc.min = calc.max = d;
+            calc.min = std::min(calc.min, d);
+            calc.max = std::max(calc.max, d);
+            calc.sum += d;
+            ++calc.values;
+        }
+        values_[size_t(calc.slot)] = calc.value();
+    }
 }
 
 void Engine::runBody(const ReportBody& body, qint64 left, int level) {
@@ -761,15 +1005,21 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
         const QVariant key = compiled(group.breakOn).evaluate(*this);
         if (group.reprintHeader && band)
             pager_.addReprint(id, [this, band, left] { return bandBlock(band, left); });
-        emitBand(band, left, level, [&](Block& firstBlock, Block&) {
-            if (group.newPage && !first) firstBlock.newPageBefore = true;
-            firstBlock.opensGroup = id;
-            firstBlock.outline.push_back({shown(key, {}), level + g, 0, 0});
+        emitBand(band, left, level, [&](Block& block, bool firstPart, bool lastPart) {
+            if (firstPart) {
+                if (group.newPage && !first) block.newPageBefore = true;
+                block.opensGroup = id;
+                block.outline.push_back({shown(key, {}), level + g, 0, 0});
+            }
+            // Never alone at the foot of a page: it goes on with what follows it.
+            if (lastPart) block.keepWithNext = true;
         });
     };
     auto footer = [&](int g) {
         const int id = ids[size_t(g)];
-        emitBand(body.band(BandKind::GroupFooter, g), left, level, [id](Block&, Block& last) { last.closesGroup = id; });
+        emitBand(body.band(BandKind::GroupFooter, g), left, level, [id](Block& block, bool, bool last) {
+            if (last) block.closesGroup = id;
+        });
         for (Calc& calc : calcs)
             if (calc.resetGroup >= g) {
                 calc.reset();
@@ -799,21 +1049,9 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
             std::vector<QVariant> current = keys();
             for (int g = 0; g < groups; ++g) header(g, true);
             for (;;) {
-                for (Calc& calc : calcs) {
-                    const QVariant v =
-                        calc.expression ? calc.expression->evaluate(*this) : (calc.pipeline ? calc.pipeline->value(calc.field) : QVariant());
-                    ++calc.count;
-                    if (v.isValid() && !v.isNull() && v.canConvert<double>() && v.typeId() != QMetaType::QString) {
-                        const double d = v.toDouble();
-                        if (calc.values == 0) calc.min = calc.max = d;
-                        calc.min = std::min(calc.min, d);
-                        calc.max = std::max(calc.max, d);
-                        calc.sum += d;
-                        ++calc.values;
-                    }
-                    values_[size_t(calc.slot)] = calc.value();
-                }
+                addRow(calcs, false);
                 emitBand(detail, left, level);
+                addRow(calcs, true);
                 pipeline->next();
                 if (pipeline->eof()) break;
                 const std::vector<QVariant> next = keys();

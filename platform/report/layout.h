@@ -2,14 +2,21 @@
 //
 // The title prints on page 1 under the page header; page header and footer on every page; a group
 // header and footer at each break of its value (compared as stored); one detail per row; the
-// summary at the end. A band that does not fit goes to the next page; a keep-together group or
-// band goes whole to the next page, and splits only when taller than a page; a stretched band
-// taller than a page splits between lines, a fixed one is cut at the page end. Stretching memos
-// (in a band that stretches) and sub-reports grow their band and push down what lies below them. Calculated fields add up
-// per detail row (sum, avg, min and max skip nulls; count counts rows) and start again at their
-// group's break; variables are computed in print order; a band hook runs before its band is
-// placed (a band it hides takes no room), a print hook as its component is placed. Page numbers
-// and "Page N of M" are filled in once every page is laid out.
+// summary at the end. A band that does not fit goes to the next page; a group header goes on only
+// with what follows it, never alone at the foot of a page; a keep-together group or band goes
+// whole to the next page, and splits only when taller than a page, the keeps inside it still
+// whole where they fit on one; a stretched band taller than a page splits between lines (a line
+// of another size that runs across the break goes on whole on the next page), a fixed one is cut
+// at the page end. Nothing is drawn past the page's end or over its footer. Stretching memos (in
+// a band that stretches) and sub-reports grow their band and push down what lies below them;
+// what lies below a sub-report is worked out after it has run, and a sub-report that does not
+// show takes no room. Calculated fields add up per detail row (sum, avg, min and max skip nulls;
+// count counts rows) and start again at their group's break; one over variables or calculated
+// fields takes a row's value once the row's detail band, its sub-reports included, has printed.
+// Variables are computed in print order; a band hook runs before its band is placed (a band it
+// hides takes no room), a print hook as its component is placed, a sub-report's before it runs.
+// A page footer shows the last row placed on its page. Page numbers and "Page N of M" are filled
+// in once every page is laid out.
 //
 // Text is measured at a fixed 1200 dpi, never at a screen's resolution, so pages come out the
 // same offscreen, on screen and in print.

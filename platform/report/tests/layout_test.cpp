@@ -418,6 +418,225 @@ TEST(Layout, AFixedBandTallerThanThePageIsCutAtThePageEnd) {
     EXPECT_EQ(dumpPage(doc->pages[1]), QStringList({"page 1000 800", "text 100 100 300 50 Arial/10 Bob"}));
 }
 
+namespace {
+
+// The texts of every page in print order, one string per page.
+QStringList pageTexts(const Document& doc) {
+    QStringList out;
+    for (const Page& page : doc.pages) {
+        QStringList texts;
+        for (const DrawItem& item : page.items)
+            if (item.kind == ItemKind::Text) texts << item.text;
+        out << texts.join(u' ');
+    }
+    return out;
+}
+
+const DrawItem* findText(const Document& doc, const QString& text, int* page = nullptr) {
+    for (size_t p = 0; p < doc.pages.size(); ++p)
+        for (const DrawItem& item : doc.pages[p].items)
+            if (item.text == text) {
+                if (page) *page = int(p);
+                return &item;
+            }
+    return nullptr;
+}
+
+ReportBody mealCounts(const QString& countName) {
+    ReportBody counts;
+    counts.pipeline = "Meals_DB";
+    Component count = at(ComponentKind::CalcField, countName, 40, 0, 20, 5);
+    count.calc = CalcKind::Count;
+    count.pipeline = "Meals_DB";
+    count.field = "Food";
+    counts.bands = {band(BandKind::Summary, 5, {label(countName + "Caption", "count:", 0), count})};
+    return counts;
+}
+
+} // namespace
+
+TEST_F(DayTables, ABandHookChoosesItsSubReportsAndAHiddenOneTakesNoRoom) {
+    ReportDef def = daysWithMeals();
+    Band& detail = *def.body.band(BandKind::Detail);
+    detail.height = 17;
+    detail.beforePrint = "CountsOnTheFirstDay";
+    Component& foods = detail.components[1];
+    foods.printHook = "NoFoodsOnTheThirdDay";
+    Component counts = at(ComponentKind::SubReport, "Counts", 10, 10, 70, 5);
+    counts.visible = false; // shown by the band's hook only
+    counts.subReport = std::make_unique<ReportBody>(mealCounts("MealCount"));
+    detail.components[2].rect.moveTop(15);
+    detail.components.push_back(std::move(counts));
+    Hooks hooks;
+    hooks.addBandHook("CountsOnTheFirstDay", [](BandContext& band) {
+        if (band.fieldValue("PersonDay_DB", "Day").toDate().day() != 1) return;
+        band.setVisible("Foods", false);
+        band.setVisible("Counts", true);
+    });
+    hooks.addBandHook("NoFoodsOnTheThirdDay", [](BandContext& band) {
+        if (band.fieldValue("PersonDay_DB", "Day").toDate().day() == 3) band.setVisible("Foods", false);
+    });
+    check(def, pipelines, hooks);
+    const std::optional<Document> doc = layout(def, pipelines, hooks);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(pageTexts(*doc).join(u' ').toStdString(), "2024-05-01 count: 2 -- 2024-05-02 foods: 0 -- 2024-05-03 --");
+    // The third day's rule stands where the first sub-report would have begun.
+    int dayPage = -1;
+    const DrawItem* day = findText(*doc, "2024-05-03", &dayPage);
+    ASSERT_TRUE(day);
+    const std::vector<DrawItem>& items = doc->pages[size_t(dayPage)].items;
+    ASSERT_EQ(items.back().text.toStdString(), "--");
+    EXPECT_EQ(items.back().box.y - day->box.y, micrometres(5));
+}
+
+TEST_F(DayTables, WhatStandsBelowASubReportAndWhatTotalsItAreWorkedOutAfterIt) {
+    ReportDef def = daysWithMeals();
+    Band& detail = *def.body.band(BandKind::Detail);
+    // Below the sub-report: its count of this row, and a value made of it.
+    Component tenfold = at(ComponentKind::Variable, "Tenfold", 40, 10, 20, 5);
+    tenfold.expression = "FoodCount * 10";
+    detail.components.push_back(tenfold);
+    detail.height = 15;
+    Component allFoods = at(ComponentKind::CalcField, "AllFoods", 0, 0, 20, 5);
+    allFoods.expression = "FoodCount";
+    Component allTenfold = at(ComponentKind::CalcField, "AllTenfold", 30, 0, 20, 5);
+    allTenfold.expression = "Tenfold";
+    // A field's running count still counts its own row in the row's band.
+    detail.components.push_back(at(ComponentKind::CalcField, "RowNumber", 60, 0, 20, 5));
+    detail.components.back().calc = CalcKind::Count;
+    detail.components.back().pipeline = "PersonDay_DB";
+    detail.components.back().field = "Day";
+    def.body.bands.push_back(band(BandKind::Summary, 5, {allFoods, allTenfold}));
+    check(def, pipelines);
+    def.page.customHeight = 200;
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 1u);
+    EXPECT_EQ(pageTexts(*doc)[0].toStdString(), "2024-05-01 1 Milk Oats foods: 2 -- 20 2024-05-02 2 foods: 0 -- 0 "
+                                  "2024-05-03 3 Fish Rice Tea foods: 3 -- 30 5 50");
+}
+
+TEST(Layout, APageFooterShowsTheLastRowPlacedOnItsPage) {
+    Rows rows;
+    for (int i = 1; i <= 12; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
+    for (int i = 1; i <= 5; ++i) rows.add("Bob", 2, QStringLiteral("Meal %1").arg(i), i);
+    ReportDef def = smallPage("Rows_DB");
+    // Each person on a page of their own; ten rows fill a page above the footer.
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, true, false}};
+    Component running = at(ComponentKind::CalcField, "RowsSoFar", 0, 0, 20, 5);
+    running.calc = CalcKind::Count;
+    running.pipeline = "Rows_DB";
+    running.field = "Meal";
+    Component person = dataText("FooterPerson", "Rows_DB", "Person", 30);
+    Component meal = at(ComponentKind::Variable, "LastMeal", 60, 0, 30, 5);
+    meal.expression = "Rows_DB.Meal";
+    def.body.bands = {band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 0)}),
+                      band(BandKind::PageFooter, 10, {running, person, meal})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    check(def, pipelines);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages.size(), 3u);
+    const QStringList footers{"10 Ann Meal 10", "12 Ann Meal 12", "17 Bob Meal 5"};
+    for (size_t p = 0; p < 3; ++p) {
+        const std::vector<DrawItem>& items = doc->pages[p].items;
+        ASSERT_GE(items.size(), 3u);
+        QStringList footer;
+        for (size_t i = items.size() - 3; i < items.size(); ++i) footer << items[i].text;
+        EXPECT_EQ(footer.join(u' ').toStdString(), footers[int(p)].toStdString()) << p;
+    }
+}
+
+TEST(Layout, NoLineOfAStretchingBandCrossesIntoThePageFooter) {
+    // Two memos side by side, 10 and 14 points: their line ends rarely meet, wherever the second starts.
+    QStringList small, large;
+    for (int i = 1; i <= 30; ++i) small << QStringLiteral("small%1").arg(i);
+    for (int i = 1; i <= 22; ++i) large << QStringLiteral("large%1").arg(i);
+    for (double top : {0.0, 0.7, 1.3, 2.1, 2.9, 3.6}) {
+        Rows rows(true);
+        rows.add(small.join(u'\n'), 1, "Breakfast", 1);
+        ReportDef def = smallPage("Rows_DB");
+        Component left = at(ComponentKind::DataMemo, "Small", 0, 0, 35, 5);
+        left.pipeline = "Rows_DB";
+        left.field = "Person";
+        left.stretch = true;
+        Component right = at(ComponentKind::Memo, "Large", 40, top, 40, 5);
+        right.text = large.join(u'\n');
+        right.font.size = 14;
+        right.stretch = true;
+        Band detail = band(BandKind::Detail, 6, {left, right});
+        detail.stretch = true;
+        def.body.bands = {detail, band(BandKind::PageFooter, 8, {label("Foot", "foot", 0)})};
+        Pipelines pipelines;
+        pipelines.add("Rows_DB", rows.table);
+        const std::optional<Document> doc = layout(def, pipelines, {});
+        ASSERT_TRUE(doc);
+        QStringList printedSmall, printedLarge;
+        for (const Page& page : doc->pages) {
+            const qint64 footerTop = page.height - micrometres(10 + 8);
+            for (const DrawItem& item : page.items) {
+                if (item.text == "foot") continue;
+                EXPECT_LE(item.box.y + item.box.height, footerTop) << top << " " << item.text.toStdString();
+                (item.text.startsWith("small") ? printedSmall : printedLarge) << item.text;
+            }
+        }
+        EXPECT_EQ(printedSmall, small) << top;
+        EXPECT_EQ(printedLarge, large) << top;
+    }
+}
+
+TEST(Layout, AnInnerKeptGroupStaysWholeWhenItsOuterGroupIsTallerThanAPage) {
+    Rows rows;
+    for (int day = 1; day <= 3; ++day)
+        for (int i = 1; i <= 4; ++i) rows.add("Ann", day, QStringLiteral("Meal %1.%2").arg(day).arg(i), i);
+    ReportDef def = smallPage("Rows_DB");
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false},
+                       {"DayGroup", "Rows_DB.Day", true, false, false}};
+    // A day takes 6 + 4 x 5 = 26 mm: two fit on the 60 mm of a page, the third goes on whole.
+    def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("DayText", "Rows_DB", "Day", 0, "d")}, 1),
+                      band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)})};
+    Pipelines pipelines;
+    pipelines.add("Rows_DB", rows.table);
+    const std::optional<Document> doc = layout(def, pipelines, {});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(pageTexts(*doc).join(u'|').toStdString(),
+              "1 Meal 1.1 Meal 1.2 Meal 1.3 Meal 1.4 2 Meal 2.1 Meal 2.2 Meal 2.3 Meal 2.4|3 Meal 3.1 Meal 3.2 Meal 3.3 Meal 3.4");
+}
+
+TEST(Layout, AGroupHeaderGoesOnWithItsFirstRow) {
+    struct Case {
+        const char* what;
+        int annRows;       // Ann's rows on the first day
+        bool personHeader; // a person header above the day header
+        QString secondPage;
+    };
+    // 60 mm of page: the last header(s) fall at its foot, with no room for a row under them.
+    const Case cases[] = {
+        {"a day header", 9, false, "2 Meal 2.1"},
+        {"a person and a day header", 8, true, "Bob 2 Meal 2.1"},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        for (int i = 1; i <= c.annRows; ++i) rows.add("Ann", 1, QStringLiteral("Meal 1.%1").arg(i), i);
+        rows.add(c.personHeader ? "Bob" : "Ann", 2, "Meal 2.1", 1);
+        ReportDef def = smallPage("Rows_DB");
+        def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, false},
+                           {"DayGroup", "Rows_DB.Day", false, false, false}};
+        def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("DayText", "Rows_DB", "Day", 0, "d")}, 1),
+                          band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)})};
+        if (c.personHeader)
+            def.body.bands.push_back(band(BandKind::GroupHeader, 6, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0));
+        Pipelines pipelines;
+        pipelines.add("Rows_DB", rows.table);
+        const std::optional<Document> doc = layout(def, pipelines, {});
+        ASSERT_TRUE(doc);
+        const QStringList pages = pageTexts(*doc);
+        ASSERT_EQ(pages.size(), 2) << c.what;
+        EXPECT_EQ(pages[1].toStdString(), c.secondPage.toStdString()) << c.what;
+    }
+}
+
 TEST(Layout, AWordWiderThanItsBoxBreaksAtTheBoxWidth) {
     Rows rows(true);
     const QString word = QString(u'W').repeated(20) + QString(u'x').repeated(200);
