@@ -61,7 +61,26 @@ struct Token {
     int position = 1; // 1-based
     QString text;
     double number = 0;
+    bool quoted = false; // a Name spelled "in quotes": never a keyword or a function
 };
+
+// Reads the quoted text that starts at `from` (on its opening quote), a doubled quote standing for
+// one; returns where it ends (past its closing quote), -1 when it has none.
+qsizetype readQuoted(const QString& text, qsizetype from, QChar quote, QString* value) {
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text[i] != quote) {
+            *value += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            *value += quote;
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return -1;
+}
 
 constexpr int kMaxTreeDepth = 256;
 
@@ -98,24 +117,17 @@ private:
             at_ = end;
             return;
         }
-        if (c == u'\'') {
+        if (c == u'\'' || c == u'"') {
             QString value;
-            qsizetype i = at_ + 1;
-            for (;; ++i) {
-                if (i >= text_.size()) fail(tok_.position, QStringLiteral("The text has no closing quote"));
-                if (text_[i] == u'\'') {
-                    if (i + 1 < text_.size() && text_[i + 1] == u'\'') {
-                        value += u'\'';
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-                value += text_[i];
-            }
-            tok_.kind = Tok::Text;
+            const qsizetype end = readQuoted(text_, at_, c, &value);
+            if (end < 0)
+                fail(tok_.position, c == u'"' ? QStringLiteral("The name has no closing quote")
+                                              : QStringLiteral("The text has no closing quote"));
+            if (c == u'"' && value.isEmpty()) fail(tok_.position, QStringLiteral("The quoted name is empty"));
+            tok_.kind = c == u'"' ? Tok::Name : Tok::Text;
+            tok_.quoted = c == u'"';
             tok_.text = value;
-            at_ = i + 1;
+            at_ = end;
             return;
         }
         if (c.isLetter() || c == u'_') {
@@ -148,7 +160,7 @@ private:
     }
 
     bool isWord(const char* word) const {
-        return tok_.kind == Tok::Name && tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return tok_.kind == Tok::Name && !tok_.quoted && tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
     // Each level of parentheses, call or prefix operator goes one deeper.
@@ -298,7 +310,10 @@ private:
         for (const char* reserved : {"and", "or", "not", "mod"})
             if (isWord(reserved)) fail(t.position, QStringLiteral("Unexpected \"%1\"").arg(t.text));
         advance();
-        if (tok_.kind == Tok::LParen) return parseCall(t);
+        if (tok_.kind == Tok::LParen) {
+            if (t.quoted) fail(tok_.position, QStringLiteral("Unexpected \"(\""));
+            return parseCall(t);
+        }
         if (tok_.kind == Tok::Dot) {
             advance();
             if (tok_.kind != Tok::Name) fail(tok_.position, QStringLiteral("A field name is expected after \"%1.\"").arg(t.text));
@@ -352,6 +367,29 @@ private:
     Token tok_;
     int depth_ = 0;
 };
+
+} // namespace
+
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name[0].isDigit()) return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+QString spelledName(const QString& name) {
+    if (isPlainName(name)) return name;
+    return u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+QString nameFromSpelling(const QString& spelling) {
+    if (isPlainName(spelling)) return spelling;
+    if (!spelling.startsWith(u'"')) return {};
+    QString name;
+    return readQuoted(spelling, 0, u'"', &name) == spelling.size() ? name : QString();
+}
+
+namespace {
 
 // ---- Evaluation ----
 

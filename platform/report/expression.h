@@ -1,6 +1,7 @@
 // Report expressions: compiled once against the names a report knows, evaluated for each row.
 //
 //   numbers (1, 2.5), 'text' ('it''s'), true, false, null, Pipeline.Field, ComponentName
+//   "any name" in double quotes ("a""b" for a"b): Person."Activity-Level", Labs."mg/dL"
 //   + - * / mod, = <> < <= > >=, and or not, parentheses, function calls
 //   if(c, a, b)  isnull(x)  coalesce(a, b, ...)  abs(x)  round(x [, decimals])  trunc(x)
 //   min(a, b, ...)  max(a, b, ...)  upper(s)  lower(s)  trim(s)  length(s)  copy(s, from, count)
@@ -58,6 +59,14 @@ public:
     // What today() and now() give: the time the report is printed.
     virtual QDateTime printTime() const { return QDateTime::currentDateTime(); }
 };
+
+// A plain name: letters, digits and _, not starting with a digit.
+bool isPlainName(const QString& name);
+// A name as expressions and templates spell it: a plain name as it stands, any other in double
+// quotes with a quote inside doubled ("Province/State").
+QString spelledName(const QString& name);
+// The name a spelling stands for; empty when it is neither a plain name nor a whole quoted one.
+QString nameFromSpelling(const QString& spelling);
 
 class Expression {
 public:

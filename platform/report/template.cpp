@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -77,11 +76,6 @@ template <typename E, size_t N> QString choices(const Named<E> (&table)[N]) {
     return names.join(QStringLiteral(", "));
 }
 
-bool isIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
-
 // ---- Reading ----
 
 // Reads with a path to where it is, so that a fault names its place: "body.bands[2].height".
@@ -139,9 +133,22 @@ public:
 
     QString name(const QJsonObject& o, const QString& key) {
         const QString s = text(o, key, kMaxNameLength);
-        if (!s.isEmpty() && !isIdentifier(s))
+        if (!s.isEmpty() && !isPlainName(s))
             at(key, [&] { fail(QStringLiteral("\"%1\" is not a name (letters, digits and _)").arg(s)); });
         return s;
+    }
+
+    // A pipeline's field: a plain name, or any column's name in double quotes, as expressions
+    // spell it ("Activity-Level", "mg/dL").
+    QString field(const QJsonObject& o, const QString& key) {
+        const QString s = text(o, key, 2 * kMaxNameLength + 2);
+        if (s.isEmpty()) return s;
+        const QString field = nameFromSpelling(s);
+        if (field.isEmpty())
+            at(key, [&] { fail(QStringLiteral("\"%1\" is not a field name (letters, digits and _, or a name in double quotes)").arg(s)); });
+        if (field.size() > kMaxNameLength)
+            at(key, [&] { fail(QStringLiteral("the name is longer than %1 characters").arg(kMaxNameLength)); });
+        return field;
     }
 
     bool flag(const QJsonObject& o, const QString& key, bool fallback = false) {
@@ -256,7 +263,7 @@ public:
         case ComponentKind::DataMemo:
         case ComponentKind::DataImage:
             c.pipeline = name(o, QStringLiteral("pipeline"));
-            c.field = name(o, QStringLiteral("field"));
+            c.field = field(o, QStringLiteral("field"));
             if (c.pipeline.isEmpty() || c.field.isEmpty()) fail(QStringLiteral("the component names no pipeline and field"));
             if (c.kind == ComponentKind::DataText) c.picture = text(o, QStringLiteral("picture"), kMaxPictureLength);
             if (c.kind == ComponentKind::DataMemo) {
@@ -287,7 +294,7 @@ public:
         case ComponentKind::CalcField:
             c.calc = choice(o, QStringLiteral("calc"), kCalcKinds, c.calc);
             c.pipeline = name(o, QStringLiteral("pipeline"));
-            c.field = name(o, QStringLiteral("field"));
+            c.field = field(o, QStringLiteral("field"));
             c.expression = text(o, QStringLiteral("expression"), Expression::kMaxLength);
             c.resetGroup = name(o, QStringLiteral("resetGroup"));
             c.picture = text(o, QStringLiteral("picture"), kMaxPictureLength);
@@ -593,7 +600,7 @@ QJsonObject componentObject(const Component& c) {
     case ComponentKind::DataMemo:
     case ComponentKind::DataImage:
         o["pipeline"] = c.pipeline;
-        o["field"] = c.field;
+        o["field"] = spelledName(c.field);
         if (c.kind == ComponentKind::DataText) o["picture"] = c.picture;
         if (c.kind == ComponentKind::DataMemo) wrap();
         break;
@@ -616,7 +623,7 @@ QJsonObject componentObject(const Component& c) {
         if (c.field.isEmpty()) o["expression"] = c.expression;
         else {
             o["pipeline"] = c.pipeline;
-            o["field"] = c.field;
+            o["field"] = spelledName(c.field);
         }
         if (!c.resetGroup.isEmpty()) o["resetGroup"] = c.resetGroup;
         o["picture"] = c.picture;

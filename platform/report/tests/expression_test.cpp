@@ -175,3 +175,56 @@ TEST(Expression, ValuesOfTheWrongKindFailAtTheirOperator) {
         }
     }
 }
+
+TEST(Expression, AQuotedNameSpellsAnyColumn) {
+    // Columns whose names are no plain names, as the people and lab tables have them.
+    class Columns : public ExpressionNames, public ExpressionValues {
+    public:
+        const QStringList fields{"Activity-Level", "Province/State", "Postal/Zip", "mg/dL", "mmol/L", "Say \"hi\"", "and"};
+        int field(const QString& pipeline, const QString& field) const override {
+            return pipeline == "Person Data" || pipeline == "Person" ? int(fields.indexOf(field)) : -1;
+        }
+        int component(const QString& name) const override { return name == "Day total" ? 0 : -1; }
+        QVariant field(int slot) const override { return slot == 3 ? QVariant(180.0) : QVariant(fields[slot] + "!"); }
+        QVariant component(int) const override { return 2.0; }
+    } columns;
+    const std::pair<const char*, QVariant> cases[] = {
+        {"Person.\"Activity-Level\"", QString("Activity-Level!")},
+        {"Person.\"Province/State\" + ' ' + Person.\"Postal/Zip\"", QString("Province/State! Postal/Zip!")},
+        {"Person.\"mg/dL\" / 18", 10.0},
+        {"upper(Person.\"mmol/L\")", QString("MMOL/L!")},
+        {"\"Person Data\".\"Say \"\"hi\"\"\"", QString("Say \"hi\"!")},
+        {"Person.\"and\"", QString("and!")},
+        {"\"Day total\" * 3", 6.0},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Expression::compile(text, columns).evaluate(columns), expected);
+    }
+    const std::tuple<const char*, int, const char*> faults[] = {
+        {"Person.\"mg/dL", 8, "The name has no closing quote"},
+        {"Person.\"\"", 8, "The quoted name is empty"},
+        {"\"upper\"('a')", 8, "Unexpected \"(\""},
+        {"Person.\"mg/dl \"", 1, "Unknown field Person.mg/dl "},
+    };
+    for (const auto& [text, position, says] : faults) {
+        SCOPED_TRACE(text);
+        try {
+            Expression::compile(text, columns);
+            ADD_FAILURE() << "compiled";
+        } catch (const ExpressionError& e) {
+            EXPECT_EQ(e.position(), position) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(says)) << e.text().toStdString();
+        }
+    }
+    // Every name has one spelling, and the spelling gives the name back.
+    const std::pair<const char*, const char*> spellings[] = {
+        {"Protein_g", "Protein_g"}, {"mg/dL", "\"mg/dL\""}, {"2nd", "\"2nd\""}, {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+        {"Déjà", "\"Déjà\""},
+    };
+    for (const auto& [name, spelled] : spellings) {
+        EXPECT_EQ(spelledName(QString::fromUtf8(name)), QString::fromUtf8(spelled));
+        EXPECT_EQ(nameFromSpelling(QString::fromUtf8(spelled)), QString::fromUtf8(name));
+    }
+    for (const char* wrong : {"mg/dL", "\"mg/dL", "\"a\"b\"", "\"\"", ""}) EXPECT_EQ(nameFromSpelling(wrong), QString()) << wrong;
+}

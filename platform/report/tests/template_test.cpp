@@ -314,3 +314,50 @@ TEST(Template, AStoredTemplateOver16MiBIsRefusedUnread) {
     small.open(QIODevice::ReadOnly);
     EXPECT_EQ(readTemplate(small, "Small").body.pipeline, "Meals_DB");
 }
+
+TEST(Template, ColumnsThatAreNoPlainNamesAreStoredQuotedAndReadBack) {
+    const QStringList columns{"Activity-Level", "Province/State", "Postal/Zip", "mg/dL", "mmol/L", "Say \"hi\""};
+    Catalog people;
+    people.addPipeline("Person_DB", columns + QStringList{"Name"});
+    ReportDef def;
+    def.name = "People";
+    def.body.pipeline = "Person_DB";
+    def.body.groups.push_back({"ByProvince", "Person_DB.\"Province/State\"", false, false, false});
+    Band detail = band(BandKind::Detail);
+    for (int i = 0; i < columns.size(); ++i) {
+        Component c(i % 2 ? ComponentKind::DataText : ComponentKind::DataMemo, QStringLiteral("Column%1").arg(i));
+        c.pipeline = "Person_DB";
+        c.field = columns[i];
+        detail.components.push_back(at(c, i * 20, 0, 18, 5));
+    }
+    Component sum(ComponentKind::CalcField, "Glucose");
+    sum.pipeline = "Person_DB";
+    sum.field = "mg/dL";
+    Component ratio(ComponentKind::Variable, "Ratio");
+    ratio.expression = "Person_DB.\"mg/dL\" / 18 + Glucose";
+    detail.components.push_back(at(sum, 0, 5, 18, 5));
+    detail.components.push_back(at(ratio, 20, 5, 18, 5));
+    def.body.bands.push_back(detail);
+
+    const QByteArray json = writeTemplate(def);
+    EXPECT_TRUE(json.contains(R"("field": "\"mg/dL\"")")) << json.constData();
+    EXPECT_TRUE(json.contains(R"("field": "\"Say \"\"hi\"\"\"")")) << json.constData();
+    const ReportDef back = readTemplate(json, "People");
+    EXPECT_TRUE(back == def);
+    EXPECT_EQ(back.body.bands[0].components[4].field, "mmol/L");
+    EXPECT_NO_THROW(checkTemplate(back, people, hooks(), "People"));
+
+    // One spelling: a column's name as it stands is refused, and a quoted one must be whole.
+    for (const char* wrong : {R"("field": "mg/dL")", R"("field": "\"mg/dL")", R"("field": "\"mg\"/dL\"")"}) {
+        QByteArray damaged = json;
+        damaged.replace(R"("field": "\"mg/dL\"")", wrong);
+        try {
+            readTemplate(damaged, "People");
+            ADD_FAILURE() << wrong;
+        } catch (const TemplateError& e) {
+            EXPECT_TRUE(e.message().contains("is not a field name (letters, digits and _, or a name in double quotes), at "
+                                             "body.bands[0].components[3].field"))
+                << e.message().toStdString();
+        }
+    }
+}
