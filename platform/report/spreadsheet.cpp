@@ -93,12 +93,22 @@ QByteArray spreadsheetDocument(const Document& document, QString* error) {
         if (!rows.empty()) rowCount = rows.rbegin()->second + 1;
         cells.insert(cells.end(), pageCells.begin(), pageCells.end());
     }
+    // The report's own words: these come from its Export menu, whose other document formats take
+    // a report of any length.
     if (rowCount > grid::Biff4Writer::MaxRows) {
-        if (error) *error = grid::excelTooManyRows(rowCount, grid::Biff4Writer::MaxRows);
+        if (error)
+            *error = QStringLiteral("This report fills %1 rows of a sheet, but an Excel sheet holds at most %2 rows. "
+                                    "Export it as PDF, HTML, XHTML or RTF instead: they hold a report of any length.")
+                         .arg(rowCount)
+                         .arg(grid::Biff4Writer::MaxRows);
         return {};
     }
     if (columnCount > grid::Biff4Writer::MaxColumns) {
-        if (error) *error = grid::excelTooManyColumns(columnCount);
+        if (error)
+            *error = QStringLiteral("This report places its texts in %1 columns of a sheet, but an Excel sheet holds at "
+                                    "most %2 columns. Export it as PDF, HTML, XHTML or RTF instead.")
+                         .arg(columnCount)
+                         .arg(grid::Biff4Writer::MaxColumns);
         return {};
     }
 

@@ -223,26 +223,39 @@ TEST(ReportDocumentExport, ExportWritesTheChosenFileAndOpensItOrSaysWhyNot) {
     pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
-TEST(ReportDocumentExport, AReportLongerThanASheetIsRefusedAndNoFileIsWritten) {
-    Document doc;
-    Page page;
-    page.width = 210000;
-    page.height = 297000;
-    for (int r = 0; r < 20000; ++r)
-        page.items.push_back(text(QString::number(r), 20000, qint64(r) * 2000, r));
-    doc.pages.push_back(page);
-    QTemporaryDir dir;
-    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
-    bool opened = false;
-    pelmo::ui::setUrlOpener([&](const QUrl&) { return opened = true; });
-    dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Long.xls"), 1});
-    EXPECT_FALSE(exportDocument(doc, "Long", ExportFormat::Excel));
-    ASSERT_FALSE(dialogs.log().isEmpty());
-    EXPECT_EQ(dialogs.log().last().text.toStdString(),
-              "The grid has 20000 rows, but an Excel 4.0 sheet holds at most 16384. Export it as XML, HTML "
-              "or text instead.");
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    pelmo::ui::setUrlOpener({});
-    pelmo::ui::Dialogs::setInstance(nullptr);
+TEST(ReportDocumentExport, AReportLargerThanASheetIsRefusedNamingTheExportsThatTakeIt) {
+    struct Case {
+        int rows, columns;
+        const char* message;
+    };
+    const Case cases[] = {
+        {20000, 1,
+         "This report fills 20000 rows of a sheet, but an Excel sheet holds at most 16384 rows. Export it as PDF, "
+         "HTML, XHTML or RTF instead: they hold a report of any length."},
+        {1, 300,
+         "This report places its texts in 300 columns of a sheet, but an Excel sheet holds at most 256 columns. "
+         "Export it as PDF, HTML, XHTML or RTF instead."},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        Page page;
+        page.width = 210000;
+        page.height = 297000;
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.columns; ++col)
+                page.items.push_back(text(QString::number(r), 20000 + qint64(col) * 1500, qint64(r) * 2000, r));
+        doc.pages.push_back(page);
+        QTemporaryDir dir;
+        auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+        bool opened = false;
+        pelmo::ui::setUrlOpener([&](const QUrl&) { return opened = true; });
+        dialogs.answerSaveFile(pelmo::ui::FileChoice{dir.filePath("Long.xls"), 1});
+        EXPECT_FALSE(exportDocument(doc, "Long", ExportFormat::Excel));
+        ASSERT_FALSE(dialogs.log().isEmpty());
+        EXPECT_EQ(dialogs.log().last().text.toStdString(), c.message);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        pelmo::ui::setUrlOpener({});
+        pelmo::ui::Dialogs::setInstance(nullptr);
+    }
 }
