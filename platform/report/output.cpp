@@ -80,13 +80,20 @@ QString writePdf(const Document& document, const QString& path, const QString& t
         if (!document.pages.empty()) writer.setPageLayout(pageLayout(document.pages.front()));
         QPainter painter(&writer);
         if (!painter.isActive()) return failure(path, QStringLiteral("the PDF could not be started"));
+        // The PDF embeds a picture once for each QImage it is given: what repeats (a logo in the
+        // page header) stays decoded for the whole file, so that every page draws the same one.
+        Pictures pictures(64 * 1024 * 1024);
+        QHash<QByteArray, int> seen;
+        for (const Page& page : document.pages)
+            for (const DrawItem& item : page.items)
+                if (item.kind == ItemKind::Image && ++seen[item.jpeg] == 2) pictures.pin(item.jpeg);
         for (size_t p = 0; p < document.pages.size(); ++p) {
             const Page& page = document.pages[p];
             if (p > 0) {
                 writer.setPageLayout(pageLayout(page));
                 writer.newPage();
             }
-            paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())));
+            paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), {}, &pictures);
         }
         painter.end();
     }

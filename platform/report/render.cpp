@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
+#include <cmath>
 
 namespace report {
 
@@ -97,16 +98,18 @@ void paintLine(const DrawItem& item, QPainter& painter, const Mapping& map) {
     else painter.drawLine(QPointF(r.left(), r.top() + half), QPointF(r.right(), r.top() + half));
 }
 
-void paintImage(const DrawItem& item, QPainter& painter, const Mapping& map) {
+void paintImage(const DrawItem& item, QPainter& painter, const Mapping& map, Pictures& pictures) {
     const QRectF r = map.rect(item.box);
-    const imaging::Picture picture = imaging::decodeJpeg(item.jpeg, int(std::max(r.width(), r.height())));
-    if (picture.image.isNull()) return;
+    const QSize own = imaging::jpegSize(item.jpeg);
+    if (!own.isValid() || own.isEmpty() || r.isEmpty()) return;
     // The whole picture, as large as the box allows, its proportions kept.
-    QSizeF size = picture.image.size();
+    QSizeF size = own;
     size.scale(r.size(), Qt::KeepAspectRatio);
     const QRectF placed(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2, size.width(),
                         size.height());
-    painter.drawImage(placed, picture.image);
+    const QSize drawn(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    const QImage picture = pictures.picture(item.jpeg, drawn.boundedTo(own));
+    if (!picture.isNull()) painter.drawImage(placed, picture);
 }
 
 void paintChart(const DrawItem& item, QPainter& painter, const Mapping& map) {
@@ -134,8 +137,49 @@ QPageLayout pageLayout(const Page& page) {
                        QPageLayout::Millimeter);
 }
 
-void paintPage(const Page& page, QPainter& painter, const QRectF& target, const Box& highlight) {
+Pictures::Pictures(qint64 maxBytes) : kept_(maxBytes) {}
+
+size_t qHash(const Pictures::Key& key, size_t seed) { return qHashMulti(seed, key.jpeg, key.size.width(), key.size.height()); }
+
+QImage Pictures::picture(const QByteArray& jpeg, QSize drawn) {
+    Key key{jpeg, drawn};
+    if (const auto it = pinnedPictures_.constFind(key); it != pinnedPictures_.cend()) return *it;
+    if (const QImage* kept = kept_.object(key)) return *kept;
+    ++decodes_;
+    // libjpeg skips most of the work down to the nearest eighth; the rest is scaled here, so that
+    // what is kept is no larger than what is drawn.
+    QImage image = imaging::decodeJpeg(jpeg, std::max(drawn.width(), drawn.height())).image;
+    if (image.isNull()) return {};
+    if (image.width() > drawn.width() || image.height() > drawn.height())
+        image = image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const qint64 cost = image.sizeInBytes();
+    if (pinned_.contains(jpeg) && pinnedBytes_ + cost <= kept_.maxCost()) {
+        pinnedPictures_.insert(key, image);
+        pinnedBytes_ += cost;
+    } else {
+        kept_.insert(key, new QImage(image), cost);
+    }
+    peak_ = std::max(peak_, bytes());
+    return image;
+}
+
+void Pictures::pin(const QByteArray& jpeg) { pinned_.insert(jpeg); }
+
+void Pictures::clear() {
+    kept_.clear();
+    pinnedPictures_.clear();
+    pinned_.clear();
+    pinnedBytes_ = peak_ = 0;
+}
+
+Pictures& sharedPictures() {
+    static Pictures pictures(64 * 1024 * 1024);
+    return pictures;
+}
+
+void paintPage(const Page& page, QPainter& painter, const QRectF& target, const Box& highlight, Pictures* pictures) {
     if (page.width <= 0 || page.height <= 0 || target.isEmpty()) return;
+    Pictures& from = pictures ? *pictures : sharedPictures();
     Mapping map{target, target.width() / double(page.width), target.height() / double(page.height)};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -145,7 +189,7 @@ void paintPage(const Page& page, QPainter& painter, const QRectF& target, const 
         case ItemKind::Text: paintText(item, painter, map); break;
         case ItemKind::Shape: paintShape(item, painter, map); break;
         case ItemKind::Line: paintLine(item, painter, map); break;
-        case ItemKind::Image: paintImage(item, painter, map); break;
+        case ItemKind::Image: paintImage(item, painter, map, from); break;
         case ItemKind::Chart: paintChart(item, painter, map); break;
         }
     }

@@ -160,6 +160,68 @@ TEST(ReportOutput, PdfDeflatesItsContentStreamsAndKeepsThePageOrder) {
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
 }
 
+TEST(ReportOutput, PdfEmbedsEachDistinctPictureOnce) {
+    // A logo in the header of twenty pages, and another picture on two of them.
+    QImage logo(400, 120, QImage::Format_RGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) logo.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    QImage stamp(200, 200, QImage::Format_RGB32);
+    stamp.fill(Qt::darkGreen);
+    Document doc;
+    for (int p = 0; p < 20; ++p) {
+        Page page;
+        page.width = 215900;
+        page.height = 279400;
+        page.items.push_back(text(QStringLiteral("Page %1").arg(p + 1), 80000, 15000));
+        DrawItem item;
+        item.kind = ItemKind::Image;
+        item.box = {10000, 10000, 40000, 12000};
+        item.jpeg = imaging::encodeJpeg(logo, 90);
+        page.items.push_back(item);
+        if (p % 10 == 1) {
+            item.box = {10000, 50000, 50000, 50000};
+            item.jpeg = imaging::encodeJpeg(stamp, 90);
+            page.items.push_back(item);
+        }
+        doc.pages.push_back(page);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("logo.pdf");
+    ASSERT_EQ(writePdf(doc, path, "Logo").toStdString(), "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    static const QRegularExpression image(QStringLiteral("/Subtype\\s*/Image"));
+    EXPECT_EQ(QString::fromLatin1(pdf).count(image), 2);
+    EXPECT_LT(pdf.size(), 1024 * 1024);
+}
+
+TEST(ReportRender, PicturesAreDecodedAtTheirDrawnSizeOnceAndPinnedOnesOutlastTheBound) {
+    QImage big(800, 600, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    const QByteArray logo = imaging::encodeJpeg(big.scaled(400, 100), 90), photo = imaging::encodeJpeg(big, 90);
+    const QByteArray other = imaging::encodeJpeg(big.scaled(400, 101), 90);
+    Pictures pictures(2 * 1024 * 1024); // room for one photo at its own size
+    pictures.pin(logo);
+    const QImage first = pictures.picture(logo, {200, 50});
+    EXPECT_EQ(first.size(), QSize(200, 50)); // no larger than drawn
+    const QImage unpinned = pictures.picture(other, {200, 50});
+    EXPECT_EQ(pictures.picture(logo, {200, 50}).cacheKey(), first.cacheKey());
+    EXPECT_EQ(pictures.decodes(), 2);
+    // Photos at their own size push out what is not pinned, and no more than the bound is held.
+    for (int i = 0; i < 3; ++i) {
+        big.setPixel(i, 0, qRgb(0, 0, 0));
+        EXPECT_EQ(pictures.picture(imaging::encodeJpeg(big, 90), {800, 600}).size(), QSize(800, 600));
+    }
+    EXPECT_LE(pictures.peakBytes(), 2 * 1024 * 1024 + first.sizeInBytes());
+    EXPECT_EQ(pictures.picture(logo, {200, 50}).cacheKey(), first.cacheKey());
+    const int decodes = pictures.decodes();
+    EXPECT_NE(pictures.picture(other, {200, 50}).cacheKey(), unpinned.cacheKey());
+    EXPECT_EQ(pictures.decodes(), decodes + 1);
+    EXPECT_TRUE(pictures.picture("not a picture", {10, 10}).isNull());
+    EXPECT_TRUE(pictures.picture(photo, {400, 300}).size() == QSize(400, 300));
+}
+
 TEST(ReportOutput, SvgAndImagesWriteOneFilePerPage) {
     QTemporaryDir dir;
     const Document doc = threePages();
