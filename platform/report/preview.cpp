@@ -9,7 +9,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewWidget>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QToolBar>
@@ -41,10 +43,110 @@ constexpr ExportEntry kExports[] = {
     {"exportBmp", "BMP", ExportFormat::Bmp},       {"exportSvg", "SVG", ExportFormat::Svg},
 };
 
+constexpr int kGap = 10; // pixels of background round the page
+constexpr double kZoomStep = 1.25, kMinZoom = 0.1, kMaxZoom = 8;
+
 } // namespace
 
+PageView::PageView(const Document& document, QWidget* parent) : QAbstractScrollArea(parent), document_(document) {
+    page_ = document.pages.empty() ? 0 : 1;
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    layoutPage();
+}
+
+void PageView::setCurrentPage(int page) {
+    if (document_.pages.empty()) return;
+    page = std::clamp(page, 1, pageCount());
+    if (page == page_) return;
+    page_ = page;
+    verticalScrollBar()->setValue(0);
+    layoutPage();
+    emit currentPageChanged(page_);
+}
+
+void PageView::setFit(Fit fit) {
+    fit_ = fit;
+    layoutPage();
+}
+
+double PageView::zoomFactor() const {
+    const QSizeF real = realSize();
+    if (real.isEmpty()) return factor_;
+    const QSizeF room = QSizeF(viewport()->size()) - QSizeF(2 * kGap, 2 * kGap);
+    switch (fit_) {
+    case Fit::WholePage: return std::max(0.01, std::min(room.width() / real.width(), room.height() / real.height()));
+    case Fit::PageWidth: return std::max(0.01, room.width() / real.width());
+    case Fit::None: break;
+    }
+    return factor_;
+}
+
+void PageView::setZoomFactor(double factor) {
+    factor_ = std::clamp(factor, kMinZoom, kMaxZoom);
+    fit_ = Fit::None;
+    layoutPage();
+}
+
+void PageView::zoomIn() { setZoomFactor(zoomFactor() * kZoomStep); }
+void PageView::zoomOut() { setZoomFactor(zoomFactor() / kZoomStep); }
+
+void PageView::setMark(const PageMark& mark) {
+    mark_ = mark;
+    if (mark.page >= 0) setCurrentPage(mark.page + 1);
+    // Scrolled so that the outlined place stands in the upper part of the view.
+    const double scale = pageRect().height() / double(std::max<qint64>(1, document_.pages[size_t(page_ - 1)].height));
+    const int top = int(double(mark.box.y) * scale) + kGap;
+    const int bottom = int(double(mark.box.y + mark.box.height) * scale) + kGap;
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value() || bottom > bar->value() + viewport()->height()) bar->setValue(top - viewport()->height() / 3);
+    viewport()->update();
+}
+
+QSizeF PageView::realSize() const {
+    if (page_ <= 0) return {};
+    const Page& page = document_.pages[size_t(page_ - 1)];
+    return {double(page.width) / 25400.0 * logicalDpiX(), double(page.height) / 25400.0 * logicalDpiY()};
+}
+
+QRectF PageView::pageRect() const {
+    const QSizeF size = realSize() * zoomFactor();
+    const double x = size.width() + 2 * kGap <= viewport()->width() ? (viewport()->width() - size.width()) / 2
+                                                                     : kGap - horizontalScrollBar()->value();
+    return {x, double(kGap - verticalScrollBar()->value()), size.width(), size.height()};
+}
+
+void PageView::layoutPage() {
+    const QSizeF size = realSize() * zoomFactor();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) + 2 * kGap - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) + 2 * kGap - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    viewport()->update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutPage();
+}
+
+void PageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void PageView::paintEvent(QPaintEvent*) {
+    if (page_ <= 0) return;
+    QPainter painter(viewport());
+    const QRectF target = pageRect();
+    painter.fillRect(target, Qt::white);
+    const Page& page = document_.pages[size_t(page_ - 1)];
+    paintPage(page, painter, target, mark_.page == page_ - 1 ? mark_.box : report::Box{});
+    ++painted_;
+}
+
 PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& options, QWidget* parent)
-    : QDialog(parent), document_(document), options_(options), printer_(QPrinter::HighResolution) {
+    : QDialog(parent), document_(document), options_(options) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(options.name);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -57,7 +159,7 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     QAction* prior = toolAction(bar, QStringLiteral("priorPage"), QStringLiteral("<"), QStringLiteral("Prior page"));
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
-    pageBox_->setRange(pageCount > 0 ? 1 : 0, std::max(1, pageCount));
+    pageBox_->setRange(pageCount > 0 ? 1 : 0, pageCount);
     pageBox_->setSuffix(QStringLiteral(" of %1").arg(pageCount));
     pageBox_->setKeyboardTracking(false);
     bar->addWidget(pageBox_);
@@ -102,18 +204,17 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     fillOutline();
     outline_->setVisible(!document.outline.empty());
 
-    preview_ = new QPrintPreviewWidget(&printer_, this);
+    preview_ = new PageView(document, this);
     preview_->setObjectName(QStringLiteral("preview"));
-    if (!document.pages.empty()) printer_.setPageLayout(pageLayout(document.pages.front()));
-    printer_.setFullPage(true);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { printDocument(document_, *printer, hit_); });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::pageShown);
+    connect(preview_, &PageView::currentPageChanged, this, &PreviewWindow::pageShown);
     switch (options.zoom) {
-    case Zoom::WholePage: preview_->fitInView(); break;
-    case Zoom::PageWidth: preview_->fitToWidth(); break;
+    case Zoom::WholePage: preview_->setFit(PageView::Fit::WholePage); break;
+    case Zoom::PageWidth: preview_->setFit(PageView::Fit::PageWidth); break;
     case Zoom::Actual: preview_->setZoomFactor(1.0); break;
     }
+    // Nothing to move between or search in an empty report: "0 of 0".
+    for (QAction* action : {first, prior, next, last, findNextAction, findPriorAction}) action->setEnabled(pageCount > 0);
+    pageBox_->setEnabled(pageCount > 0);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(outline_);
@@ -129,8 +230,8 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     connect(next, &QAction::triggered, this, [this] { showPage(preview_->currentPage() + 1); });
     connect(last, &QAction::triggered, this, [this] { showPage(int(document_.pages.size())); });
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) { showPage(page); });
-    connect(whole, &QAction::triggered, preview_, &QPrintPreviewWidget::fitInView);
-    connect(width, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
+    connect(whole, &QAction::triggered, this, [this] { preview_->setFit(PageView::Fit::WholePage); });
+    connect(width, &QAction::triggered, this, [this] { preview_->setFit(PageView::Fit::PageWidth); });
     connect(actual, &QAction::triggered, this, [this] { preview_->setZoomFactor(1.0); });
     connect(in, &QAction::triggered, this, [this] { preview_->zoomIn(); });
     connect(out, &QAction::triggered, this, [this] { preview_->zoomOut(); });
@@ -162,9 +263,7 @@ void PreviewWindow::fillOutline() {
 }
 
 void PreviewWindow::showPage(int page) {
-    const int count = int(document_.pages.size());
-    if (count == 0) return;
-    preview_->setCurrentPage(std::clamp(page, 1, count));
+    preview_->setCurrentPage(page);
     pageShown();
 }
 
@@ -178,37 +277,31 @@ bool PreviewWindow::findPrevious() { return find(-1); }
 
 bool PreviewWindow::find(int step) {
     const QString needle = searchText_->text().trimmed();
-    if (needle.isEmpty() || document_.pages.empty()) return false;
-    // Every text item in print order, numbered across the pages.
-    std::vector<std::pair<int, int>> texts;
-    std::vector<int> firstOfPage; // the number of each page's first text item
-    int start = -1;
-    for (size_t p = 0; p < document_.pages.size(); ++p) {
-        firstOfPage.push_back(int(texts.size()));
-        const auto& items = document_.pages[p].items;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].kind != ItemKind::Text) continue;
-            if (hitItem_ >= 0 && int(p) == hit_.page && int(i) == hitItem_) start = int(texts.size());
-            texts.emplace_back(int(p), int(i));
+    const int count = int(document_.pages.size());
+    if (needle.isEmpty() || count == 0) return false;
+    // From the last hit, or with none from the page shown: forwards from its top, backwards from
+    // its end. The texts are read where the layout left them; no page is drawn but the hit's.
+    int page = hit_.page, index = hitItem_;
+    if (index < 0 || page < 0 || page >= count) {
+        page = std::clamp(preview_->currentPage(), 1, count) - 1;
+        index = step > 0 ? -1 : int(document_.pages[size_t(page)].items.size());
+    }
+    // Every page once, and the first again up to where the search began.
+    for (int turned = 0; turned <= count;) {
+        const auto& items = document_.pages[size_t(page)].items;
+        index += step;
+        if (index < 0 || index >= int(items.size())) {
+            page = (page + step + count) % count;
+            index = step > 0 ? -1 : int(document_.pages[size_t(page)].items.size());
+            ++turned;
+            continue;
         }
-    }
-    firstOfPage.push_back(int(texts.size()));
-    if (start < 0) {
-        // No hit yet: from the page shown, forwards from its top or backwards from its end.
-        const size_t shown = size_t(std::clamp(preview_->currentPage(), 1, int(document_.pages.size())) - 1);
-        start = step > 0 ? firstOfPage[shown] - 1 : firstOfPage[shown + 1];
-    }
-    const int n = int(texts.size());
-    if (n == 0) return false;
-    for (int k = 1; k <= n; ++k) {
-        const int at = ((start + step * k) % n + n) % n;
-        const auto [page, index] = texts[size_t(at)];
-        const DrawItem& item = document_.pages[size_t(page)].items[size_t(index)];
-        if (!item.text.contains(needle, Qt::CaseInsensitive)) continue;
+        const DrawItem& item = items[size_t(index)];
+        if (item.kind != ItemKind::Text || !item.text.contains(needle, Qt::CaseInsensitive)) continue;
         hit_ = {page, item.box};
         hitItem_ = index;
-        preview_->updatePreview();
-        showPage(page + 1);
+        preview_->setMark(hit_);
+        pageShown();
         return true;
     }
     QApplication::beep();

@@ -5,16 +5,61 @@
 #include "output.h"
 #include "viewer.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
-#include <QPrinter>
 
-class QPrintPreviewWidget;
 class QSpinBox;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace report {
+
+// One page of a laid-out document at a time, drawn when it is shown at the size it is shown, so
+// that neither the pages not shown nor their pictures take time or memory.
+class PageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class Fit { WholePage, PageWidth, None };
+
+    explicit PageView(const Document& document, QWidget* parent = nullptr);
+
+    int pageCount() const { return int(document_.pages.size()); }
+    // 1-based; 0 when there are no pages.
+    int currentPage() const { return page_; }
+    void setCurrentPage(int page);
+    Fit fit() const { return fit_; }
+    void setFit(Fit fit);
+    // The page on screen against its real size on this screen.
+    double zoomFactor() const;
+    void setZoomFactor(double factor);
+    void zoomIn();
+    void zoomOut();
+    // Outlined on its page, which is scrolled to show it.
+    void setMark(const PageMark& mark);
+    // How many times a page has been drawn.
+    int pagesPainted() const { return painted_; }
+
+signals:
+    void currentPageChanged(int page);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QSizeF realSize() const; // the current page at a zoom factor of 1, in pixels
+    QRectF pageRect() const; // where the page is drawn in the viewport
+    void layoutPage();
+
+    const Document& document_;
+    int page_ = 0;
+    Fit fit_ = Fit::WholePage;
+    double factor_ = 1;
+    PageMark mark_;
+    int painted_ = 0;
+};
 
 class PreviewWindow : public QDialog {
     Q_OBJECT
@@ -23,7 +68,8 @@ public:
     ~PreviewWindow() override;
 
     // Searches the pages' text for the search box's word, ignoring case, from the last hit (or the
-    // page shown) on, round the end; goes to the hit's page and outlines it. False when not found.
+    // page shown) on, round the end; goes to the hit's page and outlines it, drawing that page
+    // alone. False when not found.
     bool findNext();
     bool findPrevious();
     // The hit outlined now; page -1 when none.
@@ -37,8 +83,7 @@ private:
 
     const Document& document_;
     ViewOptions options_;
-    QPrinter printer_;
-    QPrintPreviewWidget* preview_ = nullptr;
+    PageView* preview_ = nullptr;
     QSpinBox* pageBox_ = nullptr;
     QLineEdit* searchText_ = nullptr;
     QTreeWidget* outline_ = nullptr;

@@ -1,11 +1,14 @@
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 #include "platform/report/viewer.h"
+
+#include "platform/imaging/jpeg.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPrintPreviewWidget>
 #include <QSpinBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -56,12 +59,12 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     PreviewWindow window(doc, {"Meal Days", "MealChart1_arc", Zoom::PageWidth});
     window.show();
     QApplication::processEvents();
-    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* preview = child<PageView>(window, "preview");
     auto* pageBox = child<QSpinBox>(window, "pageBox");
     ASSERT_TRUE(preview && pageBox);
     EXPECT_EQ(window.windowTitle(), "Meal Days");
     EXPECT_EQ(preview->pageCount(), 3);
-    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(preview->fit(), PageView::Fit::PageWidth);
     EXPECT_EQ(pageBox->text(), "1 of 3");
 
     const std::pair<const char*, int> moves[] = {{"lastPage", 3}, {"nextPage", 3}, {"priorPage", 2}, {"firstPage", 1},
@@ -75,9 +78,9 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     EXPECT_EQ(preview->currentPage(), 3);
 
     trigger(window, "zoomWholePage");
-    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(preview->fit(), PageView::Fit::WholePage);
     trigger(window, "zoom100");
-    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    EXPECT_EQ(preview->fit(), PageView::Fit::None);
     EXPECT_DOUBLE_EQ(preview->zoomFactor(), 1.0);
     trigger(window, "zoomIn");
     EXPECT_GT(preview->zoomFactor(), 1.0);
@@ -85,7 +88,7 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     trigger(window, "zoomOut");
     EXPECT_LT(preview->zoomFactor(), 1.0);
     trigger(window, "zoomPageWidth");
-    EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(preview->fit(), PageView::Fit::PageWidth);
 
     // The devices written so far are offered; the document formats are not yet.
     EXPECT_TRUE(child<QAction>(window, "exportPdf")->isEnabled());
@@ -103,7 +106,7 @@ TEST(Preview, SearchFindsAWordOnPageThreeIgnoringCase) {
     PreviewWindow window(doc, {"Meal Days", {}, Zoom::WholePage});
     window.show();
     QApplication::processEvents();
-    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* preview = child<PageView>(window, "preview");
     auto* search = child<QLineEdit>(window, "searchText");
     ASSERT_TRUE(preview && search);
 
@@ -133,7 +136,7 @@ TEST(Preview, TheOutlineGoesToItsEntrysPage) {
     PreviewWindow window(doc, {"Meal Days", {}, Zoom::WholePage});
     window.show();
     QApplication::processEvents();
-    auto* preview = child<QPrintPreviewWidget>(window, "preview");
+    auto* preview = child<PageView>(window, "preview");
     auto* outline = child<QTreeWidget>(window, "outline");
     ASSERT_TRUE(preview && outline);
     ASSERT_EQ(outline->topLevelItemCount(), 2);
@@ -154,4 +157,93 @@ TEST(Preview, TheScriptedViewerRecordsWhatWouldBeShown) {
     EXPECT_EQ(viewer.shown()[0].pageCount, 3);
     EXPECT_TRUE(viewer.shown()[0].dump.contains(dumpPage(threePages().pages[2])[1]));
     Viewer::setInstance(nullptr);
+}
+
+TEST(Preview, AnEmptyReportShowsNoPagesAndOffersNoWayToMove) {
+    const Document empty;
+    PreviewWindow window(empty, {"Nothing", {}, Zoom::WholePage});
+    window.show();
+    QApplication::processEvents();
+    auto* pageBox = child<QSpinBox>(window, "pageBox");
+    ASSERT_TRUE(pageBox);
+    EXPECT_EQ(pageBox->text(), "0 of 0");
+    EXPECT_FALSE(pageBox->isEnabled());
+    for (const char* name : {"firstPage", "priorPage", "nextPage", "lastPage", "findNext", "findPrevious"})
+        EXPECT_FALSE(child<QAction>(window, name)->isEnabled()) << name;
+    child<QLineEdit>(window, "searchText")->setText("anything");
+    EXPECT_FALSE(window.findNext());
+    EXPECT_EQ(child<PageView>(window, "preview")->currentPage(), 0);
+}
+
+TEST(Preview, FindNextMovesToTheHitsPageDrawingThatPageAlone) {
+    // A long list: 969 pages of 30 lines, "Oat bran" on three of them.
+    Document doc;
+    for (int p = 0; p < 969; ++p) {
+        Page page;
+        page.width = 215900;
+        page.height = 279400;
+        for (int line = 0; line < 30; ++line)
+            page.items.push_back(text(QStringLiteral("Food number %1 of page %2").arg(line).arg(p + 1), 20000 + line * 8000));
+        doc.pages.push_back(page);
+    }
+    for (int p : {4, 499, 967}) doc.pages[size_t(p)].items[size_t(p % 30)].text = "Oat bran, cooked";
+    PreviewWindow window(doc, {"Meals", {}, Zoom::PageWidth});
+    window.show();
+    QApplication::processEvents();
+    auto* preview = child<PageView>(window, "preview");
+    auto* pageBox = child<QSpinBox>(window, "pageBox");
+    child<QLineEdit>(window, "searchText")->setText("OAT BRAN");
+    ASSERT_TRUE(preview && pageBox);
+    for (int page : {5, 500, 968, 5}) {
+        const int paintedBefore = preview->pagesPainted();
+        trigger(window, "findNext");
+        EXPECT_EQ(preview->currentPage(), page);
+        EXPECT_EQ(pageBox->value(), page);
+        EXPECT_EQ(window.hit().box, doc.pages[size_t(page - 1)].items[size_t((page - 1) % 30)].box);
+        EXPECT_LE(preview->pagesPainted() - paintedBefore, 1) << page;
+    }
+    trigger(window, "findPrevious");
+    EXPECT_EQ(preview->currentPage(), 968);
+}
+
+TEST(Preview, PhotosAreDecodedAtTheSizeTheyAreShownAndKeptWithinABound) {
+    // Forty camera photos, four to a page, each a picture of its own: one photo, told apart by a
+    // comment after its start.
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 200));
+    QPainter(&photo).fillRect(QRect(300, 200, 900, 600), Qt::white);
+    const QByteArray jpeg = imaging::encodeJpeg(photo, 90);
+    Document doc;
+    for (int p = 0; p < 10; ++p) {
+        Page page;
+        page.width = 215900;
+        page.height = 279400;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray comment = QStringLiteral("photo %1").arg(p * 4 + i).toLatin1();
+            DrawItem item;
+            item.kind = ItemKind::Image;
+            item.box = {20000 + (i % 2) * 90000, 20000 + (i / 2) * 120000, 85000, 60000};
+            item.jpeg = jpeg.left(2) + "\xff\xfe" + char(0) + char(comment.size() + 2) + comment + jpeg.mid(2);
+            page.items.push_back(item);
+        }
+        doc.pages.push_back(page);
+    }
+    Pictures& pictures = sharedPictures();
+    pictures.clear();
+    const int decodesBefore = pictures.decodes();
+    PreviewWindow window(doc, {"Album", {}, Zoom::WholePage});
+    window.resize(1000, 800);
+    window.show();
+    QApplication::processEvents();
+    for (int page = 2; page <= 10; ++page) {
+        window.findChild<QSpinBox*>("pageBox")->setValue(page);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pictures.decodes() - decodesBefore, 40);
+    // A page under 800 pixels high shows a photo of at most a few hundred pixels a side: four
+    // of them take about a megabyte, where the photos themselves take 24 MB each.
+    EXPECT_LT(pictures.peakBytes(), 4 * 1024 * 1024);
+    window.findChild<QSpinBox*>("pageBox")->setValue(1);
+    QApplication::processEvents();
+    EXPECT_EQ(pictures.decodes() - decodesBefore, 40); // drawn again from what is kept
 }
