@@ -64,8 +64,10 @@ QStringList schemaOf(sqlite3* db) {
                                          "quote(sql) FROM sqlite_schema ORDER BY type, name"));
 }
 
+// Counted in the table itself: SQLite would count through its smallest index, and a damaged index
+// (the very thing a pack repairs) would then make the whole copy look short of rows.
 qint64 rowCount(sqlite3* db, const QString& table) {
-    Statement st(db, QStringLiteral("SELECT count(*) FROM %1").arg(SqlDataSet::quote(table)));
+    Statement st(db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(SqlDataSet::quote(table)));
     return st.step() ? st.columnInt64(0) : -1;
 }
 

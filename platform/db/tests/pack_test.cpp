@@ -134,6 +134,65 @@ TEST_F(PackTest, ACopyThatFailsItsCheckLeavesTheTableAsItWas) {
     setPackedCopyHook({});
 }
 
+// Rows added while the table's indexes were out of its schema: they are in the table but in none
+// of its indexes, as after a crash on a disk that lied about its writes.
+void damageIndexes(const QString& path, const char* table, const char* insert) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const auto exec = [&](const QString& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+    };
+    const auto reopen = [&] {
+        sqlite3_close(db);
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    };
+    exec(QStringLiteral("create temp table kept as select * from sqlite_schema where type = 'index' and tbl_name = '%1'")
+             .arg(table));
+    QStringList restore;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select 'insert into sqlite_schema values (' || quote(type) || ',' || quote(name) "
+                                     "|| ',' || quote(tbl_name) || ',' || rootpage || ',' || quote(sql) || ')' from kept",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW) restore << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    ASSERT_FALSE(restore.isEmpty());
+    exec(QStringLiteral("pragma writable_schema = 1; delete from sqlite_schema where type = 'index' and tbl_name = '%1'")
+             .arg(table));
+    reopen();
+    exec(QString::fromUtf8(insert));
+    reopen();
+    exec(QStringLiteral("pragma writable_schema = 1; ") + restore.join("; "));
+    sqlite3_close(db);
+}
+
+// What SQLite's check says of a file, its lines joined.
+QString integrityOf(const QString& path) {
+    sqlite3* db = nullptr;
+    QStringList lines;
+    if (sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return lines.join('\n');
+}
+
+TEST_F(PackTest, PackingRebuildsADamagedIndexFromTheTablesRows) {
+    damageIndexes(personFile(), "Person", "insert into person (Name) values ('Late1'), ('Late2')");
+    ASSERT_TRUE(integrityOf(personFile()).contains("missing from index")) << integrityOf(personFile()).toStdString();
+    packTableFile(personFile());
+    EXPECT_EQ(integrityOf(personFile()), "ok");
+    auto t = people();
+    EXPECT_EQ(rowsOf(*t, "Name").size(), 152);
+    EXPECT_TRUE(t->locate("Name", "Late2"));
+}
+
 // A write that fails at any point of the pack (a full disk, a bad sector) leaves the table as it
 // was and no other file behind.
 TEST_F(PackTest, AWriteThatFailsAnywhereInThePackLeavesTheTableAsItWas) {
