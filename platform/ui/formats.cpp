@@ -207,6 +207,9 @@ QString pad(int value, int width) {
 }
 
 QString formatDateTime(const QDate& d, const QTime& t, const QString& picture) {
+    // An invalid date has no month or weekday to name: a damaged value shows as nothing rather
+    // than as a made-up date.
+    if (!d.isValid() || !t.isValid()) return {};
     QString out;
     QChar last; // the last letter token, upper case: "m" right after an hour is minutes
     qsizetype i = 0;

@@ -19,7 +19,7 @@ namespace pelmo::ui {
 // two-digit, short and long name; right after an hour they are minutes), yy yyyy, h hh (12-hour when
 // the picture holds an am/pm mark after it), n nn (minutes), s ss, z zzz, "ampm" (AM or PM), "am/pm",
 // "a/p" (in the case written), "/" and ":" the date and time separators; quoted text is copied.
-// Names are English.
+// Names are English. An invalid date or time formats as an empty string.
 class Formats {
 public:
     static QString number(double value, const QString& picture);

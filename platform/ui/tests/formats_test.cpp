@@ -83,6 +83,19 @@ TEST(FormatsTest, DatePictures) {
             << c.picture;
 }
 
+TEST(FormatsTest, AnInvalidDateOrTimeFormatsAsNothing) {
+    // Every picture that names a month or a weekday, and one of numbers alone.
+    for (const char* picture : {"ddd, yyyy-mmm-dd", "dddd, mmmm d, yyyy", "yyyy-mm-dd", "hh:mm ampm", "'Day' d"}) {
+        const QString p = QString::fromUtf8(picture);
+        EXPECT_EQ(Formats::date(QDate(), p), QString()) << picture;
+        EXPECT_EQ(Formats::dateTime(QDateTime(), p), QString()) << picture;
+        EXPECT_EQ(Formats::time(QTime(), p), QString()) << picture;
+        EXPECT_EQ(Formats::date(QDate(2024, 13, 1), p), QString()) << picture;
+    }
+    // The first day of the calendar is a date like any other.
+    EXPECT_EQ(Formats::date(QDate(1, 1, 1), QStringLiteral("ddd, yyyy-mmm-dd")), QStringLiteral("Mon, 0001-Jan-01"));
+}
+
 TEST(FormatsTest, RoundHalfEvenAndTwoDigitYears) {
     const std::pair<double, double> rounding[] = {{0.5, 0},   {1.5, 2}, {2.5, 2},
                                                   {-2.5, -2}, {2.6, 3}, {-3.5, -4}};
