@@ -99,11 +99,28 @@ struct FileRows {
     }
 };
 
+// The columns an older Vitalog file is converted to.
+const QStringList& olderVitalogColumns() {
+    static const QStringList columns{"Date", "Time", "Activity_Type", "Field_Name", "Number", "Notes", "Person",
+                                     "filetype"};
+    return columns;
+}
+
+// Why a file was refused when that is not that it is no tracker file.
+struct TooLarge {
+    QString why;
+};
+
 // The file whole, when it is a complete table image with a column of `table`: a file cut short
-// or damaged would otherwise give the rows before the damage.
+// or damaged would otherwise give the rows before the damage. Its rows are counted against the
+// budget of a table image before any of them is kept: a few megabytes of tiny rows would otherwise
+// take gigabytes. Throws TooLarge for a file whose rows the budget cannot hold.
 std::optional<FileRows> readTrackerFile(const QString& path, const db::Table& table) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > memdata::kImageMemoryBudget) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (file.size() > memdata::kImageMemoryBudget)
+        throw TooLarge{QStringLiteral("The file is larger than the %1 MB a table image may take.")
+                           .arg(memdata::kImageMemoryBudget >> 20)};
     const QByteArray bytes = file.readAll();
     FileRows read;
     try {
@@ -115,6 +132,17 @@ std::optional<FileRows> readTrackerFile(const QString& path, const db::Table& ta
             ours = ours || table.findField(column.name) != nullptr;
         }
         if (!ours) return std::nullopt;
+        // A row is held with a value for each column, or for each of the columns an older
+        // Vitalog file's rows are converted to, when there are more of those.
+        const std::vector<bool> every(reader.columns().size(), true);
+        const memdata::ImageRowsCost cost = memdata::measureImageRows(
+            reader, every, std::max(qint64(every.size()), qint64(olderVitalogColumns().size())));
+        try {
+            memdata::checkImageBudget(cost);
+        } catch (const db::Error& e) {
+            throw TooLarge{e.message()};
+        }
+        read.rows.reserve(size_t(cost.rows));
         std::vector<QVariant> row;
         while (reader.readRow(row))
             read.rows.push_back(row);
@@ -129,37 +157,46 @@ QString dateText(const QVariant& date) {
     return ui::Formats::date(date.toDate(), QStringLiteral("yyyy-mm-dd"));
 }
 
-// The older exercise layout's rows in the columns of today's table.
-std::vector<std::vector<std::pair<QString, QVariant>>> olderExerciseRows(const FileRows& file) {
-    std::vector<std::vector<std::pair<QString, QVariant>>> rows;
-    for (size_t r = 0; r < file.rows.size(); ++r) {
-        std::vector<std::pair<QString, QVariant>> row;
-        for (const char* name : {"Date", "Time", "Exercise", "DurationInMinutes", "Distance_Or_Weight", "Sets", "Reps",
-                                 "Heart_Rate", "Notes"}) {
-            const QVariant value = file.value(r, QString::fromLatin1(name));
-            if (!value.isNull()) row.emplace_back(QString::fromLatin1(name), value);
-        }
-        const QVariant exertion = file.value(r, QStringLiteral("Exertion_Factor"));
-        if (!exertion.isNull() && exertion.toDouble() != 0)
-            row.emplace_back(QString(col::METS), exertion.toDouble() / 0.008);
-        const QVariant calories = file.value(r, QStringLiteral("Calories_Burned"));
-        if (!calories.isNull()) {
-            bool number = false;
-            const double value = calories.toString().trimmed().toDouble(&number);
-            if (number)
-                row.emplace_back(QString(col::Calories_Burned), value);
-            else
-                Dialogs::instance().information(QStringLiteral("Could not convert strToFloat on calories burned."));
-        }
-        rows.push_back(std::move(row));
+using RowValues = std::vector<std::pair<QString, QVariant>>;
+
+// A row of the older exercise layout in the columns of today's table; calories that are not a
+// number are left out (unconvertibleCalories names them).
+RowValues olderExerciseRow(const FileRows& file, size_t r) {
+    RowValues row;
+    for (const char* name : {"Date", "Time", "Exercise", "DurationInMinutes", "Distance_Or_Weight", "Sets", "Reps",
+                             "Heart_Rate", "Notes"}) {
+        const QVariant value = file.value(r, QString::fromLatin1(name));
+        if (!value.isNull()) row.emplace_back(QString::fromLatin1(name), value);
     }
-    return rows;
+    const QVariant exertion = file.value(r, QStringLiteral("Exertion_Factor"));
+    if (!exertion.isNull() && exertion.toDouble() != 0)
+        row.emplace_back(QString(col::METS), exertion.toDouble() / 0.008);
+    const QVariant calories = file.value(r, QStringLiteral("Calories_Burned"));
+    if (!calories.isNull()) {
+        bool number = false;
+        const double value = calories.toString().trimmed().toDouble(&number);
+        if (number) row.emplace_back(QString(col::Calories_Burned), value);
+    }
+    return row;
+}
+
+// Says once for each row of the older exercise layout whose calories are not a number that they
+// are left out, before any row goes in.
+void tellUnconvertibleCalories(const FileRows& file) {
+    for (size_t r = 0; r < file.rows.size(); ++r) {
+        const QVariant calories = file.value(r, QStringLiteral("Calories_Burned"));
+        bool number = true;
+        if (!calories.isNull()) calories.toString().trimmed().toDouble(&number);
+        if (!number) Dialogs::instance().information(QStringLiteral("Could not convert strToFloat on calories burned."));
+    }
 }
 
 // The older Vitalog layout kept the time of day alone: the row's time is its date at that time.
-FileRows olderVitalogRows(const FileRows& file) {
+// Converted in place, row by row, so that the file is never held twice.
+FileRows olderVitalogRows(FileRows file) {
     FileRows rows;
-    rows.columns = {"Date", "Time", "Activity_Type", "Field_Name", "Number", "Notes", "Person", "filetype"};
+    rows.columns = olderVitalogColumns();
+    rows.rows.reserve(file.rows.size());
     for (size_t r = 0; r < file.rows.size(); ++r) {
         const QVariant date = file.value(r, QStringLiteral("Date"));
         const QVariant time = file.value(r, QStringLiteral("Time"));
@@ -174,33 +211,31 @@ FileRows olderVitalogRows(const FileRows& file) {
                              file.value(r, QStringLiteral("Field_Name")), file.value(r, QStringLiteral("Number")),
                              file.value(r, QStringLiteral("Notes")), file.value(r, QStringLiteral("Person")),
                              QStringLiteral("vitalog116")});
+        std::vector<QVariant>().swap(file.rows[r]);
     }
     return rows;
 }
 
-// Today's layout: every column of the table from the second (from the third where the table
-// begins with its key and the person's key) that the file holds a value for. The person key is the
-// current person's; the key is the table's own, whatever the file gives it.
-std::vector<std::vector<std::pair<QString, QVariant>>> currentRows(const FileRows& file, const db::Table& table,
-                                                                    const TrackerFileKind& kind) {
+// A row in today's layout: every column of the table from the second (from the third where the
+// table begins with its key and the person's key) that the file holds a value for. The person key
+// is the current person's; the key is the table's own, whatever the file gives it.
+RowValues currentRow(const FileRows& file, size_t r, const db::Table& table, const TrackerFileKind& kind) {
     const bool keyFirst = isExercise(kind) || isVitalog(kind) || kind.table == &TDataModule2::BloodGlucose ||
                           kind.table == &TDataModule2::Medications;
-    std::vector<std::vector<std::pair<QString, QVariant>>> rows;
-    for (size_t r = 0; r < file.rows.size(); ++r) {
-        std::vector<std::pair<QString, QVariant>> row;
-        for (int i = keyFirst ? 2 : 1; i < table.fieldCount(); ++i) {
-            const QString name = table.field(i).name();
-            const QVariant value = file.value(r, name);
-            if (!value.isNull()) row.emplace_back(name, value);
-        }
-        rows.push_back(std::move(row));
+    RowValues row;
+    for (int i = keyFirst ? 2 : 1; i < table.fieldCount(); ++i) {
+        const QString name = table.field(i).name();
+        const QVariant value = file.value(r, name);
+        if (!value.isNull()) row.emplace_back(name, value);
     }
-    return rows;
+    return row;
 }
 
-// What the import of one kind found: the rows to add and the first row for the question.
+// What the import of one kind found: the file's rows, each made into the table's columns as it
+// goes in (so that the rows are not held twice), and the first row for the question.
 struct Loaded {
-    std::function<std::vector<std::vector<std::pair<QString, QVariant>>>()> rows; // made once asked
+    std::shared_ptr<const FileRows> file;
+    std::function<RowValues(size_t)> row;
     QString person;
     QVariant date;
     bool older = false;
@@ -225,43 +260,44 @@ QString wrongKind(const TrackerFileKind& kind, const QString& tag) {
 // The file's rows for the table, or the message that ends the import.
 std::optional<Loaded> loadFile(const QString& path, db::Table& table, const TrackerFileKind& kind) {
     Dialogs& dialogs = Dialogs::instance();
-    const std::optional<FileRows> file = readTrackerFile(path, table);
+    std::optional<FileRows> file;
+    try {
+        file = readTrackerFile(path, table);
+    } catch (const TooLarge& tooLarge) {
+        dialogs.error(loadError(kind) + QStringLiteral("\r") + tooLarge.why);
+        return std::nullopt;
+    }
     if (!file) {
         dialogs.error(loadError(kind));
         return std::nullopt;
     }
     const QString tag = file->rows.empty() ? QString() : file->value(0, col::filetype).toString();
     const QString person = personColumn(kind);
-    const auto first = [&](const FileRows& rows, bool older) {
-        return Loaded{{}, rows.value(0, person).toString(), rows.value(0, col::Date), older};
+    const auto loaded = [&](FileRows&& rows, bool older, auto convert) {
+        const auto kept = std::make_shared<const FileRows>(std::move(rows));
+        return Loaded{kept, [kept, convert](size_t r) { return convert(*kept, r); }, kept->value(0, person).toString(),
+                      kept->value(0, col::Date), older};
     };
+    const auto current = [&table, &kind](const FileRows& rows, size_t r) { return currentRow(rows, r, table, kind); };
     if (isExercise(kind) && (file->rows.empty() || tag.toLower() == QLatin1String("exercise"))) {
         if (file->rows.empty()) {
             dialogs.information(QStringLiteral("After trying the new and old formats, cannot load this exercise file. \r") +
                                 path + QStringLiteral(" Nothing loaded."));
             return std::nullopt;
         }
-        Loaded loaded = first(*file, true);
-        loaded.rows = [file] { return olderExerciseRows(*file); };
-        return loaded;
+        return loaded(std::move(*file), true, olderExerciseRow);
     }
     if (file->rows.empty()) {
         dialogs.information(nothingInFile(path));
         return std::nullopt;
     }
-    if (isVitalog(kind) && tag.toLower() == QLatin1String("vitalog")) {
-        const FileRows converted = olderVitalogRows(*file);
-        Loaded loaded = first(converted, true);
-        loaded.rows = [converted, &table, &kind] { return currentRows(converted, table, kind); };
-        return loaded;
-    }
+    if (isVitalog(kind) && tag.toLower() == QLatin1String("vitalog"))
+        return loaded(olderVitalogRows(std::move(*file)), true, current);
     if (tag.toLower() != QLatin1String(kind.tag)) {
         dialogs.information(wrongKind(kind, tag));
         return std::nullopt;
     }
-    Loaded loaded = first(*file, false);
-    loaded.rows = [file, &table, &kind] { return currentRows(*file, table, kind); };
-    return loaded;
+    return loaded(std::move(*file), false, current);
 }
 
 // One kind's import; false when it ended the import.
@@ -298,7 +334,9 @@ bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& 
                                                              : QStringLiteral("Could not load ");
     const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
         table.first();
-        for (const auto& row : loaded->rows()) {
+        if (loaded->older && isExercise(kind)) tellUnconvertibleCalories(*loaded->file);
+        for (size_t r = 0; r < loaded->file->rows.size(); ++r) {
+            const RowValues row = loaded->row(r);
             try {
                 table.insert();
                 for (const auto& [column, value] : row)

@@ -345,6 +345,25 @@ constexpr qint64 kRowOverhead = 128;
 
 } // namespace
 
+ImageRowsCost measureImageRows(ImageReader& reader, const std::vector<bool>& wanted, qint64 valuesPerRow) {
+    ImageRowsCost cost;
+    qint64 valueBytes = 0;
+    while (reader.skipRow(wanted, valueBytes))
+        ++cost.rows;
+    reader.restartRows();
+    cost.bytes = reader.headBytes() + cost.rows * (valuesPerRow * qint64(sizeof(QVariant)) + kRowOverhead) + valueBytes;
+    return cost;
+}
+
+void checkImageBudget(const ImageRowsCost& cost) {
+    if (cost.bytes > kImageMemoryBudget)
+        throw db::Error(QStringLiteral("The table image is too large to load: its %1 rows would take "
+                                       "%2 MB of memory, more than the %3 MB allowed.")
+                            .arg(cost.rows)
+                            .arg((cost.bytes + (1 << 20) - 1) >> 20)
+                            .arg(kImageMemoryBudget >> 20));
+}
+
 struct MemTable::ImageMapping {
     std::vector<int> target;  // per image column: the field it fills, or -1
     std::vector<bool> wanted; // per image column: read its values
@@ -395,24 +414,13 @@ ImageLoadResult MemTable::loadImage(QByteArrayView image) {
         throw;
     }
     const ImageMapping mapping = mapImageColumns(reader.columns());
-    qint64 rows = 0;
-    qint64 valueBytes = 0;
-    while (reader.skipRow(mapping.wanted, valueBytes))
-        ++rows;
-    const qint64 needed = reader.headBytes() +
-                          rows * (qint64(fieldCount()) * qint64(sizeof(QVariant)) + kRowOverhead) + valueBytes;
-    if (needed > kImageMemoryBudget)
-        throw db::Error(QStringLiteral("The table image is too large to load: its %1 rows would take "
-                                       "%2 MB of memory, more than the %3 MB allowed.")
-                            .arg(rows)
-                            .arg((needed + (1 << 20) - 1) >> 20)
-                            .arg(kImageMemoryBudget >> 20));
+    const ImageRowsCost cost = measureImageRows(reader, mapping.wanted, fieldCount());
+    checkImageBudget(cost);
 
     close();
     open();
     try {
-        reader.restartRows();
-        loadRows(reader, mapping, rows, result);
+        loadRows(reader, mapping, cost.rows, result);
     } catch (...) {
         settle();
         throw;

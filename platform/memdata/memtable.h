@@ -31,6 +31,19 @@ struct ImageLoadResult {
 // before it allocates anything: a few megabytes of tiny rows could otherwise take gigabytes.
 inline constexpr qint64 kImageMemoryBudget = qint64(512) << 20;
 
+// What an image's rows take once held, as the table-image loader counts it: the descriptors, and
+// for each row `valuesPerRow` values, the row's own overhead, and its wanted text and blob values.
+struct ImageRowsCost {
+    qint64 rows = 0;
+    qint64 bytes = 0;
+};
+// Measures every row from the bytes alone, allocating nothing per row, and leaves the reader
+// before its first row (the head already read).
+ImageRowsCost measureImageRows(ImageReader& reader, const std::vector<bool>& wanted, qint64 valuesPerRow);
+// Throws db::Error "The table image is too large to load: ..." when the cost is above
+// kImageMemoryBudget.
+void checkImageBudget(const ImageRowsCost& cost);
+
 // Writes `bytes` as the whole file through a temporary file that replaces the old one only once
 // every byte is on disk, so a failed write leaves the old file as it was. Throws db::Error.
 void writeWholeFile(const QString& fileName, QByteArrayView bytes);

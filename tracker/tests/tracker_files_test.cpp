@@ -6,6 +6,7 @@
 
 #include "platform/memdata/table_image.h"
 #include "platform/ui/program_folder.h"
+#include "testsupport/peak_memory.h"
 #include "tracker_fixture.h"
 
 #include <QDir>
@@ -283,6 +284,110 @@ TEST_F(TrackerFilesTest, AFileCutShortOrOfRandomBytesIsRefusedWithNothingAdded) 
         EXPECT_EQ(dialogs.texts().last(), "Could not load the weight table into the mem table.\rThis is not a "
                                           "valid weight file. Please select another file to load");
         EXPECT_EQ(count("Weights"), 1);
+    }
+}
+
+TEST_F(TrackerFilesTest, AFileOfMoreRowsThanMemoryCanHoldIsRefusedBeforeTheyAreRead) {
+    addWorkedExamplePerson();
+    add(dm->Weights, {{"Date", QDate(2024, 3, 5)}, {"ActualWeight", 80.0}});
+    // One text column and ten million rows of one byte each (a null value): each row would take
+    // some hundred bytes once read.
+    QByteArray bytes;
+    { memdata::ImageWriter head(bytes, {{"Notes", memdata::ImageCode::String, 80}}); }
+    const qsizetype rows = 10 << 20;
+    bytes.append(rows, '\0');
+    write("huge.bin", bytes);
+    choose("huge.bin");
+    const qint64 peak = pelmo::test::peakMemory([&] { EXPECT_FALSE(importTrackerFiles(*dm, only({Weights}))); });
+    EXPECT_TRUE(dialogs.texts().last().startsWith(
+        "Could not load the weight table into the mem table.\rThis is not a valid weight file. Please select another "
+        "file to load\rThe table image is too large to load: its 10485760 rows would take"))
+        << dialogs.texts().last().toStdString();
+    EXPECT_EQ(count("Weights"), 1);
+    // The file itself, a copy of it at most, and nothing for its rows.
+    if (peak >= 0) {
+        EXPECT_LT(peak, 2 * bytes.size() + (16 << 20));
+    }
+}
+
+// Damaged files of every layout, made from good ones by a seeded series of mutations, are each
+// taken whole or refused with a message, never read past their end or half loaded. Under the
+// sanitizers this is the loaders' fuzzing.
+TEST_F(TrackerFilesTest, MutatedFilesAreTakenWholeOrRefusedWithAMessage) {
+    using db::FieldType;
+    addWorkedExamplePerson();
+    const QDate day(2024, 3, 5);
+    const QDateTime at(day, QTime(7, 30), Qt::UTC);
+    add(dm->Weights, {{"Date", day}, {"GoalWeight", 75.0}, {"ActualWeight", 80.5}, {"Notes", "morning"}});
+    add(dm->Weights, {{"Date", day.addDays(1)}, {"ActualWeight", 80.1}});
+    add(dm->Exercise, {{"Date", day}, {"Time", at}, {"Exercise", "Cycling"}, {"METS", 8.0}, {"Calories_Burned", 300.0}});
+    add(dm->BloodGlucose, {{"Date", day}, {"Time", at}, {"Reading", 5.4}, {"Measure", "mmol/L"}});
+    add(dm->Vitalog, {{"Date", day}, {"Time", at}, {"Field_Name", "Energy"}, {"Number", 7.0}});
+    struct Seed {
+        int kind;
+        QByteArray bytes;
+    };
+    const auto bytesOf = [&](int kind) { return trackerFileBytes(dm.get()->*trackerFileKinds()[size_t(kind)].table); };
+    constexpr int BloodGlucose = 6;
+    const Seed seeds[] = {
+        {Weights, bytesOf(Weights)},
+        {Exercise, bytesOf(Exercise)},
+        {BloodGlucose, bytesOf(BloodGlucose)},
+        {Vitalog, bytesOf(Vitalog)},
+        {Exercise, olderImage({{"Autoinc", FieldType::AutoInc}, {"Date", FieldType::Date},
+                               {"Time", FieldType::DateTime}, {"Person", FieldType::String, 30},
+                               {"Exertion_Factor", FieldType::Float}, {"Calories_Burned", FieldType::String, 50},
+                               {"filetype", FieldType::String, 20}},
+                              {7, day, at, "Old Sam", 0.04, "120", "exercise"})},
+        {Vitalog, olderImage({{"Key", FieldType::AutoInc}, {"Date", FieldType::Date}, {"Time", FieldType::Integer},
+                              {"Number", FieldType::Float}, {"filetype", FieldType::String, 20},
+                              {"Person", FieldType::String, 30}},
+                             {3, day, QTime(7, 30).msecsSinceStartOfDay(), 6.0, "vitalog", "Old Sam"}, "Time")},
+    };
+
+    QRandomGenerator rng(20261215);
+    const auto mutate = [&](QByteArray bytes) {
+        const int steps = 1 + int(rng.bounded(4));
+        for (int step = 0; step < steps && !bytes.isEmpty(); ++step) {
+            const qsizetype at = qsizetype(rng.bounded(quint32(bytes.size())));
+            switch (rng.bounded(6)) {
+            case 0: bytes[at] = char(bytes[at] ^ (1 << rng.bounded(8))); break;
+            case 1: bytes[at] = "\x00\x01\x7f\x80\xff"[rng.bounded(5)]; break;
+            case 2: { // a count or a length, as damage or a hostile writer leaves it
+                const qint32 values[] = {0, -1, 1, 255, 256, 65535, 0x7fffffff, qint32(0x80000000)};
+                if (at + 4 <= bytes.size()) qToLittleEndian(values[rng.bounded(8)], bytes.data() + at);
+                break;
+            }
+            case 3: bytes.truncate(at); break;
+            case 4: bytes.insert(at, bytes.mid(at, qsizetype(rng.bounded(16)))); break;
+            default: bytes.remove(at, qsizetype(rng.bounded(16))); break;
+            }
+        }
+        return bytes;
+    };
+    constexpr int rounds = 150;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Seed& seed : seeds) {
+            const QByteArray bytes = mutate(seed.bytes);
+            SCOPED_TRACE(QString("round %1, %2: %3").arg(round).arg(trackerFileKinds()[size_t(seed.kind)].caption,
+                                                                      QString::fromLatin1(bytes.toBase64()))
+                             .toStdString());
+            db::Table& table = dm.get()->*trackerFileKinds()[size_t(seed.kind)].table;
+            const int before = table.recordCount();
+            write("mutated.bin", bytes);
+            choose("mutated.bin");
+            dialogs.answerYes();
+            dialogs.clearLog();
+            const bool loaded = importTrackerFiles(*dm, only({seed.kind}));
+            // The question was not asked when the file was refused before it.
+            if (dialogs.pendingAnswers() > 0) dialogs.yesNo({});
+            ASSERT_EQ(dialogs.pendingAnswers(), 0);
+            ASSERT_FALSE(dialogs.texts().isEmpty());
+            if (loaded)
+                ASSERT_GT(table.recordCount(), before);
+            else
+                ASSERT_EQ(table.recordCount(), before);
+        }
     }
 }
 
