@@ -86,8 +86,10 @@ void readQuickChartFile(const QString& path, const db::Table& quickCharts, memda
     const QByteArray headBytes = file.read(TQuickChartFileHead::Size);
     if (headBytes.size() != TQuickChartFileHead::Size) throw db::Error(NotAQuickChartFile);
     const TQuickChartFileHead head = TQuickChartFileHead::fromBytes(headBytes);
+    // An image larger than a table image may take is refused before it is read.
     if (head.Magic != QuickChartFileMagic || head.ImageLength < 0 ||
-        TQuickChartFileHead::Size + qint64(head.ImageLength) > file.size())
+        TQuickChartFileHead::Size + qint64(head.ImageLength) > file.size() ||
+        head.ImageLength > memdata::kImageMemoryBudget)
         throw db::Error(NotAQuickChartFile);
     const QByteArray image = file.read(head.ImageLength);
     if (image.size() != head.ImageLength) throw db::Error(NotAQuickChartFile);

@@ -51,9 +51,9 @@ QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& key
 
 // Reads a quick chart file whole into `buffer`, with the columns of `quickCharts`. Only the magic
 // is checked, not the tag. Throws db::Error with NotAQuickChartFile when the file is not one:
-// another magic, a header cut short, an image length that is negative or past the file's end, an
-// image cut or damaged, or one that fills none of QuickChart's columns; and with the reason when
-// the file cannot be read.
+// another magic, a header cut short, an image length that is negative, past the file's end or
+// larger than a table image may take (refused before the image is read), an image cut or damaged,
+// or one that fills none of QuickChart's columns; and with the reason when the file cannot be read.
 void readQuickChartFile(const QString& path, const db::Table& quickCharts, memdata::MemTable& buffer);
 
 // The name a loaded quick chart takes: its own, or, when a quick chart of that name exists

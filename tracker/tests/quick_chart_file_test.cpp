@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/table_image.h"
+#include "testsupport/peak_memory.h"
 #include "tracker_fixture.h"
 
 #include <QFile>
@@ -123,6 +124,30 @@ TEST_F(QuickChartFileTest, AFileThatIsNotAQuickChartFileIsRefusedAndAddsNothing)
             ADD_FAILURE() << "loaded " << bytes.left(40).toHex().toStdString();
         } catch (const db::Error& e) {
             EXPECT_EQ(e.message(), files::NotAQuickChartFile);
+        }
+        EXPECT_EQ(rows("ChartName"), QStringList{"Mine"});
+    }
+
+    // An image larger than the budget of a table image is refused before it is read: a sparse file
+    // takes no room on disk.
+    {
+        QByteArray head = good.left(32);
+        qToLittleEndian<qint32>(qint32(memdata::kImageMemoryBudget + 1), head.data() + 28);
+        const QString path = write(head);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(32 + memdata::kImageMemoryBudget + 1));
+        file.close();
+        const qint64 peak = pelmo::test::peakMemory([&] {
+            try {
+                load(path);
+                ADD_FAILURE() << "loaded";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), files::NotAQuickChartFile);
+            }
+        });
+        if (peak >= 0) {
+            EXPECT_LT(peak, 16 << 20);
         }
         EXPECT_EQ(rows("ChartName"), QStringList{"Mine"});
     }
