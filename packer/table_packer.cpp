@@ -1,4 +1,5 @@
 #include "packer/table_packer.h"
+#include "platform/db/damaged_error.h"
 #include "platform/db/error.h"
 #include "platform/db/pack.h"
 #include <QDir>
@@ -37,6 +38,20 @@ QStringList tableFiles(const QString& folder) {
     errno = readError;
     if (readError != 0) throw cannotRead();
     return tables;
+}
+
+QString whyNotPacked(const std::exception& failure) {
+    const QString detail = QString::fromUtf8(failure.what());
+    if (dynamic_cast<const db::DamagedError*>(&failure)) return QStringLiteral("It is damaged: ") + detail;
+    const auto* error = dynamic_cast<const db::Error*>(&failure);
+    switch (error ? error->kind() : db::Error::Kind::General) {
+    case db::Error::Kind::Locked:
+        return QStringLiteral("It is in use: close Pelmo146 and PelmoReports1, then pack again.");
+    case db::Error::Kind::ReadOnly:
+        return QStringLiteral("It is read-only, or its folder is: ") + detail;
+    default:
+        return detail;
+    }
 }
 
 int TablePacker::packTables(const QString& folder, PackView& view) {
@@ -84,8 +99,9 @@ int TablePacker::packTables(const QString& folder, PackView& view) {
                 view.processEvents();
                 db::packTableFile(QDir(folder).filePath(name));
                 ++packed;
-            } catch (const std::exception&) {
-                view.showMessage(QStringLiteral("Could not pack the ") + name + QStringLiteral(" table"));
+            } catch (const std::exception& e) {
+                view.showMessage(QStringLiteral("Could not pack the ") + name + QStringLiteral(" table") + u'\r' +
+                                 whyNotPacked(e));
                 stopped = true;
                 break;
             }

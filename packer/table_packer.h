@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace pelmo::packer {
 
@@ -10,6 +11,9 @@ namespace pelmo::packer {
 // end in ".adt" in any letter case, hidden ones too, never folders or links. Throws db::Error when
 // the folder cannot be read.
 QStringList tableFiles(const QString& folder);
+
+// Why a table was not packed, in words for the user: in use, damaged, read-only, or the error itself.
+QString whyNotPacked(const std::exception& failure);
 
 // What a pass shows; the window implements it.
 class PackView {

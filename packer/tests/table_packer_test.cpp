@@ -19,6 +19,8 @@ using pelmo::packer::tableFiles;
 
 namespace {
 
+const QString InUse = "It is in use: close Pelmo146 and PelmoReports1, then pack again.";
+
 // Everything a pass shows, in order, and the messages and statuses apart.
 class RecordingView : public PackView {
 public:
@@ -166,7 +168,7 @@ TEST_F(PackerTest, TheSecondOfFiveTablesHeldOpenStopsThePassAfterOne) {
 
     EXPECT_EQ(packer.packTables(dir.path(), view), 1);
 
-    EXPECT_EQ(view.messages, QStringList({"Could not pack the " + tables[1] + " table",
+    EXPECT_EQ(view.messages, QStringList({"Could not pack the " + tables[1] + " table\r" + InUse,
                                           "Packing and re-indexing stopped after 1 files"}));
     EXPECT_EQ(view.statuses.last(), "Stopped");
     EXPECT_FALSE(view.packing);
@@ -192,7 +194,7 @@ TEST_F(PackerTest, NothingIsPackedWhileAnotherProgramHoldsTheDataFolder) {
 
     EXPECT_EQ(packer.packTables(dir.path(), view), 0);
 
-    EXPECT_EQ(view.messages, QStringList({"Could not pack the " + tables[0] + " table",
+    EXPECT_EQ(view.messages, QStringList({"Could not pack the " + tables[0] + " table\r" + InUse,
                                           "Packing and re-indexing stopped after 0 files"}));
     for (int i = 0; i < tables.size(); ++i) EXPECT_EQ(bytesOf(path(tables[i])), before[size_t(i)]);
     EXPECT_TRUE(leftovers().isEmpty());
@@ -250,8 +252,10 @@ TEST_F(PackerTest, ATableThatCannotBePackedStopsThePassAndStaysAsItWas) {
         EXPECT_EQ(packer.packTables(dir.path(), seen), 0);
 
         db::setPackedCopyHook({});
-        EXPECT_EQ(seen.messages, QStringList({"Could not pack the junk.adt table",
-                                              "Packing and re-indexing stopped after 0 files"}));
+        ASSERT_EQ(seen.messages.size(), 2);
+        EXPECT_TRUE(seen.messages[0].startsWith("Could not pack the junk.adt table\rIt is damaged: "))
+            << seen.messages[0].toStdString();
+        EXPECT_EQ(seen.messages[1], "Packing and re-indexing stopped after 0 files");
         EXPECT_EQ(seen.statuses.last(), "Stopped");
         EXPECT_EQ(bytesOf(path("junk.adt")), bytes);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -1,4 +1,5 @@
 #include "pack.h"
+#include "damaged_error.h"
 #include "error.h"
 #include "sql_dataset.h"
 #include "sqlite_file.h"
@@ -74,7 +75,7 @@ qint64 rowCount(sqlite3* db, const QString& table) {
 // What makes the copy fit to take the table's place; throws db::Error naming what is wrong.
 void checkCopy(sqlite3* original, sqlite3* copy, const QString& path) {
     const auto refuse = [&](const QString& why) {
-        throw Error(QStringLiteral("The packed copy of %1 was refused: %2").arg(path, why));
+        throw DamagedError(QStringLiteral("The packed copy of %1 was refused: %2").arg(path, why));
     };
     const QStringList integrity = textColumn(copy, QStringLiteral("PRAGMA integrity_check"));
     if (integrity != QStringList{QStringLiteral("ok")}) refuse(integrity.join(u' '));
@@ -112,7 +113,8 @@ void packTableFile(const QString& path) {
     QTemporaryFile temporary(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX.packing")));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        throw Error(QStringLiteral("Cannot create a file in %1: %2").arg(folder, temporary.errorString()));
+        throw Error(QStringLiteral("Cannot create a file in %1: %2").arg(folder, temporary.errorString()),
+                    temporary.error() == QFileDevice::PermissionsError ? Error::Kind::ReadOnly : Error::Kind::General);
     const QString copyPath = temporary.fileName();
     temporary.close();
     const auto removeCopy = [&] {
@@ -144,8 +146,11 @@ void packTableFile(const QString& path) {
         // A log left beside the table would be read into the packed file as if it were its own.
         if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
             throw Error(QStringLiteral("The log of %1 could not be written into it").arg(path));
-        if (::rename(copyPath.toUtf8().constData(), path.toUtf8().constData()) != 0)
-            throw Error(QStringLiteral("Cannot replace %1: %2").arg(path, systemError()));
+        if (::rename(copyPath.toUtf8().constData(), path.toUtf8().constData()) != 0) {
+            const int why = errno;
+            throw Error(QStringLiteral("Cannot replace %1: %2").arg(path, systemError()),
+                        why == EACCES || why == EPERM || why == EROFS ? Error::Kind::ReadOnly : Error::Kind::General);
+        }
     } catch (...) {
         removeCopy();
         throw;

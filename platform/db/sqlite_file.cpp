@@ -3,10 +3,12 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "sqlite_file.h"
 #include "connection.h"
+#include "damaged_error.h"
 #include "error.h"
 #include "filter.h"
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -23,6 +25,9 @@ namespace db {
     Error::Kind kind = Error::Kind::General;
     if ((rc & 0xff) == SQLITE_CONSTRAINT) kind = Error::Kind::KeyViolation;
     else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) kind = Error::Kind::Locked;
+    else if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_PERM) kind = Error::Kind::ReadOnly;
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        throw DamagedError(QStringLiteral("%1: %2").arg(context, detail), kind);
     throw Error(QStringLiteral("%1: %2").arg(context, detail), kind);
 }
 
@@ -346,7 +351,11 @@ std::atomic<quint64> handles{0};
 int lockTableFile(const QByteArray& native, const QString& path, int openFlags, int lock) {
     for (int attempt = 0;; ++attempt) {
         const int fd = ::open(native.constData(), openFlags | O_CLOEXEC);
-        if (fd < 0) throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
+        if (fd < 0) {
+            if (errno == EACCES || errno == EPERM || errno == EROFS)
+                throw Error(QStringLiteral("The table file %1 is read-only").arg(path), Error::Kind::ReadOnly);
+            throw Error(QStringLiteral("Cannot open table file %1").arg(path), Error::Kind::NotFound);
+        }
         if (::flock(fd, lock | LOCK_NB) != 0) {
             ::close(fd);
             throw Error(QStringLiteral("The table %1 is in use by another program").arg(path), Error::Kind::Locked);
@@ -394,7 +403,7 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
     struct stat info {};
     if (::fstat(lockFd_, &info) == 0 && info.st_size == 0) {
         closeLock();
-        throw Error(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
+        throw DamagedError(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
     }
     const int rc = sqlite3_open_v2(native.constData(), &db_,
                                    (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -466,6 +475,8 @@ void SqliteFile::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+            throw DamagedError(QStringLiteral("%1: %2").arg(path_, why));
         throw Error(QStringLiteral("%1: %2").arg(path_, why),
                     (rc & 0xff) == SQLITE_CONSTRAINT ? Error::Kind::KeyViolation : Error::Kind::General);
     }

@@ -285,10 +285,10 @@ void TForm1::cxButton1Click() {
 void TForm1::About1Click() {
     ui::Dialogs::instance().information(
         QStringLiteral("This program packs and re-indexes all tables in the database.\r\r"
-                       "It is the table packer of Corvanne 14.6: it gives back the room of deleted rows and "
-                       "rebuilds the indexes of every table in the chosen folder. Close Corvanne 14.6 and its "
-                       "reporting program first: a table that is open cannot be packed, and a table that cannot "
-                       "be packed is left as it was."));
+                       "It is the table packer of Corvanne 14.6: it gives back the room of deleted rows\r"
+                       "and rebuilds the indexes of every table in the chosen folder.\r"
+                       "Close Corvanne 14.6 and its reporting program first: a table that is open\r"
+                       "cannot be packed, and a table that cannot be packed is left as it was."));
 }
 
 void TForm1::Exit1Click() {
