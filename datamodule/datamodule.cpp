@@ -1,5 +1,7 @@
 #include "datamodule.h"
 #include "globals.h"
+#include "platform/db/damaged_error.h"
+#include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
@@ -135,6 +137,33 @@ void TDataModule2::readLogin() {
                             ini.readString("AdsConnection1", "Password"));
 }
 
+namespace {
+
+// Presko holds each table while it packs it.
+QString inUseMessage(const QString& component) {
+    return QStringLiteral("Error: Cannot open %1. The table is in use by another program: the table packer (Presko) "
+                          "may be packing it.\rStart this program again when the packing has finished.")
+        .arg(component);
+}
+
+QString damagedMessage(const QString& component, const QString& file) {
+    return QStringLiteral("Error: Cannot open %1. The table file %2 is damaged.\rPlease contact The Quorvel "
+                          "Software Company")
+        .arg(component, QDir::toNativeSeparators(file));
+}
+
+// The file of the table a stored table or query reads; empty when there is none.
+QString tableFileOf(const db::Connection& connection, const db::DataSet& dataSet) {
+    try {
+        const QString table = pelmo::schema::component(dataSet.name()).tableName;
+        return table.isEmpty() ? QString() : connection.tableFile(table);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
 void TDataModule2::DataModuleCreate() {
     TotalsGraphOpen = 0;
     try {
@@ -152,13 +181,25 @@ void TDataModule2::DataModuleCreate() {
                         QDir::toNativeSeparators(AdsConnection1.path()));
             pelmo::requestProgramEnd();
         }
+        // A table file in use or damaged is said once, however many components read it.
+        QStringList said;
         for (const OpenStep& step : openOrder()) {
             try {
                 step.dataSet->open();
-            } catch (const std::exception&) {
-                showMessage(
-                    QStringLiteral("Error: Cannot open %1. Please contact The Quorvel Software Company")
-                        .arg(QString::fromLatin1(step.messageName)));
+            } catch (const std::exception& e) {
+                const auto* error = dynamic_cast<const db::Error*>(&e);
+                const QString name = QString::fromLatin1(step.messageName);
+                const QString file = tableFileOf(AdsConnection1, *step.dataSet);
+                const bool inUse = error && error->kind() == db::Error::Kind::Locked;
+                const bool broken = dynamic_cast<const db::DamagedError*>(&e) && !file.isEmpty();
+                if (inUse || broken) {
+                    if (!said.contains(file))
+                        showMessage(inUse ? inUseMessage(name) : damagedMessage(name, file));
+                    said << file;
+                } else {
+                    showMessage(QStringLiteral("Error: Cannot open %1. Please contact The Quorvel Software Company")
+                                    .arg(name));
+                }
                 pelmo::requestProgramEnd();
             }
         }

@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 using pelmo::test::TestProgramFolder;
 
@@ -211,6 +214,46 @@ TEST_F(DataModuleTest, AMissingTableFileNamesOnlyItsComponents) {
         EXPECT_TRUE(pelmo::programEndRequested()) << file.toStdString();
         module.reset();
         ASSERT_TRUE(QFile::rename(folder.filePath(file), data.filePath(file)));
+    }
+}
+
+// Presko packing the food table, or a food table that is damaged, is said once by what it is,
+// not once for each component that reads the file.
+TEST_F(DataModuleTest, AFoodTableInUseOrDamagedIsSaidOnceByWhatItIs) {
+    {
+        TestProgramFolder folder;
+        const QByteArray file = QDir(folder.dataPath()).filePath("canusda.adt").toUtf8();
+        const int packer = ::open(file.constData(), O_RDWR);
+        ASSERT_GE(packer, 0);
+        ASSERT_EQ(::flock(packer, LOCK_EX | LOCK_NB), 0);
+        auto module = std::make_unique<TDataModule2>();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{"Error: Cannot open Canusda. The table is in use by another program: the table packer "
+                              "(Presko) may be packing it.\rStart this program again when the packing has finished."});
+        EXPECT_TRUE(pelmo::programEndRequested());
+        EXPECT_TRUE(module->PersonDB.active());
+        module.reset();
+        ::close(packer);
+    }
+    dialogs.clearLog();
+    pelmo::clearProgramEndRequest();
+    {
+        TestProgramFolder folder;
+        const QString path = QDir(folder.dataPath()).filePath("canusda.adt");
+        {
+            // Every page after the first (which declares the table) is overwritten.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            ASSERT_GT(size, 8192);
+            ASSERT_TRUE(file.seek(4096));
+            file.write(QByteArray(int(size - 4096), '\x5a'));
+        }
+        TDataModule2 module;
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("\n").toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].contains(" The table file " + path + " is damaged.\rPlease contact"))
+            << dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(pelmo::programEndRequested());
     }
 }
 
