@@ -488,6 +488,13 @@ struct Painter {
         if (hAxis.dateTime)
             sampleW = fm.horizontalAdvance(
                 Formats::dateTime(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), hAxis.dateTimeFormat));
+        // A negative bar's callout stands left of the bar's end: the value axis starts early enough
+        // for it to stay in the plot instead of covering the names on the left axis.
+        if (d.horizontal && markW > 0 && d.yMin < 0 && hAxis.automatic && !chart.zoom() && plot.width() > 0) {
+            const double share = std::min(markW / plot.width(), 0.45);
+            hMin = std::min(hMin, (d.yMin - share * hMax) / (1 - share));
+            layout.hMin = hMin;
+        }
         const double hLabelPx = (hAxis.labelAngle % 180 != 0 ? fm.height() : sampleW) * 1.4;
         std::vector<Tick> hTicks = ticksFor(hAxis, !d.horizontal, hMin, hMax, plot.width(), hLabelPx);
         double bottomH = 0;

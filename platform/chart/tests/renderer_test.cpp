@@ -276,3 +276,18 @@ TEST(ChartRenderer, AutomaticValueAxisLeavesRoomAroundThePointsAndSkipsEmptyBars
         }
     }
 }
+
+TEST(ChartRenderer, ANegativeBarsCalloutStaysClearOfTheNamesOnTheLeft) {
+    Chart chart;
+    Series& s = chart.addSeries(SeriesKind::HorizBar, QStringLiteral("Other"));
+    s.setMarksVisible(true);
+    s.add(12.5, QStringLiteral("Water g"));
+    s.add(-7.25, QStringLiteral("Pot Renal Acid Load"));
+    s.add(3, QStringLiteral("Caffeine mg"));
+    QImage image(360, 240, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const Layout layout = render(chart, painter, QRectF(0, 0, 360, 240));
+    painter.end();
+    const double barEnd = layout.plot.left() + (-7.25 - layout.hMin) / (layout.hMax - layout.hMin) * layout.plot.width();
+    EXPECT_GE(barEnd - layout.plot.left(), 35) << "the callout (\"-7.25\" in its box) fits left of the bar";
+}
