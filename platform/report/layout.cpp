@@ -429,6 +429,11 @@ void Pager::put(Block& block) {
 
 void Pager::place(Block block) {
     if (!block.footer) block.footer = engine_.footerAsOfNow();
+    // Nothing held and nothing to wait for: the way most rows go.
+    if (keeps_.empty() && waiting_.empty() && !block.keepWithNext) {
+        placeNow(std::move(block));
+        return;
+    }
     Unit unit;
     unit.height = block.height;
     unit.block = std::move(block);
@@ -946,6 +951,7 @@ void Engine::emitBand(const Band* band, qint64 left, int level, const Mark& mark
         if (c.kind == ComponentKind::SubReport) continue;
         size_t part = 0;
         while (part < subs.size() && micrometres(c.rect.y()) >= micrometres(subs[part]->rect.bottom())) ++part;
+        if (parts[part].empty()) parts[part].reserve(band->components.size());
         parts[part].push_back(&c);
     }
     if (band->keepTogether && !subs.empty()) pager_.beginKeep();
