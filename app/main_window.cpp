@@ -4,7 +4,7 @@
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
 #include "app/totals_graph.h"
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/links_dialog.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -645,7 +645,7 @@ void TForm1::DBText1DblClick() {
 }
 
 void TForm1::SetGradient(GradientPanel* gradient) {
-    pelmo::common::SetGradient(gradient, this);
+    pelmo::ui::SetGradient(gradient, this);
 }
 
 void TForm1::Help2Click() {

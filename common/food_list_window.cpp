@@ -1,6 +1,6 @@
 #include "common/food_list_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -63,7 +63,7 @@ void FoodListWindow::fontsOnDoubleClick(std::initializer_list<QLabel*> labels) {
 }
 
 void FoodListWindow::EsGradient1DblClick() {
-    SetGradient(EsGradient1, this);
+    ui::SetGradient(EsGradient1, this);
 }
 
 void FoodListWindow::LabelDblClick(QLabel* label) {

@@ -4,7 +4,7 @@
 // its own header on the teal gradient (newGradientHeader), the panel of the current row at the amount
 // the user types (buildPanel: boxes, macro labels, measures, quick change buttons, pie and the four
 // add buttons), its own grid in the splitter (buildSplitter), then the nutrient bar charts beside it
-// (buildCharts), and its menus as tables (common/menu_table.h). What it does with its rows, its
+// (buildCharts), and its menus as tables (platform/ui/menu_table.h). What it does with its rows, its
 // header, its grid and its menus stays its own.
 #include "common/food_panel.h"
 #include "common/recalc_widgets.h"

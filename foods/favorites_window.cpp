@@ -1,8 +1,8 @@
 #include "foods/favorites_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/meal_day_window.h"
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
@@ -256,13 +256,13 @@ void TFavsForm::buildGrid() {
 }
 
 void TFavsForm::buildMenus() {
-    using pelmo::common::checkItem;
-    using pelmo::common::command;
-    using pelmo::common::separator;
-    using pelmo::common::subMenu;
+    using pelmo::ui::checkItem;
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::subMenu;
     auto run = [this](void (TFavsForm::*handler)()) { return [this, handler] { (this->*handler)(); }; };
 
-    std::vector<pelmo::common::MenuEntry> reports;
+    std::vector<pelmo::ui::MenuEntry> reports;
     for (const ReportItem& item : ReportItems)
         reports.push_back(command({}, QString::fromLatin1(item.caption), [this, item] {
             QStringList arguments;
@@ -277,7 +277,7 @@ void TFavsForm::buildMenus() {
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, bar,
         {subMenu("Addthisfoodto1", "Add this food &to",
                  {command("AddtoMeal1", "&Add to Meal", run(&TFavsForm::cxButton1Click), &AddtoMeal1),
@@ -319,12 +319,12 @@ void TFavsForm::buildMenus() {
          command({}, "E&xit", [this] { close(); })});
 
     // The grid's pop-up menu.
-    pelmo::common::MenuEntry deleteSelected = command(
+    pelmo::ui::MenuEntry deleteSelected = command(
         "DeleteSelected1", "Delete Selected", run(&TFavsForm::DeleteSelected1Click), &DeleteSelected1);
     deleteSelected.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
     PopupMenuFavs = new QMenu(this);
     PopupMenuFavs->setObjectName("PopupMenuFavs");
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, PopupMenuFavs,
         {command("AddtoMeal2", "&Add to meal", run(&TFavsForm::cxButton1Click), &AddtoMeal2),
          subMenu(
@@ -367,7 +367,7 @@ void TFavsForm::buildMenus() {
              },
              &StyleEditor1),
          command("ResetGrid1", "&Reset Grid", run(&TFavsForm::ResetGrid1Click), &ResetGrid1), separator(),
-         pelmo::common::existingItem(FavoritesView->filterBuilderAction())});
+         pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
 }
 
 void TFavsForm::setServices(const FavoritesServices& services) {

@@ -1,9 +1,9 @@
 #include "foods/food_database_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/hints.h"
 #include "common/meal_day_window.h"
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/pick_meal.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
@@ -257,16 +257,16 @@ void TForm3::buildGrid() {
 }
 
 void TForm3::buildMenus() {
-    using pelmo::common::checkItem;
-    using pelmo::common::command;
-    using pelmo::common::separator;
-    using pelmo::common::subMenu;
+    using pelmo::ui::checkItem;
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::subMenu;
     auto run = [this](void (TForm3::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     auto advancedFind = [this] {
         if (services_.advancedFind) services_.advancedFind();
     };
 
-    std::vector<pelmo::common::MenuEntry> reports;
+    std::vector<pelmo::ui::MenuEntry> reports;
     for (const ReportItem& item : ReportItems)
         reports.push_back(command({}, QString::fromLatin1(item.caption), [this, item] {
             QStringList arguments;
@@ -278,7 +278,7 @@ void TForm3::buildMenus() {
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, bar,
         {subMenu(
              "Addthisfoodto1", "Add this f&ood to",
@@ -321,7 +321,7 @@ void TForm3::buildMenus() {
     // The grid's pop-up menu.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, PopupMenu1,
         {command("AddtoMeal2", "&Add to Meal", run(&TForm3::cxButton1Click), &AddtoMeal2),
          command("ConvertMeasureUSorCanadian1", "&Convert Measure(U.S. or Canadian)",
@@ -350,7 +350,7 @@ void TForm3::buildMenus() {
              },
              &StyleEditor1),
          command("ResetGrid1", "Reset Grid", run(&TForm3::ResetGrid1Click), &ResetGrid1), separator(),
-         pelmo::common::existingItem(FoodDBView->filterBuilderAction())});
+         pelmo::ui::existingItem(FoodDBView->filterBuilderAction())});
 }
 
 void TForm3::setServices(const FoodDbServices& services) {

@@ -1,6 +1,6 @@
 #include "people/dri_planner.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/person_edit.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
@@ -610,7 +610,7 @@ void TForm11::Web_LinkButtonClick() {
 }
 
 void TForm11::EsGradient1DblClick() {
-    common::SetGradient(EsGradient1, this);
+    ui::SetGradient(EsGradient1, this);
 }
 
 void TForm11::Label1DblClick() {

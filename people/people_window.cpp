@@ -1,6 +1,6 @@
 #include "people/people_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/report_starter.h"
@@ -783,7 +783,7 @@ void TForm18::startPersonReport(const char* word) {
 }
 
 void TForm18::EsGradient1DblClick() {
-    pelmo::common::SetGradient(EsGradient1, this);
+    pelmo::ui::SetGradient(EsGradient1, this);
 }
 
 void TForm18::Label14DblClick() {

@@ -1,6 +1,6 @@
 #include "people/ratio_selector.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "people/goal_ops.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
@@ -195,7 +195,7 @@ void TForm30::CalcZoneClick() {
 }
 
 void TForm30::EsGradient1DblClick() {
-    pelmo::common::SetGradient(EsGradient1, this);
+    pelmo::ui::SetGradient(EsGradient1, this);
 }
 
 void TForm30::labelMouseDown(QLabel* clicked) {

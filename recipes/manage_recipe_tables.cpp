@@ -1,6 +1,6 @@
 #include "recipes/manage_recipe_tables.h"
 
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/pending_edit.h"
 #include "datamodule/datamodule.h"
 #include "platform/grid/grid_view.h"
@@ -48,10 +48,10 @@ TForm27::TForm27(QWidget* parent) : QDialog(parent) {
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    pelmo::common::addEntries(this, MainMenu1,
-                              {pelmo::common::command(QStringLiteral("Help1"), QStringLiteral("&Help"),
+    pelmo::ui::addEntries(this, MainMenu1,
+                              {pelmo::ui::command(QStringLiteral("Help1"), QStringLiteral("&Help"),
                                                       [this] { Help1Click(); }),
-                               pelmo::common::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"),
+                               pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"),
                                                       [this] { Exit1Click(); })});
 
     auto* layout = new QGridLayout(this);

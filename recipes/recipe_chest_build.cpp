@@ -1,9 +1,9 @@
 // The chest's widgets and menus, as the user sees them from top to bottom.
 #include "recipes/recipe_chest.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/hints.h"
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/recalc_widgets.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -361,10 +361,10 @@ void TForm24::buildIngredientGrid(QWidget* parent) {
 }
 
 void TForm24::buildMenus() {
-    using pelmo::common::checkItem;
-    using pelmo::common::command;
-    using pelmo::common::separator;
-    using pelmo::common::subMenu;
+    using pelmo::ui::checkItem;
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::subMenu;
     auto run = [this](void (TForm24::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     // A command whose code comes later: shown, disabled until connectCommand.
     auto later = [this](const char* name, const char* caption, QAction** item = nullptr) {
@@ -377,7 +377,7 @@ void TForm24::buildMenus() {
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, bar,
         {subMenu({}, "&File",
                  {later("Loadtextfromfile1", "&Load text from file"),
@@ -419,7 +419,7 @@ void TForm24::buildMenus() {
 
     PopupMenuRecipeDet = new QMenu(this);
     PopupMenuRecipeDet->setObjectName(QStringLiteral("PopupMenuRecipeDet"));
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, PopupMenuRecipeDet,
         {later("ChangeAmountofIngredient1", "&Change Amount of Ingredient", &ChangeAmountofIngredient1),
          later("ConvertMeasure1", "Convert &Measure (U.S. or Canadian)", &ConvertMeasure1),
@@ -466,7 +466,7 @@ void TForm24::buildMenus() {
 
     PopupMenuRecipe = new QMenu(this);
     PopupMenuRecipe->setObjectName(QStringLiteral("PopupMenuRecipe"));
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, PopupMenuRecipe,
         {later("AddAllIngredientstoMeal3", "Add All Ingredients to Meal", &AddAllIngredientstoMeal3),
          later("AddRecipeHeadertoMeal3", "Add Recipe Header to Meal", &AddRecipeHeadertoMeal3), separator(),

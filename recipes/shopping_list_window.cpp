@@ -1,9 +1,9 @@
 #include "recipes/shopping_list_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "common/shoplist_merge.h"
@@ -218,15 +218,15 @@ void TForm21::build() {
 }
 
 void TForm21::buildMenus() {
-    using pelmo::common::command;
-    using pelmo::common::separator;
-    using pelmo::common::subMenu;
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::subMenu;
     auto run = [this](void (TForm21::*handler)()) { return [this, handler] { (this->*handler)(); }; };
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
     layout()->setMenuBar(bar);
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, bar,
         {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
                  {command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })}),
@@ -241,7 +241,7 @@ void TForm21::buildMenus() {
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    pelmo::common::addEntries(
+    pelmo::ui::addEntries(
         this, PopupMenu2,
         {command(QStringLiteral("ChangeAmount1"), QStringLiteral("Change Amount"), run(&TForm21::ChangeAmount1Click)),
          command(QStringLiteral("ConvertMeasureEnglishorMetric1"), QStringLiteral("Convert Measure (English or Metric)"),
@@ -538,7 +538,7 @@ void TForm21::ResetGrid1Click() {
 }
 
 void TForm21::EsGradient1DblClick() {
-    pelmo::common::SetGradient(EsGradient1, this);
+    pelmo::ui::SetGradient(EsGradient1, this);
 }
 
 void TForm21::Help1Click() {

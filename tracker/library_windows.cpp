@@ -1,6 +1,6 @@
 #include "tracker/library_windows.h"
 
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
@@ -204,7 +204,7 @@ TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QW
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    using namespace pelmo::common;
+    using namespace pelmo::ui;
     addEntries(
         this, popup_,
         {command(
@@ -215,7 +215,7 @@ TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QW
              [this] { view_->collapseAll(); }, &collapse_),
          separator(&afterGroups_),
          command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                 [this] { EditGridStyleSheet(*view_); }),
+                 [this] { pelmo::common::EditGridStyleSheet(*view_); }),
          command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { ResetGridClick(); })});
     connect(popup_, &QMenu::aboutToShow, this, [this] { PopupMenuPopup(); });
     connect(view_, &grid::GridView::contextMenuRequested, popup_,

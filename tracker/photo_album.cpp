@@ -1,6 +1,6 @@
 #include "tracker/photo_album.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/pending_edit.h"
@@ -161,7 +161,7 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     EsGradient1->setToolTip(QStringLiteral("Double-Click here to set the gradient colors"));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            guarded([this] { pelmo::common::SetGradient(EsGradient1, this); }));
+            guarded([this] { pelmo::ui::SetGradient(EsGradient1, this); }));
     cxComboBox1 = new QComboBox(EsGradient1);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));

@@ -1,7 +1,7 @@
 #include "tracker/quick_chart_manager.h"
 
 #include "common/data_file_dialog.h"
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/pending_edit.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -114,7 +114,7 @@ TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    using namespace pelmo::common;
+    using namespace pelmo::ui;
     addEntries(this, PopupMenu1,
                {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"),
                         [this] { QCManagerView->selectAll(); }),
@@ -127,7 +127,7 @@ TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
                     [this] { QCManagerView->collapseAll(); }, &CollapseAllRows1),
                 separator(),
                 command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                        [this] { EditGridStyleSheet(*QCManagerView); }),
+                        [this] { pelmo::common::EditGridStyleSheet(*QCManagerView); }),
                 command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { ResetGrid1Click(); })});
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     connect(QCManagerView, &grid::GridView::contextMenuRequested, PopupMenu1,

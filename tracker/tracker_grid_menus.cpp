@@ -2,7 +2,7 @@
 // timed grids and the exercise and Vitalog grids' selection commands.
 #include "tracker/tracker_window.h"
 
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/field.h"
@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QTimeEdit>
 
-using pelmo::common::MenuEntry;
+using pelmo::ui::MenuEntry;
 using pelmo::tracker::ReadingPage;
 
 namespace {
@@ -60,7 +60,7 @@ QString numbered(const char* name, int n) {
 } // namespace
 
 void TForm2::buildGridMenus() {
-    using namespace pelmo::common;
+    using namespace pelmo::ui;
     for (int g = 0; g < int(std::size(gridMenus)); ++g) {
         const GridMenu& m = gridMenus[g];
         const int n = g + 1;

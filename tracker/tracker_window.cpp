@@ -1,6 +1,6 @@
 #include "tracker/tracker_window.h"
 
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
@@ -164,7 +164,7 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
             else
                 buildEntryPanel(grid, reading->entryArea());
             connect(reading->gradient(), &pelmo::ui::GradientPanel::doubleClicked, this,
-                    guarded([this, reading] { pelmo::common::SetGradient(reading->gradient(), this); }));
+                    guarded([this, reading] { pelmo::ui::SetGradient(reading->gradient(), this); }));
             for (QLabel* label : {reading->title(), reading->personName()})
                 label->installEventFilter(this);
         }
@@ -253,7 +253,7 @@ void TForm2::buildTopPanel() {
     EsGradient1 = new pelmo::ui::GradientPanel(Panel10);
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            guarded([this] { pelmo::common::SetGradient(EsGradient1, this); }));
+            guarded([this] { pelmo::ui::SetGradient(EsGradient1, this); }));
 
     cxComboBox14 = new QComboBox(EsGradient1);
     cxComboBox14->setObjectName(QStringLiteral("cxComboBox14"));

@@ -7,7 +7,7 @@
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
 #include "app/startup.h"
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 #include "common/links_dialog.h"
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"

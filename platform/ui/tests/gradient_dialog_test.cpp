@@ -1,4 +1,4 @@
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using pelmo::ui::GradientPanel;
 using pelmo::ui::ProgramFolder;
@@ -84,22 +85,30 @@ TEST_F(GradientDialogTest, SaveOrAnyOtherCloseKeepsTheChanges) {
 }
 
 TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) {
-    const QString ini = dir.filePath("pm146qradientEdit.ini");
-    pelmo::ui::IniFile damaged(ini);
-    damaged.writeString("FormGradient", "Width", "wide");
-    ASSERT_TRUE(damaged.save());
+    // Each program keeps the placement in an ini file of its own choosing.
+    const std::optional<pelmo::ui::GradientDialogOptions> chosen[] = {std::nullopt,
+                                                                      pelmo::ui::GradientDialogOptions{"other.ini"}};
+    for (const auto& options : chosen) {
+        const QString ini = dir.filePath(options ? options->iniFile : "pm146qradientEdit.ini");
+        pelmo::ui::IniFile damaged(ini);
+        damaged.writeString("FormGradient", "Width", "wide");
+        ASSERT_TRUE(damaged.save());
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<TFormGradient*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->RadioButton1->click();
-        dialog->cxButton3->click();
-    });
-    pelmo::common::SetGradient(&panel);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TFormGradient*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->RadioButton1->click();
+            dialog->cxButton3->click();
+        });
+        if (options)
+            pelmo::ui::SetGradient(&panel, nullptr, *options);
+        else
+            pelmo::ui::SetGradient(&panel);
 
-    EXPECT_EQ(dialogs->texts(), QStringList{"Error while loading ini file: " + ini});
-    EXPECT_EQ(panel.direction(), GradientPanel::Direction::Vertical);
-    EXPECT_GT(pelmo::ui::IniFile(ini).readInteger("FormGradient", "Width"), 0); // placement stored at close
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{"Error while loading ini file: " + ini});
+        EXPECT_EQ(panel.direction(), GradientPanel::Direction::Vertical);
+        EXPECT_GT(pelmo::ui::IniFile(ini).readInteger("FormGradient", "Width"), 0); // placement stored at close
+    }
 }
 
 } // namespace

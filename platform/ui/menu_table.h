@@ -12,7 +12,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-namespace pelmo::common {
+namespace pelmo::ui {
 
 struct MenuEntry {
     enum class Kind { Command, Separator, SubMenu, Existing };
@@ -50,4 +50,4 @@ MenuEntry existingItem(QAction* item);
 void addEntries(QWidget* window, QMenu* menu, const std::vector<MenuEntry>& entries);
 void addEntries(QWidget* window, QMenuBar* bar, const std::vector<MenuEntry>& entries);
 
-} // namespace pelmo::common
+} // namespace pelmo::ui

@@ -8,7 +8,13 @@ class QRadioButton;
 
 namespace pelmo::ui {
 class WindowState;
-}
+
+// What differs between the programs that show the dialog.
+struct GradientDialogOptions {
+    // The program folder's ini file that keeps the dialog's placement.
+    QString iniFile = QStringLiteral("pm146qradientEdit.ini");
+};
+} // namespace pelmo::ui
 
 // The "Gradient Settings" dialog: changes the colours and the direction of a window's gradient panel,
 // showing every change at once in that window. "&Cancel " puts back what the panel had when the dialog
@@ -16,7 +22,8 @@ class WindowState;
 class TFormGradient : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormGradient(QWidget* parent = nullptr);
+    using Options = pelmo::ui::GradientDialogOptions;
+    explicit TFormGradient(QWidget* parent = nullptr, const Options& options = {});
 
     // The gradient being edited: the dialog's own strip until the caller points it at its panel.
     pelmo::ui::GradientPanel* EsGradient1;
@@ -47,9 +54,9 @@ private:
     std::optional<Backup> backup_;
 };
 
-namespace pelmo::common {
+namespace pelmo::ui {
 
-// TForm1.SetGradient: the Gradient Settings dialog, modal, on the given panel.
-void SetGradient(pelmo::ui::GradientPanel* gradient, QWidget* parent = nullptr);
+// The Gradient Settings dialog, modal, on the given panel.
+void SetGradient(GradientPanel* gradient, QWidget* parent = nullptr, const GradientDialogOptions& options = {});
 
-} // namespace pelmo::common
+} // namespace pelmo::ui

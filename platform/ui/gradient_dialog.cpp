@@ -1,4 +1,4 @@
-#include "common/gradient_dialog.h"
+#include "platform/ui/gradient_dialog.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
@@ -15,7 +15,7 @@
 
 using pelmo::ui::GradientPanel;
 
-TFormGradient::TFormGradient(QWidget* parent)
+TFormGradient::TFormGradient(QWidget* parent, const Options& options)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FormGradient"));
@@ -70,7 +70,7 @@ TFormGradient::TFormGradient(QWidget* parent)
     connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormGradient::cxButton4Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146qradientEdit.ini")));
+    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(options.iniFile));
 }
 
 void TFormGradient::showEvent(QShowEvent* event) {
@@ -113,12 +113,12 @@ void TFormGradient::cxButton4Click() {
     accept();
 }
 
-namespace pelmo::common {
+namespace pelmo::ui {
 
-void SetGradient(GradientPanel* gradient, QWidget* parent) {
-    TFormGradient dialog(parent);
+void SetGradient(GradientPanel* gradient, QWidget* parent, const GradientDialogOptions& options) {
+    TFormGradient dialog(parent, options);
     dialog.EsGradient1 = gradient;
     dialog.exec();
 }
 
-} // namespace pelmo::common
+} // namespace pelmo::ui

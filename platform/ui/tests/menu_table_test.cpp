@@ -1,4 +1,4 @@
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 
 #include "platform/db/error.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-using namespace pelmo::common;
+using namespace pelmo::ui;
 
 namespace {
 

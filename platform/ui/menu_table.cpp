@@ -1,4 +1,4 @@
-#include "common/menu_table.h"
+#include "platform/ui/menu_table.h"
 
 #include "platform/ui/guarded.h"
 
@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
-namespace pelmo::common {
+namespace pelmo::ui {
 
 MenuEntry command(const QString& name, const QString& caption, std::function<void()> command,
                   QAction** item) {
@@ -21,7 +21,7 @@ MenuEntry command(const QString& name, const QString& caption, std::function<voi
 
 MenuEntry checkItem(const QString& name, const QString& caption, std::function<void()> command, bool checked,
                     QAction** item) {
-    MenuEntry entry = pelmo::common::command(name, caption, std::move(command), item);
+    MenuEntry entry = pelmo::ui::command(name, caption, std::move(command), item);
     entry.checkable = true;
     entry.checked = checked;
     return entry;
@@ -110,4 +110,4 @@ void addEntries(QWidget* window, QMenuBar* bar, const std::vector<MenuEntry>& en
     addTo(window, bar, entries);
 }
 
-} // namespace pelmo::common
+} // namespace pelmo::ui
