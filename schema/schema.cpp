@@ -514,10 +514,35 @@ const Component& component(const QString& name) {
     throw std::out_of_range("no component " + name.toStdString());
 }
 
+std::vector<db::TableDef> reportExplorerTables() {
+    // A folder's and an item's name are 60 characters; the dictionary's names fit a table or a column name.
+    return {
+        {"rbFolder.ADT",
+         {autoInc("FolderId"), text("Name", 60), integer("ParentId")},
+         {index("FOLDERID_NAME_PID", {"FolderId", "Name", "ParentId"}), index("NAME", {"Name"})}},
+        {"rbItem.ADT",
+         {autoInc("ItemId"), integer("FolderId"), text("Name", 60), integer("Size"), integer("ItemType"),
+          real("Modified"), real("Deleted"), blob("Template")},
+         {index("FOLDERID", {"FolderId"}), index("NAME", {"Name"}), index("FOLDERID_NAME", {"FolderId", "Name"})}},
+        {"rbTable.ADT", {text("TableName", 60), text("TableAlias", 60)}, {}},
+        {"rbField.ADT",
+         {text("TableName", 60), text("FieldName", 60), text("FieldAlias", 60), text("DataType", 60),
+          boolean("Selectable"), boolean("Searchable"), boolean("Sortable"), boolean("AutoSearch"),
+          boolean("Mandatory")},
+         {}},
+        {"rbJoin.ADT",
+         {text("TableName1", 60), text("TableName2", 60), text("JoinType", 60), text("FieldNames1", 255),
+          text("FieldNames2", 255), text("Operators", 255)},
+         {}},
+    };
+}
+
 std::vector<db::TableDef> storedTables() {
     std::vector<db::TableDef> tables;
     for (const Component& c : components())
         if (c.ownsTable()) tables.push_back(c.tableDef());
+    for (db::TableDef& t : reportExplorerTables())
+        tables.push_back(std::move(t));
     return tables;
 }
 

@@ -48,6 +48,9 @@ const std::vector<Component>& components();
 // By component name (exact); nullptr when there is none.
 const Component* findComponent(const QString& name);
 const Component& component(const QString& name); // throws std::out_of_range
+// The report explorer's tables: folders, report templates and the data dictionary. Only the
+// reporting program opens them; the main program's data module does not.
+std::vector<db::TableDef> reportExplorerTables();
 // Every table file a data folder holds.
 std::vector<db::TableDef> storedTables();
 

@@ -198,8 +198,10 @@ TEST(Schema, IndexesLinksAndFilesAreConsistent) {
         EXPECT_FALSE(files.contains(file)) << file.toStdString();
         files.insert(file);
     }
-    EXPECT_EQ(files.size(), 30); // 29 tables and the food table
+    EXPECT_EQ(files.size(), 35); // 29 tables, the food table and the report explorer's five
     EXPECT_TRUE(files.contains("canusda.adt"));
+    EXPECT_TRUE(files.contains("rbfolder.adt"));
+    EXPECT_TRUE(files.contains("rbjoin.adt"));
     EXPECT_TRUE(files.contains("quickchart.adt"));
 }
 
