@@ -1,0 +1,13 @@
+// PelmoReports1: the reporting program. Without arguments it shows its window; the main program
+// starts it with a report word and its arguments.
+#include "programs/pelmoreports1/reporting_program.h"
+#include "platform/ui/guarded_application.h"
+
+int main(int argc, char** argv) {
+    pelmo::ui::GuardedApplication app(argc, argv);
+    // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
+    QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
+    pelmo::reports::ReportingProgram program;
+    program.window().show();
+    return app.exec();
+}

@@ -1,0 +1,253 @@
+#include "reports/reporting_window.h"
+
+#include "platform/db/error.h"
+#include "platform/grid/field_link.h"
+#include "platform/grid/grid_view.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
+#include "platform/ui/gradient_panel.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "reports/report_data_module.h"
+#include "reports/template_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelmo::reports {
+
+namespace {
+
+const char InstructionText[] =
+    "The pre-written reports are in the menu above. \"Design your own reports\" designs your own. "
+    "\"Use this person only\" runs a report on the person selected in the table (not the reports built on SQL "
+    "data). The reports in the folder \"Production Reports\" are the ones the main program prints: change "
+    "copies of them in other folders instead.";
+
+// The data folder as this system writes it in a message: "/data" here.
+QString dataFolderText() {
+    return QDir::toNativeSeparators(QStringLiteral("/data"));
+}
+
+QString couldNotConnect(const QString& what) {
+    return QStringLiteral("Could not connect to %1. It must exist in the %2 directory. ").arg(what, dataFolderText());
+}
+
+} // namespace
+
+ReportingWindow::ReportingWindow(ReportDataModule& dm, QWidget* parent)
+    : QMainWindow(parent), dm_(dm), explorer_(std::make_unique<ExplorerTables>(dm.euDatabase)),
+      templates_(std::make_unique<TemplateStore>(*explorer_)) {
+    setObjectName(QStringLiteral("myEndUserSolution"));
+    setWindowTitle(QStringLiteral("Corvanne Reporting Module"));
+    buildWidgets();
+    buildMenus();
+}
+
+ReportingWindow::~ReportingWindow() = default;
+
+void ReportingWindow::buildWidgets() {
+    using pelmo::ui::newLabel;
+    gradient_ = new pelmo::ui::GradientPanel(this);
+    gradient_->setObjectName(QStringLiteral("EsGradient1"));
+    gradient_->setFromColor(Qt::black);
+    gradient_->setToColor(QColorConstants::Svg::aqua);
+    gradient_->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
+    gradient_->setToolTip(QStringLiteral("Double-Click on this gradient to change the colors"));
+    connect(gradient_, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded([this] { changeGradient(); }));
+    setCentralWidget(gradient_);
+
+    QLabel* tables = newLabel(gradient_, "Label1", QStringLiteral("Tables"));
+    // It stands on the dark end of the gradient.
+    QPalette light = tables->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    tables->setPalette(light);
+    people_ = new grid::GridView(grid::ViewKind::Table, gradient_);
+    people_->setObjectName(QStringLiteral("DBGrid1"));
+    grid::GridColumn person;
+    person.name = person.fieldName = person.caption = QStringLiteral("Person");
+    person.width = 220;
+    people_->setColumns({person});
+    people_->setReadOnly(true);
+    people_->setGroupByBoxVisible(false);
+    people_->setDataSource(dm_.dataSource(QStringLiteral("Person_DS")));
+
+    instructions_ = newLabel(gradient_, "Label11", QString::fromLatin1(InstructionText));
+    instructions_->setWordWrap(true);
+    instructions_->setToolTip(QStringLiteral("Click on this text to change the font"));
+    instructions_->installEventFilter(this);
+
+    launchButton_ = pelmo::ui::newButton(gradient_, "btnLaunch", QStringLiteral("&Design your own reports"));
+    // The report explorer is not part of this program yet.
+    launchButton_->setEnabled(false);
+
+    auto* personPanel = new QWidget(gradient_);
+    personPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* personRow = new QHBoxLayout(personPanel);
+    personRow->addWidget(newLabel(personPanel, "Label2", QStringLiteral("Current Person:")));
+    currentPerson_ = newLabel(personPanel, "DBText1");
+    grid::FieldLink::bind(currentPerson_, dm_.dataSource(QStringLiteral("Person_DS")), QStringLiteral("Person"));
+    personRow->addWidget(currentPerson_, 1);
+
+    thisPersonOnly_ = new QCheckBox(QStringLiteral("Use this person only"), gradient_);
+    thisPersonOnly_->setObjectName(QStringLiteral("CheckBox1"));
+    thisPersonOnly_->setToolTip(
+        QStringLiteral("Run the report on the person selected in the table; otherwise on all people.\r"
+                       "Works only for production reports that do not use the data tab.")
+            .replace(u'\r', u'\n'));
+    connect(thisPersonOnly_, &QCheckBox::clicked, this,
+            [this](bool checked) { pelmo::ui::runGuarded([&] { useThisPersonOnly(checked); }); });
+
+    statusPanel_ = newLabel(gradient_, "pnlStatusBar");
+    statusPanel_->setFrameShape(QFrame::Panel);
+    statusPanel_->setFrameShadow(QFrame::Sunken);
+    statusPanel_->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(gradient_);
+    layout->addWidget(tables);
+    layout->addWidget(people_, 1);
+    layout->addWidget(instructions_);
+    layout->addWidget(personPanel);
+    layout->addWidget(thisPersonOnly_);
+    layout->addWidget(launchButton_, 0, Qt::AlignLeft);
+    layout->addWidget(statusPanel_);
+    resize(520, 560);
+}
+
+void ReportingWindow::buildMenus() {
+    using namespace pelmo::ui;
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    addEntries(this, menuBar(),
+               {command(
+                    QStringLiteral("DesignYourOwnReports1"), QStringLiteral("Design Your Own Reports"), [] {},
+                    &designItem_),
+                command(QStringLiteral("Help1"), QStringLiteral("&Help"),
+                        [] { HelpRouter::showTopic(QStringLiteral("Reports")); }),
+                command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })});
+    designItem_->setEnabled(false);
+}
+
+QString ReportingWindow::statusText() const {
+    return statusPanel_->text();
+}
+
+void ReportingWindow::failStartUp(const QString& message) {
+    pelmo::ui::Dialogs::instance().error(message);
+    statusPanel_->setText(pelmo::ui::Dialogs::displayText(message).trimmed());
+}
+
+bool ReportingWindow::startUp() {
+    dm_.state.CurrentPersonKey = -1;
+    try {
+        dm_.connect(pelmo::ui::ProgramFolder::filePath(QStringLiteral("data")));
+    } catch (const db::Error&) {
+        failStartUp(couldNotConnect(QStringLiteral("the euDatabase")));
+        return false;
+    }
+    const std::pair<db::Table*, const char*> explorerSteps[] = {{&explorer_->tblFolder, "tblFolder"},
+                                                                 {&explorer_->tblTable, "tblTable"},
+                                                                 {&explorer_->tblField, "tblField"},
+                                                                 {&explorer_->tblJoin, "tblJoin"}};
+    for (const auto& [table, name] : explorerSteps) {
+        try {
+            table->open();
+        } catch (const db::Error&) {
+            failStartUp(couldNotConnect(QString::fromLatin1(name)));
+            return false;
+        }
+    }
+    try {
+        dm_.openTables();
+    } catch (const db::Error& e) {
+        failStartUp(e.message());
+        return false;
+    }
+
+    storage_ = new pelmo::ui::WindowState(this);
+    storage_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pelmoreport2.ini")));
+    storage_->addCustomColors();
+    storage_->addGradient(gradient_);
+    storage_->addFont(instructions_);
+    designerIniFile_ = pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini"));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) raiseActiveWindow();
+    });
+    startedUp_ = true;
+    return true;
+}
+
+void ReportingWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (!startedUp_) return;
+    pelmo::ui::runGuarded([this] {
+        findProductionFolder();
+        if (dispatch_) dispatch_();
+    });
+}
+
+void ReportingWindow::findProductionFolder() {
+    if (const std::optional<int> id = templates_->findFolder(QStringLiteral("Production Reports"))) {
+        dm_.state.ProductionFolderId = *id;
+        return;
+    }
+    pelmo::ui::Dialogs::instance().error(
+        QStringLiteral("ERROR: Could not locate \"Production Reports\" from the Report Explorer.\r"
+                       "If this folder is missing, the reports in the main menu will not work. "));
+}
+
+void ReportingWindow::useThisPersonOnly(bool checked) {
+    if (!dm_.Person_Tbl.active() || dm_.Person_Tbl.isEmpty()) {
+        const QSignalBlocker quiet(thisPersonOnly_);
+        thisPersonOnly_->setChecked(false);
+        pelmo::ui::Dialogs::instance().error(QStringLiteral("ERROR: There is no person to report on.."));
+        return;
+    }
+    if (checked) {
+        const int key = dm_.Person_Tbl.fieldByName(QStringLiteral("Key")).asInteger();
+        dm_.filterToPerson(key);
+        dm_.state.CurrentPersonKey = key;
+    } else {
+        dm_.showEveryPerson();
+    }
+}
+
+bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == instructions_ && event->type() == QEvent::MouseButtonPress) {
+        pelmo::ui::runGuarded([this] { changeInstructionFont(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ReportingWindow::changeInstructionFont() {
+    if (const std::optional<QFont> font = pelmo::ui::Dialogs::instance().font(instructions_->font()))
+        instructions_->setFont(*font);
+}
+
+void ReportingWindow::changeGradient() {
+    pelmo::ui::SetGradient(gradient_, this);
+}
+
+void ReportingWindow::raiseActiveWindow() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        active->raise();
+        active->activateWindow();
+    }
+}
+
+} // namespace pelmo::reports

@@ -1,0 +1,112 @@
+#include "reports/template_store.h"
+
+#include "platform/db/error.h"
+#include "platform/db/filter.h"
+#include "platform/report/template.h"
+#include "schema/schema.h"
+
+namespace pelmo::reports {
+
+namespace {
+
+using Op = db::Condition::Op;
+
+// Puts a table's filter back as it was when the lookup is done, also when it fails.
+class FilterFor {
+public:
+    FilterFor(db::Table& table, const db::Filter& filter)
+        : table_(table), was_(table.filter()), wasOn_(table.filtered()) {
+        table_.setFilter(filter);
+        table_.setFiltered(true);
+    }
+    ~FilterFor() {
+        table_.setFiltered(false);
+        table_.setFilter(was_);
+        table_.setFiltered(wasOn_);
+    }
+
+private:
+    db::Table& table_;
+    db::Filter was_;
+    bool wasOn_;
+};
+
+} // namespace
+
+ExplorerTables::ExplorerTables(db::Connection& connection)
+    : tblFolder(connection, "tblFolder"), tblItem(connection, "tblItem"), tblTable(connection, "tblTable"),
+      tblField(connection, "tblField"), tblJoin(connection, "tblJoin") {
+    db::Table* tables[] = {&tblFolder, &tblItem, &tblTable, &tblField, &tblJoin};
+    const std::vector<db::TableDef> defs = schema::reportExplorerTables();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        tables[i]->setTableName(defs[i].name);
+        tables[i]->setFieldDefs(defs[i].fields);
+    }
+}
+
+std::optional<int> TemplateStore::findFolder(const QString& name) {
+    FilterFor only(tables_.tblFolder, db::Filter::where(QStringLiteral("Name"), Op::Equal, {name}, true));
+    tables_.tblFolder.first();
+    if (tables_.tblFolder.eof()) return std::nullopt;
+    return tables_.tblFolder.fieldByName(QStringLiteral("FolderId")).asInteger();
+}
+
+QString TemplateStore::folderName(int folderId) {
+    FilterFor only(tables_.tblFolder, db::Filter::where(QStringLiteral("FolderId"), Op::Equal, {folderId}));
+    tables_.tblFolder.first();
+    // A folder that is not there is the one the main program's reports are looked for in.
+    return tables_.tblFolder.eof() ? QStringLiteral("Production Reports")
+                                   : tables_.tblFolder.fieldByName(QStringLiteral("Name")).asString();
+}
+
+report::ReportDef TemplateStore::load(int folderId, const QString& name, const report::Catalog& catalog,
+                                      const report::Hooks& hooks) {
+    if (!tables_.tblItem.active()) tables_.tblItem.open();
+    QByteArray json;
+    {
+        db::Filter filter = db::Filter::where(QStringLiteral("FolderId"), Op::Equal, {folderId});
+        filter.add(QStringLiteral("Name"), Op::Equal, {name});
+        filter.add(QStringLiteral("ItemType"), Op::Equal, {TemplateItemType});
+        filter.add(QStringLiteral("Deleted"), Op::IsNull);
+        FilterFor only(tables_.tblItem, filter);
+        tables_.tblItem.first();
+        if (tables_.tblItem.eof())
+            throw db::Error(QStringLiteral("The report \"%1\" is not in the folder \"%2\".")
+                                .arg(name, folderName(folderId)),
+                            db::Error::Kind::NotFound);
+        json = tables_.tblItem.fieldByName(QStringLiteral("Template")).asBytes();
+    }
+    report::ReportDef def = report::readTemplate(json, name);
+    report::checkTemplate(def, catalog, hooks, name);
+    return def;
+}
+
+int TemplateStore::addFolder(const QString& name, int parentId) {
+    db::Table& folders = tables_.tblFolder;
+    folders.append();
+    folders.setValue(QStringLiteral("Name"), name);
+    folders.setValue(QStringLiteral("ParentId"), parentId);
+    folders.post();
+    return folders.fieldByName(QStringLiteral("FolderId")).asInteger();
+}
+
+int TemplateStore::addTemplate(int folderId, const QString& name, const QByteArray& json) {
+    db::Table& items = tables_.tblItem;
+    if (!items.active()) items.open();
+    items.append();
+    items.setValue(QStringLiteral("FolderId"), folderId);
+    items.setValue(QStringLiteral("Name"), name);
+    items.setValue(QStringLiteral("Size"), int(json.size()));
+    items.setValue(QStringLiteral("ItemType"), TemplateItemType);
+    items.setValue(QStringLiteral("Modified"), explorerDate(QDateTime::currentDateTime()));
+    items.setValue(QStringLiteral("Template"), json);
+    items.post();
+    return items.fieldByName(QStringLiteral("ItemId")).asInteger();
+}
+
+double TemplateStore::explorerDate(const QDateTime& when) {
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return double(epoch.msecsTo(when)) / (24.0 * 60 * 60 * 1000);
+}
+
+} // namespace pelmo::reports

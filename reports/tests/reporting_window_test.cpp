@@ -1,0 +1,154 @@
+#include "reports/reporting_window.h"
+
+#include "platform/db/error.h"
+#include "platform/grid/grid_model.h"
+#include "platform/grid/grid_view.h"
+#include "platform/report/hooks.h"
+#include "platform/report/template.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "reports/report_data_module.h"
+#include "reports/template_store.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using pelmo::reports::ReportDataModule;
+using pelmo::reports::ReportingWindow;
+using pelmo::reports::TemplateStore;
+using pelmo::test::TestProgramFolder;
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+class ReportingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs = &ScriptedDialogs::install(); }
+
+    // A template whose only mark is its name, so a load shows which item it came from.
+    static QByteArray templateNamed(const QString& name) {
+        report::ReportDef def;
+        def.name = name;
+        return report::writeTemplate(def);
+    }
+
+    TestProgramFolder folder;
+    ScriptedDialogs* dialogs = nullptr;
+};
+
+TEST_F(ReportingWindowTest, AMissingExplorerTableIsSaidAndTheWindowOpensWithNothingOfTheModule) {
+    ASSERT_TRUE(QFile::remove(QDir(folder.dataPath()).filePath("rbJoin.adt")));
+    ReportDataModule dm;
+    ReportingWindow window(dm);
+    bool dispatched = false;
+    window.setCommandLineDispatcher([&] { dispatched = true; });
+
+    EXPECT_FALSE(window.startUp());
+    window.show();
+
+    EXPECT_EQ(dialogs->takeTexts(),
+              QStringList{"Could not connect to tblJoin. It must exist in the /data directory. "});
+    for (const auto& step : dm.openOrder())
+        EXPECT_FALSE(step.table->active()) << step.table->name().toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.statusText(), "Could not connect to tblJoin. It must exist in the /data directory.");
+    // Neither the folder lookup nor the command line runs after a failed start.
+    EXPECT_FALSE(dispatched);
+}
+
+TEST_F(ReportingWindowTest, ProductionReportsIsFoundInAnyLetterCaseBeforeTheCommandLineRuns) {
+    int lookedUpFolder = -1;
+    {
+        ReportDataModule dm;
+        ReportingWindow window(dm);
+        ASSERT_TRUE(window.startUp());
+        TemplateStore& store = window.templates();
+        store.addFolder("Mine", -1);
+        const int production = store.addFolder("production REPORTS", -1);
+        window.setCommandLineDispatcher([&] { lookedUpFolder = dm.state.ProductionFolderId; });
+        window.show();
+        EXPECT_EQ(lookedUpFolder, production);
+        EXPECT_NE(production, 0);
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+        EXPECT_EQ(window.findChild<QPushButton*>("btnLaunch")->isEnabled(), false);
+        EXPECT_EQ(window.windowTitle(), "Corvanne Reporting Module");
+    }
+    {
+        // Without the folder the lookup says so once and the program goes on.
+        TestProgramFolder empty;
+        ReportDataModule dm;
+        ReportingWindow window(dm);
+        ASSERT_TRUE(window.startUp());
+        window.setCommandLineDispatcher([&] { lookedUpFolder = dm.state.ProductionFolderId; });
+        window.show();
+        EXPECT_EQ(lookedUpFolder, 0);
+        EXPECT_EQ(dialogs->takeTexts(),
+                  QStringList{"ERROR: Could not locate \"Production Reports\" from the Report Explorer.\r"
+                              "If this folder is missing, the reports in the main menu will not work. "});
+    }
+}
+
+TEST_F(ReportingWindowTest, UseThisPersonOnlyNarrowsTheTableAndUncheckingListsEveryoneAgain) {
+    ReportDataModule dm;
+    ReportingWindow window(dm);
+    ASSERT_TRUE(window.startUp());
+    window.show();
+    dialogs->takeTexts();
+    auto* box = window.findChild<QCheckBox*>("CheckBox1");
+    auto* grid = window.findChild<grid::GridView*>("DBGrid1");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(grid, nullptr);
+
+    box->click();
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"ERROR: There is no person to report on.."});
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(dm.state.CurrentPersonKey, -1);
+
+    for (const char* name : {"Ann Walker", "Bob Stone"}) {
+        dm.Person_Tbl.append();
+        dm.Person_Tbl.setValue("Person", QString::fromLatin1(name));
+        dm.Person_Tbl.post();
+    }
+    const int bob = dm.Person_Tbl.fieldByName("Key").asInteger();
+    box->click();
+    EXPECT_EQ(dm.state.CurrentPersonKey, bob);
+    EXPECT_EQ(dm.Person_Tbl.recordCount(), 1);
+    box->click();
+    EXPECT_EQ(dm.Person_Tbl.recordCount(), 2);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(dm.state.CurrentPersonKey, bob); // left as it was
+}
+
+TEST_F(ReportingWindowTest, ATemplateLoadsOnlyFromItsFolderAndNeverFromTheRecycleBin) {
+    ReportDataModule dm;
+    ReportingWindow window(dm);
+    ASSERT_TRUE(window.startUp());
+    TemplateStore& store = window.templates();
+    const int production = store.addFolder("Production Reports", -1);
+    const int other = store.addFolder("Copies", -1);
+    store.addTemplate(other, "Weights", templateNamed("copy"));
+    const int deleted = store.addTemplate(production, "Weights", templateNamed("deleted"));
+    db::Table& items = window.explorer().tblItem;
+    ASSERT_TRUE(items.locate("ItemId", deleted));
+    items.edit();
+    items.setValue("Deleted", TemplateStore::explorerDate(QDateTime::currentDateTime()));
+    items.post();
+
+    const report::Catalog catalog = dm.pipelines().catalog();
+    const report::Hooks hooks;
+    try {
+        store.load(production, "Weights", catalog, hooks);
+        ADD_FAILURE() << "a deleted template or another folder's was loaded";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "The report \"Weights\" is not in the folder \"Production Reports\".");
+    }
+
+    store.addTemplate(production, "Weights", templateNamed("the one"));
+    store.addTemplate(production, "weights", templateNamed("other case"));
+    EXPECT_EQ(store.load(production, "Weights", catalog, hooks).name, "the one");
+}
+
+} // namespace
