@@ -334,6 +334,7 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent) {
     cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&OK"));
     cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Cancel"));
     cxButton9 = pelmo::ui::newButton(this, "cxButton9", QStringLiteral("&Help"));
+    cxButton2->setDefault(true); // Enter in the meal name or the time accepts
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label5, 0, 0);

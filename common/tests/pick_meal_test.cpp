@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <cmath>
 #include <functional>
@@ -421,6 +422,24 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
         EXPECT_EQ(data.Meals.fieldByName("Meal").asString(), QString::fromLatin1(c.stored));
     }
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
+    TForm14 dialog;
+    dialog.FoodSource = "food db";
+    dialog.FoodDBPanel = &panel;
+    int minute = 0;
+    for (QWidget* box : {static_cast<QWidget*>(dialog.cxComboBox1), static_cast<QWidget*>(dialog.cxTimeEdit1)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        dialog.show();
+        dialog.cxComboBox1->setEditText("2 Lunch");
+        dialog.cxTimeEdit1->setTime(QTime(12, ++minute));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(data.Meals.fieldByName("Time").asDateTime().time(), QTime(12, minute));
+    }
+    EXPECT_EQ(data.Meals.recordCount(), 2);
 }
 
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
