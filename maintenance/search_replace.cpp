@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -325,6 +326,8 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     connect(RadioButton3, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton3Click));
     connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::Button1Click));
     connect(cxLookupComboBox1, &QComboBox::activated, this, pelmo::ui::guarded([this] { Button1Click(); }));
+    connect(cxLookupComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
+            pelmo::ui::guarded(this, &TFormSandR::pickerEntered));
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::cxButton1Click));
     const auto run = [this](const std::function<void()>& service) {
         return pelmo::ui::guarded([&service] {
@@ -430,6 +433,27 @@ grid::GridView* TFormSandR::currentView() const {
 void TFormSandR::Button1Click() {
     pelmo::ui::BusyCursor hourglass;
     openMatches();
+}
+
+void TFormSandR::pickerEntered() {
+    // A name of the list in any case is that food; the picker then shows it as the list has it, which
+    // also keeps the combo box from searching a second time for the same name.
+    const int index = cxLookupComboBox1->findText(cxLookupComboBox1->currentText().trimmed(), Qt::MatchFixedString);
+    if (index >= 0) {
+        const QSignalBlocker quiet(cxLookupComboBox1);
+        cxLookupComboBox1->setCurrentIndex(index);
+    }
+    Button1Click();
+    // A name no row holds leaves the grid empty, so that Replace Selected cannot act on the rows of
+    // the food searched before; the user learns why.
+    const QString name = cxLookupComboBox1->currentText().trimmed();
+    if (index < 0 && !name.isEmpty()) {
+        static const QString tables[] = {QStringLiteral("Meal Days"), QStringLiteral("Favorite Foods"),
+                                         QStringLiteral("Recipe Ingredients")};
+        Dialogs::instance().information(QStringLiteral("There is no food named \"%1\" in %2.\rSelect a food from "
+                                                       "the list.")
+                                            .arg(name, tables[int(table_)]));
+    }
 }
 
 void TFormSandR::openMatches() {

@@ -77,6 +77,8 @@ private:
     // Reopens the food list and keeps the picker's text.
     void openFoodList();
     void openMatches();
+    // Enter in the food picker: the search for what it holds.
+    void pickerEntered();
     db::Query& matchQuery();
     grid::GridView* currentView() const;
     grid::GridView* makeView(const QString& name, db::DataSource* source, const QColor& header);

@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <cmath>
 
 using namespace pelmo;
@@ -188,6 +190,31 @@ TEST_F(SearchReplaceWindowTest, APickedNameFindsItsRowsInAnyCaseAndAQuoteInTheNa
     EXPECT_EQ(view->dataSet()->recordCount(), 3);
     pick(window, "ben's beans");
     EXPECT_EQ(view->dataSet()->recordCount(), 1);
+    window.close();
+}
+
+TEST_F(SearchReplaceWindowTest, EnterSearchesAndANameNoRowHoldsEmptiesTheGridWithAMessage) {
+    for (const char* food : {"Apple", "apple", "Pear"})
+        favoriteKey({{"Food", food}, {"Grams_g", 100.0}});
+    TFormSandR window(data, {});
+    window.show();
+    test::child<QRadioButton>(window, "RadioButton2")->click();
+    auto* picker = test::child<QComboBox>(window, "cxLookupComboBox1");
+    auto* view = test::child<grid::GridView>(window, "FavsView");
+    const auto enter = [&](const QString& text) {
+        dialogs.clearLog();
+        picker->setEditText(text);
+        QTest::keyClick(picker, Qt::Key_Return);
+    };
+    enter("APPLE");
+    EXPECT_EQ(view->dataSet()->recordCount(), 2);
+    EXPECT_EQ(picker->currentText(), "apple");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    enter("Apricot");
+    EXPECT_EQ(view->dataSet()->recordCount(), 0);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"There is no food named \"Apricot\" in Favorite Foods.\rSelect a food from the list."});
     window.close();
 }
 
