@@ -87,6 +87,8 @@ void TForm4temp::FormShow() {
     SpinEdit1->setValue(100);
     SpinEdit1->setFocus();
     SpinEdit1Change();
+    // The stored size may be narrower than the title bar needs to show the caption whole.
+    pelmo::ui::fitToContents(this);
 }
 
 void TForm4temp::ComboBox1Change() {

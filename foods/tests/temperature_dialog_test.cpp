@@ -50,4 +50,12 @@ TEST(TemperatureDialog, OpensAtAHundredCelsiusAndAScaleChoiceSetsItsOwnStart) {
     EXPECT_EQ(spin->maximum(), 1000);
 }
 
+TEST(TemperatureDialog, AStoredNarrowSizeStillShowsTheWholeTitle) {
+    pelmo::test::TestProgramFolder folder;
+    TForm4temp dialog;
+    dialog.resize(203, 120);
+    dialog.show();
+    EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
 } // namespace
