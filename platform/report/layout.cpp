@@ -406,7 +406,8 @@ void Pager::closePage() {
 void Pager::put(Block& block) {
     Page& page = doc_.pages.back();
     const size_t first = page.items.size();
-    for (DrawItem item : block.items) {
+    // A block is placed once: its items move onto the page.
+    for (DrawItem& item : block.items) {
         item.box.y += y_;
         page.items.push_back(std::move(item));
     }

@@ -90,7 +90,9 @@ QString writePdf(const Document& document, const QString& path, const QString& t
         for (size_t p = 0; p < document.pages.size(); ++p) {
             const Page& page = document.pages[p];
             if (p > 0) {
-                writer.setPageLayout(pageLayout(page));
+                const Page& before = document.pages[p - 1];
+                if (page.width != before.width || page.height != before.height || page.orientation != before.orientation)
+                    writer.setPageLayout(pageLayout(page));
                 writer.newPage();
             }
             paintPage(page, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), {}, &pictures);

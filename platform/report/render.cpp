@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextOption>
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -46,19 +47,34 @@ QPen itemPen(const QColor& colour, qint64 width, const Mapping& map) {
     return pen;
 }
 
-void paintText(const DrawItem& item, QPainter& painter, const Mapping& map) {
+// The device font of the last text drawn: the texts of a page mostly share one or two fonts, and
+// making a font and handing it to the painter for each of them would take a good part of the time
+// a long report takes to print.
+struct Fonts {
+    const Mapping& map;
+    QPainter& painter;
+    std::optional<FontDef> current;
+
+    void use(const FontDef& def) {
+        if (current == def) return;
+        current = def;
+        painter.setFont(deviceFont(def, map, painter.device()));
+    }
+};
+
+void paintText(const DrawItem& item, QPainter& painter, const Mapping& map, Fonts& fonts) {
     const QRectF r = map.rect(item.box);
     if (item.back.isValid()) painter.fillRect(r, item.back);
     if (item.text.isEmpty()) return;
     int flags = item.hAlign == HAlign::Left ? Qt::AlignLeft : item.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
     flags |= item.vAlign == VAlign::Top ? Qt::AlignTop : item.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
     QString text = item.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    painter.setFont(deviceFont(item.font, map, painter.device()));
-    painter.setPen(item.colour);
-    // A component prints inside its own rectangle, as the layout measured it.
-    painter.save();
-    painter.setClipRect(r, Qt::IntersectClip);
+    if (text.contains(u'\r')) text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    fonts.use(item.font);
+    if (painter.pen().color() != item.colour || painter.pen().style() != Qt::SolidLine) painter.setPen(item.colour);
+    // A component prints inside its own rectangle, as the layout measured it: without
+    // Qt::TextDontClip the painter clips a text to its rectangle when, and only when, it runs
+    // past it, which spares a printer or PDF a clip of its own around every text.
     if (item.wrap) {
         // Words wrap, and a word wider than the box breaks at its edge.
         QTextOption option{Qt::Alignment(flags)};
@@ -67,7 +83,6 @@ void paintText(const DrawItem& item, QPainter& painter, const Mapping& map) {
     } else {
         painter.drawText(r, flags, text);
     }
-    painter.restore();
 }
 
 void paintShape(const DrawItem& item, QPainter& painter, const Mapping& map) {
@@ -181,12 +196,13 @@ void paintPage(const Page& page, QPainter& painter, const QRectF& target, const 
     if (page.width <= 0 || page.height <= 0 || target.isEmpty()) return;
     Pictures& from = pictures ? *pictures : sharedPictures();
     Mapping map{target, target.width() / double(page.width), target.height() / double(page.height)};
+    Fonts fonts{map, painter, {}};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const DrawItem& item : page.items) {
         switch (item.kind) {
-        case ItemKind::Text: paintText(item, painter, map); break;
+        case ItemKind::Text: paintText(item, painter, map, fonts); break;
         case ItemKind::Shape: paintShape(item, painter, map); break;
         case ItemKind::Line: paintLine(item, painter, map); break;
         case ItemKind::Image: paintImage(item, painter, map, from); break;

@@ -126,6 +126,24 @@ TEST(ReportRender, ScalesTextAndShapesWithTheResolution) {
     }
 }
 
+TEST(ReportRender, ATextLongerThanItsBoxInksNothingOutsideIt) {
+    for (const bool wrap : {false, true}) {
+        Page page;
+        page.width = 100000;
+        page.height = 50000;
+        DrawItem item = text(QString("MMMMMMMMMM ").repeated(6), 10000, 10000, 20);
+        item.box = {10000, 10000, 30000, 12000};
+        item.wrap = wrap;
+        page.items.push_back(item);
+        const QImage image = pageImage(page, 150);
+        const double scale = 150 / 25.4;
+        const QRect ink = inked(image);
+        EXPECT_FALSE(ink.isEmpty()) << wrap;
+        EXPECT_LE(ink.right(), qRound(40 * scale)) << wrap;
+        EXPECT_LE(ink.bottom(), qRound(22 * scale)) << wrap;
+    }
+}
+
 TEST(ReportOutput, PdfDeflatesItsContentStreamsAndKeepsThePageOrder) {
     const QString pdftotext = tool("pdftotext"), pdfinfo = tool("pdfinfo");
     if (pdftotext.isEmpty() || pdfinfo.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
