@@ -5,9 +5,12 @@
 #include "error.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -58,6 +61,7 @@ public:
         return true;
     }
     bool atEnd() const { return at_ == bytes_.size(); }
+    qsizetype at() const { return at_; }
 
 private:
     QByteArrayView bytes_;
@@ -121,6 +125,26 @@ bool bindValue(Reader& reader, sqlite3_stmt* statement, int index) {
     }
 }
 
+// Steps over the value put() wrote at `reader`; false when the bytes are damaged.
+bool skipValue(Reader& reader) {
+    char tag;
+    if (!reader.get(tag)) return false;
+    switch (tag) {
+    case Null: return true;
+    case Integer:
+    case Real: {
+        quint64 v;
+        return reader.get(v);
+    }
+    case Text:
+    case Blob: {
+        QByteArrayView v;
+        return reader.getBytes(v);
+    }
+    default: return false;
+    }
+}
+
 QByteArray quoted(QByteArrayView name) {
     QByteArray out = "\"";
     for (const char c : name) {
@@ -130,7 +154,7 @@ QByteArray quoted(QByteArrayView name) {
     return out + '"';
 }
 
-// ---- Undo of one file ----
+// ---- Rows as they are, and what tells them apart ----
 
 // A statement that finalizes itself.
 struct Stmt {
@@ -142,11 +166,108 @@ struct Stmt {
     explicit operator bool() const { return handle != nullptr; }
 };
 
+// A hash of a row's values from column `from` on, as SQLite stores them: the same row read by
+// any program gives the same hash, so a row changed since is told from one left as it was.
+class RowHash {
+public:
+    void mix(quint64 value) {
+        hash_ ^= value + 0x9e3779b97f4a7c15ull + (hash_ << 6) + (hash_ >> 2);
+        hash_ *= 0xff51afd7ed558ccdull;
+        hash_ ^= hash_ >> 33;
+    }
+    void bytes(const char* data, qsizetype size) {
+        mix(quint64(size));
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            mix(word);
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, data + i, size_t(size - i));
+        mix(tail);
+    }
+    quint64 value() const { return hash_; }
+
+private:
+    quint64 hash_ = 0x243f6a8885a308d3ull;
+};
+
+quint64 rowHash(sqlite3_stmt* row, int from) {
+    RowHash hash;
+    const int count = sqlite3_column_count(row);
+    hash.mix(quint64(count - from));
+    for (int i = from; i < count; ++i) {
+        const int type = sqlite3_column_type(row, i);
+        hash.mix(quint64(type));
+        switch (type) {
+        case SQLITE_INTEGER: hash.mix(quint64(sqlite3_column_int64(row, i))); break;
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(row, i);
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            hash.mix(bits);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(row, i));
+            hash.bytes(data ? data : "", sqlite3_column_bytes(row, i));
+            break;
+        }
+        default: break;
+        }
+    }
+    return hash.value();
+}
+
+// Walks a table's rows in key order to the keys asked for, which rise: a run of neighbouring
+// keys (the rows a load added) is read in one pass, a key far on by a new search.
+class RowCursor {
+public:
+    // False when the table is not there.
+    bool open(sqlite3* db, QByteArrayView table) {
+        statement_ = std::make_unique<Stmt>(db, "SELECT rowid, * FROM " + quoted(table) + " WHERE rowid >= ? ORDER BY rowid");
+        return bool(*statement_);
+    }
+    // True when the row of `key` is there; the statement then stands on it (the table's columns
+    // from 1 on). Throws the SQLite result code of a failed read.
+    bool find(long long key) {
+        if (positioned_ && !atEnd_ && at_ < key) advance();
+        if (!positioned_ || (!atEnd_ && at_ < key)) {
+            sqlite3_reset(statement_->handle);
+            sqlite3_bind_int64(statement_->handle, 1, key);
+            positioned_ = true;
+            advance();
+        }
+        return !atEnd_ && at_ == key;
+    }
+    sqlite3_stmt* row() const { return statement_->handle; }
+
+private:
+    void advance() {
+        const int rc = sqlite3_step(statement_->handle);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw rc;
+        atEnd_ = rc == SQLITE_DONE;
+        if (!atEnd_) at_ = sqlite3_column_int64(statement_->handle, 0);
+    }
+    std::unique_ptr<Stmt> statement_;
+    bool positioned_ = false;
+    bool atEnd_ = false;
+    long long at_ = 0;
+};
+
+// ---- Undo of one file ----
+
 class UndoFailure {
 public:
     explicit UndoFailure(QString why) : why(std::move(why)) {}
     QString why;
 };
+
+UndoFailure damaged() {
+    return UndoFailure(QStringLiteral("the journal is damaged"));
+}
 
 void check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -182,6 +303,23 @@ Columns columnsOf(sqlite3* db, QByteArrayView table) {
     return columns;
 }
 
+// Binds the values put() wrote at `reader` (`count` of them, a table's columns in order) to an
+// insert of the row `key`, leaving out the column that is the rowid's own.
+void bindRow(Reader& reader, quint32 count, const Columns& columns, sqlite3_stmt* insert, long long key) {
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    sqlite3_bind_int64(insert, 1, key);
+    int parameter = 2;
+    for (quint32 i = 0; i < count; ++i) {
+        // Values are read even where they are not bound, to step over them.
+        const bool bound = int(i) != columns.rowidColumn && i < columns.names.size();
+        if (!bindValue(reader, insert, bound ? parameter : 0) && bound) throw damaged();
+        if (bound) ++parameter;
+    }
+}
+
+// Takes back what the transaction did to the rows of one table, row by row, where the row is
+// still as the transaction left it; a row changed, added or deleted since stays as it is.
 void undoTable(sqlite3* db, QByteArrayView table, QByteArrayView entries) {
     const Columns columns = columnsOf(db, table);
     QByteArray names = "rowid";
@@ -191,114 +329,226 @@ void undoTable(sqlite3* db, QByteArrayView table, QByteArrayView entries) {
         names += ", " + quoted(columns.names[i]);
         marks += ", ?";
     }
+    Stmt current(db, "SELECT rowid, * FROM " + quoted(table) + " WHERE rowid = ?");
     Stmt remove(db, "DELETE FROM " + quoted(table) + " WHERE rowid = ?");
-    Stmt restore(db, "INSERT OR REPLACE INTO " + quoted(table) + " (" + names + ") VALUES (" + marks + ")");
-    if (!remove || !restore) check(db, SQLITE_ERROR, "prepare");
-    const auto damaged = [] { return UndoFailure(QStringLiteral("the journal is damaged")); };
-    // Rows the transaction added go first, so that a row coming back never meets one of them in a
-    // unique index; what comes back is what was there before, which met no other.
-    for (const bool adding : {false, true}) {
-        Reader reader(entries);
-        while (!reader.atEnd()) {
-            char kind;
-            qint64 key;
-            if (!reader.get(kind) || !reader.get(key)) throw damaged();
-            if (kind == 'A') {
-                if (adding) continue;
-                sqlite3_reset(remove.handle);
-                sqlite3_bind_int64(remove.handle, 1, key);
-                check(db, sqlite3_step(remove.handle), "delete");
-                continue;
-            }
-            quint32 count;
-            if (kind != 'P' || !reader.get(count)) throw damaged();
-            sqlite3_reset(restore.handle);
-            sqlite3_clear_bindings(restore.handle);
-            sqlite3_bind_int64(restore.handle, 1, key);
-            int parameter = 2;
-            for (quint32 i = 0; i < count; ++i) {
-                // Values are read even where they are not bound, to step over them.
-                const bool bound = int(i) != columns.rowidColumn && i < columns.names.size();
-                if (!bindValue(reader, restore.handle, bound ? parameter : 0) && bound) throw damaged();
-                if (bound) ++parameter;
-            }
-            if (adding) check(db, sqlite3_step(restore.handle), "restore");
+    Stmt insert(db, "INSERT INTO " + quoted(table) + " (" + names + ") VALUES (" + marks + ")");
+    if (!current || !remove || !insert) check(db, SQLITE_ERROR, "prepare");
+
+    // The rows that come back: where the journal holds them as they were, and, for a row taken
+    // away first, how it was then, to put back should its old self no longer fit.
+    struct Restore {
+        qsizetype before; // the offset of its values in `entries`
+        quint32 count;
+        long long key;
+        QByteArray taken; // empty: no row was there
+        quint32 takenCount = 0;
+    };
+    std::vector<Restore> restores;
+    // Rows the transaction added or changed go first, so that a row coming back meets none of
+    // them in a unique index.
+    Reader reader(entries);
+    while (!reader.atEnd()) {
+        char kind;
+        qint64 key;
+        if (!reader.get(kind) || !reader.get(key) || (kind != 'A' && kind != 'P')) throw damaged();
+        Restore restore{0, 0, key, {}};
+        if (kind == 'P') {
+            if (!reader.get(restore.count)) throw damaged();
+            restore.before = reader.at();
+            for (quint32 i = 0; i < restore.count; ++i)
+                if (!skipValue(reader)) throw damaged();
         }
+        quint8 after;
+        quint64 afterHash = 0;
+        if (!reader.get(after) || (after == 1 && !reader.get(afterHash))) throw damaged();
+        sqlite3_reset(current.handle);
+        sqlite3_bind_int64(current.handle, 1, key);
+        const int step = sqlite3_step(current.handle);
+        check(db, step, "read");
+        const bool there = step == SQLITE_ROW;
+        // The row is as the transaction left it: absent, or with the same values.
+        const bool asLeft = after == 1 ? there && rowHash(current.handle, 1) == afterHash : !there;
+        if (!asLeft || (kind == 'A' && !there)) continue;
+        if (there) {
+            if (kind == 'P') {
+                for (int i = 1; i < sqlite3_column_count(current.handle); ++i)
+                    putValue(restore.taken, sqlite3_column_value(current.handle, i));
+                restore.takenCount = quint32(sqlite3_column_count(current.handle) - 1);
+            }
+            sqlite3_reset(current.handle);
+            sqlite3_reset(remove.handle);
+            sqlite3_bind_int64(remove.handle, 1, key);
+            check(db, sqlite3_step(remove.handle), "delete");
+        }
+        if (kind == 'P') restores.push_back(std::move(restore));
+    }
+    sqlite3_reset(current.handle);
+    for (const Restore& restore : restores) {
+        Reader before(entries.sliced(restore.before));
+        bindRow(before, restore.count, columns, insert.handle, restore.key);
+        int rc = sqlite3_step(insert.handle);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+            // A row another program added since holds its place in a unique index: theirs stays,
+            // and a row of ours that was there goes back as it was.
+            if (restore.taken.isEmpty()) continue;
+            Reader taken(restore.taken);
+            bindRow(taken, restore.takenCount, columns, insert.handle, restore.key);
+            rc = sqlite3_step(insert.handle);
+        }
+        check(db, rc, "restore");
     }
 }
 
-// Brings one file back; the whole undo is one transaction of its own.
-void undoFile(const QString& path, QByteArrayView counters, const std::vector<std::pair<QByteArrayView, QByteArrayView>>& tables,
-              bool hasCounters) {
+bool hasRecord(sqlite3* db, QByteArrayView id) {
+    {
+        Stmt table(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+        if (!table) check(db, SQLITE_ERROR, "schema");
+        sqlite3_bind_text(table.handle, 1, CommitRecordTable, -1, SQLITE_STATIC);
+        const int step = sqlite3_step(table.handle);
+        check(db, step, "schema");
+        if (step != SQLITE_ROW) return false;
+    }
+    Stmt record(db, "SELECT 1 FROM " + quoted(CommitRecordTable) + " WHERE id = ?");
+    if (!record) check(db, SQLITE_ERROR, "commit record");
+    sqlite3_bind_text(record.handle, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(record.handle);
+    check(db, step, "commit record");
+    return step == SQLITE_ROW;
+}
+
+struct Handle {
     sqlite3* db = nullptr;
-    const QByteArray native = path.toUtf8();
-    const int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    if (rc != SQLITE_OK) throw UndoFailure(QStringLiteral("cannot open %1").arg(path));
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_extended_result_codes(db, 1);
-    try {
-        exec(db, "BEGIN IMMEDIATE");
-        for (const auto& [table, entries] : tables) undoTable(db, table, entries);
-        if (hasCounters) {
-            exec(db, "DELETE FROM sqlite_sequence");
-            Stmt insert(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
-            if (!insert) check(db, SQLITE_ERROR, "sqlite_sequence");
-            Reader reader(counters);
-            while (!reader.atEnd()) {
-                QByteArrayView name;
-                qint64 seq;
-                if (!reader.getBytes(name) || !reader.get(seq)) throw UndoFailure(QStringLiteral("the journal is damaged"));
-                sqlite3_reset(insert.handle);
-                sqlite3_bind_text(insert.handle, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int64(insert.handle, 2, seq);
-                check(db, sqlite3_step(insert.handle), "sqlite_sequence");
+    Handle(const QString& path, int flags) {
+        const QByteArray native = path.toUtf8();
+        if (sqlite3_open_v2(native.constData(), &db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_extended_result_codes(db, 1);
+        }
+    }
+    ~Handle() { sqlite3_close(db); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+// One file of a journal.
+struct JournalPart {
+    QString fileName;
+    bool undoable = false; // the journal holds its rows as they were
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> tables;
+};
+
+struct JournalBody {
+    QByteArrayView id;
+    std::vector<JournalPart> parts;
+};
+
+JournalBody parseBody(QByteArrayView body) {
+    JournalBody out;
+    Reader reader(body);
+    quint32 files;
+    if (!reader.getBytes(out.id) || out.id.isEmpty() || !reader.get(files)) throw damaged();
+    for (quint32 f = 0; f < files; ++f) {
+        JournalPart part;
+        QByteArrayView name;
+        quint8 undoable;
+        if (!reader.getBytes(name) || !reader.get(undoable)) throw damaged();
+        part.fileName = QString::fromUtf8(name);
+        part.undoable = undoable != 0;
+        // Only a file of the folder itself.
+        if (part.fileName.isEmpty() || part.fileName.contains(u'/') || part.fileName.startsWith(u'.')) throw damaged();
+        if (part.undoable) {
+            quint32 tableCount;
+            if (!reader.get(tableCount)) throw damaged();
+            for (quint32 t = 0; t < tableCount; ++t) {
+                QByteArrayView table, entries;
+                if (!reader.getBytes(table) || !reader.getBytes<quint64>(entries)) throw damaged();
+                part.tables.emplace_back(table, entries);
             }
+        }
+        out.parts.push_back(std::move(part));
+    }
+    if (!reader.atEnd()) throw damaged();
+    return out;
+}
+
+QString tableNamesOf(const JournalBody& body) {
+    QStringList names;
+    for (const JournalPart& part : body.parts)
+        if (part.undoable) names << QFileInfo(part.fileName).completeBaseName();
+    return names.join(QStringLiteral(", "));
+}
+
+// Brings one file back if it committed the transaction `id`: the whole undo is one transaction of
+// its own, which also drops the file's record of it.
+void undoFile(const QString& path, const JournalPart& part, QByteArrayView id, const QString& undoing,
+              const WaitForWriter& wait, int busyTimeout) {
+    Handle handle(path, SQLITE_OPEN_READWRITE);
+    sqlite3* db = handle.db;
+    if (!db) throw UndoFailure(QStringLiteral("cannot open %1").arg(path));
+    sqlite3_busy_timeout(db, busyTimeout);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) break;
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) check(db, rc, "BEGIN IMMEDIATE");
+        const QString waiting =
+            QStringLiteral("%1\rThe table %2 is in use by another program, which is writing to it: the undo waits "
+                           "until it is done.")
+                .arg(undoing, QFileInfo(part.fileName).completeBaseName());
+        if (!wait || !wait(waiting))
+            throw UndoFailure(QStringLiteral("the table is in use by another program, which is writing to it"));
+    }
+    try {
+        if (hasRecord(db, id)) {
+            for (const auto& [table, entries] : part.tables) undoTable(db, table, entries);
+            Stmt drop(db, "DELETE FROM " + quoted(CommitRecordTable) + " WHERE id = ?");
+            if (!drop) check(db, SQLITE_ERROR, "commit record");
+            sqlite3_bind_text(drop.handle, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+            check(db, sqlite3_step(drop.handle), "commit record");
         }
         exec(db, "COMMIT");
     } catch (...) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    // The undo is on disk before the journal goes.
+    if (const int rc = syncLog(db); rc != SQLITE_OK) throw UndoFailure(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-// Undoes every file of a journal body; throws UndoFailure naming what failed.
-void undoBody(const QString& folder, QByteArrayView body) {
-    Reader reader(body);
-    const auto damaged = [] { return UndoFailure(QStringLiteral("the journal is damaged")); };
-    quint32 files;
-    if (!reader.get(files)) throw damaged();
-    for (quint32 f = 0; f < files; ++f) {
-        QByteArrayView name, counters;
-        quint8 hasCounters;
-        quint32 tableCount;
-        if (!reader.getBytes(name) || !reader.get(hasCounters) || !reader.getBytes(counters) || !reader.get(tableCount))
-            throw damaged();
-        std::vector<std::pair<QByteArrayView, QByteArrayView>> tables;
-        for (quint32 t = 0; t < tableCount; ++t) {
-            QByteArrayView table, entries;
-            if (!reader.getBytes(table) || !reader.getBytes<quint64>(entries)) throw damaged();
-            tables.emplace_back(table, entries);
-        }
-        const QString fileName = QString::fromUtf8(name);
-        // Only a file of the folder itself.
-        if (fileName.isEmpty() || fileName.contains(u'/') || fileName.startsWith(u'.')) throw damaged();
+// Settles the transaction of a journal body; throws UndoFailure naming what failed.
+void undoBody(const QString& folder, QByteArrayView bytes, const WaitForWriter& wait, int busyTimeout) {
+    const JournalBody body = parseBody(bytes);
+    // The file that commits last is never undone: when it holds the record, every file does.
+    for (const JournalPart& part : body.parts) {
+        if (part.undoable) continue;
+        Handle handle(QDir(folder).filePath(part.fileName), SQLITE_OPEN_READONLY);
+        if (!handle.db) continue;
         try {
-            undoFile(QDir(folder).filePath(fileName), counters, tables, hasCounters != 0);
+            if (hasRecord(handle.db, body.id)) return;
         } catch (const UndoFailure& failure) {
-            throw UndoFailure(QStringLiteral("%1: %2").arg(fileName, failure.why));
+            throw UndoFailure(QStringLiteral("%1: %2").arg(part.fileName, failure.why));
         }
     }
-    if (!reader.atEnd()) throw damaged();
+    const QString undoing =
+        QStringLiteral("Changes that were cut off before every table had saved them are being taken back from %1.")
+            .arg(tableNamesOf(body));
+    for (const JournalPart& part : body.parts) {
+        if (!part.undoable) continue;
+        try {
+            undoFile(QDir(folder).filePath(part.fileName), part, body.id, undoing, wait, busyTimeout);
+        } catch (const UndoFailure& failure) {
+            throw UndoFailure(QStringLiteral("%1: %2").arg(part.fileName, failure.why));
+        }
+    }
 }
 
 // ---- The journal file, through SQLite's own file layer ----
 
 // Header: magic, body length, body checksum; the body follows it.
-constexpr char kMagic[8] = {'P', 'e', 'l', 'm', 'o', 'C', 'J', '1'};
+constexpr char kMagic[8] = {'P', 'e', 'l', 'm', 'o', 'C', 'J', '2'};
 constexpr int kHeaderSize = 24;
 
 quint64 checksum(QByteArrayView bytes) {
@@ -342,9 +592,11 @@ void closeFile(sqlite3_file* file) {
     sqlite3_free(file);
 }
 
+// Deletes a journal and syncs its folder: a journal that came back after a power cut would be
+// taken for a commit cut off.
 void deleteFile(const QString& path) {
     sqlite3_vfs* vfs = fileLayer();
-    vfs->xDelete(vfs, path.toUtf8().constData(), 0);
+    vfs->xDelete(vfs, path.toUtf8().constData(), 1);
 }
 
 // Takes the journal's lock: held by the program that commits for as long as the journal is its own.
@@ -380,13 +632,20 @@ QString writeFailure(int rc) {
 
 } // namespace
 
+const char* const CommitRecordTable = "pelmo_commits";
+
+int syncLog(sqlite3* db) {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return SQLITE_IOERR_FSYNC;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+}
+
 // ---- UndoLog ----
 
 void UndoLog::clear() {
     tables_.clear();
     last_ = nullptr;
-    sequence_.clear();
-    counters_ = false;
     broken_ = false;
 }
 
@@ -420,76 +679,55 @@ void UndoLog::record(int op, const char* tableName, long long oldKey, long long 
     }
 }
 
-void UndoLog::capture(const QString& path) {
-    sqlite3* db = nullptr;
-    const QByteArray native = path.toUtf8();
-    const int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    const auto fail = [&](const char* what) {
+void UndoLog::capture(const QString& path, sqlite3* transaction) {
+    Handle committed(path, SQLITE_OPEN_READONLY);
+    sqlite3* db = committed.db;
+    const auto fail = [&](const char* what, sqlite3* on) {
         return Error(QStringLiteral("The changes to %1 could not be recorded (%2: %3); they were not saved")
                          .arg(QFileInfo(path).fileName(), QString::fromLatin1(what),
-                              QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
+                              QString::fromUtf8(on ? sqlite3_errmsg(on) : "out of memory")));
     };
-    if (rc != SQLITE_OK) throw fail("open");
-    sqlite3_busy_timeout(db, 5000);
+    if (!db) throw fail("open", nullptr);
     // One read for the whole capture, so that every row comes from the same commit.
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw fail("begin");
-    sequence_.clear();
-    {
-        Stmt exists(db, "SELECT 1 FROM sqlite_schema WHERE name = 'sqlite_sequence'");
-        if (!exists) throw fail("schema");
-        const int step = sqlite3_step(exists.handle);
-        if (step != SQLITE_ROW && step != SQLITE_DONE) throw fail("schema");
-        counters_ = step == SQLITE_ROW;
-    }
-    if (counters_) {
-        Stmt rows(db, "SELECT name, seq FROM sqlite_sequence");
-        if (!rows) throw fail("sqlite_sequence");
-        int step;
-        while ((step = sqlite3_step(rows.handle)) == SQLITE_ROW)
-            sequence_.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.handle, 0))),
-                                   sqlite3_column_int64(rows.handle, 1));
-        if (step != SQLITE_DONE) throw fail("sqlite_sequence");
-    }
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw fail("begin", db);
     for (Table& t : tables_) {
         t.dedupe();
         t.entries.clear();
-        // A table the transaction made had no rows before it.
-        Stmt row(db, "SELECT * FROM " + quoted(t.name) + " WHERE rowid = ?");
+        RowCursor before, after;
+        if (!before.open(db, t.name)) throw fail("read", db);
+        if (!after.open(transaction, t.name)) throw fail("read", transaction);
         for (const long long key : t.keys) {
-            int step = SQLITE_DONE;
-            if (row) {
-                sqlite3_reset(row.handle);
-                sqlite3_bind_int64(row.handle, 1, key);
-                step = sqlite3_step(row.handle);
+            try {
+                if (before.find(key)) {
+                    sqlite3_stmt* row = before.row();
+                    const int count = sqlite3_column_count(row) - 1;
+                    t.entries.append('P');
+                    put<qint64>(t.entries, key);
+                    put<quint32>(t.entries, quint32(count));
+                    for (int i = 1; i <= count; ++i) putValue(t.entries, sqlite3_column_value(row, i));
+                } else {
+                    t.entries.append('A');
+                    put<qint64>(t.entries, key);
+                }
+            } catch (int) {
+                throw fail("read", db);
             }
-            if (step == SQLITE_DONE) {
-                t.entries.append('A');
-                put<qint64>(t.entries, key);
-                continue;
+            try {
+                if (after.find(key)) {
+                    t.entries.append(char(1));
+                    put<quint64>(t.entries, rowHash(after.row(), 1));
+                } else {
+                    t.entries.append(char(0));
+                }
+            } catch (int) {
+                throw fail("read", transaction);
             }
-            if (step != SQLITE_ROW) throw fail("read");
-            const int count = sqlite3_column_count(row.handle);
-            t.entries.append('P');
-            put<qint64>(t.entries, key);
-            put<quint32>(t.entries, quint32(count));
-            for (int i = 0; i < count; ++i) putValue(t.entries, sqlite3_column_value(row.handle, i));
         }
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void UndoLog::appendTo(QByteArray& out) const {
-    out.append(char(counters_ ? 1 : 0));
-    QByteArray counters;
-    for (const auto& [name, seq] : sequence_) {
-        putBytes(counters, name.constData(), name.size());
-        put<qint64>(counters, seq);
-    }
-    putBytes(out, counters.constData(), counters.size());
     put<quint32>(out, quint32(tables_.size()));
     for (const Table& t : tables_) {
         putBytes(out, t.name.constData(), t.name.size());
@@ -506,27 +744,67 @@ CommitJournal::~CommitJournal() {
     closeFile(file_);
 }
 
-std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const std::vector<Part>& parts,
-                                                    long long reserve) {
+QByteArray CommitJournal::newId() {
+    // The process and 64 random bits: no two commits of any program share an id, so a record
+    // left in a file by one is never taken for another's.
+    return QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+bool CommitJournal::writeRecord(sqlite3* db, const QString& folder, const QByteArray& id, QString* why) {
+    const auto fail = [&] {
+        if (why) *why = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    };
+    const QByteArray table = quoted(CommitRecordTable);
+    if (sqlite3_exec(db, ("CREATE TABLE IF NOT EXISTS " + table + " (id TEXT PRIMARY KEY)").constData(), nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return fail();
+    // Records of commits that are over (their journal is gone) are of no more use; those of a
+    // commit still going, or cut off and not yet undone, stay.
+    QSet<QByteArray> live;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("commit-*.journal")}, QDir::Files))
+        live.insert(name.mid(7, name.size() - 15).toUtf8());
+    std::vector<QByteArray> over;
+    {
+        Stmt records(db, "SELECT id FROM " + table);
+        if (!records) return fail();
+        int step;
+        while ((step = sqlite3_step(records.handle)) == SQLITE_ROW) {
+            const QByteArray old(reinterpret_cast<const char*>(sqlite3_column_text(records.handle, 0)));
+            if (!live.contains(old)) over.push_back(old);
+        }
+        if (step != SQLITE_DONE) return fail();
+    }
+    Stmt drop(db, "DELETE FROM " + table + " WHERE id = ?");
+    Stmt add(db, "INSERT INTO " + table + " (id) VALUES (?)");
+    if (!drop || !add) return fail();
+    for (const QByteArray& old : over) {
+        sqlite3_reset(drop.handle);
+        sqlite3_bind_text(drop.handle, 1, old.constData(), int(old.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(drop.handle) != SQLITE_DONE) return fail();
+    }
+    sqlite3_bind_text(add.handle, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(add.handle) != SQLITE_DONE) return fail();
+    return true;
+}
+
+std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const QByteArray& id,
+                                                    const std::vector<Part>& parts, long long reserve) {
     QByteArray body;
+    putBytes(body, id.constData(), id.size());
     put<quint32>(body, quint32(parts.size()));
     for (const Part& part : parts) {
         const QByteArray name = part.fileName.toUtf8();
         putBytes(body, name.constData(), name.size());
-        part.log->appendTo(body);
+        body.append(char(part.log ? 1 : 0));
+        if (part.log) part.log->appendTo(body);
     }
     QByteArray header(kMagic, sizeof kMagic);
     put<quint64>(header, quint64(body.size()));
     put<quint64>(header, checksum(body));
 
-    // A name of its own, so that programs sharing the folder never meet in one journal.
-    static int serial = 0;
-    QString path;
-    sqlite3_file* file = nullptr;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        path = QDir(folder).filePath(QStringLiteral("commit-%1-%2.journal").arg(::getpid()).arg(++serial));
-        file = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
-    }
+    const QString path = QDir(folder).filePath(QStringLiteral("commit-%1.journal").arg(QString::fromUtf8(id)));
+    sqlite3_file* file = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
     if (!file) throw Error(QStringLiteral("Cannot create the commit journal in %1").arg(QDir::toNativeSeparators(folder)));
     std::unique_ptr<CommitJournal> journal(new CommitJournal(folder, path, file));
     const auto fail = [&](int rc) {
@@ -559,9 +837,9 @@ void CommitJournal::releaseReserve() noexcept {
     if (file_) file_->pMethods->xTruncate(file_, reserveAt_);
 }
 
-bool CommitJournal::undo(QString* why) noexcept {
+bool CommitJournal::undo(QString* why, const WaitForWriter& wait, int busyTimeout) noexcept {
     try {
-        undoBody(folder_, body_);
+        undoBody(folder_, body_, wait, busyTimeout);
         return true;
     } catch (const UndoFailure& failure) {
         if (why) *why = failure.why;
@@ -577,7 +855,12 @@ void CommitJournal::remove() noexcept {
     deleteFile(path_);
 }
 
-void CommitJournal::recover(const QString& folder) {
+void CommitJournal::leave() noexcept {
+    closeFile(file_);
+    file_ = nullptr;
+}
+
+void CommitJournal::recover(const QString& folder, const WaitForWriter& wait, int busyTimeout) {
     const QStringList names =
         QDir(folder).entryList({QStringLiteral("commit-*.journal")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
@@ -608,8 +891,10 @@ void CommitJournal::recover(const QString& folder) {
         // A journal that is not whole was never synced, so no file committed after it.
         if (whole) {
             QString why;
-            if (!journal.undo(&why))
-                throw Error(QStringLiteral("A change that was cut off in %1 could not be undone: %2")
+            if (!journal.undo(&why, wait, busyTimeout))
+                throw Error(QStringLiteral("Changes that were cut off in %1 before every table had saved them could "
+                                           "not be taken back yet: %2. They are taken back when the data is next "
+                                           "opened.")
                                 .arg(QDir::toNativeSeparators(folder), why));
         }
         journal.remove();

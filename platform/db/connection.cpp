@@ -39,7 +39,7 @@ void Connection::connect() {
     const QFileInfo info(path_);
     if (path_.isEmpty() || !info.isDir())
         throw Error(QStringLiteral("The data folder %1 does not exist").arg(path_), Error::Kind::NotFound);
-    CommitJournal::recover(path_);
+    CommitJournal::recover(path_, waitForWriter_, busyTimeout_);
     connected_ = true;
 }
 
@@ -155,7 +155,7 @@ void Connection::openTransaction() {
 
 bool Connection::finishPending(QString* why) noexcept {
     if (!pending_) return true;
-    if (!pending_->undo(why)) return false;
+    if (!pending_->undo(why, waitForWriter_, busyTimeout_)) return false;
     pending_->remove();
     pending_.reset();
     // The views showed what the files that had committed held.
@@ -220,10 +220,12 @@ void Connection::commitTransaction() {
             failure = QStringLiteral("The changes to the table %1 were undone after an earlier error; they were "
                                      "not saved")
                           .arg(f->tableName());
-    // One file commits all or nothing by itself. Across files, the journal holds what each file
-    // held before; it is on disk before the first file commits.
+    // One file commits all or nothing by itself. Across files, each file's transaction holds the
+    // commit's record, and the journal holds what each file but the last held before; it is on
+    // disk before the first file commits.
     std::unique_ptr<CommitJournal> journal;
     if (failure.isEmpty() && files.size() > 1) {
+        const QByteArray id = CommitJournal::newId();
         std::vector<CommitJournal::Part> parts;
         long long room = 0;
         for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
@@ -235,6 +237,10 @@ void Connection::commitTransaction() {
                               .arg(f.tableName());
                 continue;
             }
+            if (!CommitJournal::writeRecord(f.db(), path_, id, &failure)) {
+                failure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), failure);
+                continue;
+            }
             if (!last) {
                 try {
                     f.captureUndo();
@@ -244,14 +250,14 @@ void Connection::commitTransaction() {
                 }
             }
             // Written ahead, a full disk shows here, before any file has committed.
-            if (f.prepareCommit(&failure) && !last) {
-                parts.push_back({QFileInfo(f.path()).fileName(), &f.undoLog()});
-                room += f.undoRoom();
+            if (f.prepareCommit(&failure)) {
+                parts.push_back({QFileInfo(f.path()).fileName(), last ? nullptr : &f.undoLog()});
+                if (!last) room += f.undoRoom();
             }
         }
         if (failure.isEmpty()) {
             try {
-                journal = CommitJournal::write(path_, parts, room);
+                journal = CommitJournal::write(path_, id, parts, room);
             } catch (const Error& e) {
                 failure = e.message();
             }
@@ -265,9 +271,14 @@ void Connection::commitTransaction() {
         }
     }
     if (done == files.size()) {
-        // The files' commits are not synced first, as no commit of a file is (WAL, synchronous
-        // NORMAL): a power cut may still take the last commit of some of them.
-        if (journal) journal->remove();
+        if (!journal) return;
+        // A file's commit is not synced by itself (WAL, synchronous NORMAL): each is before the
+        // journal goes, so that a power cut cannot take the commit from some files only. Where one
+        // cannot be synced the journal stays, and the next open finds every file's record.
+        bool synced = true;
+        for (const auto& f : files) synced = syncLog(f->db()) == SQLITE_OK && synced;
+        if (synced) journal->remove();
+        else journal->leave();
         return;
     }
     // The file that failed is rolled back already; the ones after it go the same way, and the
@@ -279,7 +290,7 @@ void Connection::commitTransaction() {
     if (done > 0) {
         journal->releaseReserve();
         QString why;
-        if (journal->undo(&why)) {
+        if (journal->undo(&why, waitForWriter_, busyTimeout_)) {
             journal->remove();
         } else {
             pending_ = std::move(journal);

@@ -65,6 +65,11 @@ public:
     // an open transaction holds waits for it.
     void commitPending();
 
+    // Asked, with what is being undone and which table it waits for, when the undo of a commit
+    // across files that was cut off (at connect(), or after a failed commit) meets another
+    // program's write lock past the busy timeout; true waits on. Without it the undo gives up there.
+    void setWaitForWriter(std::function<bool(const QString& message)> wait) { waitForWriter_ = std::move(wait); }
+
     // How long a write waits for another program's write lock before it fails.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return busyTimeout_; }
@@ -115,6 +120,7 @@ private:
     int timeLimit_ = 0;
     std::unique_ptr<Unit> unit_;
     std::unique_ptr<CommitJournal> pending_;
+    std::function<bool(const QString&)> waitForWriter_;
     std::vector<std::pair<SqlDataSet*, SqliteFile*>> watched_;
 };
 

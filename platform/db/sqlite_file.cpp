@@ -20,6 +20,13 @@
 
 namespace db {
 
+QString failureText(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL) return QStringLiteral("the disk is full");
+    // The handle's message is the call's own only when the handle holds the same failure.
+    if (db && sqlite3_errcode(db) == (rc & 0xff)) return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     Error::Kind kind = Error::Kind::General;
@@ -492,8 +499,11 @@ QString lostMessage(const QString& table) {
 namespace {
 void recordChange(void* self, sqlite3*, int op, const char* schema, const char* table, sqlite3_int64 oldKey,
                   sqlite3_int64 newKey) {
-    // SQLite's own tables (the counters) are restored whole by the log.
-    if (std::strcmp(schema, "main") != 0 || std::strncmp(table, "sqlite_", 7) == 0) return;
+    // SQLite's own tables (the counters) are never taken back, so that no key is handed out twice,
+    // and the commit record is no change of the transaction's own.
+    if (std::strcmp(schema, "main") != 0 || std::strncmp(table, "sqlite_", 7) == 0 ||
+        std::strcmp(table, CommitRecordTable) == 0)
+        return;
     static_cast<UndoLog*>(self)->record(op, table, oldKey, newKey);
 }
 } // namespace
@@ -538,10 +548,10 @@ bool SqliteFile::finish(bool keep, QString* why) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return true;
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
     if (why)
-        *why = QStringLiteral("The changes to the table %1 could not be saved: %2")
-                   .arg(tableName(), QString::fromUtf8(sqlite3_errmsg(db_)));
+        *why = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(tableName(), failureText(db_, rc));
     // After some failures SQLite has already rolled back; otherwise the transaction is still open.
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
@@ -551,9 +561,9 @@ bool SqliteFile::prepareCommit(QString* why) {
     if (!inTransaction_ || lostTransaction()) return true;
     const int rc = sqlite3_db_cacheflush(db_);
     if (rc == SQLITE_OK) return true;
+    // sqlite3_db_cacheflush() returns its failure without setting the handle's message.
     if (why)
-        *why = QStringLiteral("The changes to the table %1 could not be saved: %2")
-                   .arg(tableName(), QString::fromUtf8(sqlite3_errmsg(db_)));
+        *why = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(tableName(), failureText(db_, rc));
     return false;
 }
 

@@ -116,8 +116,9 @@ private:
     long long undoRoom();
     // What the open transaction changed, row by row, as it was before.
     const UndoLog& undoLog() const { return undo_; }
-    // Reads what the rows the open transaction changed were before it (UndoLog::capture).
-    void captureUndo() { undo_.capture(path_); }
+    // Reads what the rows the open transaction changed were before it and what it made them
+    // (UndoLog::capture).
+    void captureUndo() { undo_.capture(path_, db_); }
     void rereadViews();
 
     sqlite3* db_ = nullptr;
@@ -146,6 +147,9 @@ private:
     quint64 others_ = 0;
     bool othersHeld_ = false;
 };
+
+// What a failed call says: "the disk is full", or SQLite's message for it.
+QString failureText(sqlite3* db, int rc);
 
 // Throws db::Error with SQLite's message for a failed call.
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context);

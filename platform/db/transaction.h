@@ -26,20 +26,22 @@ class Connection;
 // scope then rolls back what was written to the others.
 //
 // Each table is its own file (in WAL mode) and commits on its own, yet commit() is all-or-nothing
-// across them. Every file keeps the rows the transaction touched as they were; before the first
-// file commits, commit() writes what each file holds to its log and that record to a journal in
-// the data folder, synced, with room kept for an undo. A commit() that fails on a file rolls back
-// that file and the ones not committed yet, brings the ones that had committed back from the
-// journal, re-reads the views over all of them and throws db::Error. When the program dies
-// between two files, the next Connection::connect() on the folder brings them back (the journal is
-// synced; the files' commits are not, as with one file: a power cut may take the last commit of
-// some files, as it may take a single file's). Should the
-// undo itself fail (the disk is still full), the error says so and the connection retries before
-// its next transaction (hasUnfinishedCommit()). The files still commit one after another, so for
-// that moment another program may see some of them changed: they go in a fixed order along the
-// master links of the open tables: files where rows were added go master before detail (the new
-// master row lands before its details); the others go detail before master (a deleted master goes
-// after its details).
+// across them. Each file's transaction also holds a record of the commit, so that the file itself
+// tells whether it committed; before the first file commits, commit() writes to a journal in the
+// data folder, synced, what each file but the last held in the rows the transaction touched and a
+// hash of what it made them, with room kept for an undo. Every file's log is synced before the
+// journal goes. A commit() that fails on a file rolls back that file and the ones not committed
+// yet, brings the ones that had committed back from the journal, re-reads the views over all of
+// them and throws db::Error. When the program dies in the commit, the next Connection::connect()
+// on the folder brings back the files that hold the record, unless the last one does (then every
+// file committed). An undo takes back only what the transaction itself did: a row another program
+// changed, added or deleted since stays as that program left it, and AUTOINCREMENT counters are
+// never lowered. Should the undo itself fail (the disk is still full), the error says so and the
+// connection retries before its next transaction (hasUnfinishedCommit()). The files still commit
+// one after another, so for that moment another program may see some of them changed: they go in
+// a fixed order along the master links of the open tables: files where rows were added go master
+// before detail (the new master row lands before its details); the others go detail before master
+// (a deleted master goes after its details).
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

@@ -21,11 +21,20 @@ struct State {
     std::vector<std::string> written;
     long long failAt = 0;
     std::function<void(const char*)> action;
+    std::vector<FaultVfs::StepAt> steps;
+    long long stepAt = 0;
+    std::function<void(FaultVfs::Step, const char*)> stepAction;
 };
 
 State& state() {
     static State s;
     return s;
+}
+
+// Notes a step; the action to call when it is the one asked for. Called with the mutex held.
+std::function<void(FaultVfs::Step, const char*)> noteStep(State& s, FaultVfs::Step step, const std::string& path) {
+    s.steps.push_back({step, path});
+    return s.stepAt > 0 && (long long)s.steps.size() == s.stepAt ? s.stepAction : nullptr;
 }
 
 struct File {
@@ -59,11 +68,16 @@ int xWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) 
     auto* file = reinterpret_cast<File*>(f);
     State& s = state();
     std::function<void(const char*)> action;
+    std::function<void(FaultVfs::Step, const char*)> stepAction;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         ++s.writes;
         s.written.push_back(file->path);
         if (s.failAt > 0 && s.writes == s.failAt) action = s.action;
+        stepAction = noteStep(s, FaultVfs::Step::Write, file->path);
+        if (stepAction) {
+            action = [stepAction](const char* p) { stepAction(FaultVfs::Step::Write, p); };
+        }
         sqlite3_int64& size = s.sizes[file->path];
         const sqlite3_int64 growth = std::max<sqlite3_int64>(0, offset + amount - size);
         if (!action) {
@@ -93,7 +107,18 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return file->real->pMethods->xTruncate(file->real, size);
 }
 
-int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int xSync(sqlite3_file* f, int flags) {
+    const int rc = real(f)->pMethods->xSync(real(f), flags);
+    auto* file = reinterpret_cast<File*>(f);
+    State& s = state();
+    std::function<void(FaultVfs::Step, const char*)> action;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        action = noteStep(s, FaultVfs::Step::Sync, file->path);
+    }
+    if (action) action(FaultVfs::Step::Sync, file->path.c_str());
+    return rc;
+}
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
 int xLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
 int xUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
@@ -142,14 +167,23 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
 
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
     State& s = state();
+    std::function<void(FaultVfs::Step, const char*)> action;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         const auto it = s.sizes.find(name);
         const sqlite3_int64 size = it != s.sizes.end() ? it->second : sizeOnDisk(name);
         if (s.limited) s.room += size;
         if (it != s.sizes.end()) s.sizes.erase(it);
+        action = noteStep(s, FaultVfs::Step::Delete, name);
     }
-    return s.real->xDelete(s.real, name, syncDir);
+    if (action) action(FaultVfs::Step::Delete, name);
+    const int rc = s.real->xDelete(s.real, name, syncDir);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        action = noteStep(s, FaultVfs::Step::Deleted, name);
+    }
+    if (action) action(FaultVfs::Step::Deleted, name);
+    return rc;
 }
 
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return state().real->xAccess(state().real, name, flags, out); }
@@ -195,6 +229,9 @@ FaultVfs::FaultVfs() {
     s.written.clear();
     s.failAt = 0;
     s.action = {};
+    s.steps.clear();
+    s.stepAt = 0;
+    s.stepAction = {};
     sqlite3_vfs_register(&s.vfs, 1);
 }
 
@@ -235,6 +272,22 @@ namespace db::test {
 std::vector<std::string> FaultVfs::written() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().written;
+}
+
+} // namespace db::test
+
+namespace db::test {
+
+void FaultVfs::atStep(long long n, std::function<void(Step, const char* path)> action) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().steps.clear();
+    state().stepAt = n;
+    state().stepAction = std::move(action);
+}
+
+std::vector<FaultVfs::StepAt> FaultVfs::steps() const {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().steps;
 }
 
 } // namespace db::test

@@ -28,6 +28,19 @@ public:
     long long writes() const;
     // The file of each of those writes, in order.
     std::vector<std::string> written() const;
+
+    // The steps a commit takes on disk: a write (before it is made), a sync (once it is done), and
+    // a file's deletion (before it and again after it).
+    enum class Step { Write, Sync, Delete, Deleted };
+    struct StepAt {
+        Step step;
+        std::string path;
+    };
+    // The `n`-th step from now (counting from 1) calls `action` with the step and its file; a
+    // write then fails as with atWrite, the other steps go on.
+    void atStep(long long n, std::function<void(Step, const char* path)> action);
+    // The steps since the last atStep (or since the layer was made), in order.
+    std::vector<StepAt> steps() const;
 };
 
 } // namespace db::test

@@ -276,8 +276,9 @@ TEST_F(TransactionTest, AFileLockedByAnotherProgramFailsBeforeAnyWrite) {
 
 namespace {
 
-// Every row of a table file as another program reads it (the counters of AUTOINCREMENT too), and
-// whether the file passes SQLite's integrity check.
+// Every row of a table file as another program reads it, and whether the file passes SQLite's
+// integrity check. The counters of AUTOINCREMENT are left out (an undo never lowers them: see
+// counters()), and so are the records of commits across files.
 QStringList fileContents(const QString& path, bool* intact = nullptr) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -289,7 +290,8 @@ QStringList fileContents(const QString& path, bool* intact = nullptr) {
         sqlite3_finalize(st);
     };
     QStringList tables;
-    each("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
+    each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT IN ('sqlite_sequence', 'pelmo_commits') "
+         "ORDER BY name",
          [&](sqlite3_stmt* st) { tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
     for (const QString& table : tables)
         each(QStringLiteral("SELECT '%1', rowid, * FROM \"%1\" ORDER BY rowid").arg(table), [&](sqlite3_stmt* st) {
@@ -306,6 +308,27 @@ QStringList fileContents(const QString& path, bool* intact = nullptr) {
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The table files of one folder, with their logs, copied into another.
+void copyFolder(const QString& from, const QString& to) {
+    for (const QString& name : QDir(from).entryList({"*.adt", "*.adt-wal"}, QDir::Files))
+        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+
+// The counter of each AUTOINCREMENT table of the three files.
+std::vector<long long> counters(const Connection& c) {
+    std::vector<long long> out;
+    for (const char* table : {"Person", "PersonDay", "meals"}) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(c.tableFile(table).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence", -1, &st, nullptr);
+        out.push_back(sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    return out;
 }
 
 // The three files as other programs read them.
@@ -365,6 +388,7 @@ TEST_F(TransactionTest, ACommitRefusedAtItsSecondOrLastFileLeavesNoFileChanged) 
         }
     };
     const std::vector<QStringList> before = everyFile(connection);
+    std::vector<long long> keys = counters(connection);
     for (const int refuseAt : {2, 3}) {
         SCOPED_TRACE(refuseAt);
         QStringList order;
@@ -385,6 +409,10 @@ TEST_F(TransactionTest, ACommitRefusedAtItsSecondOrLastFileLeavesNoFileChanged) 
         bool intact = false;
         EXPECT_EQ(everyFile(connection, &intact), before);
         EXPECT_TRUE(intact);
+        // The keys the commit used are not handed out again.
+        const std::vector<long long> now = counters(connection);
+        for (size_t i = 0; i < now.size(); ++i) EXPECT_GE(now[i], keys[i]) << i;
+        keys = now;
         EXPECT_FALSE(connection.hasUnfinishedCommit());
         EXPECT_EQ(column(*p, "Name"), QStringList({"Ann", "Bob"}));
         EXPECT_EQ(column(*m, "Food"), QStringList({"Apple", "Bread"}));
@@ -406,8 +434,7 @@ TEST_F(TransactionTest, ATransactionKilledAtAnyWriteIsWholeOrAbsentAtTheNextOpen
     {
         // The same change in a copy of the folder shows where its writes go.
         QTemporaryDir copy;
-        for (const QString& name : QDir(dir.path()).entryList({"*.adt", "*.adt-wal"}, QDir::Files))
-            QFile::copy(dir.filePath(name), copy.filePath(name));
+        copyFolder(dir.path(), copy.path());
         db::test::FaultVfs faults;
         Connection other(copy.path());
         other.connect();
@@ -428,12 +455,17 @@ TEST_F(TransactionTest, ATransactionKilledAtAnyWriteIsWholeOrAbsentAtTheNextOpen
     int killed = 0, brokenBetweenFiles = 0, partial = 0;
     for (const long long n : killAt) {
         SCOPED_TRACE(n);
+        // Each kill on a copy of the folder as it was: an undo keeps the keys the cut-off commit
+        // used, so a later run on the same folder would number its rows otherwise.
+        QTemporaryDir work;
+        copyFolder(dir.path(), work.path());
+        const Connection files(work.path());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             db::test::FaultVfs faults;
             faults.atWrite(n, [](const char*) { ::raise(SIGKILL); });
-            Connection c(dir.path());
+            Connection c(work.path());
             try {
                 c.connect();
                 changeEveryFile(c);
@@ -446,29 +478,285 @@ TEST_F(TransactionTest, ATransactionKilledAtAnyWriteIsWholeOrAbsentAtTheNextOpen
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFEXITED(status)) {
             ASSERT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(everyFile(connection), after);
+            EXPECT_EQ(everyFile(files), after);
             break;
         }
         ASSERT_NE(n, killAt.back()) << "the commit took more writes than in the copy";
         ASSERT_TRUE(WIFSIGNALED(status));
         ++killed;
         // What the files hold before the next open: some of them changed, others not.
-        const std::vector<QStringList> left = everyFile(connection);
+        const std::vector<QStringList> left = everyFile(files);
         if (left != before && left != after) ++brokenBetweenFiles;
-        Connection next(dir.path());
+        Connection next(work.path());
         next.connect();
         bool intact = false;
         const std::vector<QStringList> now = everyFile(next, &intact);
         EXPECT_TRUE(intact);
         EXPECT_TRUE(now == before || now == after);
         if (now != before && now != after) ++partial;
-        EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
+        EXPECT_TRUE(QDir(work.path()).entryList({"*.journal"}).isEmpty());
         if (now == after) break; // the commit was through before the kill
     }
     EXPECT_GT(killed, 5);
     EXPECT_GT(brokenBetweenFiles, 0) << "no kill fell between two files";
     std::cout << "kills: " << killed << ", left between two files: " << brokenBetweenFiles
               << ", partial after the next open: " << partial << "\n";
+}
+
+namespace {
+
+// An import as the programs make one: a new person, a day of theirs and two meals of that day, each
+// row pointing at the key its table gave the row before.
+void importPerson(Connection& connection, const QString& name) {
+    Table p(connection, "P");
+    p.setTableName("person");
+    p.open();
+    Table d(connection, "D");
+    d.setTableName("personday");
+    d.open();
+    Table m(connection, "M");
+    m.setTableName("meals");
+    m.open();
+    Transaction work(connection);
+    insertRow(p, "Name", name);
+    d.append();
+    d.setValue("PersonKey", p.fieldByName("Key").asInteger());
+    d.setValue("Day", QDate(2024, 2, 1));
+    d.setValue("Note", name);
+    d.post();
+    for (const char* food : {"Cake", "Dates"}) {
+        m.append();
+        m.setValue("DayKey", d.fieldByName("AutoIncKey").asInteger());
+        m.setValue("Food", food);
+        m.post();
+    }
+    work.commit();
+}
+
+// What a folder holds of the imports of one name.
+struct Imported {
+    int people = 0;
+    int whole = 0;   // of them, those with exactly their one day and its two meals
+    int orphans = 0; // meals whose day is not there, of anyone
+};
+
+Imported importedAs(const Connection& c, const QString& name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(c.tableFile("Person").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* table : {"PersonDay", "meals"})
+        sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS %2").arg(c.tableFile(table), table).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+    const auto count = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        const QByteArray bound = name.toUtf8();
+        if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_text(st, 1, bound.constData(), -1, SQLITE_TRANSIENT);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    Imported out;
+    out.people = count("SELECT count(*) FROM Person WHERE Name = ?");
+    out.whole = count("SELECT count(*) FROM Person p WHERE Name = ? "
+                      "AND (SELECT count(*) FROM PersonDay.PersonDay d WHERE d.PersonKey = p.Key) = 1 "
+                      "AND (SELECT count(*) FROM meals.meals m JOIN PersonDay.PersonDay d ON m.DayKey = d.AutoIncKey "
+                      "     WHERE d.PersonKey = p.Key) = 2");
+    out.orphans = count("SELECT count(*) FROM meals.meals WHERE DayKey NOT IN (SELECT AutoIncKey FROM PersonDay.PersonDay)");
+    sqlite3_close(db);
+    return out;
+}
+
+using Step = db::test::FaultVfs::Step;
+using StepAt = db::test::FaultVfs::StepAt;
+
+// The steps on disk `work` takes on a copy of `folder`.
+std::vector<StepAt> stepsOf(const QString& folder, const std::function<void(Connection&)>& work) {
+    QTemporaryDir copy;
+    copyFolder(folder, copy.path());
+    db::test::FaultVfs faults;
+    Connection c(copy.path());
+    c.connect();
+    faults.atStep(0, {});
+    work(c);
+    return faults.steps();
+}
+
+// Runs `work` on `folder` in a child process that dies at its `n`-th step on disk; whether it died.
+bool killedAtStep(const QString& folder, long long n, const std::function<void(Connection&)>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        db::test::FaultVfs faults;
+        Connection c(folder);
+        try {
+            c.connect();
+            faults.atStep(n, [](Step, const char*) { ::raise(SIGKILL); });
+            work(c);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+const char* stepName(Step step) {
+    switch (step) {
+    case Step::Write: return "write to ";
+    case Step::Sync: return "sync of ";
+    case Step::Delete: return "before deleting ";
+    case Step::Deleted: return "after deleting ";
+    }
+    return "";
+}
+
+// The first step of the commit across files: the journal's first write.
+size_t journalStart(const std::vector<StepAt>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (QString::fromStdString(steps[i].path).endsWith(".journal")) return i;
+    return steps.size();
+}
+
+} // namespace
+
+// A kill at every step of the commit phase: each write of each file's commit (so after each file's
+// COMMIT, as the next one begins), each sync of a file's log, and before and after the journal's
+// removal. The next open finds all of the import or none of it, every file intact, and importing
+// again adds exactly one more copy: no key of the cut-off import is handed out a second time.
+TEST_F(TransactionTest, AnImportKilledAtAnyStepOfItsCommitIsWholeOrAbsentAndImportsOnceMore) {
+    QTemporaryDir pristine;
+    copyFolder(dir.path(), pristine.path());
+    const auto import = [](Connection& c) { importPerson(c, "Cy"); };
+    const std::vector<StepAt> steps = stepsOf(pristine.path(), import);
+    const size_t first = journalStart(steps);
+    ASSERT_LT(first, steps.size());
+    int whole = 0, none = 0;
+    for (size_t n = first + 1; n <= steps.size(); ++n) {
+        const StepAt& at = steps[n - 1];
+        SCOPED_TRACE(stepName(at.step) + QFileInfo(QString::fromStdString(at.path)).fileName().toStdString());
+        QTemporaryDir work;
+        copyFolder(pristine.path(), work.path());
+        ASSERT_TRUE(killedAtStep(work.path(), (long long)n, import));
+        Connection next(work.path());
+        next.connect();
+        bool intact = false;
+        everyFile(next, &intact);
+        EXPECT_TRUE(intact);
+        EXPECT_TRUE(QDir(work.path()).entryList({"*.journal"}).isEmpty());
+        const Imported now = importedAs(next, "Cy");
+        EXPECT_LE(now.people, 1);
+        EXPECT_EQ(now.whole, now.people);
+        EXPECT_EQ(now.orphans, 0);
+        (now.people == 1 ? whole : none)++;
+        importPerson(next, "Cy");
+        const Imported again = importedAs(next, "Cy");
+        EXPECT_EQ(again.people, now.people + 1);
+        EXPECT_EQ(again.whole, again.people);
+        EXPECT_EQ(again.orphans, 0);
+    }
+    // Kills before the last file's commit leave nothing; after it, everything.
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(none, 0);
+    std::cout << "kills in the commit: " << whole + none << ", whole after the next open: " << whole
+              << ", none: " << none << "\n";
+}
+
+namespace {
+
+// A transaction over two files that adds two persons and renames one, and adds a day; the person
+// file commits first.
+void addAndRename(Connection& connection) {
+    Table p(connection, "P");
+    p.setTableName("person");
+    p.open();
+    Table d(connection, "D");
+    d.setTableName("personday");
+    d.open();
+    Transaction work(connection);
+    insertRow(p, "Name", "Cy");
+    insertRow(p, "Name", "Cy2");
+    ASSERT_TRUE(p.locate("Name", "Bob"));
+    editRow(p, "Name", "Robert");
+    insertRow(d, "Note", "cut off");
+    work.commit();
+}
+
+// Kills addAndRename in `folder` once the person file has committed and before the day file does.
+void killBetweenTheFiles(const QString& folder) {
+    const std::vector<StepAt> steps = stepsOf(folder, addAndRename);
+    size_t n = journalStart(steps);
+    while (n < steps.size() && !QString::fromStdString(steps[n].path).contains("PersonDay.adt")) ++n;
+    ASSERT_LT(n, steps.size());
+    ASSERT_TRUE(killedAtStep(folder, (long long)n + 1, addAndRename));
+}
+
+} // namespace
+
+// Another program writes to both files between the crash and the next open: to the one the cut-off
+// transaction had committed (a new row, and a change to one of the cut-off rows) and to the one it
+// had not (a new day, with the key the cut-off day had taken). The undo takes back only the
+// cut-off transaction's own rows, where they are as it left them.
+TEST_F(TransactionTest, RowsAnotherProgramWroteAfterTheCrashStayThroughTheUndo) {
+    killBetweenTheFiles(dir.path());
+    ASSERT_EQ(committed("Person", "Name"), QStringList({"Ann", "Robert", "Cy", "Cy2"}));
+    ASSERT_FALSE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
+    // The fixture's connection is the other program, running all along.
+    addDay(1, QDate(2024, 1, 3), "other's");
+    {
+        auto p = people();
+        ASSERT_TRUE(p->locate("Name", "Cy"));
+        editRow(*p, "Name", "Cyrus");
+        insertRow(*p, "Name", "Dee");
+    }
+    Connection next(dir.path());
+    next.connect();
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob", "Cyrus", "Dee"}));
+    EXPECT_EQ(committed("PersonDay", "Note"), QStringList({"one", "two", "other's"}));
+    bool intact = false;
+    everyFile(next, &intact);
+    EXPECT_TRUE(intact);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
+}
+
+// The undo at the next open meets another program's write lock on a file it must take back: it
+// says what it takes back and what it waits for, and finishes once the lock is gone. Without
+// anyone to ask it stops with that reason, and the journal stays for the next open.
+TEST_F(TransactionTest, AnUndoThatMeetsAnotherProgramsWriteLockSaysWhyItWaitsAndFinishes) {
+    killBetweenTheFiles(dir.path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(connection.tableFile("Person").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        Connection next(dir.path());
+        next.setBusyTimeout(50);
+        try {
+            next.connect();
+            ADD_FAILURE() << "undid a file another program holds";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("Person.adt")) << e.what();
+            EXPECT_TRUE(e.message().contains("in use by another program")) << e.what();
+        }
+        EXPECT_FALSE(next.connected());
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
+    QStringList asked;
+    Connection next(dir.path());
+    next.setBusyTimeout(50);
+    next.setWaitForWriter([&](const QString& message) {
+        asked << message;
+        if (asked.size() == 2) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    });
+    next.connect();
+    sqlite3_close(other);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains("taken back from Person")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("The table Person is in use by another program")) << asked[0].toStdString();
+    EXPECT_EQ(committed("Person", "Name"), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(committed("PersonDay", "Note"), QStringList({"one", "two"}));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
 }
 
 TEST_F(TransactionTest, ABatchLeftByAnExceptionRollsBackAndOneThatCatchesCommits) {
