@@ -170,9 +170,22 @@ void TDataModule2::DataModuleCreate() {
         if (AdsConnection1.connected()) AdsConnection1.disconnect();
         AdsConnection1.setPath(pelmo::ui::ProgramFolder::filePath("data"));
         readLogin();
+        // A commit across tables that a program left cut off is taken back first; another
+        // program writing to one of those tables makes it wait, which the user is told.
+        AdsConnection1.setWaitForWriter([](const QString& message) {
+            return pelmo::ui::Dialogs::instance().okCancel(
+                message + QStringLiteral("\r\rOK waits on; Cancel ends the program, and the changes are taken back "
+                                         "when it next starts."));
+        });
         try {
             AdsConnection1.connect();
-        } catch (const std::exception&) {
+        } catch (const db::Error& e) {
+            if (e.kind() != db::Error::Kind::NotFound) {
+                // The folder is there: its reason, and no table is opened over half-undone files.
+                showMessage(e.message());
+                pelmo::requestProgramEnd();
+                return;
+            }
             // The folder as this system writes it: "/data" here, not the "\data" of another system.
             showMessage("Cannot open the connection. \rDid you move or delete the " +
                         QDir::toNativeSeparators(QStringLiteral("/data")) +

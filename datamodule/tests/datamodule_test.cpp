@@ -1,5 +1,8 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "platform/db/sqlite_file.h"
+#include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -14,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using pelmo::test::TestProgramFolder;
@@ -91,6 +97,93 @@ TEST_F(DataModuleTest, WithoutDataFolderEveryFailureSpeaksThenTheProgramEnds) {
     QEventLoop box;
     QTimer::singleShot(0, &box, [&box] { box.exit(7); });
     EXPECT_EQ(box.exec(), 7);
+}
+
+namespace {
+
+// A child process adds a person and a day of theirs in one transaction and dies as the day's file
+// commits: the person's file has committed, the day's has not, and the journal says so.
+void cutOffBetweenTwoTables(const QString& data) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        db::Connection c(data);
+        c.connect();
+        db::Table person(c, "P");
+        person.setTableName("Person");
+        person.open();
+        db::Table day(c, "D");
+        day.setTableName("PersonDay");
+        day.open();
+        db::Transaction work(c);
+        person.append();
+        person.setValue("Person", "Cut off");
+        person.post();
+        day.append();
+        day.setValue("Person", "Cut off");
+        day.post();
+        sqlite3_commit_hook(c.file("PersonDay")->db(), [](void*) { return ::raise(SIGKILL); }, nullptr);
+        work.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+int peopleNamed(const QString& data, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(data).filePath("Person.adt").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Person WHERE Person = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+} // namespace
+
+// The program died in a commit across tables, and another program is writing to one of them when
+// it starts again: the start says what it takes back and what it waits for, and asks whether to
+// wait on. Declined, it ends the program with the reason alone; the next start finishes the undo.
+TEST_F(DataModuleTest, AStartThatMustTakeBackACutOffCommitSaysWhatItWaitsFor) {
+    TestProgramFolder folder;
+    ASSERT_NO_FATAL_FAILURE(cutOffBetweenTwoTables(folder.dataPath()));
+    ASSERT_EQ(peopleNamed(folder.dataPath(), "Cut off"), 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(folder.dataPath()).filePath("Person.adt").toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialogs.answerOk();
+    dialogs.answerCancel();
+    {
+        TDataModule2 module;
+        EXPECT_TRUE(pelmo::programEndRequested());
+        EXPECT_FALSE(module.PersonDB.active()) << "no table opens over a half-undone commit";
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QStringList said = dialogs.texts();
+    ASSERT_EQ(said.size(), 3) << said.join("\n").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(said[i].startsWith("Changes that were cut off before every table had saved them are being taken "
+                                       "back from Person.\rThe table Person is in use by another program"))
+            << said[i].toStdString();
+        EXPECT_TRUE(said[i].endsWith("OK waits on; Cancel ends the program, and the changes are taken back when it "
+                                     "next starts."))
+            << said[i].toStdString();
+    }
+    EXPECT_TRUE(said[2].contains("could not be taken back yet")) << said[2].toStdString();
+    EXPECT_FALSE(said[2].contains("Did you move")) << said[2].toStdString();
+
+    pelmo::clearProgramEndRequest();
+    dialogs.clearLog();
+    TDataModule2 again;
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+    EXPECT_FALSE(pelmo::programEndRequested());
+    EXPECT_EQ(peopleNamed(folder.dataPath(), "Cut off"), 0);
 }
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
