@@ -77,7 +77,7 @@ LoadResult loadAsOneTransaction(db::Connection& connection, const std::function<
     } catch (const LoadStop& stop) {
         return {LoadResult::Outcome::Stopped, stop.message};
     } catch (const db::Error& e) {
-        return {LoadResult::Outcome::Failed, e.message()};
+        return {LoadResult::Outcome::Failed, e.message(), e.kind() == db::Error::Kind::Locked};
     }
     return {};
 }

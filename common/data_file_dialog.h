@@ -59,6 +59,7 @@ struct LoadResult {
     };
     Outcome outcome = Outcome::Committed;
     QString message; // the stop's or the error's
+    bool inUse = false; // failed on a table that another program was writing to
     bool committed() const { return outcome == Outcome::Committed; }
 };
 

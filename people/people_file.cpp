@@ -77,6 +77,7 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
     if (!name.notice.isEmpty()) Dialogs::instance().information(name.notice);
     const db::ControlsGuard still(person);
     const common::LoadResult load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+        checkNameStillFree(person, loaded, name, now);
         try {
             insertPersonFrom(person, dxMemPeople, name.name);
         } catch (const std::exception&) {
@@ -84,7 +85,10 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
         }
     });
     if (!load.committed()) {
-        Dialogs::instance().error(QStringLiteral("Could not load ") + loaded);
+        const bool stoppedWithReason = load.outcome == common::LoadResult::Outcome::Stopped && !load.message.isEmpty();
+        Dialogs::instance().error(load.inUse             ? dataInUse(loaded) + load.message
+                                  : stoppedWithReason ? load.message
+                                                      : QStringLiteral("Could not load ") + loaded);
         return false;
     }
     return true;

@@ -130,11 +130,13 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
         const ui::BusyCursor busy;
         // The person with every row of the file, or nothing of it.
         load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+            checkNameStillFree(data.PersonDB, first.HeadPerson, name, now, ImportStamp::PersonAllFile);
             loaded = addPersonAllFile(data, dxMemAll, *file, name.name, first.HeadPerson);
         });
     }
     if (!load.committed()) {
-        dialogs.error(load.message + common::nothingImported(data.AdsConnection1));
+        dialogs.error((load.inUse ? dataInUse(first.HeadPerson) : QString()) + load.message +
+                      common::nothingImported(data.AdsConnection1));
         return LoadOutcome::Stayed;
     }
     data.PersonDay.first();

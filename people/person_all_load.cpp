@@ -5,6 +5,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/files/person_all_file.h"
 #include "people/person_ops.h"
+#include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
@@ -104,6 +105,9 @@ public:
         loadImage(dxMemAll_, data_.PersonDB, first);
         try {
             insertPersonFrom(data_.PersonDB, dxMemAll_, name_);
+        } catch (const db::Error& e) {
+            if (e.kind() == db::Error::Kind::Locked) throw; // its own reason: another program writes
+            throw common::LoadStop{QStringLiteral("Could not load ") + headPerson_};
         } catch (const std::exception&) {
             throw common::LoadStop{QStringLiteral("Could not load ") + headPerson_};
         }
@@ -136,8 +140,11 @@ private:
             target.insert();
             fill();
             target.post();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             if (target.editing()) target.cancel();
+            // A table another program is writing to says so, rather than that the row was refused.
+            if (const auto* error = dynamic_cast<const db::Error*>(&e); error && error->kind() == db::Error::Kind::Locked)
+                throw *error;
             throw common::LoadStop{QString::fromLatin1(failure)};
         }
     }

@@ -1,5 +1,6 @@
 #include "people/person_ops.h"
 
+#include "common/data_file_dialog.h"
 #include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/table.h"
@@ -197,6 +198,19 @@ ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded, co
     return {stamped, reserved ? base + QStringLiteral(" is a reserved name. ") + appending
                               : QStringLiteral("The name ") + base +
                                     QStringLiteral(" is already in the Database. ") + appending};
+}
+
+void checkNameStillFree(db::Table& personDB, const QString& loaded, const ImportedName& chosen, const QDateTime& now,
+                        ImportStamp stamp) {
+    personDB.lockForWriting();
+    if (importedPersonName(personDB, loaded, now, stamp).name != chosen.name)
+        throw common::LoadStop{QStringLiteral("Could not load ") + loaded + QStringLiteral(": another program added a person named ") +
+                               chosen.name + QStringLiteral(" meanwhile.")};
+}
+
+QString dataInUse(const QString& loaded) {
+    return QStringLiteral("Could not load ") + loaded +
+           QStringLiteral(": the data is in use by another program. Try again when it is done.\r");
 }
 
 void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name) {

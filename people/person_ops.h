@@ -9,6 +9,7 @@ class TDataModule2;
 
 namespace db {
 class DataSet;
+class Table;
 }
 
 // "new" while a person is being added, "edit" while the current person is given a new name: the
@@ -63,6 +64,16 @@ struct ImportedName {
 ImportedName importedPersonName(db::DataSet& personDB, const QString& loaded,
                                 const QDateTime& now = QDateTime::currentDateTime(),
                                 ImportStamp stamp = ImportStamp::PeopleFile);
+
+// The first step of an import's transaction: takes the people table's write lock (db::Error,
+// Locked, while another program writes to it) and reads the people again, so that no other program
+// adds a person between this check and the import's own insert. Stops the load (common::LoadStop)
+// when `chosen`, what importedPersonName gave before the load, is no longer what it gives now: the
+// name was taken meanwhile.
+void checkNameStillFree(db::Table& personDB, const QString& loaded, const ImportedName& chosen, const QDateTime& now,
+                        ImportStamp stamp = ImportStamp::PeopleFile);
+// What a load that failed on another program's lock says first.
+QString dataInUse(const QString& loaded);
 
 // Inserts and posts a PersonDB row: every column after the key that `loaded`'s current row holds
 // (matched by name, nulls left out), then `name`. A refused post is cancelled and rethrown.

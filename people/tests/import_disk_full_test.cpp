@@ -39,6 +39,8 @@ protected:
         int attempts = 0;
         int partial = 0; // attempts that failed and left some rows behind
         int silent = 0;  // attempts that failed without saying that nothing was imported
+        int unclear = 0; // attempts whose message gives SQLite's "not an error" for the reason
+        int full = 0;    // attempts that said the disk is full
     };
     // Runs `import` with `step` bytes more room each time until it succeeds. The step is no
     // multiple of a page, so the levels fall anywhere in a write.
@@ -55,6 +57,8 @@ protected:
             if (imported) break;
             if (everyCount() != before) ++s.partial;
             if (!errors().contains("Nothing was imported.")) ++s.silent;
+            if (errors().contains("not an error")) ++s.unclear;
+            if (errors().contains("disk is full")) ++s.full;
             EXPECT_FALSE(dm->AdsConnection1.hasUnfinishedCommit());
             if (s.attempts > 400) {
                 ADD_FAILURE() << "never imported";
@@ -105,9 +109,11 @@ TEST_F(ImportDiskFullTest, APersonAllImportIsWholeOrNothingAtEveryFillLevel) {
     for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(twice[i] - once[i], once[i] - before[i]) << i;
     EXPECT_EQ(s.partial, 0);
     EXPECT_EQ(s.silent, 0);
+    EXPECT_EQ(s.unclear, 0);
+    EXPECT_GT(s.full, 0);
     EXPECT_GT(s.attempts, 10);
     std::cout << "person-all: " << s.attempts - 1 << " fill levels failed, " << s.partial << " left a partial person, "
-              << s.silent << " did not say nothing was imported\n";
+              << s.silent << " did not say nothing was imported, " << s.full << " said the disk is full\n";
 }
 
 TEST_F(ImportDiskFullTest, ADriPlanImportIsWholeOrNothingAtEveryFillLevel) {
@@ -132,6 +138,7 @@ TEST_F(ImportDiskFullTest, ADriPlanImportIsWholeOrNothingAtEveryFillLevel) {
     EXPECT_EQ(once[2], before[2] + 200);
     EXPECT_EQ(s.partial, 0);
     EXPECT_EQ(s.silent, 0);
+    EXPECT_EQ(s.unclear, 0);
     EXPECT_GT(s.attempts, 10);
     std::cout << "DRI plan: " << s.attempts - 1 << " fill levels failed, " << s.partial << " left a plan without all its rows, "
               << s.silent << " did not say nothing was imported\n";

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtEndian>
+#include <sqlite3.h>
 
 using namespace pelmo::people;
 using pelmo::files::TPeopleAllHead;
@@ -260,6 +261,60 @@ TEST_F(PersonAllFileTest, ATakenNameGetsTheStampAndALongOneIsCutToThirty) {
         EXPECT_EQ(dm->PersonDB.value("Person").toString(), c.stored);
         EXPECT_LE(c.stored.size(), 30);
     }
+}
+
+// Two programs loading at once. The name is checked again under the people table's write lock,
+// in the load's own transaction: a name another program took after the first check is not given
+// twice, and a load that meets another program writing to the people says the data is in use.
+TEST_F(PersonAllFileTest, TwoProgramsLoadingAtOnceNeverAddTheSameNameTwice) {
+    addPerson("Ann");
+    const QByteArray file = save();
+    dm->PersonDB.edit();
+    dm->PersonDB.setValue("Person", "Renamed");
+    dm->PersonDB.post();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dm->AdsConnection1.tableFile("Person").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    const auto errors = [&] {
+        QStringList texts;
+        for (const auto& shown : dialogs.log())
+            if (shown.kind == Kind::Error) texts << shown.text;
+        return texts;
+    };
+    {
+        SCOPED_TRACE("the other program writes to the people table");
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        dm->AdsConnection1.setBusyTimeout(50);
+        const QList<int> before = everyCount();
+        dialogs.clearLog();
+        EXPECT_EQ(load(file), LoadOutcome::Stayed);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        dm->AdsConnection1.setBusyTimeout(5000);
+        EXPECT_EQ(everyCount(), before);
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_TRUE(errors()[0].startsWith("Could not load Ann: the data is in use by another program.")) << errors()[0].toStdString();
+        EXPECT_TRUE(errors()[0].contains("Person")) << errors()[0].toStdString();
+        EXPECT_TRUE(errors()[0].endsWith("\rNothing was imported.")) << errors()[0].toStdString();
+    }
+    {
+        SCOPED_TRACE("the other program adds the name after this one looked");
+        // This program's view of the people was read before the other program's row came.
+        dm->PersonDB.first();
+        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Person (Person) VALUES ('Ann')", nullptr, nullptr, nullptr), SQLITE_OK);
+        dialogs.clearLog();
+        const LoadOutcome outcome = load(file);
+        EXPECT_EQ(count("Person", "Person = :v", "Ann"), 1);
+        if (outcome == LoadOutcome::Loaded) {
+            // The first check saw the other program's row already: the load took the stamp.
+            EXPECT_EQ(count("Person", "Person = :v", "Ann" + Stamp), 1);
+        } else {
+            ASSERT_EQ(errors().size(), 1);
+            EXPECT_EQ(errors()[0], "Could not load Ann: another program added a person named Ann meanwhile.\rNothing "
+                                   "was imported.");
+        }
+    }
+    sqlite3_close(other);
 }
 
 TEST_F(PersonAllFileTest, SectionsComeInAnyOrderAndUnknownOnesAreSkipped) {

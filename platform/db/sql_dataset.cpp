@@ -579,6 +579,13 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     kept_.emplace(bookmark, values);
 }
 
+void SqlDataSet::lockForWriting() {
+    if (!file_) throw Error(QStringLiteral("%1: the data set is not open").arg(name()), Error::Kind::State);
+    file_->beforeWrite();
+    // Another program may have committed since the view was read.
+    refresh();
+}
+
 void SqlDataSet::streamView(const RowVisitor& visit) {
     if (!active()) return;
     checkBrowseMode();

@@ -25,6 +25,13 @@ public:
     // this data set. Throws db::Error when the rows are not a table's (a query that is not live).
     void streamView(const RowVisitor& visit);
 
+    // Inside the connection's open transaction: takes the write lock of the table's file, as the
+    // transaction's first write to it would, and reads the rows again. Until the transaction ends
+    // no other program changes them, so that a check made on them (a name that is free) still holds
+    // for the writes that follow. Throws db::Error (Locked, naming the table) when another program
+    // holds the lock past the busy timeout.
+    void lockForWriting();
+
     // A table, index or column name quoted for SQL: the one quoting of the table layer.
     static QString quote(const QString& identifier);
 
