@@ -302,17 +302,18 @@ TEST_F(PersonAllFileTest, TwoProgramsLoadingAtOnceNeverAddTheSameNameTwice) {
         // This program's view of the people was read before the other program's row came.
         dm->PersonDB.first();
         ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Person (Person) VALUES ('Ann')", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QList<int> before = everyCount();
         dialogs.clearLog();
-        const LoadOutcome outcome = load(file);
+        EXPECT_EQ(load(file), LoadOutcome::Stayed);
         EXPECT_EQ(count("Person", "Person = :v", "Ann"), 1);
-        if (outcome == LoadOutcome::Loaded) {
-            // The first check saw the other program's row already: the load took the stamp.
-            EXPECT_EQ(count("Person", "Person = :v", "Ann" + Stamp), 1);
-        } else {
-            ASSERT_EQ(errors().size(), 1);
-            EXPECT_EQ(errors()[0], "Could not load Ann: another program added a person named Ann meanwhile.\rNothing "
-                                   "was imported.");
-        }
+        EXPECT_EQ(everyCount(), before);
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors()[0], "Could not load Ann: another program added a person named Ann meanwhile.\rNothing "
+                               "was imported.");
+        // Tried again, the load sees the name taken and gives the stamp.
+        EXPECT_EQ(load(file), LoadOutcome::Loaded);
+        EXPECT_EQ(count("Person", "Person = :v", "Ann"), 1);
+        EXPECT_EQ(count("Person", "Person = :v", "Ann" + Stamp), 1);
     }
     sqlite3_close(other);
 }

@@ -592,11 +592,13 @@ void closeFile(sqlite3_file* file) {
     sqlite3_free(file);
 }
 
-// Deletes a journal and syncs its folder: a journal that came back after a power cut would be
-// taken for a commit cut off.
+// The folder is not synced after a journal is deleted. A journal that comes back after a power cut
+// finds every file's record (its files were synced before it went), so its commit stands; the
+// records go only in a later commit, whose own journal syncs the folder (SQLite's layer does so
+// when it syncs a journal it made) before any of its files commits.
 void deleteFile(const QString& path) {
     sqlite3_vfs* vfs = fileLayer();
-    vfs->xDelete(vfs, path.toUtf8().constData(), 1);
+    vfs->xDelete(vfs, path.toUtf8().constData(), 0);
 }
 
 // Takes the journal's lock: held by the program that commits for as long as the journal is its own.

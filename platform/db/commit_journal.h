@@ -104,8 +104,8 @@ public:
     // false with the reason when a file could not be written. `wait` is asked when another
     // program holds a file's write lock past `busyTimeout` (ms); without it the undo gives up there.
     bool undo(QString* why, const WaitForWriter& wait = {}, int busyTimeout = 5000) noexcept;
-    // Deletes the journal, syncing its folder: the transaction stands (every file committed and
-    // synced) or is gone (after undo()).
+    // Deletes the journal: the transaction stands (every file committed and synced) or is gone
+    // (after undo()).
     void remove() noexcept;
     // Lets the journal go without deleting it: the next open of the folder settles it.
     void leave() noexcept;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <sqlite3.h>
 
 namespace db {
@@ -275,8 +276,12 @@ void Connection::commitTransaction() {
         // A file's commit is not synced by itself (WAL, synchronous NORMAL): each is before the
         // journal goes, so that a power cut cannot take the commit from some files only. Where one
         // cannot be synced the journal stays, and the next open finds every file's record.
-        bool synced = true;
-        for (const auto& f : files) synced = syncLog(f->db()) == SQLITE_OK && synced;
+        // The logs are synced all at once: the disk takes them together rather than one by one.
+        std::vector<std::future<int>> syncs;
+        for (size_t i = 1; i < files.size(); ++i)
+            syncs.push_back(std::async(std::launch::async, [db = files[i]->db()] { return syncLog(db); }));
+        bool synced = syncLog(files[0]->db()) == SQLITE_OK;
+        for (auto& sync : syncs) synced = sync.get() == SQLITE_OK && synced;
         if (synced) journal->remove();
         else journal->leave();
         return;
