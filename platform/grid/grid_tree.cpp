@@ -5,6 +5,7 @@
 #include "grid_view.h"
 #include "grouped_model.h"
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,6 +71,8 @@ void GridTree::keyPressEvent(QKeyEvent* event) {
 }
 
 bool GridTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A column the user cannot see is never typed into, whatever cell is current.
+    if (index.isValid() && view_->tree_->header()->isSectionHidden(index.column())) return false;
     if (trigger == AllEditTriggers && !event && clickEdit_ != ClickEdit::None) {
         const bool dropped = clickEdit_ == ClickEdit::Dropped;
         clickEdit_ = ClickEdit::None;

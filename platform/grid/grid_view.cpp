@@ -805,9 +805,19 @@ QString GridView::columnAt(const QPoint& globalPos) const {
     return {};
 }
 
+int GridView::firstShownColumn() const {
+    for (int v = 0; v < header_->count(); ++v)
+        if (const int c = header_->logicalIndex(v); !header_->isSectionHidden(c)) return c;
+    return 0;
+}
+
 void GridView::syncCurrentFromModel(int row) {
     if (syncing_) return;
-    const QModelIndex index = rows_->indexOfRow(row, std::max(0, tree_->currentIndex().column()));
+    // The cell a row becomes current in keeps the column the user was in, or else the first one
+    // shown: never a hidden column (a key), which the next key typed would edit unseen.
+    const int kept = tree_->currentIndex().column();
+    const int column = kept >= 0 && !header_->isSectionHidden(kept) ? kept : firstShownColumn();
+    const QModelIndex index = rows_->indexOfRow(row, column);
     if (!index.isValid() || index == tree_->currentIndex()) return;
     syncing_ = true;
     const auto flags = multiSelect_ ? QItemSelectionModel::NoUpdate

@@ -235,6 +235,7 @@ private:
     void afterRowsReset();
     void applyStyles();
     void syncCurrentFromModel(int row);
+    int firstShownColumn() const; // in screen order; 0 when none is shown
     void treeCurrentChanged(const QModelIndex& current);
     void treeSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void headerClicked(int logical);

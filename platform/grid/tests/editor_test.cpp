@@ -6,6 +6,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
+#include "platform/grid/navigator.h"
 #include "platform/grid/picture_menu.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "qt_print.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -452,11 +454,13 @@ namespace {
 // A shown, active view over the meal rows, typed into as a user types: each key goes to whatever
 // has the focus.
 struct TypingFixture {
-    std::unique_ptr<memdata::MemTable> table = mealsMemTable();
+    std::unique_ptr<memdata::MemTable> table;
     db::DataSource source{table.get()};
     GridView view;
 
-    explicit TypingFixture(ViewKind kind = ViewKind::Table) : view(kind) {
+    explicit TypingFixture(ViewKind kind = ViewKind::Table,
+                           std::unique_ptr<memdata::MemTable> rows = mealsMemTable())
+        : table(std::move(rows)), view(kind) {
         view.setObjectName(QStringLiteral("MealsView"));
         view.setDataSource(&source);
         view.resize(800, 300);
@@ -573,4 +577,46 @@ TEST(GridEditors, TabCommitsTheCellAndMovesAlongTheRow) {
         EXPECT_EQ(f.view.rows()->sourceRow(f.view.treeView()->currentIndex()), 0);
         f.table->post();
     }
+}
+
+// Deleting the top row leaves no cell current; the next key typed goes to a shown column of the
+// row that takes its place, never to the hidden key that ties the row to its owner.
+TEST(GridEditors, AKeyTypedAfterTheTopRowIsDeletedNeverEditsAHiddenColumn) {
+    auto weights = std::make_unique<memdata::MemTable>(QStringLiteral("Weights"));
+    weights->setFieldDefs({{"PersonKey", db::FieldType::Integer},
+                           {"ActualWeight", db::FieldType::Float},
+                           {"Date", db::FieldType::Date},
+                           {"AutoInc", db::FieldType::AutoInc}});
+    weights->open();
+    for (int day = 1; day <= 3; ++day) {
+        weights->append();
+        weights->setValue("PersonKey", 1);
+        weights->setValue("ActualWeight", 80.0 + day);
+        weights->setValue("Date", QDate(2024, 1, day));
+        weights->post();
+    }
+    weights->first();
+    TypingFixture f(ViewKind::Table, std::move(weights));
+    f.view.setColumnVisible(QStringLiteral("PersonKey"), false);
+    f.view.setNavigatorVisible(true);
+    f.view.navigator()->setConfirmDelete(false);
+    QCoreApplication::processEvents();
+
+    QTreeView* tree = f.view.treeView();
+    const QModelIndex top = f.view.rows()->indexOfRow(0, f.view.columnIndex(QStringLiteral("Date")));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(top).center());
+    QTest::mouseClick(f.view.navigator()->button(Navigator::Delete), Qt::LeftButton);
+    ASSERT_EQ(f.table->recordCount(), 2);
+    EXPECT_FALSE(tree->header()->isSectionHidden(tree->currentIndex().column()));
+    f.type(QStringLiteral("9"));
+    f.key(Qt::Key_Return);
+    // Another row clicked settles whatever editor is open.
+    const QModelIndex next = f.view.rows()->indexOfRow(1, f.view.columnIndex(QStringLiteral("Date")));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(next).center());
+    QCoreApplication::processEvents();
+    if (f.table->editing()) f.table->post();
+
+    for (int position = 0; position < 2; ++position)
+        EXPECT_EQ(f.stored(position, "PersonKey").toInt(), 1) << position;
+    EXPECT_EQ(f.stored(0, "ActualWeight").toDouble(), 9.0) << "typed into the first shown column";
 }
