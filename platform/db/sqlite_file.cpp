@@ -287,7 +287,12 @@ bool Statement::step() {
     sqlite3_reset(stmt_);
     if (rc == SQLITE_INTERRUPT)
         throw Error(QStringLiteral("The statement was stopped: it was cancelled or ran too long"));
-    throwSqlite(db_, rc, QStringLiteral("Database error"));
+    // The table whose file failed is named: a damaged file is found and mended by it.
+    const char* path = sqlite3_db_filename(db_, "main");
+    const QString file = path ? QFileInfo(QString::fromUtf8(path)).fileName() : QString();
+    if (file.isEmpty()) throwSqlite(db_, rc, QStringLiteral("Database error"));
+    const QString table = file.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive) ? file.chopped(4) : file;
+    throwSqlite(db_, rc, QStringLiteral("Database error in the table %1").arg(table));
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }

@@ -64,6 +64,38 @@ TEST_F(DbFixture, MissingTableFileFailsAndIsNotCreated) {
     EXPECT_FALSE(QFile::exists(dir.filePath("nodata")));
 }
 
+// A table file with damaged pages: the read that meets them says which table it is, so that the
+// user knows which file to mend.
+TEST_F(DbFixture, AReadThatMeetsADamagedPageNamesTheTable) {
+    {
+        auto t = people();
+        for (int i = 0; i < 400; ++i) {
+            t->append();
+            t->setValue("Name", QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')));
+            t->post();
+        }
+    }
+    connection.disconnect();
+    {
+        // Every page past the first (which holds the table's design) is spoiled.
+        QFile file(dir.filePath("Person.adt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(100);
+        const int pageSize = (uchar(head[16]) << 8) | uchar(head[17]);
+        ASSERT_GT(file.size(), 3 * pageSize);
+        file.seek(pageSize);
+        file.write(QByteArray(int(file.size()) - pageSize, char(0x5a)));
+    }
+    connection.connect();
+    try {
+        auto t = people();
+        column(*t, "Name");
+        FAIL() << "read a damaged table";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Person")) << e.message().toStdString();
+    }
+}
+
 TEST_F(DbFixture, FileNamesMatchIgnoringCaseAndKeepOneExtension) {
     EXPECT_EQ(connection.tableFile("PERSON"), dir.filePath("Person.adt"));
     EXPECT_EQ(connection.tableFile("personday.ADT"), dir.filePath("PersonDay.adt"));
