@@ -140,22 +140,28 @@ void GridTree::finishEditing() {
 }
 
 void GridTree::commitData(QWidget* editor) {
-    if (editor && editor->parentWidget() == viewport()) QTreeView::commitData(editor);
+    if (!editor || editor->parentWidget() != viewport()) return;
+    committedColumn_ = currentIndex().column();
+    QTreeView::commitData(editor);
 }
 
 void GridTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (!editor || editor->parentWidget() != viewport()) return;
+    // A cell that posts its row as its value is taken makes the rows read again, which takes every
+    // editor away with the old rows: the one in hand is gone already and only the move is left.
+    const bool released = state() != EditingState;
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTreeView::closeEditor(editor, hint);
+        if (!released) QTreeView::closeEditor(editor, hint);
         return;
     }
     // Tab and Shift+Tab go along the row, as in a spreadsheet, not down the tree; the next cell may
     // be in the other tree (the fixed band's or the rows'). The row is asked for after closing: a
-    // row posted as its value was chosen may have moved.
-    const int column = currentIndex().column();
-    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // row posted as its value was chosen may have moved. The column is the one whose value was
+    // taken, which a reading of the rows again does not keep current.
+    const int column = released ? committedColumn_ : currentIndex().column();
+    if (!released) QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const int row = view_->rows()->sourceRow(currentIndex());
-    if (row >= 0) view_->editBeside(row, column, hint == QAbstractItemDelegate::EditNextItem);
+    if (row >= 0 && column >= 0) view_->editBeside(row, column, hint == QAbstractItemDelegate::EditNextItem);
 }
 
 } // namespace grid

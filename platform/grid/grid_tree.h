@@ -48,6 +48,7 @@ private:
     GridView* view_;
     enum class ClickEdit { None, Pending, Dropped };
     ClickEdit clickEdit_ = ClickEdit::None;
+    int committedColumn_ = -1; // the column of the editor whose value was taken last
 };
 
 } // namespace grid

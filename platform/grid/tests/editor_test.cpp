@@ -620,3 +620,55 @@ TEST(GridEditors, AKeyTypedAfterTheTopRowIsDeletedNeverEditsAHiddenColumn) {
         EXPECT_EQ(f.stored(position, "PersonKey").toInt(), 1) << position;
     EXPECT_EQ(f.stored(0, "ActualWeight").toDouble(), 9.0) << "typed into the first shown column";
 }
+
+// A number cell that posts its row as soon as it is left (a library's amount): Tab takes what was
+// typed and goes on to the next column, which takes what is typed next; Escape while typing leaves
+// the cell as it was stored.
+TEST(GridEditors, ANumberCellThatPostsAtOnceIsLeftByTabAndRestoredByEscape) {
+    MealsTable stored;
+    db::DataSource source{stored.table.get()};
+    GridView view;
+    view.setDataSource(&source);
+    view.column(QStringLiteral("Protein_g")).editor.postImmediately = true;
+    view.columnChanged(QStringLiteral("Protein_g"));
+    view.setMultiSelect(true);
+    view.setNavigatorVisible(true);
+    view.setFooterVisible(true);
+    view.setFooterSummaries({{QStringLiteral("Food"), SummaryKind::Count, {}}});
+    view.resize(800, 300);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTreeView* tree = view.treeView();
+    const auto cell = [&](int position, const char* column) {
+        return view.rows()->indexOfRow(position, view.columnIndex(QLatin1String(column)));
+    };
+    const auto type = [](const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    const auto key = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    };
+    const auto storedAt = [&](int position, const char* column) {
+        return stored.table->valueAt(position, stored.table->fieldByName(QLatin1String(column)).index());
+    };
+
+    tree->setFocus();
+    tree->setCurrentIndex(cell(0, "Protein_g"));
+    type(QStringLiteral("500"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(tree->currentIndex().column(), view.columnIndex(QStringLiteral("Day")));
+    type(QStringLiteral("2024-05-06"));
+    key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(storedAt(0, "Protein_g").toDouble(), 500.0);
+    EXPECT_EQ(storedAt(0, "Day").toDate(), QDate(2024, 5, 6)) << "typed into the next column";
+
+    tree->setFocus();
+    tree->setCurrentIndex(cell(0, "Protein_g"));
+    type(QStringLiteral("11"));
+    key(Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(storedAt(0, "Protein_g").toDouble(), 500.0);
+    EXPECT_EQ(cell(0, "Protein_g").data().toString(), QStringLiteral("500"));
+}
