@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtCore/qnamespace.h>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -61,6 +63,11 @@ struct ColumnEditor {
 
     // Post the row as soon as a value is chosen (drop-down lookups of the recipe header).
     bool postImmediately = false;
+
+    // Why a value typed into a cell cannot be stored (empty: it can), given as the field would
+    // store it (null for an emptied cell). A refused value is said through the view's error and the
+    // cell keeps what it held.
+    std::function<QString(const QVariant&)> refusal;
 };
 
 // One column of a grid view. Columns are made from a data set's fields and then adjusted by the

@@ -514,7 +514,14 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         if (index.row() != insertRow() && !setCurrentRow(index.row())) return false;
         // An editor left as it was writes nothing: the row does not become a pending change.
-        if (unchanged(f->value(), f->coerce(v))) return true;
+        const QVariant stored = f->coerce(v);
+        if (unchanged(f->value(), stored)) return true;
+        if (const ColumnEditor& editor = columns_[size_t(index.column())].editor; editor.refusal) {
+            if (const QString why = editor.refusal(stored); !why.isEmpty()) {
+                emit editError(why);
+                return false;
+            }
+        }
         ds->edit();
         f->setValue(v);
         if (columns_[size_t(index.column())].editor.postImmediately) ds->post();

@@ -672,3 +672,22 @@ TEST(GridEditors, ANumberCellThatPostsAtOnceIsLeftByTabAndRestoredByEscape) {
     EXPECT_DOUBLE_EQ(storedAt(0, "Protein_g").toDouble(), 500.0);
     EXPECT_EQ(cell(0, "Protein_g").data().toString(), QStringLiteral("500"));
 }
+
+// A column that refuses some values (servings of none or fewer): the value typed is not stored,
+// the view says why, and the row is not put into edit for it.
+TEST(GridEditors, AValueTheColumnRefusesIsSaidAndNotStored) {
+    TypingFixture f;
+    f.view.column(QStringLiteral("Protein_g")).editor.refusal = [](const QVariant& value) {
+        return value.isNull() || value.toDouble() > 0 ? QString() : QStringLiteral("More than none, please.");
+    };
+    QStringList said;
+    QObject::connect(&f.view, &GridView::error, [&said](const QString& message) { said << message; });
+    const QModelIndex protein = f.view.rows()->indexOfRow(0, f.view.columnIndex(QStringLiteral("Protein_g")));
+    EXPECT_FALSE(f.view.rows()->setData(protein, QStringLiteral("-2"), Qt::EditRole));
+    EXPECT_EQ(said, QStringList{"More than none, please."});
+    EXPECT_FALSE(f.table->editing());
+    EXPECT_DOUBLE_EQ(f.stored(0, "Protein_g").toDouble(), 4.5);
+    EXPECT_TRUE(f.view.rows()->setData(protein, QStringLiteral("3"), Qt::EditRole));
+    EXPECT_DOUBLE_EQ(f.table->value("Protein_g").toDouble(), 3.0);
+    EXPECT_EQ(said.size(), 1);
+}
