@@ -53,8 +53,8 @@ QVariant scaled(const QVariant& value, double ratio) {
 // query keeps its fields from row to row).
 class OverwritePlan {
 public:
-    OverwritePlan(const db::DataSet& replacement, db::DataSet& target, ReplaceOption option, bool favorite)
-        : keepGrams_(option == ReplaceOption::MaintainGramWeight), favorite_(favorite) {
+    OverwritePlan(const db::DataSet& replacement, db::DataSet& target, ReplaceOption option)
+        : keepGrams_(option == ReplaceOption::MaintainGramWeight) {
         // The loop over the nutrients: from Unit to the last column, without the record number
         // and Key; under "Maintain gram weight" Glycemic_Index and Unit are set afterwards, as they are.
         const db::Field* unit = replacement.findField(col::Unit);
@@ -77,8 +77,6 @@ public:
         amountTo_ = &target.fieldByName(col::Amount);
         gramsTo_ = &target.fieldByName(col::Grams_g);
         codeTo_ = &target.fieldByName(col::Food_Code);
-        groupTo_ = &target.fieldByName(col::Food_Group);
-        unitTo_ = &target.fieldByName(col::Unit);
     }
 
     // The target row (being edited) takes the replacement's values; `ratio` is the target's gram
@@ -91,19 +89,15 @@ public:
         for (const auto& [from, to] : identity_)
             to->setValue(from->value());
         codeTo_->setValue(code);
-        // A favorite's post would have lower-cased these; the one-row query runs no events.
-        if (favorite_)
-            for (db::Field* f : {groupTo_, unitTo_})
-                if (!f->isNull()) f->setValue(f->asString().toLower());
         amountTo_->setValue(keepGrams_ ? scaled(amountFrom_->value(), ratio) : amountFrom_->value());
         writeDerivedNutrients(target);
     }
 
 private:
-    bool keepGrams_, favorite_;
+    bool keepGrams_;
     std::vector<std::pair<const db::Field*, db::Field*>> walked_, identity_;
     const db::Field* amountFrom_;
-    db::Field *amountTo_, *gramsTo_, *codeTo_, *groupTo_, *unitTo_;
+    db::Field *amountTo_, *gramsTo_, *codeTo_;
 };
 
 void rereadIngredients(TDataModule2& dm, const std::set<qlonglong>& recipes) {
@@ -169,7 +163,6 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
         return -1;
     }
 
-    const bool favorite = table == SearchTable::Favorites;
     std::optional<OverwritePlan> plan;
     db::Query update(dm.AdsConnection1, QStringLiteral("UpdateQuery"));
     update.setLive(true);
@@ -202,7 +195,7 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
             }
             try {
                 update.edit();
-                if (!plan) plan.emplace(replacement, update, option, favorite);
+                if (!plan) plan.emplace(replacement, update, option);
                 plan->run(update, *code, ratio);
                 update.post();
                 ++replaced;

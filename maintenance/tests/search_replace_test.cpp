@@ -77,9 +77,8 @@ TEST_F(SearchReplaceTest, MaintainingTheGramWeightScalesTheReplacementAndReplaci
                                 {"Food", "Unit", "Food_Group", "Food_Code", "Amount", "Grams_g", "Protein_g",
                                  "Carbohydrates_g", "Glycemic_Index", "Atkins_Carbs", "Glycemic_Load", "Water_g"});
         EXPECT_EQ(row.at("Food").toString(), "Red lentils");
-        // The one-row query runs no events: the lower case a favorite's post gives is written here.
-        EXPECT_EQ(row.at("Unit").toString(), "cup");
-        EXPECT_EQ(row.at("Food_Group").toString(), "legumes");
+        EXPECT_EQ(row.at("Unit").toString(), "Cup");
+        EXPECT_EQ(row.at("Food_Group").toString(), "Legumes");
         EXPECT_EQ(row.at("Food_Code").toLongLong(), 16069);
         EXPECT_NEAR(row.at("Amount").toDouble(), c.amount, 1e-9);
         EXPECT_NEAR(row.at("Grams_g").toDouble(), c.grams, 1e-9);
@@ -91,6 +90,34 @@ TEST_F(SearchReplaceTest, MaintainingTheGramWeightScalesTheReplacementAndReplaci
         EXPECT_NEAR(row.at("Atkins_Carbs").toDouble(), net, 1e-9);
         EXPECT_NEAR(row.at("Glycemic_Load").toDouble(), net * 30 / 100, 1e-9);
         EXPECT_TRUE(row.at("Water_g").isNull());
+    }
+}
+
+// A recipe's serving arrives as "Serving(s)": every table takes the unit and the group as the
+// replacement spells them.
+TEST_F(SearchReplaceTest, TheUnitAndGroupAreWrittenAsTheReplacementSpellsThem) {
+    setReplacement({{"Unit", "Serving(s)"}, {"Food_Group", "Soups, Sauces"}});
+    writeRow(data.Recipe, {{"Recipe_Name", "Soup"}}, true);
+    writeRow(data.RecipeDet, Cup, true);
+    const QVariant ingredient = data.RecipeDet.value("Key");
+    writeRow(data.Meals, Cup, true);
+    const QVariant meal = data.Meals.value("Key_Autoinc");
+    const QVariant favorite = favoriteKey(Cup);
+    const struct {
+        SearchTable table;
+        db::Table& rows;
+        QVariant key;
+    } cases[] = {{SearchTable::Favorites, data.Favorites, favorite},
+                 {SearchTable::Meals, data.Meals, meal},
+                 {SearchTable::Ingredients, data.RecipeDet, ingredient}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows.name().toStdString());
+        for (ReplaceOption option : {ReplaceOption::ReplaceAmount, ReplaceOption::MaintainGramWeight}) {
+            EXPECT_EQ(maintenance::replaceRows(data, c.table, {c.key}, option), 1);
+            const Values row = read(c.rows, c.key, {"Unit", "Food_Group"});
+            EXPECT_EQ(row.at("Unit").toString(), "Serving(s)");
+            EXPECT_EQ(row.at("Food_Group").toString(), "Soups, Sauces");
+        }
     }
 }
 
