@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <cmath>
 
 TForm14* Form14 = nullptr;
 
@@ -122,6 +123,14 @@ MealSource mealSourceOf(const QString& foodSource) {
     return MealSource::Unknown;
 }
 
+QString servingsRefusal(const QVariant& servings) {
+    const double count = servings.toDouble();
+    if (servings.isNull() || count == 0) return NoServingsMessage;
+    if (count > 0 && std::isfinite(count)) return {};
+    return QStringLiteral("The Number of Servings field is less than zero.\rYou must input a number of servings "
+                          "greater than zero before adding this recipe to a meal.");
+}
+
 QString mealNameRefusal(const QString& meal) {
     const QString name = meal.trimmed();
     if (name.isEmpty() || name == PlaceholderMeal) return QStringLiteral("Please pick a meal name first.");
@@ -163,7 +172,9 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         say(NoDayMessage);
         return result;
     }
-    if (fromFoodWindow && (!addition.panel || addition.panel->baseAmount() == 0)) {
+    // An amount of none or less would add a row that takes from the day's totals.
+    if (fromFoodWindow &&
+        (!addition.panel || addition.panel->baseAmount() == 0 || !(addition.panel->amount() > 0))) {
         say(ZeroAmountMessage);
         return result;
     }
@@ -172,9 +183,11 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         return result;
     }
     const db::Field& servings = data.Recipe.fieldByName(col::Servings);
-    if (fromRecipe && (servings.isNull() || servings.asFloat() == 0)) {
-        say(NoServingsMessage);
-        return result;
+    if (fromRecipe) {
+        if (const QString refusal = servingsRefusal(servings.value()); !refusal.isEmpty()) {
+            say(refusal);
+            return result;
+        }
     }
 
     // The day's totals and meal chart follow once, when a row was added.

@@ -48,6 +48,11 @@ inline const QString NoServingsMessage =
     QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of "
                    "servings before adding this recipe to a meal.");
 
+// Why a recipe's servings cannot divide its totals into servings (empty when they can): blank or
+// zero gives NoServingsMessage, fewer than none a message of its own, which a serving of negative
+// nutrients would otherwise follow.
+QString servingsRefusal(const QVariant& servings);
+
 // Why foods cannot be added to (or a meal name be stored as) this name; empty when they can. An empty
 // name, the placeholder "Enter Meal Name!" and the names of the day totals rows ("DAY TOTALS",
 // "GOALS", in any case) are refused: a meal of such a name would be summed into the totals rows.

@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using pelmo::ui::newButton;
 using pelmo::ui::newLabel;
@@ -63,6 +64,14 @@ int recipeBand(const QString& column) {
 
 bool isNutrient(const QString& column) {
     return pelmo::findNutrient(column).has_value();
+}
+
+// Typed servings: none (empty) until the user knows them, else more than zero, since every
+// serving shown or added divides the totals by them.
+QString servingsRefusal(const QVariant& servings) {
+    const double count = servings.toDouble();
+    if (servings.isNull() || (count > 0 && std::isfinite(count))) return {};
+    return QStringLiteral("The Number of Servings must be greater than zero.\rThe recipe keeps the servings it had.");
 }
 
 // A picture cell over the recipe's JPEG; a picture pasted into it is stored as a JPEG too.
@@ -203,6 +212,7 @@ void TForm24::buildRecipeGrid(QWidget* parent) {
             c.editor.button = true;
             c.width = 140;
         }
+        if (field.name == col::Servings) c.editor.refusal = servingsRefusal;
         if (field.name == Instructions) c.editor.kind = grid::EditorKind::Memo;
         if (field.name == FoodPicture) c.editor.kind = grid::EditorKind::Picture;
         if (isNutrient(field.name)) {

@@ -16,12 +16,12 @@ namespace {
 
 using ui::Dialogs;
 
-// False, after the meal commands' message, when the current recipe's servings are empty or 0: every
-// transfer per serving divides by them.
+// False, after the meal commands' message, when the current recipe's servings are empty, 0 or
+// fewer: every transfer per serving divides by them.
 bool hasServings(const db::DataSet& recipe) {
-    const db::Field& servings = recipe.fieldByName(col::Servings);
-    if (!servings.isNull() && servings.asFloat() != 0) return true;
-    Dialogs::instance().information(common::NoServingsMessage);
+    const QString refusal = common::servingsRefusal(recipe.fieldByName(col::Servings).value());
+    if (refusal.isEmpty()) return true;
+    Dialogs::instance().information(refusal);
     return false;
 }
 

@@ -258,6 +258,11 @@ TEST_F(PickMealTest, RefusalsAddNothing) {
     const QString servingsMessage =
         "The Number of Servings field is either blank or zero.\rYou must input the number of servings before "
         "adding this recipe to a meal.";
+    const QString negativeServings =
+        "The Number of Servings field is less than zero.\rYou must input a number of servings greater than zero "
+        "before adding this recipe to a meal.";
+    const QString zeroAmount = "ERROR The food's AMOUNT cannot be zero. Try increasing the Amount in the Quick "
+                               "Recalc boxes in the foods database window.";
     struct Case {
         const char* name;
         std::function<void()> setUp;
@@ -286,6 +291,12 @@ TEST_F(PickMealTest, RefusalsAddNothing) {
              addRecipe("Soup0", 0.0, {{"Grams_g", 10.0}});
          },
          MealSource::RecipeAll, "3 Dinner", servingsMessage},
+        {"negative servings, header", [&] { addRecipe("Soup-", -2.0, {{"Grams_g", 10.0}}); }, MealSource::Recipe,
+         "3 Dinner", negativeServings},
+        {"negative servings, ingredients", [&] { addRecipe("Soup--", -0.5, {{"Grams_g", 10.0}}); },
+         MealSource::RecipeAll, "3 Dinner", negativeServings},
+        {"zero amount typed", [&] { panel.amountValue = 0; }, MealSource::FoodDB, "1 Breakfast", zeroAmount},
+        {"negative amount", [&] { panel.amountValue = -2; }, MealSource::Favorites, "1 Breakfast", zeroAmount},
         {"person without days", [&] { addPerson("Bob"); }, MealSource::FoodDB, "1 Breakfast",
          "There is no day to add this food to. To add a day first, do this: \r1) Close the Foods Database "
          "that "

@@ -23,6 +23,9 @@ struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
 };
 
 const QString NoServings = pelmo::common::NoServingsMessage;
+const QString NegativeServings =
+    "The Number of Servings field is less than zero.\rYou must input a number of servings greater than zero before "
+    "adding this recipe to a meal.";
 const QString MultipleRecipes =
     "You can only add one recipe's ingredients at a time. \rYou have selected multiple recipes. \rSelect only "
     "one recipe to add and try again..";
@@ -90,15 +93,17 @@ TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
     EXPECT_EQ(dialogs.takeTexts(), QStringList({MultipleRecipes, MultipleRecipes}));
     EXPECT_TRUE(shown.isEmpty());
 
-    // Empty or zero servings.
+    // Empty, zero or negative servings.
     trigger("MultiSelectRows1");
-    for (const QVariant& servings : {QVariant(), QVariant(0.0)}) {
+    const std::pair<QVariant, QString> refused[] = {
+        {QVariant(), NoServings}, {0.0, NoServings}, {-2.0, NegativeServings}};
+    for (const auto& [servings, message] : refused) {
         data.Recipe.edit();
         data.Recipe.setValue("Servings", servings);
         data.Recipe.post();
         trigger("AddAllIngredientstoMeal1");
         trigger("AddRecipeHeadertoMeal1");
-        EXPECT_EQ(dialogs.takeTexts(), QStringList({NoServings, NoServings}));
+        EXPECT_EQ(dialogs.takeTexts(), QStringList({message, message}));
     }
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -141,14 +146,43 @@ TEST_F(RecipeToMealTest, SearchAndReplaceTakesOneRecipeWithServings) {
                           "only one food item by clicking on it and then try again.."));
 
     trigger("MultiSelectRows1");
-    data.Recipe.edit();
-    data.Recipe.setValue("Servings", 0.0);
-    data.Recipe.post();
     chest.show();
-    pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
-    EXPECT_EQ(dialogs.takeTexts(), QStringList{NoServings});
+    for (const auto& [servings, message] : {std::pair(0.0, NoServings), std::pair(-2.0, NegativeServings)}) {
+        data.Recipe.edit();
+        data.Recipe.setValue("Servings", servings);
+        data.Recipe.post();
+        pelmo::test::child<QPushButton>(chest, "cxButton5")->click();
+        EXPECT_EQ(dialogs.takeTexts(), QStringList{message});
+    }
     EXPECT_EQ(data.dxSandR.value("Food").toString(), "Recipe: Stew") << "the row before stays";
     EXPECT_TRUE(chest.isVisible()) << "no Search and Replace window to go back to";
+}
+
+// Servings typed into the recipe grid divide every serving shown or added: none or fewer are
+// refused with a message and the recipe keeps its servings; an emptied cell and more than none go in.
+TEST_F(RecipeToMealTest, ServingsTypedIntoTheRecipeGridMustBeMoreThanNone) {
+    ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
+    grid::GridView& view = recipeView();
+    const auto servingsCell = [&] {
+        return view.rows()->indexOfRow(view.model()->currentRow(), view.columnIndex("RecipeViewServings"));
+    };
+    const QString refusal =
+        "The Number of Servings must be greater than zero.\rThe recipe keeps the servings it had.";
+    const struct {
+        const char* typed;
+        QVariant stored;
+        bool refused;
+    } cases[] = {{"-2", 4.0, true}, {"0", 4.0, true}, {"1.5", 1.5, false}, {"", QVariant(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(view.rows()->setData(servingsCell(), QString::fromLatin1(c.typed), Qt::EditRole), !c.refused);
+        if (data.Recipe.editing()) data.Recipe.post();
+        EXPECT_EQ(dialogs.takeTexts(), c.refused ? QStringList{refusal} : QStringList{});
+        ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
+        const QVariant servings = data.Recipe.value("Servings");
+        EXPECT_EQ(servings.isNull(), c.stored.isNull());
+        if (!c.stored.isNull()) EXPECT_DOUBLE_EQ(servings.toDouble(), c.stored.toDouble());
+    }
 }
 
 TEST_F(RecipeToMealTest, AddToSearchAndReplaceWaitsForSearchAndReplace) {
