@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace pelmo::tracker {
@@ -300,6 +302,64 @@ std::optional<Loaded> loadFile(const QString& path, db::Table& table, const Trac
     return loaded(std::move(*file), false, current);
 }
 
+// A table whose index takes one row of a person's date (and time) refuses a file's rows that are
+// there already by itself: the whole file then goes back with its message.
+bool refusesRepeats(db::Table& table) {
+    for (const db::IndexDef& index : table.indexes())
+        if (index.unique && index.columns.contains(QString(col::Date), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// A value as the table stores it, as text that tells stored values apart.
+QString storedText(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return QStringLiteral("\x01");
+    switch (value.typeId()) {
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    default: return value.toString();
+    }
+}
+
+// Which of the file's rows the current person's rows of `table` hold already, the same in every
+// column the import writes: the same file loaded a second time. A value the table cannot take
+// matches nothing (its post refuses the file).
+std::vector<bool> rowsAlreadyThere(db::Table& table, const Loaded& loaded) {
+    const size_t count = loaded.file->rows.size();
+    std::vector<const db::Field*> fields;
+    for (size_t r = 0; r < count; ++r)
+        for (const auto& [column, value] : loaded.row(r))
+            if (const db::Field* f = table.findField(column);
+                f && std::find(fields.begin(), fields.end(), f) == fields.end())
+                fields.push_back(f);
+    const auto key = [&fields](const std::function<QVariant(const db::Field&)>& valueOf) {
+        QStringList parts;
+        for (const db::Field* f : fields)
+            parts << storedText(valueOf(*f));
+        return parts.join(QChar(0x1f));
+    };
+    QSet<QString> held;
+    for (table.first(); !table.eof(); table.next())
+        held.insert(key([](const db::Field& f) { return f.value(); }));
+    table.first();
+
+    std::vector<bool> there;
+    there.reserve(count);
+    for (size_t r = 0; r < count; ++r) {
+        const RowValues row = loaded.row(r);
+        try {
+            there.push_back(held.contains(key([&row](const db::Field& f) {
+                for (const auto& [column, value] : row)
+                    if (column.compare(f.name(), Qt::CaseInsensitive) == 0) return f.coerce(value);
+                return QVariant();
+            })));
+        } catch (const db::Error&) {
+            there.push_back(false);
+        }
+    }
+    return there;
+}
+
 // One kind's import; false when it ended the import.
 bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& viewOf) {
     Dialogs& dialogs = Dialogs::instance();
@@ -329,6 +389,34 @@ bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& 
         return false;
     }
 
+    // The rows left out: those already there, when the user says so.
+    std::vector<bool> leftOut(loaded->file->rows.size(), false);
+    if (!refusesRepeats(table)) {
+        // A file loaded a second time would double every row in silence: the user decides.
+        const std::vector<bool> there = rowsAlreadyThere(table, *loaded);
+        const auto repeats = std::count(there.begin(), there.end(), true);
+        if (repeats > 0) {
+            const QString where = name + QStringLiteral("'s ") + w + QStringLiteral(" table");
+            const qsizetype all = qsizetype(there.size());
+            const QString count = all == 1         ? QStringLiteral("The row of this file is")
+                                  : repeats == all ? QStringLiteral("All %1 rows of this file are").arg(all)
+                                                   : QStringLiteral("%1 of the %2 rows of this file %3")
+                                                         .arg(repeats)
+                                                         .arg(all)
+                                                         .arg(repeats == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+            if (!dialogs.yesNo(count + QStringLiteral(" already in ") + where +
+                               QStringLiteral(", with the same date, time and values.\r\rDo you want to add them "
+                                              "again?\r(No adds only the rows that are not there yet.)"))) {
+                leftOut = there;
+                if (repeats == all) {
+                    dialogs.information(QStringLiteral("Nothing was loaded: every row of the file is already in ") +
+                                        where + QStringLiteral("."));
+                    return true;
+                }
+            }
+        }
+    }
+
     // The file's rows go in together or not at all.
     const QString failed = loaded->older && isExercise(kind) ? QStringLiteral("Could not post ")
                                                              : QStringLiteral("Could not load ");
@@ -336,6 +424,7 @@ bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& 
         table.first();
         if (loaded->older && isExercise(kind)) tellUnconvertibleCalories(*loaded->file);
         for (size_t r = 0; r < loaded->file->rows.size(); ++r) {
+            if (leftOut[r]) continue;
             const RowValues row = loaded->row(r);
             try {
                 table.insert();

@@ -411,6 +411,64 @@ TEST_F(TrackerFilesTest, ARowThatCannotBePostedTakesTheWholeFileBack) {
     EXPECT_EQ(count("BloodPress"), 1);
 }
 
+// The same exercise file loaded twice would double every row: before rows that are there already
+// (same date, time and values) go in again, the user is asked, and No adds only the rows that are
+// new. Weights refuse a repeated day by their index, with the whole file, and ask nothing.
+TEST_F(TrackerFilesTest, RowsAlreadyThereGoInAgainOnlyWhenTheUserSaysSo) {
+    addWorkedExamplePerson();
+    for (int day : {5, 6})
+        add(dm->Exercise, {{"Date", QDate(2024, 3, day)},
+                           {"Time", QDateTime(QDate(2024, 3, day), QTime(7, 30), Qt::UTC)},
+                           {"Exercise", "Cycling"},
+                           {"METS", 8.0},
+                           {"DurationInMinutes", 30},
+                           {"Calories_Burned", 300.0}});
+    addWeight(QDate(2024, 3, 5), 80);
+    saveAs("exercise.bin");
+    saveAs("weights.bin");
+    QString start;
+    exportTrackerFiles(*dm, only({Weights, Exercise}), start);
+    const QString where = ", with the same date, time and values.\r\rDo you want to add them again?\r(No adds only "
+                          "the rows that are not there yet.)";
+    const auto load = [&](bool again) {
+        dialogs.clearLog();
+        choose("exercise.bin");
+        dialogs.answerYes();
+        if (again)
+            dialogs.answerYes();
+        else
+            dialogs.answerNo();
+        EXPECT_TRUE(importTrackerFiles(*dm, only({Exercise})));
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        return dialogs.texts();
+    };
+
+    QStringList said = load(false);
+    EXPECT_TRUE(said.contains("All 2 rows of this file are already in Sam's exercise table" + where));
+    EXPECT_EQ(said.last(), "Nothing was loaded: every row of the file is already in Sam's exercise table.");
+    EXPECT_EQ(count("exercise"), 2);
+
+    // One row changed since the file was saved: the file's row of that day is new.
+    dm->Exercise.locate("Date", QDate(2024, 3, 6));
+    change(dm->Exercise, {{"METS", 9.0}});
+    said = load(false);
+    EXPECT_TRUE(said.contains("1 of the 2 rows of this file is already in Sam's exercise table" + where));
+    EXPECT_EQ(count("exercise"), 3);
+    EXPECT_EQ(count("exercise", "METS = 8 and Date = '2024-03-06'"), 1);
+
+    said = load(true);
+    EXPECT_TRUE(said.contains("All 2 rows of this file are already in Sam's exercise table" + where));
+    EXPECT_EQ(count("exercise"), 5);
+
+    dialogs.clearLog();
+    choose("weights.bin");
+    dialogs.answerYes();
+    EXPECT_FALSE(importTrackerFiles(*dm, only({Weights})));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(dialogs.texts().last(), "Could not load 2024-03-05\rNo rows of the Weights file were loaded.");
+    EXPECT_EQ(count("Weights"), 1);
+}
+
 TEST_F(TrackerFilesTest, AnExportSkipsAnEmptyTableAndACancelledDialogEndsTheImport) {
     addWorkedExamplePerson();
     add(dm->Exercise, {{"Date", QDate(2024, 3, 5)}, {"Exercise", "Cycling"}});
