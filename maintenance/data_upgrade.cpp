@@ -5,6 +5,7 @@
 #include "datamodule/food_sources.h"
 #include "datamodule/globals.h"
 #include "datamodule/recipe_totals.h"
+#include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/formats.h"
 #include "schema/columns.h"
@@ -136,6 +137,7 @@ UpgradeCounts DataUpgrade::run(UpgradeRun run, const UpgradeOptions& options, co
     recipes_.reset();
     plans_.clear();
     rows_ = nullptr;
+    notSaved_.clear();
     log_(header(run) + ui::Formats::dateTime(now, QStringLiteral("yyyy-mmm-dd-,ddd h:mm ampm")));
     log_(QStringLiteral(" "));
 
@@ -155,7 +157,14 @@ UpgradeCounts DataUpgrade::run(UpgradeRun run, const UpgradeOptions& options, co
         } catch (...) {
             error = std::current_exception();
         }
-        batch.commit();
+        try {
+            batch.commit();
+        } catch (const db::Error& e) {
+            // Every file went back as it was: no row of the run was saved.
+            notSaved_ = e.message();
+            counts_.updated = 0;
+            throw;
+        }
     } catch (...) {
         if (!error) error = std::current_exception();
     }
@@ -520,13 +529,19 @@ void DataUpgrade::finish() noexcept {
         quietly([this] {
             db::Table& meals = data_.Meals;
             if (meals.editing()) meals.cancel();
-            if (!byCode()) return;
-            meals.setIndexName(MealsByDay);
-            meals.setMasterLinkEnabled(true);
+            if (byCode()) {
+                meals.setIndexName(MealsByDay);
+                meals.setMasterLinkEnabled(true);
+            } else if (!notSaved_.isEmpty() && data_.PersonDay.active()) {
+                // Every day's rows are shown to look over what changed; nothing did: the main
+                // window's day is shown whole again now, not once this window closes.
+                meals.setRange({data_.PersonDay.value(col::AutoIncKey)});
+            }
         });
     }
     quietly([this] {
         log_(QStringLiteral(" "));
+        if (!notSaved_.isEmpty()) log_(QStringLiteral(" ****  NOTHING WAS SAVED: ") + notSaved_);
         switch (kind()) {
         case Kind::Favorites:
             log_(QStringLiteral("Total number of Favorites records processed: ") + QString::number(counts_.processed));

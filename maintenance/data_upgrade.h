@@ -60,7 +60,9 @@ public:
 
     // The run from its header line to "*** END OF REPORT ***", the tables put back as the other
     // windows show them whatever ended it. An unexpected error reaches the caller after all of that;
-    // the rows posted before it stay, as after a post that failed.
+    // the rows posted before it stay, as after a post that failed. When the rows cannot be saved at
+    // the end, none is: the log says so, the counts say no row was updated and the error (naming the
+    // table) reaches the caller.
     UpgradeCounts run(UpgradeRun run, const UpgradeOptions& options,
                       const QDateTime& now = QDateTime::currentDateTime());
 
@@ -115,6 +117,7 @@ private:
         db::Field *owner, *source, *food, *code, *group, *grams, *day, *amount;
     } row_{};
     QString recipe_; // the recipe whose ingredients are walked
+    QString notSaved_; // why the run's rows could not be saved; empty when they were
 };
 
 } // namespace pelmo::maintenance

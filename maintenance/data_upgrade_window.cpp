@@ -347,6 +347,10 @@ void TFormUpgrade::startRun(UpgradeRun run, Tab& tab) {
     tab.cancel->hide();
     running_ = false;
     enablebuttons();
+    // A run that failed may have left the day's rows as it found them: the main window's totals
+    // follow now, not once this window closes.
+    const bool mealDays = run == UpgradeRun::MealDaysByDescription || run == UpgradeRun::MealDaysByCode;
+    if (error && mealDays) pelmo::ui::runGuarded([this] { pelmo::events::Dototals(data_); });
     Dialogs::instance().information(QStringLiteral("Done. "));
     if (closeAfterRun_) close();
     if (error) std::rethrow_exception(error);

@@ -8,8 +8,10 @@
 #include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using pelmo::maintenance::DataUpgrade;
 using pelmo::maintenance::UpgradeCounts;
@@ -252,6 +254,42 @@ TEST_F(UpgradeRunsTest, AfterAMealRunByDescriptionEveryDayShowsUntilTheWindowClo
     EXPECT_EQ(data.Meals.recordCount(), 1);
     EXPECT_EQ(data.Meals.value("PerDayKey"), day);
     EXPECT_DOUBLE_EQ(data.Meals.value("Protein_g").toDouble(), 5);
+}
+
+// Rows that cannot be saved at the end of a run (a damaged file refuses its commit) are none of
+// them saved: the log and its counts say so, the message names the table, and the main window's day
+// is shown whole again at once, before the window closes.
+TEST_F(UpgradeRunsTest, AMealRunThatCannotBeSavedSaysSoAndShowsTheDayAgainAtOnce) {
+    addFood("Oats", "USDA 28", 100, 10);
+    data.PersonDay.first();
+    addMeal("Oats", "USDA 28", 50, 1);
+    data.PersonDay.last();
+    addMeal("Oats", "USDA 28", 50, 2);
+    const QVariant day = data.PersonDay.value("AutoIncKey");
+
+    TFormUpgrade form(data, {});
+    form.show();
+    dialogs.answerYes();
+    sqlite3* meals = data.AdsConnection1.file("meals")->db();
+    sqlite3_commit_hook(meals, [](void*) { return 1; }, nullptr); // nonzero turns the commit into a rollback
+    pelmo::test::child<QPushButton>(form, "cxButton7")->click();
+    sqlite3_commit_hook(meals, nullptr, nullptr);
+
+    const QStringList said = dialogs.takeTexts();
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_EQ(said[1], "Done. ");
+    EXPECT_TRUE(said[2].contains("meals") && said[2].contains("could not be saved")) << said[2].toStdString();
+    const QStringList log = pelmo::test::child<QPlainTextEdit>(form, "Memo2")->toPlainText().split('\n');
+    EXPECT_EQ(log.mid(log.size() - 5), QStringList({" ", " ****  NOTHING WAS SAVED: " + said[2],
+                                                    "Total number of meal day records processed: 2",
+                                                    "Total number of meal day records updated: 0",
+                                                    "*** END OF REPORT ***"}))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(data.Meals.recordCount(), 1) << "the current day's rows, at once";
+    EXPECT_EQ(data.Meals.value("PerDayKey"), day);
+    EXPECT_DOUBLE_EQ(data.Meals.value("Protein_g").toDouble(), 1) << "nothing saved";
+    form.close();
+    EXPECT_DOUBLE_EQ(meal(1).value("Protein_g").toDouble(), 1);
 }
 
 } // namespace
