@@ -7,6 +7,7 @@
 #include "tracker_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <memory>
 
 namespace pelmo::tracker::test {
@@ -306,6 +309,44 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
     }
     EXPECT_TRUE(QFile::exists(path("VlgDefView146.ini")));
     EXPECT_TRUE(QFile::exists(path("styles/VlgDefStyle.ini")));
+}
+
+// The Medications Library's amount is saved as soon as it is taken: Tab goes on to the measure,
+// which takes what is typed next, and Escape while an amount is typed keeps the saved one.
+TEST_F(ExerciseTest, ALibraryAmountIsLeftByTabAndKeptByEscape) {
+    add(dm->Med_Names, {{"Medication_Name", "Aspirin"}, {"Medication_Amount", 500.0}});
+    TFormMedName library(*dm);
+    library.show();
+    library.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&library));
+    auto* view = library.findChild<grid::GridView*>("MedNameView");
+    QTreeView* tree = view->treeView();
+    const auto amountCell = [&] { return view->rows()->indexOfRow(0, view->columnIndex("Medication_Amount")); };
+    const auto type = [](const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    const auto key = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    };
+
+    tree->setFocus();
+    tree->setCurrentIndex(amountCell());
+    type("250");
+    key(Qt::Key_Tab);
+    type("mg");
+    key(Qt::Key_Return);
+    EXPECT_EQ(count("med_names", "Medication_Amount = 250 and Medication_Measure = 'mg'"), 1);
+
+    tree->setFocus();
+    tree->setCurrentIndex(amountCell());
+    type("11");
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(library.isVisible());
+    EXPECT_EQ(amountCell().data().toString(), "250");
+    library.close();
+    EXPECT_EQ(count("med_names", "Medication_Amount = 250"), 1);
 }
 
 } // namespace
