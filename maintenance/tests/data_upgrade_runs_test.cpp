@@ -5,6 +5,7 @@
 #include "datamodule/globals.h"
 #include "maintenance/data_upgrade_window.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/db/sqlite_file.h"
 #include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 

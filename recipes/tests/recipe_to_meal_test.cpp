@@ -2,7 +2,9 @@
 
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
+#include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
@@ -181,7 +183,9 @@ TEST_F(RecipeToMealTest, ServingsTypedIntoTheRecipeGridMustBeMoreThanNone) {
         ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
         const QVariant servings = data.Recipe.value("Servings");
         EXPECT_EQ(servings.isNull(), c.stored.isNull());
-        if (!c.stored.isNull()) EXPECT_DOUBLE_EQ(servings.toDouble(), c.stored.toDouble());
+        if (!c.stored.isNull()) {
+            EXPECT_DOUBLE_EQ(servings.toDouble(), c.stored.toDouble());
+        }
     }
 }
 

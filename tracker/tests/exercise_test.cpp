@@ -3,6 +3,7 @@
 #include "tracker/tracker_window.h"
 
 #include "platform/grid/grid_view.h"
+#include "platform/grid/grouped_model.h"
 #include "platform/ui/program_folder.h"
 #include "tracker_window_fixture.h"
 
@@ -337,7 +338,7 @@ TEST_F(ExerciseTest, ALibraryAmountIsLeftByTabAndKeptByEscape) {
     key(Qt::Key_Tab);
     type("mg");
     key(Qt::Key_Return);
-    EXPECT_EQ(count("med_names", "Medication_Amount = 250 and Medication_Measure = 'mg'"), 1);
+        EXPECT_EQ(count("med_names", "Medication_Amount = 250 and Medication_Measure = 'mg'"), 1);
 
     tree->setFocus();
     tree->setCurrentIndex(amountCell());

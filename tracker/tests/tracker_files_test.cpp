@@ -377,10 +377,12 @@ TEST_F(TrackerFilesTest, MutatedFilesAreTakenWholeOrRefusedWithAMessage) {
             write("mutated.bin", bytes);
             choose("mutated.bin");
             dialogs.answerYes();
+            dialogs.answerYes(); // rows already there go in again
             dialogs.clearLog();
             const bool loaded = importTrackerFiles(*dm, only({seed.kind}));
-            // The question was not asked when the file was refused before it.
-            if (dialogs.pendingAnswers() > 0) dialogs.yesNo({});
+            // The questions were not asked when the file was refused before them.
+            while (dialogs.pendingAnswers() > 0)
+                dialogs.yesNo({});
             ASSERT_EQ(dialogs.pendingAnswers(), 0);
             ASSERT_FALSE(dialogs.texts().isEmpty());
             if (loaded)
@@ -424,8 +426,8 @@ TEST_F(TrackerFilesTest, RowsAlreadyThereGoInAgainOnlyWhenTheUserSaysSo) {
                            {"DurationInMinutes", 30},
                            {"Calories_Burned", 300.0}});
     addWeight(QDate(2024, 3, 5), 80);
-    saveAs("exercise.bin");
     saveAs("weights.bin");
+    saveAs("exercise.bin");
     QString start;
     exportTrackerFiles(*dm, only({Weights, Exercise}), start);
     const QString where = ", with the same date, time and values.\r\rDo you want to add them again?\r(No adds only "
