@@ -338,7 +338,9 @@ TEST_F(ExerciseTest, ALibraryAmountIsLeftByTabAndKeptByEscape) {
     key(Qt::Key_Tab);
     type("mg");
     key(Qt::Key_Return);
-        EXPECT_EQ(count("med_names", "Medication_Amount = 250 and Medication_Measure = 'mg'"), 1);
+        // The measure stays in the row being edited until the row is left.
+    EXPECT_EQ(dm->Med_Names.value("Medication_Amount").toDouble(), 250);
+    EXPECT_EQ(dm->Med_Names.value("Medication_Measure").toString(), "mg");
 
     tree->setFocus();
     tree->setCurrentIndex(amountCell());
@@ -347,7 +349,7 @@ TEST_F(ExerciseTest, ALibraryAmountIsLeftByTabAndKeptByEscape) {
     EXPECT_TRUE(library.isVisible());
     EXPECT_EQ(amountCell().data().toString(), "250");
     library.close();
-    EXPECT_EQ(count("med_names", "Medication_Amount = 250"), 1);
+    EXPECT_EQ(count("med_names", "Medication_Amount = 250 and Medication_Measure = 'mg'"), 1);
 }
 
 } // namespace
