@@ -2,6 +2,8 @@
 
 #include "platform/db/error.h"
 #include "platform/db/filter.h"
+#include "platform/db/query.h"
+#include "platform/db/stored_row.h"
 #include "schema/schema.h"
 
 namespace pelmo::reports {
@@ -77,18 +79,32 @@ const TableSetup Setups[] = {
      "Key", "MasterKey", "DRI_Plan_Detail_DS", "DRI_Plan_Detail_DB", "Could not open DRI_Plan_Detail_Tbl"},
 };
 
-// The tables the date-range setup restricts, with the column that holds each row's day.
+// The tables the date-range setup restricts, with the column that holds each row's day and the one
+// that holds its person's key.
 struct DatedTable {
     db::Table ReportDataModule::*table;
     const char* dateColumn;
+    const char* keyColumn;
 };
 const DatedTable DatedTables[] = {
-    {&ReportDataModule::PersonDays_tbl, "Day"},   {&ReportDataModule::Weights_Tbl, "Date"},
-    {&ReportDataModule::Measurements_Tbl, "Date"}, {&ReportDataModule::Ketosis_tbl, "Date"},
-    {&ReportDataModule::BloodPressure_tbl, "Date"}, {&ReportDataModule::Cholesterol_tbl, "Date"},
-    {&ReportDataModule::Exercise_tbl, "Date"},    {&ReportDataModule::Glucose_tbl, "Date"},
-    {&ReportDataModule::Medications_Tbl, "Date"},
+    {&ReportDataModule::PersonDays_tbl, "Day", "PersonKey"},
+    {&ReportDataModule::Weights_Tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Measurements_Tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Ketosis_tbl, "Date", "PersonKey"},
+    {&ReportDataModule::BloodPressure_tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Cholesterol_tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Exercise_tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Glucose_tbl, "Date", "PersonKey"},
+    {&ReportDataModule::Medications_Tbl, "Date", "PersonKey"},
 };
+const DatedTable VitalogDates{&ReportDataModule::Vitalog_tbl, "Date", "MasterKey"};
+
+const DatedTable& datedTableOf(ReportDataModule& dm, const db::Table& table) {
+    if (&table == &dm.Vitalog_tbl) return VitalogDates;
+    for (const DatedTable& d : DatedTables)
+        if (&(dm.*d.table) == &table) return d;
+    throw db::Error(QStringLiteral("%1 has no date range").arg(table.name()));
+}
 
 db::FieldDef field(const char* name, db::FieldType type, int size = 0) {
     return db::FieldDef(QString::fromLatin1(name), type, size);
@@ -181,14 +197,35 @@ void ReportDataModule::applyDateFilter(db::Table& table, const QString& dateColu
     table.setFilter(filter);
 }
 
+void ReportDataModule::setDateFilterOn(db::Table& table, bool on) {
+    const DatedTable& dated = datedTableOf(*this, table);
+    if (on) applyDateFilter(table, QString::fromLatin1(dated.dateColumn), &table == &Vitalog_tbl);
+    table.setFiltered(on);
+}
+
+std::optional<DaySpan> ReportDataModule::personDaySpan(db::Table& table, int personKey) {
+    const DatedTable& dated = datedTableOf(*this, table);
+    const QString date = QString::fromLatin1(dated.dateColumn);
+    // One statement over the file: the first and last rows of the table's own order would give a
+    // backwards span on a newest-first index.
+    db::Query span(euDatabase, QStringLiteral("DaySpan"));
+    span.setSql({QStringLiteral("select min(\"%1\"), max(\"%1\") from \"%2\"")
+                     .arg(date, db::Connection::tableNameOf(table.tableName())),
+                 QStringLiteral("where \"%1\" = :key").arg(QString::fromLatin1(dated.keyColumn))});
+    span.setFieldDefs({db::FieldDef(QStringLiteral("First"), db::FieldType::Date),
+                       db::FieldDef(QStringLiteral("Last"), db::FieldType::Date)});
+    span.setParam(QStringLiteral("key"), personKey);
+    std::optional<DaySpan> found;
+    span.streamRows([&](const db::StoredRow& row) {
+        const QDate first = row.variant(0).toDate(), last = row.variant(1).toDate();
+        if (first.isValid() && last.isValid()) found = DaySpan{first, last};
+    });
+    return found;
+}
+
 void ReportDataModule::setDateFiltersOn(bool on) {
-    for (const DatedTable& d : DatedTables) {
-        db::Table& table = this->*d.table;
-        if (on) applyDateFilter(table, QString::fromLatin1(d.dateColumn), false);
-        table.setFiltered(on);
-    }
-    if (on) applyDateFilter(Vitalog_tbl, QStringLiteral("Date"), true);
-    Vitalog_tbl.setFiltered(on);
+    for (db::Table* table : dateFilteredTables())
+        setDateFilterOn(*table, on);
 }
 
 void ReportDataModule::filterToPerson(int key) {

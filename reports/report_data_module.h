@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pelmo::reports {
@@ -24,6 +25,12 @@ struct ReportState {
     bool ReportAccepted = false;
     int ProductionFolderId = 0; // 0: "Production Reports" was not found
     QString VlgGrouping;        // "date" or "item"
+};
+
+// The first and the last day of some rows, both included.
+struct DaySpan {
+    QDate first;
+    QDate last;
 };
 
 class ReportDataModule {
@@ -95,6 +102,12 @@ public:
     // together, as the setup dialogs switch them.
     void setDateFiltersOn(bool on);
     std::vector<db::Table*> dateFilteredTables();
+    // One of those tables alone: the filter takes the range (and the chosen items) as they are now.
+    void setDateFilterOn(db::Table& table, bool on);
+    // The earliest and the latest day of one person's rows in one of those tables, read from its file
+    // whatever index the table is on and whatever filter it has; none when the person has no dated row
+    // there.
+    std::optional<DaySpan> personDaySpan(db::Table& table, int personKey);
     // `Person_Tbl` on one person ("Use this person only"), or every person again.
     void filterToPerson(int key);
     void showEveryPerson();

@@ -13,13 +13,13 @@ CheckComboBox::CheckComboBox(QWidget* parent) : QComboBox(parent) {
     // The open list takes the clicks and keys that check items, before the combo closes on them.
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);
-    connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex&,
-                                                                    const QList<int>& roles) {
-        if (roles.isEmpty() || roles.contains(Qt::CheckStateRole)) {
-            update();
-            emit checksChanged();
-        }
-    });
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole)) {
+                    update();
+                    emit checksChanged();
+                }
+            });
 }
 
 void CheckComboBox::setItems(const QStringList& captions) {

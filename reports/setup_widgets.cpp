@@ -1,0 +1,115 @@
+#include "reports/setup_widgets.h"
+
+#include "platform/ui/formats.h"
+#include "platform/ui/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace pelmo::reports {
+
+namespace {
+
+// The date a box shows while it is unset: below any day a report covers.
+const QDate Unset(100, 1, 1);
+
+QDate dateOf(const QDateEdit* box) {
+    return box->date() == Unset ? QDate() : box->date();
+}
+
+} // namespace
+
+RangeGroup::RangeGroup(QWidget* parent) : QGroupBox(QStringLiteral("Pick a date range "), parent) {
+    setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* grid = new QGridLayout(this);
+    fromBox_ = addDateBox(0, "cxDateEdit1", "cxLabel2", "From date:", "cxLabel4");
+    toBox_ = addDateBox(1, "cxDateEdit2", "cxLabel3", "To date:", "cxLabel5");
+    grid->setColumnStretch(3, 1);
+}
+
+QDateEdit* RangeGroup::addDateBox(int row, const char* name, const char* captionLabel, const char* caption,
+                                  const char* dayLabel) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const QString objectName = QString::fromLatin1(name);
+    QLabel* captionText = ui::newLabel(this, QString::fromLatin1(captionLabel), QString::fromLatin1(caption));
+    auto* box = new QDateEdit(this);
+    box->setObjectName(objectName);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setMinimumDate(Unset);
+    box->setSpecialValueText(QStringLiteral(" "));
+    box->setDate(Unset);
+    captionText->setBuddy(box);
+    auto* today = new QToolButton(this);
+    today->setObjectName(objectName + QStringLiteral("Today"));
+    today->setText(QStringLiteral("Today"));
+    today->setFocusPolicy(Qt::NoFocus);
+    connect(today, &QToolButton::clicked, box, [box] { box->setDate(QDate::currentDate()); });
+    QLabel* day = ui::newLabel(this, QString::fromLatin1(dayLabel));
+    // Room for the longest day written out, so the dialog does not grow as a date is picked.
+    day->setMinimumWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("0000-May-00, Wed")) + 8);
+    connect(box, &QDateEdit::dateChanged, day,
+            [box, day] { day->setText(ui::Formats::date(dateOf(box), QStringLiteral("yyyy-mmm-dd, ddd"))); });
+    grid->addWidget(captionText, row, 0);
+    grid->addWidget(box, row, 1);
+    grid->addWidget(today, row, 2);
+    grid->addWidget(day, row, 3);
+    return box;
+}
+
+QDate RangeGroup::from() const {
+    return dateOf(fromBox_);
+}
+
+QDate RangeGroup::to() const {
+    return dateOf(toBox_);
+}
+
+void RangeGroup::setFrom(const QDate& day) {
+    fromBox_->setDate(day.isValid() ? day : Unset);
+}
+
+void RangeGroup::setTo(const QDate& day) {
+    toBox_->setDate(day.isValid() ? day : Unset);
+}
+
+void RangeGroup::setRange(const QDate& from, const QDate& to) {
+    setFrom(from);
+    setTo(to);
+}
+
+void RangeGroup::setLastWeek() {
+    const QDate today = QDate::currentDate();
+    setRange(today.addDays(-7), today);
+}
+
+void RangeGroup::setEditorsEnabled(bool enabled) {
+    for (QWidget* editor : {static_cast<QWidget*>(fromBox_), static_cast<QWidget*>(toBox_)}) {
+        editor->setEnabled(enabled);
+        findChild<QToolButton*>(editor->objectName() + QStringLiteral("Today"))->setEnabled(enabled);
+    }
+}
+
+bool RangeGroup::isValidRange() const {
+    return from().isValid() && to().isValid() && from() <= to();
+}
+
+void fillPeople(QComboBox& people, ReportDataModule& dm) {
+    const QSignalBlocker quiet(people);
+    people.clear();
+    const std::vector<PersonChoice> choices = peopleToPick(dm);
+    for (const PersonChoice& person : choices)
+        people.addItem(person.name, person.key);
+    people.setCurrentIndex(preselectedPerson(choices, dm.state.CurrentPersonKey));
+}
+
+std::optional<int> shownPersonKey(const QComboBox& people) {
+    if (people.currentIndex() < 0) return std::nullopt;
+    return people.currentData().toInt();
+}
+
+} // namespace pelmo::reports
