@@ -12,13 +12,16 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <zlib.h>
 
 namespace report {
 
 namespace {
 
 constexpr char kMagic[8] = {'P', 'E', 'L', 'M', 'O', 'R', 'A', 'F'};
-constexpr quint32 kVersion = 1;
+// 2: a checksum of the contents follows the version.
+constexpr quint32 kVersion = 2;
+constexpr quint32 kFirstVersionWithChecksum = 2;
 
 // Caps, far above any report's needs, that keep a hostile file from asking for much memory.
 constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
@@ -41,7 +44,24 @@ constexpr qint64 kMinString = 4;
 constexpr qint64 kMinSeries = 1 + 4 + 4 + 5 + 4;
 constexpr qint64 kMinPoint = 8 + 1 + 8 + 4 + 5;
 
+// What the pieces of a read archive take in memory besides what the reader counts of them one by
+// one (the allocator's share, a shared pointer's control block, a container's slot).
+constexpr qint64 kAllocationOverhead = 32;
+// A chart's own parts that its model does not list (axes, legend, titles).
+constexpr qint64 kChartOverhead = 4096;
+
 enum class ValueKind : quint8 { None, Bool, Integer, Double, Text, Date, DateTime };
+
+// zlib's CRC-32 of the bytes, taken in pieces that its 32-bit lengths can hold.
+quint32 checksum(QByteArrayView bytes) {
+    uLong sum = crc32(0, nullptr, 0);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype piece = std::min<qsizetype>(bytes.size() - at, qsizetype(1) << 30);
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(bytes.data() + at), uInt(piece));
+        at += piece;
+    }
+    return quint32(sum);
+}
 
 class Writer {
 public:
@@ -100,9 +120,18 @@ struct Refused {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : data_(bytes) {}
+    Reader(const QByteArray& bytes, qint64 memoryBudget) : data_(bytes), memoryBudget_(memoryBudget) {}
 
     qint64 left() const { return data_.size() - pos_; }
+    QByteArrayView rest() const { return QByteArrayView(data_).sliced(pos_); }
+
+    // Counts what the next piece of the archive will take in memory before it is allocated: an
+    // item takes several times its bytes in the file, so counts alone do not bound a read.
+    void spend(qint64 bytes) {
+        held_ += bytes;
+        if (held_ > memoryBudget_)
+            throw Refused{QStringLiteral("it would take more than %1 MB of memory").arg(memoryBudget_ >> 20)};
+    }
 
     void need(qint64 n) {
         if (n > left()) throw Refused{QStringLiteral("it ends before its contents do")};
@@ -135,11 +164,23 @@ public:
         const quint32 n = u32();
         if (n > cap) throw Refused{QStringLiteral("%1 is longer than %2 bytes").arg(QLatin1String(what)).arg(cap)};
         if (qint64(n) > left()) throw Refused{QStringLiteral("%1 runs past the end of the file").arg(QLatin1String(what))};
+        spend(qint64(n) + kAllocationOverhead);
         const QByteArray b = data_.mid(pos_, n);
         pos_ += n;
         return b;
     }
-    QString string() { return QString::fromUtf8(blob(kMaxStringBytes, "a text")); }
+    // Read in place: a copy of its bytes would be one more allocation per text.
+    QString string() {
+        const quint32 n = u32();
+        if (n > kMaxStringBytes)
+            throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
+        if (qint64(n) > left()) throw Refused{QStringLiteral("a text runs past the end of the file")};
+        // UTF-16 takes at most two bytes for each byte of UTF-8.
+        if (n > 0) spend(2 * qint64(n) + kAllocationOverhead);
+        const QString s = QString::fromUtf8(QByteArrayView(data_.constData() + pos_, n));
+        pos_ += n;
+        return s;
+    }
     // A count of records of at least `minBytes` each, checked against the bytes left.
     quint32 count(quint32 cap, qint64 minBytes, const char* what) {
         const quint32 n = u32();
@@ -194,6 +235,8 @@ public:
 private:
     const QByteArray& data_;
     qint64 pos_ = 0;
+    qint64 memoryBudget_;
+    qint64 held_ = 0;
 };
 
 void writeChart(Writer& w, const chart::Chart& c) {
@@ -222,19 +265,23 @@ void writeChart(Writer& w, const chart::Chart& c) {
 }
 
 std::shared_ptr<const chart::Chart> readChart(Reader& r) {
+    r.spend(qint64(sizeof(chart::Chart)) + kChartOverhead);
     auto made = std::make_shared<chart::Chart>();
     chart::Title title = made->title();
     title.text.clear();
     const quint32 lines = r.count(kMaxTitleLines, kMinString, "title lines");
+    r.spend(qint64(lines) * qint64(sizeof(QString)));
     for (quint32 i = 0; i < lines; ++i) title.text << r.string();
     made->setTitle(title);
     const quint32 seriesCount = r.count(kMaxSeries, kMinSeries, "series");
     for (quint32 s = 0; s < seriesCount; ++s) {
         const auto kind = r.choice(chart::SeriesKind::Gauge);
+        r.spend(qint64(sizeof(chart::Series)) + kAllocationOverhead);
         chart::Series& series = made->addSeries(kind, r.string());
         series.setTitle(r.string());
         series.setColour(r.colour());
         const quint32 n = r.count(kMaxPoints, kMinPoint, "points");
+        r.spend(qint64(n) * qint64(sizeof(chart::Point)));
         std::vector<chart::Point> points(n);
         for (chart::Point& p : points) {
             p.x = r.f64();
@@ -344,6 +391,8 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
     Writer w;
     w.bytes.append(kMagic, sizeof kMagic);
     w.u32(kVersion);
+    const qsizetype checksumAt = w.bytes.size();
+    w.u32(0); // the checksum, once the contents are written
     w.string(name);
     w.u32(quint32(document.pages.size()));
     for (const Page& page : document.pages) {
@@ -363,6 +412,7 @@ QByteArray archiveBytes(const Document& document, const QString& name) {
         w.i32(e.page);
         w.i64(e.y);
     }
+    qToLittleEndian(checksum(QByteArrayView(w.bytes).sliced(checksumAt + 4)), w.bytes.data() + checksumAt);
     return w.bytes;
 }
 
@@ -374,18 +424,22 @@ QString writeArchive(const Document& document, const QString& name, const QStrin
     return {};
 }
 
-std::optional<Archive> readArchive(const QByteArray& bytes, QString* why) {
+std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64 memoryBudget) {
     try {
         if (bytes.size() < qsizetype(sizeof kMagic) || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
             throw Refused{QStringLiteral("it is not a report archive")};
-        Reader r(bytes);
+        Reader r(bytes, memoryBudget);
         for (size_t i = 0; i < sizeof kMagic; ++i) r.u8();
         const quint32 version = r.u32();
         if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
         if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
+        // Damage is told before anything of it is read, rather than shown as other pages.
+        if (version >= kFirstVersionWithChecksum && r.u32() != checksum(r.rest()))
+            throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
         Archive archive;
         archive.name = r.string();
         const quint32 pages = r.count(kMaxPages, kMinPage, "pages");
+        r.spend(qint64(pages) * qint64(sizeof(Page)));
         archive.document.pages.reserve(pages);
         qint64 items = 0;
         for (quint32 p = 0; p < pages; ++p) {
@@ -397,11 +451,14 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why) {
             const quint32 n = r.count(kMaxItemsPerPage, kMinItem, "items");
             items += n;
             if (items > kMaxItems) throw Refused{QStringLiteral("it holds more items than %1").arg(kMaxItems)};
+            r.spend(qint64(n) * qint64(sizeof(DrawItem)));
             page.items.reserve(n);
             for (quint32 i = 0; i < n; ++i) page.items.push_back(readItem(r, int(p)));
             archive.document.pages.push_back(std::move(page));
         }
         const quint32 entries = r.count(kMaxOutline, kMinOutline, "outline entries");
+        r.spend(qint64(entries) * qint64(sizeof(OutlineEntry)));
+        archive.document.outline.reserve(entries);
         for (quint32 i = 0; i < entries; ++i) {
             OutlineEntry e;
             e.text = r.string();
@@ -420,13 +477,13 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why) {
     }
 }
 
-std::optional<Archive> loadArchive(const QString& path, QString* error) {
+std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
     QFile file(path);
     QString why;
     std::optional<Archive> archive;
     if (!file.open(QIODevice::ReadOnly)) why = file.errorString();
     else if (file.size() > kMaxFileBytes) why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
-    else archive = readArchive(file.readAll(), &why);
+    else archive = readArchive(file.readAll(), &why, memoryBudget);
     if (!archive && error) *error = message(path, why);
     return archive;
 }

@@ -25,12 +25,18 @@ QByteArray archiveBytes(const Document& document, const QString& name);
 // otherwise why not.
 QString writeArchive(const Document& document, const QString& name, const QString& path);
 
+// The most memory the pages of a read archive may take; an archive that would take more is refused
+// as it is read, before the piece that would pass the budget is allocated.
+inline constexpr qint64 kArchiveMemoryBudget = qint64(512) << 20;
+
 // The archive in the bytes, or nullopt with `why` saying what is wrong with them.
-std::optional<Archive> readArchive(const QByteArray& bytes, QString* why = nullptr);
+std::optional<Archive> readArchive(const QByteArray& bytes, QString* why = nullptr,
+                                   qint64 memoryBudget = kArchiveMemoryBudget);
 
 // The archive in the file, or nullopt with `error` holding the whole message:
 // The archive "<file>" cannot be read: <why>
-std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr);
+std::optional<Archive> loadArchive(const QString& path, QString* error = nullptr,
+                                   qint64 memoryBudget = kArchiveMemoryBudget);
 
 // Save Archive: asks for the file, proposing the report's archive name + ".raf" in the program
 // folder, and writes it. False when cancelled or when writing failed (after saying why).

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "testsupport/peak_memory.h"
 
 using namespace report;
 
@@ -97,6 +100,25 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 void putU32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 
+// Where the checksum and the contents it covers begin.
+constexpr qsizetype kChecksumAt = 12, kContentsAt = 16;
+
+// The checksum made right again over spoiled contents, as a hostile writer would make it.
+void reseal(QByteArray& bytes) {
+    if (bytes.size() < kContentsAt) return;
+    const QByteArrayView contents = QByteArrayView(bytes).sliced(kContentsAt);
+    putU32(bytes, kChecksumAt,
+           quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()), uInt(contents.size()))));
+}
+
+// The same archive as the first version wrote it: no checksum.
+QByteArray firstVersion(const QByteArray& bytes) {
+    QByteArray old = bytes;
+    old.remove(kChecksumAt, 4);
+    putU32(old, 8, 1);
+    return old;
+}
+
 } // namespace
 
 TEST(Archive, ARoundTripGivesTheSamePages) {
@@ -142,7 +164,7 @@ TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
     page.items.push_back(image);
     small.pages.push_back(page);
     const QByteArray good = archiveBytes(small, "Name");
-    const qsizetype nameLength = 12, pageCount = 12 + 4 + 4;
+    const qsizetype nameLength = kContentsAt, pageCount = kContentsAt + 4 + 4;
 
     struct Case {
         const char* name;
@@ -159,7 +181,7 @@ TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
          "a text is longer than 1048576 bytes"},
         {"a string past the end", [&](QByteArray& b) { putU32(b, nameLength, 1000); },
          "a text runs past the end of the file"},
-        {"a newer version", [](QByteArray& b) { putU32(b, 8, 2); }, "it was written by a newer version of the program"},
+        {"a newer version", [](QByteArray& b) { putU32(b, 8, 3); }, "it was written by a newer version of the program"},
         {"a damaged image", [](QByteArray& b) { b[b.indexOf(jpeg())] = 'X'; }, "a picture on page 1 is damaged"},
         {"bytes after the end", [](QByteArray& b) { b.append('\0'); }, "it goes on after its contents"},
     };
@@ -167,11 +189,109 @@ TEST(Archive, HostileArchivesAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         QByteArray bytes = good;
         c.spoil(bytes);
+        reseal(bytes);
         const QString path = writeFile(dir, "bad.raf", bytes);
         QString error;
         EXPECT_FALSE(loadArchive(path, &error)) << c.name;
         EXPECT_EQ(error.toStdString(), QStringLiteral("The archive \"%1\" cannot be read: %2").arg(path, c.why).toStdString())
             << c.name;
+    }
+}
+
+TEST(Archive, EveryBitFlippedIsRefusedAsDamagedAndTheFirstVersionStillReads) {
+    const QByteArray good = archiveBytes(everything(), "Meal Days");
+    ASSERT_TRUE(readArchive(good));
+    int damaged = 0;
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ (1 << bit));
+            QString why;
+            ASSERT_FALSE(readArchive(bytes, &why)) << "byte " << at << " bit " << bit;
+            if (at >= kChecksumAt) {
+                ASSERT_EQ(why.toStdString(), "it is damaged: its contents do not match their checksum")
+                    << "byte " << at << " bit " << bit;
+                ++damaged;
+            }
+        }
+    }
+    EXPECT_EQ(damaged, (good.size() - kChecksumAt) * 8);
+
+    // An archive of the first version, written before the checksum, shows the same pages.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "old.raf", firstVersion(good));
+    QString error;
+    const auto archive = loadArchive(path, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_EQ(archive->name, "Meal Days");
+    EXPECT_EQ(dump(archive->document), dump(everything()));
+    EXPECT_EQ(archive->document.outline, everything().outline);
+
+    // Its damage is found by its structure alone, as before.
+    QByteArray cut = firstVersion(good);
+    cut.chop(3);
+    EXPECT_FALSE(loadArchive(writeFile(dir, "cut.raf", cut), &error));
+    EXPECT_TRUE(error.endsWith("cannot be read: it ends before its contents do")) << error.toStdString();
+}
+
+// Archives within every cap of counts whose pages would take far more memory than their bytes:
+// each is refused before it takes more than its file and the memory budget.
+TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
+    constexpr qint64 budget = 8 << 20;
+    const auto page = [](std::vector<DrawItem> items) {
+        Page p;
+        p.width = p.height = 100000;
+        p.items = std::move(items);
+        return p;
+    };
+    // Lines: the fewest bytes an item takes in the file, the most it takes in memory.
+    Document lines;
+    {
+        DrawItem line;
+        line.kind = ItemKind::Line;
+        lines.pages.push_back(page(std::vector<DrawItem>(90000, line)));
+    }
+    // Charts of points with one-letter labels, and charts of empty series.
+    Document points;
+    Document series;
+    {
+        auto chart = std::make_shared<chart::Chart>();
+        for (int s = 0; s < 4; ++s) {
+            chart::Series& one = chart->addSeries(chart::SeriesKind::Line);
+            for (int i = 0; i < 100000; ++i) one.add(i, "x");
+        }
+        DrawItem item;
+        item.kind = ItemKind::Chart;
+        item.chart = chart;
+        points.pages.push_back(page({item}));
+
+        auto empty = std::make_shared<chart::Chart>();
+        for (int s = 0; s < 256; ++s) empty->addSeries(chart::SeriesKind::Bar);
+        item.chart = empty;
+        series.pages.push_back(page(std::vector<DrawItem>(400, item)));
+    }
+    struct Case {
+        const char* name;
+        const Document& document;
+    };
+    QTemporaryDir dir;
+    for (const Case& c : {Case{"lines", lines}, Case{"points", points}, Case{"series", series}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = archiveBytes(c.document, "Hostile");
+        const QString path = writeFile(dir, "big.raf", bytes);
+        QString error;
+        std::optional<Archive> archive;
+        const qint64 peak = pelmo::test::peakMemory([&] { archive = loadArchive(path, &error, budget); });
+        EXPECT_FALSE(archive);
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("The archive \"%1\" cannot be read: it would take more than 8 MB of memory")
+                      .arg(path)
+                      .toStdString());
+        if (peak >= 0) {
+            EXPECT_LT(peak, 2 * bytes.size() + budget) << bytes.size();
+        }
+        // Under the default budget it reads.
+        EXPECT_TRUE(loadArchive(path, &error)) << error.toStdString();
     }
 }
 
