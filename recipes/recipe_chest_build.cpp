@@ -506,8 +506,10 @@ void TForm24::buildMenus() {
     // The meal buttons run the menu items' commands once these are connected.
     const std::pair<QPushButton*, const char*> buttons[] = {{cxButton1, "AddAllIngredientstoMeal1"},
                                                             {cxButton2, "AddRecipeHeadertoMeal1"}};
-    for (const auto& [button, name] : buttons) {
-        QAction* item = findChild<QAction*>(QLatin1String(name));
+    // Plain variables, not a structured binding: lambdas capture them on every compiler.
+    for (const auto& pair : buttons) {
+        QPushButton* const button = pair.first;
+        QAction* item = findChild<QAction*>(QLatin1String(pair.second));
         connect(button, &QPushButton::clicked, item, &QAction::trigger);
         connect(item, &QAction::changed, button, [button, item] { button->setEnabled(item->isEnabled()); });
     }

@@ -190,7 +190,10 @@ TEST_F(TableEventsTest, EveryFoodTableRecomputesItsDerivedColumnsOnPost) {
                                                            {"Meals", &m.Meals},
                                                            {"RecipeDet", &m.RecipeDet},
                                                            {"Recipe", &m.Recipe}};
-    for (const auto& [name, table] : tables) {
+    // Plain variables, not a structured binding: the lambda below captures them on every compiler.
+    for (const auto& pair : tables) {
+        const char* const name = pair.first;
+        db::DataSet* const table = pair.second;
         const bool recipe = table == &m.Recipe;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
@@ -698,7 +701,7 @@ TEST_F(TableEventsTest, RefusedPostsCancelAndSayWhy) {
         bool messageFirst;
     };
     auto dated = [&](db::Table* t) {
-        return [this, t] {
+        return [t] {
             t->setValue("Date", QDate(2008, 3, 5));
             if (t->findField("Time"))
                 t->setValue("Time", QDateTime(QDate(2008, 3, 5), QTime(7, 30), Qt::UTC));
