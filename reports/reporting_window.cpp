@@ -13,6 +13,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "reports/report_data_module.h"
+#include "reports/report_explorer.h"
 #include "reports/template_store.h"
 
 #include <QAction>
@@ -91,8 +92,7 @@ void ReportingWindow::buildWidgets() {
     instructions_->installEventFilter(this);
 
     launchButton_ = pelmo::ui::newButton(gradient_, "btnLaunch", QStringLiteral("&Design your own reports"));
-    // The report explorer is not part of this program yet.
-    launchButton_->setEnabled(false);
+    connect(launchButton_, &QPushButton::clicked, this, [this] { launchExplorer(); });
 
     auto* personPanel = new QWidget(gradient_);
     personPanel->setObjectName(QStringLiteral("Panel1"));
@@ -132,12 +132,11 @@ void ReportingWindow::buildMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     addEntries(this, menuBar(),
                {command(
-                    QStringLiteral("DesignYourOwnReports1"), QStringLiteral("Design Your Own Reports"), [] {},
-                    &designItem_),
+                    QStringLiteral("DesignYourOwnReports1"), QStringLiteral("Design Your Own Reports"),
+                    [this] { launchExplorer(); }, &designItem_),
                 command(QStringLiteral("Help1"), QStringLiteral("&Help"),
                         [] { HelpRouter::showTopic(QStringLiteral("Reports")); }),
                 command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })});
-    designItem_->setEnabled(false);
 }
 
 QString ReportingWindow::statusText() const {
@@ -223,6 +222,17 @@ void ReportingWindow::useThisPersonOnly(bool checked) {
         dm_.state.CurrentPersonKey = key;
     } else {
         dm_.showEveryPerson();
+    }
+}
+
+void ReportingWindow::launchExplorer() {
+    try {
+        if (!explorerWindow_) explorerWindow_ = new ReportExplorerWindow(dm_, *explorer_, this);
+        explorerWindow_->open();
+        statusPanel_->setText(QStringLiteral("Explorer Launch Successful."));
+    } catch (const std::exception& e) {
+        statusPanel_->setText(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        QApplication::beep();
     }
 }
 

@@ -1,5 +1,5 @@
 // ReportingWindow "Corvanne Reporting Module": the reporting program's own window: the people to
-// report on, "Use this person only", and (later) the report menu and the report explorer.
+// report on, "Use this person only", the report explorer's launch and (later) the report menu.
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +22,7 @@ class WindowState;
 namespace pelmo::reports {
 
 class ReportDataModule;
+class ReportExplorerWindow;
 struct ExplorerTables;
 class TemplateStore;
 
@@ -55,6 +56,8 @@ private:
     void failStartUp(const QString& message);
     void findProductionFolder();
     void useThisPersonOnly(bool checked);
+    // Opens the report explorer and says in the status panel whether it opened.
+    void launchExplorer();
     void changeInstructionFont();
     void changeGradient();
     void raiseActiveWindow();
@@ -66,6 +69,7 @@ private:
     bool startedUp_ = false;
     bool shownOnce_ = false;
     QString designerIniFile_;
+    ReportExplorerWindow* explorerWindow_ = nullptr;
 
     pelmo::ui::GradientPanel* gradient_ = nullptr;
     grid::GridView* people_ = nullptr;

@@ -73,7 +73,7 @@ TEST_F(ReportingWindowTest, ProductionReportsIsFoundInAnyLetterCaseBeforeTheComm
         EXPECT_EQ(lookedUpFolder, production);
         EXPECT_NE(production, 0);
         EXPECT_TRUE(dialogs->takeTexts().isEmpty());
-        EXPECT_EQ(window.findChild<QPushButton*>("btnLaunch")->isEnabled(), false);
+        EXPECT_TRUE(window.findChild<QPushButton*>("btnLaunch")->isEnabled());
         EXPECT_EQ(window.windowTitle(), "Corvanne Reporting Module");
     }
     {

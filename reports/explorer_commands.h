@@ -1,0 +1,79 @@
+// What the report explorer does to its folders and reports (rbFolder, rbItem). Each command checks
+// what it is given, asks what it must through the dialog service, and writes in one transaction:
+// a refusal, a No or a failed write leaves both tables as they were.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pelmo::reports {
+
+struct ExplorerTables;
+
+struct ExplorerFolder {
+    int id = 0;
+    QString name;
+    int parentId = -1; // -1: a top-level folder
+};
+
+struct ExplorerReport {
+    int id = 0;
+    int folderId = 0;
+    QString name;
+    int size = 0;
+    double modified = 0;            // days since 1899-12-30
+    std::optional<double> deleted;  // set while the report is in the Recycle Bin
+};
+
+// Asks which folder a report goes to; nullopt when the user cancels.
+using FolderChooser = std::function<std::optional<int>(const QString& prompt)>;
+
+class ExplorerCommands {
+public:
+    static constexpr int MaxNameLength = 60;
+    static const QString ProductionFolderName;
+
+    explicit ExplorerCommands(ExplorerTables& tables);
+
+    // Every folder, in name order, and the reports (templates) of one folder or of the Recycle Bin.
+    std::vector<ExplorerFolder> folders();
+    std::vector<ExplorerReport> reports(int folderId);
+    std::vector<ExplorerReport> recycledReports();
+    std::optional<ExplorerFolder> folder(int folderId);
+    std::optional<ExplorerReport> report(int itemId);
+    QByteArray templateBytes(int itemId);
+    // The folder the main program's reports come from ("Production Reports", in any letter case).
+    static bool isProductionName(const QString& name);
+
+    // Each returns whether it changed anything; a refusal has said why.
+    std::optional<int> newFolder(int parentId, const QString& name);
+    bool renameFolder(int folderId, const QString& name);
+    bool deleteFolder(int folderId);
+    bool renameReport(int itemId, const QString& name);
+    // Into the Recycle Bin.
+    bool deleteReport(int itemId);
+    std::optional<int> copyReport(int itemId, int toFolderId);
+    bool moveReport(int itemId, int toFolderId);
+    // Back into its folder, or into the one `choose` gives when its folder no longer exists.
+    bool restoreReport(int itemId, const FolderChooser& choose);
+    bool deletePermanently(int itemId);
+    bool emptyRecycleBin();
+
+private:
+    std::optional<QString> checkedName(const QString& name);
+    bool folderNameTaken(int parentId, const QString& name, int exceptId);
+    bool reportNameTaken(int folderId, const QString& name, int exceptId);
+    bool refuseDuplicateReport(int folderId, const QString& name, int exceptId);
+    bool confirmProductionChange(int folderId);
+    ExplorerFolder requireFolder(int folderId);
+    ExplorerReport requireReport(int itemId);
+    void locateItem(int itemId);
+    void locateFolder(int folderId);
+
+    ExplorerTables& tables_;
+};
+
+} // namespace pelmo::reports

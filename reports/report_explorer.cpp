@@ -1,0 +1,533 @@
+#include "reports/report_explorer.h"
+
+#include "platform/db/error.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "reports/report_builder_help.h"
+#include "reports/report_data_module.h"
+#include "reports/template_report.h"
+#include "reports/template_store.h"
+
+#include <QDialogButtonBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <map>
+#include <set>
+
+namespace pelmo::reports {
+
+namespace {
+
+using pelmo::ui::Dialogs;
+
+// What a dragged report carries: its item id.
+const QString ReportMime = QStringLiteral("application/x-pelmo-report-item");
+constexpr int IdRole = Qt::UserRole;
+
+QDateTime fromExplorerDate(double days) {
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch.addMSecs(qint64(days * 24.0 * 60 * 60 * 1000 + 0.5));
+}
+
+// Fills a tree with the folders under their parents. A folder whose parent is missing, or that is
+// its own ancestor in a damaged table, shows at the top rather than not at all.
+std::map<int, QTreeWidgetItem*> fillFolders(QTreeWidget& tree, const std::vector<ExplorerFolder>& folders) {
+    tree.clear();
+    std::map<int, const ExplorerFolder*> byId;
+    for (const ExplorerFolder& f : folders) byId[f.id] = &f;
+    std::map<int, QTreeWidgetItem*> items;
+    std::set<int> placed;
+    const auto place = [&](const ExplorerFolder& root) {
+        std::vector<std::pair<const ExplorerFolder*, QTreeWidgetItem*>> pending{{&root, nullptr}};
+        while (!pending.empty()) {
+            const auto [folder, parent] = pending.back();
+            pending.pop_back();
+            if (!placed.insert(folder->id).second) continue;
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+            item->setText(0, folder->name);
+            item->setData(0, IdRole, folder->id);
+            items[folder->id] = item;
+            // Folders come in name order; pushed in reverse, they are placed in it.
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                if (it->parentId == folder->id && it->id != folder->id && !placed.count(it->id))
+                    pending.push_back({&*it, item});
+        }
+    };
+    for (const ExplorerFolder& f : folders)
+        if (f.parentId == -1 || !byId.count(f.parentId) || f.parentId == f.id) place(f);
+    for (const ExplorerFolder& f : folders)
+        if (!placed.count(f.id)) place(f);
+    tree.expandAll();
+    return items;
+}
+
+} // namespace
+
+// The folder tree, onto whose folders and Recycle Bin reports are dropped.
+class FolderTree : public QTreeWidget {
+public:
+    explicit FolderTree(QWidget* parent) : QTreeWidget(parent) {
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        setDropIndicatorShown(true);
+    }
+
+    std::function<void(int itemId, int folderId, bool copy)> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (event->mimeData()->hasFormat(ReportMime)) event->acceptProposedAction();
+        else event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (event->mimeData()->hasFormat(ReportMime) && itemAt(event->position().toPoint())) event->acceptProposedAction();
+        else event->ignore();
+    }
+    void dropEvent(QDropEvent* event) override {
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        bool ok = false;
+        const int itemId = QString::fromLatin1(event->mimeData()->data(ReportMime)).toInt(&ok);
+        if (!target || !ok || !dropped) {
+            event->ignore();
+            return;
+        }
+        const bool copy = event->dropAction() == Qt::CopyAction;
+        event->acceptProposedAction();
+        dropped(itemId, target->data(0, IdRole).toInt(), copy);
+    }
+};
+
+// The reports of the folder shown; a report is dragged out of it by its id alone, so that nothing
+// of the list moves with it until the command has run.
+class ReportList : public QTreeWidget {
+public:
+    explicit ReportList(QWidget* parent) : QTreeWidget(parent) {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        QTreeWidgetItem* item = currentItem();
+        if (!item) return;
+        auto* data = new QMimeData;
+        data->setData(ReportMime, QByteArray::number(item->data(0, IdRole).toInt()));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    }
+};
+
+FolderPicker::FolderPicker(const std::vector<ExplorerFolder>& folders, const QString& prompt, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FolderPicker"));
+    setWindowTitle(QStringLiteral("Choose a Folder"));
+    QLabel* label = pelmo::ui::newLabel(this, QStringLiteral("PromptLabel"), prompt);
+    label->setWordWrap(true);
+    folders_ = new QTreeWidget(this);
+    folders_->setObjectName(QStringLiteral("FolderTree"));
+    folders_->setHeaderHidden(true);
+    fillFolders(*folders_, folders);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(false);
+    connect(folders_, &QTreeWidget::currentItemChanged, this, [ok](QTreeWidgetItem* item) { ok->setEnabled(item); });
+    connect(folders_, &QTreeWidget::itemActivated, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(folders_, 1);
+    layout->addWidget(buttons);
+    resize(360, 400);
+}
+
+void FolderPicker::selectFolder(int folderId) {
+    for (QTreeWidgetItemIterator it(folders_); *it; ++it)
+        if ((*it)->data(0, IdRole).toInt() == folderId) folders_->setCurrentItem(*it);
+}
+
+std::optional<int> FolderPicker::chosenFolder() const {
+    if (const QTreeWidgetItem* item = folders_->currentItem()) return item->data(0, IdRole).toInt();
+    return std::nullopt;
+}
+
+ReportExplorerWindow::ReportExplorerWindow(ReportDataModule& dm, ExplorerTables& tables, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), dm_(dm), commands_(tables) {
+    setObjectName(QStringLiteral("ppReportExplorer1"));
+    setWindowTitle(QStringLiteral("Report Explorer"));
+    chooser_ = [this](const QString& prompt) { return chooseFolder(prompt); };
+    buildWidgets();
+    buildMenus();
+    placement_ = new pelmo::ui::WindowState(this);
+    placement_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
+    resize(720, 460);
+}
+
+ReportExplorerWindow::~ReportExplorerWindow() = default;
+
+void ReportExplorerWindow::buildWidgets() {
+    folderTree_ = new FolderTree(this);
+    folderTree_->setObjectName(QStringLiteral("FolderTree"));
+    folderTree_->setHeaderLabel(QStringLiteral("Folders"));
+    folderTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    folderTree_->dropped = [this](int itemId, int folderId, bool copy) {
+        pelmo::ui::runGuarded([&] { dropReport(itemId, folderId, copy); });
+    };
+
+    reportList_ = new ReportList(this);
+    reportList_->setObjectName(QStringLiteral("ReportList"));
+    reportList_->setRootIsDecorated(false);
+    reportList_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")});
+    reportList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    reportList_->header()->setStretchLastSection(false);
+    reportList_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    reportList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    reportList_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+
+    connect(folderTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        pane_ = Pane::Folders;
+        shownFolder_ = item ? item->data(0, IdRole).toInt() : RecycleBin;
+        pelmo::ui::runGuarded([this] { fillReports(); });
+    });
+    connect(reportList_, &QTreeWidget::currentItemChanged, this, [this] {
+        if (reportList_->currentItem()) pane_ = Pane::Reports;
+        updateCommands();
+    });
+    connect(reportList_, &QTreeWidget::itemPressed, this, [this] {
+        pane_ = Pane::Reports;
+        updateCommands();
+    });
+    connect(folderTree_, &QTreeWidget::itemPressed, this, [this] {
+        pane_ = Pane::Folders;
+        updateCommands();
+    });
+    // Enter or a double click on a report shows it: designing it is not part of this program yet.
+    connect(reportList_, &QTreeWidget::activated, this, [this] {
+        if (shownFolder_ != RecycleBin) pelmo::ui::runGuarded([this] { previewSelected(); });
+    });
+    connect(folderTree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = folderTree_->itemAt(at)) folderTree_->setCurrentItem(item);
+        pane_ = Pane::Folders;
+        updateCommands();
+        folderMenu_->popup(folderTree_->viewport()->mapToGlobal(at));
+    });
+    connect(reportList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = reportList_->itemAt(at)) reportList_->setCurrentItem(item);
+        pane_ = Pane::Reports;
+        updateCommands();
+        (shownFolder_ == RecycleBin ? recycledMenu_ : reportMenu_)->popup(reportList_->viewport()->mapToGlobal(at));
+    });
+
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(folderTree_);
+    splitter->addWidget(reportList_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    setCentralWidget(splitter);
+}
+
+void ReportExplorerWindow::buildMenus() {
+    using namespace pelmo::ui;
+    const auto key = [](MenuEntry entry, const QKeySequence& shortcut) {
+        entry.shortcut = shortcut;
+        return entry;
+    };
+    addEntries(
+        this, menuBar(),
+        {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
+                 {command(QStringLiteral("NewFolder1"), QStringLiteral("New &Folder"), [this] { newFolder(); },
+                          &newFolderItem_),
+                  command(QStringLiteral("NewReport1"), QStringLiteral("New &Report"), [] {}, &newReportItem_),
+                  command(QStringLiteral("Design1"), QStringLiteral("&Design"), [] {}, &designItem_),
+                  separator(),
+                  command(QStringLiteral("PrintPreview1"), QStringLiteral("Print Pre&view"),
+                          [this] { previewSelected(); }, &previewItem_),
+                  command(QStringLiteral("Print1"), QStringLiteral("&Print..."), [this] { printSelected(); },
+                          &printItem_),
+                  separator(),
+                  command(QStringLiteral("Close1"), QStringLiteral("&Close"), [this] { close(); })}),
+         subMenu(QStringLiteral("Edit1"), QStringLiteral("&Edit"),
+                 {key(command(QStringLiteral("Rename1"), QStringLiteral("&Rename"), [this] { renameSelected(); },
+                              &renameItem_),
+                      Qt::Key_F2),
+                  key(command(QStringLiteral("Delete1"), QStringLiteral("&Delete"), [this] { deleteSelected(); },
+                              &deleteItem_),
+                      Qt::Key_Delete),
+                  separator(),
+                  command(QStringLiteral("CopyTo1"), QStringLiteral("&Copy To..."), [this] { copyTo(); },
+                          &copyToItem_),
+                  command(QStringLiteral("MoveTo1"), QStringLiteral("&Move To..."), [this] { moveTo(); },
+                          &moveToItem_)}),
+         subMenu(QStringLiteral("RecycleBin1"), QStringLiteral("Recycle &Bin"),
+                 {command(QStringLiteral("Restore1"), QStringLiteral("&Restore"), [this] { restore(); },
+                          &restoreItem_),
+                  command(QStringLiteral("DeletePermanently1"), QStringLiteral("Delete &Permanently"),
+                          [this] { deletePermanently(); }, &deletePermanentlyItem_),
+                  separator(),
+                  command(QStringLiteral("EmptyRecycleBin1"), QStringLiteral("&Empty Recycle Bin"),
+                          [this] { emptyRecycleBin(); }, &emptyBinItem_)}),
+         // The help menu of the report building tools, as the designer will show it too.
+         reportBuilderHelpMenu(QStringLiteral("MainMenu2"))});
+    // The report designer is not part of this program yet.
+    newReportItem_->setEnabled(false);
+    designItem_->setEnabled(false);
+
+    auto* tools = addToolBar(QStringLiteral("Report Explorer"));
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setMovable(false);
+    for (QAction* item : {newFolderItem_, newReportItem_, designItem_, previewItem_, printItem_, deleteItem_})
+        tools->addAction(item);
+
+    folderMenu_ = new QMenu(this);
+    folderMenu_->setObjectName(QStringLiteral("FolderPopupMenu"));
+    folderMenu_->addActions({newFolderItem_, renameItem_, deleteItem_});
+    folderMenu_->addSeparator();
+    folderMenu_->addAction(emptyBinItem_);
+    reportMenu_ = new QMenu(this);
+    reportMenu_->setObjectName(QStringLiteral("ReportPopupMenu"));
+    reportMenu_->addActions({previewItem_, printItem_, designItem_});
+    reportMenu_->addSeparator();
+    reportMenu_->addActions({renameItem_, deleteItem_, copyToItem_, moveToItem_});
+    reportMenu_->addSeparator();
+    reportMenu_->addAction(newReportItem_);
+    recycledMenu_ = new QMenu(this);
+    recycledMenu_->setObjectName(QStringLiteral("RecycleBinPopupMenu"));
+    recycledMenu_->addActions({restoreItem_, deletePermanentlyItem_});
+    recycledMenu_->addSeparator();
+    recycledMenu_->addAction(emptyBinItem_);
+}
+
+void ReportExplorerWindow::open() {
+    reload();
+    show();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void ReportExplorerWindow::reload() {
+    const int wasShown = shownFolder_;
+    const std::optional<int> wasSelected = selectedReport();
+    {
+        const QSignalBlocker quiet(folderTree_);
+        std::map<int, QTreeWidgetItem*> items = fillFolders(*folderTree_, commands_.folders());
+        auto* bin = new QTreeWidgetItem(folderTree_);
+        bin->setText(0, QStringLiteral("Recycle Bin"));
+        bin->setData(0, IdRole, RecycleBin);
+        QTreeWidgetItem* current = bin;
+        if (const auto it = items.find(wasShown); it != items.end()) current = it->second;
+        else if (wasShown != RecycleBin && !items.empty()) current = folderTree_->topLevelItem(0);
+        folderTree_->setCurrentItem(current);
+        shownFolder_ = current->data(0, IdRole).toInt();
+    }
+    fillReports();
+    if (wasSelected) selectReport(*wasSelected);
+}
+
+void ReportExplorerWindow::fillReports() {
+    const QSignalBlocker quiet(reportList_);
+    reportList_->clear();
+    const std::vector<ExplorerReport> reports =
+        shownFolder_ == RecycleBin ? commands_.recycledReports() : commands_.reports(shownFolder_);
+    for (const ExplorerReport& r : reports) {
+        auto* item = new QTreeWidgetItem(reportList_);
+        item->setText(0, r.name);
+        item->setData(0, IdRole, r.id);
+        item->setText(1, pelmo::ui::Formats::number(r.size, QStringLiteral("#,0")));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(2, pelmo::ui::Formats::dateTime(fromExplorerDate(r.modified),
+                                                      QStringLiteral("ddd, yyyy-mmm-dd hh:mm ampm")));
+    }
+    if (reportList_->topLevelItemCount() > 0) reportList_->setCurrentItem(reportList_->topLevelItem(0));
+    updateCommands();
+}
+
+void ReportExplorerWindow::showFolder(int folderId) {
+    for (QTreeWidgetItemIterator it(folderTree_); *it; ++it)
+        if ((*it)->data(0, IdRole).toInt() == folderId) {
+            folderTree_->setCurrentItem(*it);
+            return;
+        }
+}
+
+std::optional<int> ReportExplorerWindow::selectedReport() const {
+    if (const QTreeWidgetItem* item = reportList_->currentItem()) return item->data(0, IdRole).toInt();
+    return std::nullopt;
+}
+
+void ReportExplorerWindow::selectReport(int itemId) {
+    for (int i = 0; i < reportList_->topLevelItemCount(); ++i)
+        if (reportList_->topLevelItem(i)->data(0, IdRole).toInt() == itemId) {
+            reportList_->setCurrentItem(reportList_->topLevelItem(i));
+            pane_ = Pane::Reports;
+        }
+    updateCommands();
+}
+
+std::optional<int> ReportExplorerWindow::selectedFolder() const {
+    if (shownFolder_ == RecycleBin || !folderTree_->currentItem()) return std::nullopt;
+    return shownFolder_;
+}
+
+void ReportExplorerWindow::updateCommands() {
+    const bool inBin = shownFolder_ == RecycleBin;
+    const bool onReport = pane_ == Pane::Reports && selectedReport().has_value();
+    const bool onLiveReport = onReport && !inBin;
+    const bool onFolder = pane_ == Pane::Folders && selectedFolder().has_value();
+    newFolderItem_->setEnabled(!inBin);
+    previewItem_->setEnabled(onLiveReport);
+    printItem_->setEnabled(onLiveReport);
+    renameItem_->setEnabled(onLiveReport || onFolder);
+    deleteItem_->setEnabled(onReport || onFolder);
+    copyToItem_->setEnabled(onLiveReport);
+    moveToItem_->setEnabled(onLiveReport);
+    restoreItem_->setEnabled(onReport && inBin);
+    deletePermanentlyItem_->setEnabled(onReport && inBin);
+    emptyBinItem_->setEnabled(inBin ? reportList_->topLevelItemCount() > 0 : true);
+}
+
+void ReportExplorerWindow::change(const std::function<void()>& command) {
+    struct Reload {
+        ReportExplorerWindow* window;
+        ~Reload() {
+            pelmo::ui::runGuarded([this] { window->reload(); });
+        }
+    } reloadAfter{this};
+    command();
+}
+
+void ReportExplorerWindow::newFolder() {
+    if (shownFolder_ == RecycleBin) return;
+    const int parent = selectedFolder().value_or(-1);
+    const std::optional<QString> name =
+        Dialogs::instance().inputBox(QStringLiteral("New Folder"), QStringLiteral("Folder name:"),
+                                     QStringLiteral("New Folder"));
+    if (!name) return;
+    change([&] {
+        if (const std::optional<int> id = commands_.newFolder(parent, *name)) shownFolder_ = *id;
+    });
+}
+
+void ReportExplorerWindow::renameSelected() {
+    if (pane_ == Pane::Reports && shownFolder_ != RecycleBin) {
+        const std::optional<int> id = selectedReport();
+        if (!id) return;
+        const std::optional<ExplorerReport> r = commands_.report(*id);
+        if (!r) return change([] {});
+        const std::optional<QString> name =
+            Dialogs::instance().inputBox(QStringLiteral("Rename"), QStringLiteral("Report name:"), r->name);
+        if (name) change([&] { commands_.renameReport(*id, *name); });
+    } else if (const std::optional<int> folderId = selectedFolder()) {
+        const std::optional<ExplorerFolder> f = commands_.folder(*folderId);
+        if (!f) return change([] {});
+        if (ExplorerCommands::isProductionName(f->name)) {
+            // Said before the name is asked for, which could not be used.
+            commands_.renameFolder(*folderId, f->name);
+            return;
+        }
+        const std::optional<QString> name =
+            Dialogs::instance().inputBox(QStringLiteral("Rename"), QStringLiteral("Folder name:"), f->name);
+        if (name) change([&] { commands_.renameFolder(*folderId, *name); });
+    }
+}
+
+void ReportExplorerWindow::deleteSelected() {
+    if (pane_ == Pane::Reports) {
+        const std::optional<int> id = selectedReport();
+        if (!id) return;
+        if (shownFolder_ == RecycleBin) return deletePermanently();
+        change([&] { commands_.deleteReport(*id); });
+    } else if (const std::optional<int> folderId = selectedFolder()) {
+        const std::optional<ExplorerFolder> f = commands_.folder(*folderId);
+        change([&] {
+            if (commands_.deleteFolder(*folderId) && f) shownFolder_ = f->parentId;
+        });
+    }
+}
+
+void ReportExplorerWindow::previewSelected() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ == RecycleBin) return;
+    const std::optional<ExplorerReport> r = commands_.report(*id);
+    if (!r) return change([] {});
+    previewTemplate(dm_, commands_.templateBytes(*id), r->name, hooks_);
+}
+
+void ReportExplorerWindow::printSelected() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ == RecycleBin) return;
+    const std::optional<ExplorerReport> r = commands_.report(*id);
+    if (!r) return change([] {});
+    printTemplate(dm_, commands_.templateBytes(*id), r->name, hooks_);
+}
+
+void ReportExplorerWindow::copyTo() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ == RecycleBin) return;
+    const std::optional<ExplorerReport> r = commands_.report(*id);
+    if (!r) return change([] {});
+    const std::optional<int> target = chooser_(QStringLiteral("Copy \"%1\" to:").arg(r->name));
+    if (target) change([&] { commands_.copyReport(*id, *target); });
+}
+
+void ReportExplorerWindow::moveTo() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ == RecycleBin) return;
+    const std::optional<ExplorerReport> r = commands_.report(*id);
+    if (!r) return change([] {});
+    const std::optional<int> target = chooser_(QStringLiteral("Move \"%1\" to:").arg(r->name));
+    if (target) change([&] { commands_.moveReport(*id, *target); });
+}
+
+void ReportExplorerWindow::restore() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ != RecycleBin) return;
+    change([&] { commands_.restoreReport(*id, chooser_); });
+}
+
+void ReportExplorerWindow::deletePermanently() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ != RecycleBin) return;
+    change([&] { commands_.deletePermanently(*id); });
+}
+
+void ReportExplorerWindow::emptyRecycleBin() {
+    change([&] { commands_.emptyRecycleBin(); });
+}
+
+void ReportExplorerWindow::dropReport(int itemId, int folderId, bool copy) {
+    const std::optional<ExplorerReport> r = commands_.report(itemId);
+    if (!r || r->deleted) return;
+    change([&] {
+        if (folderId == RecycleBin) commands_.deleteReport(itemId);
+        else if (copy) commands_.copyReport(itemId, folderId);
+        else commands_.moveReport(itemId, folderId);
+    });
+}
+
+std::optional<int> ReportExplorerWindow::chooseFolder(const QString& prompt) {
+    FolderPicker picker(commands_.folders(), prompt, this);
+    if (shownFolder_ != RecycleBin) picker.selectFolder(shownFolder_);
+    if (pelmo::ui::execAbove(picker, this) != QDialog::Accepted) return std::nullopt;
+    return picker.chosenFolder();
+}
+
+} // namespace pelmo::reports

@@ -1,0 +1,42 @@
+#include "reports/template_report.h"
+
+#include "platform/report/layout.h"
+#include "platform/report/output.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/template.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/busy_cursor.h"
+#include "reports/report_data_module.h"
+
+#include <optional>
+
+namespace pelmo::reports {
+
+namespace {
+
+std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name,
+                                               const report::Hooks& hooks) {
+    const pelmo::ui::BusyCursor busy;
+    const report::ReportDef def = report::readTemplate(json, name);
+    // The template's own statements live only for this run, beside the module's pipelines, so
+    // that neither one run's statements nor their names stay behind for the next report.
+    report::Pipelines run;
+    for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
+    run.addSqlDataSets(def, dm.readOnlySql);
+    report::checkTemplate(def, run.catalog(), hooks, name);
+    return report::layout(def, run, hooks);
+}
+
+} // namespace
+
+void previewTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
+    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
+        report::Viewer::instance().show(*document, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
+}
+
+void printTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
+    if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))
+        report::printWithSetup(*document, name);
+}
+
+} // namespace pelmo::reports

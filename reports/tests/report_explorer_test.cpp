@@ -1,0 +1,439 @@
+#include "reports/report_explorer.h"
+
+#include "platform/db/error.h"
+#include "platform/report/hooks.h"
+#include "platform/report/template.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "reports/report_data_module.h"
+#include "reports/reporting_window.h"
+#include "reports/template_store.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using pelmo::reports::ExplorerCommands;
+using pelmo::reports::ReportDataModule;
+using pelmo::reports::ReportExplorerWindow;
+using pelmo::reports::ReportingWindow;
+using pelmo::reports::TemplateStore;
+using pelmo::test::TestProgramFolder;
+using pelmo::ui::ScriptedDialogs;
+
+namespace {
+
+const QString ProductionQuestion =
+    "The folder \"Production Reports\" holds the reports the main program prints. Do you want to change it?";
+const QString BadLength = "A name must be 1 to 60 characters long.";
+
+// A report that lists the people by name under a title that tells which template printed.
+QByteArray peopleList(const QString& title) {
+    report::ReportDef def;
+    def.name = title;
+    def.body.pipeline = "Person_DB";
+    report::Band header;
+    header.kind = report::BandKind::Title;
+    report::Component label(report::ComponentKind::Label, "Title1");
+    label.rect = QRectF(0, 0, 120, 8);
+    label.text = title;
+    header.components.push_back(label);
+    report::Band detail;
+    detail.kind = report::BandKind::Detail;
+    report::Component person(report::ComponentKind::DataText, "Person1");
+    person.rect = QRectF(0, 0, 80, 6);
+    person.pipeline = "Person_DB";
+    person.field = "Person";
+    detail.components.push_back(person);
+    def.body.bands = {header, detail};
+    return report::writeTemplate(def);
+}
+
+// Every row of a table, every column: what "nothing changed" is compared on.
+QStringList rows(db::Table& table) {
+    std::vector<int> columns;
+    for (int i = 0; i < table.fieldCount(); ++i) columns.push_back(i);
+    const auto values = table.columnValues(columns);
+    QStringList result;
+    for (size_t row = 0; row < values[0].size(); ++row) {
+        QStringList cells;
+        for (const auto& column : values) cells << (column[row].isNull() ? "<null>" : column[row].toString());
+        result << cells.join('|');
+    }
+    return result;
+}
+
+class ReportExplorerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = &ScriptedDialogs::install();
+        viewer = &report::ScriptedViewer::install();
+        ASSERT_TRUE(window.startUp());
+        production = store().addFolder("Production Reports", -1);
+        weights = store().addTemplate(production, "Weights Production", peopleList("Weights Production"));
+        store().addTemplate(production, "Meal List by Day", peopleList("Meal List by Day"));
+        window.show();
+        ASSERT_EQ(dm.state.ProductionFolderId, production);
+        ASSERT_TRUE(dialogs->takeTexts().isEmpty());
+    }
+    void TearDown() override { report::Viewer::setInstance(nullptr); }
+
+    TemplateStore& store() { return window.templates(); }
+
+    ReportExplorerWindow& launch() {
+        window.findChild<QPushButton*>("btnLaunch")->click();
+        auto* explorer = window.findChild<ReportExplorerWindow*>();
+        EXPECT_NE(explorer, nullptr) << window.statusText().toStdString();
+        return *explorer;
+    }
+
+    QStringList snapshot() {
+        return rows(window.explorer().tblFolder) + QStringList{"--"} + rows(window.explorer().tblItem);
+    }
+
+    // The name of the template the main program's lookup finds under that name.
+    QString productionLookup(const QString& name) {
+        const report::Hooks hooks;
+        return store().load(dm.state.ProductionFolderId, name, dm.pipelines().catalog(), hooks).name;
+    }
+
+    void trigger(ReportExplorerWindow& explorer, const char* item) {
+        auto* action = explorer.findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    }
+
+    QStringList listed(ReportExplorerWindow& explorer) {
+        auto* list = explorer.findChild<QTreeWidget*>("ReportList");
+        QStringList names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    TestProgramFolder folder;
+    ReportDataModule dm;
+    ReportingWindow window{dm};
+    ScriptedDialogs* dialogs = nullptr;
+    report::ScriptedViewer* viewer = nullptr;
+    int production = 0;
+    int weights = 0;
+};
+
+TEST_F(ReportExplorerTest, LaunchOpensTheExplorerWithTheDesignerOffAndItsHelpMenu) {
+    ReportExplorerWindow& explorer = launch();
+    EXPECT_TRUE(explorer.isVisible());
+    EXPECT_EQ(explorer.windowTitle(), "Report Explorer");
+    EXPECT_EQ(window.statusText(), "Explorer Launch Successful.");
+    for (const char* off : {"NewReport1", "Design1"}) EXPECT_FALSE(explorer.findChild<QAction*>(off)->isEnabled()) << off;
+    EXPECT_EQ(explorer.findChild<QAction*>("Rename1")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(explorer.findChild<QAction*>("Delete1")->shortcut(), QKeySequence(Qt::Key_Delete));
+    auto* help = explorer.findChild<QMenu*>("MainMenu2");
+    ASSERT_NE(help, nullptr);
+    QStringList captions;
+    for (QAction* item : help->actions()) captions << item->text();
+    EXPECT_EQ(captions, (QStringList{"Read \"Learning Report Builder\" (pdf file)", "Read \"Learn RAP\" Manual (pdf)",
+                                     "Report Builder Help"}));
+
+    // The top folder shows first, its reports in name order.
+    EXPECT_EQ(explorer.shownFolder(), production);
+    EXPECT_EQ(listed(explorer), (QStringList{"Meal List by Day", "Weights Production"}));
+
+    // The menu item opens the same window again.
+    explorer.close();
+    window.findChild<QAction*>("DesignYourOwnReports1")->trigger();
+    EXPECT_TRUE(explorer.isVisible());
+    EXPECT_EQ(window.findChildren<ReportExplorerWindow*>().size(), 1);
+}
+
+TEST_F(ReportExplorerTest, ALaunchThatCannotOpenTheReportTableSaysWhyInTheStatusPanel) {
+    TestProgramFolder broken;
+    ASSERT_TRUE(QFile::remove(QDir(broken.dataPath()).filePath("rbItem.adt")));
+    ReportDataModule otherDm;
+    ReportingWindow other(otherDm);
+    ASSERT_TRUE(other.startUp());
+    other.show();
+    dialogs->takeTexts();
+    other.findChild<QPushButton*>("btnLaunch")->click();
+    EXPECT_TRUE(other.statusText().startsWith("Error: ")) << other.statusText().toStdString();
+    EXPECT_TRUE(other.statusText().contains("rbItem", Qt::CaseInsensitive)) << other.statusText().toStdString();
+    EXPECT_EQ(other.findChild<ReportExplorerWindow*>(), nullptr);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportExplorerTest, ACopyIsRenamedDeletedAndRestoredWhileTheProductionLookupFindsOnlyTheOriginal) {
+    ExplorerCommands& commands = launch().commands();
+    const QByteArray original = commands.templateBytes(weights);
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int copy = *commands.copyReport(weights, mine);
+
+    auto copied = commands.report(copy);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->name, "Weights Production");
+    EXPECT_EQ(copied->folderId, mine);
+    EXPECT_EQ(commands.templateBytes(copy), original);
+    EXPECT_EQ(copied->size, original.size());
+    const double now = TemplateStore::explorerDate(QDateTime::currentDateTime());
+    EXPECT_NEAR(copied->modified, now, 1.0 / 24 / 60);
+
+    // The copy is changed, as a designer would change it: the main program must not see it.
+    db::Table& items = window.explorer().tblItem;
+    ASSERT_TRUE(items.locate("ItemId", copy));
+    items.edit();
+    items.setValue("Template", peopleList("My own weights"));
+    items.setValue("Modified", 1.0);
+    items.post();
+    EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
+
+    EXPECT_TRUE(commands.renameReport(copy, "My Weights"));
+    EXPECT_NEAR(commands.report(copy)->modified, now, 1.0 / 24 / 60);
+    EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
+
+    EXPECT_TRUE(commands.deleteReport(copy));
+    ASSERT_TRUE(commands.report(copy)->deleted);
+    EXPECT_NEAR(*commands.report(copy)->deleted, now, 1.0 / 24 / 60);
+    EXPECT_TRUE(commands.reports(mine).empty());
+    EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
+
+    EXPECT_TRUE(commands.restoreReport(copy, [](const QString&) -> std::optional<int> {
+        ADD_FAILURE() << "asked for a folder that still exists";
+        return std::nullopt;
+    }));
+    EXPECT_FALSE(commands.report(copy)->deleted);
+    EXPECT_EQ(commands.report(copy)->folderId, mine);
+    EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
+    EXPECT_EQ(commands.reports(production).size(), 2u);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportExplorerTest, AChangeInProductionReportsAnsweredNoChangesNeitherTable) {
+    ExplorerCommands& commands = launch().commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"rename", [&] { return commands.renameReport(weights, "Weights"); }},
+        {"delete", [&] { return commands.deleteReport(weights); }},
+        {"move out", [&] { return commands.moveReport(weights, mine); }},
+        {"move in", [&] { return commands.moveReport(lunch, production); }},
+        {"copy in", [&] { return commands.copyReport(lunch, production).has_value(); }},
+    };
+    for (const auto& [what, change] : cases) {
+        const QStringList before = snapshot();
+        dialogs->answerNo();
+        EXPECT_FALSE(change()) << what;
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{ProductionQuestion}) << what;
+        EXPECT_EQ(snapshot(), before) << what;
+    }
+
+    // The folder itself is refused without a question.
+    const QStringList before = snapshot();
+    const QString kept = "The folder \"Production Reports\" cannot be renamed or deleted.";
+    EXPECT_FALSE(commands.renameFolder(production, "Old Reports"));
+    EXPECT_FALSE(commands.deleteFolder(production));
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{kept, kept}));
+    EXPECT_EQ(snapshot(), before);
+
+    // Yes goes ahead.
+    dialogs->answerYes();
+    EXPECT_TRUE(commands.renameReport(weights, "Weights"));
+    EXPECT_EQ(commands.report(weights)->name, "Weights");
+}
+
+TEST_F(ReportExplorerTest, ANameThatBreaksTheRulesOrANonEmptyFolderIsRefusedWithItsMessage) {
+    ExplorerCommands& commands = launch().commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int inner = *commands.newFolder(mine, "Inner");
+    const int lunch = store().addTemplate(inner, "Lunch", peopleList("Lunch"));
+    const int dinner = store().addTemplate(inner, "Dinner", peopleList("Dinner"));
+    const QString longest(60, 'x');
+
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        QString message;
+    } cases[] = {
+        {"report name in another case", [&] { return commands.renameReport(dinner, "LUNCH"); },
+         "The name \"LUNCH\" is already used in this folder."},
+        {"folder name in another case", [&] { return commands.newFolder(-1, "mINE").has_value(); },
+         "The name \"mINE\" is already used in this folder."},
+        {"61 characters", [&] { return commands.renameReport(dinner, longest + "x"); }, BadLength},
+        {"61 characters for a folder", [&] { return commands.renameFolder(inner, longest + "x"); }, BadLength},
+        {"blanks only", [&] { return commands.newFolder(mine, "   ").has_value(); }, BadLength},
+        {"a folder holding a report", [&] { return commands.deleteFolder(inner); }, "The folder is not empty."},
+        {"a folder holding a folder", [&] { return commands.deleteFolder(mine); }, "The folder is not empty."},
+        {"a second production folder", [&] { return commands.newFolder(mine, "production reports").has_value(); },
+         "There is already a folder \"Production Reports\"; another would hide its reports."},
+        {"copy onto a name taken", [&] { return commands.copyReport(lunch, inner).has_value(); },
+         "The name \"Lunch\" is already used in this folder."},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = snapshot();
+        EXPECT_FALSE(c.change()) << c.what;
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{c.message}) << c.what;
+        EXPECT_EQ(snapshot(), before) << c.what;
+    }
+
+    // Sixty characters are a name; the same name in another folder is another report.
+    EXPECT_TRUE(commands.renameReport(dinner, longest));
+    EXPECT_EQ(commands.report(dinner)->name, longest);
+    EXPECT_TRUE(commands.copyReport(lunch, mine).has_value());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportExplorerTest, RestoringAReportWhoseFolderWasDeletedAsksForAFolder) {
+    ReportExplorerWindow& explorer = launch();
+    ExplorerCommands& commands = explorer.commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int other = *commands.newFolder(-1, "Other");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+    ASSERT_TRUE(commands.deleteReport(lunch));
+    // A report in the Recycle Bin does not hold its folder.
+    ASSERT_TRUE(commands.deleteFolder(mine));
+
+    QStringList asked;
+    std::optional<int> answer;
+    explorer.setFolderChooser([&](const QString& prompt) {
+        asked << prompt;
+        return answer;
+    });
+    explorer.open();
+    explorer.showFolder(ReportExplorerWindow::RecycleBin);
+    EXPECT_EQ(listed(explorer), QStringList{"Lunch"});
+    explorer.selectReport(lunch);
+
+    const QStringList before = snapshot();
+    trigger(explorer, "Restore1");
+    EXPECT_EQ(asked, QStringList{"The folder of \"Lunch\" no longer exists. Restore it to:"});
+    EXPECT_EQ(snapshot(), before);
+
+    answer = other;
+    trigger(explorer, "Restore1");
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(commands.report(lunch)->deleted);
+    EXPECT_EQ(commands.report(lunch)->folderId, other);
+    EXPECT_TRUE(listed(explorer).isEmpty());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportExplorerTest, PreviewRunsOverThePersonFilterAndADamagedReportSaysWhyAndStaysListed) {
+    for (const char* name : {"Ann Walker", "Bob Stone"}) {
+        dm.Person_Tbl.append();
+        dm.Person_Tbl.setValue("Person", QString::fromLatin1(name));
+        dm.Person_Tbl.post();
+    }
+    window.findChild<QCheckBox*>("CheckBox1")->click(); // Bob only
+    ReportExplorerWindow& explorer = launch();
+    explorer.showFolder(production);
+    explorer.selectReport(weights);
+    trigger(explorer, "PrintPreview1");
+    ASSERT_EQ(viewer->shown().size(), 1);
+    const QString page = viewer->shown()[0].dump.join('\n');
+    EXPECT_TRUE(page.contains("Bob Stone"));
+    EXPECT_FALSE(page.contains("Ann Walker"));
+    EXPECT_EQ(viewer->shown()[0].name, "Weights Production");
+
+    // Enter on a report previews it too.
+    auto* list = explorer.findChild<QTreeWidget*>("ReportList");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_EQ(viewer->shown().size(), 2);
+
+    const int mine = *explorer.commands().newFolder(-1, "Mine");
+    const int broken = store().addTemplate(mine, "Broken", "{\"version\": 1, \"body\": ");
+    explorer.open();
+    explorer.showFolder(mine);
+    explorer.selectReport(broken);
+    trigger(explorer, "PrintPreview1");
+    const QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("The report template \"Broken\" cannot be used: ")) << said[0].toStdString();
+    EXPECT_EQ(viewer->shown().size(), 2);
+    EXPECT_EQ(listed(explorer), QStringList{"Broken"});
+}
+
+TEST_F(ReportExplorerTest, DroppingAReportMovesItCopiesItWithCtrlOrPutsItInTheRecycleBin) {
+    ReportExplorerWindow& explorer = launch();
+    ExplorerCommands& commands = explorer.commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int other = *commands.newFolder(-1, "Other");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+    explorer.open();
+    auto* tree = explorer.findChild<QTreeWidget*>("FolderTree");
+
+    const auto dropOn = [&](int itemId, int folderId, Qt::DropAction action) {
+        QTreeWidgetItem* target = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == folderId) target = *it;
+        ASSERT_NE(target, nullptr);
+        QMimeData data;
+        data.setData("application/x-pelmo-report-item", QByteArray::number(itemId));
+        const QPoint at = tree->visualItemRect(target).center();
+        // Qt hands a drop only to the widget that took the drag as it entered.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(action);
+        QApplication::sendEvent(tree->viewport(), &drop);
+    };
+
+    dropOn(lunch, other, Qt::MoveAction);
+    EXPECT_EQ(commands.report(lunch)->folderId, other);
+    dropOn(lunch, mine, Qt::CopyAction);
+    EXPECT_EQ(commands.report(lunch)->folderId, other);
+    ASSERT_EQ(commands.reports(mine).size(), 1u);
+    EXPECT_EQ(commands.reports(mine)[0].name, "Lunch");
+    dropOn(lunch, ReportExplorerWindow::RecycleBin, Qt::MoveAction);
+    EXPECT_TRUE(commands.report(lunch)->deleted);
+
+    // Dropped on "Production Reports", the question comes first.
+    const int copy = commands.reports(mine)[0].id;
+    dialogs->answerNo();
+    const QStringList before = snapshot();
+    dropOn(copy, production, Qt::MoveAction);
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{ProductionQuestion});
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReportExplorerTest, AWriteThatFailsSaysSoAndChangesNothing) {
+    ReportExplorerWindow& explorer = launch();
+    const int mine = *explorer.commands().newFolder(-1, "Mine");
+    explorer.open();
+    explorer.showFolder(production);
+    explorer.selectReport(weights);
+    explorer.setFolderChooser([&](const QString&) { return std::optional<int>(mine); });
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(folder.dataPath()).filePath("rbItem.adt").toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dm.euDatabase.setBusyTimeout(50);
+    const QStringList before = snapshot();
+    trigger(explorer, "CopyTo1");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("rbItem", Qt::CaseInsensitive)) << said[0].toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(explorer.commands().reports(mine).empty());
+    EXPECT_EQ(listed(explorer), (QStringList{"Meal List by Day", "Weights Production"}));
+}
+
+} // namespace
