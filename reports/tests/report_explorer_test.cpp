@@ -152,8 +152,9 @@ TEST_F(ReportExplorerTest, LaunchOpensTheExplorerWithTheDesignerOffAndItsHelpMen
     EXPECT_EQ(explorer.shownFolder(), production);
     EXPECT_EQ(listed(explorer), (QStringList{"Meal List by Day", "Weights Production"}));
 
-    // The menu item opens the same window again.
+    // The menu item opens the same window again; the placement is kept at the close.
     explorer.close();
+    EXPECT_TRUE(QFile::exists(folder.filePath("RBPelmoRep.ini")));
     window.findChild<QAction*>("DesignYourOwnReports1")->trigger();
     EXPECT_TRUE(explorer.isVisible());
     EXPECT_EQ(window.findChildren<ReportExplorerWindow*>().size(), 1);
