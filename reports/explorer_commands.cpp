@@ -371,7 +371,7 @@ bool ExplorerCommands::emptyRecycleBin() {
     const std::vector<ExplorerReport> recycled = recycledReports();
     if (recycled.empty()) return false;
     if (!Dialogs::instance().yesNo(
-            QStringLiteral("Do you want to delete the %1 report(s) in the Recycle Bin permanently?").arg(recycled.size())))
+            QStringLiteral("Do you want to delete every report in the Recycle Bin permanently?")))
         return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());

@@ -201,6 +201,9 @@ void ReportExplorerWindow::buildWidgets() {
     reportList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     reportList_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
+    // Rename and Delete act on the side that has the keyboard.
+    folderTree_->installEventFilter(this);
+    reportList_->installEventFilter(this);
     connect(folderTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         pane_ = Pane::Folders;
         shownFolder_ = item ? item->data(0, IdRole).toInt() : RecycleBin;
@@ -315,6 +318,14 @@ void ReportExplorerWindow::buildMenus() {
     recycledMenu_->addAction(emptyBinItem_);
 }
 
+bool ReportExplorerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == folderTree_ || watched == reportList_)) {
+        pane_ = watched == folderTree_ ? Pane::Folders : Pane::Reports;
+        updateCommands();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void ReportExplorerWindow::open() {
     reload();
     show();
@@ -388,19 +399,22 @@ std::optional<int> ReportExplorerWindow::selectedFolder() const {
 }
 
 void ReportExplorerWindow::updateCommands() {
+    // What acts on a report needs only a report in the list; Rename and Delete act on the side last
+    // used, the tree's folder or the list's report.
     const bool inBin = shownFolder_ == RecycleBin;
-    const bool onReport = pane_ == Pane::Reports && selectedReport().has_value();
-    const bool onLiveReport = onReport && !inBin;
+    const bool hasReport = selectedReport().has_value();
+    const bool liveReport = hasReport && !inBin;
+    const bool onReport = pane_ == Pane::Reports && hasReport;
     const bool onFolder = pane_ == Pane::Folders && selectedFolder().has_value();
     newFolderItem_->setEnabled(!inBin);
-    previewItem_->setEnabled(onLiveReport);
-    printItem_->setEnabled(onLiveReport);
-    renameItem_->setEnabled(onLiveReport || onFolder);
+    previewItem_->setEnabled(liveReport);
+    printItem_->setEnabled(liveReport);
+    renameItem_->setEnabled((onReport && !inBin) || onFolder);
     deleteItem_->setEnabled(onReport || onFolder);
-    copyToItem_->setEnabled(onLiveReport);
-    moveToItem_->setEnabled(onLiveReport);
-    restoreItem_->setEnabled(onReport && inBin);
-    deletePermanentlyItem_->setEnabled(onReport && inBin);
+    copyToItem_->setEnabled(liveReport);
+    moveToItem_->setEnabled(liveReport);
+    restoreItem_->setEnabled(hasReport && inBin);
+    deletePermanentlyItem_->setEnabled(hasReport && inBin);
     emptyBinItem_->setEnabled(inBin ? reportList_->topLevelItemCount() > 0 : true);
 }
 

@@ -61,6 +61,9 @@ public:
     void selectReport(int itemId);
     ExplorerCommands& commands() { return commands_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class Pane { Folders, Reports };
 

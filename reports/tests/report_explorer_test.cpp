@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -408,6 +409,57 @@ TEST_F(ReportExplorerTest, DroppingAReportMovesItCopiesItWithCtrlOrPutsItInTheRe
     dropOn(copy, production, Qt::MoveAction);
     EXPECT_EQ(dialogs->takeTexts(), QStringList{ProductionQuestion});
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ReportExplorerTest, TheRecycleBinEmptiesOnlyAfterYesAndTakesOnlyTheReportsInIt) {
+    ExplorerCommands& commands = launch().commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+    const int dinner = store().addTemplate(mine, "Dinner", peopleList("Dinner"));
+    const int kept = store().addTemplate(mine, "Breakfast", peopleList("Breakfast"));
+    ASSERT_TRUE(commands.deleteReport(lunch));
+    ASSERT_TRUE(commands.deleteReport(dinner));
+    const QString question = "Do you want to delete every report in the Recycle Bin permanently?";
+
+    const QStringList before = snapshot();
+    dialogs->answerNo();
+    EXPECT_FALSE(commands.emptyRecycleBin());
+    dialogs->answerNo();
+    EXPECT_FALSE(commands.deletePermanently(lunch));
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{question, "Do you want to delete the report \"Lunch\" permanently?"}));
+    EXPECT_EQ(snapshot(), before);
+
+    dialogs->answerYes();
+    EXPECT_TRUE(commands.emptyRecycleBin());
+    EXPECT_TRUE(commands.recycledReports().empty());
+    EXPECT_FALSE(commands.report(lunch) || commands.report(dinner));
+    EXPECT_TRUE(commands.report(kept).has_value());
+    EXPECT_EQ(commands.reports(production).size(), 2u);
+    // Nothing left: nothing is asked.
+    EXPECT_FALSE(commands.emptyRecycleBin());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{question});
+}
+
+TEST_F(ReportExplorerTest, DeleteActsOnTheSideThatHasTheKeyboard) {
+    ReportExplorerWindow& explorer = launch();
+    const int mine = *explorer.commands().newFolder(-1, "Mine");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+    explorer.open();
+    explorer.showFolder(mine);
+    const auto focus = [&](const char* side) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(explorer.findChild<QTreeWidget*>(side), &in);
+    };
+
+    focus("ReportList");
+    trigger(explorer, "Delete1");
+    EXPECT_TRUE(explorer.commands().report(lunch)->deleted);
+    EXPECT_TRUE(explorer.commands().folder(mine).has_value());
+
+    focus("FolderTree");
+    trigger(explorer, "Delete1");
+    EXPECT_FALSE(explorer.commands().folder(mine).has_value());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 TEST_F(ReportExplorerTest, AWriteThatFailsSaysSoAndChangesNothing) {
