@@ -22,10 +22,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace pelmo::app {
 
@@ -264,11 +266,15 @@ QString SavetoExcelXMLHTML1Click(const grid::GridView& mealsView) {
 }
 
 void PackingtheDatabase1Click() {
-    Dialogs::instance().information(QStringLiteral(
-        "Packing the database will physically remove deleted records \rfrom the database. This will save "
-        "disk space and make the \rapplication run faster. It will also re-index all tables. \r\rTo Pack the "
-        "Database, close the Pelmo program and start the \"presko.exe\" program\rthat was installed along "
-        "with the Pelmo Program. Try START, PROGRAMS, Corvanne\rand then click on the \"presko.exe\" icon."));
+    // The packer is the program "Presko" beside this one; there is no start menu to point to.
+    const QString folder = QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path());
+    Dialogs::instance().information(
+        QStringLiteral("Packing the database will physically remove deleted records \rfrom the database. This will "
+                       "save disk space and make the \rapplication run faster. It will also re-index all tables. "
+                       "\r\rTo Pack the Database, close the Pelmo program and start the \"Presko\" program\rthat "
+                       "is in the same folder as the Pelmo program:\r%1\rDouble-click \"Presko\" in that folder, "
+                       "or type \"./Presko\" in a terminal there.")
+            .arg(folder));
 }
 
 // ---- On the main window ----
