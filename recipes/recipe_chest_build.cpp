@@ -143,7 +143,7 @@ void TForm24::buildRecipesTab() {
     cxButton1 =
         newButton(cxTabSheet11, QStringLiteral("cxButton1"), QStringLiteral("Add All Ingredients to &Meal"));
     cxButton2 =
-        newButton(cxTabSheet11, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe &Header to Meal"));
+        newButton(cxTabSheet11, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe H&eader to Meal"));
     cxButton5 =
         newButton(cxTabSheet11, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
     for (QPushButton* b : {cxButton1, cxButton2, cxButton5}) {
@@ -399,7 +399,7 @@ void TForm24::buildMenus() {
                  {later("Addallitemstothecurrentpersonsshoppinglist1",
                         "&Add all items to the current person's shopping list"),
                   later("test1", "Add all items to the &Combined Shopping List"),
-                  later("AddRecipeHeadertoMeal1", "Add Recipe Header to &Meal"),
+                  later("AddRecipeHeadertoMeal1", "Add Recipe &Header to Meal"),
                   later("AddAllIngredientstoMeal1", "Add All Ingredients to &Meal")}),
          subMenu({}, "&Tools",
                  {later("ConvertTemperature1", "Convert &Temperature"),

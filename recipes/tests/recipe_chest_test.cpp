@@ -7,6 +7,7 @@
 #include "platform/db/tests/fault_vfs.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
@@ -246,6 +247,12 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
         chest->WebsiteButtonClick();
         EXPECT_EQ(opened, QStringList{"mailto:cook@example.com"});
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"This address cannot be opened: file:///etc/passwd"});
+    });
+}
+
+TEST_F(RecipeChestTest, NoTwoCaptionsShareAnAltKey) {
+    open([&](TForm24& window) {
+        EXPECT_EQ(pelmo::ui::mnemonicClashes(&window).join('\n').toStdString(), "");
     });
 }
 
