@@ -377,9 +377,11 @@ bool plotNutrient(const SeriesContext& c, int picker, const QString& entry, bool
 
     TDataModule2& dm = c.dm;
     if (dm.PersonDay.isEmpty()) {
-        ui::Dialogs::instance().information(
-            QStringLiteral("There are no Person/Days (days with meals) for this person to add. \rTry creating some "
-                           "days with meals and food items first"));
+        if (!c.noMealDaysSaid || !*c.noMealDaysSaid)
+            ui::Dialogs::instance().information(
+                QStringLiteral("There are no Person/Days (days with meals) for this person to add. \rTry creating "
+                               "some days with meals and food items first"));
+        if (c.noMealDaysSaid) *c.noMealDaysSaid = true;
         return false;
     }
     const QTime dailyAt(16 + picker, 0);

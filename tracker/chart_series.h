@@ -28,6 +28,9 @@ struct SeriesContext {
     DateSpan span;
     // The grid view that shows a table, kept still while the table is walked; may give null.
     std::function<grid::GridView*(db::Table&)> view;
+    // Set when a nutrient found the person without meal days and said so; while it is set, the other
+    // nutrients of the same pass say nothing. Null: each one says it.
+    bool* noMealDaysSaid = nullptr;
 };
 
 // The four check boxes: "Weight" (series 1), "Goal Weight" (2), "Ketosis" (6), "Glucose" (27).

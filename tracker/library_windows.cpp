@@ -4,6 +4,7 @@
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_column.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
@@ -198,6 +199,9 @@ TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QW
     view_->setFooterSummaries(design.footer);
     view_->setRowIndicatorVisible(true);
     view_->setRowSizingAllowed(true);
+    grid::wrapHeaderCaptions(*view_);
+    // The exercise and medications grids (the two plain tables) fit their columns to the window.
+    if (design.kind == grid::ViewKind::Table) grid::fitColumnsToWidth(*view_);
     view_->setDesignDefaults();
     view_->setGridStyleSheet(
         common::predefinedStyleSheet(design.kind, QString::fromLatin1(design.styleSheet)));

@@ -7,6 +7,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/files/quick_chart_file.h"
 #include "platform/db/error.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_column.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
@@ -108,6 +109,7 @@ TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
     QCManagerView->setGroupByBoxVisible(false);
     QCManagerView->setRowIndicatorVisible(true);
     QCManagerView->setRowSizingAllowed(true);
+    grid::wrapHeaderCaptions(*QCManagerView);
     QCManagerView->setDesignDefaults();
     QCManagerView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("DevExpress")));
@@ -277,7 +279,7 @@ void TFormQuickChart::cxButton2Click() {
         QCManagerView->endUpdate();
     }
     dialogs.information(QStringLiteral("Finished loading: \r") + QDir::toNativeSeparators(*path) +
-                        QStringLiteral("\r") + QString::number(loaded));
+                        QStringLiteral("\r") + QString::number(loaded) + QStringLiteral(" Quick Chart(s) loaded."));
 }
 
 void TFormQuickChart::done(int result) {

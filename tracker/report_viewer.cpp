@@ -122,7 +122,7 @@ TForm28::TForm28(QWidget* parent) : QDialog(parent) {
         connect(action, &QAction::triggered, this, ui::guarded(handler));
         return action;
     };
-    item("OpeninWindows1", QStringLiteral("Open in Windows' Word Processor"), [this] { OpeninWindows1Click(); });
+    item("OpeninWindows1", QStringLiteral("&Open in the Word Processor for .rtf Files"), [this] { OpeninWindows1Click(); });
     item("Savetofile1", QStringLiteral("&Save to file"), [this] { Savetofile1Click(); });
     item("Font1", QStringLiteral("&Font"), [this] { Font1Click(); });
     File1->addSeparator();

@@ -245,6 +245,17 @@ private:
     QComboBox* cxComboBox1 = nullptr;
     QLabel* Label96 = nullptr;
     QLabel* Label97 = nullptr;
+    // A pass that plots several series at once (a quick chart, Refresh Chart) says that the person
+    // has no meal days once, not once per nutrient picker.
+    int plotPasses_ = 0;
+    bool noMealDaysSaid_ = false;
+    struct PlotPass {
+        explicit PlotPass(TForm2& w) : window(w) {
+            if (window.plotPasses_++ == 0) window.noMealDaysSaid_ = false;
+        }
+        ~PlotPass() { --window.plotPasses_; }
+        TForm2& window;
+    };
     bool inSpanRule_ = false; // the rule's own changes to the dates do not run it again
     QWidget* Panel1 = nullptr;
     QComboBox* cxComboBox100 = nullptr;

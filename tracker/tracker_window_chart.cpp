@@ -282,6 +282,7 @@ void TForm2::buildChartMenus(QMenu* options) {
 // ---- Replot, title, refresh
 
 void TForm2::PlotAllSeries() {
+    const PlotPass pass(*this);
     Button4Click();
     const SeriesContext c = seriesContext();
     plotReading(c, Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
@@ -308,7 +309,8 @@ SeriesContext TForm2::seriesContext() {
                 for (size_t i = 0; i < grids.size(); ++i)
                     if (&(dm_.*grids[i].table) == &table) return pages_[i]->view();
                 return static_cast<grid::GridView*>(nullptr);
-            }};
+            },
+            plotPasses_ > 0 ? &noMealDaysSaid_ : nullptr};
 }
 
 bool TForm2::plotNutrientPicker(int picker) {
@@ -682,6 +684,7 @@ void TForm2::cxcomboBox100PropertiesEditValueChanged() {
     const QString name = cxComboBox100->currentText();
     db::Table& quickCharts = dm_.QuickChart;
     if (name == QLatin1String("None") || !findQuickChart(quickCharts, name)) return;
+    const PlotPass pass(*this);
     if (RestoreDateSpanType1->isChecked()) cxComboBox1->setCurrentText(quickCharts.fieldByName("DateType").asString());
     const ChartSetup setup = readChartSetup(quickCharts);
     const QByteArray definition = quickCharts.fieldByName("SaveChart").asString().toUtf8();

@@ -146,10 +146,17 @@ void exercise(PanelBuilder& b, const TrackerGrid& g) {
     b.time("cxTimeEdit3");
     b.add(new LibraryPicker(b.panel()), "cxExtLookupComboBox2", QStringLiteral("Exercise"))
         ->setMinimumContentsLength(18);
-    b.place(ui::newLabel(panel, QStringLiteral("Label57"), QStringLiteral("1.000")));
+    // The two labels that change with the entry are as wide as their widest text from the start, so
+    // that the boxes after them stay where they are.
+    const auto steady = [](QLabel* label, const QString& widest) {
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 4);
+        return label;
+    };
+    b.place(steady(ui::newLabel(panel, QStringLiteral("Label57"), QStringLiteral("1.000")),
+                   QStringLiteral("No METS rating!")));
     b.layout()->addWidget(new QLabel(QStringLiteral("METS"), panel), 0, b.column() - 1);
     b.whole("cxSpinEdit9", QStringLiteral("Minutes"));
-    b.place(ui::newLabel(panel, QStringLiteral("Label52")));
+    b.place(steady(ui::newLabel(panel, QStringLiteral("Label52")), QStringLiteral("H: 9999 m: 59")));
     b.text("cxTextEdit4", QStringLiteral("Distance or Weight"), 30);
     b.whole("cxSpinEdit10", QStringLiteral("Sets"));
     b.whole("cxSpinEdit11", QStringLiteral("Reps"));

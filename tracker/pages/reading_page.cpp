@@ -2,6 +2,7 @@
 
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_column.h"
 #include "platform/grid/grid_files.h"
@@ -162,6 +163,7 @@ ReadingPage::ReadingPage(TDataModule2& dm, const TrackerGrid& grid, QWidget* par
     view_->setFooterVisible(true);
     view_->setRowIndicatorVisible(true);
     view_->setRowSizingAllowed(true);
+    grid::wrapHeaderCaptions(*view_);
     view_->setBandHeadersVisible(false);
     view_->setGroupByBoxVisible(design.groupByBox);
     view_->setGroupFootersVisible(design.groupFooters);

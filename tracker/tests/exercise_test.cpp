@@ -98,12 +98,20 @@ TEST_F(ExerciseTest, AddRefusesWithoutAnExerciseItsMetsOrAWeightInThatOrder) {
         {"Running", "cxButton40",
          "ERROR: You must have at least one weight entry in the Progress Tracker Weight table.. ", "8.000"},
     };
+    // The boxes after the METS label stay put whatever it says.
+    const auto minutesAt = [this] {
+        QCoreApplication::sendPostedEvents();
+        return w<QSpinBox>("cxSpinEdit9")->mapTo(form.get(), QPoint()).x();
+    };
+    const int minutesX = minutesAt();
+    EXPECT_GT(minutesX, 0);
     for (const auto& c : cases) {
         dialogs.clearLog();
         choose(c.exercise, 30);
         w<QPushButton>(c.button)->click();
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.exercise;
         EXPECT_EQ(w<QLabel>("Label57")->text(), c.label) << c.exercise;
+        EXPECT_EQ(minutesAt(), minutesX) << c.exercise;
     }
     EXPECT_EQ(count("exercise"), 0);
 }

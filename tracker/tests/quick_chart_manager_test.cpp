@@ -100,7 +100,7 @@ TEST_F(QuickChartManagerTest, SelectedChartsAreExportedAndLoadAgainUnderDatedNam
         dialogs.answerOpenFile(ui::FileChoice{path});
         dialogs.answerYes();
         button(manager, "cxButton2")->click();
-        EXPECT_EQ(dialogs.texts().last(), "Finished loading: \r" + QDir::toNativeSeparators(path) + "\r2");
+        EXPECT_EQ(dialogs.texts().last(), "Finished loading: \r" + QDir::toNativeSeparators(path) + "\r2 Quick Chart(s) loaded.");
     });
     EXPECT_TRUE(dialogs.texts().first().startsWith("There are no records selected to export."));
     ASSERT_EQ(names().size(), 4);
@@ -151,7 +151,7 @@ TEST_F(QuickChartManagerTest, AFileWhoseSecondChartCannotBeStoredAddsNoneOfThem)
     EXPECT_EQ(posts, 2);
     EXPECT_EQ(dialogs.texts().mid(dialogs.texts().size() - 2),
               (QStringList{"ERROR: Could not save to the QuickChart table.",
-                           "Finished loading: \r" + QDir::toNativeSeparators(path) + "\r0"}));
+                           "Finished loading: \r" + QDir::toNativeSeparators(path) + "\r0 Quick Chart(s) loaded."}));
     EXPECT_EQ(names(), (QStringList{"Blood", "Weekly"}));
     EXPECT_EQ(listed(), (QStringList{"Blood", "None", "Weekly"}));
 }

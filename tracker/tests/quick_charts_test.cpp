@@ -78,6 +78,23 @@ TEST_F(QuickChartTest, AnOlderQuickChartIsUpgradedOnceAndStoredInTheCurrentLayou
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
 }
 
+// A person without meal days hears so once per chart, however many nutrients the chart plots.
+TEST_F(QuickChartTest, APersonWithoutMealDaysIsToldOncePerChart) {
+    addWorkedExamplePerson();
+    add(dm->QuickChart, {{"ChartName", "Three"},
+                         {"Nutrient1", "Protein_g"},
+                         {"Nutrient2", "Fat_Total_Lipids_g"},
+                         {"Nutrient3", "Carbohydrates_g"}});
+    open();
+    const QString noDays = "There are no Person/Days (days with meals) for this person to add. \rTry creating some "
+                           "days with meals and food items first";
+    picker()->setCurrentText("Three");
+    EXPECT_EQ(dialogs.texts(), QStringList{noDays});
+    dialogs.clearLog();
+    trigger("RefreshChart1");
+    EXPECT_EQ(dialogs.texts(), QStringList{noDays});
+}
+
 TEST_F(QuickChartTest, ADefinitionThatDoesNotReadLeavesTheChartAndTheRow) {
     addWorkedExamplePerson();
     add(dm->QuickChart, {{"ChartName", "Cut"}, {"SaveChart", "not a chart"}});
