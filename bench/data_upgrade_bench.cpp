@@ -1,12 +1,15 @@
-// The data upgrade's runs by description, on the shipped food table, offscreen and logging only
-// failures: the favorites run over 5,000 favorites of five people, and the meal-day run over 20,000
-// meal rows (a year and more of days), each against plain SQLite doing the same work on copies of
-// the same table files: for each row one indexed lookup of its food on (Source, lower(Food)) and one
-// UPDATE by key of its source, food code, food group and nutrients, in one transaction. Reported as
+// The data upgrade's runs by description, on the shipped food table, offscreen, logged into a
+// shown memo as the window logs them: the favorites run over 5,000 favorites of five people, and
+// the meal-day run over 20,000 meal rows (a year and more of days), each logging only failures,
+// against plain SQLite doing the same work on copies of the same table files: for each row one
+// indexed lookup of its food on (Source, lower(Food)) and one UPDATE by key of its source, food
+// code, food group and nutrients, in one transaction. Then the meal-day run with its log on, a line
+// for every row (the window's default), against the same run logging only failures. Reported as
 // ratios.
 #include "datamodule/datamodule.h"
 #include "datamodule/food_sources.h"
 #include "maintenance/data_upgrade.h"
+#include "maintenance/data_upgrade_window.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "tools/mkdata/data_folder.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -104,19 +108,27 @@ struct Setup {
         pelmo::ui::ProgramFolder::setPath({});
     }
 
-    double ours(pelmo::maintenance::UpgradeRun run, int expected) {
-        QStringList log;
+    double ours(pelmo::maintenance::UpgradeRun run, int expected, bool logged = false) {
+        QPlainTextEdit memo;
+        memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo.resize(900, 400);
+        memo.show();
+        QApplication::processEvents();
+        pelmo::maintenance::UpgradeRunView view(memo);
         pelmo::maintenance::DataUpgrade upgrade(
-            *data, [&log](const QString& line) { log << line; },
-            [] {
-                QApplication::processEvents();
+            *data, [&view](const QString& line) { view.log(line); },
+            [&view] {
+                view.poll();
                 return false;
             },
             [](const QString&) {});
         const auto start = Clock::now();
-        const auto counts = upgrade.run(run, {false, true});
+        const auto counts = upgrade.run(run, {false, !logged});
+        view.flush();
+        QApplication::processEvents();
         const double took = seconds(start);
         if (counts.updated != expected) throw std::runtime_error("every row should have been updated");
+        if (logged && memo.blockCount() < expected) throw std::runtime_error("every row should have been logged");
         return took;
     }
 
@@ -221,7 +233,15 @@ void BM_UpgradeMealDaysByDescription20000(benchmark::State& state) {
     timeAgainstPlain(state, 3.0, [&] { return s.ours(run, MealRows); }, plainRun);
 }
 
+void BM_UpgradeMealDaysLoggedAgainstQuiet20000(benchmark::State& state) {
+    Setup& s = setup();
+    const auto run = pelmo::maintenance::UpgradeRun::MealDaysByDescription;
+    s.ours(run, MealRows, true); // warm
+    timeAgainstPlain(state, 2.0, [&] { return s.ours(run, MealRows, true); }, [&] { return s.ours(run, MealRows); });
+}
+
 } // namespace
 
 BENCHMARK(BM_UpgradeFavoritesByDescription5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpgradeMealDaysByDescription20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeMealDaysLoggedAgainstQuiet20000)->Unit(benchmark::kMillisecond)->Iterations(3);

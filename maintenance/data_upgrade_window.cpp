@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -57,6 +58,30 @@ private:
 };
 
 } // namespace
+
+UpgradeRunView::UpgradeRunView(QPlainTextEdit& memo, std::chrono::milliseconds interval)
+    : memo_(memo), interval_(interval), sinceBatch_(std::make_unique<QElapsedTimer>()) {
+    sinceBatch_->start();
+}
+
+UpgradeRunView::~UpgradeRunView() = default;
+
+void UpgradeRunView::log(const QString& line) {
+    waiting_ << line;
+}
+
+void UpgradeRunView::poll() {
+    if (sinceBatch_->elapsed() < interval_.count()) return;
+    flush();
+    QApplication::processEvents();
+    sinceBatch_->restart();
+}
+
+void UpgradeRunView::flush() {
+    if (waiting_.isEmpty()) return;
+    memo_.appendPlainText(waiting_.join(u'\n'));
+    waiting_.clear();
+}
 
 void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices services) {
     mainWindow.connectCommand(QStringLiteral("UpgradeOldDatatoLatest1"), [&mainWindow, services] {
@@ -330,19 +355,23 @@ void TFormUpgrade::startRun(UpgradeRun run, Tab& tab) {
     std::exception_ptr error;
     {
         const pelmo::ui::BusyCursor busy;
-        QPlainTextEdit* memo = tab.memo;
+        pelmo::maintenance::UpgradeRunView view(*tab.memo);
         DataUpgrade upgrade(
-            data_, [memo](const QString& line) { memo->appendPlainText(line); },
-            [] {
-                QApplication::processEvents();
+            data_, [&view](const QString& line) { view.log(line); },
+            [&view] {
+                view.poll();
                 return UpgradeCancelRequested;
             },
-            [](const QString& message) { Dialogs::instance().error(message); });
+            [&view](const QString& message) {
+                view.flush(); // the log up to the failure stands behind its box
+                Dialogs::instance().error(message);
+            });
         try {
             upgrade.run(run, options);
         } catch (...) {
             error = std::current_exception();
         }
+        view.flush();
     }
     tab.cancel->hide();
     running_ = false;

@@ -4,11 +4,15 @@
 #include "maintenance/data_upgrade.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
+class QElapsedTimer;
 class QFrame;
 class QGroupBox;
 class QPlainTextEdit;
@@ -33,6 +37,29 @@ namespace pelmo::maintenance {
 struct UpgradeServices {
     // The Food Database window shows every food, whichever group it showed.
     std::function<void()> showAllFoods;
+};
+
+// A run's log in its memo, and the window kept painted and open to a Cancel click, both in batches:
+// a line appended to the memo and the events processed after each of 30,000 rows would take fifty
+// times the run itself. Lines wait until the interval has passed since the last batch, or a flush.
+class UpgradeRunView {
+public:
+    explicit UpgradeRunView(QPlainTextEdit& memo, std::chrono::milliseconds interval = std::chrono::milliseconds(100));
+    ~UpgradeRunView();
+    UpgradeRunView(const UpgradeRunView&) = delete;
+    UpgradeRunView& operator=(const UpgradeRunView&) = delete;
+
+    void log(const QString& line);
+    // Once the interval has passed: the waiting lines shown and the pending events processed.
+    void poll();
+    // The waiting lines shown now.
+    void flush();
+
+private:
+    QPlainTextEdit& memo_;
+    std::chrono::milliseconds interval_;
+    QStringList waiting_;
+    std::unique_ptr<QElapsedTimer> sinceBatch_;
 };
 
 // Connects the main window's "Upgrade Old Data to Latest": the pending meal edit is settled, then

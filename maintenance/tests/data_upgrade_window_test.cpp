@@ -105,6 +105,24 @@ TEST_F(DataUpgradeWindowTest, ClosingDuringARunCancelsItAndClosesOnceItEnded) {
     EXPECT_DOUBLE_EQ(protein(2), 1);
 }
 
+TEST(UpgradeRunView, LinesWaitForTheIntervalOrAFlushAndGoInTogether) {
+    QPlainTextEdit memo;
+    {
+        pelmo::maintenance::UpgradeRunView slow(memo, std::chrono::hours(1));
+        slow.log("one");
+        slow.log("two");
+        slow.poll();
+        EXPECT_TRUE(memo.toPlainText().isEmpty()) << "the interval has not passed";
+        slow.flush();
+        EXPECT_EQ(memo.toPlainText(), "one\ntwo");
+        EXPECT_EQ(memo.blockCount(), 2);
+    }
+    pelmo::maintenance::UpgradeRunView quick(memo, std::chrono::milliseconds(0));
+    quick.log("three");
+    quick.poll();
+    EXPECT_EQ(memo.toPlainText(), "one\ntwo\nthree");
+}
+
 TEST_F(DataUpgradeWindowTest, APanelTakesTheColourChosenByADoubleClickWithItsGroupBoxes) {
     dialogs.answerColor(QColor(10, 20, 30));
     form.Panel3DblClick();
