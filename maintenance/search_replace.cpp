@@ -20,6 +20,8 @@
 #include "schema/schema.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -266,6 +269,10 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     steps->addWidget(step5);
     steps->addWidget(step6);
     steps->addWidget(cxButton1);
+    ReplaceProgress = new QProgressBar(lower);
+    ReplaceProgress->setObjectName(QStringLiteral("ReplaceProgress"));
+    ReplaceProgress->hide();
+    steps->addWidget(ReplaceProgress);
     steps->addStretch();
 
     ReplaceView = new grid::GridView(grid::ViewKind::Table, lower);
@@ -540,7 +547,23 @@ void TFormSandR::cxButton1Click() {
         pelmo::ui::BusyCursor hourglass;
         grid::UpdateGuard held(*view);
         query.close();
-        replaced = pelmo::maintenance::replaceRows(dm_, table_, keys, option, {services_.favoritesReread});
+        // The run shows how far it is, as the window repaints (no typing or clicking goes through):
+        // thousands of rows take seconds, and the question's box is gone from under the hourglass.
+        ReplaceProgress->setRange(0, int(keys.size()));
+        ReplaceProgress->setValue(0);
+        ReplaceProgress->show();
+        const struct Hidden {
+            QProgressBar* bar;
+            ~Hidden() { bar->hide(); }
+        } hidden{ReplaceProgress};
+        QElapsedTimer sincePaint;
+        const auto progress = [&](int done) {
+            if (done != 0 && done != keys.size() && sincePaint.isValid() && sincePaint.elapsed() < 100) return;
+            ReplaceProgress->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.start();
+        };
+        replaced = pelmo::maintenance::replaceRows(dm_, table_, keys, option, {services_.favoritesReread, progress});
         openFoodList();
         openMatches();
     }

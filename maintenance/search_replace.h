@@ -15,6 +15,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -115,6 +116,7 @@ private:
     QRadioButton* RadioButton4;
     QRadioButton* RadioButton5;
     QPushButton* cxButton1;
+    QProgressBar* ReplaceProgress; // shown while a replace runs
     QPushButton* cxButton2;
     QPushButton* cxButton3;
     QPushButton* cxButton4;

@@ -169,9 +169,14 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
     update.setSql(updateSql(table));
     int replaced = 0, weightless = 0;
     std::set<qlonglong> recipes;
+    const auto progress = [&](int done) {
+        if (refresh.progress) refresh.progress(done);
+    };
+    int done = 0;
     {
         db::Transaction transaction(dm.AdsConnection1);
         for (const QVariant& key : keys) {
+            progress(done++);
             // One statement for the run: the next key re-reads the query rather than reopening it.
             update.setParam(QStringLiteral("key"), key);
             try {
@@ -209,6 +214,7 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
         update.close();
         transaction.commit();
     }
+    progress(done);
     if (weightless > 0)
         ui.information(QString::number(weightless) +
                        QStringLiteral(" of the selected foods have no gram weight (Grams g) to keep, so they "

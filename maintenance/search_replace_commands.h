@@ -30,6 +30,9 @@ QString keyColumn(SearchTable table);       // Key_Autoinc for meals, Key for th
 struct ReplaceRefresh {
     // After the Favorites table re-read: the Favorites window's person filter and panel again.
     std::function<void()> favoritesReread;
+    // How many of the keys are done: before each key, and once with all of them when every row is
+    // written (before the tables re-read).
+    std::function<void(int done)> progress;
 };
 
 // Overwrites the rows of `table` with these keys, in this order, by the replacement row (dxSandR),

@@ -11,10 +11,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
+#include <optional>
 
 using namespace pelmo;
 using maintenance::ReplaceOption;
@@ -159,7 +162,11 @@ TEST_F(SearchReplaceTest, ARowDeletedSinceTheSearchIsNotCounted) {
         keys << favoriteKey(Cup);
     data.Favorites.locate("Key", keys[1]);
     data.Favorites.remove();
-    EXPECT_EQ(maintenance::replaceRows(data, SearchTable::Favorites, keys, ReplaceOption::ReplaceAmount), 2);
+    QList<int> progress;
+    EXPECT_EQ(maintenance::replaceRows(data, SearchTable::Favorites, keys, ReplaceOption::ReplaceAmount,
+                                       {{}, [&progress](int done) { progress << done; }}),
+              2);
+    EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3})) << "the deleted row counts as done";
 }
 
 TEST_F(SearchReplaceTest, MealRowsOfTwoPeopleAreReplacedAndTheDayTotalsRebuiltOnce) {
@@ -258,7 +265,15 @@ TEST_F(SearchReplaceWindowTest, ReplaceSelectedReplacesTheSelectedRowsAndSaysHow
     view->selectPosition(2);
     dialogs.answerYes();
     dialogs.clearLog();
+    // The run lets the window repaint as it starts: what is queued now runs then, with the bar shown.
+    auto* bar = test::child<QProgressBar>(window, "ReplaceProgress");
+    std::optional<int> shownMaximum;
+    QTimer::singleShot(0, &window, [&] {
+        if (bar->isVisible()) shownMaximum = bar->maximum();
+    });
     test::child<QPushButton>(window, "cxButton1")->click();
+    EXPECT_EQ(shownMaximum, 2);
+    EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(dialogs.texts().last(), "Replaced 2 records.");
     // The grid shows what is left to replace.
     EXPECT_EQ(view->dataSet()->recordCount(), 1);
