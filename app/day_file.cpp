@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
+#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QGridLayout>
@@ -54,8 +55,9 @@ QString saveDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
     if (!path) return {};
     try {
         const ui::BusyCursor busy;
+        const memdata::UnwritableText unwritable;
         const QByteArray bytes = files::dayFileBytes(data.Meals, dxMemFile);
-        if (!bytes.isNull()) common::writeDataFile(*path, bytes);
+        if (!bytes.isNull()) common::writeDataFile(*path, bytes, unwritable);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
         return {};

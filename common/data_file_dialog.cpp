@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/table_image.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -59,6 +61,19 @@ std::optional<QStringList> askOpenFiles(const DataFileKind& kind, const QString&
 
 void writeDataFile(const QString& path, const QByteArray& bytes) {
     memdata::writeWholeFile(path, bytes);
+}
+
+void sayUnwritableText(const memdata::UnwritableText& text, const QString& path) {
+    if (text.isEmpty()) return;
+    Dialogs::instance().information(QStringLiteral("The file\r") + QDir::toNativeSeparators(path) +
+                                    QStringLiteral("\rcannot hold some characters of ") +
+                                    text.columns().join(QStringLiteral(", ")) +
+                                    QStringLiteral(": each of them is written as \"?\"."));
+}
+
+void writeDataFile(const QString& path, const QByteArray& bytes, const memdata::UnwritableText& text) {
+    sayUnwritableText(text, path);
+    writeDataFile(path, bytes);
 }
 
 void saySaved(const QString& what, const QString& path) {

@@ -17,6 +17,9 @@ class QLayout;
 namespace db {
 class Connection;
 }
+namespace memdata {
+class UnwritableText;
+}
 
 namespace pelmo::common {
 
@@ -40,6 +43,11 @@ std::optional<QStringList> askOpenFiles(const DataFileKind& kind, const QString&
 // Writes `bytes` as the whole file through a temporary file that replaces the old one only once
 // every byte is on disk: a failed write leaves the old file as it was. Throws db::Error.
 void writeDataFile(const QString& path, const QByteArray& bytes);
+// Data files carry Windows-1252 text: says once, naming the fields, that some characters of the
+// images collected in `text` are written as "?" (nothing when every character fits), then writes.
+void writeDataFile(const QString& path, const QByteArray& bytes, const memdata::UnwritableText& text);
+// The saying alone, for a file written another way.
+void sayUnwritableText(const memdata::UnwritableText& text, const QString& path);
 
 // "<what> has been saved to <path>".
 void saySaved(const QString& what, const QString& path);

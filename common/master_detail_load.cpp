@@ -6,6 +6,7 @@
 #include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
+#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ void fillRow(db::DataSet& row, const files::RowValues& values) {
 
 bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, const MasterDetailDump& dump) {
     const memdata::ClosedAtEnd emptied(buffer);
+    const memdata::UnwritableText unwritable;
     ui::Dialogs& dialogs = ui::Dialogs::instance();
 
     QByteArray master;
@@ -67,6 +69,7 @@ bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, co
         return false;
     }
 
+    sayUnwritableText(unwritable, fileName);
     try {
         dump.write(master, detail);
     } catch (const db::Error& e) {

@@ -10,6 +10,7 @@
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/widgets.h"
+#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QDate>
@@ -72,9 +73,10 @@ QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& faile
         return {};
     }
     try {
+        const memdata::UnwritableText unwritable;
         const QByteArray image = files::favoritesFileBytes(favorites, all ? AllFavoritesChoice : QString());
         // A closed table has no rows to write: no file.
-        if (!image.isNull()) common::writeDataFile(*path, image);
+        if (!image.isNull()) common::writeDataFile(*path, image, unwritable);
     } catch (const db::Error&) {
         failed = true;
         Dialogs::instance().error(QStringLiteral("Error saving the Favorites to a file"));

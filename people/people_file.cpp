@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
+#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QHBoxLayout>
@@ -37,8 +38,9 @@ QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const
     if (!path) return {};
     try {
         const ui::BusyCursor busy;
+        const memdata::UnwritableText unwritable;
         const QByteArray bytes = files::peopleFileBytes(person, dxMemPeople);
-        if (!bytes.isNull()) common::writeDataFile(*path, bytes);
+        if (!bytes.isNull()) common::writeDataFile(*path, bytes, unwritable);
     } catch (const db::Error& e) {
         Dialogs::instance().error(QStringLiteral("Could not save ") + name + QStringLiteral(" to ") + *path +
                                   QStringLiteral("\r") + e.message());

@@ -11,6 +11,7 @@
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
 #include "platform/grid/grid_files.h"
+#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QCheckBox>
@@ -65,6 +66,7 @@ QString savePersonAllFile(TDataModule2& data, bool includePictures, const QDateT
     {
         const ui::BusyCursor busy;
         QByteArray file;
+        const memdata::UnwritableText unwritable;
         try {
             file = files::personAllFileBytes(data, includePictures, now);
         } catch (const files::SectionFailure& failure) {
@@ -72,7 +74,7 @@ QString savePersonAllFile(TDataModule2& data, bool includePictures, const QDateT
             return {};
         }
         try {
-            common::writeDataFile(*path, file);
+            common::writeDataFile(*path, file, unwritable);
         } catch (const db::Error&) {
             Dialogs::instance().error(QStringLiteral("There was an error trying to create or write to the file"));
             return {};

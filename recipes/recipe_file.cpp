@@ -10,6 +10,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/stored_image.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
@@ -45,14 +46,13 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
     return common::dumpMasterAndDetails(
         dxMemFile, fileName,
         {.master = recipes,
+         // The recipe's row with its own key: a key written into the memory table's row before
+         // its post would be replaced by the table's number, where a loaded image keeps it.
          .copyMaster =
              [&] {
-                 dxMemFile.append();
-                 for (int i = 0; i < recipes.fieldCount(); ++i) {
-                     const db::Field& field = recipes.field(i);
-                     if (db::Field* into = dxMemFile.findField(field.name())) into->setValue(field.value());
-                 }
-                 dxMemFile.post();
+                 memdata::RowImage row(recipes);
+                 row.addCurrentRow();
+                 dxMemFile.loadImage(row.bytes());
              },
          .detail = dm.RecipeDet,
          .masterNotSaved = QStringLiteral("Could not save the master recipe header to MasterStream"),
@@ -266,14 +266,14 @@ void TFormRecIE::cxButton4Click() {
     const auto files =
         pelmo::common::askOpenFiles(pelmo::recipes::RecipeFile, QStringLiteral("Load a Recipe Chest File."));
     if (!files) return;
-    int loaded = 0;
     {
         const pelmo::ui::BusyCursor busy;
         const pelmo::recipes::ChestHold still(chest_);
-        loaded = pelmo::recipes::loadRecipeFiles(dm_, *dxMemFile, *files);
+        pelmo::recipes::loadRecipeFiles(dm_, *dxMemFile, *files);
         dm_.Recipe.first();
     }
-    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(loaded) +
+    // The files chosen, refused ones too: each refusal was said on its own.
+    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(files->size()) +
                                     QStringLiteral(" Recipe(s) from file(s) now complete."));
     close();
 }

@@ -21,6 +21,8 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "platform/memdata/table_image.h"
+#include "tracker/quick_charts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +42,15 @@ const pelmo::common::DataFileKind QuickChartFile{QStringLiteral("quickcharts"),
                                                  QStringLiteral("Quick Chart Files (*.qc1)|*.qc1"),
                                                  QStringLiteral("Quick Chart Files (*.qc1)|*.qc1"),
                                                  QStringLiteral("qc1")};
+
+// A chart that would not load once applied is refused with the file, before anything is asked or
+// added: the charts of a file go in together or not at all.
+void refuseDamagedCharts(memdata::MemTable& charts) {
+    for (charts.first(); !charts.eof(); charts.next())
+        if (!pelmo::tracker::quickChartReads(charts))
+            throw db::Error(pelmo::tracker::ChartNotLoaded + QStringLiteral("\r") +
+                            charts.fieldByName(QStringLiteral("ChartName")).asString());
+}
 
 struct Column {
     const char* field;
@@ -214,10 +225,11 @@ void TFormQuickChart::cxButton1Click() {
         const pelmo::ui::BusyCursor busy;
         QCManagerView->beginUpdate();
         try {
-            const pelmo::files::QuickChartImage image = pelmo::files::quickChartImage(table, keys, *dxMemChart);
+            const memdata::UnwritableText unwritable;
+            const pelmo::files::QuickChartImage image = pelmo::files::quickChartImage(table, keys);
             for (int i = 0; i < image.missing; ++i)
                 dialogs.error(QStringLiteral("Could not locate that key for the quickchart"));
-            pelmo::common::writeDataFile(*path, pelmo::files::quickChartFileBytes(image.image));
+            pelmo::common::writeDataFile(*path, pelmo::files::quickChartFileBytes(image.image), unwritable);
             written = true;
         } catch (const db::Error& e) {
             dialogs.error(QStringLiteral("There was an error trying to create or write to the file\r") + e.message());
@@ -238,6 +250,7 @@ void TFormQuickChart::cxButton2Click() {
     try {
         const pelmo::ui::BusyCursor busy;
         pelmo::files::readQuickChartFile(*path, table, *dxMemChart);
+        refuseDamagedCharts(*dxMemChart);
     } catch (...) {
         dxMemChart->close();
         throw;

@@ -38,6 +38,14 @@ const FlagColumn FlagColumns[] = {
 
 } // namespace
 
+bool quickChartReads(const db::DataSet& row) {
+    const QByteArray definition = row.fieldByName(QStringLiteral("SaveChart")).asString().toUtf8();
+    if (definition.isEmpty()) return true;
+    const bool current = row.fieldByName(QStringLiteral("FileVersion")).asString() == QuickChartVersion;
+    chart::Chart read;
+    return readTrackerChart(definition, read, current ? TrackerSeriesCount : OlderQuickChartSeries);
+}
+
 ChartSetup readChartSetup(const db::DataSet& row) {
     const auto field = [&row](const char* column) -> const db::Field& {
         return row.fieldByName(QString::fromLatin1(column));

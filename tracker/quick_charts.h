@@ -32,6 +32,12 @@ struct ChartSetup {
 };
 
 ChartSetup readChartSetup(const db::DataSet& row);
+
+// What applying a quick chart says when its chart definition does not read.
+inline const QString ChartNotLoaded = QStringLiteral("There was an error trying to load the chart.");
+// Whether the row's chart definition reads as applying it reads it: empty, or a chart of the layout
+// the row's FileVersion names.
+bool quickChartReads(const db::DataSet& row);
 // Writes the set-up, "version 14" and the chart's definition (without points) into the current
 // row, which is being inserted or edited, and posts it; a failed post cancels the row and the error
 // goes on.

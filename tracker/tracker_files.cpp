@@ -495,6 +495,7 @@ void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCoun
 
         QByteArray bytes;
         int rows = 0;
+        const memdata::UnwritableText unwritable;
         {
             const HeldTable held(table, viewFor(viewOf, kind));
             table.first();
@@ -502,7 +503,7 @@ void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCoun
             rows = table.recordCount();
             table.first();
         }
-        common::writeDataFile(choice->path, bytes);
+        common::writeDataFile(choice->path, bytes, unwritable);
         dialogs.information(person + QStringLiteral("'s ") + caption + QStringLiteral(" table has been saved to ") +
                             choice->path + QStringLiteral("\r") + QString::number(rows) +
                             QStringLiteral(" records were saved."));

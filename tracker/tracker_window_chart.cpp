@@ -694,7 +694,7 @@ void TForm2::cxcomboBox100PropertiesEditValueChanged() {
     bool loaded = false;
     if (!definition.isEmpty()) {
         loaded = InitChart(definition, current ? TrackerSeriesCount : OlderQuickChartSeries);
-        if (!loaded) Dialogs::instance().error(QStringLiteral("There was an error trying to load the chart."));
+        if (!loaded) Dialogs::instance().error(ChartNotLoaded);
     }
     if (!current && loaded) {
         const bool english =

@@ -4,6 +4,7 @@
 #include "platform/db/table.h"
 #include "platform/memdata/ansi.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/stored_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,11 +54,10 @@ QByteArray quickChartFileBytes(const QByteArray& image) {
     return head.bytes() + image;
 }
 
-QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& keys, memdata::MemTable& buffer) {
+QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& keys) {
     QuickChartImage result;
-    buffer.close();
-    buffer.copyStructure(quickCharts);
-    buffer.open();
+    // Each row under its own key: a memory table would number its rows anew.
+    memdata::RowImage rows(quickCharts);
     {
         const db::BookmarkGuard back(quickCharts);
         for (const qint64 key : keys) {
@@ -65,16 +65,10 @@ QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& key
                 ++result.missing;
                 continue;
             }
-            buffer.append();
-            for (int i = 0; i < quickCharts.fieldCount(); ++i) {
-                const db::Field& field = quickCharts.field(i);
-                if (!isEmpty(field)) buffer.fieldByName(field.name()).setValue(field.value());
-            }
-            buffer.post();
+            rows.addCurrentRow([](const db::Field& field) { return !isEmpty(field); });
         }
     }
-    result.image = buffer.saveImage();
-    buffer.close();
+    result.image = rows.bytes();
     return result;
 }
 

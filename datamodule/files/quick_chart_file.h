@@ -45,9 +45,9 @@ struct QuickChartImage {
     int missing = 0; // keys without a QuickChart row
 };
 
-// The image of the QuickChart rows of `keys`, in that order, copied through `buffer` (given the
-// columns of `quickCharts`), each value that is not empty. The table keeps its row. Throws db::Error.
-QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& keys, memdata::MemTable& buffer);
+// The image of the QuickChart rows of `keys`, in that order: the columns of `quickCharts`, each
+// value that is not empty, the key as the row has it. The table keeps its row. Throws db::Error.
+QuickChartImage quickChartImage(db::Table& quickCharts, const QList<qint64>& keys);
 
 // Reads a quick chart file whole into `buffer`, with the columns of `quickCharts`. Only the magic
 // is checked, not the tag. Throws db::Error with NotAQuickChartFile when the file is not one:

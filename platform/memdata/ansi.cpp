@@ -22,19 +22,27 @@ char encodeUnit(char16_t c) {
 
 } // namespace
 
-QByteArray toAnsi(QStringView text) {
+QByteArray toAnsi(QStringView text, bool& whole) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out.append('?');
+            whole = false;
             ++i;
             continue;
         }
-        out.append(encodeUnit(c.unicode()));
+        const char b = encodeUnit(c.unicode());
+        if (b == '?' && c != u'?') whole = false;
+        out.append(b);
     }
     return out;
+}
+
+QByteArray toAnsi(QStringView text) {
+    bool whole = true;
+    return toAnsi(text, whole);
 }
 
 QString fromAnsi(QByteArrayView bytes) {

@@ -14,6 +14,8 @@ namespace memdata {
 // U+008F, U+0090 and U+009D, as Windows itself maps them, so that any byte string survives a
 // round trip.
 QByteArray toAnsi(QStringView text);
+// As above; `whole` turns false when a character had to become '?'.
+QByteArray toAnsi(QStringView text, bool& whole);
 QString fromAnsi(QByteArrayView bytes);
 
 } // namespace memdata

@@ -1,4 +1,5 @@
 #include "stored_image.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "table_image.h"
 #include <optional>
@@ -16,6 +17,20 @@ std::vector<ImageColumn> imageColumns(const db::DataSet& source) {
 }
 
 } // namespace
+
+RowImage::RowImage(const db::DataSet& source)
+    : source_(source), writer_(std::make_unique<ImageWriter>(bytes_, imageColumns(source))) {}
+
+RowImage::~RowImage() = default;
+
+void RowImage::addCurrentRow(const std::function<bool(const db::Field&)>& wanted) {
+    values_.assign(size_t(source_.fieldCount()), QVariant());
+    for (int i = 0; i < source_.fieldCount(); ++i) {
+        const db::Field& field = source_.field(i);
+        if (!wanted || wanted(field)) values_[size_t(i)] = field.value();
+    }
+    writer_->writeRow(values_);
+}
 
 QByteArray viewImage(db::SqlDataSet& table, const std::vector<QVariant>& fixed) {
     if (!table.active()) return {};

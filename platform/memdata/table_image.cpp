@@ -160,6 +160,16 @@ bool isAscii(QByteArrayView bytes) {
     return any < 0x80;
 }
 
+thread_local UnwritableText* collecting = nullptr;
+
+// The text's ANSI bytes; a character lost on the way is reported for the column.
+QByteArray ansiOf(QStringView text, const ImageColumn& column) {
+    bool whole = true;
+    QByteArray ansi = toAnsi(text, whole);
+    if (!whole) UnwritableText::found(column.name);
+    return ansi;
+}
+
 // The count and ANSI bytes of stored UTF-8 text, as toAnsi gives them for the text a field reads,
 // cut to `width` characters when it is above 0. ASCII, nearly all text, is its own ANSI form.
 void appendStoredText(std::string& out, QByteArrayView utf8, qint32 width, const ImageColumn& column) {
@@ -171,12 +181,24 @@ void appendStoredText(std::string& out, QByteArrayView utf8, qint32 width, const
     }
     QString text = QString::fromUtf8(utf8);
     if (width > 0 && text.size() > width) text.truncate(width);
-    const QByteArray ansi = toAnsi(text);
+    const QByteArray ansi = ansiOf(text, column);
     appendLe(out, byteCount(ansi.size(), column));
     appendBytes(out, ansi);
 }
 
 } // namespace
+
+UnwritableText::UnwritableText() : outer_(collecting) {
+    collecting = this;
+}
+
+UnwritableText::~UnwritableText() {
+    collecting = outer_;
+}
+
+void UnwritableText::found(const QString& column) {
+    if (collecting && !collecting->columns_.contains(column)) collecting->columns_ << column;
+}
 
 qint16 imageTypeCode(db::FieldType type) {
     switch (type) {
@@ -280,7 +302,7 @@ void ImageWriter::writeValue(const ImageColumn& column, const QVariant& v) {
     case ImageCode::String: {
         row_.push_back(char(present ? 1 : 0));
         if (present) {
-            const QByteArray text = toAnsi(v.toString());
+            const QByteArray text = ansiOf(v.toString(), column);
             appendLe(row_, byteCount(text.size(), column));
             appendBytes(row_, text);
         }
@@ -289,7 +311,7 @@ void ImageWriter::writeValue(const ImageColumn& column, const QVariant& v) {
     case ImageCode::Memo:
     case ImageCode::Blob: {
         const QByteArray bytes = !present                         ? QByteArray()
-                                 : column.code == ImageCode::Memo ? toAnsi(v.toString())
+                                 : column.code == ImageCode::Memo ? ansiOf(v.toString(), column)
                                                                   : v.toByteArray();
         appendLe(row_, byteCount(bytes.size(), column));
         appendBytes(row_, bytes);

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <limits>
 #include <string>
@@ -68,6 +69,28 @@ ImageColumn imageColumn(const db::FieldDef& def);
 // Day numbers of the image: 0001-01-01 is day 1.
 qint64 imageDayNumber(const QDate& date);
 QDate imageDate(qint64 dayNumber);
+
+// Collects, while it lives, the columns whose text the images written on this thread could not
+// carry whole: a character that Windows-1252 lacks goes into an image as '?'. So that a data file
+// can say so before it is written. The innermost one alive collects.
+class UnwritableText {
+public:
+    UnwritableText();
+    ~UnwritableText();
+    UnwritableText(const UnwritableText&) = delete;
+    UnwritableText& operator=(const UnwritableText&) = delete;
+
+    // The columns' names, each once, in the order they were first met.
+    const QStringList& columns() const { return columns_; }
+    bool isEmpty() const { return columns_.isEmpty(); }
+
+    // Adds the column to the collector alive, if any.
+    static void found(const QString& column);
+
+private:
+    QStringList columns_;
+    UnwritableText* outer_;
+};
 
 // Appends an image to a byte array: the header and descriptors at construction, then rows.
 // Values are those of the table layer (see db::Field); an invalid QVariant is null. Only the

@@ -148,6 +148,7 @@ TEST_F(RecipeFileTest, ARecipeRoundTripsUnderNewKeysAndATwiceLoadedFileGivesTwoR
     const auto header = master.loadImage(bytes.mid(76, masterLength));
     EXPECT_EQ(header.columns, data.Recipe.fieldCount());
     EXPECT_EQ(header.rows, 1);
+    EXPECT_EQ(master.value("Key").toLongLong(), original) << "the recipe's own key, not the buffer's number";
     detail.copyStructure(data.RecipeDet);
     const auto rows = detail.loadImage(bytes.mid(76 + masterLength, detailLength));
     EXPECT_EQ(rows.columns, data.RecipeDet.fieldCount());
@@ -178,6 +179,28 @@ TEST_F(RecipeFileTest, EmptyServingsStayEmptyAndTheFileNamesTheRecipe) {
     ASSERT_EQ(keys.size(), 1) << "named after the file, as every name is made fit for one";
     ASSERT_TRUE(data.Recipe.locate("Key", keys.first()));
     EXPECT_TRUE(data.Recipe.fieldByName("Servings").isNull());
+}
+
+TEST_F(RecipeFileTest, CharactersTheFileCannotHoldAreSaidOnceNamingTheirFieldsAndTheFileIsWritten) {
+    addRecipe("Soup", 2.0);
+    data.Recipe.edit();
+    data.Recipe.setValue("Author", QString::fromUtf16(u"\u0100nn \u0151"));
+    data.Recipe.setValue("Instructions", QString::fromUtf16(u"Stir \u03a9 times, then \u03a9 more."));
+    data.Recipe.post();
+    addIngredient("Leek", 90, 1.5, QString::fromUtf16(u"\u65e5"));
+    const QString written = path("Soup.pmr");
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, written), 1);
+    EXPECT_EQ(said(), QStringList("The file\r" + QDir::toNativeSeparators(written) +
+                                  "\rcannot hold some characters of Author, Instructions, Notes: each of them is "
+                                  "written as \"?\"."));
+    ASSERT_EQ(loadRecipeFiles(data, file, {written}), 1);
+    ASSERT_TRUE(data.Recipe.locate("Key", recipeKeys("Soup").last()));
+    EXPECT_EQ(data.Recipe.value("Author").toString(), "?nn ?");
+
+    // Text that fits says nothing.
+    addRecipe("Stew", 2.0);
+    ASSERT_EQ(saveRecipeFiles(data, file, RecipeChoice::Current, path("Stew.pmr")), 1);
+    EXPECT_TRUE(said().isEmpty());
 }
 
 TEST_F(RecipeFileTest, RefusedFilesAddNothingWhileTheOtherFilesLoad) {
@@ -334,7 +357,8 @@ TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFile
     EXPECT_EQ(said(), QStringList("The saving of 1 Recipe(s) to file(s) is now complete."));
     EXPECT_TRUE(QFile::exists(path("Soup.pmr")));
 
-    // Loading: a cancelled open dialog keeps the window; the count is of the recipes loaded.
+    // Loading: a cancelled open dialog keeps the window; the count is of the files chosen, the
+    // missing one too, whose refusal is said before it.
     dialogs.answerOpenFiles(std::nullopt);
     dialogs.answerOpenFiles(QStringList({path("Soup.pmr"), path("missing.pmr")}));
     openDialog([&](TFormRecIE& dialog) {
@@ -344,7 +368,7 @@ TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFile
     EXPECT_EQ(dialogs.lastFileOptions().title, "Load a Recipe Chest File.");
     const QStringList texts = said();
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts.last(), "Loading 1 Recipe(s) from file(s) now complete.");
+    EXPECT_EQ(texts.last(), "Loading 2 Recipe(s) from file(s) now complete.");
     EXPECT_EQ(recipeKeys("Soup").size(), 2);
 }
 

@@ -49,7 +49,7 @@ protected:
 TEST_F(QuickChartFileTest, AnExportOfTwoChartsIsTheFixedHeaderAndAnImageOfTheirRowsInSelectionOrder) {
     const qint64 first = addChart("Weight only");
     const qint64 second = addChart("Blood");
-    const files::QuickChartImage exported = files::quickChartImage(dm->QuickChart, {second, first, 999}, buffer);
+    const files::QuickChartImage exported = files::quickChartImage(dm->QuickChart, {second, first, 999});
     EXPECT_EQ(exported.missing, 1);
     const QByteArray file = files::quickChartFileBytes(exported.image);
 
@@ -65,19 +65,27 @@ TEST_F(QuickChartFileTest, AnExportOfTwoChartsIsTheFixedHeaderAndAnImageOfTheirR
     for (size_t i = 0; i < reader.columns().size(); ++i)
         if (reader.columns()[i].name == "ChartName") nameColumn = int(i);
     ASSERT_GE(nameColumn, 0);
+    int keyColumn = -1;
+    for (size_t i = 0; i < reader.columns().size(); ++i)
+        if (reader.columns()[i].name == "key") keyColumn = int(i);
+    ASSERT_GE(keyColumn, 0);
     QStringList names;
+    QList<qint64> keys;
     std::vector<QVariant> values;
-    while (reader.readRow(values))
+    while (reader.readRow(values)) {
         names << values[size_t(nameColumn)].toString();
+        keys << values[size_t(keyColumn)].toLongLong();
+    }
     EXPECT_FALSE(reader.damaged());
     EXPECT_EQ(names, (QStringList{"Blood", "Weight only"}));
+    EXPECT_EQ(keys, (QList<qint64>{second, first})) << "each row's own key";
 }
 
 TEST_F(QuickChartFileTest, ReimportedChartsTakeTheDateAfterTakenNamesAndNewKeysAndKeepTheirSettings) {
     const QString seventy = QString(70, 'n');
     const qint64 a = addChart("Weight only", "");
     const qint64 b = addChart(seventy);
-    const QString path = write(files::quickChartFileBytes(files::quickChartImage(dm->QuickChart, {a, b}, buffer).image));
+    const QString path = write(files::quickChartFileBytes(files::quickChartImage(dm->QuickChart, {a, b}).image));
 
     load(path);
     ASSERT_EQ(dm->QuickChart.recordCount(), 4);
@@ -107,7 +115,7 @@ TEST_F(QuickChartFileTest, ReimportedChartsTakeTheDateAfterTakenNamesAndNewKeysA
 TEST_F(QuickChartFileTest, AFileThatIsNotAQuickChartFileIsRefusedAndAddsNothing) {
     addChart("Mine");
     const QByteArray good = files::quickChartFileBytes(
-        files::quickChartImage(dm->QuickChart, {dm->QuickChart.fieldByName("key").asInteger()}, buffer).image);
+        files::quickChartImage(dm->QuickChart, {dm->QuickChart.fieldByName("key").asInteger()}).image);
     QByteArray otherMagic = good;
     otherMagic[0] = 0x18;
     QByteArray longer = good;

@@ -156,6 +156,22 @@ TEST_F(QuickChartManagerTest, AFileWhoseSecondChartCannotBeStoredAddsNoneOfThem)
     EXPECT_EQ(listed(), (QStringList{"Blood", "None", "Weekly"}));
 }
 
+TEST_F(QuickChartManagerTest, AFileWithADamagedChartIsRefusedBeforeAnythingIsAskedOrAdded) {
+    add(dm->QuickChart, {{"ChartName", "Broken"}, {"SaveChart", "not a chart at all"}, {"FileVersion", "version 14"}});
+    const QString path = ui::ProgramFolder::filePath("quickcharts/three.qc1");
+    manage([&](TFormQuickChart& manager) {
+        grid(manager)->selectAll();
+        dialogs.answerSaveFile(ui::FileChoice{path});
+        button(manager, "cxButton1")->click();
+        dialogs.clearLog();
+        dialogs.answerOpenFile(ui::FileChoice{path});
+        button(manager, "cxButton2")->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{"There was an error trying to load the chart.\rBroken"});
+        EXPECT_TRUE(manager.isVisible());
+    });
+    EXPECT_EQ(names(), (QStringList{"Blood", "Broken", "Weekly"}));
+}
+
 TEST_F(QuickChartManagerTest, ResetGridClosesTheManagerAndForgetsItsLayout) {
     const QString layout = ui::ProgramFolder::filePath("QCManagerView146.ini");
     manage([](TFormQuickChart&) {});

@@ -96,9 +96,11 @@ TEST_F(StoredImageTest, ViewImageIsTheImageOfTheRowsCopiedIntoMemory) {
         EXPECT_EQ(viewImage(table, fixed).toHex(), copiedImage(table, "Person", "Everyone").toHex());
     }
 
-    // What the image holds, as a reader decodes it.
+    // What the image holds, as a reader decodes it; the columns that lost characters are named.
     table.cancelRange();
+    const UnwritableText unwritable;
     const QByteArray image = viewImage(table);
+    EXPECT_EQ(unwritable.columns(), (QStringList{"Name", "Notes"}));
     ImageReader reader(image);
     ASSERT_TRUE(reader.readHead());
     std::vector<QVariant> row;

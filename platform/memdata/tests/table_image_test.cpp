@@ -172,6 +172,27 @@ TEST(TableImage, WriterWritesTextAsAnsiWithQuestionMarks) {
     EXPECT_EQ(written.toHex(), expected.toHex());
 }
 
+TEST(TableImage, TheColumnsWhoseTextLostCharactersAreCollectedByTheInnermostCollector) {
+    const std::vector<ImageColumn> columns{imageColumn(test::fieldDef("Food", db::FieldType::String, 20)),
+                                           imageColumn(test::fieldDef("Unit", db::FieldType::String, 20)),
+                                           imageColumn(test::fieldDef("Notes", db::FieldType::Memo))};
+    QByteArray written;
+    UnwritableText outer;
+    {
+        UnwritableText inner;
+        ImageWriter writer(written, columns);
+        // A question mark of its own and the characters Windows-1252 has lose nothing.
+        writer.writeRow({QString("what?"), QString::fromUtf16(u"\u20ac \u0152"), QString::fromUtf16(u"caf\u00e9")});
+        EXPECT_TRUE(inner.isEmpty());
+        writer.writeRow({QString::fromUtf16(u"\u0100 \u0151"), QVariant(), QString::fromUtf16(u"\u03a9")});
+        writer.writeRow({QString::fromUtf16(u"\U0001F600"), QVariant(), QVariant()});
+        EXPECT_EQ(inner.columns(), (QStringList{"Food", "Notes"}));
+    }
+    EXPECT_TRUE(outer.isEmpty());
+    ImageWriter(written, columns).writeRow({QVariant(), QString::fromUtf16(u"\u65e5"), QVariant()});
+    EXPECT_EQ(outer.columns(), QStringList{"Unit"});
+}
+
 TEST(TableImage, DayNumbersCountFromYearOne) {
     EXPECT_EQ(imageDayNumber(QDate(1, 1, 1)), 1);
     EXPECT_EQ(imageDayNumber(QDate(1899, 12, 30)), 693594);
