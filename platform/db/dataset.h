@@ -233,6 +233,8 @@ protected:
     bool hasRowFilter() const { return filtered_ && (!filter_.isEmpty() || bool(filterFunction_)); }
     bool hasFilterFunction() const { return filtered_ && bool(filterFunction_); }
     void fireScroll(); // observers then AfterScroll
+    // The current row's view position as last set (-1: none), without building the view.
+    int cursorPosition() const { return pos_; }
     void requireActive() const;
 
 private:

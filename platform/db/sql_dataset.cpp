@@ -153,6 +153,7 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
 void SqlDataSet::detachTable() {
     connection_.unwatch(this);
     kept_.clear();
+    dropReadAhead();
     const bool batching = batching_;
     batching_ = false;
     selectRow_ = insert_ = update_ = delete_ = nullptr;
@@ -187,6 +188,7 @@ QString SqlDataSet::filterSql(QVariantList& binds) const {
 void SqlDataSet::fillView(const QString& sql, const QVariantList& binds) {
     view_.clear();
     positions_.clear();
+    dropReadAhead();
     Statement& st = file_->statement(sql);
     st.bindAll(binds);
     while (st.step()) view_.push_back(st.columnInt64(0));
@@ -563,6 +565,7 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     } else if (!kept_.empty()) {
         kept_.clear();
     }
+    if (!keep && readAhead(bookmark, values)) return;
     Statement& st = *selectRow_;
     st.reset();
     st.bind(1, bookmark);
@@ -577,6 +580,91 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     if (!keep) return;
     if (kept_.size() >= KeptRows) kept_.clear();
     kept_.emplace(bookmark, values);
+}
+
+void SqlDataSet::dropReadAhead() {
+    ahead_.rows.clear();
+    ahead_.values.clear();
+    aheadNext_ = -1;
+}
+
+// Every read outside a transaction is a read of the file of its own, with its locks: a system call
+// or several, whose price varies from one machine to another far more than the reading does. A
+// walk row by row through a long view (a whole table, a report's rows) pays it for every row; so
+// its rows are read ahead, in batches that double while the walk takes each batch to its end, each
+// under one read. A batch serves only while it is fresh: nothing written or rolled back through
+// this handle since, and read a moment ago, so a row is never older than a read just before it
+// would have been. Any other access reads one row, as before.
+bool SqlDataSet::readAhead(Bookmark bookmark, std::vector<QVariant>& values) {
+    if (!selectRow_ || view_.empty()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const quint64 version = file_->ownVersion();
+    const bool fresh = !ahead_.rows.empty() && ahead_.version == version && now - ahead_.readAt < AheadFresh &&
+                       ahead_.width == values.size();
+    if (fresh) {
+        for (size_t i = 0; i < ahead_.rows.size(); ++i) {
+            if (ahead_.rows[i] != bookmark) continue;
+            // Handed over rather than copied: a walk reads each row once. Asked again, it is read again.
+            values.swap(ahead_.values[i]);
+            ahead_.rows[i] = NoBookmark;
+            aheadNext_ = ahead_.from + int(i) + 1;
+            return true;
+        }
+    }
+    // Where the row is: the next of a walk, or the cursor's row.
+    const auto at = [this, bookmark](int p) { return p >= 0 && size_t(p) < view_.size() && view_[size_t(p)] == bookmark; };
+    int p = -1;
+    if (at(aheadNext_))
+        p = aheadNext_;
+    else if (at(cursorPosition()))
+        p = cursorPosition();
+    if (p < 0) {
+        dropReadAhead();
+        return false;
+    }
+    size_t count = 1;
+    if (fresh && p == ahead_.from + int(ahead_.rows.size())) count = std::min(2 * ahead_.rows.size(), AheadRows);
+    count = std::min(count, view_.size() - size_t(p));
+
+    ahead_.from = p;
+    ahead_.rows.assign(view_.begin() + p, view_.begin() + p + qsizetype(count));
+    // The vectors of the last batch are used again: every value is written below.
+    ahead_.values.resize(count);
+    for (std::vector<QVariant>& row : ahead_.values) row.resize(values.size());
+    ahead_.width = values.size();
+    ahead_.version = version;
+    // A statement left on a row holds one read of the file for the whole batch.
+    Statement* hold = nullptr;
+    if (count > 1) {
+        hold = &file_->statement(QStringLiteral("SELECT 1 FROM %1").arg(quote(table_)));
+        hold->reset();
+        hold->step();
+    }
+    struct ResetAtEnd {
+        Statement& st;
+        Statement* hold;
+        ~ResetAtEnd() {
+            st.reset();
+            if (hold) hold->reset();
+        }
+    } resetAtEnd{*selectRow_, hold};
+    Statement& st = *selectRow_;
+    const int n = int(values.size());
+    for (size_t i = 0; i < count; ++i) {
+        st.reset();
+        st.bind(1, ahead_.rows[i]);
+        std::vector<QVariant>& row = ahead_.values[i];
+        if (!st.step()) {
+            std::fill(row.begin(), row.end(), QVariant()); // gone
+            continue;
+        }
+        for (int f = 0; f < n; ++f) row[size_t(f)] = st.column(f, field(f).type());
+    }
+    ahead_.readAt = std::chrono::steady_clock::now();
+    values.swap(ahead_.values.front());
+    ahead_.rows.front() = NoBookmark;
+    aheadNext_ = p + 1;
+    return true;
 }
 
 void SqlDataSet::lockForWriting() {

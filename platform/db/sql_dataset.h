@@ -1,6 +1,7 @@
 #pragma once
 #include "dataset.h"
 #include "stored_row.h"
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -153,6 +154,21 @@ private:
     static constexpr size_t KeptRows = 64;
     std::unordered_map<Bookmark, std::vector<QVariant>> kept_;
     quint64 keptVersion_ = 0;
+    // A walk through a longer view reads its next rows in batches, each under one read of the file
+    // (see readAhead).
+    bool readAhead(Bookmark bookmark, std::vector<QVariant>& values);
+    void dropReadAhead();
+    static constexpr size_t AheadRows = 64;
+    static constexpr std::chrono::milliseconds AheadFresh{20};
+    struct Ahead {
+        int from = -1; // view position of the first row
+        std::vector<Bookmark> rows;
+        std::vector<std::vector<QVariant>> values;
+        size_t width = 0;    // values per row
+        quint64 version = 0; // the handle's own version when read
+        std::chrono::steady_clock::time_point readAt;
+    } ahead_;
+    int aheadNext_ = -1; // the view position a walk reads next
     std::vector<QString> names_;                  // stored column name of each field
     std::optional<ViewShape> shape_;              // of the view as last read
     Statement* placeRow_ = nullptr;               // a row's order key when it belongs in that view

@@ -640,6 +640,10 @@ quint64 SqliteFile::version() {
     return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_ + others;
 }
 
+quint64 SqliteFile::ownVersion() const {
+    return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_;
+}
+
 void SqliteFile::attach(const QString& schema, const QString& path, bool readOnly) {
     if (restricted_) throw Error(QStringLiteral("A read-only handle attaches no more files"), Error::Kind::ReadOnly);
     attachedLocks_.push_back(lockTableFile(path.toUtf8(), path, O_RDONLY, LOCK_SH));

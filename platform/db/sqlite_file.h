@@ -99,6 +99,9 @@ public:
     // Changes whenever the file's rows may have changed: a write or a rollback through this
     // handle, a commit through another, or another handle on the file altogether.
     quint64 version();
+    // The version as this handle's own writes and rollbacks make it, without asking the file about
+    // other handles' commits: a look that costs no read of the file.
+    quint64 ownVersion() const;
 
 private:
     friend class Connection;

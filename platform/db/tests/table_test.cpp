@@ -5,7 +5,10 @@
 #include <QFile>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 
 using namespace db;
@@ -581,6 +584,63 @@ TEST_F(DbFixture, KeptRowsAreWhatTheFileHoldsAfterOwnAndOtherWrites) {
     edit(2, std::nan(""));
     EXPECT_EQ(t.columnValues(amount), stored().front()) << "a NaN is stored as null";
     EXPECT_FALSE(t.columnValues(amount)[1].isValid());
+}
+
+// A walk through a long view reads its rows ahead, yet each row it reaches is what the file holds:
+// after a write through the same connection at once, after another program's write once a read just
+// then would have seen it.
+TEST_F(DbFixture, AWalkSeesEveryWriteMadeWhileItGoes) {
+    Connection::createTable(dir.path(), TableDef{QStringLiteral("Amounts"),
+                                                 {{"Key", FieldType::AutoInc}, {"Amount", FieldType::Float}},
+                                                 {}});
+    Table t(connection);
+    t.setTableName("Amounts");
+    t.open();
+    {
+        const ControlsGuard batch(t);
+        for (int i = 1; i <= 300; ++i) {
+            t.append();
+            t.setValue("Amount", i);
+            t.post();
+        }
+    }
+    Table mine(connection);
+    mine.setTableName("Amounts");
+    mine.open();
+    Connection another(dir.path());
+    another.connect();
+    Query theirs(another);
+    const auto seenAfter = [&](const std::function<void()>& write, int key) {
+        write();
+        t.next();
+        EXPECT_EQ(t.fieldByName("Key").asInteger(), key);
+        return t.fieldByName("Amount").asFloat();
+    };
+    int walked = 0;
+    for (t.first(); t.fieldByName("Key").asInteger() < 100; t.next())
+        ++walked;
+    EXPECT_EQ(walked, 99);
+    EXPECT_EQ(seenAfter(
+                  [&] {
+                      ASSERT_TRUE(mine.locate("Key", 101));
+                      mine.edit();
+                      mine.setValue("Amount", -101);
+                      mine.post();
+                  },
+                  101),
+              -101);
+    for (int i = 0; i < 50; ++i) t.next();
+    EXPECT_EQ(seenAfter(
+                  [&] {
+                      theirs.setSql({"UPDATE Amounts SET Amount = -152 WHERE Key = 152"});
+                      theirs.execSql();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                  },
+                  152),
+              -152);
+    double sum = 0;
+    for (t.next(); !t.eof(); t.next()) sum += t.fieldByName("Amount").asFloat();
+    EXPECT_EQ(sum, (153 + 300) * 148 / 2);
 }
 
 // An edit rewrites an indexed column only when it changed it, so that SQLite leaves that
