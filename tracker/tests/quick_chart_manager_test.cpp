@@ -166,7 +166,8 @@ TEST_F(QuickChartManagerTest, AFileWithADamagedChartIsRefusedBeforeAnythingIsAsk
         dialogs.clearLog();
         dialogs.answerOpenFile(ui::FileChoice{path});
         button(manager, "cxButton2")->click();
-        EXPECT_EQ(dialogs.texts(), QStringList{"There was an error trying to load the chart.\rBroken"});
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{"Load a Quick Chart File", "There was an error trying to load the chart.\rBroken"}));
         EXPECT_TRUE(manager.isVisible());
     });
     EXPECT_EQ(names(), (QStringList{"Blood", "Broken", "Weekly"}));
