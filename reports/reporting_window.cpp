@@ -12,6 +12,8 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "reports/builtin_reports.h"
+#include "reports/date_range_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
 #include "reports/template_store.h"
@@ -24,7 +26,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace pelmo::reports {
@@ -55,6 +59,11 @@ ReportingWindow::ReportingWindow(ReportDataModule& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("Corvanne Reporting Module"));
     buildWidgets();
     buildMenus();
+    // The people grid stands still while a report walks the people.
+    dm_.pipelines().addFreeze([people = QPointer<grid::GridView>(people_)]() -> std::shared_ptr<void> {
+        if (!people) return nullptr;
+        return std::make_shared<grid::UpdateGuard>(*people);
+    });
 }
 
 ReportingWindow::~ReportingWindow() = default;
@@ -234,6 +243,20 @@ void ReportingWindow::launchExplorer() {
         statusPanel_->setText(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
         QApplication::beep();
     }
+}
+
+void ReportingWindow::runRangedBuiltinReport(ReportKind kind, BuiltinReport report) {
+    if (!askDateRange(dm_, kind, {}, this)) return;
+    const auto undoFilters = qScopeGuard([&] {
+        if (!thisPersonOnly_->isChecked()) dm_.showEveryPerson();
+        for (db::Table* table : rangedTables(dm_, kind))
+            dm_.setDateFilterOn(*table, false);
+    });
+    printBuiltinReport(dm_, report, this);
+}
+
+void ReportingWindow::runBuiltinReport(BuiltinReport report) {
+    printBuiltinReport(dm_, report, this);
 }
 
 bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {

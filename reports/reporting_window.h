@@ -24,6 +24,8 @@ namespace pelmo::reports {
 class ReportDataModule;
 class ReportExplorerWindow;
 struct ExplorerTables;
+enum class BuiltinReport;
+enum class ReportKind;
 class TemplateStore;
 
 class ReportingWindow : public QMainWindow {
@@ -41,6 +43,14 @@ public:
     // What the window does once it is shown and "Production Reports" is found: the command line's
     // report. Not run after a failed start.
     void setCommandLineDispatcher(std::function<void()> dispatch) { dispatch_ = std::move(dispatch); }
+
+    // The built-in reports as the report menu prints them. A ranged one asks for a person and the
+    // meal days first and prints only on OK; afterwards the person filter goes (unless "Use this
+    // person only" is checked) and the ranged tables' date filters go, also when printing fails.
+    // Errors throw, for the menu's guard to show.
+    void runRangedBuiltinReport(ReportKind kind, BuiltinReport report);
+    // Over the people as the window shows them (one, with "Use this person only").
+    void runBuiltinReport(BuiltinReport report);
 
     ExplorerTables& explorer() { return *explorer_; }
     TemplateStore& templates() { return *templates_; }

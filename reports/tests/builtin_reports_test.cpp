@@ -1,0 +1,396 @@
+#include "platform/db/query.h"
+#include "platform/db/stored_row.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "reports/builtin_calcs.h"
+#include "reports/builtin_reports.h"
+#include "reports/report_data_module.h"
+#include "reports/report_setup.h"
+#include "reports/reporting_window.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace pelmo;
+using namespace pelmo::reports;
+using pelmo::test::TestProgramFolder;
+using pelmo::ui::Formats;
+
+namespace {
+
+const char Number[] = "#,0.00;-#,0.00";
+const QDateTime PrintTime(QDate(2026, 3, 6), QTime(14, 5));
+
+QString percentText(const std::optional<double>& percent) {
+    return percent ? Formats::number(*percent, QStringLiteral("0.00 %")) : QString();
+}
+
+// The texts a page dump shows, in order.
+QStringList textsOf(const QStringList& dump) {
+    QStringList texts;
+    for (const QString& line : dump)
+        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
+    return texts;
+}
+
+// The lines of a page dump that draw charts, each as "label=value ...".
+QStringList chartsOf(const QStringList& dump) {
+    QStringList charts;
+    for (const QString& line : dump)
+        if (line.startsWith(QLatin1String("chart "))) charts << line.section(u' ', 6);
+    return charts;
+}
+
+// Golden page dumps live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
+void expectGolden(const QStringList& dump, const QString& name) {
+    const QString text = dump.join(u'\n') + u'\n';
+    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("reports/tests/golden/" + name);
+    QFile file(path);
+    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+}
+
+TEST(BuiltinReportCalculations, TheEnergySplitIsFourNineFourKilocaloriesAndEachsShareOfTheirSum) {
+    const struct {
+        double protein, fat, carbs;
+        double proteinKcal, fatKcal, carbsKcal;
+        const char *proteinPct, *fatPct, *carbsPct;
+    } cases[] = {
+        {60, 20, 50, 240, 180, 200, "38.71 %", "29.03 %", "32.26 %"},
+        {0, 10, 0, 0, 90, 0, "0.00 %", "100.00 %", "0.00 %"},
+        // Nothing to split: blank, never NaN.
+        {0, 0, 0, 0, 0, 0, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.protein << '/' << c.fat << '/' << c.carbs);
+        EXPECT_DOUBLE_EQ(macroEnergy(Macro::Protein, c.protein), c.proteinKcal);
+        EXPECT_DOUBLE_EQ(macroEnergy(Macro::Fat, c.fat), c.fatKcal);
+        EXPECT_DOUBLE_EQ(macroEnergy(Macro::Carbs, c.carbs), c.carbsKcal);
+        EXPECT_EQ(percentText(energyPercent(Macro::Protein, c.protein, c.fat, c.carbs)), c.proteinPct);
+        EXPECT_EQ(percentText(energyPercent(Macro::Fat, c.protein, c.fat, c.carbs)), c.fatPct);
+        EXPECT_EQ(percentText(energyPercent(Macro::Carbs, c.protein, c.fat, c.carbs)), c.carbsPct);
+    }
+}
+
+TEST(BuiltinReportCalculations, PiesNameTheirSlicesAndColoursInTheirOrder) {
+    const QColor red(255, 0, 0), green(0, 128, 0), yellow(255, 255, 0);
+    const struct {
+        const char* what;
+        Pie pie;
+        Pie expected;
+    } cases[] = {
+        {"energy", energyPie(60, 20, 50), {{{"Prot Cal", red, 240}, {"Carbs Cal", green, 200}, {"Fats Cal", yellow, 180}}}},
+        {"goal grams", goalGramsPie(100, 70, 250), {{{"Carbs g", green, 250}, {"Protein g", red, 100}, {"Fats g", yellow, 70}}}},
+        {"goal energy",
+         goalEnergyPie(100, 70, 250),
+         {{{"Carbs %", green, 1000}, {"Protein %", red, 400}, {"Fats %", yellow, 630}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.pie[i].label, c.expected[i].label);
+            EXPECT_EQ(c.pie[i].colour, c.expected[i].colour);
+            EXPECT_DOUBLE_EQ(c.pie[i].value, c.expected[i].value);
+        }
+    }
+}
+
+TEST(BuiltinReportCalculations, TheGoalSectionsListEveryGoalColumnOfTheBlockOnce) {
+    const std::vector<GoalSection> sections = goalSections();
+    QStringList listed{"Protein_g", "Carbohydrates_g", "Fat_Total_Lipids_g", "Calories_kcal"}; // at the top
+    for (const GoalSection& s : sections) listed << s.columns;
+    QStringList goals; // the person row's goal columns: the block from Protein_g on, without Glycemic_Index
+    for (const NutrientInfo& n : nutrientBlock())
+        if (n.id != Nutrient::Grams_g && n.id != Nutrient::Glycemic_Index) goals << QString::fromLatin1(n.name);
+    EXPECT_EQ(listed.size(), goals.size());
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(goals.begin(), goals.end()));
+
+    ASSERT_EQ(sections.size(), 6u);
+    EXPECT_EQ(sections[0].columns, QStringList({"Ash_g", "Cholesterol_mg", "Fibre_Total_Diet_g", "Fructose_g",
+                                                "Galactose_g", "Glucose_g", "Lactose_g", "Maltose_g", "Mannitol_g",
+                                                "Raffinose_g", "Stachyose_g", "Sugars_Total_g", "Water_g"}));
+    EXPECT_EQ(sections[4].columns,
+              QStringList({"Alcohol_Ethyl_g", "Aspartame_mg", "Atkins_Carbs", "Caffeine_mg", "Campesterol_mg",
+                           "Energy_kj", "Glycemic_Load", "Other_Sugars_g", "Phytosterols_mg", "Pot_Renal_Acid_Load",
+                           "Stigmasterol_mg", "Sitosterol_Beta_mg", "Sorbitol_g", "Starch_g", "Sucrose_g",
+                           "Theobromine_g"}));
+    const struct {
+        size_t section;
+        const char *first, *last;
+    } ranges[] = {{1, "Calcium_mg", "Zinc_mg"},
+                  {2, "Alanine_g", "Valine_g"},
+                  {3, "FA_Mono_Total_g", "F24D1C_g"},
+                  {5, "Alpha_Carotene_mcg", "Vit_K_mcg"}};
+    for (const auto& r : ranges) {
+        EXPECT_EQ(sections[r.section].columns.front(), r.first);
+        EXPECT_EQ(sections[r.section].columns.back(), r.last);
+    }
+}
+
+// One person's meal days: the report's numbers are checked against sums SQL makes of the same rows.
+class BuiltinReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = &ui::ScriptedDialogs::install();
+        viewer = &report::ScriptedViewer::install();
+        dm.connect(folder.dataPath());
+        dm.openTables();
+    }
+    void TearDown() override { report::Viewer::setInstance(nullptr); }
+
+    int addPerson(const QString& name, double calories, double protein, double fat, double carbs) {
+        db::Table& people = dm.Person_Tbl;
+        people.append();
+        people.setValue("Person", name);
+        people.setValue("Calories_kcal", calories);
+        people.setValue("Protein_g", protein);
+        people.setValue("Fat_Total_Lipids_g", fat);
+        people.setValue("Carbohydrates_g", carbs);
+        people.setValue("Fibre_Total_Diet_g", 30);
+        people.setValue("Ash_g", 1.5);
+        people.setValue("Zinc_mg", 11);
+        people.post();
+        return people.fieldByName("Key").asInteger();
+    }
+
+    int addDay(int person, const QDate& day, const QString& description) {
+        dm.Person_Tbl.locate("Key", person);
+        db::Table& days = dm.PersonDays_tbl;
+        days.append();
+        days.setValue("PersonKey", person);
+        days.setValue("Person", dm.Person_Tbl.fieldByName("Person").asString());
+        days.setValue("Day", day);
+        days.setValue("Description", description);
+        days.post();
+        return days.fieldByName("AutoIncKey").asInteger();
+    }
+
+    void addFood(int dayKey, const QString& meal, const QTime& time, const QString& food, double calories,
+                 double protein, double fat, double carbs, double fibre = 0) {
+        dm.PersonDays_tbl.locate("AutoIncKey", dayKey);
+        db::Table& meals = dm.Meals_tbl;
+        meals.append();
+        meals.setValue("PerDayKey", dayKey);
+        meals.setValue("Day", dm.PersonDays_tbl.fieldByName("Day").value());
+        meals.setValue("Meal", meal);
+        meals.setValue("Time", QDateTime(dm.PersonDays_tbl.fieldByName("Day").value().toDate(), time));
+        meals.setValue("Food", food);
+        meals.setValue("Amount", 1);
+        meals.setValue("Unit", "serving");
+        meals.setValue("Calories_kcal", calories);
+        meals.setValue("Protein_g", protein);
+        meals.setValue("Fat_Total_Lipids_g", fat);
+        meals.setValue("Carbohydrates_g", carbs);
+        meals.setValue("Fibre_Total_Diet_g", fibre);
+        meals.post();
+    }
+
+    void addWeight(int person, const QDate& day, double weight, const QString& measure) {
+        dm.Person_Tbl.locate("Key", person);
+        db::Table& weights = dm.Weights_Tbl;
+        weights.append();
+        weights.setValue("PersonKey", person);
+        weights.setValue("Date", day);
+        weights.setValue("ActualWeight", weight);
+        weights.setValue("Measure", measure);
+        weights.post();
+    }
+
+    // The sums of a day's meal rows (of one meal, when named), as SQL makes them from the file,
+    // in the report's picture: calories, protein, fat, carbohydrate, fibre.
+    QStringList sqlSums(int dayKey, const QString& meal = {}) {
+        db::Query sums(dm.euDatabase, "Sums");
+        sums.setSql({QStringLiteral("select sum(Calories_kcal), sum(Protein_g), sum(Fat_Total_Lipids_g), "
+                                    "sum(Carbohydrates_g), sum(Fibre_Total_Diet_g) from \"%1\"")
+                         .arg(db::Connection::tableNameOf(dm.Meals_tbl.tableName())),
+                     meal.isEmpty() ? QStringLiteral("where PerDayKey = :day")
+                                    : QStringLiteral("where PerDayKey = :day and Meal = :meal")});
+        QList<db::FieldDef> fields;
+        for (const char* name : {"Calories", "Protein", "Fat", "Carbs", "Fibre"})
+            fields << db::FieldDef(name, db::FieldType::Float);
+        sums.setFieldDefs({fields.begin(), fields.end()});
+        sums.setParam("day", dayKey);
+        if (!meal.isEmpty()) sums.setParam("meal", meal);
+        QStringList texts;
+        sums.streamRows([&](const db::StoredRow& row) {
+            for (int i = 0; i < 5; ++i) texts << Formats::number(row.variant(i).toDouble(), Number);
+        });
+        return texts;
+    }
+
+    // Ann's first day: a breakfast of 60 g protein, 20 g fat and 50 g carbohydrate, and a snack
+    // without any.
+    void addAnnsFirstDay() {
+        ann = addPerson("Ann Walker", 2000, 100, 70, 250);
+        day1 = addDay(ann, QDate(2026, 3, 2), "Workday");
+        addFood(day1, "Breakfast", QTime(8, 0), "Oatmeal", 310.5, 20, 8, 40, 6);
+        addFood(day1, "Breakfast", QTime(8, 0), "Scrambled eggs", 315, 40, 12, 10, 0);
+        addFood(day1, "Snack", QTime(15, 30), "Black coffee", 2, 0, 0, 0, 0);
+    }
+
+    const report::ScriptedViewer::Shown& lastShown() {
+        static const report::ScriptedViewer::Shown none;
+        return viewer->shown().isEmpty() ? none : viewer->shown().back();
+    }
+
+    TestProgramFolder folder;
+    ReportDataModule dm;
+    ui::ScriptedDialogs* dialogs = nullptr;
+    report::ScriptedViewer* viewer = nullptr;
+    int ann = 0, day1 = 0;
+};
+
+TEST_F(BuiltinReportsTest, MealDayCaloriesPrintsEachMealsSplitAndTheDaysAsTheGoldenPageShows) {
+    addAnnsFirstDay();
+    const int bob = addPerson("Bob Stone", 2500, 120, 80, 300);
+    addFood(addDay(bob, QDate(2026, 3, 2), "Not Ann's"), "Breakfast", QTime(7, 0), "Toast", 90, 3, 1, 15);
+    dm.filterToPerson(ann);
+
+    ASSERT_TRUE(printBuiltinReport(dm, BuiltinReport::MealDayCalories, nullptr, PrintTime));
+    const report::ScriptedViewer::Shown& shown = lastShown();
+    EXPECT_EQ(shown.name, "Meal Days with Calories Percents");
+    EXPECT_EQ(shown.options.archiveName, "MealChart1_arc");
+    EXPECT_EQ(shown.options.zoom, report::Zoom::PageWidth);
+    expectGolden(shown.dump, "MealChart1.txt");
+
+    const QString texts = textsOf(shown.dump).join(u'|');
+    // The breakfast's and the day's sums are SQL's; the split is 240/180/200 kcal.
+    const QStringList breakfast = sqlSums(day1, "Breakfast"), day = sqlSums(day1);
+    EXPECT_TRUE(texts.contains("TOTALS:|" + breakfast.mid(0, 4).join(u'|'))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("CALORIES:|240.00|180.00|200.00|PCT(%):|38.71 %|29.03 %|32.26 %"));
+    EXPECT_TRUE(texts.contains("Snack|TOTALS:|2.00|0.00|0.00|0.00|CALORIES:|0.00|0.00|0.00|PCT(%):|"));
+    EXPECT_FALSE(texts.contains("nan", Qt::CaseInsensitive));
+    EXPECT_FALSE(texts.contains("inf", Qt::CaseInsensitive));
+    EXPECT_TRUE(texts.contains("TOTALS:|" + day.mid(0, 4).join(u'|')));
+    EXPECT_FALSE(texts.contains("Toast"));
+    EXPECT_EQ(chartsOf(shown.dump), QStringList({"Prot Cal=240 Carbs Cal=200 Fats Cal=180",
+                                                 "Prot Cal=0 Carbs Cal=0 Fats Cal=0",
+                                                 "Prot Cal=240 Carbs Cal=200 Fats Cal=180"}));
+}
+
+TEST_F(BuiltinReportsTest, MealDayTotalsWithWeightsLeavesTheWeightBlankOnADayWithoutOne) {
+    addAnnsFirstDay();
+    const int day2 = addDay(ann, QDate(2026, 3, 4), "Rest day");
+    addFood(day2, "Lunch", QTime(12, 0), "Lentil soup", 230, 18, 1, 40, 16);
+    addWeight(ann, QDate(2026, 3, 2), 150.5, "lbs");
+    addWeight(ann, QDate(2026, 3, 3), 149, "lbs"); // a day without meals
+    dm.filterToPerson(ann);
+
+    ASSERT_TRUE(printBuiltinReport(dm, BuiltinReport::MealDayTotalsWithWeights, nullptr, PrintTime));
+    const report::ScriptedViewer::Shown& shown = lastShown();
+    EXPECT_EQ(shown.name, "Meal Days Totals With Weights");
+    EXPECT_EQ(shown.options.archiveName, "Meal_Days_Totals_Weights_Archive");
+    EXPECT_EQ(shown.options.zoom, report::Zoom::PageWidth);
+    const QString texts = textsOf(shown.dump).join(u'|');
+    EXPECT_TRUE(texts.contains("Ann Walker|Daily Goals:|2,000.00|100.00|70.00|250.00|30.00")) << texts.toStdString();
+    auto dayLine = [&](int dayKey) {
+        const QStringList s = sqlSums(dayKey);
+        return QStringList{s[0], s[4], s[1], s[2], s[3]}.join(u'|');
+    };
+    EXPECT_TRUE(texts.contains("2026-Mar-02, Mon|Workday|" + dayLine(day1) + "|150.50|lbs|"));
+    EXPECT_TRUE(texts.contains("2026-Mar-04, Wed|Rest day|" + dayLine(day2) + "|Page"));
+    EXPECT_FALSE(texts.contains("149.00"));
+}
+
+// The way the report menu prints a ranged built-in report: the date range dialog first, its
+// filters gone afterwards.
+TEST_F(BuiltinReportsTest, ARangedBuiltinReportPrintsTheChosenMealDaysAndDropsTheFiltersAfterwards) {
+    addAnnsFirstDay();
+    addDay(ann, QDate(2026, 3, 4), "Rest day");
+    addDay(ann, QDate(2026, 3, 9), "Party");
+    const int bob = addPerson("Bob Stone", 2500, 120, 80, 300);
+    addDay(bob, QDate(2026, 3, 3), "Not Ann's");
+    ReportingWindow window(dm);
+    const struct {
+        const char* choice;
+        QDate from, to;
+        QStringList days;
+    } cases[] = {
+        {"RadioButton3", {}, {}, {"2026-Mar-02", "2026-Mar-04", "2026-Mar-09"}}, // "All Dates"
+        {"RadioButton1", QDate(2026, 3, 3), QDate(2026, 3, 4), {"2026-Mar-04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QAbstractButton*>(c.choice)->click();
+            if (c.from.isValid()) {
+                dialog->findChild<QDateEdit*>("cxDateEdit1")->setDate(c.from);
+                dialog->findChild<QDateEdit*>("cxDateEdit2")->setDate(c.to);
+            }
+            dialog->findChild<QAbstractButton*>("cxButton2")->click();
+        });
+        const int before = int(viewer->shown().size());
+        window.runRangedBuiltinReport(ReportKind::MealDays, BuiltinReport::MealDayCalories);
+        ASSERT_EQ(int(viewer->shown().size()), before + 1);
+        QStringList days;
+        for (const QString& text : textsOf(lastShown().dump))
+            if (text.startsWith("2026-Mar-")) days << text; // each day's header
+        EXPECT_EQ(days, c.days);
+        EXPECT_FALSE(dm.Person_Tbl.filtered());
+        EXPECT_FALSE(dm.PersonDays_tbl.filtered());
+        EXPECT_EQ(dm.Person_Tbl.recordCount(), 2);
+    }
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(BuiltinReportsTest, CancelWhileTheReportIsLaidOutShowsNothing) {
+    addAnnsFirstDay();
+    dm.filterToPerson(ann);
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "ReportProgress" && top->isVisible())
+                top->findChild<QAbstractButton*>("CancelButton")->click();
+    });
+    EXPECT_FALSE(printBuiltinReport(dm, BuiltinReport::MealDayCalories));
+    EXPECT_TRUE(viewer->shown().isEmpty());
+}
+
+TEST_F(BuiltinReportsTest, NutritionalGoalsPrintsEveryPersonsGoalsWithTheirPies) {
+    addPerson("Ann Walker", 2000, 100, 70, 250);
+    addPerson("Bob Stone", 2500, 120, 80, 300);
+    ReportingWindow window(dm);
+    window.runBuiltinReport(BuiltinReport::NutritionalGoals);
+    const report::ScriptedViewer::Shown& shown = lastShown();
+    EXPECT_EQ(shown.name, "Nutritional Goals Report");
+    EXPECT_EQ(shown.options.archiveName, "Goals_report_Archive");
+    EXPECT_EQ(shown.options.zoom, report::Zoom::WholePage);
+    const QStringList texts = textsOf(shown.dump);
+    const QString joined = texts.join(u'|');
+    EXPECT_TRUE(joined.contains("Ann Walker|Target Calories per day:|2,000.00|Protein g|100.00|Fat Total Lipids g|"
+                                "70.00|Carbohydrates g|250.00|BASIC NUTRIENT DAILY GOALS|Ash_g|1.50"))
+        << joined.toStdString();
+    EXPECT_TRUE(joined.contains("Bob Stone|Target Calories per day:|2,500.00"));
+    EXPECT_TRUE(joined.contains("Zinc_mg|11.00"));
+    // Each section's goals, named as their columns, under its heading in the order of the sections.
+    const char* headings[] = {"BASIC NUTRIENT DAILY GOALS", "MINERALS DAILY GOALS", "AMINO ACIDS DAILY GOALS",
+                              "FATTY ACIDS DAILY GOALS", "OTHER NUTRIENTS DAILY GOALS", "VITAMINS DAILY GOALS"};
+    const std::vector<GoalSection> sections = goalSections();
+    qsizetype at = texts.indexOf("Ann Walker");
+    for (size_t s = 0; s < sections.size(); ++s) {
+        SCOPED_TRACE(headings[s]);
+        at = texts.indexOf(headings[s], at);
+        ASSERT_GE(at, 0);
+        for (const QString& column : sections[s].columns) {
+            EXPECT_EQ(texts.value(++at), column);
+            ++at; // its value
+        }
+    }
+    EXPECT_EQ(chartsOf(shown.dump).mid(0, 2), QStringList({"Carbs g=250 Protein g=100 Fats g=70",
+                                                          "Carbs %=1000 Protein %=400 Fats %=630"}));
+}
+
+} // namespace
