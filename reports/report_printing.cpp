@@ -51,18 +51,20 @@ private:
 
 } // namespace
 
+std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
+                                             const report::Hooks& hooks, QWidget* parent, const QDateTime& printTime) {
+    report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
+    LayoutProgress progress(parent);
+    const ui::BusyCursor busy;
+    report::LayoutOptions options;
+    options.printTime = printTime;
+    options.progress = [&progress](int page) { return progress.pageStarted(page); };
+    return report::layout(def, pipelines, hooks, options);
+}
+
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent, const QDateTime& printTime) {
-    report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
-    std::optional<report::Document> document;
-    {
-        LayoutProgress progress(parent);
-        const ui::BusyCursor busy;
-        report::LayoutOptions layoutOptions;
-        layoutOptions.printTime = printTime;
-        layoutOptions.progress = [&progress](int page) { return progress.pageStarted(page); };
-        document = report::layout(def, pipelines, hooks, layoutOptions);
-    }
+    const std::optional<report::Document> document = layoutReport(def, pipelines, hooks, parent, printTime);
     if (!document) return false;
     report::Viewer::instance().show(*document, options);
     return true;

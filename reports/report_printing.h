@@ -2,7 +2,10 @@
 // pipelines and hooks, laid out page by page with a Cancel, then shown by the current viewer.
 #pragma once
 
+#include "platform/report/document.h"
+
 #include <QDateTime>
+#include <optional>
 
 class QWidget;
 
@@ -15,9 +18,15 @@ struct ViewOptions;
 
 namespace pelmo::reports {
 
-// False when the user cancelled the layout; nothing is shown then. A template that does not fit
-// the pipelines or hooks throws report::TemplateError, the data sets db::Error, before any page.
-// `printTime` (the current time when invalid) is what the report's print date and time show.
+// The report checked and laid out, "Page N" showing with a Cancel; nullopt when the user cancelled.
+// A template that does not fit the pipelines or hooks throws report::TemplateError (naming it by
+// its name) before any page, the data sets db::Error. `printTime` (the current time when invalid)
+// is what the report's print date and time show.
+std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
+                                             const report::Hooks& hooks, QWidget* parent = nullptr,
+                                             const QDateTime& printTime = {});
+
+// layoutReport, then the current viewer shows it; false when the user cancelled, and nothing shows.
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,
                  const report::ViewOptions& options, QWidget* parent = nullptr, const QDateTime& printTime = {});
 

@@ -1,12 +1,12 @@
 #include "reports/template_report.h"
 
-#include "platform/report/layout.h"
 #include "platform/report/output.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/busy_cursor.h"
 #include "reports/report_data_module.h"
+#include "reports/report_printing.h"
 
 #include <optional>
 
@@ -17,14 +17,15 @@ namespace {
 std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name,
                                                const report::Hooks& hooks) {
     const pelmo::ui::BusyCursor busy;
-    const report::ReportDef def = report::readTemplate(json, name);
+    report::ReportDef def = report::readTemplate(json, name);
+    // Its messages name it as the explorer lists it.
+    def.name = name;
     // The template's own statements live only for this run, beside the module's pipelines, so
     // that neither one run's statements nor their names stay behind for the next report.
     report::Pipelines run;
     for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
     run.addSqlDataSets(def, dm.readOnlySql);
-    report::checkTemplate(def, run.catalog(), hooks, name);
-    return report::layout(def, run, hooks);
+    return layoutReport(def, run, hooks);
 }
 
 } // namespace
