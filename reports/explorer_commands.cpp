@@ -367,6 +367,47 @@ bool ExplorerCommands::deletePermanently(int itemId) {
     return true;
 }
 
+std::optional<int> ExplorerCommands::saveNewReport(int folderId, const QString& name, const QByteArray& json) {
+    const std::optional<QString> checked = checkedName(name);
+    if (!checked) return std::nullopt;
+    requireFolder(folderId);
+    if (refuseDuplicateReport(folderId, *checked, 0)) return std::nullopt;
+    if (!confirmProductionChange(folderId)) return std::nullopt;
+    db::Table& t = tables_.tblItem;
+    db::Transaction work(t.connection());
+    t.append();
+    t.setValue(FolderId, folderId);
+    t.setValue(Name, *checked);
+    t.setValue(Size, int(json.size()));
+    t.setValue(ItemType, TemplateStore::TemplateItemType);
+    t.setValue(Modified, now());
+    t.setValue(Template, json);
+    t.post();
+    const int id = t.fieldByName(ItemId).asInteger();
+    work.commit();
+    return id;
+}
+
+bool ExplorerCommands::saveReport(int itemId, const QByteArray& json) {
+    const ExplorerReport r = requireReport(itemId);
+    // A report sent to the Recycle Bin while it was being designed is not brought back unasked.
+    if (r.deleted) {
+        Dialogs::instance().error(QStringLiteral("The report \"%1\" is in the Recycle Bin.").arg(r.name));
+        return false;
+    }
+    if (!confirmProductionChange(r.folderId)) return false;
+    db::Table& t = tables_.tblItem;
+    db::Transaction work(t.connection());
+    locateItem(itemId);
+    t.edit();
+    t.setValue(Size, int(json.size()));
+    t.setValue(Modified, now());
+    t.setValue(Template, json);
+    t.post();
+    work.commit();
+    return true;
+}
+
 bool ExplorerCommands::emptyRecycleBin() {
     const std::vector<ExplorerReport> recycled = recycledReports();
     if (recycled.empty()) return false;

@@ -60,6 +60,10 @@ public:
     // Back into its folder, or into the one `choose` gives when its folder no longer exists.
     bool restoreReport(int itemId, const FolderChooser& choose);
     bool deletePermanently(int itemId);
+    // A report from the designer: a new report of the folder, or the report `itemId` again, each
+    // with its size and the time it was saved; the id it is stored under, nullopt after a refusal.
+    std::optional<int> saveNewReport(int folderId, const QString& name, const QByteArray& json);
+    bool saveReport(int itemId, const QByteArray& json);
     bool emptyRecycleBin();
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "reports/designer/designer_window.h"
 #include "reports/report_builder_help.h"
 #include "reports/report_data_module.h"
 #include "reports/template_report.h"
@@ -169,7 +170,7 @@ std::optional<int> FolderPicker::chosenFolder() const {
 }
 
 ReportExplorerWindow::ReportExplorerWindow(ReportDataModule& dm, ExplorerTables& tables, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), dm_(dm), commands_(tables) {
+    : QMainWindow(parent, Qt::Window), dm_(dm), tables_(tables), commands_(tables) {
     setObjectName(QStringLiteral("ppReportExplorer1"));
     setWindowTitle(QStringLiteral("Report Explorer"));
     chooser_ = [this](const QString& prompt) { return chooseFolder(prompt); };
@@ -221,7 +222,7 @@ void ReportExplorerWindow::buildWidgets() {
         pane_ = Pane::Folders;
         updateCommands();
     });
-    // Enter or a double click on a report shows it: designing it is not part of this program yet.
+    // Enter or a double click on a report shows it; Design opens it in the designer.
     connect(reportList_, &QTreeWidget::activated, this, [this] {
         if (shownFolder_ != RecycleBin) pelmo::ui::runGuarded([this] { previewSelected(); });
     });
@@ -258,8 +259,10 @@ void ReportExplorerWindow::buildMenus() {
         {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
                  {command(QStringLiteral("NewFolder1"), QStringLiteral("New &Folder"), [this] { newFolder(); },
                           &newFolderItem_),
-                  command(QStringLiteral("NewReport1"), QStringLiteral("New &Report"), [] {}, &newReportItem_),
-                  command(QStringLiteral("Design1"), QStringLiteral("&Design"), [] {}, &designItem_),
+                  command(QStringLiteral("NewReport1"), QStringLiteral("New &Report"), [this] { newReport(); },
+                          &newReportItem_),
+                  command(QStringLiteral("Design1"), QStringLiteral("&Design"), [this] { designSelected(); },
+                          &designItem_),
                   separator(),
                   command(QStringLiteral("PrintPreview1"), QStringLiteral("Print Pre&view"),
                           [this] { previewSelected(); }, &previewItem_),
@@ -287,12 +290,8 @@ void ReportExplorerWindow::buildMenus() {
                   separator(),
                   command(QStringLiteral("EmptyRecycleBin1"), QStringLiteral("&Empty Recycle Bin"),
                           [this] { emptyRecycleBin(); }, &emptyBinItem_)}),
-         // The help menu of the report building tools, as the designer will show it too.
+         // The help menu of the report building tools, as the designer shows it too.
          reportBuilderHelpMenu(QStringLiteral("MainMenu2"))});
-    // The report designer is not part of this program yet.
-    newReportItem_->setEnabled(false);
-    designItem_->setEnabled(false);
-
     auto* tools = addToolBar(QStringLiteral("Report Explorer"));
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setMovable(false);
@@ -407,6 +406,8 @@ void ReportExplorerWindow::updateCommands() {
     const bool onReport = pane_ == Pane::Reports && hasReport;
     const bool onFolder = pane_ == Pane::Folders && selectedFolder().has_value();
     newFolderItem_->setEnabled(!inBin);
+    newReportItem_->setEnabled(selectedFolder().has_value());
+    designItem_->setEnabled(liveReport);
     previewItem_->setEnabled(liveReport);
     printItem_->setEnabled(liveReport);
     renameItem_->setEnabled((onReport && !inBin) || onFolder);
@@ -438,6 +439,44 @@ void ReportExplorerWindow::newFolder() {
     change([&] {
         if (const std::optional<int> id = commands_.newFolder(parent, *name)) shownFolder_ = *id;
     });
+}
+
+DesignerWindow& ReportExplorerWindow::designer() {
+    if (!designer_) {
+        designer_ = new DesignerWindow(dm_, tables_, hooks_, this);
+        designer_->setFolderChooser([this](const QString& prompt) { return chooser_(prompt); });
+        designer_->setOpenHandler([this] { open(); });
+        connect(designer_, &DesignerWindow::saved, this, [this](int itemId) {
+            pelmo::ui::runGuarded([&] {
+                if (const std::optional<ExplorerReport> r = commands_.report(itemId)) shownFolder_ = r->folderId;
+                reload();
+                selectReport(itemId);
+            });
+        });
+    }
+    return *designer_;
+}
+
+void ReportExplorerWindow::newReport() {
+    const std::optional<int> folderId = selectedFolder();
+    if (!folderId) return;
+    DesignerWindow& window = designer();
+    if (window.isVisible() && !window.closeReport()) return;
+    window.newReport(*folderId);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void ReportExplorerWindow::designSelected() {
+    const std::optional<int> id = selectedReport();
+    if (!id || shownFolder_ == RecycleBin) return;
+    DesignerWindow& window = designer();
+    if (window.isVisible() && !window.closeReport()) return;
+    if (!window.openReport(*id)) return change([] {});
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void ReportExplorerWindow::renameSelected() {

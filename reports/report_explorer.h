@@ -1,6 +1,6 @@
 // ReportExplorerWindow "Report Explorer": the report folders as a tree with the Recycle Bin, and the
-// chosen folder's reports, which are renamed, deleted and restored, copied and moved (also by
-// dragging), previewed and printed; FolderPicker: the folder a report goes to.
+// chosen folder's reports, which are made and designed in the report designer, renamed, deleted and
+// restored, copied and moved (also by dragging), previewed and printed; FolderPicker: the folder a report goes to.
 #pragma once
 
 #include "platform/report/hooks.h"
@@ -23,6 +23,7 @@ class WindowState;
 
 namespace pelmo::reports {
 
+class DesignerWindow;
 class ReportDataModule;
 struct ExplorerTables;
 class FolderTree;
@@ -60,6 +61,8 @@ public:
     std::optional<int> selectedReport() const;
     void selectReport(int itemId);
     ExplorerCommands& commands() { return commands_; }
+    // The designer, made when first asked for.
+    DesignerWindow& designer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +78,8 @@ private:
     std::optional<int> selectedFolder() const; // a real folder chosen in the tree
 
     void newFolder();
+    void newReport();
+    void designSelected();
     void renameSelected();
     void deleteSelected();
     void previewSelected();
@@ -90,7 +95,9 @@ private:
     void change(const std::function<void()>& command);
 
     ReportDataModule& dm_;
+    ExplorerTables& tables_;
     ExplorerCommands commands_;
+    DesignerWindow* designer_ = nullptr;
     report::Hooks hooks_;
     FolderChooser chooser_;
     int shownFolder_ = -1; // none yet: the first folder shows

@@ -12,20 +12,25 @@
 
 namespace pelmo::reports {
 
-namespace {
-
-std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name,
-                                               const report::Hooks& hooks) {
+std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const report::ReportDef& def,
+                                                 const report::Hooks& hooks, QWidget* parent) {
     const pelmo::ui::BusyCursor busy;
-    report::ReportDef def = report::readTemplate(json, name);
-    // Its messages name it as the explorer lists it.
-    def.name = name;
     // The template's own statements live only for this run, beside the module's pipelines, so
     // that neither one run's statements nor their names stay behind for the next report.
     report::Pipelines run;
     for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
     run.addSqlDataSets(def, dm.readOnlySql);
-    return layoutReport(def, run, hooks);
+    return layoutReport(def, run, hooks, parent);
+}
+
+namespace {
+
+std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name,
+                                               const report::Hooks& hooks) {
+    report::ReportDef def = report::readTemplate(json, name);
+    // Its messages name it as the explorer lists it.
+    def.name = name;
+    return layoutOverModule(dm, def, hooks, nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <map>
@@ -48,7 +49,17 @@ public:
     const BandHook* bandHook(const QString& name) const { return find(bands_, name); }
     const ChartHook* chartHook(const QString& name) const { return find(charts_, name); }
 
+    // The names registered, in name order: what a designer offers to pick from.
+    QStringList valueHookNames() const { return names(values_); }
+    QStringList bandHookNames() const { return names(bands_); }
+    QStringList chartHookNames() const { return names(charts_); }
+
 private:
+    template <typename T> static QStringList names(const std::map<QString, T>& hooks) {
+        QStringList result;
+        for (const auto& entry : hooks) result << entry.first;
+        return result;
+    }
     template <typename T> static const T* find(const std::map<QString, T>& hooks, const QString& name) {
         const auto it = hooks.find(name);
         return it == hooks.end() ? nullptr : &it->second;

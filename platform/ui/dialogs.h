@@ -68,6 +68,8 @@ public:
     virtual std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) = 0;
     // Printer set-up before printing; false when cancelled.
     virtual bool printerSetup(QPrinter& printer) = 0;
+    // Paper, orientation and margins on the printer's page layout; false when cancelled.
+    virtual bool pageSetup(QPrinter& printer) = 0;
 
     // The colour dialog's 16 custom colours (white when never set); a window keeps them in its settings
     // file through WindowState::addCustomColors.
@@ -103,6 +105,7 @@ public:
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
     bool printerSetup(QPrinter& printer) override;
+    bool pageSetup(QPrinter& printer) override;
 };
 
 } // namespace pelmo::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QPrinter>
+
 namespace pelmo::ui {
 
 ScriptedDialogs& ScriptedDialogs::install() {
@@ -32,6 +34,8 @@ QString ScriptedDialogs::kindName(Kind kind) {
         return QStringLiteral("font dialog");
     case Kind::Printer:
         return QStringLiteral("printer set-up");
+    case Kind::PageSetup:
+        return QStringLiteral("page set-up");
     }
     return {};
 }
@@ -115,6 +119,12 @@ std::optional<FontChoice> ScriptedDialogs::fontAndColor(const QFont& initial, co
 
 bool ScriptedDialogs::printerSetup(QPrinter&) {
     return std::get<bool>(take(Kind::Printer, {}));
+}
+
+bool ScriptedDialogs::pageSetup(QPrinter& printer) {
+    const auto layout = std::get<std::optional<QPageLayout>>(take(Kind::PageSetup, {}));
+    if (layout) printer.setPageLayout(*layout);
+    return layout.has_value();
 }
 
 } // namespace pelmo::ui

@@ -2,6 +2,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <stdexcept>
 #include <variant>
 
@@ -19,7 +20,7 @@ public:
 // another kind, or that finds the queue empty, throws UnscriptedDialog.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, OpenFiles, SaveFile, Color, Font, Printer };
+    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, OpenFiles, SaveFile, Color, Font, Printer, PageSetup };
 
     struct Shown {
         Kind kind;
@@ -43,6 +44,8 @@ public:
     void answerFont(const std::optional<QFont>& font) { queue(Kind::Font, font); }
     void answerFontAndColor(const std::optional<FontChoice>& choice) { queue(Kind::Font, choice); }
     void answerPrinter(bool accept) { queue(Kind::Printer, accept); }
+    // The page layout the page set-up ends with; nullopt: Cancel.
+    void answerPageSetup(const std::optional<QPageLayout>& layout) { queue(Kind::PageSetup, layout); }
 
     // Answers queued but not used yet.
     int pendingAnswers() const { return int(answers_.size()); }
@@ -78,13 +81,14 @@ public:
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<FontChoice> fontAndColor(const QFont& initial, const QColor& color) override;
     bool printerSetup(QPrinter& printer) override;
+    bool pageSetup(QPrinter& printer) override;
 
     static QString kindName(Kind kind);
 
 private:
     using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QStringList>,
                                std::optional<QColor>,
-                               std::optional<QFont>, std::optional<FontChoice>>;
+                               std::optional<QFont>, std::optional<FontChoice>, std::optional<QPageLayout>>;
     struct Answer {
         Kind kind;
         Value value;

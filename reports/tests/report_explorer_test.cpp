@@ -134,12 +134,13 @@ protected:
     int weights = 0;
 };
 
-TEST_F(ReportExplorerTest, LaunchOpensTheExplorerWithTheDesignerOffAndItsHelpMenu) {
+TEST_F(ReportExplorerTest, LaunchOpensTheExplorerWithTheDesignCommandsAndItsHelpMenu) {
     ReportExplorerWindow& explorer = launch();
     EXPECT_TRUE(explorer.isVisible());
     EXPECT_EQ(explorer.windowTitle(), "Report Explorer");
     EXPECT_EQ(window.statusText(), "Explorer Launch Successful.");
-    for (const char* off : {"NewReport1", "Design1"}) EXPECT_FALSE(explorer.findChild<QAction*>(off)->isEnabled()) << off;
+    // A folder is shown and its first report selected: both can be designed from.
+    for (const char* on : {"NewReport1", "Design1"}) EXPECT_TRUE(explorer.findChild<QAction*>(on)->isEnabled()) << on;
     EXPECT_EQ(explorer.findChild<QAction*>("Rename1")->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(explorer.findChild<QAction*>("Delete1")->shortcut(), QKeySequence(Qt::Key_Delete));
     auto* help = explorer.findChild<QMenu*>("MainMenu2");

@@ -1,0 +1,590 @@
+#include "reports/designer/designer_window.h"
+
+#include "platform/db/error.h"
+#include "platform/report/preview.h"
+#include "platform/report/template.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
+#include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
+#include "reports/designer/design_canvas.h"
+#include "reports/designer/groups_dialog.h"
+#include "reports/designer/property_panel.h"
+#include "reports/designer/report_design.h"
+#include "reports/report_builder_help.h"
+#include "reports/report_data_module.h"
+#include "reports/report_explorer.h"
+#include "reports/template_report.h"
+#include "reports/template_store.h"
+
+#include "platform/report/pipeline.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+
+namespace pelmo::reports {
+
+using pelmo::ui::Dialogs;
+using report::BandKind;
+using report::ComponentKind;
+
+const QString DesignerWindow::Caption = QStringLiteral("Corvanne End User Reporting");
+
+namespace {
+
+constexpr int PipelineRole = Qt::UserRole;
+constexpr int FieldRole = Qt::UserRole + 1;
+
+// The field list: a field is dragged onto a band by its pipeline, name and caption.
+class FieldList : public QTreeWidget {
+public:
+    explicit FieldList(QWidget* parent) : QTreeWidget(parent) {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        QTreeWidgetItem* item = currentItem();
+        if (!item || item->data(0, FieldRole).toString().isEmpty()) return;
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(DesignCanvas::FieldMime),
+                      QStringList{item->data(0, PipelineRole).toString(), item->data(0, FieldRole).toString(),
+                                  item->text(0)}
+                          .join(QLatin1Char('\n'))
+                          .toUtf8());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+};
+
+struct Tool {
+    ComponentKind kind;
+    const char* caption;
+};
+
+const Tool Tools[] = {
+    {ComponentKind::Label, "Label"},
+    {ComponentKind::DataText, "DB Text"},
+    {ComponentKind::Memo, "Memo"},
+    {ComponentKind::DataMemo, "DB Memo"},
+    {ComponentKind::Image, "Image"},
+    {ComponentKind::DataImage, "DB Image"},
+    {ComponentKind::Shape, "Shape"},
+    {ComponentKind::Line, "Line"},
+    {ComponentKind::SystemVariable, "System Variable"},
+    {ComponentKind::CalcField, "DB Calc"},
+    {ComponentKind::Variable, "Variable"},
+    {ComponentKind::SubReport, "SubReport"},
+    {ComponentKind::Chart, "Chart"},
+};
+
+// The dictionary's caption of each field, by table or pipeline name and field name, folded.
+std::map<std::pair<QString, QString>, QString> fieldAliases(ExplorerTables& tables) {
+    std::map<std::pair<QString, QString>, QString> aliases;
+    db::Table& t = tables.tblField;
+    if (!t.active()) return aliases;
+    const auto values = t.columnValues({t.fieldByName(QStringLiteral("TableName")).index(),
+                                        t.fieldByName(QStringLiteral("FieldName")).index(),
+                                        t.fieldByName(QStringLiteral("FieldAlias")).index()});
+    for (size_t row = 0; row < values[0].size(); ++row) {
+        const QString alias = values[2][row].toString().trimmed();
+        if (!alias.isEmpty())
+            aliases[{values[0][row].toString().toLower(), values[1][row].toString().toLower()}] = alias;
+    }
+    return aliases;
+}
+
+PipelineFields pipelineFields(ReportDataModule& dm) {
+    PipelineFields result;
+    for (const auto& pipeline : dm.pipelines().all()) result.push_back({pipeline->name(), pipeline->fieldNames()});
+    return result;
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, const report::Hooks& hooks,
+                               QWidget* parent)
+    : QMainWindow(parent, Qt::Window), dm_(dm), commands_(tables), tables_(tables), hooks_(hooks) {
+    setObjectName(QStringLiteral("ppDesigner1"));
+    setWindowTitle(Caption);
+    chooser_ = [this](const QString& prompt) -> std::optional<int> {
+        FolderPicker picker(commands_.folders(), prompt, this);
+        if (folderId_ >= 0) picker.selectFolder(folderId_);
+        if (pelmo::ui::execAbove(picker, this) != QDialog::Accepted) return std::nullopt;
+        return picker.chosenFolder();
+    };
+    design_ = new ReportDesign(this);
+    buildWidgets();
+    buildPalette();
+    buildFieldList();
+    buildMenus();
+    connect(design_, &ReportDesign::changed, this, &DesignerWindow::updateCommands);
+    connect(&design_->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateCommands);
+
+    settings_ = new pelmo::ui::WindowState(this);
+    settings_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
+    settings_->addBool(QStringLiteral("SnapToGrid"), [this] { return canvas_->snap(); },
+                       [this](bool on) {
+                           canvas_->setSnap(on);
+                           snapItem_->setChecked(on);
+                       });
+    settings_->addString(QStringLiteral("GridSize"), [this] { return QString::number(canvas_->gridSize()); },
+                         [this](const QString& text) {
+                             bool ok = false;
+                             const double mm = text.toDouble(&ok);
+                             if (ok) canvas_->setGridSize(mm);
+                         });
+    settings_->addInt(QStringLiteral("LastFolder"), [this] { return folderId_; }, [this](int id) {
+        if (folderId_ < 0) folderId_ = id;
+    });
+    settings_->addString(QStringLiteral("Docks"), [this] { return QString::fromLatin1(saveState().toBase64()); },
+                         [this](const QString& text) { restoreState(QByteArray::fromBase64(text.toLatin1())); });
+    resize(1000, 700);
+    updateCommands();
+}
+
+DesignerWindow::~DesignerWindow() {
+    // The page view shows the document, and the canvas and the panel show the design: they go
+    // first, and say nothing to this window as they go.
+    delete previewContent_;
+    canvas_->disconnect();
+    design_->disconnect();
+    design_->undoStack().disconnect();
+    delete properties_;
+    delete tabs_;
+}
+
+void DesignerWindow::buildWidgets() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("DesignerTabs"));
+    canvas_ = new DesignCanvas(*design_, tabs_);
+    tabs_->addTab(canvas_, QStringLiteral("Design"));
+    previewPage_ = new QWidget(tabs_);
+    previewPage_->setObjectName(QStringLiteral("PreviewPage"));
+    previewLayout_ = new QVBoxLayout(previewPage_);
+    previewLayout_->setContentsMargins(0, 0, 0, 0);
+    tabs_->addTab(previewPage_, QStringLiteral("Preview"));
+    setCentralWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        pelmo::ui::runGuarded([&] { tabChanged(index); });
+    });
+    connect(canvas_, &DesignCanvas::selectionChanged, this, &DesignerWindow::updateCommands);
+
+    properties_ = new PropertyPanel(*design_, *canvas_, pipelineFields(dm_), hooks_, this);
+    auto* dock = new QDockWidget(QStringLiteral("Properties"), this);
+    dock->setObjectName(QStringLiteral("PropertiesDock"));
+    dock->setWidget(properties_);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+}
+
+void DesignerWindow::buildPalette() {
+    auto* bar = addToolBar(QStringLiteral("Components"));
+    bar->setObjectName(QStringLiteral("PaletteBar"));
+    palette_ = new QActionGroup(this);
+    palette_->setExclusive(true);
+    pointer_ = bar->addAction(QStringLiteral("Pointer"));
+    pointer_->setObjectName(QStringLiteral("ToolPointer"));
+    pointer_->setCheckable(true);
+    pointer_->setChecked(true);
+    palette_->addAction(pointer_);
+    connect(pointer_, &QAction::triggered, this, [this] { canvas_->setTool(std::nullopt); });
+    for (const Tool& tool : Tools) {
+        QAction* item = bar->addAction(QString::fromLatin1(tool.caption));
+        item->setObjectName(QStringLiteral("Tool") + ReportDesign::kindName(tool.kind));
+        item->setCheckable(true);
+        palette_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, kind = tool.kind] { canvas_->setTool(kind); });
+    }
+    canvas_->toolUsed = [this] { pointer_->setChecked(true); };
+}
+
+void DesignerWindow::buildFieldList() {
+    fields_ = new FieldList(this);
+    fields_->setObjectName(QStringLiteral("FieldList"));
+    fields_->setHeaderHidden(true);
+    const auto aliases = fieldAliases(tables_);
+    for (const auto& pipeline : dm_.pipelines().all()) {
+        auto* top = new QTreeWidgetItem(fields_);
+        top->setText(0, pipeline->name());
+        // The dictionary names a table; the pipeline's table is looked for by both names.
+        QStringList keys{pipeline->name().toLower(), pipeline->dataSet().name().toLower()};
+        if (auto* table = dynamic_cast<db::Table*>(&pipeline->dataSet())) keys << table->tableName().toLower();
+        for (const QString& field : pipeline->fieldNames()) {
+            auto* item = new QTreeWidgetItem(top);
+            QString caption = field;
+            for (const QString& key : keys)
+                if (const auto it = aliases.find({key, field.toLower()}); it != aliases.end()) caption = it->second;
+            item->setText(0, caption);
+            item->setToolTip(0, field);
+            item->setData(0, PipelineRole, pipeline->name());
+            item->setData(0, FieldRole, field);
+        }
+    }
+    auto* dock = new QDockWidget(QStringLiteral("Fields"), this);
+    dock->setObjectName(QStringLiteral("FieldDock"));
+    dock->setWidget(fields_);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+void DesignerWindow::buildMenus() {
+    using namespace pelmo::ui;
+    const auto key = [](MenuEntry entry, const QKeySequence& shortcut) {
+        entry.shortcut = shortcut;
+        return entry;
+    };
+    QAction* undo = design_->undoStack().createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("Undo1"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = design_->undoStack().createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("Redo1"));
+    redo->setShortcut(QKeySequence::Redo);
+    const auto selected = [this] { return canvas_->selection(); };
+    addEntries(
+        this, menuBar(),
+        {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
+                 {key(command(QStringLiteral("New1"), QStringLiteral("&New"),
+                              [this] {
+                                  if (closeReport()) newReport(folderId_);
+                              }),
+                      QKeySequence::New),
+                  command(QStringLiteral("Open1"), QStringLiteral("&Open..."),
+                          [this] {
+                              if (openHandler_) openHandler_();
+                          }),
+                  key(command(QStringLiteral("Save1"), QStringLiteral("&Save"), [this] { save(); }, &saveItem_),
+                      QKeySequence::Save),
+                  command(QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."), [this] { saveAs(); }),
+                  separator(),
+                  command(QStringLiteral("Close1"), QStringLiteral("&Close"), [this] { close(); })}),
+         subMenu(QStringLiteral("Edit1"), QStringLiteral("&Edit"),
+                 {existingItem(undo), existingItem(redo), separator(),
+                  key(command(QStringLiteral("Cut1"), QStringLiteral("Cu&t"), [this] { cutSelection(); }),
+                      QKeySequence::Cut),
+                  key(command(QStringLiteral("Copy1"), QStringLiteral("&Copy"), [this] { copySelection(); }),
+                      QKeySequence::Copy),
+                  key(command(QStringLiteral("Paste1"), QStringLiteral("&Paste"), [this] { paste(); }),
+                      QKeySequence::Paste),
+                  key(command(QStringLiteral("Delete1"), QStringLiteral("&Delete"),
+                              [this, selected] { design_->remove(selected()); }),
+                      Qt::Key_Delete),
+                  key(command(QStringLiteral("SelectAll1"), QStringLiteral("Select &All"),
+                              [this] { canvas_->selectAll(); }),
+                      QKeySequence::SelectAll),
+                  separator(),
+                  subMenu(QStringLiteral("Align1"), QStringLiteral("A&lign"),
+                          {command(QStringLiteral("AlignLeft1"), QStringLiteral("&Left Edges"),
+                                   [this, selected] { design_->align(selected(), AlignEdge::Left); }),
+                           command(QStringLiteral("AlignRight1"), QStringLiteral("&Right Edges"),
+                                   [this, selected] { design_->align(selected(), AlignEdge::Right); }),
+                           command(QStringLiteral("AlignTop1"), QStringLiteral("&Top Edges"),
+                                   [this, selected] { design_->align(selected(), AlignEdge::Top); }),
+                           command(QStringLiteral("AlignBottom1"), QStringLiteral("&Bottom Edges"),
+                                   [this, selected] { design_->align(selected(), AlignEdge::Bottom); }),
+                           separator(),
+                           command(QStringLiteral("SameWidth1"), QStringLiteral("Same &Width"),
+                                   [this, selected] { design_->sameSize(selected(), SameSize::Width); }),
+                           command(QStringLiteral("SameHeight1"), QStringLiteral("Same &Height"),
+                                   [this, selected] { design_->sameSize(selected(), SameSize::Height); })}),
+                  command(QStringLiteral("BringToFront1"), QStringLiteral("Bring to &Front"),
+                          [this, selected] { design_->bringToFront(selected()); }),
+                  command(QStringLiteral("SendToBack1"), QStringLiteral("Send to &Back"),
+                          [this, selected] { design_->sendToBack(selected()); })}),
+         subMenu(QStringLiteral("View1"), QStringLiteral("&View"),
+                 {key(command(QStringLiteral("ZoomIn1"), QStringLiteral("Zoom &In"),
+                              [this] { canvas_->setZoom(canvas_->zoom() * 1.25); }),
+                      QKeySequence::ZoomIn),
+                  key(command(QStringLiteral("ZoomOut1"), QStringLiteral("Zoom &Out"),
+                              [this] { canvas_->setZoom(canvas_->zoom() / 1.25); }),
+                      QKeySequence::ZoomOut),
+                  command(QStringLiteral("ActualSize1"), QStringLiteral("&Actual Size"),
+                          [this] { canvas_->setZoom(1); }),
+                  separator(),
+                  checkItem(QStringLiteral("SnapToGrid1"), QStringLiteral("&Snap to Grid"),
+                            [this] { canvas_->setSnap(snapItem_->isChecked()); }, true, &snapItem_),
+                  command(QStringLiteral("GridSize1"), QStringLiteral("&Grid Size..."),
+                          [this] {
+                              const std::optional<QString> text = Dialogs::instance().inputBox(
+                                  QStringLiteral("Grid Size"), QStringLiteral("Grid size in mm (0.5 to 20):"),
+                                  QString::number(canvas_->gridSize()));
+                              if (!text) return;
+                              bool ok = false;
+                              const double mm = QString(*text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                              if (!ok || mm < 0.5 || mm > 20) {
+                                  Dialogs::instance().error(
+                                      QStringLiteral("The grid size must be a number from 0.5 to 20."));
+                                  return;
+                              }
+                              canvas_->setGridSize(mm);
+                          })}),
+         subMenu(QStringLiteral("Report1"), QStringLiteral("&Report"),
+                 {checkItem(QStringLiteral("Title1"), QStringLiteral("&Title"),
+                            [this] { design_->setBandOn(BandKind::Title, titleItem_->isChecked()); }, false,
+                            &titleItem_),
+                  checkItem(QStringLiteral("Summary1"), QStringLiteral("&Summary"),
+                            [this] { design_->setBandOn(BandKind::Summary, summaryItem_->isChecked()); }, false,
+                            &summaryItem_),
+                  checkItem(QStringLiteral("PageHeader1"), QStringLiteral("Page &Header"),
+                            [this] { design_->setBandOn(BandKind::PageHeader, pageHeaderItem_->isChecked()); }, true,
+                            &pageHeaderItem_),
+                  checkItem(QStringLiteral("PageFooter1"), QStringLiteral("Page &Footer"),
+                            [this] { design_->setBandOn(BandKind::PageFooter, pageFooterItem_->isChecked()); }, true,
+                            &pageFooterItem_),
+                  separator(),
+                  command(QStringLiteral("Groups1"), QStringLiteral("&Groups..."), [this] { editGroups(); }),
+                  command(QStringLiteral("PageSetup1"), QStringLiteral("Page Set&up..."), [this] { pageSetup(); }),
+                  command(QStringLiteral("MainPipeline1"), QStringLiteral("&Data Pipeline..."),
+                          [this] { chooseMainPipeline(); })}),
+         reportBuilderHelpMenu(QStringLiteral("MainMenu3"))});
+}
+
+void DesignerWindow::updateCommands() {
+    if (!titleItem_) return;
+    titleItem_->setChecked(design_->hasBand(BandKind::Title));
+    summaryItem_->setChecked(design_->hasBand(BandKind::Summary));
+    pageHeaderItem_->setChecked(design_->hasBand(BandKind::PageHeader));
+    pageFooterItem_->setChecked(design_->hasBand(BandKind::PageFooter));
+}
+
+void DesignerWindow::newReport(int folderId) {
+    folderId_ = folderId;
+    itemId_.reset();
+    name_.clear();
+    design_->reset(ReportDesign::blankReport());
+    canvas_->select({});
+    tabs_->setCurrentIndex(0);
+}
+
+bool DesignerWindow::openReport(int itemId) {
+    const std::optional<ExplorerReport> r = commands_.report(itemId);
+    if (!r || r->deleted) {
+        Dialogs::instance().error(QStringLiteral("The report is no longer in the Report Explorer."));
+        return false;
+    }
+    report::ReportDef def;
+    try {
+        def = report::readTemplate(commands_.templateBytes(itemId), r->name);
+    } catch (const report::TemplateError& e) {
+        Dialogs::instance().error(e.message());
+        return false;
+    }
+    itemId_ = itemId;
+    folderId_ = r->folderId;
+    name_ = r->name;
+    design_->reset(def);
+    canvas_->select({});
+    tabs_->setCurrentIndex(0);
+    return true;
+}
+
+bool DesignerWindow::closeReport() {
+    if (!design_->isModified()) return true;
+    const QString name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
+    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to save the changes to \"%1\"?").arg(name))) {
+        // Closed without saving: what is shown next starts from the stored report.
+        design_->undoStack().clear();
+        return true;
+    }
+    return save();
+}
+
+bool DesignerWindow::save() {
+    if (!itemId_) return saveAs();
+    report::ReportDef def = design_->def();
+    def.name = name_;
+    if (!commands_.saveReport(*itemId_, report::writeTemplate(def))) return false;
+    design_->markSaved();
+    emit saved(*itemId_);
+    return true;
+}
+
+bool DesignerWindow::saveAs() {
+    const std::optional<int> folder = chooser_(QStringLiteral("Save the report in:"));
+    if (!folder) return false;
+    const std::optional<QString> name = Dialogs::instance().inputBox(
+        QStringLiteral("Save As"), QStringLiteral("Report name:"), name_.isEmpty() ? QStringLiteral("New Report") : name_);
+    if (!name) return false;
+    report::ReportDef def = design_->def();
+    def.name = name->trimmed();
+    const std::optional<int> id = commands_.saveNewReport(*folder, *name, report::writeTemplate(def));
+    if (!id) return false;
+    itemId_ = *id;
+    folderId_ = *folder;
+    name_ = def.name;
+    design_->markSaved();
+    emit saved(*id);
+    return true;
+}
+
+void DesignerWindow::closeEvent(QCloseEvent* event) {
+    bool close = true;
+    pelmo::ui::runGuarded([&] { close = closeReport(); });
+    if (close) event->accept();
+    else event->ignore();
+}
+
+QPageLayout DesignerWindow::pageLayout(const report::PageDef& page) {
+    QPageSize size;
+    switch (page.paper) {
+    case report::PaperSize::Letter: size = QPageSize(QPageSize::Letter); break;
+    case report::PaperSize::A4: size = QPageSize(QPageSize::A4); break;
+    case report::PaperSize::Legal: size = QPageSize(QPageSize::Legal); break;
+    case report::PaperSize::Custom:
+        size = QPageSize(QSizeF(page.customWidth, page.customHeight), QPageSize::Millimeter);
+        break;
+    }
+    const QMarginsF margins(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom);
+    QPageLayout layout(size,
+                       page.orientation == report::Orientation::Landscape ? QPageLayout::Landscape
+                                                                           : QPageLayout::Portrait,
+                       QMarginsF(), QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode); // margins as the report has them, not as a printer would
+    layout.setMargins(margins);
+    return layout;
+}
+
+report::PageDef DesignerWindow::pageDef(const QPageLayout& layout) {
+    report::PageDef page;
+    switch (layout.pageSize().id()) {
+    case QPageSize::Letter: page.paper = report::PaperSize::Letter; break;
+    case QPageSize::A4: page.paper = report::PaperSize::A4; break;
+    case QPageSize::Legal: page.paper = report::PaperSize::Legal; break;
+    default: {
+        page.paper = report::PaperSize::Custom;
+        const QSizeF portrait = layout.pageSize().size(QPageSize::Millimeter);
+        page.customWidth = portrait.width();
+        page.customHeight = portrait.height();
+    }
+    }
+    page.orientation =
+        layout.orientation() == QPageLayout::Landscape ? report::Orientation::Landscape : report::Orientation::Portrait;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    page.margins = {m.left(), m.top(), m.right(), m.bottom()};
+    return page;
+}
+
+void DesignerWindow::pageSetup() {
+    QPrinter printer;
+    printer.setPageLayout(pageLayout(design_->def().page));
+    if (!Dialogs::instance().pageSetup(printer)) return;
+    design_->setPage(pageDef(printer.pageLayout()));
+}
+
+QStringList DesignerWindow::breakFields() const {
+    QStringList fields;
+    const QString main = design_->def().body.pipeline;
+    for (const auto& pipeline : dm_.pipelines().all())
+        if (pipeline->name().compare(main, Qt::CaseInsensitive) == 0)
+            for (const QString& field : pipeline->fieldNames()) fields << pipeline->name() + QLatin1Char('.') + field;
+    return fields;
+}
+
+void DesignerWindow::editGroups() {
+    GroupsDialog dialog(design_->def().body.groups, breakFields(), this);
+    if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
+    design_->setGroups(dialog.groups(), dialog.from());
+}
+
+void DesignerWindow::chooseMainPipeline() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("PipelineDialog"));
+    dialog.setWindowTitle(QStringLiteral("Data Pipeline"));
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("PipelineBox"));
+    box->addItem(QString());
+    for (const auto& pipeline : dm_.pipelines().all()) box->addItem(pipeline->name());
+    box->setCurrentText(design_->def().body.pipeline);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("The report prints one detail band for each row of:"), &dialog));
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    if (pelmo::ui::execAbove(dialog, this) == QDialog::Accepted) design_->setMainPipeline(box->currentText());
+}
+
+int DesignerWindow::pasteBand() const {
+    const QStringList selection = canvas_->selection();
+    if (!selection.isEmpty())
+        if (const std::optional<Placement> p = design_->placement(selection.first())) return p->band;
+    const auto& bands = design_->def().body.bands;
+    for (size_t i = 0; i < bands.size(); ++i)
+        if (bands[i].kind == BandKind::Detail) return int(i);
+    return bands.empty() ? -1 : design_->printOrder().front();
+}
+
+void DesignerWindow::copySelection() {
+    const QByteArray data = design_->copy(canvas_->selection());
+    if (data.isEmpty()) return;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(ComponentsMime), data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void DesignerWindow::cutSelection() {
+    copySelection();
+    design_->remove(canvas_->selection());
+}
+
+void DesignerWindow::paste() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasFormat(QString::fromLatin1(ComponentsMime))) return;
+    const int band = pasteBand();
+    if (band < 0) return;
+    canvas_->select(design_->paste(mime->data(QString::fromLatin1(ComponentsMime)), band));
+}
+
+void DesignerWindow::tabChanged(int index) {
+    if (index == tabs_->indexOf(previewPage_)) showPreview();
+}
+
+void DesignerWindow::showPreview() {
+    delete previewContent_;
+    previewContent_ = nullptr;
+    previewDocument_.reset();
+    QString message;
+    try {
+        report::ReportDef def = design_->def();
+        def.name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
+        std::optional<report::Document> document = layoutOverModule(dm_, def, hooks_, this);
+        if (document) previewDocument_ = std::make_unique<report::Document>(std::move(*document));
+    } catch (const report::TemplateError& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (previewDocument_) {
+        auto* view = new report::PageView(*previewDocument_, previewPage_);
+        view->setObjectName(QStringLiteral("PreviewView"));
+        view->setFit(report::PageView::Fit::PageWidth);
+        previewContent_ = view;
+    } else {
+        auto* label = new QLabel(message, previewPage_);
+        label->setObjectName(QStringLiteral("PreviewMessage"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        previewContent_ = label;
+    }
+    previewLayout_->addWidget(previewContent_);
+}
+
+} // namespace pelmo::reports

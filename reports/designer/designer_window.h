@@ -1,0 +1,131 @@
+// DesignerWindow "Corvanne End User Reporting": the report designer. The Design tab holds the
+// canvas, with the palette, the property panel and the field list around it; the Preview tab shows
+// the report over the data module's pipelines. Reports are opened from and saved into the report
+// explorer's folders under its rules.
+#pragma once
+
+#include "reports/explorer_commands.h"
+
+#include <QMainWindow>
+#include <QPageLayout>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QTabWidget;
+class QTreeWidget;
+class QVBoxLayout;
+
+namespace report {
+class Hooks;
+class PageView;
+struct Document;
+struct PageDef;
+} // namespace report
+namespace pelmo::ui {
+class WindowState;
+}
+
+namespace pelmo::reports {
+
+class DesignCanvas;
+class PropertyPanel;
+class ReportDataModule;
+class ReportDesign;
+struct ExplorerTables;
+
+class DesignerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static const QString Caption;
+
+    DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, const report::Hooks& hooks,
+                   QWidget* parent = nullptr);
+    ~DesignerWindow() override;
+
+    // A new report, saved by default into `folderId`.
+    void newReport(int folderId);
+    // The stored report `itemId`; false (having said why) when it cannot be read.
+    bool openReport(int itemId);
+    // Asks to save changes first; false when the user keeps the report open.
+    bool closeReport();
+
+    // Save and Save As; false when nothing was saved (a refusal has been said).
+    bool save();
+    bool saveAs();
+
+    // What Save As asks the folder with; the explorer's folder picker unless replaced.
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+    // What File > Open runs: the explorer, where reports are chosen.
+    void setOpenHandler(std::function<void()> open) { openHandler_ = std::move(open); }
+
+    ReportDesign& design() { return *design_; }
+    DesignCanvas& canvas() { return *canvas_; }
+    std::optional<int> itemId() const { return itemId_; }
+    QString reportName() const { return name_; }
+
+    // The page layout of a report page, as the page set-up shows it, and back.
+    static QPageLayout pageLayout(const report::PageDef& page);
+    static report::PageDef pageDef(const QPageLayout& layout);
+
+    // Copies the selection to the clipboard, pastes it into the band of the first selected
+    // component (or the detail band).
+    void copySelection();
+    void cutSelection();
+    void paste();
+    void pageSetup();
+    void editGroups();
+    void chooseMainPipeline();
+    void showPreview();
+
+signals:
+    // A report was saved: the explorer shows its folders again.
+    void saved(int itemId);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void buildPalette();
+    void buildFieldList();
+    void updateCommands();
+    void tabChanged(int index);
+    int pasteBand() const;
+    QStringList breakFields() const;
+
+    ReportDataModule& dm_;
+    ExplorerCommands commands_;
+    ExplorerTables& tables_;
+    const report::Hooks& hooks_;
+    ReportDesign* design_ = nullptr;
+    DesignCanvas* canvas_ = nullptr;
+    PropertyPanel* properties_ = nullptr;
+    QTreeWidget* fields_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QWidget* previewPage_ = nullptr;
+    QVBoxLayout* previewLayout_ = nullptr;
+    QWidget* previewContent_ = nullptr;
+    std::unique_ptr<report::Document> previewDocument_;
+    QActionGroup* palette_ = nullptr;
+    QAction* pointer_ = nullptr;
+
+    std::optional<int> itemId_;
+    int folderId_ = -1;
+    QString name_;
+    FolderChooser chooser_;
+    std::function<void()> openHandler_;
+
+    QAction* titleItem_ = nullptr;
+    QAction* summaryItem_ = nullptr;
+    QAction* pageHeaderItem_ = nullptr;
+    QAction* pageFooterItem_ = nullptr;
+    QAction* snapItem_ = nullptr;
+    QAction* saveItem_ = nullptr;
+    pelmo::ui::WindowState* settings_ = nullptr;
+};
+
+} // namespace pelmo::reports

@@ -1,0 +1,147 @@
+#include "reports/designer/groups_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelmo::reports {
+
+GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields, QWidget* parent)
+    : QDialog(parent), groups_(groups) {
+    setObjectName(QStringLiteral("GroupsDialog"));
+    setWindowTitle(QStringLiteral("Groups"));
+    for (size_t i = 0; i < groups_.size(); ++i) from_.push_back(int(i));
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("GroupList"));
+    auto* add = new QPushButton(QStringLiteral("&Add"), this);
+    add->setObjectName(QStringLiteral("AddButton"));
+    auto* remove = new QPushButton(QStringLiteral("&Remove"), this);
+    remove->setObjectName(QStringLiteral("RemoveButton"));
+    auto* up = new QPushButton(QStringLiteral("Move &Up"), this);
+    up->setObjectName(QStringLiteral("UpButton"));
+    auto* down = new QPushButton(QStringLiteral("Move &Down"), this);
+    down->setObjectName(QStringLiteral("DownButton"));
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("NameEdit"));
+    breakOn_ = new QComboBox(this);
+    breakOn_->setObjectName(QStringLiteral("BreakOnBox"));
+    breakOn_->setEditable(true);
+    breakOn_->addItems(breakFields);
+    keepTogether_ = new QCheckBox(QStringLiteral("&Keep group together"), this);
+    keepTogether_->setObjectName(QStringLiteral("KeepTogetherCheck"));
+    newPage_ = new QCheckBox(QStringLiteral("Start a &new page"), this);
+    newPage_->setObjectName(QStringLiteral("NewPageCheck"));
+    reprintHeader_ = new QCheckBox(QStringLiteral("Re&print the header on the next page"), this);
+    reprintHeader_->setObjectName(QStringLiteral("ReprintHeaderCheck"));
+
+    connect(add, &QPushButton::clicked, this, [this] { addGroup(breakOn_->itemText(0)); });
+    connect(remove, &QPushButton::clicked, this, [this] { removeGroup(list_->currentRow()); });
+    connect(up, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), -1); });
+    connect(down, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), 1); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { showGroup(); });
+    connect(name_, &QLineEdit::editingFinished, this, [this] { keepGroup(); });
+    connect(breakOn_, &QComboBox::currentTextChanged, this, [this] { keepGroup(); });
+    for (QCheckBox* box : {keepTogether_, newPage_, reprintHeader_})
+        connect(box, &QCheckBox::toggled, this, [this] { keepGroup(); });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* side = new QVBoxLayout;
+    for (QPushButton* b : {add, remove, up, down}) side->addWidget(b);
+    side->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(list_, 1);
+    top->addLayout(side);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), name_);
+    form->addRow(QStringLiteral("Break on:"), breakOn_);
+    form->addRow(keepTogether_);
+    form->addRow(newPage_);
+    form->addRow(reprintHeader_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    fillList(groups_.empty() ? -1 : 0);
+}
+
+void GroupsDialog::fillList(int current) {
+    showing_ = true;
+    list_->clear();
+    for (const report::Group& g : groups_) list_->addItem(QStringLiteral("%1: %2").arg(g.name, g.breakOn));
+    showing_ = false;
+    list_->setCurrentRow(current);
+    showGroup();
+}
+
+void GroupsDialog::showGroup() {
+    const int row = list_->currentRow();
+    const bool has = row >= 0 && size_t(row) < groups_.size();
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, breakOn_, keepTogether_, newPage_, reprintHeader_})
+        w->setEnabled(has);
+    if (!has) return;
+    showing_ = true;
+    const report::Group& g = groups_[size_t(row)];
+    name_->setText(g.name);
+    breakOn_->setCurrentText(g.breakOn);
+    keepTogether_->setChecked(g.keepTogether);
+    newPage_->setChecked(g.newPage);
+    reprintHeader_->setChecked(g.reprintHeader);
+    showing_ = false;
+}
+
+void GroupsDialog::keepGroup() {
+    const int row = list_->currentRow();
+    if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
+    report::Group& g = groups_[size_t(row)];
+    if (!name_->text().trimmed().isEmpty()) g.name = name_->text().trimmed();
+    g.breakOn = breakOn_->currentText().trimmed();
+    g.keepTogether = keepTogether_->isChecked();
+    g.newPage = newPage_->isChecked();
+    g.reprintHeader = reprintHeader_->isChecked();
+    list_->item(row)->setText(QStringLiteral("%1: %2").arg(g.name, g.breakOn));
+}
+
+void GroupsDialog::addGroup(const QString& breakOn) {
+    // Calculated fields start again at a group by its name, so no two groups share one.
+    QString name;
+    for (int n = 1;; ++n) {
+        name = QStringLiteral("Group%1").arg(n);
+        bool taken = false;
+        for (const report::Group& g : groups_) taken = taken || g.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!taken) break;
+    }
+    report::Group g;
+    g.name = name;
+    g.breakOn = breakOn;
+    groups_.push_back(g);
+    from_.push_back(-1);
+    fillList(int(groups_.size()) - 1);
+}
+
+void GroupsDialog::removeGroup(int row) {
+    if (row < 0 || size_t(row) >= groups_.size()) return;
+    groups_.erase(groups_.begin() + row);
+    from_.erase(from_.begin() + row);
+    fillList(std::min(row, int(groups_.size()) - 1));
+}
+
+void GroupsDialog::moveGroup(int row, int step) {
+    const int to = row + step;
+    if (row < 0 || to < 0 || size_t(row) >= groups_.size() || size_t(to) >= groups_.size()) return;
+    std::swap(groups_[size_t(row)], groups_[size_t(to)]);
+    std::swap(from_[size_t(row)], from_[size_t(to)]);
+    fillList(to);
+}
+
+} // namespace pelmo::reports

@@ -1,0 +1,363 @@
+#include "reports/designer/property_panel.h"
+
+#include "platform/imaging/jpeg.h"
+#include "platform/report/hooks.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "reports/designer/design_canvas.h"
+#include "reports/designer/report_design.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pelmo::reports {
+
+using report::Component;
+using report::ComponentKind;
+using pelmo::ui::Dialogs;
+
+namespace {
+
+bool isAny(ComponentKind kind, std::initializer_list<ComponentKind> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+QFont toFont(const report::FontDef& def) {
+    QFont font(def.family);
+    font.setPointSizeF(def.size);
+    font.setBold(def.bold);
+    font.setItalic(def.italic);
+    font.setUnderline(def.underline);
+    return font;
+}
+
+report::FontDef fromFont(const QFont& font) {
+    report::FontDef def;
+    def.family = font.family();
+    def.size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    def.bold = font.bold();
+    def.italic = font.italic();
+    def.underline = font.underline();
+    return def;
+}
+
+QString colourText(const QColor& colour) {
+    return colour.isValid() ? colour.name() : QStringLiteral("None");
+}
+
+} // namespace
+
+PropertyPanel::PropertyPanel(ReportDesign& design, DesignCanvas& canvas, PipelineFields pipelines,
+                             const report::Hooks& hooks, QWidget* parent)
+    : QWidget(parent), design_(design), canvas_(canvas), pipelines_(std::move(pipelines)), hooks_(hooks) {
+    setObjectName(QStringLiteral("PropertyPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&canvas_, &DesignCanvas::selectionChanged, this, &PropertyPanel::rebuild);
+    connect(&design_, &ReportDesign::changed, this, &PropertyPanel::rebuild);
+    rebuild();
+}
+
+QStringList PropertyPanel::fieldsOf(const QString& pipeline) const {
+    for (const auto& [name, fields] : pipelines_)
+        if (name.compare(pipeline, Qt::CaseInsensitive) == 0) return fields;
+    return {};
+}
+
+QByteArray PropertyPanel::readPicture(const QString& path) {
+    const QFileInfo info(path);
+    // The size is looked at before anything is read, so a huge file costs nothing.
+    if (!info.isFile() || info.size() > MaxPictureBytes) {
+        Dialogs::instance().error(QStringLiteral("A picture must be a JPEG file of at most 4 MB."));
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Dialogs::instance().error(QStringLiteral("Could not read the file \"%1\".").arg(info.fileName()));
+        return {};
+    }
+    const QByteArray bytes = file.read(MaxPictureBytes + 1);
+    if (bytes.size() > MaxPictureBytes || !imaging::isJpeg(bytes)) {
+        Dialogs::instance().error(QStringLiteral("A picture must be a JPEG file of at most 4 MB."));
+        return {};
+    }
+    return bytes;
+}
+
+void PropertyPanel::rebuild() {
+    // The old form may be the sender of the edit that led here: it goes once the edit is over.
+    if (form_) {
+        form_->hide();
+        form_->deleteLater();
+    }
+    form_ = new QWidget(this);
+    layout()->addWidget(form_);
+    auto* form = new QFormLayout(form_);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    const QStringList names = canvas_.selection();
+    const Component* first = names.isEmpty() ? nullptr : design_.component(names.first());
+    if (!first) {
+        auto* pipeline = new QComboBox(form_);
+        pipeline->setObjectName(QStringLiteral("MainPipelineBox"));
+        pipeline->addItem(QString());
+        for (const auto& [name, fields] : pipelines_) pipeline->addItem(name);
+        pipeline->setCurrentText(design_.def().body.pipeline);
+        connect(pipeline, &QComboBox::activated, this, [this, pipeline] {
+            pelmo::ui::runGuarded([&] { design_.setMainPipeline(pipeline->currentText()); });
+        });
+        form->addRow(QStringLiteral("Main pipeline:"), pipeline);
+        return;
+    }
+    const Component c = *first; // the report may change under the widgets
+    const ComponentKind kind = c.kind;
+    const auto apply = [this, names](const QString& text, std::function<void(Component&)> change) {
+        pelmo::ui::runGuarded([&] { design_.change(names, text, change); });
+    };
+
+    auto* name = new QLineEdit(c.name, form_);
+    name->setObjectName(QStringLiteral("NameEdit"));
+    connect(name, &QLineEdit::editingFinished, this, [this, name, old = c.name] {
+        const QString wanted = name->text().trimmed();
+        if (wanted == old) return;
+        pelmo::ui::runGuarded([&] {
+            const Component* other = design_.component(wanted);
+            if (wanted.isEmpty() || (other && other->name != old)) {
+                Dialogs::instance().error(QStringLiteral("The name \"%1\" cannot be used: another component has it, "
+                                                         "or it is empty.").arg(wanted));
+                name->setText(old);
+                return;
+            }
+            design_.change({old}, QStringLiteral("Name"), [&](Component& x) { x.name = wanted; });
+            canvas_.select({wanted});
+        });
+    });
+    form->addRow(QStringLiteral("Name:"), name);
+
+    const auto lineEdit = [&](const char* objectName, const QString& caption, const QString& value,
+                              std::function<void(Component&, const QString&)> set) {
+        auto* edit = new QLineEdit(value, form_);
+        edit->setObjectName(QString::fromLatin1(objectName));
+        connect(edit, &QLineEdit::editingFinished, this, [apply, edit, set, caption, value] {
+            if (edit->text() == value) return;
+            const QString text = edit->text();
+            apply(caption, [&](Component& x) { set(x, text); });
+        });
+        form->addRow(caption + QLatin1Char(':'), edit);
+        return edit;
+    };
+    const auto comboBox = [&](const char* objectName, const QString& caption, const QStringList& items, int current,
+                              std::function<void(Component&, int, const QString&)> set) {
+        auto* box = new QComboBox(form_);
+        box->setObjectName(QString::fromLatin1(objectName));
+        box->addItems(items);
+        box->setCurrentIndex(current);
+        connect(box, &QComboBox::activated, this, [apply, box, set, caption] {
+            const int index = box->currentIndex();
+            const QString text = box->currentText();
+            apply(caption, [&](Component& x) { set(x, index, text); });
+        });
+        form->addRow(caption + QLatin1Char(':'), box);
+        return box;
+    };
+    const auto checkBox = [&](const char* objectName, const QString& caption, bool value,
+                              std::function<void(Component&, bool)> set) {
+        auto* box = new QCheckBox(caption, form_);
+        box->setObjectName(QString::fromLatin1(objectName));
+        box->setChecked(value);
+        connect(box, &QCheckBox::toggled, this, [apply, set, caption](bool on) {
+            apply(caption, [&](Component& x) { set(x, on); });
+        });
+        form->addRow(box);
+    };
+    const auto colourButton = [&](const char* objectName, const QString& caption, const QColor& value,
+                                  std::function<void(Component&, const QColor&)> set) {
+        auto* button = new QPushButton(colourText(value), form_);
+        button->setObjectName(QString::fromLatin1(objectName));
+        connect(button, &QPushButton::clicked, this, [apply, set, caption, value] {
+            pelmo::ui::runGuarded([&] {
+                if (const std::optional<QColor> chosen = Dialogs::instance().color(value.isValid() ? value : Qt::white))
+                    apply(caption, [&](Component& x) { set(x, *chosen); });
+            });
+        });
+        form->addRow(caption + QLatin1Char(':'), button);
+    };
+    const auto indexOf = [](const QStringList& list, const QString& text) {
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+
+    // Where it stands in its band.
+    const auto number = [&](const char* objectName, const QString& caption, double value,
+                            std::function<void(Component&, double)> set) {
+        auto* box = new QDoubleSpinBox(form_);
+        box->setObjectName(QString::fromLatin1(objectName));
+        box->setRange(0, 1000);
+        box->setDecimals(2);
+        box->setSuffix(QStringLiteral(" mm"));
+        box->setValue(value);
+        connect(box, &QDoubleSpinBox::editingFinished, this, [apply, box, set, caption, value] {
+            if (qFuzzyCompare(box->value() + 1, value + 1)) return;
+            const double v = box->value();
+            apply(caption, [&](Component& x) { set(x, v); });
+        });
+        form->addRow(caption + QLatin1Char(':'), box);
+    };
+    number("LeftBox", QStringLiteral("Left"), c.rect.x(), [](Component& x, double v) { x.rect.moveLeft(v); });
+    number("TopBox", QStringLiteral("Top"), c.rect.y(), [](Component& x, double v) { x.rect.moveTop(v); });
+    number("WidthBox", QStringLiteral("Width"), c.rect.width(), [](Component& x, double v) { x.rect.setWidth(v); });
+    number("HeightBox", QStringLiteral("Height"), c.rect.height(), [](Component& x, double v) { x.rect.setHeight(v); });
+
+    if (isAny(kind, {ComponentKind::Label, ComponentKind::Memo}))
+        lineEdit("TextEdit", QStringLiteral("Text"), c.text, [](Component& x, const QString& v) { x.text = v; });
+
+    if (isAny(kind, {ComponentKind::DataText, ComponentKind::DataMemo, ComponentKind::DataImage,
+                     ComponentKind::CalcField})) {
+        QStringList names;
+        for (const auto& [pipelineName, fields] : pipelines_) names << pipelineName;
+        names.prepend(QString());
+        comboBox("PipelineBox", QStringLiteral("Pipeline"), names, std::max(0, indexOf(names, c.pipeline)),
+                 [](Component& x, int, const QString& v) { x.pipeline = v; });
+        QStringList fields = fieldsOf(c.pipeline);
+        fields.prepend(QString());
+        comboBox("FieldBox", QStringLiteral("Field"), fields, std::max(0, indexOf(fields, c.field)),
+                 [](Component& x, int, const QString& v) { x.field = v; });
+    }
+    if (isAny(kind, {ComponentKind::DataText, ComponentKind::SystemVariable, ComponentKind::CalcField,
+                     ComponentKind::Variable}))
+        lineEdit("PictureEdit", QStringLiteral("Picture"), c.picture,
+                 [](Component& x, const QString& v) { x.picture = v; });
+
+    if (!isAny(kind, {ComponentKind::Shape, ComponentKind::Line, ComponentKind::Image, ComponentKind::DataImage,
+                      ComponentKind::SubReport, ComponentKind::Chart})) {
+        auto* font = new QPushButton(QStringLiteral("%1, %2 pt").arg(c.font.family).arg(c.font.size), form_);
+        font->setObjectName(QStringLiteral("FontButton"));
+        connect(font, &QPushButton::clicked, this, [apply, value = c.font] {
+            pelmo::ui::runGuarded([&] {
+                if (const std::optional<QFont> chosen = Dialogs::instance().font(toFont(value)))
+                    apply(QStringLiteral("Font"), [&](Component& x) { x.font = fromFont(*chosen); });
+            });
+        });
+        form->addRow(QStringLiteral("Font:"), font);
+        colourButton("TextColourButton", QStringLiteral("Text colour"), c.textColour,
+                     [](Component& x, const QColor& v) { x.textColour = v; });
+        colourButton("BackColourButton", QStringLiteral("Background"), c.backColour,
+                     [](Component& x, const QColor& v) { x.backColour = v; });
+        comboBox("HAlignBox", QStringLiteral("Alignment"),
+                 {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, int(c.hAlign),
+                 [](Component& x, int v, const QString&) { x.hAlign = report::HAlign(v); });
+        comboBox("VAlignBox", QStringLiteral("Vertical"),
+                 {QStringLiteral("Top"), QStringLiteral("Center"), QStringLiteral("Bottom")}, int(c.vAlign),
+                 [](Component& x, int v, const QString&) { x.vAlign = report::VAlign(v); });
+    }
+    if (isAny(kind, {ComponentKind::Memo, ComponentKind::DataMemo, ComponentKind::Label, ComponentKind::DataText})) {
+        checkBox("WordWrapCheck", QStringLiteral("Word wrap"), c.wordWrap, [](Component& x, bool v) { x.wordWrap = v; });
+    }
+    if (isAny(kind, {ComponentKind::Memo, ComponentKind::DataMemo}))
+        checkBox("StretchCheck", QStringLiteral("Stretch"), c.stretch, [](Component& x, bool v) { x.stretch = v; });
+    checkBox("VisibleCheck", QStringLiteral("Visible"), c.visible, [](Component& x, bool v) { x.visible = v; });
+
+    if (kind == ComponentKind::SystemVariable)
+        comboBox("SystemVariableBox", QStringLiteral("Shows"),
+                 {QStringLiteral("Print Date"), QStringLiteral("Print Time"), QStringLiteral("Print Date Time"),
+                  QStringLiteral("Page Number"), QStringLiteral("Page Count"), QStringLiteral("Page N of M")},
+                 int(c.systemVariable),
+                 [](Component& x, int v, const QString&) { x.systemVariable = report::SystemVariableKind(v); });
+
+    if (kind == ComponentKind::CalcField) {
+        comboBox("CalcBox", QStringLiteral("Calculation"),
+                 {QStringLiteral("Sum"), QStringLiteral("Count"), QStringLiteral("Avg"), QStringLiteral("Min"),
+                  QStringLiteral("Max")},
+                 int(c.calc), [](Component& x, int v, const QString&) { x.calc = report::CalcKind(v); });
+        QStringList groups{QString()};
+        for (const report::Group& g : design_.def().body.groups) groups << g.name;
+        comboBox("ResetGroupBox", QStringLiteral("Reset group"), groups, std::max(0, indexOf(groups, c.resetGroup)),
+                 [](Component& x, int, const QString& v) { x.resetGroup = v; });
+    }
+    if (isAny(kind, {ComponentKind::CalcField, ComponentKind::Variable}))
+        lineEdit("ExpressionEdit", QStringLiteral("Expression"), c.expression,
+                 [](Component& x, const QString& v) { x.expression = v; });
+
+    // Hooks are picked from what the program registers: a name typed by hand could name nothing.
+    if (kind == ComponentKind::Variable) {
+        QStringList hooks = hooks_.valueHookNames();
+        hooks.prepend(QString());
+        comboBox("HookBox", QStringLiteral("Hook"), hooks, std::max(0, indexOf(hooks, c.valueHook)),
+                 [](Component& x, int, const QString& v) { x.valueHook = v; });
+    } else if (kind == ComponentKind::Chart) {
+        QStringList hooks = hooks_.chartHookNames();
+        hooks.prepend(QString());
+        comboBox("HookBox", QStringLiteral("Hook"), hooks, std::max(0, indexOf(hooks, c.chartHook)),
+                 [](Component& x, int, const QString& v) { x.chartHook = v; });
+    }
+    {
+        QStringList hooks = hooks_.bandHookNames();
+        hooks.prepend(QString());
+        comboBox("PrintHookBox", QStringLiteral("Print hook"), hooks, std::max(0, indexOf(hooks, c.printHook)),
+                 [](Component& x, int, const QString& v) { x.printHook = v; });
+    }
+
+    if (kind == ComponentKind::Shape)
+        comboBox("ShapeBox", QStringLiteral("Shape"),
+                 {QStringLiteral("Rectangle"), QStringLiteral("Rounded Rectangle"), QStringLiteral("Ellipse")},
+                 int(c.shape), [](Component& x, int v, const QString&) { x.shape = report::ShapeKind(v); });
+    if (isAny(kind, {ComponentKind::Shape, ComponentKind::Line})) {
+        colourButton("PenColourButton", QStringLiteral("Pen"), c.penColour,
+                     [](Component& x, const QColor& v) { x.penColour = v; });
+        auto* width = new QDoubleSpinBox(form_);
+        width->setObjectName(QStringLiteral("PenWidthBox"));
+        width->setRange(0, 10);
+        width->setSingleStep(0.25);
+        width->setSuffix(QStringLiteral(" mm"));
+        width->setValue(c.penWidth);
+        connect(width, &QDoubleSpinBox::editingFinished, this, [apply, width, old = c.penWidth] {
+            const double v = width->value();
+            if (!qFuzzyCompare(v + 1, old + 1)) apply(QStringLiteral("Pen Width"), [&](Component& x) { x.penWidth = v; });
+        });
+        form->addRow(QStringLiteral("Pen width:"), width);
+    }
+    if (kind == ComponentKind::Shape)
+        colourButton("BrushColourButton", QStringLiteral("Brush"), c.brushColour,
+                     [](Component& x, const QColor& v) { x.brushColour = v; });
+    if (kind == ComponentKind::Line)
+        checkBox("VerticalCheck", QStringLiteral("Vertical"), c.vertical, [](Component& x, bool v) { x.vertical = v; });
+
+    if (kind == ComponentKind::SubReport) {
+        QStringList names{QString()};
+        for (const auto& [pipelineName, fields] : pipelines_) names << pipelineName;
+        comboBox("SubReportPipelineBox", QStringLiteral("Pipeline"), names,
+                 std::max(0, indexOf(names, c.subReport ? c.subReport->pipeline : QString())),
+                 [](Component& x, int, const QString& v) {
+                     if (!x.subReport) x.subReport = std::make_unique<report::ReportBody>();
+                     x.subReport->pipeline = v;
+                 });
+    }
+    if (kind == ComponentKind::Image) {
+        auto* picture = new QPushButton(QStringLiteral("Load Picture..."), form_);
+        picture->setObjectName(QStringLiteral("PictureButton"));
+        connect(picture, &QPushButton::clicked, this, [apply] {
+            pelmo::ui::runGuarded([&] {
+                pelmo::ui::FileDialogOptions options;
+                options.title = QStringLiteral("Load Picture");
+                options.filter = QStringLiteral("JPEG Image (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+                const std::optional<pelmo::ui::FileChoice> chosen = Dialogs::instance().openFile(options);
+                if (!chosen) return;
+                const QByteArray bytes = readPicture(chosen->path);
+                if (!bytes.isEmpty()) apply(QStringLiteral("Picture"), [&](Component& x) { x.image = bytes; });
+            });
+        });
+        form->addRow(QStringLiteral("Picture:"), picture);
+    }
+}
+
+} // namespace pelmo::reports

@@ -1,0 +1,49 @@
+// PropertyPanel: the properties of the components selected on the canvas, shown for the first one
+// and applied to every selected component the property belongs to, each edit one undo step.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+class QFormLayout;
+
+namespace report {
+class Hooks;
+}
+
+namespace pelmo::reports {
+
+class DesignCanvas;
+class ReportDesign;
+
+// The pipelines a report may use, with their fields, in the order offered.
+using PipelineFields = std::vector<std::pair<QString, QStringList>>;
+
+class PropertyPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 MaxPictureBytes = qint64(4) << 20;
+
+    PropertyPanel(ReportDesign& design, DesignCanvas& canvas, PipelineFields pipelines, const report::Hooks& hooks,
+                  QWidget* parent = nullptr);
+
+    // Reads a picture file for an image: JPEG only, decoded to check it, at most 4 MiB. Says why
+    // and gives an empty array when the file will not do.
+    static QByteArray readPicture(const QString& path);
+
+private:
+    void rebuild();
+    QStringList fieldsOf(const QString& pipeline) const;
+
+    ReportDesign& design_;
+    DesignCanvas& canvas_;
+    PipelineFields pipelines_;
+    const report::Hooks& hooks_;
+    QWidget* form_ = nullptr;
+};
+
+} // namespace pelmo::reports

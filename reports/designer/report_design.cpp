@@ -1,0 +1,498 @@
+#include "reports/designer/report_design.h"
+
+#include "platform/report/template.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace pelmo::reports {
+
+using report::Band;
+using report::BandKind;
+using report::Component;
+using report::ComponentKind;
+using report::ReportDef;
+
+const char* const ComponentsMime = "application/x-pelmo-report-components";
+
+// One step of the undo stack: the report before and after, whole. Reports are small, and a whole
+// copy cannot forget a field that a step-by-step inverse would have to put back.
+class DefinitionChange : public QUndoCommand {
+public:
+    DefinitionChange(ReportDesign& design, const QString& text, ReportDef before, ReportDef after)
+        : QUndoCommand(text), design_(design), before_(std::move(before)), after_(std::move(after)) {}
+    void undo() override { design_.setDef(before_); }
+    void redo() override { design_.setDef(after_); }
+
+private:
+    ReportDesign& design_;
+    ReportDef before_, after_;
+};
+
+namespace {
+
+int rank(const Band& band) {
+    switch (band.kind) {
+    case BandKind::PageHeader: return 0;
+    case BandKind::Title: return 1;
+    case BandKind::GroupHeader: return 2;
+    case BandKind::Detail: return 3;
+    case BandKind::GroupFooter: return 4;
+    case BandKind::Summary: return 5;
+    case BandKind::PageFooter: return 6;
+    }
+    return 7;
+}
+
+double defaultHeight(BandKind kind) {
+    switch (kind) {
+    case BandKind::Title: return 20;
+    case BandKind::PageHeader:
+    case BandKind::PageFooter: return 12;
+    default: return 10;
+    }
+}
+
+QSizeF defaultSize(ComponentKind kind) {
+    switch (kind) {
+    case ComponentKind::Line: return {40, 1};
+    case ComponentKind::Memo:
+    case ComponentKind::DataMemo: return {60, 12};
+    case ComponentKind::Image:
+    case ComponentKind::DataImage: return {25, 25};
+    case ComponentKind::Shape: return {25, 10};
+    case ComponentKind::SubReport: return {120, 10};
+    case ComponentKind::Chart: return {60, 40};
+    default: return {30, 5};
+    }
+}
+
+// Every name in the body, sub-reports included, so that a hook or an expression naming a
+// component finds one alone.
+void collectNames(const report::ReportBody& body, QSet<QString>& names) {
+    for (const Band& band : body.bands)
+        for (const Component& c : band.components) {
+            names.insert(c.name.toLower());
+            if (c.subReport) collectNames(*c.subReport, names);
+        }
+}
+
+QString freeName(const QSet<QString>& taken, const QString& stem) {
+    for (int n = 1;; ++n) {
+        const QString name = stem + QString::number(n);
+        if (!taken.contains(name.toLower())) return name;
+    }
+}
+
+} // namespace
+
+ReportDesign::ReportDesign(QObject* parent) : QObject(parent) {
+    def_ = blankReport();
+}
+
+ReportDef ReportDesign::blankReport() {
+    ReportDef def;
+    for (BandKind kind : {BandKind::PageHeader, BandKind::Detail, BandKind::PageFooter}) {
+        Band band;
+        band.kind = kind;
+        band.height = defaultHeight(kind);
+        def.body.bands.push_back(band);
+    }
+    return def;
+}
+
+void ReportDesign::reset(const ReportDef& def) {
+    undo_.clear();
+    ReportDef named = def;
+    QSet<QString> taken;
+    for (Band& band : named.body.bands)
+        for (Component& c : band.components) {
+            if (c.name.trimmed().isEmpty() || taken.contains(c.name.toLower())) {
+                QSet<QString> all = taken;
+                collectNames(named.body, all);
+                c.name = freeName(all, kindName(c.kind));
+            }
+            taken.insert(c.name.toLower());
+        }
+    setDef(named);
+    undo_.setClean();
+}
+
+void ReportDesign::setDef(const ReportDef& def) {
+    def_ = def;
+    emit changed();
+}
+
+void ReportDesign::edit(const QString& text, const std::function<void(ReportDef&)>& change) {
+    ReportDef after = def_;
+    change(after);
+    if (after == def_) return;
+    undo_.push(new DefinitionChange(*this, text, def_, std::move(after)));
+}
+
+std::vector<int> ReportDesign::printOrder() const {
+    const auto& bands = def_.body.bands;
+    std::vector<int> order(bands.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Band& x = bands[size_t(a)];
+        const Band& y = bands[size_t(b)];
+        if (rank(x) != rank(y)) return rank(x) < rank(y);
+        // Headers nest from the outer group in, footers close from the inner group out.
+        if (x.kind == BandKind::GroupHeader) return x.group < y.group;
+        if (x.kind == BandKind::GroupFooter) return x.group > y.group;
+        return false;
+    });
+    return order;
+}
+
+QString ReportDesign::bandCaption(int index) const {
+    const Band& band = def_.body.bands.at(size_t(index));
+    const auto groupCaption = [&](const char* kind) {
+        QString text = QStringLiteral("%1 [%2]").arg(QLatin1String(kind)).arg(band.group);
+        if (band.group >= 0 && size_t(band.group) < def_.body.groups.size())
+            text += QStringLiteral(": ") + def_.body.groups[size_t(band.group)].breakOn;
+        return text;
+    };
+    switch (band.kind) {
+    case BandKind::Title: return QStringLiteral("Title");
+    case BandKind::PageHeader: return QStringLiteral("Page Header");
+    case BandKind::GroupHeader: return groupCaption("Group Header");
+    case BandKind::Detail: return QStringLiteral("Detail");
+    case BandKind::GroupFooter: return groupCaption("Group Footer");
+    case BandKind::Summary: return QStringLiteral("Summary");
+    case BandKind::PageFooter: return QStringLiteral("Page Footer");
+    }
+    return {};
+}
+
+bool ReportDesign::hasBand(BandKind kind) const {
+    return def_.body.band(kind) != nullptr;
+}
+
+void ReportDesign::setBandOn(BandKind kind, bool on) {
+    edit(on ? QStringLiteral("Add Band") : QStringLiteral("Remove Band"), [&](ReportDef& def) {
+        auto& bands = def.body.bands;
+        if (on && !def.body.band(kind)) {
+            Band band;
+            band.kind = kind;
+            band.height = defaultHeight(kind);
+            bands.push_back(band);
+        } else if (!on) {
+            bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const Band& b) { return b.kind == kind; }),
+                        bands.end());
+        }
+    });
+}
+
+void ReportDesign::setBandHeight(int band, double height) {
+    edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
+        def.body.bands.at(size_t(band)).height = std::max(MinBandHeight, std::round(height * 100) / 100);
+    });
+}
+
+void ReportDesign::setMainPipeline(const QString& pipeline) {
+    edit(QStringLiteral("Main Pipeline"), [&](ReportDef& def) { def.body.pipeline = pipeline; });
+}
+
+void ReportDesign::setPage(const report::PageDef& page) {
+    edit(QStringLiteral("Page Setup"), [&](ReportDef& def) { def.page = page; });
+}
+
+void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from) {
+    edit(QStringLiteral("Groups"), [&](ReportDef& def) {
+        std::map<int, int> newIndex; // old group index -> new
+        for (size_t i = 0; i < from.size() && i < groups.size(); ++i)
+            if (from[i] >= 0) newIndex[from[i]] = int(i);
+        auto& bands = def.body.bands;
+        std::vector<Band> kept;
+        for (Band& band : bands) {
+            if (band.kind == BandKind::GroupHeader || band.kind == BandKind::GroupFooter) {
+                const auto it = newIndex.find(band.group);
+                if (it == newIndex.end()) continue;
+                band.group = it->second;
+            }
+            kept.push_back(std::move(band));
+        }
+        bands = std::move(kept);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (i < from.size() && from[i] >= 0) continue;
+            for (BandKind kind : {BandKind::GroupHeader, BandKind::GroupFooter}) {
+                Band band;
+                band.kind = kind;
+                band.group = int(i);
+                band.height = defaultHeight(kind);
+                bands.push_back(band);
+            }
+        }
+        def.body.groups = groups;
+    });
+}
+
+void ReportDesign::addGroup(const report::Group& group) {
+    std::vector<report::Group> groups = def_.body.groups;
+    std::vector<int> from;
+    for (size_t i = 0; i < groups.size(); ++i) from.push_back(int(i));
+    report::Group named = group;
+    for (int n = 1; named.name.isEmpty(); ++n) {
+        const QString name = QStringLiteral("Group%1").arg(n);
+        if (std::none_of(groups.begin(), groups.end(),
+                         [&](const report::Group& g) { return g.name.compare(name, Qt::CaseInsensitive) == 0; }))
+            named.name = name;
+    }
+    groups.push_back(named);
+    from.push_back(-1);
+    setGroups(groups, from);
+}
+
+std::optional<std::pair<int, int>> ReportDesign::find(const ReportDef& def, const QString& name) {
+    const auto& bands = def.body.bands;
+    for (size_t b = 0; b < bands.size(); ++b)
+        for (size_t c = 0; c < bands[b].components.size(); ++c)
+            if (bands[b].components[c].name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{int(b), int(c)};
+    return std::nullopt;
+}
+
+std::optional<Placement> ReportDesign::placement(const QString& name) const {
+    const auto at = find(def_, name);
+    if (!at) return std::nullopt;
+    const Component& c = def_.body.bands[size_t(at->first)].components[size_t(at->second)];
+    return Placement{c.name, at->first, c.rect};
+}
+
+const Component* ReportDesign::component(const QString& name) const {
+    const auto at = find(def_, name);
+    return at ? &def_.body.bands[size_t(at->first)].components[size_t(at->second)] : nullptr;
+}
+
+QString ReportDesign::kindName(ComponentKind kind) {
+    switch (kind) {
+    case ComponentKind::Label: return QStringLiteral("Label");
+    case ComponentKind::DataText: return QStringLiteral("DBText");
+    case ComponentKind::Memo: return QStringLiteral("Memo");
+    case ComponentKind::DataMemo: return QStringLiteral("DBMemo");
+    case ComponentKind::Image: return QStringLiteral("Image");
+    case ComponentKind::DataImage: return QStringLiteral("DBImage");
+    case ComponentKind::Shape: return QStringLiteral("Shape");
+    case ComponentKind::Line: return QStringLiteral("Line");
+    case ComponentKind::SystemVariable: return QStringLiteral("SystemVariable");
+    case ComponentKind::CalcField: return QStringLiteral("DBCalc");
+    case ComponentKind::Variable: return QStringLiteral("Variable");
+    case ComponentKind::SubReport: return QStringLiteral("SubReport");
+    case ComponentKind::Chart: return QStringLiteral("Chart");
+    }
+    return QStringLiteral("Component");
+}
+
+QString ReportDesign::uniqueName(ComponentKind kind) const {
+    QSet<QString> taken;
+    collectNames(def_.body, taken);
+    return freeName(taken, kindName(kind));
+}
+
+QString ReportDesign::addComponent(ComponentKind kind, int band, QPointF at) {
+    Component c(kind, uniqueName(kind));
+    c.rect = QRectF(at, defaultSize(kind));
+    switch (kind) {
+    case ComponentKind::Label: c.text = c.name; break;
+    case ComponentKind::Memo: c.text = c.name; c.wordWrap = true; break;
+    case ComponentKind::DataMemo: c.wordWrap = true; break;
+    case ComponentKind::SubReport: c.subReport = std::make_unique<report::ReportBody>(); break;
+    default: break;
+    }
+    if (kind == ComponentKind::SubReport) {
+        Band detail;
+        detail.kind = BandKind::Detail;
+        c.subReport->bands.push_back(detail);
+    }
+    const QString name = c.name;
+    edit(QStringLiteral("Add %1").arg(kindName(kind)),
+         [&](ReportDef& def) { def.body.bands.at(size_t(band)).components.push_back(c); });
+    return name;
+}
+
+QStringList ReportDesign::dropField(const QString& pipeline, const QString& field, const QString& caption, int band,
+                                    QPointF at, bool withCaption) {
+    Component text(ComponentKind::DataText, uniqueName(ComponentKind::DataText));
+    text.pipeline = pipeline;
+    text.field = field;
+    text.rect = QRectF(at, defaultSize(ComponentKind::DataText));
+    QStringList names{text.name};
+    std::vector<Component> added{text};
+    if (withCaption) {
+        Component label(ComponentKind::Label, uniqueName(ComponentKind::Label));
+        label.text = caption.isEmpty() ? field : caption;
+        const double width = defaultSize(ComponentKind::Label).width();
+        // Left of the value, or the value moves right to make room at the band's edge.
+        double left = at.x() - width - 2;
+        if (left < 0) {
+            added[0].rect.moveLeft(width + 2);
+            left = 0;
+        }
+        label.rect = QRectF(QPointF(left, at.y()), defaultSize(ComponentKind::Label));
+        names << label.name;
+        added.push_back(label);
+    }
+    edit(QStringLiteral("Add Field"), [&](ReportDef& def) {
+        auto& components = def.body.bands.at(size_t(band)).components;
+        components.insert(components.end(), added.begin(), added.end());
+    });
+    return names;
+}
+
+void ReportDesign::place(const std::vector<Placement>& placements, const QString& text) {
+    edit(text, [&](ReportDef& def) {
+        for (const Placement& p : placements) {
+            const auto at = find(def, p.name);
+            if (!at || p.band < 0 || size_t(p.band) >= def.body.bands.size()) continue;
+            auto& from = def.body.bands[size_t(at->first)].components;
+            Component c = std::move(from[size_t(at->second)]);
+            QRectF rect = p.rect.normalized();
+            rect.setWidth(std::max(rect.width(), c.kind == ComponentKind::Line ? 0.0 : MinComponentSide));
+            rect.setHeight(std::max(rect.height(), c.kind == ComponentKind::Line ? 0.0 : MinComponentSide));
+            // Nothing starts left of the margin or above its band.
+            rect.moveTo(std::max(0.0, rect.x()), std::max(0.0, rect.y()));
+            c.rect = rect;
+            if (at->first == p.band) {
+                from[size_t(at->second)] = std::move(c);
+            } else {
+                from.erase(from.begin() + at->second);
+                def.body.bands[size_t(p.band)].components.push_back(std::move(c));
+            }
+        }
+    });
+}
+
+void ReportDesign::moveBy(const QStringList& names, QPointF delta, double grid) {
+    std::vector<Placement> moved;
+    const auto snap = [grid](double from, double step) {
+        if (grid <= 0 || step == 0) return from + step;
+        // One grid step in the direction of the move, landing on the grid.
+        const double cell = std::round(from / grid);
+        const double onGrid = std::abs(from - cell * grid) < 1e-6;
+        if (step > 0) return (onGrid ? cell + 1 : std::ceil(from / grid)) * grid;
+        return (onGrid ? cell - 1 : std::floor(from / grid)) * grid;
+    };
+    for (const QString& name : names)
+        if (std::optional<Placement> p = placement(name)) {
+            p->rect.moveTo(snap(p->rect.x(), delta.x()), snap(p->rect.y(), delta.y()));
+            moved.push_back(*p);
+        }
+    place(moved, QStringLiteral("Move"));
+}
+
+void ReportDesign::change(const QStringList& names, const QString& text,
+                          const std::function<void(Component&)>& apply) {
+    edit(text, [&](ReportDef& def) {
+        for (const QString& name : names)
+            if (const auto at = find(def, name)) apply(def.body.bands[size_t(at->first)].components[size_t(at->second)]);
+    });
+}
+
+void ReportDesign::remove(const QStringList& names) {
+    edit(QStringLiteral("Delete"), [&](ReportDef& def) {
+        for (const QString& name : names)
+            if (const auto at = find(def, name)) {
+                auto& components = def.body.bands[size_t(at->first)].components;
+                components.erase(components.begin() + at->second);
+            }
+    });
+}
+
+void ReportDesign::bringToFront(const QStringList& names) {
+    edit(QStringLiteral("Bring to Front"), [&](ReportDef& def) {
+        for (const QString& name : names)
+            if (const auto at = find(def, name)) {
+                auto& components = def.body.bands[size_t(at->first)].components;
+                Component c = std::move(components[size_t(at->second)]);
+                components.erase(components.begin() + at->second);
+                components.push_back(std::move(c));
+            }
+    });
+}
+
+void ReportDesign::sendToBack(const QStringList& names) {
+    edit(QStringLiteral("Send to Back"), [&](ReportDef& def) {
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            if (const auto at = find(def, *it)) {
+                auto& components = def.body.bands[size_t(at->first)].components;
+                Component c = std::move(components[size_t(at->second)]);
+                components.erase(components.begin() + at->second);
+                components.insert(components.begin(), std::move(c));
+            }
+    });
+}
+
+void ReportDesign::align(const QStringList& names, AlignEdge edge) {
+    if (names.size() < 2) return;
+    const std::optional<Placement> first = placement(names.first());
+    if (!first) return;
+    std::vector<Placement> moved;
+    for (const QString& name : names.mid(1))
+        if (std::optional<Placement> p = placement(name)) {
+            switch (edge) {
+            case AlignEdge::Left: p->rect.moveLeft(first->rect.left()); break;
+            case AlignEdge::Right: p->rect.moveRight(first->rect.right()); break;
+            case AlignEdge::Top: p->rect.moveTop(first->rect.top()); break;
+            case AlignEdge::Bottom: p->rect.moveBottom(first->rect.bottom()); break;
+            }
+            moved.push_back(*p);
+        }
+    place(moved, QStringLiteral("Align"));
+}
+
+void ReportDesign::sameSize(const QStringList& names, SameSize size) {
+    if (names.size() < 2) return;
+    const std::optional<Placement> first = placement(names.first());
+    if (!first) return;
+    std::vector<Placement> sized;
+    for (const QString& name : names.mid(1))
+        if (std::optional<Placement> p = placement(name)) {
+            if (size == SameSize::Width) p->rect.setWidth(first->rect.width());
+            else p->rect.setHeight(first->rect.height());
+            sized.push_back(*p);
+        }
+    place(sized, QStringLiteral("Same Size"));
+}
+
+QByteArray ReportDesign::copy(const QStringList& names) const {
+    ReportDef carried;
+    Band band;
+    for (const QString& name : names)
+        if (const Component* c = component(name)) band.components.push_back(*c);
+    if (band.components.empty()) return {};
+    carried.body.bands.push_back(band);
+    return report::writeTemplate(carried);
+}
+
+QStringList ReportDesign::paste(const QByteArray& data, int band) {
+    ReportDef carried;
+    try {
+        carried = report::readTemplate(data, QStringLiteral("Clipboard"));
+    } catch (const report::TemplateError&) {
+        return {}; // not ours, or damaged: there is nothing to paste
+    }
+    if (carried.body.bands.empty() || band < 0 || size_t(band) >= def_.body.bands.size()) return {};
+    QSet<QString> taken;
+    collectNames(def_.body, taken);
+    std::vector<Component> pasted;
+    QStringList names;
+    for (Component& c : carried.body.bands.front().components) {
+        if (taken.contains(c.name.toLower())) {
+            c.name = freeName(taken, kindName(c.kind));
+            c.rect.translate(2, 2);
+        }
+        taken.insert(c.name.toLower());
+        names << c.name;
+        pasted.push_back(std::move(c));
+    }
+    edit(QStringLiteral("Paste"), [&](ReportDef& def) {
+        auto& components = def.body.bands[size_t(band)].components;
+        for (Component& c : pasted) components.push_back(c);
+    });
+    return names;
+}
+
+} // namespace pelmo::reports

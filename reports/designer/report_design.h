@@ -1,0 +1,116 @@
+// ReportDesign: the report the designer edits. Every change goes through it as one step of its
+// undo stack, so that undo and redo cover the layout, the groups, the page and each property
+// alike. Components are known by their names, which it keeps unique in the report.
+#pragma once
+
+#include "platform/report/report_def.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+#include <QUndoStack>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pelmo::reports {
+
+// Where a component is drawn: its band (an index into the body's bands) and its rectangle there.
+struct Placement {
+    QString name;
+    int band = 0;
+    QRectF rect;
+};
+
+enum class AlignEdge { Left, Right, Top, Bottom };
+enum class SameSize { Width, Height };
+
+class ReportDesign : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double MinBandHeight = 2;
+    static constexpr double MinComponentSide = 1;
+
+    explicit ReportDesign(QObject* parent = nullptr);
+
+    // A new report: a detail band on no pipeline, a page header and footer.
+    static report::ReportDef blankReport();
+
+    const report::ReportDef& def() const { return def_; }
+    // Starts over on `def` (New, Open): no undo history, nothing changed. Components without a name
+    // or sharing one are named anew.
+    void reset(const report::ReportDef& def);
+    QUndoStack& undoStack() { return undo_; }
+    bool isModified() const { return !undo_.isClean(); }
+    void markSaved() { undo_.setClean(); }
+
+    // One undo step named `text`; a change that leaves the report as it was is no step at all.
+    void edit(const QString& text, const std::function<void(report::ReportDef&)>& change);
+
+    // ---- bands ----
+    // The body's bands in the order they print: page header, title, the group headers from the
+    // outer group in, the detail, the group footers from the inner group out, the summary, the
+    // page footer.
+    std::vector<int> printOrder() const;
+    // "Title", "Group Header [0]: Person_DB.Person", ...
+    QString bandCaption(int band) const;
+    bool hasBand(report::BandKind kind) const;
+    // Title, summary, page header or page footer on or off; off drops its components.
+    void setBandOn(report::BandKind kind, bool on);
+    void setBandHeight(int band, double height);
+
+    // ---- the report ----
+    void setMainPipeline(const QString& pipeline);
+    void setPage(const report::PageDef& page);
+    // Replaces the groups; `from[i]` is the old index of new group i, or -1 for a new one, whose
+    // header and footer are added. Bands of groups left out go with their components.
+    void setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from);
+    void addGroup(const report::Group& group);
+
+    // ---- components ----
+    std::optional<Placement> placement(const QString& name) const;
+    const report::Component* component(const QString& name) const;
+    // A component of `kind` at `at` (mm in the band), of a size that suits the kind; its name.
+    QString addComponent(report::ComponentKind kind, int band, QPointF at);
+    // A data text for the field, and with `withCaption` its caption label to its left; the names,
+    // the data text first.
+    QStringList dropField(const QString& pipeline, const QString& field, const QString& caption, int band,
+                          QPointF at, bool withCaption);
+    // Moves and resizes, as one step; a component whose band changes goes to the new band.
+    void place(const std::vector<Placement>& placements, const QString& text);
+    // Moves by `delta` mm; with a grid, each lands on the grid from its current position onward.
+    void moveBy(const QStringList& names, QPointF delta, double grid = 0);
+    void change(const QStringList& names, const QString& text, const std::function<void(report::Component&)>& apply);
+    void remove(const QStringList& names);
+    void bringToFront(const QStringList& names);
+    void sendToBack(const QStringList& names);
+    // Lines the components up with the first one's edge, or gives them its width or height.
+    void align(const QStringList& names, AlignEdge edge);
+    void sameSize(const QStringList& names, SameSize size);
+
+    // The components as the clipboard carries them, and pasted into a band (renamed where their
+    // names are taken, moved down a little where they would cover what they were copied from);
+    // the pasted names.
+    QByteArray copy(const QStringList& names) const;
+    QStringList paste(const QByteArray& data, int band);
+
+    QString uniqueName(report::ComponentKind kind) const;
+    static QString kindName(report::ComponentKind kind);
+
+signals:
+    void changed();
+
+private:
+    friend class DefinitionChange;
+    void setDef(const report::ReportDef& def);
+    static std::optional<std::pair<int, int>> find(const report::ReportDef& def, const QString& name);
+
+    report::ReportDef def_;
+    QUndoStack undo_;
+};
+
+// The components the clipboard carries.
+extern const char* const ComponentsMime;
+
+} // namespace pelmo::reports

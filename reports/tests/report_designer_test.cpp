@@ -1,0 +1,563 @@
+#include "reports/designer/designer_window.h"
+
+#include "platform/imaging/jpeg.h"
+#include "platform/report/hooks.h"
+#include "platform/report/preview.h"
+#include "platform/report/template.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "reports/designer/design_canvas.h"
+#include "reports/designer/groups_dialog.h"
+#include "reports/designer/property_panel.h"
+#include "reports/designer/report_design.h"
+#include "reports/report_data_module.h"
+#include "reports/report_explorer.h"
+#include "reports/reporting_window.h"
+#include "reports/template_report.h"
+#include "reports/template_store.h"
+#include "testsupport/test_program_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using pelmo::reports::AlignEdge;
+using pelmo::reports::DesignCanvas;
+using pelmo::reports::DesignerWindow;
+using pelmo::reports::ExplorerCommands;
+using pelmo::reports::GroupsDialog;
+using pelmo::reports::PropertyPanel;
+using pelmo::reports::ReportDataModule;
+using pelmo::reports::ReportDesign;
+using pelmo::reports::ReportExplorerWindow;
+using pelmo::reports::ReportingWindow;
+using pelmo::reports::SameSize;
+using pelmo::reports::TemplateStore;
+using pelmo::test::TestProgramFolder;
+using pelmo::ui::ScriptedDialogs;
+using report::BandKind;
+using report::ComponentKind;
+
+namespace {
+
+const QString ProductionQuestion =
+    "The folder \"Production Reports\" holds the reports the main program prints. Do you want to change it?";
+
+int bandIndex(const report::ReportDef& def, BandKind kind, int group = -1) {
+    const auto& bands = def.body.bands;
+    for (size_t i = 0; i < bands.size(); ++i)
+        if (bands[i].kind == kind && bands[i].group == group) return int(i);
+    return -1;
+}
+
+// Golden page dumps live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
+void expectGolden(const QStringList& dump, const QString& name) {
+    const QString text = dump.join(u'\n') + u'\n';
+    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("reports/tests/golden/" + name);
+    QFile file(path);
+    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+}
+
+class ReportDesignerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = &ScriptedDialogs::install();
+        viewer = &report::ScriptedViewer::install();
+        ASSERT_TRUE(window.startUp());
+        production = window.templates().addFolder("Production Reports", -1);
+        mine = window.templates().addFolder("Mine", -1);
+        addWeights("Ann Walker", {{QDate(2026, 3, 1), 150.0}, {QDate(2026, 3, 8), 148.5}});
+        window.show();
+        window.findChild<QPushButton*>("btnLaunch")->click();
+        explorer = window.findChild<ReportExplorerWindow*>();
+        ASSERT_NE(explorer, nullptr);
+        designer = &explorer->designer();
+        designer->setFolderChooser([this](const QString&) { return std::optional<int>(chosenFolder); });
+        designer->newReport(mine);
+        ASSERT_TRUE(dialogs->takeTexts().isEmpty());
+    }
+    void TearDown() override { report::Viewer::setInstance(nullptr); }
+
+    void addWeights(const QString& person, const std::vector<std::pair<QDate, double>>& weights) {
+        dm.Person_Tbl.append();
+        dm.Person_Tbl.setValue("Person", person);
+        dm.Person_Tbl.post();
+        for (const auto& [day, weight] : weights) {
+            dm.Weights_Tbl.append();
+            dm.Weights_Tbl.setValue("Date", day);
+            dm.Weights_Tbl.setValue("Person", person);
+            dm.Weights_Tbl.setValue("ActualWeight", weight);
+            dm.Weights_Tbl.post();
+        }
+    }
+
+    ReportDesign& design() { return designer->design(); }
+
+    // The weights of the person, grouped on the person, with a sum of the weights under each group:
+    // made by commands, as the menus and the field list make it.
+    void buildWeightsReport() {
+        design().setMainPipeline("Weights_DB");
+        design().setBandOn(BandKind::Title, true);
+        const QString title = design().addComponent(ComponentKind::Label, bandIndex(design().def(), BandKind::Title),
+                                                    QPointF(0, 2));
+        design().change({title}, "Text", [](report::Component& c) {
+            c.text = "Weights by Person";
+            c.rect.setWidth(80);
+        });
+        report::Group group;
+        group.breakOn = "Weights_DB.Person";
+        design().addGroup(group);
+        const report::ReportDef& def = design().def();
+        design().dropField("Weights_DB", "Person", "Person", bandIndex(def, BandKind::GroupHeader, 0), QPointF(0, 1),
+                           false);
+        const QStringList dropped = design().dropField("Weights_DB", "ActualWeight", "Weight",
+                                                       bandIndex(def, BandKind::Detail), QPointF(10, 1), true);
+        EXPECT_EQ(dropped, (QStringList{"DBText2", "Label2"}));
+        const QString sum = design().addComponent(ComponentKind::CalcField,
+                                                  bandIndex(design().def(), BandKind::GroupFooter, 0), QPointF(32, 1));
+        design().change({sum}, "Sum", [](report::Component& c) {
+            c.pipeline = "Weights_DB";
+            c.field = "ActualWeight";
+            c.calc = report::CalcKind::Sum;
+            c.picture = "0.##";
+            c.resetGroup = "Group1";
+        });
+    }
+
+    void key(int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&designer->canvas(), &press);
+    }
+
+    TestProgramFolder folder;
+    ReportDataModule dm;
+    ReportingWindow window{dm};
+    ScriptedDialogs* dialogs = nullptr;
+    report::ScriptedViewer* viewer = nullptr;
+    ReportExplorerWindow* explorer = nullptr;
+    DesignerWindow* designer = nullptr;
+    int production = 0, mine = 0;
+    int chosenFolder = 0;
+};
+
+TEST_F(ReportDesignerTest, AReportBuiltByCommandsUndoesToEmptyRedoesSavesReloadsAndPrintsItsGoldenPage) {
+    const report::ReportDef blank = design().def();
+    buildWeightsReport();
+    const report::ReportDef built = design().def();
+    const report::Component* sum = design().component("DBCalc1");
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(design().placement("DBCalc1")->band, bandIndex(built, BandKind::GroupFooter, 0));
+    EXPECT_EQ(design().component("Label2")->text, "Weight");
+    EXPECT_EQ(design().component("Label2")->rect.right(), design().component("DBText2")->rect.left() - 2);
+
+    // The bands in print order, each named, the group's header and footer nested around the detail.
+    QStringList captions;
+    for (int band : design().printOrder()) captions << design().bandCaption(band);
+    EXPECT_EQ(captions, (QStringList{"Page Header", "Title", "Group Header [0]: Weights_DB.Person", "Detail",
+                                     "Group Footer [0]: Weights_DB.Person", "Page Footer"}));
+
+    QUndoStack& undo = design().undoStack();
+    EXPECT_TRUE(design().isModified());
+    while (undo.canUndo()) undo.undo();
+    EXPECT_EQ(design().def(), blank);
+    while (undo.canRedo()) undo.redo();
+    EXPECT_EQ(design().def(), built);
+
+    chosenFolder = mine;
+    dialogs->answerInput("Weights by Person");
+    ASSERT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Report name:"});
+    EXPECT_FALSE(design().isModified());
+    ExplorerCommands& commands = explorer->commands();
+    const int id = *designer->itemId();
+    const QByteArray stored = commands.templateBytes(id);
+    EXPECT_EQ(commands.report(id)->size, stored.size());
+    EXPECT_NEAR(commands.report(id)->modified, TemplateStore::explorerDate(QDateTime::currentDateTime()), 1.0 / 24 / 60);
+    report::ReportDef expected = built;
+    expected.name = "Weights by Person";
+    EXPECT_EQ(report::readTemplate(stored, "Weights by Person"), expected);
+    // The explorer shows the new report in its folder.
+    EXPECT_EQ(explorer->shownFolder(), mine);
+    EXPECT_EQ(explorer->selectedReport(), id);
+
+    designer->newReport(mine);
+    ASSERT_TRUE(designer->openReport(id));
+    EXPECT_EQ(design().def(), expected);
+    EXPECT_FALSE(design().isModified());
+
+    const report::Hooks hooks;
+    pelmo::reports::previewTemplate(dm, stored, "Weights by Person", hooks);
+    ASSERT_EQ(viewer->shown().size(), 1);
+    EXPECT_EQ(viewer->shown()[0].pageCount, 1);
+    expectGolden(viewer->shown()[0].dump, "designer_weights.txt");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, AnArrowKeyMovesTheSelectionOneGridStepOntoTheGridOrAQuarterMillimetreWithoutSnap) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    struct Case {
+        const char* what;
+        bool snap;
+        QPointF from;
+        int key;
+        QPointF to;
+    };
+    const Case cases[] = {
+        {"right on the grid", true, {40, 1}, Qt::Key_Right, {41, 1}},
+        {"down on the grid", true, {40, 1}, Qt::Key_Down, {40, 2}},
+        {"left off the grid lands on it", true, {40.3, 1}, Qt::Key_Left, {40, 1}},
+        {"up off the grid lands on it", true, {40, 1.6}, Qt::Key_Up, {40, 1}},
+        {"no snap", false, {40.3, 1}, Qt::Key_Right, {40.55, 1}},
+        {"stops at the band's top", true, {40, 0}, Qt::Key_Up, {40, 0}},
+    };
+    for (const Case& c : cases) {
+        designer->newReport(mine);
+        const QString name = design().addComponent(ComponentKind::Label, detail, c.from);
+        designer->canvas().setSnap(c.snap);
+        designer->canvas().setGridSize(1);
+        designer->canvas().select({name});
+        key(c.key);
+        EXPECT_EQ(design().placement(name)->rect.topLeft(), c.to) << c.what;
+        EXPECT_EQ(designer->canvas().selection(), QStringList{name}) << c.what;
+    }
+}
+
+TEST_F(ReportDesignerTest, SavingFollowsTheExplorersNameRulesAndAsksBeforeChangingProductionReports) {
+    buildWeightsReport();
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const auto& r : explorer->commands().reports(production)) rows << r.name + QString::number(r.size);
+        for (const auto& r : explorer->commands().reports(mine)) rows << r.name + QString::number(r.size);
+        return rows;
+    };
+
+    // No into Production Reports stores nothing and keeps the changes.
+    chosenFolder = production;
+    const QStringList before = snapshot();
+    dialogs->answerInput("Weights");
+    dialogs->answerNo();
+    EXPECT_FALSE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{"Report name:", ProductionQuestion}));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(design().isModified());
+
+    dialogs->answerInput("Weights");
+    dialogs->answerYes();
+    ASSERT_TRUE(designer->saveAs());
+    const int id = *designer->itemId();
+    dialogs->takeTexts();
+
+    // A second report of that name in the folder, or a name too long, is refused.
+    designer->newReport(mine);
+    design().setMainPipeline("Person_DB");
+    dialogs->answerInput("weights");
+    EXPECT_FALSE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{"Report name:", "The name \"weights\" is already used in this folder."}));
+    dialogs->answerInput(QString(61, 'x'));
+    EXPECT_FALSE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts().last(), "A name must be 1 to 60 characters long.");
+    EXPECT_FALSE(designer->itemId());
+
+    // Save writes the report it was opened from again, asking again for Production Reports.
+    ASSERT_TRUE(designer->openReport(id));
+    design().setBandOn(BandKind::Summary, true);
+    dialogs->answerYes();
+    ASSERT_TRUE(designer->save());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{ProductionQuestion});
+    EXPECT_EQ(explorer->commands().reports(production).size(), 1u);
+    const QByteArray stored = explorer->commands().templateBytes(id);
+    EXPECT_EQ(explorer->commands().report(id)->size, stored.size());
+    EXPECT_TRUE(report::readTemplate(stored, "Weights").body.band(BandKind::Summary));
+}
+
+TEST_F(ReportDesignerTest, CloseAsksToSaveChangesAndNoLeavesTheStoredReportAsItWas) {
+    chosenFolder = mine;
+    design().setMainPipeline("Person_DB");
+    dialogs->answerInput("People");
+    ASSERT_TRUE(designer->saveAs());
+    dialogs->takeTexts();
+    const int id = *designer->itemId();
+    const QByteArray stored = explorer->commands().templateBytes(id);
+    designer->show();
+
+    // Unchanged: no question.
+    EXPECT_TRUE(designer->close());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+
+    designer->show();
+    design().setBandOn(BandKind::Title, true);
+    dialogs->answerNo();
+    EXPECT_TRUE(designer->close());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to save the changes to \"People\"?"});
+    EXPECT_EQ(explorer->commands().templateBytes(id), stored);
+
+    // Yes saves; a save the user refuses keeps the window open.
+    designer->show();
+    ASSERT_TRUE(designer->openReport(id));
+    design().setBandOn(BandKind::Title, true);
+    dialogs->answerYes();
+    EXPECT_TRUE(designer->close());
+    EXPECT_NE(explorer->commands().templateBytes(id), stored);
+
+    designer->show();
+    designer->newReport(mine);
+    design().setBandOn(BandKind::Title, true);
+    dialogs->answerYes();
+    dialogs->answerInput(std::nullopt);
+    EXPECT_FALSE(designer->close());
+    EXPECT_TRUE(designer->isVisible());
+}
+
+TEST_F(ReportDesignerTest, TheExplorerOpensTheDesignerOnANewReportOrTheSelectedOne) {
+    chosenFolder = mine;
+    design().setMainPipeline("Person_DB");
+    dialogs->answerInput("People");
+    ASSERT_TRUE(designer->saveAs());
+    dialogs->takeTexts();
+    const int id = *designer->itemId();
+
+    explorer->showFolder(mine);
+    explorer->selectReport(id);
+    explorer->findChild<QAction*>("Design1")->trigger();
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(designer->windowTitle(), "Corvanne End User Reporting");
+    EXPECT_EQ(designer->itemId(), id);
+    EXPECT_EQ(design().def().body.pipeline, "Person_DB");
+
+    explorer->findChild<QAction*>("NewReport1")->trigger();
+    EXPECT_FALSE(designer->itemId());
+    EXPECT_EQ(design().def(), ReportDesign::blankReport());
+
+    // The designer's help menu is the report menu's.
+    auto* help = designer->findChild<QMenu*>("MainMenu3");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->actions().size(), 3);
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    EXPECT_EQ(tabs->tabText(0), "Design");
+    EXPECT_EQ(tabs->tabText(1), "Preview");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, ThePreviewTabShowsThePagesOrWhyTheReportCannotRun) {
+    buildWeightsReport();
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    tabs->setCurrentIndex(1);
+    auto* view = designer->findChild<report::PageView*>("PreviewView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_TRUE(viewer->shown().isEmpty()); // no second preview window
+
+    tabs->setCurrentIndex(0);
+    design().change({"DBText2"}, "Field", [](report::Component& c) { c.field = "NoSuchField"; });
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("NoSuchField")) << message->text().toStdString();
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, ClipboardAlignmentAndOrderCommandsEachUndoInOneStep) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {10, 1});
+    const QString b = design().addComponent(ComponentKind::Shape, detail, {50, 4});
+    design().change({b}, "Size", [](report::Component& c) { c.rect.setSize({20, 3}); });
+    DesignCanvas& canvas = designer->canvas();
+    QUndoStack& undo = design().undoStack();
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"align left", [&] { design().align({a, b}, AlignEdge::Left); },
+         [&] { EXPECT_EQ(design().component(b)->rect.left(), 10); }},
+        {"align bottom", [&] { design().align({a, b}, AlignEdge::Bottom); },
+         [&] { EXPECT_EQ(design().component(b)->rect.bottom(), design().component(a)->rect.bottom()); }},
+        {"same width", [&] { design().sameSize({a, b}, SameSize::Width); },
+         [&] { EXPECT_EQ(design().component(b)->rect.width(), design().component(a)->rect.width()); }},
+        {"send to back", [&] { design().sendToBack({b}); },
+         [&] { EXPECT_EQ(design().def().body.bands[size_t(detail)].components.front().name, b); }},
+        {"cut", [&] {
+             canvas.select({a});
+             designer->cutSelection();
+         },
+         [&] { EXPECT_EQ(design().component(a), nullptr); }},
+        {"copy and paste", [&] {
+             canvas.select({a, b});
+             designer->copySelection();
+             designer->paste();
+         },
+         [&] {
+             EXPECT_EQ(canvas.selection(), (QStringList{"Label2", "Shape2"}));
+             EXPECT_EQ(design().component("Label2")->rect.topLeft(), QPointF(12, 3));
+         }},
+    };
+    for (const Case& c : cases) {
+        const report::ReportDef before = design().def();
+        const int steps = undo.index();
+        c.run();
+        c.check();
+        EXPECT_EQ(undo.index(), steps + 1) << c.what;
+        undo.undo();
+        EXPECT_EQ(design().def(), before) << c.what;
+    }
+}
+
+TEST_F(ReportDesignerTest, GroupsAreReorderedAndRemovedWithTheirBandsAndPageSetupComesFromTheDialog) {
+    design().setMainPipeline("Weights_DB");
+    GroupsDialog dialog(design().def().body.groups, {"Weights_DB.Person", "Weights_DB.Date"});
+    dialog.addGroup("Weights_DB.Person");
+    dialog.addGroup("Weights_DB.Date");
+    design().setGroups(dialog.groups(), dialog.from());
+    const int outerHeader = bandIndex(design().def(), BandKind::GroupHeader, 0);
+    design().addComponent(ComponentKind::Label, outerHeader, {0, 0}); // Label1 in the Person header
+
+    GroupsDialog reorder(design().def().body.groups, {});
+    reorder.moveGroup(0, 1);
+    design().setGroups(reorder.groups(), reorder.from());
+    EXPECT_EQ(design().def().body.groups[0].breakOn, "Weights_DB.Date");
+    EXPECT_EQ(design().placement("Label1")->band, bandIndex(design().def(), BandKind::GroupHeader, 1));
+
+    GroupsDialog remove(design().def().body.groups, {});
+    remove.removeGroup(1);
+    design().setGroups(remove.groups(), remove.from());
+    EXPECT_EQ(design().def().body.groups.size(), 1u);
+    EXPECT_EQ(design().component("Label1"), nullptr);
+    EXPECT_EQ(bandIndex(design().def(), BandKind::GroupFooter, 1), -1);
+
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 12, 15, 12),
+                         QPageLayout::Millimeter);
+    dialogs->answerPageSetup(a4);
+    designer->pageSetup();
+    const report::PageDef page = design().def().page;
+    EXPECT_EQ(page.paper, report::PaperSize::A4);
+    EXPECT_EQ(page.orientation, report::Orientation::Landscape);
+    EXPECT_NEAR(page.margins.left, 15, 0.01);
+    EXPECT_NEAR(page.margins.top, 12, 0.01);
+    EXPECT_NEAR(designer->canvas().pageWidth(), 297 - 30, 0.01);
+    dialogs->answerPageSetup(std::nullopt);
+    designer->pageSetup();
+    EXPECT_EQ(design().def().page, page);
+    design().undoStack().undo();
+    EXPECT_EQ(design().def().page, report::PageDef{});
+}
+
+TEST_F(ReportDesignerTest, APictureMustBeAJpegOfAtMostFourMebibytes) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray jpeg = imaging::encodeJpeg(image, 90);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString refused = "A picture must be a JPEG file of at most 4 MB.";
+    QByteArray big = jpeg;
+    big.append(QByteArray(PropertyPanel::MaxPictureBytes, '\0'));
+    const struct {
+        const char* what;
+        QString path;
+        bool ok;
+    } cases[] = {
+        {"a JPEG", write("red.jpg", jpeg), true},
+        {"a bitmap named .jpg", write("fake.jpg", QByteArray("BM") + QByteArray(60, 'x')), false},
+        {"a cut-off JPEG", write("cut.jpg", jpeg.left(jpeg.size() / 2)), false},
+        {"over 4 MiB", write("big.jpg", big), false},
+        {"missing", QDir(folder.path()).filePath("none.jpg"), false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = PropertyPanel::readPicture(c.path);
+        EXPECT_EQ(!bytes.isEmpty(), c.ok) << c.what;
+        EXPECT_EQ(dialogs->takeTexts(), c.ok ? QStringList{} : QStringList{refused}) << c.what;
+    }
+}
+
+TEST_F(ReportDesignerTest, ThePropertyPanelEditsTheSelectionThroughTheDialogsOneUndoStepEach) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {0, 0});
+    const QString b = design().addComponent(ComponentKind::Label, detail, {40, 0});
+    designer->canvas().select({a, b});
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    ASSERT_NE(panel, nullptr);
+    const auto child = [&](const char* name) {
+        // The newest form: the old one goes once the edit that replaced it is over.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QWidget*>(name);
+    };
+    QUndoStack& undo = design().undoStack();
+    const int steps = undo.count();
+
+    QFont font("Liberation Sans", 14);
+    font.setBold(true);
+    dialogs->answerFont(font);
+    static_cast<QPushButton*>(child("FontButton"))->click();
+    dialogs->answerColor(QColor(Qt::red));
+    static_cast<QPushButton*>(child("TextColourButton"))->click();
+    auto* text = static_cast<QLineEdit*>(child("TextEdit"));
+    text->setText("Weight");
+    emit text->editingFinished();
+    for (const QString& name : {a, b}) {
+        EXPECT_EQ(design().component(name)->font.size, 14) << name.toStdString();
+        EXPECT_TRUE(design().component(name)->font.bold);
+        EXPECT_EQ(design().component(name)->textColour, QColor(Qt::red));
+        EXPECT_EQ(design().component(name)->text, "Weight");
+    }
+    EXPECT_EQ(undo.count(), steps + 3);
+
+    // A name another component has is refused and changes nothing.
+    dialogs->takeTexts();
+    designer->canvas().select({b});
+    auto* name = static_cast<QLineEdit*>(child("NameEdit"));
+    name->setText(a);
+    emit name->editingFinished();
+    EXPECT_EQ(dialogs->takeTexts().size(), 1);
+    EXPECT_NE(design().component(b), nullptr);
+    EXPECT_EQ(undo.count(), steps + 3);
+
+    // A variable's hook is picked from the registered ones.
+    const QString variable = design().addComponent(ComponentKind::Variable, detail, {0, 6});
+    designer->canvas().select({variable});
+    auto* hooks = static_cast<QComboBox*>(child("HookBox"));
+    ASSERT_NE(hooks, nullptr);
+    EXPECT_EQ(hooks->count(), 1); // the explorer registers none: only the empty choice
+    while (undo.canUndo()) undo.undo();
+    EXPECT_EQ(design().def(), ReportDesign::blankReport());
+}
+
+TEST_F(ReportDesignerTest, TheGridSnapAndLastFolderAreKeptInTheDesignersIniFile) {
+    designer->show();
+    designer->canvas().setGridSize(2.5);
+    designer->findChild<QAction*>("SnapToGrid1")->trigger();
+    EXPECT_FALSE(designer->canvas().snap());
+    designer->close();
+    ASSERT_TRUE(QFile::exists(folder.filePath("RBPelmoRep.ini")));
+
+    report::Hooks hooks;
+    DesignerWindow again(dm, window.explorer(), hooks);
+    again.show();
+    EXPECT_FALSE(again.canvas().snap());
+    EXPECT_EQ(again.canvas().gridSize(), 2.5);
+    EXPECT_FALSE(again.findChild<QAction*>("SnapToGrid1")->isChecked());
+}
+
+} // namespace
