@@ -158,7 +158,9 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     });
     settings_->addString(QStringLiteral("Docks"), [this] { return QString::fromLatin1(saveState().toBase64()); },
                          [this](const QString& text) { restoreState(QByteArray::fromBase64(text.toLatin1())); });
-    resize(1000, 700);
+    resize(1100, 720);
+    resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")), findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
+                {170, 250}, Qt::Horizontal);
     updateCommands();
 }
 
@@ -573,10 +575,34 @@ void DesignerWindow::showPreview() {
         message = QString::fromUtf8(e.what());
     }
     if (previewDocument_) {
-        auto* view = new report::PageView(*previewDocument_, previewPage_);
+        previewContent_ = new QWidget(previewPage_);
+        auto* view = new report::PageView(*previewDocument_, previewContent_);
         view->setObjectName(QStringLiteral("PreviewView"));
         view->setFit(report::PageView::Fit::PageWidth);
-        previewContent_ = view;
+        auto* bar = new QToolBar(previewContent_);
+        bar->setObjectName(QStringLiteral("PreviewBar"));
+        auto* page = new QLabel(previewContent_);
+        page->setObjectName(QStringLiteral("PreviewPageLabel"));
+        const auto showPage = [view, page] {
+            page->setText(QStringLiteral(" Page %1 of %2 ").arg(view->currentPage()).arg(view->pageCount()));
+        };
+        bar->addAction(QStringLiteral("First"), view, [view] { view->setCurrentPage(1); });
+        bar->addAction(QStringLiteral("Previous"), view, [view] { view->setCurrentPage(view->currentPage() - 1); });
+        bar->addWidget(page);
+        bar->addAction(QStringLiteral("Next"), view, [view] { view->setCurrentPage(view->currentPage() + 1); });
+        bar->addAction(QStringLiteral("Last"), view, [view] { view->setCurrentPage(view->pageCount()); });
+        bar->addSeparator();
+        bar->addAction(QStringLiteral("Whole Page"), view, [view] { view->setFit(report::PageView::Fit::WholePage); });
+        bar->addAction(QStringLiteral("Page Width"), view, [view] { view->setFit(report::PageView::Fit::PageWidth); });
+        bar->addAction(QStringLiteral("Zoom In"), view, [view] { view->zoomIn(); });
+        bar->addAction(QStringLiteral("Zoom Out"), view, [view] { view->zoomOut(); });
+        connect(view, &report::PageView::currentPageChanged, page, showPage);
+        showPage();
+        auto* layout = new QVBoxLayout(previewContent_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(bar);
+        layout->addWidget(view, 1);
     } else {
         auto* label = new QLabel(message, previewPage_);
         label->setObjectName(QStringLiteral("PreviewMessage"));

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     breakOn_->setObjectName(QStringLiteral("BreakOnBox"));
     breakOn_->setEditable(true);
     breakOn_->addItems(breakFields);
+    // A field typed whole stays as typed, not completed to a longer one ("Person" to "PersonKey").
+    breakOn_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     keepTogether_ = new QCheckBox(QStringLiteral("&Keep group together"), this);
     keepTogether_->setObjectName(QStringLiteral("KeepTogetherCheck"));
     newPage_ = new QCheckBox(QStringLiteral("Start a &new page"), this);

@@ -361,6 +361,7 @@ TEST_F(ReportDesignerTest, ThePreviewTabShowsThePagesOrWhyTheReportCannotRun) {
     auto* view = designer->findChild<report::PageView*>("PreviewView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(designer->findChild<QLabel*>("PreviewPageLabel")->text().trimmed(), "Page 1 of 1");
     EXPECT_TRUE(viewer->shown().isEmpty()); // no second preview window
 
     tabs->setCurrentIndex(0);
@@ -558,6 +559,48 @@ TEST_F(ReportDesignerTest, TheGridSnapAndLastFolderAreKeptInTheDesignersIniFile)
     EXPECT_FALSE(again.canvas().snap());
     EXPECT_EQ(again.canvas().gridSize(), 2.5);
     EXPECT_FALSE(again.findChild<QAction*>("SnapToGrid1")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportDesignerTest, TheFieldListShowsTheDictionarysCaptionsAndTheHookBoxTheRegisteredHooks) {
+    db::Table& dictionary = window.explorer().tblField;
+    if (!dictionary.active()) dictionary.open();
+    dictionary.append();
+    dictionary.setValue("TableName", "Weights");
+    dictionary.setValue("FieldName", "ActualWeight");
+    dictionary.setValue("FieldAlias", "Weight (lb)");
+    dictionary.post();
+
+    report::Hooks hooks;
+    hooks.addValueHook("BodyMassIndex", [](const report::HookContext&) { return QVariant(); });
+    hooks.addValueHook("Age", [](const report::HookContext&) { return QVariant(); });
+    DesignerWindow own(dm, window.explorer(), hooks);
+    auto* fields = own.findChild<QTreeWidget*>("FieldList");
+    ASSERT_NE(fields, nullptr);
+    QMap<QString, QString> weights; // field -> caption
+    for (int i = 0; i < fields->topLevelItemCount(); ++i)
+        if (fields->topLevelItem(i)->text(0) == "Weights_DB")
+            for (int j = 0; j < fields->topLevelItem(i)->childCount(); ++j)
+                weights[fields->topLevelItem(i)->child(j)->toolTip(0)] = fields->topLevelItem(i)->child(j)->text(0);
+    EXPECT_EQ(weights.value("ActualWeight"), "Weight (lb)");
+    EXPECT_EQ(weights.value("GoalWeight"), "GoalWeight");
+
+    own.newReport(mine);
+    const QString variable = own.design().addComponent(ComponentKind::Variable,
+                                                       bandIndex(own.design().def(), BandKind::Detail), {0, 0});
+    own.canvas().select({variable});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = own.findChild<QComboBox*>("HookBox");
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"", "Age", "BodyMassIndex"}));
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    EXPECT_EQ(own.design().component(variable)->valueHook, "BodyMassIndex");
 }
 
 } // namespace
