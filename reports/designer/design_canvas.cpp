@@ -105,6 +105,7 @@ public:
         setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
         setData(0, c.name);
         setAcceptHoverEvents(true);
+        setZValue(3); // over the band bars, so that the handles at a band's foot stay in reach
     }
 
     QRectF boundingRect() const override {
@@ -244,12 +245,17 @@ protected:
     }
 
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
-        if (!resizing_) QGraphicsItem::mouseReleaseEvent(event);
+        if (!resizing_) {
+            QGraphicsItem::mouseReleaseEvent(event);
+            handle_ = None;
+        }
         resizing_ = false;
         if (dragged_) {
             dragged_ = false;
             // The items are made anew by the change, so the change waits until this event is over.
-            QTimer::singleShot(0, &canvas_, [canvas = &canvas_] { canvas->commitDrag(); });
+            QTimer::singleShot(0, &canvas_, [canvas = &canvas_, resized = handle_ != None] {
+                canvas->commitDrag(resized ? QStringLiteral("Resize") : QStringLiteral("Move"));
+            });
         }
     }
 
@@ -507,7 +513,7 @@ void DesignCanvas::toggleSelected(const QString& name) {
     select(names);
 }
 
-void DesignCanvas::commitDrag() {
+void DesignCanvas::commitDrag(const QString& text) {
     std::vector<Placement> placements;
     for (QGraphicsItem* item : scene_->items()) {
         auto* c = dynamic_cast<ComponentItem*>(item);
@@ -524,7 +530,7 @@ void DesignCanvas::commitDrag() {
         }
         if (p.band != was->band || p.rect != was->rect) placements.push_back(p);
     }
-    design_.place(placements, QStringLiteral("Move"));
+    design_.place(placements, text);
     rebuild(); // also when the move was refused: the items go back where the report has them
 }
 

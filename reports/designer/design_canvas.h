@@ -54,7 +54,7 @@ public:
     double pageWidth() const;
 
     // Called by the items once a mouse drag has ended.
-    void commitDrag();
+    void commitDrag(const QString& text);
     void commitBandHeight(int band, double height);
     void toggleSelected(const QString& name);
 

@@ -258,7 +258,7 @@ void DesignerWindow::buildMenus() {
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = design_->undoStack().createRedoAction(this, QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("Redo1"));
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
     const auto selected = [this] { return canvas_->selection(); };
     addEntries(
         this, menuBar(),
