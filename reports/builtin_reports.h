@@ -1,6 +1,6 @@
 // The reports built into the reporting program. Each is a definition kept with the program
-// (builtin/<name>.json, in the template format), the hooks it names, and one row of the table
-// below: its main pipeline, its archive name and its zoom. Every one prints through printReport.
+// (builtin/<name>.json, in the template format), the hooks it names, and one BuiltinReportInfo
+// row: its main pipeline, its archive name and its zoom. Every one prints through printReport.
 #pragma once
 
 #include "platform/report/hooks.h"

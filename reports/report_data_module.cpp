@@ -144,6 +144,7 @@ ReportDataModule::ReportDataModule() {
                              field("NumberOfDays", db::FieldType::Integer)});
     pipelines_.add(QStringLiteral("DXMem_DB"), dxDMem);
     pipelines_.add(QStringLiteral("Averages_DB"), dxAverages);
+    pipelines_.addFreeze([this] { return freezeViews(); });
 }
 
 ReportDataModule::~ReportDataModule() = default;

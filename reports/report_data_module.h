@@ -90,6 +90,10 @@ public:
     // The data sources a grid may not edit.
     static bool isReadOnlySource(const QString& name);
     report::Pipelines& pipelines() { return pipelines_; }
+    // What keeps the window's views still while a report walks the tables they show, set by the
+    // window; the module's pipelines hold it, and so must the pipelines of any other report run.
+    void setViewFreeze(report::Pipelines::Freeze freeze) { viewFreeze_ = std::move(freeze); }
+    std::shared_ptr<void> freezeViews() const { return viewFreeze_ ? viewFreeze_() : nullptr; }
 
     // Connects both connections to `folder` (the program folder's "data"). Throws db::Error.
     void connect(const QString& folder);
@@ -118,6 +122,7 @@ private:
     std::vector<OpenStep> openOrder_;
     std::vector<std::unique_ptr<db::DataSource>> sources_;
     report::Pipelines pipelines_;
+    report::Pipelines::Freeze viewFreeze_;
 };
 
 } // namespace pelmo::reports

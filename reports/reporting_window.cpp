@@ -60,7 +60,7 @@ ReportingWindow::ReportingWindow(ReportDataModule& dm, QWidget* parent)
     buildWidgets();
     buildMenus();
     // The people grid stands still while a report walks the people.
-    dm_.pipelines().addFreeze([people = QPointer<grid::GridView>(people_)]() -> std::shared_ptr<void> {
+    dm_.setViewFreeze([people = QPointer<grid::GridView>(people_)]() -> std::shared_ptr<void> {
         if (!people) return nullptr;
         return std::make_shared<grid::UpdateGuard>(*people);
     });

@@ -19,6 +19,7 @@ std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const rep
     // that neither one run's statements nor their names stay behind for the next report.
     report::Pipelines run;
     for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
+    run.addFreeze([&dm] { return dm.freezeViews(); });
     run.addSqlDataSets(def, dm.readOnlySql);
     return layoutReport(def, run, hooks, parent);
 }

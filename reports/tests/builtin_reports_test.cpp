@@ -1,13 +1,17 @@
 #include "platform/db/query.h"
+#include "platform/grid/grid_view.h"
 #include "platform/db/stored_row.h"
+#include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/builtin_calcs.h"
 #include "reports/builtin_reports.h"
 #include "reports/report_data_module.h"
+#include "reports/report_printing.h"
 #include "reports/report_setup.h"
 #include "reports/reporting_window.h"
+#include "reports/template_report.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pelmo;
@@ -391,6 +396,38 @@ TEST_F(BuiltinReportsTest, NutritionalGoalsPrintsEveryPersonsGoalsWithTheirPies)
     }
     EXPECT_EQ(chartsOf(shown.dump).mid(0, 2), QStringList({"Carbs g=250 Protein g=100 Fats g=70",
                                                           "Carbs %=1000 Protein %=400 Fats %=630"}));
+}
+
+// Built-in or from the explorer, a report that walks the people leaves the people grid still.
+TEST_F(BuiltinReportsTest, ThePeopleGridStandsStillWhileAReportWalksThePeople) {
+    addPerson("Ann Walker", 2000, 100, 70, 250);
+    addPerson("Bob Stone", 2500, 120, 80, 300);
+    ReportingWindow window(dm);
+    const auto* people = window.findChild<grid::GridView*>("DBGrid1");
+    ASSERT_NE(people, nullptr);
+    QList<bool> still;
+    report::Hooks hooks;
+    hooks.addValueHook("Still", [&](const report::HookContext&) {
+        still << people->updating();
+        return QVariant();
+    });
+    const QByteArray json = R"({"format": "corvanne-report", "version": 1, "name": "Walk",
+        "body": {"pipeline": "Person_DB", "bands": [{"kind": "detail", "components": [
+            {"kind": "variable", "name": "Row", "valueHook": "Still"}]}]}})";
+    const struct {
+        const char* what;
+        std::function<void()> print;
+    } cases[] = {
+        {"built-in", [&] { printReport(report::readTemplate(json, "Walk"), dm.pipelines(), hooks, {"Walk"}); }},
+        {"template", [&] { previewTemplate(dm, json, "Walk", hooks); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        still.clear();
+        c.print();
+        EXPECT_EQ(still, QList<bool>({true, true}));
+        EXPECT_FALSE(people->updating());
+    }
 }
 
 } // namespace
