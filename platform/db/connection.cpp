@@ -227,34 +227,51 @@ void Connection::commitTransaction() {
     std::unique_ptr<CommitJournal> journal;
     if (failure.isEmpty() && files.size() > 1) {
         const QByteArray id = CommitJournal::newId();
+        // What each file needs before the journal is written: its record, what its rows were (but
+        // for the last file to commit, which is never undone: its rows need not be read) and its
+        // pages written ahead, so that a full disk shows before any file has committed. Each file
+        // has its own handle, so the files are prepared side by side: a load's rows are read back
+        // and written out in the time of the largest file rather than of all of them.
+        struct Prepared {
+            QString failure;
+            long long room = 0;
+        };
+        const auto prepare = [this, &id](SqliteFile& f, bool last) noexcept {
+            Prepared p;
+            try {
+                if (f.undoLog().broken()) {
+                    p.failure = QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
+                                    .arg(f.tableName());
+                    return p;
+                }
+                QString why;
+                if (!CommitJournal::writeRecord(f.db(), path_, id, &why)) {
+                    p.failure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), why);
+                    return p;
+                }
+                if (!last) f.captureUndo();
+                if (f.prepareCommit(&p.failure) && !last) p.room = f.undoRoom();
+            } catch (const Error& e) {
+                p.failure = e.message();
+            } catch (const std::exception& e) {
+                p.failure = QString::fromUtf8(e.what());
+            }
+            return p;
+        };
+        std::vector<std::future<Prepared>> preparing;
+        for (size_t i = 1; i < files.size(); ++i)
+            preparing.push_back(std::async(std::launch::async, prepare, std::ref(*files[i]), i + 1 == files.size()));
+        std::vector<Prepared> prepared;
+        prepared.push_back(prepare(*files[0], false));
+        for (auto& p : preparing) prepared.push_back(p.get());
         std::vector<CommitJournal::Part> parts;
         long long room = 0;
+        // The first failure in commit order is the one said.
         for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
-            SqliteFile& f = *files[i];
-            // The last file to commit is never undone: its rows need not be read.
+            failure = prepared[i].failure;
             const bool last = i + 1 == files.size();
-            if (f.undoLog().broken()) {
-                failure = QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
-                              .arg(f.tableName());
-                continue;
-            }
-            if (!CommitJournal::writeRecord(f.db(), path_, id, &failure)) {
-                failure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), failure);
-                continue;
-            }
-            if (!last) {
-                try {
-                    f.captureUndo();
-                } catch (const Error& e) {
-                    failure = e.message();
-                    continue;
-                }
-            }
-            // Written ahead, a full disk shows here, before any file has committed.
-            if (f.prepareCommit(&failure)) {
-                parts.push_back({QFileInfo(f.path()).fileName(), last ? nullptr : &f.undoLog()});
-                if (!last) room += f.undoRoom();
-            }
+            parts.push_back({QFileInfo(files[i]->path()).fileName(), last ? nullptr : &files[i]->undoLog()});
+            room += prepared[i].room;
         }
         if (failure.isEmpty()) {
             try {
