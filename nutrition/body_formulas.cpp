@@ -9,6 +9,11 @@ int ageInYears(const QDateTime& birth, const QDateTime& now) {
     return int(days / 365.25);
 }
 
+PersonAge personAge(const QDateTime& birth, const QDateTime& now) {
+    const double days = std::fabs(double(birth.msecsTo(now))) / 86'400'000.0;
+    return {int(days / 365.25), int(days / 30.4375) % 12};
+}
+
 double bodyMassIndexEnglish(double pounds, double inches) {
     return pounds * 703 / (inches * inches);
 }

@@ -27,6 +27,14 @@ inline double centimetresToInches(double centimetres) {
 // Whole years between the two moments: the day span (either way round) over 365.25, fraction dropped.
 int ageInYears(const QDateTime& birth, const QDateTime& now);
 
+// A person's age from the birth date: whole years of 365.25 days and the months beyond them, a
+// month being 30.4375 days. A birth date after `now` counts the same way backwards.
+struct PersonAge {
+    int years = 0;
+    int months = 0;
+};
+PersonAge personAge(const QDateTime& birth, const QDateTime& now);
+
 // Body mass index from pounds and inches, or from kilograms and centimetres. Height not 0.
 double bodyMassIndexEnglish(double pounds, double inches);
 double bodyMassIndexMetric(double kilograms, double centimetres);

@@ -17,11 +17,6 @@ QString PeopleNameMode = QStringLiteral("edit");
 
 namespace pelmo::people {
 
-PersonAge personAge(const QDateTime& birth, const QDateTime& now) {
-    const double days = std::fabs(double(birth.msecsTo(now))) / 86'400'000.0;
-    return {int(days / 365.25), int(days / 30.4375) % 12};
-}
-
 namespace {
 
 using pelmo::ui::Dialogs;

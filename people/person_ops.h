@@ -1,5 +1,6 @@
 #pragma once
 #include "common/person_edit.h"
+#include "nutrition/body_formulas.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,13 +28,9 @@ inline constexpr int PersonNameSize = 30;
 // PersonNameSize of them; an entry with none of them becomes "ERROR" + the time stamp.
 QString personNameFromEntry(const QString& entry, const QDateTime& now = QDateTime::currentDateTime());
 
-// A person's age from the birth date: whole years of 365.25 days and the months beyond them, a
-// month being 30.4375 days. A birth date after `now` counts the same way backwards.
-struct PersonAge {
-    int years = 0;
-    int months = 0;
-};
-PersonAge personAge(const QDateTime& birth, const QDateTime& now);
+// The age the people window shows is the one the reports print.
+using nutrition::PersonAge;
+using nutrition::personAge;
 
 // The refusal for a name that other windows use as a list entry ("All Favorites" of the favorites
 // window, "Combined List" and "All Lists" of the shopping list), in any letter case; empty when the
