@@ -67,6 +67,14 @@ std::optional<DayWeight> dayWeight(ReportDataModule& dm, int personKey, const QD
                      weights.fieldByName(QStringLiteral("Measure")).asString()};
 }
 
+std::optional<nutrition::PersonAge> ageOf(const QVariant& birthDate, const QDateTime& now) {
+    if (birthDate.isNull()) return std::nullopt;
+    const QDateTime birth = birthDate.typeId() == QMetaType::QDate ? birthDate.toDate().startOfDay()
+                                                                   : birthDate.toDateTime();
+    if (!birth.isValid()) return std::nullopt;
+    return nutrition::personAge(birth, now);
+}
+
 std::vector<GoalSection> goalSections() {
     // The order the report prints its sections in.
     std::vector<GoalSection> sections{{NutrientGroup::Basic, {}},      {NutrientGroup::Minerals, {}},

@@ -2,6 +2,7 @@
 // macronutrients and their shares, the pies, a day's body weight and the goal sections.
 #pragma once
 
+#include "nutrition/body_formulas.h"
 #include "schema/nutrients.h"
 
 #include <QColor>
@@ -59,5 +60,8 @@ struct GoalSection {
 // The goals the report lists by name, grouped as the report prints them, in block order. The
 // calories and the three macronutrients stand apart at the top of the report and are not listed.
 std::vector<GoalSection> goalSections();
+
+// A person's age on `now` from the stored birth date; none when there is no birth date.
+std::optional<nutrition::PersonAge> ageOf(const QVariant& birthDate, const QDateTime& now);
 
 } // namespace pelmo::reports

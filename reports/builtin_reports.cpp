@@ -174,6 +174,23 @@ void addGoalSections(report::ReportDef& def) {
     }
 }
 
+// ---- Personal data ----
+
+void addPersonalDataHooks(report::Hooks& hooks, ReportDataModule&) {
+    const auto age = [](const HookContext& context) {
+        return ageOf(context.fieldValue(QStringLiteral("Person_DB"), QStringLiteral("BirthDate")),
+                     QDateTime::currentDateTime());
+    };
+    hooks.addValueHook(QStringLiteral("AgeYearsCalc"), [age](const HookContext& context) {
+        const std::optional<nutrition::PersonAge> a = age(context);
+        return a ? QVariant(a->years) : QVariant();
+    });
+    hooks.addValueHook(QStringLiteral("AgeMonthsCalc"), [age](const HookContext& context) {
+        const std::optional<nutrition::PersonAge> a = age(context);
+        return a ? QVariant(a->months) : QVariant();
+    });
+}
+
 const BuiltinReportInfo Reports[] = {
     {BuiltinReport::MealDayCalories, "MealChart1", "", "MealChart1_arc", report::Zoom::PageWidth,
      addMealDayCaloriesHooks, nullptr},
@@ -181,6 +198,8 @@ const BuiltinReportInfo Reports[] = {
      report::Zoom::PageWidth, addTotalsWithWeightsHooks, nullptr},
     {BuiltinReport::NutritionalGoals, "Nutritional_Goals", "Person_DB", "Goals_report_Archive",
      report::Zoom::WholePage, addNutritionalGoalsHooks, addGoalSections},
+    {BuiltinReport::PersonalData, "Personal_Data", "Person_DB", "Personal_Data_Archive", report::Zoom::WholePage,
+     addPersonalDataHooks, nullptr},
 };
 
 } // namespace

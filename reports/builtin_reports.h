@@ -19,6 +19,7 @@ enum class BuiltinReport {
     MealDayCalories,          // MealChart1: the meal days with their calorie split and pies
     MealDayTotalsWithWeights, // ppTotals_Weights: one line per meal day beside the day's weight
     NutritionalGoals,         // Nutritional_Goals: each person's goals
+    PersonalData,             // Personal_Data: each person's record with the age
 };
 
 struct BuiltinReportInfo {

@@ -430,4 +430,44 @@ TEST_F(BuiltinReportsTest, ThePeopleGridStandsStillWhileAReportWalksThePeople) {
     }
 }
 
+// Every caption beside its value, person by person; the age is whole years of 365.25 days and the
+// months beyond them of 30.4375 days.
+TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
+    // 30 years of 365.25 days, 4 months of 30.4375 days and a few days more.
+    const QDate birth = QDate::currentDate().addDays(-(10958 + 122 + 4));
+    db::Table& people = dm.Person_Tbl;
+    people.append();
+    people.setValue("Person", "Ann Walker");
+    people.setValue("Province/State", "Ontario");
+    people.setValue("Postal/Zip", "K1A 0B1");
+    people.setValue("PhoneNumber", "555-0101");
+    people.setValue("DoctorEmail", "dr@example.org");
+    people.setValue("BirthDate", birth.startOfDay());
+    people.setValue("Sex", "Female");
+    people.setValue("Occupation", "Baker");
+    people.setValue("MedicalConditions", "Asthma since childhood.\rMild.");
+    people.post();
+    people.append();
+    people.setValue("Person", "Bob Stone"); // no birth date
+    people.post();
+    ReportingWindow window(dm);
+    window.runBuiltinReport(BuiltinReport::PersonalData);
+    const report::ScriptedViewer::Shown& shown = lastShown();
+    EXPECT_EQ(shown.name, "Personal Data Report");
+    EXPECT_EQ(shown.options.archiveName, "Personal_Data_Archive");
+    EXPECT_EQ(shown.options.zoom, report::Zoom::WholePage);
+    const QString texts = textsOf(shown.dump).join(u'|');
+    const QString born = Formats::dateTime(birth.startOfDay(), "mmmm d, yyyy");
+    EXPECT_TRUE(texts.contains("Person|Ann Walker|Address1||Address2||City||Province/State|Ontario|Country||"
+                               "Postal/Zip|K1A 0B1|Phone Number|555-0101|Alternate Phone||Email Address||Doctor||"
+                               "Doctor Phone||Doctor Email|dr@example.org|BirthDate|" +
+                               born + "|Sex|Female|Occupation:|Baker|BodyFrameType||Age:  Years:|30|Months:|4|"))
+        << texts.toStdString();
+    EXPECT_TRUE(texts.contains("Medical Conditions|Asthma since childhood.|Mild.|Person|Bob Stone|"));
+    // No birth date: both ages blank.
+    EXPECT_TRUE(texts.section("Bob Stone", 1).contains("|BirthDate||Sex|Male|Occupation:||BodyFrameType||Age:  "
+                                                       "Years:||Months:||Preferred Measure|English|"))
+        << texts.toStdString();
+}
+
 } // namespace
