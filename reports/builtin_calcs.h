@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <array>
 #include <optional>
@@ -63,5 +64,62 @@ std::vector<GoalSection> goalSections();
 
 // A person's age on `now` from the stored birth date; none when there is no birth date.
 std::optional<nutrition::PersonAge> ageOf(const QVariant& birthDate, const QDateTime& now);
+
+// ---- Personal calculations ----
+
+// The person row's part that the calculations read. Minutes in the order sleeping, very light,
+// light, moderate, heavy, very heavy.
+struct PersonFacts {
+    QString sex;              // "Male", "Female", "Pregnant", "Breastfeeding", ...
+    QString preferredMeasure; // "English": pounds and inches; anything else: kilograms and centimetres
+    QVariant birthDate;
+    QVariant activityLevel;
+    std::array<QVariant, 6> minutes;
+};
+// The person's newest weight row.
+struct WeightFacts {
+    QVariant actualWeight;
+    QString measure; // "pounds" (any case) makes the activity energies convert the weight
+};
+// The person's newest measurement row, lengths as stored.
+struct MeasurementFacts {
+    QVariant height, buttocks, lowerAbdomen, neck, rightForearm, rightWrist, waist;
+};
+
+enum class FatMethod { Navy, Army, Ymca };
+
+struct BodyFat {
+    std::optional<double> fatPercent, leanPercent, fatMass, leanMass;
+};
+
+// Everything the personal calculations report prints for a person beside the stored values. A
+// result that cannot be worked out (a null input, a logarithm of a non-positive number) is none
+// and prints blank.
+struct PersonalResults {
+    QString ageText; // "N yrs M mths"; empty without a birth date
+    // Shown in place of the results when the person's newest rows lack what they need.
+    QStringList errors;
+    bool detailVisible = false;
+    std::array<double, 6> hours{};
+    double totalHours = 0;
+    std::array<std::optional<double>, 6> activityEnergy;
+    std::optional<double> totalEnergy;
+    std::optional<double> bmi;
+    std::optional<double> harrisBenedict, harrisBenedictHourly, mifflinStJeor, mifflinStJeorHourly;
+    std::array<BodyFat, 3> bodyFat; // by FatMethod
+    QString massUnit;               // " kgs" or " lbs"
+    std::optional<double> waistToHip;
+    QString activityText;
+    std::optional<double> harrisBenedictDaily, mifflinStJeorDaily;
+    QString note1, note2; // empty: hidden
+};
+
+// Hours of activity from stored minutes; 0 for none.
+double activityHours(const QVariant& minutes);
+
+// The person's results from the newest weight and measurement rows (none when the person has no
+// such row), on `today`.
+PersonalResults personalCalcs(const PersonFacts& person, const std::optional<WeightFacts>& weight,
+                              const std::optional<MeasurementFacts>& measurements, const QDateTime& today);
 
 } // namespace pelmo::reports

@@ -144,6 +144,102 @@ TEST(BuiltinReportCalculations, TheGoalSectionsListEveryGoalColumnOfTheBlockOnce
     }
 }
 
+// Expected figures are worked out by hand from the published formulas, not from the code.
+TEST(BuiltinReportCalculations, PersonalCalculationsFollowTheNewestRowsAndThePersonsUnits) {
+    const QDateTime today(QDate(2026, 3, 6), QTime(14, 5));
+    const QDate born30y4m = today.date().addDays(-(10958 + 122 + 4)), born45y3m = today.date().addDays(-16536);
+    const std::array<QVariant, 6> minutes{480, 60, 120, 30, 0, QVariant()};
+    const PersonFacts metricMan{"Male", "Metric", born30y4m.startOfDay(), 3, minutes};
+    const MeasurementFacts metricBody{180, 95, 90, 38, 28, 17, 85};
+    struct Fat {
+        std::optional<double> percent, mass;
+    };
+    const std::optional<double> none;
+    const struct {
+        const char* what;
+        PersonFacts person;
+        std::optional<WeightFacts> weight;
+        std::optional<MeasurementFacts> body;
+        bool shown;
+        const char* age;
+        std::optional<double> totalEnergy, sleepingEnergy, bmi, harrisBenedict, mifflin;
+        std::array<Fat, 3> fats; // Navy, Army, YMCA
+        std::optional<double> waistToHip, harrisDaily, mifflinDaily;
+        const char *activity, *unit, *note1, *note2;
+    } cases[] = {
+        {"metric man of 80 kg and 180 cm", metricMan, WeightFacts{80, "kgs"}, metricBody, true, "30 yrs 4 mths",
+         1144, 576, 24.6914, 1864.545, 1780, {{{19.9271, 15.9417}, {23.2370, 18.5896}, {19.3715, 15.4972}}},
+         0.8947, 2890.0447, 2759, "moderately active (moderate exercise/sports 3-5 days/week)", " kgs", "", ""},
+        // The row says pounds: only the activity energies convert; the rest takes 176 as kilograms.
+        {"weight row in pounds", metricMan, WeightFacts{176, "Pounds"}, metricBody, true, "30 yrs 4 mths",
+         1141.613, 574.7981, 54.3210, 3184.6986, 2740, {{{19.9271, 35.0717}, {23.2370, 40.8972}, {4.3325, 7.6252}}},
+         0.8947, 4936.2828, 4247, "moderately active (moderate exercise/sports 3-5 days/week)", " kgs", "", ""},
+        {"english pregnant woman",
+         PersonFacts{"Pregnant", "English", born45y3m.startOfDay(), 5, minutes}, WeightFacts{150, "lbs"},
+         MeasurementFacts{65, 40, 34, 13, 9.5, 6, 30}, true, "45 yrs 3 mths", 2145, 1080, 24.9586, 1400.7519,
+         1326.2705, {{{31.0879, 46.6319}, {31.3118, 46.9677}, {34.6933, 52.04}}}, 0.75, 2661.4287, 2519.914,
+         "extra active (very hard exercise/sports and physical job)", " lbs",
+         "*Note: An additional 300 calories per day should be added for Pregnancy",
+         "*Note: If you are pregnant, most of the calculations such as BMI, BMR, Body Fat etc, are invalid. "},
+        // Abdomen not above the neck: no logarithm of it; the rest prints.
+        {"abdomen at the neck", PersonFacts{"Male", "Metric", born30y4m.startOfDay(), 1, minutes},
+         WeightFacts{80, "kgs"}, MeasurementFacts{180, 95, 38, 38, 28, 17, 85}, true, "30 yrs 4 mths", 1144, 576,
+         24.6914, 1864.545, 1780, {{{none, none}, {none, none}, {-28.8009, -23.0407}}}, 0.8947, 2237.454, 2136,
+         "sedentary (little or no exercise)", " kgs", "", ""},
+        // Anyone not "Male" takes the other formulas; an activity level between two blanks the needs.
+        {"breastfeeding at activity level 2.5",
+         PersonFacts{"Breastfeeding", "Metric", born30y4m.startOfDay(), 2.5, minutes}, WeightFacts{80, "kgs"},
+         metricBody, true, "30 yrs 4 mths", 1144, 576, 24.6914, 1612.8275, 1614,
+         {{{26.0481, 20.8385}, {20.8044, 16.6435}, {31.6526, 25.3221}}}, 0.8947, none, none, "", " kgs",
+         "*Note: An additional 500 calories per day should be added for for Breastfeeding", ""},
+        {"no measurements", metricMan, WeightFacts{80, "kgs"}, std::nullopt, false, "30 yrs 4 mths"},
+        {"newest weight without a number", metricMan, WeightFacts{QVariant(), "kgs"}, metricBody, false,
+         "30 yrs 4 mths"},
+        {"newest measurements without a wrist", metricMan, WeightFacts{80, "kgs"},
+         MeasurementFacts{180, 95, 90, 38, 28, 0, 85}, false, "30 yrs 4 mths"},
+        {"no birth date", PersonFacts{"Male", "Metric", QVariant(), 3, minutes}, WeightFacts{80, "kgs"}, metricBody,
+         false, ""},
+    };
+    const auto near = [](const std::optional<double>& actual, const std::optional<double>& expected) {
+        EXPECT_EQ(actual.has_value(), expected.has_value());
+        if (actual && expected) EXPECT_NEAR(*actual, *expected, 0.0005);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PersonalResults r = personalCalcs(c.person, c.weight, c.body, today);
+        EXPECT_EQ(r.ageText, c.age);
+        EXPECT_DOUBLE_EQ(r.totalHours, 11.5);
+        EXPECT_EQ(r.detailVisible, c.shown);
+        if (!c.shown) {
+            EXPECT_EQ(r.errors.value(0), "ERROR: Some of the personal data is missing or invalid (zero?).");
+            EXPECT_EQ(r.errors.size(), 3);
+            EXPECT_FALSE(r.bmi);
+            EXPECT_FALSE(r.totalEnergy);
+            continue;
+        }
+        EXPECT_TRUE(r.errors.isEmpty());
+        near(r.totalEnergy, c.totalEnergy);
+        near(r.activityEnergy[0], c.sleepingEnergy);
+        near(r.bmi, c.bmi);
+        near(r.harrisBenedict, c.harrisBenedict);
+        near(r.harrisBenedictHourly, *c.harrisBenedict / 24);
+        near(r.mifflinStJeor, c.mifflin);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            near(r.bodyFat[i].fatPercent, c.fats[i].percent);
+            near(r.bodyFat[i].fatMass, c.fats[i].mass);
+            if (c.fats[i].percent) near(r.bodyFat[i].leanPercent, 100 - *c.fats[i].percent);
+        }
+        near(r.waistToHip, c.waistToHip);
+        near(r.harrisBenedictDaily, c.harrisDaily);
+        near(r.mifflinStJeorDaily, c.mifflinDaily);
+        EXPECT_EQ(r.activityText, c.activity);
+        EXPECT_EQ(r.massUnit, c.unit);
+        EXPECT_EQ(r.note1, c.note1);
+        EXPECT_EQ(r.note2, c.note2);
+    }
+}
+
 // One person's meal days: the report's numbers are checked against sums SQL makes of the same rows.
 class BuiltinReportsTest : public ::testing::Test {
 protected:
