@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -601,6 +603,36 @@ TEST_F(ReportDesignerTest, TheFieldListShowsTheDictionarysCaptionsAndTheHookBoxT
     box->setCurrentIndex(2);
     emit box->activated(2);
     EXPECT_EQ(own.design().component(variable)->valueHook, "BodyMassIndex");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportDesignerTest, ADraggedComponentLandsInTheBandUnderItAndABandBarSetsItsHeight) {
+    DesignCanvas& canvas = designer->canvas();
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const int footer = bandIndex(design().def(), BandKind::PageFooter);
+    const QString name = design().addComponent(ComponentKind::Label, detail, {10, 2});
+    QGraphicsItem* item = nullptr;
+    for (QGraphicsItem* i : canvas.scene()->items())
+        if (i->data(0).toString() == name) item = i;
+    ASSERT_NE(item, nullptr);
+
+    // Dropped 3 mm into the page footer's strip, 20 mm further right.
+    item->setPos(30, canvas.bandTop(footer) + 3);
+    canvas.commitDrag("Move");
+    EXPECT_EQ(design().placement(name)->band, footer);
+    EXPECT_EQ(design().placement(name)->rect, QRectF(30, 3, 30, 5));
+    design().undoStack().undo();
+    EXPECT_EQ(design().placement(name)->band, detail);
+    EXPECT_EQ(design().placement(name)->rect, QRectF(10, 2, 30, 5));
+
+    canvas.commitBandHeight(detail, 25.5);
+    EXPECT_EQ(design().def().body.bands[size_t(detail)].height, 25.5);
+    EXPECT_NEAR(canvas.bandTop(footer) - canvas.bandTop(detail), 25.5 + DesignCanvas::BarHeight, 1e-9);
+    canvas.commitBandHeight(detail, -4);
+    EXPECT_EQ(design().def().body.bands[size_t(detail)].height, ReportDesign::MinBandHeight);
 }
 
 } // namespace
