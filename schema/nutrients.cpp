@@ -46,6 +46,21 @@ std::optional<Nutrient> findNutrient(const QString& name) {
     return *it;
 }
 
+const std::array<Nutrient, 32>& keyNutrients() {
+    using N = Nutrient;
+    static const std::array<Nutrient, 32> key = {
+        N::Protein_g,       N::Carbohydrates_g,    N::Fat_Total_Lipids_g, N::Calories_kcal,
+        N::Cholesterol_mg,  N::Fibre_Total_Diet_g, N::Sugars_Total_g,     N::Folate_Dfe_mcg,
+        N::Niacin_mg,       N::Riboflavin_mg,      N::Thiamin_mg,         N::Vit_A_rae_mcg,
+        N::Vit_B6_mg,       N::Vit_B12_mcg,        N::Vit_C_mg,           N::Vit_D_mcg,
+        N::Vit_E_Alpha_Toc_mg, N::Vit_K_mcg,       N::Calcium_mg,         N::Copper_mg,
+        N::Iron_mg,         N::Magnesium_mg,       N::Phosphorus_mg,      N::Potassium_mg,
+        N::Sodium_mg,       N::Zinc_mg,            N::FA_Mono_Total_g,    N::FA_Poly_Total_g,
+        N::FA_Sat_Total_g,  N::FA_Trans_Total_g,   N::Atkins_Carbs,       N::Glycemic_Load,
+    };
+    return key;
+}
+
 QString lowerCaseLetters(const QString& text) {
     QString result = text;
     for (QChar& c : result)

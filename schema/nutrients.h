@@ -195,6 +195,10 @@ QString nutrientName(Nutrient nutrient);
 // The nutrient whose column has this name, ignoring case; none for any other name.
 std::optional<Nutrient> findNutrient(const QString& name);
 
+// The 32 nutrients of the shorter reports, in block order: energy, the macros, fibre, sugars,
+// cholesterol, the main vitamins and minerals, the fats, Atkins carbs and glycemic load.
+const std::array<Nutrient, 32>& keyNutrients();
+
 // A row's value of a nutrient; none for null.
 using NutrientValue = std::function<std::optional<double>(Nutrient)>;
 

@@ -12,7 +12,8 @@ QString TestProgramFolder::smallDataTemplate() {
     static const QString data = [] {
         if (!holder.isValid()) throw std::runtime_error("cannot create a temporary folder");
         const QString folder = holder.filePath("data");
-        mkdata::buildDataFolder(folder, {mkdata::defaultReferenceFolder(), true});
+        // The report explorer starts empty; the tests of the shipped reports add them.
+        mkdata::buildDataFolder(folder, {mkdata::defaultReferenceFolder(), true, false});
         return folder;
     }();
     return data;

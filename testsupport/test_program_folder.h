@@ -5,8 +5,8 @@
 namespace pelmo::test {
 
 // A temporary program folder that the program uses as its own (ProgramFolder) while this object
-// lives. By default it holds a small data folder (50 foods, the plans, every other table empty),
-// built once per test process and copied for each folder.
+// lives. By default it holds a small data folder (50 foods, the plans, every other table empty, the
+// report explorer's too), built once per test process and copied for each folder.
 class TestProgramFolder {
 public:
     enum class Data { Small, None };

@@ -6,6 +6,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "reference_plans.h"
+#include "report_tables.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
@@ -192,6 +193,7 @@ void buildDataFolder(const QString& folder, const BuildOptions& options) {
         fillDriPlans(connection, driPlans);
         fillDailyValues(connection, dailyValues);
         fillMealNames(connection);
+        if (options.reports) fillReportTables(connection);
         filled.commit();
     } catch (const db::Error& e) {
         fail(e.message());

@@ -2,7 +2,8 @@
 #include <QString>
 
 // Building a data folder: every table of the schema, the food table from USDA SR28, the DRI and
-// % Daily Value plans and a starter list of meal names; every other table empty.
+// % Daily Value plans, a starter list of meal names and the report explorer's production reports
+// and data dictionary; every other table empty.
 namespace pelmo::mkdata {
 
 struct BuildOptions {
@@ -10,6 +11,9 @@ struct BuildOptions {
     QString referenceFolder;
     // A food table of two foods per food group (50 foods), for tests.
     bool small = false;
+    // The report explorer's shipped folder, templates and dictionary; without them its tables
+    // are empty.
+    bool reports = true;
 };
 
 // Builds `folder`, which must not exist yet or be empty: a folder with data is never touched.

@@ -1,6 +1,9 @@
 // mkdata: builds a data folder for the programs (every table of the schema, the food table from
-// USDA SR28, the DRI and % Daily Value plans). It never writes into a folder that holds files.
+// USDA SR28, the DRI and % Daily Value plans, the production reports). It never writes into a folder
+// that holds files, except with --reports, which adds the report explorer's tables to a data folder
+// made before the reporting program and leaves one that has them as it is.
 #include "data_folder.h"
+#include "report_tables.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,9 +19,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption small("small", "Only two foods of each food group (50 foods), for tests.");
     const QCommandLineOption reference("reference", "The reference data folder.", "folder",
                                        pelmo::mkdata::defaultReferenceFolder());
+    const QCommandLineOption reports("reports",
+                                     "Adds the report explorer's tables, with the production reports and the data "
+                                     "dictionary, to an existing data folder that has none of them.");
     parser.addOption(small);
     parser.addOption(reference);
-    parser.addPositionalArgument("folder", "The data folder to create; it must not exist or be empty.");
+    parser.addOption(reports);
+    parser.addPositionalArgument("folder", "The data folder to create (it must not exist or be empty), or with --reports the data folder to complete.");
     parser.process(app);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
@@ -26,6 +33,14 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     try {
+        if (parser.isSet(reports)) {
+            if (!pelmo::mkdata::addReportTables(folder)) {
+                std::printf("mkdata: %s already has report explorer tables; left as it is\n", qPrintable(folder));
+                return 0;
+            }
+            std::printf("mkdata: added the report explorer tables to %s\n", qPrintable(folder));
+            return 0;
+        }
         pelmo::mkdata::buildDataFolder(folder, {parser.value(reference), parser.isSet(small)});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());

@@ -1,0 +1,287 @@
+// The production reports a data folder ships, printed by the reporting program over a small data
+// folder: each loads and lays out, and what it prints agrees with the same question put in SQL.
+#include "platform/report/document.h"
+#include "platform/report/hooks.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "reports/report_data_module.h"
+#include "reports/template_report.h"
+#include "reports/template_store.h"
+#include "testsupport/test_program_folder.h"
+#include "tools/mkdata/report_tables.h"
+#include "tools/mkdata/report_templates.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+using pelmo::reports::ExplorerTables;
+using pelmo::reports::ReportDataModule;
+using pelmo::reports::TemplateStore;
+using pelmo::test::TestProgramFolder;
+
+namespace {
+
+// Keeps what would have been shown.
+class KeepingViewer : public report::Viewer {
+public:
+    void show(const report::Document& document, const report::ViewOptions&) override { documents.push_back(document); }
+    std::vector<report::Document> documents;
+};
+
+QString shown(double value) {
+    return pelmo::ui::Formats::number(value, QStringLiteral("#,0.00;-#,0.00"));
+}
+
+class ProductionReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = &pelmo::ui::ScriptedDialogs::install();
+        viewer = new KeepingViewer;
+        report::Viewer::setInstance(viewer);
+        // The small folder is as old folders are, without the explorer's tables.
+        const QDir data(folder.dataPath());
+        for (const QString& file : data.entryList({QStringLiteral("rb*.adt")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(data.filePath(file)));
+        ASSERT_TRUE(pelmo::mkdata::addReportTables(folder.dataPath()));
+        dm.connect(folder.dataPath());
+        dm.openTables();
+        explorer = std::make_unique<ExplorerTables>(dm.euDatabase);
+        explorer->tblFolder.open();
+        explorer->tblItem.open();
+        addFixture();
+    }
+    void TearDown() override { report::Viewer::setInstance(nullptr); }
+
+    int addPerson(const QString& name) {
+        dm.Person_Tbl.append();
+        dm.Person_Tbl.setValue("Person", name);
+        dm.Person_Tbl.post();
+        return dm.Person_Tbl.fieldByName("Key").asInteger();
+    }
+
+    // Copies food rows into `table`, with the columns both have.
+    void copyFoods(db::Table& table, int count, std::initializer_list<std::pair<const char*, QVariant>> extra) {
+        dm.CanUsda_tbl.first();
+        for (int i = 0; i < count; ++i, dm.CanUsda_tbl.next()) {
+            table.append();
+            for (int f = 0; f < dm.CanUsda_tbl.fieldCount(); ++f) {
+                const db::Field& from = dm.CanUsda_tbl.field(f);
+                if (from.name() == "Key" || table.findField(from.name()) == nullptr) continue;
+                table.setValue(from.name(), from.value());
+            }
+            for (const auto& [name, value] : extra) table.setValue(name, value);
+            table.post();
+        }
+    }
+
+    void addRecipe(const QString& name, const QVariant& servings, double protein) {
+        dm.Recipe_tbl.append();
+        dm.Recipe_tbl.setValue("Recipe_Name", name);
+        dm.Recipe_tbl.setValue("Servings", servings);
+        dm.Recipe_tbl.setValue("Protein_g", protein);
+        dm.Recipe_tbl.setValue("Instructions", QStringLiteral("Simmer gently and stir now and then."));
+        dm.Recipe_tbl.post();
+        copyFoods(dm.Recipe_Det_tbl, 2,
+                  {{"MasterKey", dm.Recipe_tbl.fieldByName("Key").asInteger()}, {"Recipe_Name", name}});
+    }
+
+    void addShopping(const QString& list, const QString& food, double grams) {
+        dm.ShopList_Tbl.append();
+        dm.ShopList_Tbl.setValue("Person", list);
+        dm.ShopList_Tbl.setValue("Food", food);
+        dm.ShopList_Tbl.setValue("Amount", 1.0);
+        dm.ShopList_Tbl.setValue("Unit", QStringLiteral("cup"));
+        dm.ShopList_Tbl.setValue("Grams", grams);
+        dm.ShopList_Tbl.post();
+    }
+
+    void addFixture() {
+        const int ann = addPerson("Ann Walker");
+        copyFoods(dm.Favorites_Tbl, 3, {{"PersonKey", ann}, {"Person", QStringLiteral("Ann Walker")}});
+        const int bob = addPerson("Bob Stone");
+        copyFoods(dm.Favorites_Tbl, 1, {{"PersonKey", bob}, {"Person", QStringLiteral("Bob Stone")}});
+        addRecipe("Lentil soup", 4.0, 36.5);
+        addRecipe("Plain stock", 0.0, 10.0);
+        addRecipe("Tea", QVariant(), 1.0);
+        addShopping("Weekend", "carrots", 250.5);
+        addShopping("Weekend", "onions", 120.25);
+        addShopping("Monday", "apples", 300.0);
+        dm.Person_Tbl.first();
+        dm.Recipe_tbl.first();
+        dm.DailyValue_tbl.first();
+        dm.DRI_Plan_tbl.first();
+    }
+
+    QByteArray storedTemplate(const QString& name) {
+        TemplateStore store(*explorer);
+        const std::optional<int> folderId = store.findFolder("Production Reports");
+        EXPECT_TRUE(folderId.has_value());
+        db::Table& items = explorer->tblItem;
+        for (items.first(); !items.eof(); items.next())
+            if (items.fieldByName("Name").asString() == name) {
+                EXPECT_EQ(items.fieldByName("FolderId").asInteger(), folderId.value_or(-1));
+                EXPECT_EQ(items.fieldByName("ItemType").asInteger(), TemplateStore::TemplateItemType);
+                const QByteArray json = items.fieldByName("Template").asBytes();
+                EXPECT_EQ(items.fieldByName("Size").asInteger(), json.size());
+                return json;
+            }
+        ADD_FAILURE() << "no stored template " << name.toStdString();
+        return {};
+    }
+
+    // Prints a stored template as the reporting program does and returns its pages.
+    report::Document print(const QString& name) {
+        const size_t before = viewer->documents.size();
+        pelmo::reports::previewTemplate(dm, storedTemplate(name), name, hooks);
+        EXPECT_EQ(viewer->documents.size(), before + 1) << name.toStdString();
+        EXPECT_TRUE(dialogs->takeTexts().isEmpty()) << name.toStdString();
+        return viewer->documents.empty() ? report::Document{} : viewer->documents.back();
+    }
+
+    // The texts printed on the line of each item reading `label`, right of it, left to right: the
+    // first `count` of them, or all.
+    static std::vector<QStringList> besides(const report::Document& document, const QString& label,
+                                            int count = -1) {
+        std::vector<QStringList> lines;
+        for (const report::Page& page : document.pages)
+            for (const report::DrawItem& item : page.items) {
+                if (item.kind != report::ItemKind::Text || item.text != label) continue;
+                std::vector<const report::DrawItem*> right;
+                for (const report::DrawItem& other : page.items)
+                    if (other.kind == report::ItemKind::Text && other.box.y == item.box.y && other.box.x > item.box.x)
+                        right.push_back(&other);
+                std::sort(right.begin(), right.end(), [](auto* a, auto* b) { return a->box.x < b->box.x; });
+                QStringList texts;
+                for (const report::DrawItem* other : right)
+                    if (count < 0 || texts.size() < count) texts << other->text;
+                lines.push_back(texts);
+            }
+        return lines;
+    }
+
+    // The texts printed in a font of that size and weight, a repeat on the next page left out.
+    static QStringList inFont(const report::Document& document, double size, bool bold) {
+        QStringList texts;
+        for (const report::Page& page : document.pages)
+            for (const report::DrawItem& item : page.items)
+                if (item.kind == report::ItemKind::Text && item.font.size == size && item.font.bold == bold &&
+                    (texts.isEmpty() || texts.back() != item.text))
+                    texts << item.text;
+        return texts;
+    }
+
+    // The rows of a statement over one table file of the data folder, each row's columns joined by "|".
+    QStringList sql(const QString& table, const QString& statement) {
+        sqlite3* db = nullptr;
+        QStringList rows;
+        const QString path = QDir(folder.dataPath()).filePath(table + ".adt");
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+            sqlite3_close(db);
+            return rows;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+            rows << cells.join('|');
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs* dialogs = nullptr;
+    KeepingViewer* viewer = nullptr;
+    ReportDataModule dm;
+    std::unique_ptr<ExplorerTables> explorer;
+    report::Hooks hooks;
+};
+
+TEST_F(ProductionReportsTest, EveryShippedTemplatePrintsWithItsTitleOnTheFirstPage) {
+    const std::vector<pelmo::mkdata::ProductionTemplate> templates = pelmo::mkdata::productionTemplates();
+    EXPECT_EQ(templates.size(), 22u);
+    for (const pelmo::mkdata::ProductionTemplate& t : templates) {
+        SCOPED_TRACE(t.name.toStdString());
+        const report::Document document = print(t.name);
+        ASSERT_FALSE(document.pages.empty());
+        QStringList firstPage;
+        for (const report::DrawItem& item : document.pages.front().items) firstPage << item.text;
+        EXPECT_TRUE(firstPage.contains("Corvanne"));
+        EXPECT_TRUE(firstPage.contains(t.def.body.bands.front().components[2].text)) << firstPage.join(" / ").toStdString();
+        const QString pages = QStringLiteral("Page %1 of %1").arg(document.pages.size());
+        EXPECT_TRUE(std::any_of(document.pages.back().items.begin(), document.pages.back().items.end(),
+                                [&](const report::DrawItem& item) { return item.text == pages; }));
+    }
+}
+
+TEST_F(ProductionReportsTest, FoodListsCountTheFoodsAndTheGroupsOfTheFoodTable) {
+    const QStringList count = sql("canusda", "select count(*) from canusda");
+    for (const char* name : {"Food_DB_By_Food Production", "Food DB PRAL Production", "Food_DB_By_Food_Group Production"})
+        EXPECT_EQ(besides(print(name), "Foods listed:"), std::vector<QStringList>{count}) << name;
+
+    const report::Document byGroup = print("Food_DB_By_Food_Group Production");
+    const QStringList groups = sql("canusda", "select Food_Group from canusda group by Food_Group order by Food_Group");
+    EXPECT_EQ(groups.size(), 25);
+    EXPECT_EQ(inFont(byGroup, 10, true), groups);
+    std::vector<QStringList> perGroup;
+    for (const QString& n : sql("canusda", "select count(*) from canusda group by Food_Group order by Food_Group"))
+        perGroup.push_back({n});
+    EXPECT_EQ(besides(byGroup, "Foods in the group:"), perGroup);
+    // The 32 nutrients by group: one heading per group there too, each food once.
+    const report::Document sections = print("Food_DB_By_Food_Group_32_Nuts Production");
+    EXPECT_EQ(inFont(sections, 10, true), groups);
+    EXPECT_EQ(int(besides(sections, "Protein g").size()), count.front().toInt());
+}
+
+TEST_F(ProductionReportsTest, FavoritesArePrintedUnderTheirPerson) {
+    const report::Document list = print("Favorites_By_Food Production");
+    EXPECT_EQ(besides(list, "Favorites of"), (std::vector<QStringList>{{"Ann Walker"}, {"Bob Stone"}}));
+    EXPECT_EQ(besides(list, "Favorites listed:"), (std::vector<QStringList>{{"3"}, {"1"}}));
+    // The chart's report gives each favorite its pie.
+    const report::Document charts = print("Favorites With Pro Carb Fat chart Production");
+    int pies = 0;
+    for (const report::Page& page : charts.pages)
+        for (const report::DrawItem& item : page.items) pies += item.kind == report::ItemKind::Chart;
+    EXPECT_EQ(pies, 4);
+}
+
+TEST_F(ProductionReportsTest, RecipesShowTheWholeRecipeAndOneServingBlankWithoutServings) {
+    const report::Document document = print("Recipes_32_nuts Production");
+    // In recipe-name order: Lentil soup (4 servings), Plain stock (0), Tea (none).
+    EXPECT_EQ(besides(document, "Protein g", 2),
+              (std::vector<QStringList>{{shown(36.5), shown(36.5 / 4)}, {shown(10), ""}, {shown(1), ""}}));
+    // Each recipe lists its two ingredients.
+    const QStringList ingredients = sql("RecipeDet", "select Food from RecipeDet where MasterKey = 1 order by Food");
+    const report::Document shortForm = print("Recipe_Short_Form Production");
+    QStringList texts;
+    for (const report::Page& page : shortForm.pages)
+        for (const report::DrawItem& item : page.items) texts << item.text;
+    for (const QString& food : ingredients) EXPECT_EQ(texts.count(food), 3) << food.toStdString();
+}
+
+TEST_F(ProductionReportsTest, TheShoppingListTotalsTheGramsOfEachList) {
+    std::vector<QStringList> totals;
+    for (const QString& grams : sql("shoplist", "select sum(Grams) from shoplist group by Person order by Person"))
+        totals.push_back({shown(grams.toDouble())});
+    EXPECT_EQ(besides(print("Shopping_List Production"), "Grams in the list:"), totals);
+    EXPECT_EQ(totals, (std::vector<QStringList>{{shown(300)}, {shown(370.75)}}));
+}
+
+TEST_F(ProductionReportsTest, PercentDailyValuesShowWhatOnePercentStandsFor) {
+    const report::Document document = print("Percent Daily Values Production");
+    const QStringList protein = sql("DailyValueDetail", "select DailyValue from DailyValueDetail where Nutrient = 'Protein_g'");
+    ASSERT_EQ(protein.size(), 1);
+    EXPECT_EQ(besides(document, "Protein_g"),
+              (std::vector<QStringList>{{shown(protein[0].toDouble()), shown(protein[0].toDouble() / 100)}}));
+}
+
+} // namespace
