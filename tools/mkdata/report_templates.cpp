@@ -336,12 +336,12 @@ std::vector<Column> macroColumns(double foodWidth) {
 std::vector<Column> pralColumns(double foodWidth) {
     return {{QStringLiteral("Food"), QStringLiteral("Food"), foodWidth, Column::Wrapped},
             {QStringLiteral("Amount"), QStringLiteral("Amount"), 15, Column::Number},
-            {QStringLiteral("Unit"), QStringLiteral("Unit"), 28, Column::Wrapped},
+            {QStringLiteral("Unit"), QStringLiteral("Unit"), 26, Column::Wrapped},
             {QStringLiteral("Protein_g"), QStringLiteral("Protein g"), 16, Column::Number},
-            {QStringLiteral("Phosphorus_mg"), QStringLiteral("Phosphorus mg"), 17, Column::Number},
-            {QStringLiteral("Potassium_mg"), QStringLiteral("Potassium mg"), 17, Column::Number},
-            {QStringLiteral("Magnesium_mg"), QStringLiteral("Magnesium mg"), 17, Column::Number},
-            {QStringLiteral("Calcium_mg"), QStringLiteral("Calcium mg"), 16, Column::Number},
+            {QStringLiteral("Phosphorus_mg"), QStringLiteral("Phosphorus mg"), 19.5, Column::Number},
+            {QStringLiteral("Potassium_mg"), QStringLiteral("Potassium mg"), 19, Column::Number},
+            {QStringLiteral("Magnesium_mg"), QStringLiteral("Magnesium mg"), 19.5, Column::Number},
+            {QStringLiteral("Calcium_mg"), QStringLiteral("Calcium mg"), 17, Column::Number},
             {QStringLiteral("Pot_Renal_Acid_Load"), QStringLiteral("PRAL"), 16, Column::Number}};
 }
 
@@ -620,7 +620,7 @@ std::vector<ProductionTemplate> productionTemplates() {
     t.push_back(foodSections(QStringLiteral("Food_DB_All_Nuts Production"),
                              QStringLiteral("Food Database, All Nutrients"), all, false));
     t.push_back(foodList(QStringLiteral("Food DB PRAL Production"),
-                         QStringLiteral("Food Database: Potential Renal Acid Load"), pralColumns(53.9)));
+                         QStringLiteral("Food Database: Potential Renal Acid Load"), pralColumns(47.5)));
     t.push_back(foodSections(QStringLiteral("Food_DB_Current_Food_All_Nuts Production"),
                              QStringLiteral("Food, All Nutrients"), all, false));
     t.push_back(favoritesList(QStringLiteral("Favorites_By_Food Production"),
@@ -637,7 +637,7 @@ std::vector<ProductionTemplate> productionTemplates() {
                                   QStringLiteral("Favorites by Person, All Nutrients"), all, false));
     t.push_back(favoritesWithChart());
     t.push_back(favoritesList(QStringLiteral("Favorites PRAL Production"),
-                              QStringLiteral("Favorites: Potential Renal Acid Load"), pralColumns(53.9), false));
+                              QStringLiteral("Favorites: Potential Renal Acid Load"), pralColumns(47.5), false));
     {
         Maker m(QStringLiteral("Favorites_All_Nuts Production"), QStringLiteral("Favorite, All Nutrients"));
         t.push_back(m.finish(sectionBody(m, Favorites, QStringLiteral("Favorites"), all)));

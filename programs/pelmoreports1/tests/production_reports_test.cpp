@@ -36,6 +36,13 @@ QString shown(double value) {
     return pelmo::ui::Formats::number(value, QStringLiteral("#,0.00;-#,0.00"));
 }
 
+// Boxes that share more than their rounding to whole micrometres.
+bool overlap(const report::Box& a, const report::Box& b) {
+    constexpr qint64 slack = 10;
+    return a.x + slack < b.x + b.width && b.x + slack < a.x + a.width && a.y + slack < b.y + b.height &&
+           b.y + slack < a.y + a.height;
+}
+
 class ProductionReportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -217,6 +224,16 @@ TEST_F(ProductionReportsTest, EveryShippedTemplatePrintsWithItsTitleOnTheFirstPa
         for (const report::DrawItem& item : document.pages.front().items) firstPage << item.text;
         EXPECT_TRUE(firstPage.contains("Corvanne"));
         EXPECT_TRUE(firstPage.contains(t.def.body.bands.front().components[2].text)) << firstPage.join(" / ").toStdString();
+        // No text is printed over another.
+        for (size_t p = 0; p < document.pages.size(); ++p) {
+            std::vector<const report::DrawItem*> texts;
+            for (const report::DrawItem& item : document.pages[p].items)
+                if (item.kind == report::ItemKind::Text && !item.text.isEmpty()) texts.push_back(&item);
+            for (size_t i = 0; i < texts.size(); ++i)
+                for (size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(overlap(texts[i]->box, texts[j]->box))
+                        << "page " << p + 1 << ": " << texts[i]->text.toStdString() << " / " << texts[j]->text.toStdString();
+        }
         const QString pages = QStringLiteral("Page %1 of %1").arg(document.pages.size());
         EXPECT_TRUE(std::any_of(document.pages.back().items.begin(), document.pages.back().items.end(),
                                 [&](const report::DrawItem& item) { return item.text == pages; }));
