@@ -227,9 +227,11 @@ void DesignerWindow::buildFieldList() {
     for (const auto& pipeline : dm_.pipelines().all()) {
         auto* top = new QTreeWidgetItem(fields_);
         top->setText(0, pipeline->name());
-        // The dictionary names a table; the pipeline's table is looked for by both names.
+        // The dictionary names a table; the pipeline's table is looked for by every name it goes by,
+        // its file's name with or without ".adt" among them, as the shipped dictionary names tables as SQL does.
         QStringList keys{pipeline->name().toLower(), pipeline->dataSet().name().toLower()};
-        if (auto* table = dynamic_cast<db::Table*>(&pipeline->dataSet())) keys << table->tableName().toLower();
+        if (auto* table = dynamic_cast<db::Table*>(&pipeline->dataSet()))
+            keys << table->tableName().toLower() << db::Connection::tableNameOf(table->tableName()).toLower();
         for (const QString& field : pipeline->fieldNames()) {
             auto* item = new QTreeWidgetItem(top);
             QString caption = field;

@@ -5,6 +5,7 @@
 #include "platform/report/viewer.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "reports/designer/designer_window.h"
 #include "reports/report_data_module.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
@@ -14,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <sqlite3.h>
 
 using pelmo::reports::ExplorerTables;
@@ -299,6 +302,40 @@ TEST_F(ProductionReportsTest, PercentDailyValuesShowWhatOnePercentStandsFor) {
     ASSERT_EQ(protein.size(), 1);
     EXPECT_EQ(besides(document, "Protein_g"),
               (std::vector<QStringList>{{shown(protein[0].toDouble()), shown(protein[0].toDouble() / 100)}}));
+}
+
+TEST_F(ProductionReportsTest, TheDictionaryNamesEveryTableAndFieldTheReportsWalk) {
+    std::set<QString> tables;
+    std::set<std::pair<QString, QString>> fields;
+    for (explorer->tblTable.open(), explorer->tblTable.first(); !explorer->tblTable.eof(); explorer->tblTable.next())
+        tables.insert(explorer->tblTable.fieldByName("TableName").asString().toLower());
+    for (explorer->tblField.open(), explorer->tblField.first(); !explorer->tblField.eof(); explorer->tblField.next())
+        fields.insert({explorer->tblField.fieldByName("TableName").asString().toLower(),
+                       explorer->tblField.fieldByName("FieldName").asString().toLower()});
+    int walked = 0;
+    for (const auto& pipeline : dm.pipelines().all()) {
+        auto* table = dynamic_cast<db::Table*>(&pipeline->dataSet());
+        if (!table) continue; // the in-memory tables are the reports' own
+        ++walked;
+        const QString name = db::Connection::tableNameOf(table->tableName()).toLower();
+        EXPECT_TRUE(tables.contains(name)) << name.toStdString();
+        for (const QString& field : pipeline->fieldNames())
+            EXPECT_TRUE(fields.contains({name, field.toLower()})) << name.toStdString() << "." << field.toStdString();
+    }
+    EXPECT_EQ(walked, 24);
+
+    // The designer's field list shows the dictionary's captions, also of a table whose file is named with ".adt".
+    pelmo::reports::DesignerWindow designer(dm, *explorer, hooks);
+    auto* list = designer.findChild<QTreeWidget*>("FieldList");
+    ASSERT_NE(list, nullptr);
+    QMap<QString, QString> captions; // pipeline.field -> caption
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        for (int j = 0; j < list->topLevelItem(i)->childCount(); ++j)
+            captions[list->topLevelItem(i)->text(0) + "." + list->topLevelItem(i)->child(j)->toolTip(0)] =
+                list->topLevelItem(i)->child(j)->text(0);
+    EXPECT_EQ(captions.value("Vitalog_DB.Field_Name").toStdString(), "Field Name");
+    EXPECT_EQ(captions.value("DRI_Plan_Detail_DB.DRI_Max_Value").toStdString(), "DRI Max Value");
+    EXPECT_EQ(captions.value("Meals_DB.Fat_Total_Lipids_g").toStdString(), "Fat Total Lipids g");
 }
 
 } // namespace
