@@ -191,6 +191,133 @@ void addPersonalDataHooks(report::Hooks& hooks, ReportDataModule&) {
     });
 }
 
+// ---- Personal calculations ----
+
+const char* const ActivityComponents[] = {"Sleeping", "Level1", "Level2", "Level3", "Level4", "Level5"};
+const char* const ActivityColumns[] = {"Sleeping", "level1", "Level2", "Level3", "Level4", "Level5"};
+const char* const MeasurementColumns[] = {"Buttocks",    "Chest",         "Lower_Abdomen", "Height",
+                                          "Neck",        "Right_Bicep",   "Right_Calf",    "Right_Forearm",
+                                          "Right_Thigh", "Right_Wrist",   "Waist"};
+
+QString shown(const std::optional<double>& value, const char* picture, const QString& suffix = {}) {
+    return value ? ui::Formats::number(*value, QLatin1String(picture)) + suffix : QString();
+}
+
+// The table's last row in date order, made its current row; none when the person has no row.
+const db::Table* newestRow(db::Table& table) {
+    if (table.isEmpty()) return nullptr;
+    table.last();
+    return &table;
+}
+
+void addPersonalCalcsHooks(report::Hooks& hooks, ReportDataModule& dm) {
+    // ppVariable7Calc is sleeping, ppVariable8Calc to ppVariable12Calc the five levels.
+    for (int i = 0; i < 6; ++i)
+        hooks.addValueHook(QStringLiteral("ppVariable%1Calc").arg(7 + i), [i](const HookContext& context) {
+            return QVariant(activityHours(
+                context.fieldValue(QStringLiteral("Person_DB"), QString::fromLatin1(ActivityColumns[i]))));
+        });
+    // Worked out afresh for the group header and again for the detail band of each person, from
+    // nothing, so that no value of the person before shows.
+    struct Worked {
+        PersonalResults results;
+        const db::Table* weights;
+        const db::Table* measurements;
+    };
+    const auto work = [&dm](const HookContext& context) {
+        const auto person = [&](const char* column) {
+            return context.fieldValue(QStringLiteral("Person_DB"), QString::fromLatin1(column));
+        };
+        PersonFacts facts{person("Sex").toString(), person("Preferred_Measure").toString(), person("BirthDate"),
+                          person("Activity-Level"), {}};
+        for (size_t i = 0; i < 6; ++i) facts.minutes[i] = person(ActivityColumns[i]);
+        std::optional<WeightFacts> weight;
+        const db::Table* weights = newestRow(dm.Weights_Tbl);
+        if (weights)
+            weight = WeightFacts{weights->fieldByName(QStringLiteral("ActualWeight")).value(),
+                                 weights->fieldByName(QStringLiteral("Measure")).asString()};
+        std::optional<MeasurementFacts> body;
+        const db::Table* measurements = newestRow(dm.Measurements_Tbl);
+        if (measurements) {
+            const auto length = [&](const char* column) {
+                return measurements->fieldByName(QString::fromLatin1(column)).value();
+            };
+            body = MeasurementFacts{length("Height"), length("Buttocks"),      length("Lower_Abdomen"),
+                                    length("Neck"),   length("Right_Forearm"), length("Right_Wrist"),
+                                    length("Waist")};
+        }
+        return Worked{personalCalcs(facts, weight, body, QDateTime::currentDateTime()), weights, measurements};
+    };
+    hooks.addBandHook(QStringLiteral("ppGroupHeaderBand1BeforePrint"), [work](BandContext& context) {
+        const PersonalResults r = work(context).results;
+        context.setText(QStringLiteral("AgeText"), r.ageText);
+        for (int i = 0; i < 3; ++i) {
+            const QString label = QStringLiteral("ErrorLabel%1").arg(i + 1);
+            context.setText(label, r.errors.value(i));
+            context.setVisible(label, !r.errors.isEmpty());
+        }
+    });
+    hooks.addBandHook(QStringLiteral("CalcBMICalc"), [work](BandContext& context) {
+        const Worked worked = work(context);
+        const PersonalResults& r = worked.results;
+        const db::Table* weights = worked.weights;
+        const db::Table* measurements = worked.measurements;
+        // The header carries the error lines; the detail band stays away.
+        context.setBandVisible(r.detailVisible);
+        if (!r.detailVisible) return;
+        const auto length = [&](const char* column) {
+            return measurements->fieldByName(QString::fromLatin1(column)).value();
+        };
+        context.setText(QStringLiteral("TotalHours"), ui::Formats::number(r.totalHours, QLatin1String("0.00")));
+        for (size_t i = 0; i < 6; ++i)
+            context.setText(QString::fromLatin1(ActivityComponents[i]) + QStringLiteral("Energy"),
+                            shown(r.activityEnergy[i], "0.00"));
+        context.setText(QStringLiteral("TotalEnergy"), shown(r.totalEnergy, "0.00"));
+        context.setText(QStringLiteral("WeightDate"),
+                        ui::Formats::date(weights->fieldByName(QStringLiteral("Date")).value().toDate(),
+                                          QStringLiteral("mmmm d, yyyy")));
+        context.setText(QStringLiteral("WeightValue"),
+                        ui::Formats::number(weights->fieldByName(QStringLiteral("ActualWeight")).asFloat(),
+                                            QLatin1String("0.00")));
+        context.setText(QStringLiteral("WeightMeasure"), weights->fieldByName(QStringLiteral("Measure")).asString());
+        context.setText(QStringLiteral("MeasurementDate"),
+                        ui::Formats::date(measurements->fieldByName(QStringLiteral("Date")).value().toDate(),
+                                          QStringLiteral("mmmm d, yyyy")));
+        context.setText(QStringLiteral("MeasurementMeasure"),
+                        measurements->fieldByName(QStringLiteral("Measure")).asString());
+        context.setText(QStringLiteral("MeasurementNotes"),
+                        measurements->fieldByName(QStringLiteral("Notes")).asString());
+        for (const char* column : MeasurementColumns) {
+            const QVariant value = length(column);
+            context.setText(QString::fromLatin1(column) + QStringLiteral("Value"),
+                            value.isNull() ? QString() : ui::Formats::number(value.toDouble(), QLatin1String("0.00")));
+        }
+        context.setText(QStringLiteral("BMIValue"), shown(r.bmi, "#.00"));
+        context.setText(QStringLiteral("HBBMR"), shown(r.harrisBenedict, "#.##"));
+        context.setText(QStringLiteral("HBHourly"), shown(r.harrisBenedictHourly, "#.##"));
+        context.setText(QStringLiteral("MSBMR"), shown(r.mifflinStJeor, "#.##"));
+        context.setText(QStringLiteral("MSHourly"), shown(r.mifflinStJeorHourly, "#.##"));
+        const char* const methods[] = {"Navy", "Army", "YMCA"};
+        for (size_t i = 0; i < 3; ++i) {
+            const QString m = QString::fromLatin1(methods[i]);
+            const BodyFat& fat = r.bodyFat[i];
+            context.setText(m + QStringLiteral("FatPercent"), shown(fat.fatPercent, "#.00", QStringLiteral("%")));
+            context.setText(m + QStringLiteral("LeanPercent"), shown(fat.leanPercent, "#.00", QStringLiteral("%")));
+            context.setText(m + QStringLiteral("FatMass"), shown(fat.fatMass, "#.00", r.massUnit));
+            context.setText(m + QStringLiteral("LeanMass"), shown(fat.leanMass, "#.00", r.massUnit));
+        }
+        context.setText(QStringLiteral("WHRValue"), shown(r.waistToHip, "#.00"));
+        context.setText(QStringLiteral("HBActivity"), r.activityText);
+        context.setText(QStringLiteral("MSActivity"), r.activityText);
+        context.setText(QStringLiteral("HBDaily"), shown(r.harrisBenedictDaily, "#.##"));
+        context.setText(QStringLiteral("MSDaily"), shown(r.mifflinStJeorDaily, "#.##"));
+        context.setText(QStringLiteral("Note1"), r.note1);
+        context.setVisible(QStringLiteral("Note1"), !r.note1.isEmpty());
+        context.setText(QStringLiteral("Note2"), r.note2);
+        context.setVisible(QStringLiteral("Note2"), !r.note2.isEmpty());
+    });
+}
+
 const BuiltinReportInfo Reports[] = {
     {BuiltinReport::MealDayCalories, "MealChart1", "", "MealChart1_arc", report::Zoom::PageWidth,
      addMealDayCaloriesHooks, nullptr},
@@ -200,6 +327,8 @@ const BuiltinReportInfo Reports[] = {
      report::Zoom::WholePage, addNutritionalGoalsHooks, addGoalSections},
     {BuiltinReport::PersonalData, "Personal_Data", "Person_DB", "Personal_Data_Archive", report::Zoom::WholePage,
      addPersonalDataHooks, nullptr},
+    {BuiltinReport::PersonalCalculations, "Personal_Calcs", "Person_DB", "Personal_Data_Archive",
+     report::Zoom::WholePage, addPersonalCalcsHooks, nullptr},
 };
 
 } // namespace

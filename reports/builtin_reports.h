@@ -20,6 +20,7 @@ enum class BuiltinReport {
     MealDayTotalsWithWeights, // ppTotals_Weights: one line per meal day beside the day's weight
     NutritionalGoals,         // Nutritional_Goals: each person's goals
     PersonalData,             // Personal_Data: each person's record with the age
+    PersonalCalculations,     // Personal_Calcs: each person's body composition and energy needs
 };
 
 struct BuiltinReportInfo {

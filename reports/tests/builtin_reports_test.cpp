@@ -566,4 +566,83 @@ TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
         << texts.toStdString();
 }
 
+// The results stand on each person's newest rows; a person whose newest rows lack a value gets the
+// error lines and none of the person before's results.
+TEST_F(BuiltinReportsTest, PersonalCalculationsPrintEachPersonsResultsOrTheErrorLines) {
+    const QDate born = QDate::currentDate().addDays(-(10958 + 122 + 4)); // 30 years and 4 months ago
+    const auto addMeasured = [&](const QString& name) {
+        const int key = addPerson(name, 2000, 100, 70, 250);
+        dm.Person_Tbl.locate("Key", key);
+        dm.Person_Tbl.edit();
+        dm.Person_Tbl.setValue("BirthDate", born.startOfDay());
+        dm.Person_Tbl.setValue("Preferred_Measure", "Metric");
+        dm.Person_Tbl.setValue("Activity-Level", 3);
+        dm.Person_Tbl.setValue("Sleeping", 480);
+        dm.Person_Tbl.setValue("level1", 60);
+        dm.Person_Tbl.post();
+        return key;
+    };
+    const auto addMeasurements = [&](int person, const QDate& day, double lowerAbdomen) {
+        dm.Person_Tbl.locate("Key", person);
+        db::Table& rows = dm.Measurements_Tbl;
+        rows.append();
+        rows.setValue("PersonKey", person);
+        rows.setValue("Date", day);
+        const std::pair<const char*, double> lengths[] = {{"Height", 180}, {"Buttocks", 95}, {"Lower_Abdomen", lowerAbdomen},
+                                                          {"Neck", 38},    {"Right_Forearm", 28}, {"Right_Wrist", 17},
+                                                          {"Waist", 85}};
+        for (const auto& [column, value] : lengths) rows.setValue(column, value);
+        rows.setValue("Measure", "cm");
+        rows.post();
+    };
+    const int ann = addMeasured("Ann Walker");
+    addWeight(ann, QDate(2026, 1, 5), 85, "kgs");
+    addWeight(ann, QDate(2026, 3, 1), 80, "kgs");
+    addMeasurements(ann, QDate(2026, 3, 1), 90);
+    const int bob = addMeasured("Bob Stone");
+    addWeight(bob, QDate(2026, 1, 5), 70, "kgs");
+    addWeight(bob, QDate(2026, 3, 1), 0, "kgs");
+    addMeasurements(bob, QDate(2026, 3, 1), 90);
+    const int cy = addMeasured("Cy Moss"); // weighed, never measured
+    addWeight(cy, QDate(2026, 3, 1), 60, "kgs");
+    const int di = addMeasured("Di Lake"); // abdomen at the neck
+    addWeight(di, QDate(2026, 3, 1), 80, "kgs");
+    addMeasurements(di, QDate(2026, 3, 1), 38);
+
+    ReportingWindow window(dm);
+    window.runBuiltinReport(BuiltinReport::PersonalCalculations);
+    const report::ScriptedViewer::Shown& shown = lastShown();
+    EXPECT_EQ(shown.name, "Personal Calculations Report");
+    EXPECT_EQ(shown.options.archiveName, "Personal_Data_Archive");
+    const QString texts = textsOf(shown.dump).join(u'|');
+    const auto block = [&](const QString& name) { return texts.section("Person:|" + name, 1).section("Person:|", 0, 0); };
+    const QString errors = "ERROR: Some of the personal data is missing or invalid (zero?).|It is not possible to "
+                           "perform these calculations for this person or meal plan.  |Please enter Age, Weight and "
+                           "measurements if this is for a person, and try again. ";
+
+    const QString annBlock = block("Ann Walker");
+    EXPECT_TRUE(annBlock.startsWith("|Age:|30 yrs 4 mths|Birthdate:|")) << annBlock.toStdString();
+    EXPECT_FALSE(annBlock.contains("ERROR"));
+    // The levels, then sleeping: 1 h x 80 kg x 1 and 8 h x 80 kg x 0.9; BMI 80 / 1.8²; Harris-Benedict 1864.545 x 1.55.
+    EXPECT_TRUE(annBlock.contains("Hrs:|1.00|0.00|0.00|0.00|0.00|8.00|9.00|")) << annBlock.toStdString();
+    EXPECT_TRUE(annBlock.contains("|80.00|0.00|0.00|0.00|0.00|576.00|656.00|"));
+    EXPECT_TRUE(annBlock.contains("Most Recent Weight as of: |March 1, 2026|is|80.00|kgs|"));
+    EXPECT_TRUE(annBlock.contains("BMI:|24.69|"));
+    EXPECT_TRUE(annBlock.contains("Harris-Benedict BMR:|1864.55|"));
+    EXPECT_TRUE(annBlock.contains("moderately active (moderate exercise/sports 3-5 days/week)|2890.04|"));
+    EXPECT_TRUE(annBlock.contains("Waist to Hip Ratio:|.89|"));
+
+    for (const char* name : {"Bob Stone", "Cy Moss"}) {
+        SCOPED_TRACE(name);
+        const QString b = block(name);
+        EXPECT_TRUE(b.contains(errors)) << b.toStdString();
+        EXPECT_FALSE(b.contains("BMI:"));
+        EXPECT_FALSE(b.contains("576.00"));
+    }
+    // No logarithm of a non-positive number: Navy and Army blank, YMCA printed.
+    const QString diBlock = block("Di Lake");
+    EXPECT_TRUE(diBlock.contains("Navy Method:|||||Army Method:|||||YMCA Method:|-28.80%|")) << diBlock.toStdString();
+    EXPECT_FALSE(texts.contains("nan", Qt::CaseInsensitive));
+}
+
 } // namespace
