@@ -8,6 +8,7 @@
 #include "schema/schema.h"
 #include "table_events.h"
 #include <QDir>
+#include <QFileInfo>
 #include <exception>
 
 TDataModule2* DataModule2 = nullptr;
@@ -177,6 +178,18 @@ void TDataModule2::DataModuleCreate() {
                 message + QStringLiteral("\r\rOK waits on; Cancel ends the program, and the changes are taken back "
                                          "when it next starts."));
         });
+        // Every table is a file of this one folder: when the folder itself is missing or cannot be
+        // written, that is said once and the program ends, where a box for each table would only say
+        // the same again without its reason.
+        const QFileInfo folder(AdsConnection1.path());
+        if (folder.isDir() && !folder.isWritable()) {
+            showMessage(QStringLiteral("The data folder %1 cannot be written.\rThe program keeps everything "
+                                       "you enter in that folder. Give your user the right to write to it, "
+                                       "then start the program again.")
+                            .arg(QDir::toNativeSeparators(AdsConnection1.path())));
+            pelmo::requestProgramEnd();
+            return;
+        }
         try {
             AdsConnection1.connect();
         } catch (const db::Error& e) {
@@ -193,6 +206,7 @@ void TDataModule2::DataModuleCreate() {
                         "\rConnection path is " +
                         QDir::toNativeSeparators(AdsConnection1.path()));
             pelmo::requestProgramEnd();
+            return;
         }
         // A table file in use or damaged is said once, however many components read it.
         QStringList said;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -77,16 +78,16 @@ protected:
 
 } // namespace
 
-TEST_F(DataModuleTest, WithoutDataFolderEveryFailureSpeaksThenTheProgramEnds) {
+TEST_F(DataModuleTest, WithoutDataFolderOneMessageNamesTheFolderThenTheProgramEnds) {
     TestProgramFolder folder(TestProgramFolder::Data::None);
     TDataModule2 module;
-    QStringList expected = {
+    const QStringList expected = {
         "Cannot open the connection. \rDid you move or delete the /data subdirectory?\rPlease "
         "contact The Quorvel Software Company and include this: \rConnection path is " +
         folder.path() + "/data"};
+    EXPECT_EQ(dialogs.texts(), expected) << "the tables of a missing folder are not named one by one";
     for (const auto& [component, name] : Opens)
-        expected << openMessage(name);
-    EXPECT_EQ(dialogs.texts(), expected);
+        EXPECT_FALSE(module.component(component).active()) << component.toStdString();
     EXPECT_TRUE(pelmo::programEndRequested());
     EXPECT_FALSE(QDir(folder.dataPath()).exists()) << "opening must not create the data folder";
     EXPECT_EQ(DataModule2, &module);
@@ -184,6 +185,29 @@ TEST_F(DataModuleTest, AStartThatMustTakeBackACutOffCommitSaysWhatItWaitsFor) {
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     EXPECT_FALSE(pelmo::programEndRequested());
     EXPECT_EQ(peopleNamed(folder.dataPath(), "Cut off"), 0);
+}
+
+TEST_F(DataModuleTest, ADataFolderThatCannotBeWrittenIsSaidOnceThenTheProgramEnds) {
+    TestProgramFolder folder;
+    const QString data = folder.dataPath();
+    const QFile::Permissions before = QFile::permissions(data);
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    struct Restore {
+        QString path;
+        QFile::Permissions permissions;
+        ~Restore() { QFile::setPermissions(path, permissions); }
+    } restore{data, before};
+    if (QFileInfo(data).isWritable()) GTEST_SKIP() << "this user writes to any folder (run it as another user)";
+
+    TDataModule2 module;
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The data folder " + data +
+                          " cannot be written.\rThe program keeps everything you enter in that folder. Give "
+                          "your user the right to write to it, then start the program again."});
+    EXPECT_TRUE(pelmo::programEndRequested());
+    for (const auto& [component, name] : Opens)
+        EXPECT_FALSE(module.component(component).active()) << component.toStdString();
 }
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
