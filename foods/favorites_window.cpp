@@ -151,6 +151,15 @@ TFavsForm::TFavsForm(QWidget* parent)
     setServices({});
     // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
     followRows(DataModule2->Favorites_DS, [this] { Favorites_DSDataChange(); });
+    // The grid's commands follow the selection, the rows, the person and the copy whenever they
+    // change, so that a short cut works exactly when the pop-up menu would offer it.
+    connect(FavoritesView, &grid::GridView::selectionChanged, this,
+            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+    followRows(DataModule2->Favorites_DS, [this] { FavoriteCommandsFollow(); });
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this,
+            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+    connect(CopySelectedFavorites1, &QAction::triggered, this,
+            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow), Qt::QueuedConnection);
     FormCreate();
 }
 
@@ -391,6 +400,7 @@ void TFavsForm::updateCommands() {
     ImportExport1->setEnabled(bool(services_.importExport));
     ChangeAmountofFood1->setEnabled(bool(services_.changeAmount));
     StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+    FavoriteCommandsFollow();
 }
 
 void TFavsForm::PopupMenuFavsPopup() {
@@ -398,6 +408,10 @@ void TFavsForm::PopupMenuFavsPopup() {
     ExpandAllRows1->setVisible(grouped);
     CollapseAllRows1->setVisible(grouped);
     DeleteSeparator->setVisible(grouped);
+    FavoriteCommandsFollow();
+}
+
+void TFavsForm::FavoriteCommandsFollow() {
     const bool one = FavoritesView->selectedPositions().size() == 1;
     ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
     AddtoMeal2->setEnabled(one && Form14 != nullptr);

@@ -95,6 +95,8 @@ public:
     void startReport(const QStringList& arguments);
     // Enables and shows the pop-up menu's items for the grid's selection and the copy buffer.
     void PopupMenuFavsPopup();
+    // The enabled states of the grid's commands by their rules (the selection, the copy, the person).
+    void FavoriteCommandsFollow();
 
     // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
     // the list (whose favorites the favorites file exports).

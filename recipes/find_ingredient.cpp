@@ -166,6 +166,8 @@ void TFormFindIngred::cxLookupComboBox1PropertiesChange() {
         Dialogs::instance().error(QStringLiteral("could not prepare that query\r") +
                                   RecipeDetQuery.sql().join(QLatin1Char('\r')));
     }
+    // The rows' commands follow the search, not only the menu's opening.
+    PopupMenu1Popup();
 }
 
 void TFormFindIngred::PopupMenu1Popup() {

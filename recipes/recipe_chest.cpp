@@ -20,6 +20,7 @@
 #include "platform/ui/help_router.h"
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "recipes/change_amount_of_ingredient.h"
 #include "recipes/ingredient_copies.h"
@@ -92,6 +93,17 @@ TForm24::TForm24(QWidget* parent)
     buildMenus();
     setServices({});
     followRows(DataModule2->Recipe_DS, [this] { refreshRecipeShown(); });
+    // The commands of both grids follow the selection, the rows and the buffers whenever they change,
+    // so that a double-click and a short cut work exactly when the pop-up menu would offer them.
+    connect(RecipeView, &grid::GridView::selectionChanged, this, pelmo::ui::guarded(this, &TForm24::RecipeCommandsFollow));
+    connect(MultiSelectRows1, &QAction::toggled, this, pelmo::ui::guarded(this, &TForm24::RecipeCommandsFollow));
+    followRows(DataModule2->Recipe_DS, [this] { RecipeCommandsFollow(); });
+    connect(RecipeDetView, &grid::GridView::selectionChanged, this,
+            pelmo::ui::guarded(this, &TForm24::IngredientCommandsFollow));
+    followRows(DataModule2->RecipeDet_DS, [this] { IngredientCommandsFollow(); });
+    for (const char* fills : {"CopySelectedIndgredients1", "RememberThisRecipe1", "RememberthisRecipe2"})
+        connect(findChild<QAction*>(QLatin1String(fills)), &QAction::triggered, this,
+                pelmo::ui::guarded(this, &TForm24::IngredientCommandsFollow), Qt::QueuedConnection);
     registration_ = DataModule2->windows.recipeChest.add(*this);
     FormCreate();
 }
@@ -116,8 +128,11 @@ void TForm24::connectCommand(const QString& name, std::function<void()> handler)
     if (!item || !waiting_.contains(name))
         throw std::logic_error("The recipe chest has no waiting command " + name.toStdString());
     waiting_.remove(name);
-    connect(item, &QAction::triggered, this, pelmo::ui::guarded(std::move(handler)));
+    connect(item, &QAction::triggered, this, pelmo::ui::guarded(this, std::move(handler)));
     item->setEnabled(true);
+    // A command with a rule of its own takes its rule's state at once.
+    RecipeCommandsFollow();
+    IngredientCommandsFollow();
 }
 
 void TForm24::connectSearchAndReplace(std::function<void()> handler) {
@@ -171,6 +186,8 @@ void TForm24::showEvent(QShowEvent* event) {
 }
 
 void TForm24::FormShow() {
+    RecipeCommandsFollow();
+    IngredientCommandsFollow();
     SaveRecipeLayout = 1;
     SaveRecipeDetLayout = 1;
     RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
@@ -445,22 +462,31 @@ void TForm24::startReport(const char* word) {
 // ---- Pop-up menus ----------------------------------------------------------------------------------
 
 void TForm24::PopupMenuRecipePopup() {
-    const bool meals = !MultiSelectRows1->isChecked() || RecipeView->selectedPositions().size() <= 1;
-    enable(AddAllIngredientstoMeal3, meals);
-    enable(AddRecipeHeadertoMeal3, meals);
+    RecipeCommandsFollow();
     const bool grouped = RecipeView->isGrouped();
     for (QAction* item : {ExpandAllRows2, CollapseAllRows2, ExpandSeparator2})
         item->setVisible(grouped);
 }
 
 void TForm24::PopupMenuRecipeDetPopup() {
+    // The meal copy is filled by the main window, which tells no one.
+    IngredientCommandsFollow();
+    const bool grouped = RecipeDetView->isGrouped();
+    for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator1})
+        item->setVisible(grouped);
+}
+
+void TForm24::RecipeCommandsFollow() {
+    const bool meals = !MultiSelectRows1->isChecked() || RecipeView->selectedPositions().size() <= 1;
+    enable(AddAllIngredientstoMeal3, meals);
+    enable(AddRecipeHeadertoMeal3, meals);
+}
+
+void TForm24::IngredientCommandsFollow() {
     const bool one = RecipeDetView->selectedPositions().size() == 1;
     enable(ChangeAmountofIngredient1, one);
     enable(ConvertMeasure1, one);
     AddTo1->setEnabled(one);
-    const bool grouped = RecipeDetView->isGrouped();
-    for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator1})
-        item->setVisible(grouped);
     enable(PasteFromSelectedIngredients1,
            IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
     enable(PastefromMealCopy1, CopyBufferFull == 1);
@@ -471,38 +497,6 @@ void TForm24::PopupMenuRecipeDetPopup() {
 
 namespace pelmo::recipes {
 
-namespace {
-
-// While the chest shows, the main window takes no input; the Favorites and Food Database windows
-// the chest opens do, as the user adds their foods to the recipe. (Qt's window modality would block
-// them too: they are the main window's, as the chest is.)
-class MainWindowInputBlock : public QObject {
-public:
-    explicit MainWindowInputBlock(QWidget* mainWindow) : main_(mainWindow) { qApp->installEventFilter(this); }
-    ~MainWindowInputBlock() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-            return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == main_;
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* main_;
-};
-
-} // namespace
 
 std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                                            std::function<void(TForm24&)> showModal) {
@@ -520,7 +514,10 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
                           [window = chest.get()] { ChangeAmountofIngredient1Click(*window); });
     if (!showModal)
         showModal = [main = mainWindow.hostWidget()](TForm24& window) {
-            const MainWindowInputBlock block(main);
+            // While the chest shows, the main window takes no input; the Favorites and Food Database
+            // windows the chest opens do, as the user adds their foods to the recipe (Qt's window
+            // modality would block them too: they are the main window's, as the chest is).
+            const pelmo::ui::InputBlock block({main});
             QEventLoop loop;
             QObject::connect(&window, &common::FoodListWindow::closed, &loop, &QEventLoop::quit);
             window.show();

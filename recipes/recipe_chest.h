@@ -116,6 +116,9 @@ public:
     void startReport(const char* word); // nullptr: the reporting program's own window
     void PopupMenuRecipePopup();
     void PopupMenuRecipeDetPopup();
+    // The enabled states of each grid's commands by their rules (the selection, the buffers).
+    void RecipeCommandsFollow();
+    void IngredientCommandsFollow();
 
     // ---- RecipeChestHooks ----
     void NewRecipeBegun() override;

@@ -1,4 +1,5 @@
 #include "recipes/recipe_chest.h"
+#include "recipes/change_amount_of_ingredient.h"
 
 #include "common/main_window_host.h"
 #include "datamodule/datamodule.h"
@@ -351,10 +352,14 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
 TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly) {
     addRecipe("Soup");
     open([&](TForm24&) {
-        part<QAction>("ChangeAmountofIngredient1")->trigger();
+        // Without an ingredient to select the command is not offered; asked for all the same, it says why.
+        EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
+        pelmo::recipes::ChangeAmountofIngredient1Click(*chest);
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"There is no food to recalculate. Try adding an ingredient before "
                                            "trying to recalculate. Then it will work."});
         addIngredient("Beans", 7);
+        // The double-click's first click selects the row.
+        part<grid::GridView>("RecipeDetView")->selectPosition(0);
         data.RecipeDet.edit();
         data.RecipeDet.setValue("Notes", "soaked");
         dialogs.answerYes();
@@ -371,6 +376,45 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
                                            "want to save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
         EXPECT_EQ(RecipeTotalsSuspended, 0);
+    });
+}
+
+TEST_F(RecipeChestTest, ADoubleClickOnOneIngredientChangesItsAmountWhateverSelectionThePopupLastSaw) {
+    addRecipe("Soup");
+    open([&](TForm24&) {
+        addIngredient("Beans", 7);
+        addIngredient("Rice", 3);
+        auto* ingredients = part<grid::GridView>("RecipeDetView");
+        ingredients->selectAll();
+        emit ingredients->contextMenuRequested(QPoint(5, 5));
+        auto* popup = part<QMenu>("PopupMenuRecipeDet");
+        EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled()) << "two ingredients selected";
+        popup->close();
+
+        ingredients->clearSelection();
+        ingredients->selectPosition(0);
+        EXPECT_TRUE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
+        EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                opened = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        emit ingredients->cellDoubleClicked(0, "Food");
+        EXPECT_EQ(opened, "Change Amount of Ingredient");
+
+        // The recipe grid's meal commands follow its selection the same way.
+        part<QAction>("MultiSelectRows1")->trigger();
+        addRecipe("Stew");
+        auto* recipes = part<grid::GridView>("RecipeView");
+        recipes->selectAll();
+        EXPECT_FALSE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
+        recipes->clearSelection();
+        recipes->selectPosition(0);
+        EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
+        part<QAction>("MultiSelectRows1")->trigger();
     });
 }
 
