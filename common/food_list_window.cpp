@@ -98,7 +98,7 @@ void FoodListWindow::buildPanel(const PanelDesign& design) {
         {cxButton5, &design.addToSearchReplace}};
     for (const auto& [button, command] : buttons) {
         parts.buttons->addWidget(button);
-        connect(button, &QPushButton::clicked, this, pelmo::ui::guarded(*command));
+        connect(button, &QPushButton::clicked, this, pelmo::ui::guarded(this, *command));
     }
 
     connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(design.amountChanged));

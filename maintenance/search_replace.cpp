@@ -306,6 +306,12 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     PopupMenu4->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, &TFormSandR::ResetGrid1Click))
         ->setObjectName(QStringLiteral("ResetGrid1"));
     connect(PopupMenu4, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TFormSandR::PopupMenu4Popup));
+    // "Change Amount of Food" follows the replacement row as the food windows fill it.
+    const auto follow = pelmo::ui::guarded(this, &TFormSandR::PopupMenu4Popup);
+    for (auto signal : {&db::DataSource::dataChanged, &db::DataSource::scrolled})
+        connect(&dm.dxSandR_DS, signal, this, follow);
+    connect(&dm.dxSandR_DS, &db::DataSource::activeChanged, this, follow);
+    PopupMenu4Popup();
     connect(ReplaceView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) { PopupMenu4->popup(at); });
     connect(ReplaceView, &grid::GridView::cellDoubleClicked, this,
             pelmo::ui::guarded([this] { ChangeAmount1Click(); }));
@@ -343,7 +349,12 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     };
     connect(cxButton3, &QPushButton::clicked, this, run(services_.showFavorites));
     connect(cxButton4, &QPushButton::clicked, this, run(services_.showFoodDatabase));
-    connect(cxButton2, &QPushButton::clicked, this, run(services_.showRecipeChest));
+    // The chest shows modally: this window waits, as the main window does, until it closes.
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, [this] {
+                if (!services_.showRecipeChest) return;
+                const pelmo::ui::InputBlock block({this});
+                services_.showRecipeChest();
+            }));
 
     // ---- Settings ----
     ResetSearchGrids = 0;
@@ -636,7 +647,9 @@ void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
             given.changeReplacementAmount = [&dm, &shown] { common::showRecalcSR(dm, shown); };
         TFormSandR window(dm, std::move(given), mainWindow.hostWidget());
         shown = &window;
-        pelmo::ui::execAbove(window, mainWindow.hostWidget());
+        // Modal to the main window only: the user fills the replacement from the Favorites, the Food
+        // Database and the Recipe Chest, which belong to the main window too.
+        pelmo::ui::execBeside(window, mainWindow.hostWidget());
     });
 }
 

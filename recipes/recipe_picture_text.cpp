@@ -192,7 +192,8 @@ void connectPictureAndText(TForm24& chest) {
         picture->menu()->addSeparator();
         QAction* load = picture->menu()->addAction(QStringLiteral("Load..."));
         load->setObjectName(picture->objectName() + QStringLiteral("Load"));
-        QObject::connect(load, &QAction::triggered, &chest, ui::guarded([&chest] { Loadfromfile1Click(chest); }));
+        QObject::connect(load, &QAction::triggered, &chest,
+                         ui::guarded(&chest, [&chest] { Loadfromfile1Click(chest); }));
     }
 
     QPlainTextEdit* memo = chest.instructionsMemo();

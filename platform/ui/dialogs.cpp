@@ -16,9 +16,11 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace pelmo::ui {
 
@@ -29,9 +31,28 @@ std::unique_ptr<Dialogs>& current() {
     return dialogs;
 }
 
+// The running commands' widgets, innermost last; a widget gone or none given leaves its place empty.
+std::vector<QPointer<QWidget>>& commandWidgets() {
+    static std::vector<QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+bool within(const QWidget* widget, const QWidget* ancestor) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == ancestor) return true;
+    return false;
+}
+
+// Whether `modal` keeps `window` from input: an application-modal dialog every window but its own, a
+// window-modal one the windows it belongs to.
+bool blocks(const QWidget* modal, const QWidget* window) {
+    if (within(window, modal)) return false;
+    if (modal->windowModality() == Qt::ApplicationModal) return true;
+    return within(modal, window);
+}
+
 QWidget* dialogParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
+    return Dialogs::owner();
 }
 
 QString title() {
@@ -103,6 +124,29 @@ std::optional<FileChoice> firstFile(const std::optional<FilesChosen>& chosen) {
 }
 
 } // namespace
+
+CommandWindow::CommandWindow(QWidget* widget) {
+    if (!widget) widget = QApplication::activeWindow();
+    if (!widget) widget = QApplication::activeModalWidget();
+    commandWidgets().emplace_back(widget);
+}
+
+CommandWindow::~CommandWindow() {
+    commandWidgets().pop_back();
+}
+
+QWidget* Dialogs::owner() {
+    QWidget* const modal = QApplication::activeModalWidget();
+    const std::vector<QPointer<QWidget>>& widgets = commandWidgets();
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (!*it) continue;
+        QWidget* const window = (*it)->window();
+        if (!window->isVisible()) continue;
+        return modal && blocks(modal, window) ? modal : window;
+    }
+    if (modal) return modal;
+    return QApplication::activeWindow();
+}
 
 Dialogs::Dialogs() : customColors_(customColorCount, QColor(Qt::white)) {}
 

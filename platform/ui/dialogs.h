@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPrinter;
+class QWidget;
 
 namespace pelmo::ui {
 
@@ -36,6 +37,20 @@ struct FileChoice {
 struct FontChoice {
     QFont font;
     QColor color;
+};
+
+// The window a command runs for, while it runs: every message and dialog the command opens belongs to
+// that window, whatever box closed before it. (Just after a box closes no window is active until the
+// window manager says so, and a box that belongs to no window opens under a window that stays on top.)
+// Scopes nest; the innermost whose window still shows counts. The command boundary (guarded.h) opens
+// one for every command.
+class CommandWindow {
+public:
+    // The window of `widget`; none given: the window active now, or else the modal dialog open now.
+    explicit CommandWindow(QWidget* widget = nullptr);
+    ~CommandWindow();
+    CommandWindow(const CommandWindow&) = delete;
+    CommandWindow& operator=(const CommandWindow&) = delete;
 };
 
 // The only way the program shows message boxes, questions, input boxes and the common dialogs.
@@ -76,6 +91,11 @@ public:
     QList<QColor> customColors() const { return customColors_; }
     void setCustomColors(const QList<QColor>& colors);
     static constexpr int customColorCount = 16;
+
+    // The window a dialog opened now belongs to: the running command's window (CommandWindow), or a
+    // modal dialog that blocks it (one the command opened); without a command the modal dialog open
+    // now or else the active window.
+    static QWidget* owner();
 
     // The text as a message box shows it: "\r\n" and "\r" become "\n".
     static QString displayText(const QString& text);

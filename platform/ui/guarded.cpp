@@ -8,6 +8,12 @@
 namespace pelmo::ui {
 
 bool runGuarded(const std::function<void()>& command) noexcept {
+    return runGuarded(nullptr, command);
+}
+
+bool runGuarded(QWidget* window, const std::function<void()>& command) noexcept {
+    // The error's message, too, belongs to the command's window.
+    const CommandWindow owner(window);
     try {
         command();
         return true;

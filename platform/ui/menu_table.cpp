@@ -66,7 +66,7 @@ QAction* newItem(QWidget* window, QObject* parent, const MenuEntry& entry) {
         window->addAction(action);
     }
     if (entry.command)
-        QObject::connect(action, &QAction::triggered, window, pelmo::ui::guarded(entry.command));
+        QObject::connect(action, &QAction::triggered, window, pelmo::ui::guarded(window, entry.command));
     return action;
 }
 

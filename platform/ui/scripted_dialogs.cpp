@@ -1,6 +1,8 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QPrinter>
+#include <QApplication>
+#include <QTimer>
 
 namespace pelmo::ui {
 
@@ -47,8 +49,19 @@ QStringList ScriptedDialogs::texts() const {
     return result;
 }
 
+void ScriptedDialogs::show(Kind kind, const QString& text, const QString& title) {
+    log_.append({kind, text, title, Dialogs::owner()});
+    if (!boxesTakeActivation_) return;
+    QWidget* const before = QApplication::activeWindow();
+    if (!before) return;
+    QApplication::setActiveWindow(nullptr);
+    QTimer::singleShot(0, before, [back = QPointer<QWidget>(before)] {
+        if (back && back->isVisible() && !QApplication::activeWindow()) QApplication::setActiveWindow(back);
+    });
+}
+
 ScriptedDialogs::Value ScriptedDialogs::take(Kind kind, const QString& text, const QString& title) {
-    log_.append({kind, text, title});
+    show(kind, text, title);
     if (answers_.isEmpty() || answers_.constFirst().kind != kind) {
         const QString expected =
             answers_.isEmpty() ? QStringLiteral("nothing") : kindName(answers_.constFirst().kind);
@@ -60,11 +73,11 @@ ScriptedDialogs::Value ScriptedDialogs::take(Kind kind, const QString& text, con
 }
 
 void ScriptedDialogs::information(const QString& text) {
-    log_.append({Kind::Information, text, {}});
+    show(Kind::Information, text, {});
 }
 
 void ScriptedDialogs::error(const QString& text) {
-    log_.append({Kind::Error, text, {}});
+    show(Kind::Error, text, {});
 }
 
 bool ScriptedDialogs::yesNo(const QString& text) {

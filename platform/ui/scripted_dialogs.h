@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QPageLayout>
+#include <QPointer>
+#include <QWidget>
 #include <stdexcept>
 #include <variant>
 
@@ -26,6 +28,7 @@ public:
         Kind kind;
         QString text; // the message, question or prompt; the title for file dialogs
         QString title;
+        QPointer<QWidget> owner; // the window the real dialog would belong to (Dialogs::owner)
     };
 
     // Makes a new ScriptedDialogs the current service and returns it.
@@ -46,6 +49,11 @@ public:
     void answerPrinter(bool accept) { queue(Kind::Printer, accept); }
     // The page layout the page set-up ends with; nullopt: Cancel.
     void answerPageSetup(const std::optional<QPageLayout>& layout) { queue(Kind::PageSetup, layout); }
+
+    // A real box is the active window while it shows and leaves none when it closes, until the window
+    // manager gives the activation back a moment later. With this on, each box does the same: no window
+    // is active after it until the events are next processed, when the window active before it is again.
+    void setBoxesTakeActivation(bool on) { boxesTakeActivation_ = on; }
 
     // Answers queued but not used yet.
     int pendingAnswers() const { return int(answers_.size()); }
@@ -95,8 +103,10 @@ private:
     };
     void queue(Kind kind, Value value) { answers_.append({kind, std::move(value)}); }
     Value take(Kind kind, const QString& text, const QString& title = {});
+    void show(Kind kind, const QString& text, const QString& title);
 
     QList<Answer> answers_;
+    bool boxesTakeActivation_ = false;
     QList<Shown> log_;
     FileDialogOptions lastFileOptions_;
     QColor lastColorPreset_;

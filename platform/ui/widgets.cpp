@@ -1,6 +1,9 @@
 #include "platform/ui/widgets.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QHBoxLayout>
@@ -78,6 +81,72 @@ int execAbove(QDialog& dialog, QWidget* owner) {
     if (moved) dialog.setParent(owner, flags);
     const QPointer<QDialog> alive(&dialog);
     const int result = dialog.exec();
+    if (moved && alive) dialog.setParent(parent, flags);
+    return result;
+}
+
+InputBlock::InputBlock(std::initializer_list<QWidget*> windows) {
+    for (QWidget* window : windows)
+        if (window) windows_ << window->window();
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+InputBlock::~InputBlock() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool InputBlock::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Close:
+        break;
+    default:
+        return false;
+    }
+    // The program's own closing of a window goes on; the user's (the title bar's button) waits.
+    if (event->type() == QEvent::Close && !event->spontaneous()) return false;
+    if (!watched->isWidgetType()) return false;
+    QWidget* const window = static_cast<QWidget*>(watched)->window();
+    for (const QPointer<QWidget>& blocked : windows_) {
+        if (blocked != window) continue;
+        // A close waits; an accepted override keeps a key from the window's short cuts.
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        else if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+    return false;
+}
+
+int execBeside(QDialog& dialog, QWidget* owner) {
+    QWidget* const parent = dialog.parentWidget();
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    const bool moved = owner && owner != parent;
+    if (moved) dialog.setParent(owner, flags);
+    const QPointer<QDialog> alive(&dialog);
+    int result = QDialog::Rejected;
+    {
+        const InputBlock block({owner});
+        QEventLoop loop;
+        QObject::connect(&dialog, &QDialog::finished, &loop, [&loop, &result](int r) {
+            result = r;
+            loop.quit();
+        });
+        QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+        dialog.setModal(false);
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
+        loop.exec();
+    }
     if (moved && alive) dialog.setParent(parent, flags);
     return result;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
 
@@ -32,6 +35,26 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 // belongs to another window, and the program would look frozen. The dialog's own parent returns
 // when it closes. Returns QDialog::exec's result.
 int execAbove(QDialog& dialog, QWidget* owner);
+
+// While it lives, the windows given take no clicks, keys, wheel turns or close requests from the
+// user, as under a modal dialog of theirs; every other window stays usable. Qt's modality cannot say
+// this: a dialog modal to a window blocks the other windows that window owns as well.
+class InputBlock : public QObject {
+public:
+    explicit InputBlock(std::initializer_list<QWidget*> windows);
+    ~InputBlock() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPointer<QWidget>> windows_;
+};
+
+// Shows a dialog as `owner`'s until it closes, `owner` taking no input meanwhile (InputBlock), and
+// returns its result as exec would. The other windows stay usable: those the dialog opens for the user
+// to fill it from, though they belong to `owner` as well.
+int execBeside(QDialog& dialog, QWidget* owner);
 
 // Makes a window at least as wide as its title and as tall as its layout needs at its width, after
 // texts that wrap (a long food name) were set: a stored or first size would otherwise clip them.

@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -249,6 +251,143 @@ TEST(GuardedCommandTest, AWindowHandlerGetsTheSignalsArguments) {
     emit combo.activated(-1);
     EXPECT_EQ(window.chosen, (QList<int>{1, -1}));
     EXPECT_EQ(dialogs.texts(), QStringList{"No such item"});
+}
+
+} // namespace
+
+namespace {
+
+// Every message and dialog a command opens belongs to the command's window, also after a question
+// whose box left no window active, and also when the command's window stays on top of the others.
+TEST(DialogOwnerTest, EveryKindOfDialogAfterAQuestionBelongsToTheCommandsWindow) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    dialogs.setBoxesTakeActivation(true);
+    QWidget main;
+    main.show();
+    struct Window : QWidget {
+        using QWidget::QWidget;
+        void command() {
+            Dialogs& d = Dialogs::instance();
+            d.yesNo("Add it?");
+            d.information("Added.");
+            d.error("Not added.");
+            d.okCancel("Go on?");
+            d.inputBox("Name", "Name:", {});
+            d.openFile({});
+            d.openFiles({});
+            d.saveFile({});
+            d.color(Qt::red);
+            d.font(QFont());
+            d.fontAndColor(QFont(), Qt::red);
+            QPrinter printer;
+            d.printerSetup(printer);
+        }
+    };
+    Window onTop(&main);
+    onTop.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    const auto script = [&dialogs] {
+        dialogs.answerYes();
+        dialogs.answerOk();
+        dialogs.answerInput("Ann");
+        dialogs.answerOpenFile(std::nullopt);
+        dialogs.answerOpenFiles(std::nullopt);
+        dialogs.answerSaveFile(std::nullopt);
+        dialogs.answerColor(std::nullopt);
+        dialogs.answerFont(std::nullopt);
+        dialogs.answerFont(std::nullopt);
+        dialogs.answerPrinter(false);
+    };
+    const auto owners = [&dialogs] {
+        QList<QWidget*> seen;
+        for (const ScriptedDialogs::Shown& shown : dialogs.log())
+            seen << shown.owner.data();
+        dialogs.clearLog();
+        return seen;
+    };
+
+    // A window's handler, whatever window is active as it starts.
+    QApplication::setActiveWindow(&main);
+    script();
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &onTop, guarded(&onTop, &Window::command));
+    button.click();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(owners(), QList<QWidget*>(12, &onTop));
+
+    // A command of no named window: the window active as it starts.
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&onTop);
+    script();
+    runGuarded([&onTop] { onTop.command(); });
+    EXPECT_EQ(owners(), QList<QWidget*>(12, &onTop));
+
+    // A command's error message belongs to its window too.
+    QApplication::setActiveWindow(&main);
+    dialogs.answerYes();
+    runGuarded(&onTop, [] {
+        Dialogs::instance().yesNo("Add it?");
+        throw std::runtime_error("Could not load the jpg file");
+    });
+    EXPECT_EQ(owners(), QList<QWidget*>(2, &onTop));
+}
+
+// A dialog the command opened, modal above its window, owns the boxes opened while it shows; a
+// window of its own that the command's window opened (not blocked by it) owns its own.
+TEST(DialogOwnerTest, AModalDialogThatBlocksTheCommandsWindowOwnsTheBoxesOpenedUnderIt) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    QWidget window;
+    window.show();
+    QDialog modal(&window);
+    QWidget* seen = nullptr;
+    QTimer::singleShot(0, &modal, [&] {
+        dialogs.information("Inside");
+        seen = dialogs.log().constLast().owner;
+        modal.reject();
+    });
+    runGuarded(&window, [&modal] { modal.exec(); });
+    EXPECT_EQ(seen, &modal);
+
+    QDialog windowModal(&window);
+    windowModal.setWindowModality(Qt::WindowModal);
+    windowModal.show();
+    QWidget other;
+    other.show();
+    runGuarded(&other, [] { Dialogs::instance().information("Elsewhere"); });
+    EXPECT_EQ(dialogs.log().constLast().owner, &other) << "a window-modal dialog blocks its own window only";
+    runGuarded(&window, [] { Dialogs::instance().information("Here"); });
+    EXPECT_EQ(dialogs.log().constLast().owner, &windowModal);
+}
+
+// The real boxes take their owner the same way: a message after a question box that left no window
+// active opens as the command window's own.
+TEST(QtDialogsTest, AMessageAfterAQuestionBelongsToTheCommandsWindow) {
+    Dialogs::setInstance(new QtDialogs);
+    QWidget main;
+    main.show();
+    QWidget onTop(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    QApplication::setActiveWindow(&onTop);
+    QWidget* owner = &main;
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+        // What the window manager does for a moment once a box closes.
+        QApplication::setActiveWindow(nullptr);
+    });
+    runGuarded(&onTop, [&owner] {
+        ASSERT_TRUE(Dialogs::instance().yesNo("Add it to the recipe?"));
+        QTimer::singleShot(0, [&owner] {
+            auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(message, nullptr);
+            owner = message->parentWidget();
+            message->button(QMessageBox::Ok)->click();
+        });
+        Dialogs::instance().information("It has been added to the recipe.");
+    });
+    Dialogs::setInstance(nullptr);
+    EXPECT_EQ(owner, &onTop);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFile>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,68 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     EXPECT_EQ(foodPresses, 1) << "the Food Database opened from the chest takes its clicks";
     EXPECT_FALSE(Form24->isVisible());
     EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
+
+    main.close();
+    program.reset();
+    pelmo::clearProgramEndRequest();
+}
+
+// Search and Replace takes the replacement from the food windows and the chest, which belong to the
+// main window too: they stay usable while it shows, the main window does not.
+TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputTheMainWindowNone) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    TForm1& main = *program->mainWindow;
+
+    bool shown = false, chestShown = false;
+    int mainPresses = -1, foodPresses = -1, searchPressesUnderTheChest = -1, chestPresses = -1;
+    QTimer::singleShot(0, [&] {
+        auto* search = main.findChild<QDialog*>("FormSandR");
+        if (!search) return;
+        shown = search->isVisible();
+        Presses onMain, onFoods, onSearch, onChest;
+        auto* mainButton = main.findChild<QPushButton*>("cxButton9");
+        mainButton->installEventFilter(&onMain);
+        QTest::mouseClick(mainButton, Qt::LeftButton);
+        mainPresses = onMain.count;
+
+        QTest::mouseClick(search->findChild<QPushButton*>("cxButton4"), Qt::LeftButton);
+        if (Form3->isVisible()) {
+            auto* amount = Form3->findChild<QLineEdit*>("Edit2");
+            amount->installEventFilter(&onFoods);
+            QTest::mouseClick(amount, Qt::LeftButton);
+            foodPresses = onFoods.count;
+            Form3->close();
+        }
+
+        QTimer::singleShot(0, [&] {
+            chestShown = Form24->isVisible();
+            auto* radio = search->findChild<QWidget*>("RadioButton2");
+            radio->installEventFilter(&onSearch);
+            QTest::mouseClick(radio, Qt::LeftButton);
+            searchPressesUnderTheChest = onSearch.count;
+            auto* find = Form24->findChild<QLineEdit*>("Edit2");
+            find->installEventFilter(&onChest);
+            QTest::mouseClick(find, Qt::LeftButton);
+            chestPresses = onChest.count;
+            Form24->close();
+        });
+        QTest::mouseClick(search->findChild<QPushButton*>("cxButton2"), Qt::LeftButton);
+        search->close();
+    });
+    main.findChild<QAction*>("SearchandReplace1")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mainPresses, 0) << "the main window waits";
+    EXPECT_EQ(foodPresses, 1) << "the Food Database opened from Search and Replace takes its clicks";
+    EXPECT_TRUE(chestShown);
+    EXPECT_EQ(chestPresses, 1) << "the Recipe Chest opened from Search and Replace takes its clicks";
+    EXPECT_EQ(searchPressesUnderTheChest, 0) << "Search and Replace waits while the chest shows";
+    EXPECT_FALSE(Form24->isVisible());
+    EXPECT_TRUE(main.isVisible());
 
     main.close();
     program.reset();
@@ -466,6 +529,74 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     ASSERT_TRUE(DataModule2->RecipeDet.locate("Food", "Milk"));
     EXPECT_EQ(DataModule2->RecipeDet.value("MasterKey"), DataModule2->Recipe.value("Key"));
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A message that follows a question or a file dialog belongs to the window whose command asked, as
+// the first box did, though the box that closed left no window active: otherwise it would open under
+// the windows that stay on top, and the program would look frozen.
+TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindowsOwn) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    dialogs.setBoxesTakeActivation(true);
+    {
+        TDataModule2 seed;
+        seed.PersonDB.append();
+        seed.PersonDB.setValue("Person", "Ann");
+        seed.PersonDB.post();
+        seed.Recipe.append();
+        seed.Recipe.setValue("Recipe_Name", "Soup");
+        seed.Recipe.post();
+    }
+    QFile notAPicture(folder.filePath("beans.jpg"));
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("not a picture");
+    notAPicture.close();
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    struct Cleanup {
+        std::unique_ptr<pelmo::app::StartedProgram>& program;
+        ~Cleanup() {
+            if (Form24) Form24->hide();
+            if (program && program->mainWindow) program->mainWindow->close();
+            program.reset();
+            pelmo::clearProgramEndRequest();
+        }
+    } cleanup{program};
+    QApplication::processEvents();
+    dialogs.clearLog();
+    const auto owners = [&dialogs] {
+        QList<QWidget*> seen;
+        for (const pelmo::ui::ScriptedDialogs::Shown& shown : dialogs.log())
+            seen << shown.owner.data();
+        dialogs.clearLog();
+        return seen;
+    };
+
+    // The Food Database's "Add to Recipe": the question, then the word that it was added.
+    Form3->show();
+    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
+    QApplication::setActiveWindow(program->mainWindow.get());
+    dialogs.answerYes();
+    pelmo::test::child<QPushButton>(*Form3, "cxButton2")->click();
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_EQ(owners(), QList<QWidget*>(2, Form3));
+    Form3->close();
+
+    // The chest's picture that is not one: the file dialog, then the message.
+    Form24->show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(program->mainWindow.get());
+    dialogs.answerOpenFile(pelmo::ui::FileChoice{notAPicture.fileName()});
+    Form24->findChild<QAction*>("LoadPicturefromfile1")->trigger();
+    EXPECT_EQ(dialogs.texts().value(1), "Could not load the jpg file");
+    EXPECT_EQ(owners(), QList<QWidget*>(2, Form24));
+    DataModule2->Recipe.cancel();
 }
 
 } // namespace
