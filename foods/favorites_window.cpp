@@ -158,8 +158,9 @@ TFavsForm::TFavsForm(QWidget* parent)
     followRows(DataModule2->Favorites_DS, [this] { FavoriteCommandsFollow(); });
     connect(cxComboBox1, &QComboBox::currentTextChanged, this,
             pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+    // After the copy's own handler, connected as the menu was built.
     connect(CopySelectedFavorites1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow), Qt::QueuedConnection);
+            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
     FormCreate();
 }
 

@@ -243,9 +243,8 @@ void TForm11::buildMenus() {
     ResetGrid2 = newAction(this, PopupMenu2, "ResetGrid2", QStringLiteral("Reset Grid"));
     connectTo(ResetGrid2, &TForm11::ResetGrid2Click);
     connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
-    // Paste follows the copy as it is made, not only as the menu opens.
-    connect(CopySelected1, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup),
-            Qt::QueuedConnection);
+    // Paste follows the copy as it is made (after the copy's own handler), not only as the menu opens.
+    connect(CopySelected1, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
     PopupMenu2Popup();
 }
 
