@@ -137,7 +137,9 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
     part<QAction>("CopySelectedFavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"There are no rows selected. You must select at least one row to "
                                            "copy... Try again."});
-    part<QAction>("PastefromFavoritesCopy1")->trigger();
+    // With nothing copied the paste is not offered; asked for all the same, it says why.
+    EXPECT_FALSE(part<QAction>("PastefromFavoritesCopy1")->isEnabled());
+    window->PastefromFavoritesCopy1Click();
     EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing in the Favorites copy buffer."));
     dialogs.clearLog();
 
