@@ -137,6 +137,7 @@ TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
     buildHeader();
     buildPlanGrid();
     buildDetailGrid();
+    PopupMenu2Popup(); // Paste waits for a copy
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -245,7 +246,6 @@ void TForm11::buildMenus() {
     connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
     // Paste follows the copy as it is made (after the copy's own handler), not only as the menu opens.
     connect(CopySelected1, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
-    PopupMenu2Popup();
 }
 
 void TForm11::buildHeader() {
