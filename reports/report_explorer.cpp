@@ -405,7 +405,8 @@ void ReportExplorerWindow::updateCommands() {
     const bool liveReport = hasReport && !inBin;
     const bool onReport = pane_ == Pane::Reports && hasReport;
     const bool onFolder = pane_ == Pane::Folders && selectedFolder().has_value();
-    newFolderItem_->setEnabled(!inBin);
+    // From the Recycle Bin (all a data folder without folders shows) a new folder goes at the top.
+    newFolderItem_->setEnabled(true);
     newReportItem_->setEnabled(selectedFolder().has_value());
     designItem_->setEnabled(liveReport);
     previewItem_->setEnabled(liveReport);
@@ -430,7 +431,6 @@ void ReportExplorerWindow::change(const std::function<void()>& command) {
 }
 
 void ReportExplorerWindow::newFolder() {
-    if (shownFolder_ == RecycleBin) return;
     const int parent = selectedFolder().value_or(-1);
     const std::optional<QString> name =
         Dialogs::instance().inputBox(QStringLiteral("New Folder"), QStringLiteral("Folder name:"),

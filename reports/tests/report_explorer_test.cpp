@@ -463,6 +463,19 @@ TEST_F(ReportExplorerTest, DeleteActsOnTheSideThatHasTheKeyboard) {
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
+// A data folder without folders shows only the Recycle Bin: New Folder from there makes the first
+// folder at the top.
+TEST_F(ReportExplorerTest, NewFolderFromTheRecycleBinMakesATopLevelFolder) {
+    ReportExplorerWindow& explorer = launch();
+    explorer.showFolder(ReportExplorerWindow::RecycleBin);
+    dialogs->answerInput(QString("Mine"));
+    trigger(explorer, "NewFolder1");
+    const std::optional<int> mine = store().findFolder("Mine");
+    ASSERT_TRUE(mine.has_value());
+    ASSERT_TRUE(window.explorer().tblFolder.locate("FolderId", *mine));
+    EXPECT_EQ(window.explorer().tblFolder.value("ParentId").toInt(), -1);
+}
+
 TEST_F(ReportExplorerTest, AWriteThatFailsSaysSoAndChangesNothing) {
     ReportExplorerWindow& explorer = launch();
     const int mine = *explorer.commands().newFolder(-1, "Mine");
