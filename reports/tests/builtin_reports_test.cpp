@@ -12,6 +12,7 @@
 #include "reports/report_setup.h"
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
+#include "testsupport/golden.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -56,15 +57,7 @@ QStringList chartsOf(const QStringList& dump) {
 // Golden page dumps live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
 void expectGolden(const QStringList& dump, const QString& name) {
     const QString text = dump.join(u'\n') + u'\n';
-    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("reports/tests/golden/" + name);
-    QFile file(path);
-    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+    pelmo::test::expectGoldenText(text, "reports/tests/golden/" + name);
 }
 
 TEST(BuiltinReportCalculations, TheEnergySplitIsFourNineFourKilocaloriesAndEachsShareOfTheirSum) {

@@ -13,6 +13,7 @@
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
 #include "reports/reporting_window.h"
+#include "testsupport/golden.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/test_program_folder.h"
@@ -65,15 +66,7 @@ int bandIndex(const report::ReportDef& def, BandKind kind, int group = -1) {
 // Golden page dumps live beside the tests; PELMO_UPDATE_GOLDEN=1 writes them anew.
 void expectGolden(const QStringList& dump, const QString& name) {
     const QString text = dump.join(u'\n') + u'\n';
-    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("reports/tests/golden/" + name);
-    QFile file(path);
-    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+    pelmo::test::expectGoldenText(text, "reports/tests/golden/" + name);
 }
 
 class ReportDesignerTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/template.h"
+#include "testsupport/golden.h"
 
 #include "platform/chart/chart.h"
 #include "platform/db/connection.h"
@@ -27,15 +28,7 @@ void expectGolden(const Document& doc, const QString& name) {
     for (const OutlineEntry& e : doc.outline)
         lines << QStringLiteral("outline %1 %2 %3 %4").arg(e.level).arg(e.page).arg(e.y / 100).arg(e.text);
     const QString text = lines.join(u'\n') + u'\n';
-    const QString path = QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("platform/report/tests/golden/" + name);
-    QFile file(path);
-    if (qEnvironmentVariableIsSet("PELMO_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+    pelmo::test::expectGoldenText(text, "platform/report/tests/golden/" + name);
 }
 
 Component at(ComponentKind kind, const QString& name, double left, double top, double width, double height) {
