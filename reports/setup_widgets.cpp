@@ -1,14 +1,22 @@
 #include "reports/setup_widgets.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace pelmo::reports {
 
@@ -110,6 +118,86 @@ void fillPeople(QComboBox& people, ReportDataModule& dm) {
 std::optional<int> shownPersonKey(const QComboBox& people) {
     if (people.currentIndex() < 0) return std::nullopt;
     return people.currentData().toInt();
+}
+
+SetupDialog::SetupDialog(ReportDataModule& dm, const QString& objectName, const QString& title, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    intro_ = ui::newLabel(this, QStringLiteral("Label1"),
+                          QStringLiteral("This report has the option to specify date ranges to report on. "));
+    intro_->setWordWrap(true);
+    personCaption_ = ui::newLabel(this, QStringLiteral("cxLabel1"), QStringLiteral("Pick a Person "));
+    people_ = new QComboBox(this);
+    people_->setObjectName(QStringLiteral("cxComboBox1"));
+    personCaption_->setBuddy(people_);
+}
+
+void SetupDialog::finish(const QList<QWidget*>& body, const QString& iniFile) {
+    QPushButton* ok = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Ok"));
+    QPushButton* cancel = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    auto* person = new QHBoxLayout;
+    person->addWidget(personCaption_);
+    person->addWidget(people_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro_);
+    layout->addLayout(person);
+    for (QWidget* widget : body) layout->addWidget(widget);
+    layout->addStretch(1);
+    layout->addLayout(ui::buttonRow({ok, cancel}));
+
+    fillPeople(*people_, dm_);
+    connect(people_, &QComboBox::currentIndexChanged, this, ui::guarded([this] { personChanged(); }));
+    connect(ok, &QPushButton::clicked, this, ui::guarded([this] { acceptSetup(); }));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* placement = new ui::WindowState(this);
+    placement->setIniFile(ui::ProgramFolder::filePath(iniFile));
+}
+
+bool SetupDialog::ask(const SetupRequest& request, QWidget* parent) {
+    dm_.state.ReportAccepted = false;
+    if (!request.personCaption.isEmpty()) personCaption_->setText(request.personCaption);
+    if (request.presetDates) presetDates(*request.presetDates);
+    ui::execAbove(*this, parent);
+    return dm_.state.ReportAccepted;
+}
+
+void SetupDialog::presetDates(const DaySpan& days) {
+    range_->setRange(days.first, days.last);
+}
+
+void SetupDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) ui::runGuarded([this] { prepareRange(); });
+}
+
+std::optional<int> SetupDialog::locatedPerson() {
+    const std::optional<int> key = shownPersonKey(*people_);
+    if (key && locatePerson(dm_, *key)) return key;
+    return std::nullopt;
+}
+
+void SetupDialog::sayNotLocated() const {
+    ui::Dialogs::instance().information(
+        QStringLiteral("Could not locate %1 in the people database.").arg(people_->currentText()));
+}
+
+void SetupDialog::sayInvalidRange() const {
+    ui::Dialogs::instance().information(
+        QStringLiteral("Error: The \"To\" date is before the start date. Invalid date range."));
+}
+
+bool SetupDialog::acceptPerson() {
+    const std::optional<int> key = locatedPerson();
+    if (!key) {
+        ui::Dialogs::instance().information(
+            QStringLiteral("That person is not in the people database. Try again or cancel.."));
+        return false;
+    }
+    dm_.filterToPerson(*key);
+    dm_.state.ReportAccepted = true;
+    return true;
 }
 
 } // namespace pelmo::reports

@@ -4,11 +4,14 @@
 #include "reports/report_setup.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QGroupBox>
+#include <QList>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 
 namespace pelmo::reports {
 
@@ -38,6 +41,49 @@ private:
 
     QDateEdit* fromBox_ = nullptr;
     QDateEdit* toBox_ = nullptr;
+};
+
+// What the report setup dialogs share: the intro `Label1`, the person to pick (`cxLabel1` over
+// `cxComboBox1`), OK and Cancel, the placement file, the caller's presets and the person OK takes.
+// A dialog makes its own widgets between the person and the buttons (`range_` among them) and
+// hands them to finish().
+class SetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Clears ReportAccepted, shows the dialog modally above `parent` with the request's caption and
+    // dates, and says whether OK set ReportAccepted.
+    bool ask(const SetupRequest& request, QWidget* parent);
+    // The range to open with, instead of the person's own.
+    void presetDates(const DaySpan& days);
+
+protected:
+    SetupDialog(ReportDataModule& dm, const QString& objectName, const QString& title, QWidget* parent);
+
+    // Lays the dialog out with `body` between the person and the buttons, fills the people and
+    // connects the person list, OK and Cancel; the placement is kept in `iniFile`.
+    void finish(const QList<QWidget*>& body, const QString& iniFile);
+
+    void showEvent(QShowEvent* event) override;
+    // As the dialog first shows: the range the person's rows give, unless the caller preset one.
+    virtual void prepareRange() = 0;
+    virtual void personChanged() = 0;
+    virtual void acceptSetup() = 0;
+
+    // The person the list shows, made current in the people table; none when they are gone.
+    std::optional<int> locatedPerson();
+    // "Could not locate <shown name> in the people database."
+    void sayNotLocated() const;
+    void sayInvalidRange() const;
+    // OK's person: the report follows them and is accepted. False, after saying so, when they are gone.
+    bool acceptPerson();
+
+    ReportDataModule& dm_;
+    QComboBox* people_ = nullptr;
+    RangeGroup* range_ = nullptr;
+
+private:
+    QLabel* intro_ = nullptr;
+    QLabel* personCaption_ = nullptr;
 };
 
 // Fills `cxComboBox1` with the people to pick, each with its key, and shows the preselected one,

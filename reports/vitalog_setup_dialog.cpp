@@ -3,9 +3,7 @@
 #include "platform/ui/check_combo_box.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
-#include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/window_state.h"
 #include "reports/setup_widgets.h"
 
 #include <QComboBox>
@@ -14,33 +12,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace pelmo::reports {
 
 using ui::Dialogs;
 
-namespace {
-
-QString couldNotLocate(const QString& name) {
-    return QStringLiteral("Could not locate %1 in the people database.").arg(name);
-}
-
-} // namespace
-
-VitalogSetupDialog::VitalogSetupDialog(ReportDataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("FormVlgPicker"));
-    setWindowTitle(QStringLiteral("Vitalog Report Setup"));
-
-    QLabel* intro =
-        ui::newLabel(this, QStringLiteral("Label1"),
-                     QStringLiteral("This report has the option to specify date ranges to report on. "));
-    intro->setWordWrap(true);
-    personCaption_ = ui::newLabel(this, QStringLiteral("cxLabel1"), QStringLiteral("Pick a Person "));
-    people_ = new QComboBox(this);
-    people_->setObjectName(QStringLiteral("cxComboBox1"));
-    personCaption_->setBuddy(people_);
+VitalogSetupDialog::VitalogSetupDialog(ReportDataModule& dm, QWidget* parent)
+    : SetupDialog(dm, QStringLiteral("FormVlgPicker"), QStringLiteral("Vitalog Report Setup"), parent) {
     range_ = new RangeGroup(this);
 
     auto* itemGroup = new QGroupBox(QStringLiteral("Vitalog item selection"), this);
@@ -71,52 +50,11 @@ VitalogSetupDialog::VitalogSetupDialog(ReportDataModule& dm, QWidget* parent) : 
     groupingLayout->addWidget(byItem);
     groupingLayout->addStretch(1);
 
-    QPushButton* ok = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Ok"));
-    QPushButton* cancel = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
-
-    auto* person = new QHBoxLayout;
-    person->addWidget(personCaption_);
-    person->addWidget(people_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(intro);
-    layout->addLayout(person);
-    layout->addWidget(range_);
-    layout->addWidget(itemGroup);
-    layout->addWidget(grouping);
-    layout->addStretch(1);
-    layout->addLayout(ui::buttonRow({ok, cancel}));
-
-    fillPeople(*people_, dm_);
+    finish({range_, itemGroup, grouping}, QStringLiteral("pmvlgpicker.ini"));
     // The items of the person the list shows, also when that is not the table's first person.
     fillItems(shownPersonKey(*people_));
-
-    connect(people_, &QComboBox::currentIndexChanged, this, ui::guarded([this] { personChanged(); }));
     connect(selectAll, &QPushButton::clicked, this, [this] { items_->setAllChecked(true); });
     connect(unselectAll, &QPushButton::clicked, this, [this] { items_->setAllChecked(false); });
-    connect(ok, &QPushButton::clicked, this, ui::guarded([this] { acceptSetup(); }));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* placement = new ui::WindowState(this);
-    placement->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pmvlgpicker.ini")));
-}
-
-void VitalogSetupDialog::setPersonCaption(const QString& caption) {
-    personCaption_->setText(caption);
-}
-
-void VitalogSetupDialog::presetDates(const DaySpan& days) {
-    range_->setRange(days.first, days.last);
-}
-
-void VitalogSetupDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::runGuarded([this] { prepareRange(); });
-}
-
-std::optional<int> VitalogSetupDialog::locatedPerson() {
-    const std::optional<int> key = shownPersonKey(*people_);
-    if (key && locatePerson(dm_, *key)) return key;
-    return std::nullopt;
 }
 
 void VitalogSetupDialog::fillItems(std::optional<int> personKey) {
@@ -130,7 +68,7 @@ void VitalogSetupDialog::prepareRange() {
     if (range_->from().isValid()) return;
     const std::optional<int> key = locatedPerson();
     if (!key) {
-        Dialogs::instance().information(couldNotLocate(people_->currentText()));
+        sayNotLocated();
         range_->setLastWeek();
         return;
     }
@@ -147,7 +85,7 @@ void VitalogSetupDialog::personChanged() {
     range_->setEditorsEnabled(true);
     const std::optional<int> key = locatedPerson();
     if (!key) {
-        Dialogs::instance().information(couldNotLocate(people_->currentText()));
+        sayNotLocated();
         fillItems(std::nullopt);
         return;
     }
@@ -163,8 +101,7 @@ void VitalogSetupDialog::personChanged() {
 
 void VitalogSetupDialog::acceptSetup() {
     if (!range_->isValidRange()) {
-        Dialogs::instance().information(
-            QStringLiteral("Error: The \"To\" date is before the start date. Invalid date range."));
+        sayInvalidRange();
         return;
     }
     if (items_->checkedCaptions().isEmpty()) {
@@ -173,14 +110,7 @@ void VitalogSetupDialog::acceptSetup() {
                            "combo box. Please try again."));
         return;
     }
-    const std::optional<int> key = locatedPerson();
-    if (!key) {
-        Dialogs::instance().information(
-            QStringLiteral("That person is not in the people database. Try again or cancel.."));
-        return;
-    }
-    dm_.filterToPerson(*key);
-    dm_.state.ReportAccepted = true;
+    if (!acceptPerson()) return;
     dm_.SelectedVlgItems = items_->checkedCaptions();
     dm_.state.RangeFromDate = range_->from();
     dm_.state.RangeToDate = range_->to();
@@ -190,12 +120,8 @@ void VitalogSetupDialog::acceptSetup() {
 }
 
 bool askVitalogSetup(ReportDataModule& dm, const SetupRequest& request, QWidget* parent) {
-    dm.state.ReportAccepted = false;
     VitalogSetupDialog dialog(dm, parent);
-    if (!request.personCaption.isEmpty()) dialog.setPersonCaption(request.personCaption);
-    if (request.presetDates) dialog.presetDates(*request.presetDates);
-    ui::execAbove(dialog, parent);
-    return dm.state.ReportAccepted;
+    return dialog.ask(request, parent);
 }
 
 } // namespace pelmo::reports

@@ -2,12 +2,8 @@
 // the Vitalog report prints, set on the report module's tables by OK.
 #pragma once
 
-#include "reports/report_setup.h"
+#include "reports/setup_widgets.h"
 
-#include <QDialog>
-
-class QComboBox;
-class QLabel;
 class QRadioButton;
 
 namespace pelmo::ui {
@@ -16,32 +12,18 @@ class CheckComboBox;
 
 namespace pelmo::reports {
 
-class RangeGroup;
-
-class VitalogSetupDialog : public QDialog {
+class VitalogSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     explicit VitalogSetupDialog(ReportDataModule& dm, QWidget* parent = nullptr);
 
-    void setPersonCaption(const QString& caption);
-    // The range to open with, instead of the person's own.
-    void presetDates(const DaySpan& days);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void prepareRange();
-    void personChanged();
-    void acceptSetup();
+    void prepareRange() override;
+    void personChanged() override;
+    void acceptSetup() override;
     // The person's items, every one checked; none for nobody.
     void fillItems(std::optional<int> personKey);
-    std::optional<int> locatedPerson();
 
-    ReportDataModule& dm_;
-    QLabel* personCaption_ = nullptr;
-    QComboBox* people_ = nullptr;
-    RangeGroup* range_ = nullptr;
     ui::CheckComboBox* items_ = nullptr;
     QRadioButton* byDate_ = nullptr;
 };
