@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 
 namespace pelmo::mkdata {
 
@@ -14,8 +15,13 @@ namespace {
 using namespace report;
 
 const QString Numbers = QStringLiteral("#,0.00;-#,0.00");
-// A letter sheet in portrait within the default margins of 10 mm.
+const QString Wholes = QStringLiteral("#,0;-#,0");
+const QString Dates = QStringLiteral("yyyy-mmm-dd");
+const QString Days = QStringLiteral("ddd, yyyy-mmm-dd");
+const QString Times = QStringLiteral("h:mm ampm");
+// A letter sheet within the default margins of 10 mm, in portrait and in landscape.
 constexpr double PageWidth = 215.9 - 20;
+constexpr double LandscapeWidth = 279.4 - 20;
 constexpr double BodyFont = 8;
 
 FontDef font(double size, bool bold = false) {
@@ -46,7 +52,7 @@ QString spaced(QString name) {
 
 // A column of a list: a field (or an expression) under its caption.
 struct Column {
-    enum Kind { Text, Wrapped, Number };
+    enum Kind { Text, Wrapped, Number, Whole, Date, Time };
     Column(QString f, QString c, double w, Kind k = Text, QString e = {})
         : field(std::move(f)), caption(std::move(c)), width(w), kind(k), expression(std::move(e)) {}
     QString field;
@@ -54,12 +60,45 @@ struct Column {
     double width;
     Kind kind = Text;
     QString expression; // a Number computed from the row, in place of a field
+    QString picture;    // in place of the kind's own
+
+    bool isNumber() const { return kind == Number || kind == Whole; }
+    QString shownAs() const {
+        if (!picture.isEmpty()) return picture;
+        switch (kind) {
+        case Number: return Numbers;
+        case Whole: return Wholes;
+        case Date: return Dates;
+        case Time: return Times;
+        default: return {};
+        }
+    }
 };
+
+Column withPicture(Column column, QString picture) {
+    column.picture = std::move(picture);
+    return column;
+}
+
+// Where a list's column of that field begins; its cells are 1.5 narrower than its width.
+const Column& columnOf(const std::vector<Column>& columns, const QString& field, double* left) {
+    *left = 0;
+    for (const Column& c : columns) {
+        if (c.field == field) return c;
+        *left += c.width;
+    }
+    throw std::logic_error("no column " + field.toStdString());
+}
 
 // The components of one template, each with a name of its own.
 class Maker {
 public:
-    Maker(QString name, QString title) : name_(std::move(name)), title_(std::move(title)) {}
+    Maker(QString name, QString title, Orientation orientation = Orientation::Portrait)
+        : name_(std::move(name)), title_(std::move(title)), orientation_(orientation),
+          width_(orientation == Orientation::Landscape ? LandscapeWidth : PageWidth) {}
+
+    // The width between the margins.
+    double width() const { return width_; }
 
     Component component(ComponentKind kind, const QString& stem, const QRectF& rect, const FontDef& f) {
         Component c(kind, stem + QString::number(++count_));
@@ -125,8 +164,10 @@ public:
         c.hAlign = HAlign::Right;
         return c;
     }
-    Component line(double y, double left = 0, double width = PageWidth) {
-        Component c = component(ComponentKind::Line, QStringLiteral("Line"), QRectF(left, y, width, 0.5), {});
+    // Across the page unless a width is given.
+    Component line(double y, double left = 0, double width = -1) {
+        Component c = component(ComponentKind::Line, QStringLiteral("Line"),
+                                QRectF(left, y, width < 0 ? width_ : width, 0.5), {});
         c.penWidth = 0.2;
         return c;
     }
@@ -145,16 +186,17 @@ public:
     ProductionTemplate finish(ReportBody body, std::vector<SqlDataSetDef> sql = {}) {
         Band title = band(BandKind::Title, 17,
                           {label(QStringLiteral("Corvanne"), {0, 0, 80, 7}, font(14, true)),
-                           systemVariable(SystemVariableKind::PrintDate, {PageWidth - 70, 1, 70, 5}),
-                           label(title_, {0, 8, PageWidth, 6}, font(12, true)), line(15)});
+                           systemVariable(SystemVariableKind::PrintDate, {width_ - 70, 1, 70, 5}),
+                           label(title_, {0, 8, width_, 6}, font(12, true)), line(15)});
         Band footer = band(BandKind::PageFooter, 7,
                            {line(0.5), label(QStringLiteral("Corvanne - ") + title_, {0, 1.5, 140, 4}, font(7)),
-                            systemVariable(SystemVariableKind::PageNOfM, {PageWidth - 50, 1.5, 50, 4})});
+                            systemVariable(SystemVariableKind::PageNOfM, {width_ - 50, 1.5, 50, 4})});
         body.bands.insert(body.bands.begin(), std::move(title));
         body.bands.push_back(std::move(footer));
         ProductionTemplate t;
         t.name = name_;
         t.def.name = name_;
+        t.def.page.orientation = orientation_;
         t.def.sqlDataSets = std::move(sql);
         t.def.body = std::move(body);
         return t;
@@ -176,7 +218,7 @@ public:
         std::vector<Component> row;
         double x = 0;
         for (const Column& col : columns) {
-            const bool number = col.kind == Column::Number;
+            const bool number = col.isNumber();
             const QRectF cell(x, 0, col.width - 1.5, 4);
             captions.push_back(caption(col.caption, {x, headingHeight, col.width - 1.5, 7},
                                        number ? HAlign::Right : HAlign::Left));
@@ -184,6 +226,7 @@ public:
             else if (number) row.push_back(number_(pipeline, col.field, cell));
             else if (col.kind == Column::Wrapped) row.push_back(wrapped(pipeline, col.field, cell));
             else row.push_back(text(pipeline, col.field, cell));
+            if (!col.shownAs().isEmpty()) row.back().picture = col.shownAs();
             x += col.width;
         }
         captions.push_back(line(headingHeight + 7.5, 0, x - 1.5));
@@ -204,6 +247,8 @@ private:
     }
 
     QString name_, title_;
+    Orientation orientation_;
+    double width_;
     int count_ = 0;
 };
 
@@ -292,13 +337,13 @@ double addSections(Maker& m, std::vector<Component>& out, double top, const Sect
 }
 
 // A food's name, its measure and its group above its nutrients.
-double addFoodHeading(Maker& m, std::vector<Component>& out, const QString& pipeline, double width) {
-    out.push_back(m.line(0.5, 0, width));
-    out.push_back(m.wrapped(pipeline, QStringLiteral("Food"), {0, 1.5, width, 4}, font(8.5, true)));
-    out.push_back(m.number(pipeline, QStringLiteral("Amount"), {0, 6, 14, 4}));
-    out.push_back(m.wrapped(pipeline, QStringLiteral("Unit"), {15, 6, 80, 4}));
-    out.push_back(m.wrapped(pipeline, QStringLiteral("Food_Group"), {97, 6, width - 97, 4}, font(BodyFont)));
-    return 11;
+double addFoodHeading(Maker& m, std::vector<Component>& out, const QString& pipeline, double width, double top = 0) {
+    out.push_back(m.line(top + 0.5, 0, width));
+    out.push_back(m.wrapped(pipeline, QStringLiteral("Food"), {0, top + 1.5, width, 4}, font(8.5, true)));
+    out.push_back(m.number(pipeline, QStringLiteral("Amount"), {0, top + 6, 14, 4}));
+    out.push_back(m.wrapped(pipeline, QStringLiteral("Unit"), {15, top + 6, 80, 4}));
+    out.push_back(m.wrapped(pipeline, QStringLiteral("Food_Group"), {97, top + 6, width - 97, 4}, font(BodyFont)));
+    return top + 11;
 }
 
 // One food per detail band: its heading and its nutrient sections.
@@ -399,13 +444,16 @@ ProductionTemplate foodSections(const QString& name, const QString& title, std::
 
 // ---- Favorites: each person, then that person's favorites ----
 
-ProductionTemplate perPerson(Maker& m, ReportBody favorites, double subTop = 8) {
+// Each person under a caption ("Favorites of"), then what `rows` prints of that person.
+ProductionTemplate perPerson(Maker& m, ReportBody rows, const QString& caption = QStringLiteral("Favorites of"),
+                             double captionWidth = 25) {
+    constexpr double subTop = 8;
     ReportBody body;
     body.pipeline = People;
     std::vector<Component> items = {
-        m.label(QStringLiteral("Favorites of"), {0, 1, 25, 6}, font(10, true)),
-        m.text(People, QStringLiteral("Person"), {25, 1, PageWidth - 25, 6}, font(10, true)),
-        m.subReport(std::move(favorites), {0, subTop, PageWidth, 5}),
+        m.label(caption, {0, 1, captionWidth, 6}, font(10, true)),
+        m.text(People, QStringLiteral("Person"), {captionWidth, 1, m.width() - captionWidth, 6}, font(10, true)),
+        m.subReport(std::move(rows), {0, subTop, m.width(), 5}),
     };
     body.bands.push_back(band(BandKind::Detail, subTop + 7, std::move(items)));
     // A person's name never stays alone at the foot of a page; a list longer than a page starts on
@@ -597,6 +645,387 @@ ProductionTemplate shoppingList() {
     return m.finish(std::move(body));
 }
 
+// ---- Meal days: each person, each of the person's days, then what the day holds ----
+
+const QString PersonDays = QStringLiteral("PersonDay_DB");
+const QString Meals = QStringLiteral("Meals_DB");
+
+Column col(const char* field, const char* caption, double width, Column::Kind kind = Column::Text) {
+    return {QString::fromLatin1(field), QString::fromLatin1(caption), width, kind};
+}
+
+// A list's last column, its notes, takes what is left of the page.
+std::vector<Column> withNotes(std::vector<Column> columns, double pageWidth) {
+    double used = 0;
+    for (const Column& c : columns) used += c.width;
+    columns.push_back(col("Notes", "Notes", pageWidth - used, Column::Wrapped));
+    return columns;
+}
+
+// Room for a caption in the bold 10-point font of a person's heading.
+double headingWidth(const QString& caption) {
+    return 2.0 * double(caption.size()) + 2;
+}
+
+// A row of totals under some columns of a list, its caption left of the first of them.
+Band totalsBand(Maker& m, BandKind kind, int group, const QString& caption, const QString& pipeline,
+                const std::vector<Column>& columns, std::initializer_list<const char*> fields,
+                CalcKind calc = CalcKind::Sum, const QString& resetGroup = {}) {
+    std::vector<Component> items;
+    double first = -1;
+    for (const char* field : fields) {
+        double left = 0;
+        const Column& column = columnOf(columns, QString::fromLatin1(field), &left);
+        first = first < 0 ? left : std::min(first, left);
+        Component c = m.calc(calc, pipeline, column.field, {left, 1.5, column.width - 1.5, 4.5}, resetGroup);
+        c.picture = column.shownAs();
+        items.push_back(std::move(c));
+    }
+    items.insert(items.begin(), m.label(caption, {0, 1.5, first - 1.5, 4.5}, font(BodyFont, true)));
+    return groupBand(kind, group, 7, std::move(items));
+}
+
+// Each of the person's meal days (in the days the date range leaves): its day and description,
+// then what `meals` prints of that day.
+ReportBody mealDays(Maker& m, ReportBody meals) {
+    constexpr double mealsTop = 7.5;
+    ReportBody body;
+    body.pipeline = PersonDays;
+    Component day = m.text(PersonDays, QStringLiteral("Day"), {0, 1.5, 45, 5}, font(9, true));
+    day.picture = Days;
+    std::vector<Component> items = {
+        m.line(0.5),
+        std::move(day),
+        m.wrapped(PersonDays, QStringLiteral("Description"), {47, 1.5, m.width() - 47, 5}, font(9)),
+        m.subReport(std::move(meals), {0, mealsTop, m.width(), 5}),
+    };
+    body.bands.push_back(band(BandKind::Detail, mealsTop + 7, std::move(items), true));
+    // A day that fits on a page is not split between two.
+    body.bands.back().keepTogether = true;
+    return body;
+}
+
+ProductionTemplate mealDaysReport(Maker& m, ReportBody meals) {
+    const QString caption = QStringLiteral("Meal days of");
+    return perPerson(m, mealDays(m, std::move(meals)), caption, headingWidth(caption));
+}
+
+ProductionTemplate mealListByDay() {
+    Maker m(QStringLiteral("Meal List by Day"), QStringLiteral("Meal List by Day"));
+    const std::vector<Column> columns = {withPicture(col("Time", "Time", 18, Column::Time), QStringLiteral("hh:mm ampm")),
+                                         col("Food", "Food", 62, Column::Wrapped),
+                                         col("Amount", "Amount", 15, Column::Number),
+                                         col("Unit", "Unit", 32, Column::Wrapped),
+                                         col("Calories_kcal", "kcal", 17, Column::Number),
+                                         col("Protein_g", "Protein g", 17, Column::Number),
+                                         col("Fat_Total_Lipids_g", "Fat g", 17, Column::Number),
+                                         col("Carbohydrates_g", "Carbs g", 17, Column::Number)};
+    ReportBody meals = m.list(Meals, columns);
+    Group meal;
+    meal.name = m.groupName();
+    meal.breakOn = Meals + QStringLiteral(".Meal");
+    meals.groups.push_back(meal);
+    meals.bands.push_back(
+        groupBand(BandKind::GroupHeader, 1, 6.5, {m.text(Meals, QStringLiteral("Meal"), {0, 1.5, 80, 5}, font(9, true))}));
+    meals.bands.push_back(totalsBand(m, BandKind::GroupFooter, 1, QStringLiteral("Meal totals:"), Meals, columns,
+                                     {"Calories_kcal", "Protein_g", "Fat_Total_Lipids_g", "Carbohydrates_g"},
+                                     CalcKind::Sum, meal.name));
+    return mealDaysReport(m, std::move(meals));
+}
+
+ProductionTemplate mealDaysShort() {
+    Maker m(QStringLiteral("Meal Days Short"), QStringLiteral("Meal Days, Short Form"));
+    ReportBody meals = m.list(Meals, {col("Meal", "Meal", 30), col("Food", "Food", 95, Column::Wrapped),
+                                      col("Amount", "Amount", 18, Column::Number),
+                                      col("Unit", "Unit", m.width() - 143, Column::Wrapped)});
+    meals.bands.push_back(band(BandKind::Summary, 7,
+                               {m.label(QStringLiteral("Calories of the day (kcal):"), {0, 1.5, 50, 4.5},
+                                        font(BodyFont, true)),
+                                m.calc(CalcKind::Sum, Meals, QStringLiteral("Calories_kcal"), {50, 1.5, 25, 4.5})}));
+    return mealDaysReport(m, std::move(meals));
+}
+
+// The day's sums of the 32 nutrients beside the person's goals, in two halves side by side.
+ProductionTemplate mealDayTotals() {
+    Maker m(QStringLiteral("Meal_Days_Totals_more"), QStringLiteral("Meal Days: Total Nutrition and Goals"));
+    const QString goals = QStringLiteral("Person2_DB");
+    const std::vector<Nutrient> nutrients = someNutrients();
+    const size_t perHalf = (nutrients.size() + 1) / 2;
+    constexpr double row = 3.6, nameWidth = 36, valueWidth = 19, top = 6;
+    const FontDef small = font(7);
+    std::vector<Component> items;
+    for (size_t half = 0; half < 2; ++half) {
+        const double x = double(half) * m.width() / 2;
+        const char* captions[] = {"Day total", "Goal", "Difference"};
+        items.push_back(m.caption(QStringLiteral("Nutrient"), {x, 0, nameWidth - 1.5, 4}, HAlign::Left));
+        for (int i = 0; i < 3; ++i)
+            items.push_back(m.caption(QString::fromLatin1(captions[i]),
+                                      {x + nameWidth + i * valueWidth, 0, valueWidth - 1.5, 4}, HAlign::Right));
+        items.push_back(m.line(4.5, x, nameWidth + 3 * valueWidth - 1.5));
+        for (size_t i = half * perHalf; i < std::min(nutrients.size(), (half + 1) * perHalf); ++i) {
+            const QString name = nutrientName(nutrients[i]);
+            const double y = top + double(i - half * perHalf) * row;
+            items.push_back(m.label(spaced(name), {x, y, nameWidth - 1.5, row}, small));
+            Component total = m.calc(CalcKind::Sum, Meals, name, {x + nameWidth, y, valueWidth - 1.5, row});
+            total.font = small;
+            const QString difference = total.name + QStringLiteral(" - ") + goals + u'.' + name;
+            items.push_back(std::move(total));
+            items.push_back(m.number(goals, name, {x + nameWidth + valueWidth, y, valueWidth - 1.5, row}, small));
+            items.push_back(m.computed(difference, {x + nameWidth + 2 * valueWidth, y, valueWidth - 1.5, row}, small));
+        }
+    }
+    // Only the sums print: the foods themselves are the other meal-day reports'.
+    ReportBody meals;
+    meals.pipeline = Meals;
+    meals.bands.push_back(band(BandKind::Summary, top + double(perHalf) * row + 1.5, std::move(items)));
+    return mealDaysReport(m, std::move(meals));
+}
+
+ProductionTemplate mealDaysPral() {
+    Maker m(QStringLiteral("Meal Days PRAL Production"), QStringLiteral("Meal Days: Potential Renal Acid Load"));
+    const std::vector<Column> columns = pralColumns(47.5);
+    ReportBody meals = m.list(Meals, columns);
+    meals.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("PRAL of the day:"), Meals, columns,
+                                     {"Pot_Renal_Acid_Load"}));
+    return mealDaysReport(m, std::move(meals));
+}
+
+// The one meal row the report is ranged on, with all its nutrients.
+ProductionTemplate mealFoodAllNutrients() {
+    Maker m(QStringLiteral("Meal_Food_All_Nuts Production"), QStringLiteral("Meal Food, All Nutrients"));
+    Component day = m.text(Meals, QStringLiteral("Day"), {62, 0, 45, 5}, font(9));
+    day.picture = Days;
+    Component time = m.text(Meals, QStringLiteral("Time"), {151, 0, m.width() - 151, 5}, font(9));
+    time.picture = QStringLiteral("hh:mm ampm");
+    std::vector<Component> items = {m.text(Meals, QStringLiteral("Person"), {0, 0, 60, 5}, font(10, true)),
+                                    std::move(day),
+                                    m.text(Meals, QStringLiteral("Meal"), {109, 0, 40, 5}, font(9)),
+                                    std::move(time)};
+    const double top = addFoodHeading(m, items, Meals, m.width(), 6);
+    const double bottom = addSections(m, items, top, {Meals, QStringLiteral("Meals"), allNutrients()});
+    ReportBody body;
+    body.pipeline = Meals;
+    body.bands.push_back(band(BandKind::Detail, bottom + 1, std::move(items), true));
+    return m.finish(std::move(body));
+}
+
+// Per meal day the calories eaten, those burned by the day's exercise (which the reporting program
+// links to each meal day) and the difference; then the span's totals and its daily averages.
+ProductionTemplate netCalories() {
+    Maker m(QStringLiteral("Net Calories Production"), QStringLiteral("Net Calories: Eaten, Burned and Net"));
+    // A day's sum, worked out by a sub-report that prints nothing of its own; no row sums to nothing.
+    auto daySum = [&m](const QString& pipeline, const QString& field, QString* name) {
+        Component total = m.calc(CalcKind::Sum, pipeline, field, {0, 0, 20, 4});
+        *name = total.name;
+        ReportBody body;
+        body.pipeline = pipeline;
+        body.bands.push_back(band(BandKind::Summary, 4, {std::move(total)}));
+        body.bands.back().visible = false;
+        return body;
+    };
+    QString eatenSum, burnedSum;
+    ReportBody meals = daySum(Meals, QStringLiteral("Calories_kcal"), &eatenSum);
+    ReportBody exercise = daySum(QStringLiteral("Exercise_DB"), QStringLiteral("Calories_Burned"), &burnedSum);
+
+    constexpr double eatenLeft = 123, burnedLeft = 147, netLeft = 171;
+    const double netWidth = m.width() - netLeft - 1.5;
+    // The captions, again on each page the days go on to.
+    ReportBody days;
+    days.pipeline = PersonDays;
+    Group all;
+    all.name = m.groupName();
+    all.breakOn = QStringLiteral("1");
+    all.reprintHeader = true;
+    days.groups.push_back(all);
+    days.bands.push_back(groupBand(
+        BandKind::GroupHeader, 0, 8.5,
+        {m.caption(QStringLiteral("Day"), {0, 0, 43.5, 7}, HAlign::Left),
+         m.caption(QStringLiteral("Description"), {45, 0, 76.5, 7}, HAlign::Left),
+         m.caption(QStringLiteral("Eaten kcal"), {eatenLeft, 0, 22.5, 7}, HAlign::Right),
+         m.caption(QStringLiteral("Burned kcal"), {burnedLeft, 0, 22.5, 7}, HAlign::Right),
+         m.caption(QStringLiteral("Net kcal"), {netLeft, 0, netWidth, 7}, HAlign::Right), m.line(7.5)}));
+
+    // The sub-reports come first and take no room; the day's line below them reads their sums.
+    constexpr double line = 2;
+    Component day = m.text(PersonDays, QStringLiteral("Day"), {0, line, 43.5, 4});
+    day.picture = Days;
+    Component eaten = m.computed(QStringLiteral("coalesce(%1, 0)").arg(eatenSum), {eatenLeft, line, 22.5, 4});
+    Component burned = m.computed(QStringLiteral("coalesce(%1, 0)").arg(burnedSum), {burnedLeft, line, 22.5, 4});
+    Component net = m.computed(eaten.name + QStringLiteral(" - ") + burned.name, {netLeft, line, netWidth, 4});
+    const QString eatenName = eaten.name, burnedName = burned.name, netName = net.name;
+    days.bands.push_back(band(BandKind::Detail, line + 4.5,
+                             {m.subReport(std::move(meals), {0, 0, m.width(), 1}),
+                              m.subReport(std::move(exercise), {0, 1, m.width(), 1}), std::move(day),
+                              m.wrapped(PersonDays, QStringLiteral("Description"), {45, line, 76.5, 4}),
+                              std::move(eaten), std::move(burned), std::move(net)},
+                              true));
+
+    // The span: the sums of the days' values and what they come to per day.
+    Component count = m.calc(CalcKind::Count, PersonDays, QStringLiteral("Day"), {20, 1.5, 20, 4.5});
+    std::vector<Component> summary = {m.line(0.5), m.label(QStringLiteral("Days:"), {0, 1.5, 18, 4.5}, font(BodyFont, true)),
+                                      count,
+                                      m.label(QStringLiteral("Totals"), {45, 1.5, 76.5, 4.5}, font(BodyFont, true)),
+                                      m.label(QStringLiteral("Daily average"), {45, 6.5, 76.5, 4.5}, font(BodyFont, true))};
+    const std::pair<QString, double> values[] = {{eatenName, eatenLeft}, {burnedName, burnedLeft}, {netName, netLeft}};
+    for (const auto& [value, left] : values) {
+        const double width = left == netLeft ? netWidth : 22.5;
+        Component total = m.calc(CalcKind::Sum, {}, {}, {left, 1.5, width, 4.5});
+        total.expression = value;
+        const QString average = total.name + QStringLiteral(" / ") + count.name;
+        summary.push_back(std::move(total));
+        Component perDay = m.computed(average, {left, 6.5, width, 4.5}, font(BodyFont, true));
+        summary.push_back(std::move(perDay));
+    }
+    days.bands.push_back(band(BandKind::Summary, 12, std::move(summary)));
+    const QString caption = QStringLiteral("Net calories of");
+    return perPerson(m, std::move(days), caption, headingWidth(caption));
+}
+
+// ---- The tracker: each person, then the person's rows of one table in the date range ----
+
+ProductionTemplate trackerReport(Maker& m, const QString& caption, ReportBody rows) {
+    return perPerson(m, std::move(rows), caption, headingWidth(caption));
+}
+
+ProductionTemplate weights() {
+    Maker m(QStringLiteral("Weights Production"), QStringLiteral("Weights"));
+    return trackerReport(m, QStringLiteral("Weights of"),
+                         m.list(QStringLiteral("Weights_DB"),
+                                withNotes({col("Date", "Date", 25, Column::Date),
+                                           col("ActualWeight", "Actual weight", 25, Column::Number),
+                                           col("GoalWeight", "Goal weight", 25, Column::Number),
+                                           col("Measure", "Measure", 20)},
+                                          m.width())));
+}
+
+ProductionTemplate measurements() {
+    // Eleven measurements: the sheet lies on its side.
+    Maker m(QStringLiteral("Measurements Production"), QStringLiteral("Measurements"), Orientation::Landscape);
+    std::vector<Column> columns = {col("Date", "Date", 24, Column::Date)};
+    for (const char* name : {"Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep", "Right_Calf",
+                             "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"})
+        columns.push_back({QString::fromLatin1(name), spaced(QString::fromLatin1(name)), 15, Column::Number});
+    columns.push_back(col("Measure", "Measure", 16));
+    return trackerReport(m, QStringLiteral("Measurements of"),
+                         m.list(QStringLiteral("Measurements_DB"), withNotes(std::move(columns), m.width())));
+}
+
+ProductionTemplate bloodPressure() {
+    Maker m(QStringLiteral("BloodPressure Production"), QStringLiteral("Blood Pressure"));
+    return trackerReport(m, QStringLiteral("Blood pressure of"),
+                         m.list(QStringLiteral("BloodPressure_DB"),
+                                withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                                           col("Systolic", "Systolic", 20, Column::Number),
+                                           col("Diastolic", "Diastolic", 20, Column::Number),
+                                           col("Heart_Rate", "Heart rate", 20, Column::Number)},
+                                          m.width())));
+}
+
+ProductionTemplate cholesterol() {
+    Maker m(QStringLiteral("Cholesterol Production"), QStringLiteral("Cholesterol"));
+    return trackerReport(m, QStringLiteral("Cholesterol of"),
+                         m.list(QStringLiteral("Cholesterol_DB"),
+                                withNotes({col("Date", "Date", 25, Column::Date), col("LDL", "LDL", 20, Column::Number),
+                                           col("HDL", "HDL", 20, Column::Number), col("VLDL", "VLDL", 20, Column::Number),
+                                           col("Triglycerides", "Triglycerides", 24, Column::Number)},
+                                          m.width())));
+}
+
+ProductionTemplate ketosis() {
+    Maker m(QStringLiteral("Ketosis Production"), QStringLiteral("Ketosis"));
+    return trackerReport(m, QStringLiteral("Ketosis of"),
+                         m.list(QStringLiteral("Ketosis_DB"),
+                                withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                                           col("mg/dL", "mg/dL", 20, Column::Number),
+                                           col("mmol/L", "mmol/L", 20, Column::Number)},
+                                          m.width())));
+}
+
+ProductionTemplate exercise() {
+    Maker m(QStringLiteral("Exercise Production"), QStringLiteral("Exercise"));
+    const QString e = QStringLiteral("Exercise_DB");
+    const std::vector<Column> columns = {col("Date", "Date", 20, Column::Date),
+                                         col("Time", "Time", 16, Column::Time),
+                                         col("Exercise", "Exercise", m.width() - 139, Column::Wrapped),
+                                         col("METS", "METS", 12, Column::Number),
+                                         col("DurationInMinutes", "Minutes", 14, Column::Whole),
+                                         col("Distance_Or_Weight", "Distance or weight", 24, Column::Wrapped),
+                                         col("Sets", "Sets", 11, Column::Whole),
+                                         col("Reps", "Reps", 11, Column::Whole),
+                                         col("Heart_Rate", "Heart rate", 13, Column::Whole),
+                                         col("Calories_Burned", "Calories burned", 18, Column::Number)};
+    ReportBody rows = m.list(e, columns);
+    rows.bands.push_back(
+        totalsBand(m, BandKind::Summary, -1, QStringLiteral("Totals:"), e, columns, {"DurationInMinutes", "Calories_Burned"}));
+    return trackerReport(m, QStringLiteral("Exercise of"), std::move(rows));
+}
+
+ProductionTemplate glucose() {
+    Maker m(QStringLiteral("Glucose Production"), QStringLiteral("Blood Glucose"));
+    const QString g = QStringLiteral("Glucose_DB");
+    const std::vector<Column> columns = withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                                                   col("Reading", "Reading", 22, Column::Number),
+                                                   col("Measure", "Measure", 20)},
+                                                  m.width());
+    ReportBody rows = m.list(g, columns);
+    rows.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("Average reading:"), g, columns,
+                                    {"Reading"}, CalcKind::Avg));
+    return trackerReport(m, QStringLiteral("Blood glucose of"), std::move(rows));
+}
+
+ProductionTemplate medications() {
+    Maker m(QStringLiteral("Medications Production"), QStringLiteral("Medications"));
+    return trackerReport(m, QStringLiteral("Medications of"),
+                         m.list(QStringLiteral("Medications_DB"),
+                                withNotes({col("Date", "Date", 22, Column::Date), col("Time", "Time", 18, Column::Time),
+                                           col("Medication", "Medication", 40, Column::Wrapped),
+                                           col("Medication_Amount", "Amount", 18, Column::Number),
+                                           col("Medication_Measure", "Measure", 25, Column::Wrapped),
+                                           col("Reason", "Reason", 35, Column::Wrapped)},
+                                          m.width())));
+}
+
+// The Vitalog items by day or by item; the reporting program puts the rows in that order.
+ProductionTemplate vitalog(bool byItem) {
+    Maker m(byItem ? QStringLiteral("Vitalog by Item Production") : QStringLiteral("Vitalog by Date Production"),
+            byItem ? QStringLiteral("Vitalog by Item") : QStringLiteral("Vitalog by Date"));
+    const QString v = QStringLiteral("Vitalog_DB");
+    const Column number = withPicture(col("Number", "Number", 25, Column::Number), QStringLiteral("#.000"));
+    std::vector<Column> columns;
+    if (byItem) columns = {col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time), number};
+    else columns = {col("Time", "Time", 20, Column::Time), col("Field_Name", "Item", 60, Column::Wrapped), number};
+    const QString groupOn = byItem ? QStringLiteral("Field_Name") : QStringLiteral("Date");
+    Component heading = m.text(v, groupOn, {0, 1.5, m.width(), 5}, font(9, true));
+    if (!byItem) heading.picture = Days;
+    return trackerReport(m, QStringLiteral("Vitalog of"),
+                         m.list(v, withNotes(std::move(columns), m.width()), groupOn, {std::move(heading)}, 7));
+}
+
+// Each picture with its date and comment in a frame that keeps its place when the picture cannot
+// be shown; two to a page.
+ProductionTemplate pictures() {
+    Maker m(QStringLiteral("Pictures Production"), QStringLiteral("Pictures"));
+    const QString p = QStringLiteral("Pictures_DB");
+    constexpr double height = 110, frameTop = 12;
+    Component day = m.text(p, QStringLiteral("Date"), {0, 2, 30, 4.5}, font(9, true));
+    day.picture = Dates;
+    Component comment = m.wrapped(p, QStringLiteral("Comment"), {32, 2, m.width() - 32, 9});
+    comment.stretch = false;
+    Component frame = m.component(ComponentKind::Shape, QStringLiteral("Frame"),
+                                  {0, frameTop, m.width(), height - frameTop - 1}, {});
+    frame.penWidth = 0.3;
+    Component picture =
+        m.component(ComponentKind::DataImage, QStringLiteral("Picture"), frame.rect.adjusted(1, 1, -1, -1), {});
+    picture.pipeline = p;
+    picture.field = QStringLiteral("Picture");
+    ReportBody rows;
+    rows.pipeline = p;
+    rows.bands.push_back(band(BandKind::Detail, height,
+                              {m.line(0.5), std::move(day), std::move(comment), std::move(frame), std::move(picture)}));
+    rows.bands.back().keepTogether = true;
+    return trackerReport(m, QStringLiteral("Pictures of"), std::move(rows));
+}
+
 } // namespace
 
 QByteArray ProductionTemplate::json() const {
@@ -650,6 +1079,23 @@ std::vector<ProductionTemplate> productionTemplates() {
     t.push_back(dailyValuePlans(false));
     t.push_back(dailyValuePlans(true));
     t.push_back(shoppingList());
+    t.push_back(mealListByDay());
+    t.push_back(mealDaysShort());
+    t.push_back(mealDayTotals());
+    t.push_back(mealDaysPral());
+    t.push_back(mealFoodAllNutrients());
+    t.push_back(netCalories());
+    t.push_back(weights());
+    t.push_back(measurements());
+    t.push_back(bloodPressure());
+    t.push_back(cholesterol());
+    t.push_back(ketosis());
+    t.push_back(exercise());
+    t.push_back(glucose());
+    t.push_back(medications());
+    t.push_back(vitalog(false));
+    t.push_back(vitalog(true));
+    t.push_back(pictures());
     return t;
 }
 

@@ -18,7 +18,8 @@ struct ProductionTemplate {
 // The name of the report explorer folder the templates are stored in.
 QString productionFolderName();
 
-// The templates of the foods, favorites, recipes, nutrient plans and shopping lists.
+// The templates of the foods, favorites, recipes, nutrient plans, shopping lists, meal days, the
+// tracker tables and the pictures.
 std::vector<ProductionTemplate> productionTemplates();
 
 } // namespace pelmo::mkdata

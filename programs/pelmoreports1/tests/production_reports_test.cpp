@@ -1,5 +1,6 @@
 // The production reports a data folder ships, printed by the reporting program over a small data
 // folder: each loads and lays out, and what it prints agrees with the same question put in SQL.
+#include "platform/imaging/jpeg.h"
 #include "platform/report/document.h"
 #include "platform/report/hooks.h"
 #include "platform/report/viewer.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -109,9 +111,98 @@ protected:
         dm.ShopList_Tbl.post();
     }
 
+    // A meal day of the current person, its foods given as (meal, hour, food, kcal, protein).
+    struct Food {
+        const char* meal;
+        int hour;
+        const char* food;
+        double kcal, protein;
+    };
+    void addMealDay(const QDate& day, const QString& description, std::initializer_list<Food> foods) {
+        dm.PersonDays_tbl.append();
+        dm.PersonDays_tbl.setValue("Day", day);
+        dm.PersonDays_tbl.setValue("Person", QStringLiteral("Ann Walker"));
+        dm.PersonDays_tbl.setValue("Description", description);
+        dm.PersonDays_tbl.post();
+        const int dayKey = dm.PersonDays_tbl.fieldByName("AutoIncKey").asInteger();
+        for (const Food& f : foods) {
+            dm.Meals_tbl.append();
+            dm.Meals_tbl.setValue("PerDayKey", dayKey);
+            dm.Meals_tbl.setValue("Day", day);
+            dm.Meals_tbl.setValue("Meal", QString::fromLatin1(f.meal));
+            dm.Meals_tbl.setValue("Time", QDateTime(day, QTime(f.hour, 30)));
+            dm.Meals_tbl.setValue("Person", QStringLiteral("Ann Walker"));
+            dm.Meals_tbl.setValue("Food", QString::fromLatin1(f.food));
+            dm.Meals_tbl.setValue("Amount", 1.0);
+            dm.Meals_tbl.setValue("Unit", QStringLiteral("serving"));
+            dm.Meals_tbl.setValue("Calories_kcal", f.kcal);
+            dm.Meals_tbl.setValue("Protein_g", f.protein);
+            dm.Meals_tbl.post();
+        }
+    }
+
+    // One row of the current person in a tracker table, on the second meal day.
+    static void addReading(db::Table& table, std::initializer_list<std::pair<const char*, QVariant>> values) {
+        table.append();
+        table.setValue("Date", Day2);
+        for (const auto& [name, value] : values) table.setValue(name, value);
+        table.post();
+    }
+
+    // Three meal days, exercise on the second, a row in every tracker table and three pictures, the
+    // second of which is no picture.
+    void addAnnsDays() {
+        addMealDay(Day1, "Rest day", {{"Breakfast", 8, "Oat porridge", 300, 10}, {"Breakfast", 8, "Black coffee", 5, 0.25},
+                                      {"Lunch", 12, "Lentil soup", 450.5, 20}});
+        addMealDay(Day2, "Long walk", {{"Breakfast", 7, "Rye toast", 250, 8}, {"Dinner", 18, "Baked salmon", 600, 40.5}});
+        addMealDay(Day3, "Quiet day", {{"Lunch", 13, "Green salad", 150, 3}});
+        const QTime morning(9, 15);
+        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, morning)}, {"Exercise", QStringLiteral("Walking")},
+                                     {"METS", 3.5}, {"DurationInMinutes", 90}, {"Calories_Burned", 350.25},
+                                     {"Notes", QStringLiteral("not printed")}});
+        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, QTime(17, 0))}, {"Exercise", QStringLiteral("Stretching")},
+                                     {"DurationInMinutes", 15}, {"Calories_Burned", 40}});
+        addReading(dm.Weights_Tbl, {{"ActualWeight", 150.5}, {"GoalWeight", 140.0}, {"Measure", QStringLiteral("lbs")},
+                                    {"Notes", QStringLiteral("weights note")}});
+        addReading(dm.Measurements_Tbl, {{"Waist", 32.5}, {"Height", 66.0}, {"Measure", QStringLiteral("in")},
+                                         {"Notes", QStringLiteral("measurements note")}});
+        addReading(dm.BloodPressure_tbl, {{"Time", QDateTime(Day2, morning)}, {"Systolic", 120.0}, {"Diastolic", 80.0},
+                                          {"Heart_Rate", 62.0}, {"Notes", QStringLiteral("pressure note")}});
+        addReading(dm.Cholesterol_tbl, {{"LDL", 100.0}, {"HDL", 55.0}, {"VLDL", 20.0}, {"Triglycerides", 140.0},
+                                        {"Notes", QStringLiteral("cholesterol note")}});
+        addReading(dm.Ketosis_tbl, {{"Time", QDateTime(Day2, morning)}, {"mg/dL", 15.0}, {"mmol/L", 0.8},
+                                    {"Notes", QStringLiteral("ketosis note")}});
+        addReading(dm.Glucose_tbl, {{"Time", QDateTime(Day2, morning)}, {"Reading", 5.5}, {"Measure", QStringLiteral("mmol/L")},
+                                    {"Notes", QStringLiteral("glucose note")}});
+        addReading(dm.Medications_Tbl, {{"Time", QDateTime(Day2, morning)}, {"Medication", QStringLiteral("Aspirin")},
+                                        {"Medication_Amount", 81.0}, {"Medication_Measure", QStringLiteral("mg")},
+                                        {"Reason", QStringLiteral("heart")}, {"Notes", QStringLiteral("medications note")}});
+        addReading(dm.Vitalog_tbl, {{"Time", QDateTime(Day2, morning)}, {"Field_Name", QStringLiteral("Sleep hours")},
+                                    {"Number", 6.25}, {"Notes", QStringLiteral("vitalog note")}});
+        dm.Vitalog_tbl.append();
+        dm.Vitalog_tbl.setValue("Date", Day1);
+        dm.Vitalog_tbl.setValue("Time", QDateTime(Day1, morning));
+        dm.Vitalog_tbl.setValue("Field_Name", QStringLiteral("Steps"));
+        dm.Vitalog_tbl.setValue("Number", 8000.0);
+        dm.Vitalog_tbl.post();
+        dm.Vitalog_tbl.append();
+        dm.Vitalog_tbl.setValue("Date", Day1);
+        dm.Vitalog_tbl.setValue("Time", QDateTime(Day1, QTime(7, 0)));
+        dm.Vitalog_tbl.setValue("Field_Name", QStringLiteral("Sleep hours"));
+        dm.Vitalog_tbl.setValue("Number", 7.5);
+        dm.Vitalog_tbl.post();
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QByteArray jpeg = imaging::encodeJpeg(image);
+        for (const QByteArray& bytes : {jpeg, QByteArray("not a picture"), jpeg})
+            addReading(dm.Pictures_tbl, {{"Comment", QStringLiteral("at the lake")}, {"Picture", bytes}});
+    }
+
     void addFixture() {
         const int ann = addPerson("Ann Walker");
         copyFoods(dm.Favorites_Tbl, 3, {{"PersonKey", ann}, {"Person", QStringLiteral("Ann Walker")}});
+        annKey = ann;
+        addAnnsDays();
         const int bob = addPerson("Bob Stone");
         copyFoods(dm.Favorites_Tbl, 1, {{"PersonKey", bob}, {"Person", QStringLiteral("Bob Stone")}});
         addRecipe("Lentil soup", 4.0, 36.5);
@@ -208,7 +299,10 @@ protected:
         return rows;
     }
 
+    static inline const QDate Day1{2024, 3, 4}, Day2{2024, 3, 5}, Day3{2024, 3, 6};
+
     TestProgramFolder folder;
+    int annKey = 0;
     pelmo::ui::ScriptedDialogs* dialogs = nullptr;
     KeepingViewer* viewer = nullptr;
     ReportDataModule dm;
@@ -218,7 +312,7 @@ protected:
 
 TEST_F(ProductionReportsTest, EveryShippedTemplatePrintsWithItsTitleOnTheFirstPage) {
     const std::vector<pelmo::mkdata::ProductionTemplate> templates = pelmo::mkdata::productionTemplates();
-    EXPECT_EQ(templates.size(), 22u);
+    EXPECT_EQ(templates.size(), 39u);
     for (const pelmo::mkdata::ProductionTemplate& t : templates) {
         SCOPED_TRACE(t.name.toStdString());
         const report::Document document = print(t.name);
@@ -302,6 +396,139 @@ TEST_F(ProductionReportsTest, PercentDailyValuesShowWhatOnePercentStandsFor) {
     ASSERT_EQ(protein.size(), 1);
     EXPECT_EQ(besides(document, "Protein_g"),
               (std::vector<QStringList>{{shown(protein[0].toDouble()), shown(protein[0].toDouble() / 100)}}));
+}
+
+TEST_F(ProductionReportsTest, EachTrackerReportListsThePersonsRowsOfItsTable) {
+    const struct {
+        const char* report;
+        QStringList row; // right of the row's date
+    } cases[] = {
+        {"Weights Production", {shown(150.5), shown(140), "lbs", "weights note"}},
+        {"Measurements Production", {shown(66), "", "", "", "", "", "", "", "", "", shown(32.5), "in", "measurements note"}},
+        {"BloodPressure Production", {"9:15 AM", shown(120), shown(80), shown(62), "pressure note"}},
+        {"Cholesterol Production", {shown(100), shown(55), shown(20), shown(140), "cholesterol note"}},
+        {"Ketosis Production", {"9:15 AM", shown(15), shown(0.8), "ketosis note"}},
+        {"Exercise Production", {"9:15 AM", "Walking", shown(3.5), "90", "", "", "", "", shown(350.25)}},
+        {"Glucose Production", {"9:15 AM", shown(5.5), "mmol/L", "glucose note"}},
+        {"Medications Production", {"9:15 AM", "Aspirin", shown(81), "mg", "heart", "medications note"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        const report::Document document = print(c.report);
+        const std::vector<QStringList> rows = besides(document, "2024-Mar-05");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), c.row);
+        // Under its person, whom the caption names.
+        EXPECT_EQ(inFont(document, 10, true).mid(1, 1), QStringList{"Ann Walker"});
+    }
+    const report::Document exercise = print("Exercise Production");
+    EXPECT_EQ(besides(exercise, "Totals:").front(), (QStringList{"105", shown(390.25)}));
+    EXPECT_EQ(besides(print("Glucose Production"), "Average reading:").front(), QStringList{shown(5.5)});
+}
+
+TEST_F(ProductionReportsTest, MealListByDayForOneDayListsOnlyThatDaysFoodsMealByMeal) {
+    dm.filterToPerson(annKey);
+    dm.state.RangeFromDate = dm.state.RangeToDate = Day2;
+    dm.setDateFiltersOn(true);
+    const report::Document document = print("Meal List by Day");
+    dm.setDateFiltersOn(false);
+    dm.showEveryPerson();
+
+    EXPECT_EQ(inFont(document, 9, true), (QStringList{"Tue, 2024-Mar-05", "Breakfast", "Dinner"}));
+    EXPECT_EQ(besides(document, "07:30 AM"), (std::vector<QStringList>{{"Rye toast", shown(1), "serving", shown(250), shown(8), "", ""}}));
+    EXPECT_EQ(besides(document, "Meal totals:"),
+              (std::vector<QStringList>{{shown(250), shown(8), "", ""}, {shown(600), shown(40.5), "", ""}}));
+    QStringList texts;
+    for (const report::Page& page : document.pages)
+        for (const report::DrawItem& item : page.items) texts << item.text;
+    for (const char* other : {"Oat porridge", "Lentil soup", "Green salad", "Rest day", "Quiet day"})
+        EXPECT_FALSE(texts.contains(other)) << other;
+}
+
+TEST_F(ProductionReportsTest, NetCaloriesGivesEachDayEatenBurnedAndNetAndTheSpansTotalsAndAverages) {
+    // As the reporting program prepares it: the exercise of each meal day, two days of one person.
+    dm.Exercise_tbl.close();
+    dm.Exercise_tbl.setMaster(&dm.PersonDays_tbl, {"PersonKey", "Day"}, {"PersonKey", "Date"});
+    dm.Exercise_tbl.open();
+    dm.filterToPerson(annKey);
+    dm.state.RangeFromDate = Day1;
+    dm.state.RangeToDate = Day2;
+    dm.setDateFiltersOn(true);
+    const report::Document document = print("Net Calories Production");
+    dm.setDateFiltersOn(false);
+    dm.showEveryPerson();
+    dm.Exercise_tbl.close();
+    dm.Exercise_tbl.setMaster(&dm.Person_Tbl, {"Key"}, {"PersonKey"});
+    dm.Exercise_tbl.open();
+
+    // A day without exercise burned nothing.
+    EXPECT_EQ(besides(document, "Mon, 2024-Mar-04"),
+              (std::vector<QStringList>{{"Rest day", shown(755.5), shown(0), shown(755.5)}}));
+    EXPECT_EQ(besides(document, "Tue, 2024-Mar-05"),
+              (std::vector<QStringList>{{"Long walk", shown(850), shown(390.25), shown(459.75)}}));
+    EXPECT_EQ(besides(document, "Days:", 1), std::vector<QStringList>{{"2"}});
+    EXPECT_EQ(besides(document, "Totals"), (std::vector<QStringList>{{shown(1605.5), shown(390.25), shown(1215.25)}}));
+    EXPECT_EQ(besides(document, "Daily average"),
+              (std::vector<QStringList>{{shown(802.75), shown(195.125), shown(607.625)}}));
+}
+
+TEST_F(ProductionReportsTest, MealDayTotalsStandBesideThePersonsGoalsWithTheDifference) {
+    dm.filterToPerson(annKey);
+    dm.Person_Tbl.first();
+    dm.Person_Tbl.edit();
+    dm.Person_Tbl.setValue("Protein_g", 50.0);
+    dm.Person_Tbl.post();
+    dm.state.RangeFromDate = dm.state.RangeToDate = Day2;
+    dm.setDateFiltersOn(true);
+    const report::Document document = print("Meal_Days_Totals_more");
+    dm.setDateFiltersOn(false);
+    dm.showEveryPerson();
+
+    EXPECT_EQ(besides(document, "Protein g", 3), (std::vector<QStringList>{{shown(48.5), shown(50), shown(-1.5)}}));
+    // No goal, no difference.
+    EXPECT_EQ(besides(document, "Calories kcal", 3), (std::vector<QStringList>{{shown(850), "", ""}}));
+}
+
+TEST_F(ProductionReportsTest, VitalogReportsGroupTheRowsByItemOrByDay) {
+    const auto order = [](const report::Document& document) {
+        const QStringList watched = {"Mon, 2024-Mar-04", "Tue, 2024-Mar-05", "Sleep hours", "Steps", "7.500", "6.250", "8000.000"};
+        QStringList texts;
+        for (const report::Page& page : document.pages)
+            for (const report::DrawItem& item : page.items)
+                if (watched.contains(item.text)) texts << item.text;
+        return texts;
+    };
+    // The reporting program puts the rows in the report's order.
+    dm.Vitalog_tbl.close();
+    dm.Vitalog_tbl.setIndexName("MASTERKEY_FIELDNAME_DATE_TIME");
+    dm.Vitalog_tbl.open();
+    const report::Document byItem = print("Vitalog by Item Production");
+    EXPECT_EQ(inFont(byItem, 9, true), (QStringList{"Sleep hours", "Steps"}));
+    EXPECT_EQ(order(byItem), (QStringList{"Sleep hours", "7.500", "6.250", "Steps", "8000.000"}));
+    dm.Vitalog_tbl.close();
+    dm.Vitalog_tbl.setIndexName("MASTERKEY_DATE_FIELDNAME_TIME");
+    dm.Vitalog_tbl.open();
+    EXPECT_EQ(order(print("Vitalog by Date Production")),
+              (QStringList{"Mon, 2024-Mar-04", "Sleep hours", "7.500", "Steps", "8000.000", "Tue, 2024-Mar-05",
+                           "Sleep hours", "6.250"}));
+}
+
+TEST_F(ProductionReportsTest, PicturesPrintTwoToAPageEachInAFrameThatStaysWhenThePictureCannotBeShown) {
+    dm.filterToPerson(annKey);
+    const report::Document document = print("Pictures Production");
+    dm.showEveryPerson();
+    std::vector<int> frames, pictures;
+    for (const report::Page& page : document.pages) {
+        frames.push_back(0);
+        pictures.push_back(0);
+        for (const report::DrawItem& item : page.items) {
+            frames.back() += item.kind == report::ItemKind::Shape;
+            pictures.back() += item.kind == report::ItemKind::Image;
+        }
+    }
+    EXPECT_EQ(frames, (std::vector<int>{2, 1}));
+    EXPECT_EQ(pictures, (std::vector<int>{2, 1}));
+    EXPECT_EQ(besides(document, "2024-Mar-05").size(), 3u);
 }
 
 TEST_F(ProductionReportsTest, TheDictionaryNamesEveryTableAndFieldTheReportsWalk) {

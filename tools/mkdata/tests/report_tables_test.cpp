@@ -72,8 +72,12 @@ TEST(ReportTables, TheTemplatesComeOutTheSameEveryRunAndReadBackAsWritten) {
         names << first[i].name;
     }
     names.sort(Qt::CaseInsensitive);
-    EXPECT_EQ(names, (QStringList{"Daily Values Plans Production",
+    // Every template the reporting program loads by name.
+    EXPECT_EQ(names, (QStringList{"BloodPressure Production",
+                                  "Cholesterol Production",
+                                  "Daily Values Plans Production",
                                   "DRI Plans Production",
+                                  "Exercise Production",
                                   "Favorites PRAL Production",
                                   "Favorites With Pro Carb Fat chart Production",
                                   "Favorites_All_Nuts Production",
@@ -89,11 +93,25 @@ TEST(ReportTables, TheTemplatesComeOutTheSameEveryRunAndReadBackAsWritten) {
                                   "Food_DB_By_Food_Group Production",
                                   "Food_DB_By_Food_Group_32_Nuts Production",
                                   "Food_DB_Current_Food_All_Nuts Production",
+                                  "Glucose Production",
+                                  "Ketosis Production",
+                                  "Meal Days PRAL Production",
+                                  "Meal Days Short",
+                                  "Meal List by Day",
+                                  "Meal_Days_Totals_more",
+                                  "Meal_Food_All_Nuts Production",
+                                  "Measurements Production",
+                                  "Medications Production",
+                                  "Net Calories Production",
                                   "Percent Daily Values Production",
+                                  "Pictures Production",
                                   "Recipe_Short_Form Production",
                                   "Recipes_32_nuts Production",
                                   "Recipes_Full_Nutrition Production",
-                                  "Shopping_List Production"}));
+                                  "Shopping_List Production",
+                                  "Vitalog by Date Production",
+                                  "Vitalog by Item Production",
+                                  "Weights Production"}));
 }
 
 TEST(ReportTables, AnOldFolderGetsTheTablesAndOneThatHasThemIsLeftByteForByte) {
