@@ -4,6 +4,7 @@
 #include "platform/report/template.h"
 #include "platform/ui/formats.h"
 #include "reports/builtin_calcs.h"
+#include "reports/nutrient_averages.h"
 #include "reports/report_data_module.h"
 #include "reports/report_printing.h"
 
@@ -329,6 +330,8 @@ const BuiltinReportInfo Reports[] = {
      addPersonalDataHooks, nullptr},
     {BuiltinReport::PersonalCalculations, "Personal_Calcs", "Person_DB", "Personal_Data_Archive",
      report::Zoom::WholePage, addPersonalCalcsHooks, nullptr},
+    {BuiltinReport::NutrientAverages, "Nutrient_Averages", "Averages_DB", "ReportArchive", report::Zoom::PageWidth,
+     addNutrientAveragesHooks, nullptr},
 };
 
 } // namespace

@@ -21,6 +21,7 @@ enum class BuiltinReport {
     NutritionalGoals,         // Nutritional_Goals: each person's goals
     PersonalData,             // Personal_Data: each person's record with the age
     PersonalCalculations,     // Personal_Calcs: each person's body composition and energy needs
+    NutrientAverages,         // Nutrient_Averages: one line per nutrient of dxAverages
 };
 
 struct BuiltinReportInfo {

@@ -14,6 +14,8 @@
 #include "platform/ui/window_state.h"
 #include "reports/builtin_reports.h"
 #include "reports/date_range_dialog.h"
+#include "reports/net_calories.h"
+#include "reports/nutrient_averages.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
 #include "reports/template_store.h"
@@ -257,6 +259,14 @@ void ReportingWindow::runRangedBuiltinReport(ReportKind kind, BuiltinReport repo
 
 void ReportingWindow::runBuiltinReport(BuiltinReport report) {
     printBuiltinReport(dm_, report, this);
+}
+
+void ReportingWindow::runNutrientAverages() {
+    reports::runNutrientAverages(dm_, thisPersonOnly_->isChecked(), this);
+}
+
+void ReportingWindow::runNetCalories() {
+    reports::runNetCalories(dm_, *templates_, thisPersonOnly_->isChecked(), this);
 }
 
 bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {

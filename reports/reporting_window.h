@@ -52,6 +52,12 @@ public:
     // Over the people as the window shows them (one, with "Use this person only").
     void runBuiltinReport(BuiltinReport report);
 
+    // The two meal-day reports with a setup of their own ("Meal Days Nutrient Averages", "Net
+    // Calories"); afterwards the person filter goes unless "Use this person only" is checked.
+    // Errors throw, for the menu's guard to show.
+    void runNutrientAverages();
+    void runNetCalories();
+
     ExplorerTables& explorer() { return *explorer_; }
     TemplateStore& templates() { return *templates_; }
     QString statusText() const;
