@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -189,36 +190,67 @@ public:
     }
     quint64 value() const { return hash_; }
 
+    RowHash() = default;
+    explicit RowHash(quint64 state) : hash_(state) {}
+
 private:
     quint64 hash_ = 0x243f6a8885a308d3ull;
 };
+
+void mixValue(RowHash& hash, sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    hash.mix(quint64(type));
+    switch (type) {
+    case SQLITE_INTEGER: hash.mix(quint64(sqlite3_value_int64(value))); break;
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(value);
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash.mix(bits);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        hash.bytes(data ? data : "", sqlite3_value_bytes(value));
+        break;
+    }
+    default: break;
+    }
+}
 
 quint64 rowHash(sqlite3_stmt* row, int from) {
     RowHash hash;
     const int count = sqlite3_column_count(row);
     hash.mix(quint64(count - from));
-    for (int i = from; i < count; ++i) {
-        const int type = sqlite3_column_type(row, i);
-        hash.mix(quint64(type));
-        switch (type) {
-        case SQLITE_INTEGER: hash.mix(quint64(sqlite3_column_int64(row, i))); break;
-        case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(row, i);
-            quint64 bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            hash.mix(bits);
-            break;
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(row, i));
-            hash.bytes(data ? data : "", sqlite3_column_bytes(row, i));
-            break;
-        }
-        default: break;
-        }
-    }
+    for (int i = from; i < count; ++i) mixValue(hash, sqlite3_column_value(row, i));
     return hash.value();
+}
+
+// The same hash worked out inside SQLite, as a row is read: reading a long row back value by value
+// through the column calls costs more than the hashing. The function goes on from the state
+// given as its first argument, so that a row with more columns than a function takes is hashed by
+// calls inside each other.
+constexpr const char* kRowHashFunction = "pelmo_row_hash";
+constexpr int kRowHashArguments = 100;
+
+void rowHashFunction(sqlite3_context* context, int count, sqlite3_value** values) {
+    RowHash hash(quint64(sqlite3_value_int64(values[0])));
+    for (int i = 1; i < count; ++i) mixValue(hash, values[i]);
+    sqlite3_result_int64(context, qint64(hash.value()));
+}
+
+// What to select for the hash of a row of `columns`, equal to rowHash() over the same columns.
+QByteArray rowHashExpression(const std::vector<QByteArray>& columns) {
+    RowHash start;
+    start.mix(quint64(columns.size()));
+    QByteArray expression = QByteArray::number(qint64(start.value()));
+    for (size_t from = 0; from < columns.size(); from += kRowHashArguments) {
+        QByteArray call = QByteArray(kRowHashFunction) + '(' + expression;
+        for (size_t i = from; i < std::min(columns.size(), from + kRowHashArguments); ++i) call += ", " + quoted(columns[i]);
+        expression = call + ')';
+    }
+    return expression;
 }
 
 // Walks a table's rows in key order to the keys asked for, which rise: a run of neighbouring
@@ -226,8 +258,9 @@ quint64 rowHash(sqlite3_stmt* row, int from) {
 class RowCursor {
 public:
     // False when the table is not there.
-    bool open(sqlite3* db, QByteArrayView table) {
-        statement_ = std::make_unique<Stmt>(db, "SELECT rowid, * FROM " + quoted(table) + " WHERE rowid >= ? ORDER BY rowid");
+    bool open(sqlite3* db, QByteArrayView table, const QByteArray& columns = "*") {
+        statement_ = std::make_unique<Stmt>(db, "SELECT rowid, " + columns + " FROM " + quoted(table) +
+                                                    " WHERE rowid >= ? ORDER BY rowid");
         return bool(*statement_);
     }
     // True when the row of `key` is there; the statement then stands on it (the table's columns
@@ -643,6 +676,22 @@ int syncLog(sqlite3* db) {
     return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
+void registerRowHash(sqlite3* db) {
+    sqlite3_create_function_v2(db, kRowHashFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               nullptr, rowHashFunction, nullptr, nullptr, nullptr);
+}
+
+void startLogWriteback(const QString& path) noexcept {
+#ifdef __linux__
+    const int fd = ::open((path + QStringLiteral("-wal")).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
 // ---- UndoLog ----
 
 void UndoLog::clear() {
@@ -697,7 +746,13 @@ void UndoLog::capture(const QString& path, sqlite3* transaction) {
         t.entries.clear();
         RowCursor before, after;
         if (!before.open(db, t.name)) throw fail("read", db);
-        if (!after.open(transaction, t.name)) throw fail("read", transaction);
+        QByteArray hashOfRow;
+        try {
+            hashOfRow = rowHashExpression(columnsOf(transaction, t.name).names);
+        } catch (const UndoFailure&) {
+            throw fail("read", transaction);
+        }
+        if (!after.open(transaction, t.name, hashOfRow)) throw fail("read", transaction);
         for (const long long key : t.keys) {
             try {
                 if (before.find(key)) {
@@ -717,7 +772,7 @@ void UndoLog::capture(const QString& path, sqlite3* transaction) {
             try {
                 if (after.find(key)) {
                     t.entries.append(char(1));
-                    put<quint64>(t.entries, rowHash(after.row(), 1));
+                    put<quint64>(t.entries, quint64(sqlite3_column_int64(after.row(), 1)));
                 } else {
                     t.entries.append(char(0));
                 }

@@ -32,6 +32,11 @@ extern const char* const CommitRecordTable;
 
 // Syncs the log (WAL) of a table file, so that what it committed is on disk; SQLite's result code.
 int syncLog(sqlite3* db);
+// Lets the table file's handle hash rows as a commit across files reads them back.
+void registerRowHash(sqlite3* db);
+// Asks the system to start writing the log of the table file at `path` to disk without waiting:
+// a later syncLog() then waits only for what is left.
+void startLogWriteback(const QString& path) noexcept;
 
 // Asked while an undo waits for another program's write lock on a table file, with what is being
 // undone and why it waits; true to go on waiting.

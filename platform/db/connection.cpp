@@ -249,8 +249,14 @@ void Connection::commitTransaction() {
                     p.failure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), why);
                     return p;
                 }
-                if (!last) f.captureUndo();
-                if (f.prepareCommit(&p.failure) && !last) p.room = f.undoRoom();
+                if (!f.prepareCommit(&p.failure)) return p;
+                // The disk writes the log out while the rows are read back; the syncs after the
+                // commits then wait only for the rest.
+                startLogWriteback(f.path());
+                if (!last) {
+                    f.captureUndo();
+                    p.room = f.undoRoom();
+                }
             } catch (const Error& e) {
                 p.failure = e.message();
             } catch (const std::exception& e) {
@@ -281,25 +287,37 @@ void Connection::commitTransaction() {
             }
         }
     }
+    // A file's commit is not synced by itself (WAL, synchronous NORMAL). Recovery takes the last
+    // file's record as proof that every file committed, so the others' commits are on disk before
+    // the last one commits (a power cut in between leaves the last without its record, and the
+    // others are undone); the last is on disk before the journal goes. The logs are synced all at
+    // once: the disk takes them together rather than one by one.
+    const auto syncLogs = [](const std::vector<std::shared_ptr<SqliteFile>>& of, size_t count) {
+        std::vector<std::future<int>> syncs;
+        for (size_t i = 1; i < count; ++i)
+            syncs.push_back(std::async(std::launch::async, [db = of[i]->db()] { return syncLog(db); }));
+        bool synced = count == 0 || syncLog(of[0]->db()) == SQLITE_OK;
+        for (auto& sync : syncs) synced = sync.get() == SQLITE_OK && synced;
+        return synced;
+    };
     size_t done = 0;
     if (failure.isEmpty()) {
         for (; done < files.size(); ++done) {
+            const bool last = done + 1 == files.size();
+            if (last && journal && !syncLogs(files, done)) {
+                failure = QStringLiteral("The changes to the table %1 could not be saved: the disk did not take the "
+                                         "other tables' part")
+                              .arg(files[done]->tableName());
+                break;
+            }
             files[done]->held_ = false;
             if (!files[done]->finish(true, &failure)) break;
         }
     }
     if (done == files.size()) {
         if (!journal) return;
-        // A file's commit is not synced by itself (WAL, synchronous NORMAL): each is before the
-        // journal goes, so that a power cut cannot take the commit from some files only. Where one
-        // cannot be synced the journal stays, and the next open finds every file's record.
-        // The logs are synced all at once: the disk takes them together rather than one by one.
-        std::vector<std::future<int>> syncs;
-        for (size_t i = 1; i < files.size(); ++i)
-            syncs.push_back(std::async(std::launch::async, [db = files[i]->db()] { return syncLog(db); }));
-        bool synced = syncLog(files[0]->db()) == SQLITE_OK;
-        for (auto& sync : syncs) synced = sync.get() == SQLITE_OK && synced;
-        if (synced) journal->remove();
+        // Where the last cannot be synced the journal stays, and the next open finds its record.
+        if (syncLog(files.back()->db()) == SQLITE_OK) journal->remove();
         else journal->leave();
         return;
     }

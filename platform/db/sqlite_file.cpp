@@ -432,6 +432,7 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         db_, [](void* self) { ++static_cast<SqliteFile*>(self)->rollbacks_; }, this);
     try {
         registerTextFunctions(db_);
+        registerRowHash(db_);
         if (!readOnly) {
             exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(QStringLiteral("PRAGMA synchronous=NORMAL"));

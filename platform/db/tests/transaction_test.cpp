@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sched.h>
 #include <sqlite3.h>
@@ -660,6 +661,32 @@ TEST_F(TransactionTest, AnImportKilledAtAnyStepOfItsCommitIsWholeOrAbsentAndImpo
     EXPECT_GT(none, 0);
     std::cout << "kills in the commit: " << whole + none << ", whole after the next open: " << whole
               << ", none: " << none << "\n";
+}
+
+// Recovery takes the record in the last file to commit as proof that every file committed. After
+// a power cut that proof holds only if every other file's commit reached the disk before the last
+// file's commit began.
+TEST_F(TransactionTest, EveryOtherFilesCommitIsOnDiskBeforeTheLastFileCommits) {
+    const std::vector<StepAt> steps = stepsOf(dir.path(), [](Connection& c) { importPerson(c, "Cy"); });
+    const size_t first = journalStart(steps);
+    ASSERT_LT(first, steps.size());
+    const auto isLog = [](const StepAt& at) { return QString::fromStdString(at.path).endsWith("-wal"); };
+    std::string lastFile;
+    for (size_t i = first; i < steps.size(); ++i)
+        if (steps[i].step == Step::Write && isLog(steps[i])) lastFile = steps[i].path;
+    ASSERT_FALSE(lastFile.empty());
+    size_t lastCommit = first;
+    while (steps[lastCommit].step != Step::Write || steps[lastCommit].path != lastFile) ++lastCommit;
+    std::map<std::string, size_t> lastWrite;
+    for (size_t i = first; i < lastCommit; ++i)
+        if (steps[i].step == Step::Write && isLog(steps[i])) lastWrite[steps[i].path] = i;
+    ASSERT_FALSE(lastWrite.empty());
+    for (const auto& [file, written] : lastWrite) {
+        SCOPED_TRACE(file);
+        bool synced = false;
+        for (size_t i = written + 1; i < lastCommit; ++i) synced = synced || (steps[i].step == Step::Sync && steps[i].path == file);
+        EXPECT_TRUE(synced);
+    }
 }
 
 namespace {
