@@ -4,11 +4,13 @@
 #include "commit_journal.h"
 #include "error.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -661,6 +663,25 @@ int readAt(sqlite3_file* file, char* out, qsizetype size, sqlite3_int64 at) {
     return SQLITE_OK;
 }
 
+// Takes `size` bytes of disk from `at` on in the journal: allocated where the file system can
+// (no data is written, so a large commit does not write its room twice), else written as zeros.
+int takeRoom(sqlite3_file* file, const QString& path, sqlite3_int64 at, sqlite3_int64 size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const int err = ::posix_fallocate(fd, off_t(at), off_t(size));
+        ::close(fd);
+        if (err == 0) return SQLITE_OK;
+        if (err == ENOSPC) return SQLITE_FULL;
+    }
+    const QByteArray zeros(64 * 1024, '\0');
+    for (sqlite3_int64 done = 0; done < size;) {
+        const int chunk = int(std::min<sqlite3_int64>(zeros.size(), size - done));
+        if (const int rc = file->pMethods->xWrite(file, zeros.constData(), chunk, at + done); rc != SQLITE_OK) return rc;
+        done += chunk;
+    }
+    return SQLITE_OK;
+}
+
 QString writeFailure(int rc) {
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
@@ -879,13 +900,12 @@ std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const
     if (rc != SQLITE_OK) fail(rc);
     journal->body_ = std::move(body);
     journal->reserveAt_ = kHeaderSize + journal->body_.size();
-    // The room is only taken, never synced: what matters is that the disk had it to give.
-    const QByteArray zeros(64 * 1024, '\0');
-    for (long long done = 0; done < reserve;) {
-        const int chunk = int(std::min<long long>(zeros.size(), reserve - done));
-        rc = io->xWrite(file, zeros.constData(), chunk, journal->reserveAt_ + done);
+    // The room is only taken, never written or synced: what matters is that the disk had it to give.
+    if (reserve > 0) {
+        sqlite3_int64 end = journal->reserveAt_ + reserve;
+        rc = io->xFileControl(file, SQLITE_FCNTL_SIZE_HINT, &end);
+        if (rc == SQLITE_OK) rc = takeRoom(file, path, journal->reserveAt_, reserve);
         if (rc != SQLITE_OK) fail(rc);
-        done += chunk;
     }
     return journal;
 }

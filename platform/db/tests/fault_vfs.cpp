@@ -123,7 +123,20 @@ int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->
 int xLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
 int xUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
 int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+// A size hint is how room is taken without writing it: the file grows to the size hinted.
+int xFileControl(sqlite3_file* f, int op, void* arg) {
+    if (op == SQLITE_FCNTL_SIZE_HINT) {
+        auto* file = reinterpret_cast<File*>(f);
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        sqlite3_int64& size = s.sizes[file->path];
+        const sqlite3_int64 growth = std::max<sqlite3_int64>(0, *static_cast<sqlite3_int64*>(arg) - size);
+        if (s.limited && growth > s.room) return SQLITE_FULL;
+        if (s.limited) s.room -= growth;
+        size += growth;
+    }
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
