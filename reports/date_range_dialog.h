@@ -12,6 +12,8 @@ class DateRangeDialog : public SetupDialog {
     Q_OBJECT
 public:
     DateRangeDialog(ReportDataModule& dm, ReportKind kind, QWidget* parent = nullptr);
+    // The report it was opened for (`ReportKind`).
+    ReportKind reportKind() const { return kind_; }
 
 private:
     void prepareRange() override;

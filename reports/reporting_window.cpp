@@ -7,8 +7,6 @@
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
-#include "platform/ui/help_router.h"
-#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -18,6 +16,7 @@
 #include "reports/nutrient_averages.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
+#include "reports/template_report.h"
 #include "reports/template_store.h"
 
 #include <QAction>
@@ -56,7 +55,8 @@ QString couldNotConnect(const QString& what) {
 
 ReportingWindow::ReportingWindow(ReportDataModule& dm, QWidget* parent)
     : QMainWindow(parent), dm_(dm), explorer_(std::make_unique<ExplorerTables>(dm.euDatabase)),
-      templates_(std::make_unique<TemplateStore>(*explorer_)) {
+      templates_(std::make_unique<TemplateStore>(*explorer_)),
+      myReport_(std::make_unique<TemplateReport>(dm, *templates_, templateHooks_)) {
     setObjectName(QStringLiteral("myEndUserSolution"));
     setWindowTitle(QStringLiteral("Corvanne Reporting Module"));
     buildWidgets();
@@ -138,20 +138,16 @@ void ReportingWindow::buildWidgets() {
     resize(520, 560);
 }
 
-void ReportingWindow::buildMenus() {
-    using namespace pelmo::ui;
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    addEntries(this, menuBar(),
-               {command(
-                    QStringLiteral("DesignYourOwnReports1"), QStringLiteral("Design Your Own Reports"),
-                    [this] { launchExplorer(); }, &designItem_),
-                command(QStringLiteral("Help1"), QStringLiteral("&Help"),
-                        [] { HelpRouter::showTopic(QStringLiteral("Reports")); }),
-                command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })});
-}
-
 QString ReportingWindow::statusText() const {
     return statusPanel_->text();
+}
+
+void ReportingWindow::setStatusText(const QString& text) {
+    statusPanel_->setText(pelmo::ui::Dialogs::displayText(text).trimmed());
+}
+
+bool ReportingWindow::thisPersonOnly() const {
+    return thisPersonOnly_->isChecked();
 }
 
 void ReportingWindow::failStartUp(const QString& message) {
@@ -240,6 +236,8 @@ void ReportingWindow::launchExplorer() {
     try {
         if (!explorerWindow_) explorerWindow_ = new ReportExplorerWindow(dm_, *explorer_, this);
         explorerWindow_->open();
+        // The menu's way in works once the explorer has opened.
+        designItem_->setEnabled(true);
         statusPanel_->setText(QStringLiteral("Explorer Launch Successful."));
     } catch (const std::exception& e) {
         statusPanel_->setText(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
@@ -249,12 +247,14 @@ void ReportingWindow::launchExplorer() {
 
 void ReportingWindow::runRangedBuiltinReport(ReportKind kind, BuiltinReport report) {
     if (!askDateRange(dm_, kind, {}, this)) return;
-    const auto undoFilters = qScopeGuard([&] {
-        if (!thisPersonOnly_->isChecked()) dm_.showEveryPerson();
-        for (db::Table* table : rangedTables(dm_, kind))
-            dm_.setDateFilterOn(*table, false);
-    });
+    const auto undoFilters = qScopeGuard([&] { undoRangeFilters(rangedTables(dm_, kind)); });
     printBuiltinReport(dm_, report, this);
+}
+
+void ReportingWindow::undoRangeFilters(const std::vector<db::Table*>& ranged) {
+    if (!thisPersonOnly_->isChecked()) dm_.showEveryPerson();
+    for (db::Table* table : ranged)
+        dm_.setDateFilterOn(*table, false);
 }
 
 void ReportingWindow::runBuiltinReport(BuiltinReport report) {

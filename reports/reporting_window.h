@@ -1,16 +1,23 @@
 // ReportingWindow "Corvanne Reporting Module": the reporting program's own window: the people to
-// report on, "Use this person only", the report explorer's launch and (later) the report menu.
+// report on, "Use this person only", the report explorer's launch and the report menu.
 #pragma once
+
+#include "platform/report/hooks.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace db {
+class Table;
+}
 namespace grid {
 class GridView;
 }
@@ -27,6 +34,8 @@ struct ExplorerTables;
 enum class BuiltinReport;
 enum class ReportKind;
 class TemplateStore;
+class TemplateReport;
+struct SetupRequest;
 
 class ReportingWindow : public QMainWindow {
     Q_OBJECT
@@ -58,6 +67,29 @@ public:
     void runNutrientAverages();
     void runNetCalories();
 
+    // The menu's report patterns, each one routine over a row of the menu's table. Errors throw.
+    // A template of "Production Reports" loaded into MyReport and printed.
+    void printTemplate(const QString& name);
+    // The date range dialog for the kind first; on OK the template prints, and afterwards the
+    // filters go as after a ranged built-in report.
+    void runRangedTemplate(ReportKind kind, const QString& name);
+    // The favorites in food-group order while the template prints, and in food order again after,
+    // also when printing fails.
+    void runFavoritesInFoodGroupOrder(const QString& name);
+    // The Vitalog report setup, then the report by date or by item; the person filter (unless "Use
+    // this person only" is checked) and the Vitalog filter go afterwards, also when printing fails.
+    void runVitalogReport(const SetupRequest& request);
+
+    // Runs the handler of a report menu item as choosing it does, but lets its errors through: what
+    // the command line runs. Throws std::invalid_argument for a name that is no item of the menu.
+    void runMenuCommand(const QString& itemName);
+
+    TemplateReport& myReport() { return *myReport_; }
+    // The hooks the templates printed through MyReport may name.
+    report::Hooks& templateHooks() { return templateHooks_; }
+    bool thisPersonOnly() const;
+    void setStatusText(const QString& text);
+
     ExplorerTables& explorer() { return *explorer_; }
     TemplateStore& templates() { return *templates_; }
     QString statusText() const;
@@ -69,6 +101,9 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    // Puts the person filter (unless "Use this person only" is checked) and a ranged report's date
+    // filters away.
+    void undoRangeFilters(const std::vector<db::Table*>& ranged);
     void failStartUp(const QString& message);
     void findProductionFolder();
     void useThisPersonOnly(bool checked);
@@ -81,6 +116,10 @@ private:
     ReportDataModule& dm_;
     std::unique_ptr<ExplorerTables> explorer_;
     std::unique_ptr<TemplateStore> templates_;
+    report::Hooks templateHooks_;
+    std::unique_ptr<TemplateReport> myReport_;
+    // The report menu's handlers by item name.
+    std::map<QString, std::function<void()>> menuCommands_;
     std::function<void()> dispatch_;
     bool startedUp_ = false;
     bool shownOnce_ = false;

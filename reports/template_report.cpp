@@ -7,8 +7,10 @@
 #include "platform/ui/busy_cursor.h"
 #include "reports/report_data_module.h"
 #include "reports/report_printing.h"
+#include "reports/template_store.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace pelmo::reports {
 
@@ -35,6 +37,23 @@ std::optional<report::Document> layoutTemplate(ReportDataModule& dm, const QByte
 }
 
 } // namespace
+
+void TemplateReport::load(const QString& name) {
+    loaded_.reset();
+    report::ReportDef def = report::readTemplate(store_.templateBytes(dm_.state.ProductionFolderId, name), name);
+    def.name = name;
+    if (def.body.pipeline.isEmpty()) def.body.pipeline = pipeline_;
+    def.noData = report::NoData::BlankPage;
+    loaded_ = std::move(def);
+}
+
+bool TemplateReport::print(QWidget* parent) {
+    if (!loaded_) throw std::logic_error("no template is loaded");
+    const std::optional<report::Document> document = layoutOverModule(dm_, *loaded_, hooks_, parent);
+    if (!document) return false;
+    report::Viewer::instance().show(*document, {loaded_->name, QString::fromLatin1(ArchiveName), report::Zoom::WholePage});
+    return true;
+}
 
 void previewTemplate(ReportDataModule& dm, const QByteArray& json, const QString& name, const report::Hooks& hooks) {
     if (const std::optional<report::Document> document = layoutTemplate(dm, json, name, hooks))

@@ -61,24 +61,23 @@ QString TemplateStore::folderName(int folderId) {
 
 report::ReportDef TemplateStore::load(int folderId, const QString& name, const report::Catalog& catalog,
                                       const report::Hooks& hooks) {
-    if (!tables_.tblItem.active()) tables_.tblItem.open();
-    QByteArray json;
-    {
-        db::Filter filter = db::Filter::where(QStringLiteral("FolderId"), Op::Equal, {folderId});
-        filter.add(QStringLiteral("Name"), Op::Equal, {name});
-        filter.add(QStringLiteral("ItemType"), Op::Equal, {TemplateItemType});
-        filter.add(QStringLiteral("Deleted"), Op::IsNull);
-        FilterFor only(tables_.tblItem, filter);
-        tables_.tblItem.first();
-        if (tables_.tblItem.eof())
-            throw db::Error(QStringLiteral("The report \"%1\" is not in the folder \"%2\".")
-                                .arg(name, folderName(folderId)),
-                            db::Error::Kind::NotFound);
-        json = tables_.tblItem.fieldByName(QStringLiteral("Template")).asBytes();
-    }
-    report::ReportDef def = report::readTemplate(json, name);
+    report::ReportDef def = report::readTemplate(templateBytes(folderId, name), name);
     report::checkTemplate(def, catalog, hooks, name);
     return def;
+}
+
+QByteArray TemplateStore::templateBytes(int folderId, const QString& name) {
+    if (!tables_.tblItem.active()) tables_.tblItem.open();
+    db::Filter filter = db::Filter::where(QStringLiteral("FolderId"), Op::Equal, {folderId});
+    filter.add(QStringLiteral("Name"), Op::Equal, {name});
+    filter.add(QStringLiteral("ItemType"), Op::Equal, {TemplateItemType});
+    filter.add(QStringLiteral("Deleted"), Op::IsNull);
+    FilterFor only(tables_.tblItem, filter);
+    tables_.tblItem.first();
+    if (tables_.tblItem.eof())
+        throw db::Error(QStringLiteral("The report \"%1\" is not in the folder \"%2\".").arg(name, folderName(folderId)),
+                        db::Error::Kind::NotFound);
+    return tables_.tblItem.fieldByName(QStringLiteral("Template")).asBytes();
 }
 
 int TemplateStore::addFolder(const QString& name, int parentId) {

@@ -43,6 +43,8 @@ public:
     // the folder "<folder>"."
     report::ReportDef load(int folderId, const QString& name, const report::Catalog& catalog,
                            const report::Hooks& hooks);
+    // The stored bytes of that template, unread; db::Error as load when it is not there.
+    QByteArray templateBytes(int folderId, const QString& name);
 
     // Stores a template as a new item of the folder (what the explorer and the shipped templates do).
     int addFolder(const QString& name, int parentId);
