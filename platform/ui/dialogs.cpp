@@ -209,6 +209,15 @@ bool QtDialogs::okCancel(const QString& text) {
            QMessageBox::Ok;
 }
 
+Dialogs::Answer QtDialogs::yesNoCancel(const QString& text) {
+    switch (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& prompt,
                                            const QString& defaultText) {
     // Our own box rather than Qt's input dialog, which fixes its width to its prompt's and lets the

@@ -69,6 +69,9 @@ public:
     virtual void error(const QString& text) = 0;
     virtual bool yesNo(const QString& text) = 0;    // true: Yes
     virtual bool okCancel(const QString& text) = 0; // true: OK
+    enum class Answer { Yes, No, Cancel };
+    // Yes, No and Cancel, Yes the default; closing the box is Cancel.
+    virtual Answer yesNoCancel(const QString& text) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                             const QString& defaultText) = 0;
@@ -116,6 +119,7 @@ public:
     void error(const QString& text) override;
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
+    Answer yesNoCancel(const QString& text) override;
     std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;

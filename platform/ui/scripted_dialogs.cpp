@@ -22,6 +22,8 @@ QString ScriptedDialogs::kindName(Kind kind) {
         return QStringLiteral("Yes/No question");
     case Kind::OkCancel:
         return QStringLiteral("OK/Cancel question");
+    case Kind::YesNoCancel:
+        return QStringLiteral("Yes/No/Cancel question");
     case Kind::Input:
         return QStringLiteral("input box");
     case Kind::OpenFile:
@@ -86,6 +88,10 @@ bool ScriptedDialogs::yesNo(const QString& text) {
 
 bool ScriptedDialogs::okCancel(const QString& text) {
     return std::get<bool>(take(Kind::OkCancel, text));
+}
+
+Dialogs::Answer ScriptedDialogs::yesNoCancel(const QString& text) {
+    return Dialogs::Answer(std::get<int>(take(Kind::YesNoCancel, text)));
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& title, const QString& prompt,

@@ -22,7 +22,7 @@ public:
 // another kind, or that finds the queue empty, throws UnscriptedDialog.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Information, Error, YesNo, OkCancel, Input, OpenFile, OpenFiles, SaveFile, Color, Font, Printer, PageSetup };
+    enum class Kind { Information, Error, YesNo, OkCancel, YesNoCancel, Input, OpenFile, OpenFiles, SaveFile, Color, Font, Printer, PageSetup };
 
     struct Shown {
         Kind kind;
@@ -38,6 +38,8 @@ public:
     void answerNo() { queue(Kind::YesNo, false); }
     void answerOk() { queue(Kind::OkCancel, true); }
     void answerCancel() { queue(Kind::OkCancel, false); }
+    // A Yes/No/Cancel question's answer.
+    void answer(Dialogs::Answer answer) { queue(Kind::YesNoCancel, int(answer)); }
     void answerInput(const std::optional<QString>& text) { queue(Kind::Input, text); }
     void answerOpenFile(const std::optional<FileChoice>& choice) { queue(Kind::OpenFile, choice); }
     void answerOpenFiles(const std::optional<QStringList>& paths) { queue(Kind::OpenFiles, paths); }
@@ -80,6 +82,7 @@ public:
     void error(const QString& text) override;
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
+    Dialogs::Answer yesNoCancel(const QString& text) override;
     std::optional<QString> inputBox(const QString& title, const QString& prompt,
                                     const QString& defaultText) override;
     std::optional<FileChoice> openFile(const FileDialogOptions& options) override;
@@ -94,7 +97,7 @@ public:
     static QString kindName(Kind kind);
 
 private:
-    using Value = std::variant<bool, std::optional<QString>, std::optional<FileChoice>, std::optional<QStringList>,
+    using Value = std::variant<bool, int, std::optional<QString>, std::optional<FileChoice>, std::optional<QStringList>,
                                std::optional<QColor>,
                                std::optional<QFont>, std::optional<FontChoice>, std::optional<QPageLayout>>;
     struct Answer {

@@ -244,6 +244,13 @@ protected:
         dragged_ = true;
     }
 
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override {
+        if (c_.kind != ComponentKind::SubReport) return QGraphicsItem::mouseDoubleClickEvent(event);
+        event->accept();
+        // The items are made anew for the sub-report's bands, so that waits until this event is over.
+        QTimer::singleShot(0, &canvas_, [canvas = &canvas_, name = c_.name] { canvas->openSubReport(name); });
+    }
+
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
         if (!resizing_) {
             QGraphicsItem::mouseReleaseEvent(event);
@@ -295,6 +302,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+        setBrush(canvas_.selectedBand() == band_ ? QColor(0xa8, 0xc8, 0xf0) : QColor(0xd8, 0xd8, 0xd8));
         QGraphicsRectItem::paint(painter, option, widget);
         report::FontDef font;
         font.size = 8;
@@ -304,7 +312,10 @@ public:
     }
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override { event->accept(); }
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+        event->accept();
+        canvas_.selectBand(band_);
+    }
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override {
         double y = std::max(top_ + ReportDesign::MinBandHeight, event->scenePos().y());
         if (canvas_.snap()) y = top_ + std::round((y - top_) / canvas_.gridSize()) * canvas_.gridSize();
@@ -435,7 +446,7 @@ double DesignCanvas::bandTop(int band) const {
 }
 
 std::optional<std::pair<int, QPointF>> DesignCanvas::bandAt(QPointF p) const {
-    const auto& bands = design_.def().body.bands;
+    const auto& bands = design_.body().bands;
     for (const auto& [index, top] : bandTops_) {
         const double height = bands[size_t(index)].height;
         if (p.y() >= top && p.y() < top + height + BarHeight)
@@ -445,10 +456,11 @@ std::optional<std::pair<int, QPointF>> DesignCanvas::bandAt(QPointF p) const {
 }
 
 void DesignCanvas::rebuild() {
+    if (band_ && size_t(*band_) >= design_.body().bands.size()) band_.reset();
     rebuilding_ = true;
     scene_->clear();
     bandTops_.clear();
-    const auto& bands = design_.def().body.bands;
+    const auto& bands = design_.body().bands;
     const double width = pageWidth();
     double y = 0;
     for (int index : design_.printOrder()) {
@@ -485,11 +497,17 @@ void DesignCanvas::sceneSelectionChanged() {
         if (!ordered.contains(name)) ordered << name;
     if (ordered == selection_) return;
     selection_ = ordered;
+    if (!selection_.isEmpty() && band_) {
+        band_.reset();
+        scene_->update();
+    }
     emit selectionChanged();
 }
 
 void DesignCanvas::select(const QStringList& names) {
     selection_.clear();
+    band_.reset();
+    scene_->update();
     rebuilding_ = true;
     for (QGraphicsItem* item : scene_->items())
         if (item->data(0).isValid()) item->setSelected(names.contains(item->data(0).toString(), Qt::CaseInsensitive));
@@ -499,9 +517,21 @@ void DesignCanvas::select(const QStringList& names) {
     emit selectionChanged();
 }
 
+void DesignCanvas::selectBand(int band) {
+    select({});
+    if (band >= 0 && size_t(band) < design_.body().bands.size()) band_ = band;
+    scene_->update();
+    emit selectionChanged();
+}
+
+void DesignCanvas::openSubReport(const QString& name) {
+    select({});
+    design_.openSubReport(name);
+}
+
 void DesignCanvas::selectAll() {
     QStringList names;
-    for (const report::Band& band : design_.def().body.bands)
+    for (const report::Band& band : design_.body().bands)
         for (const Component& c : band.components) names << c.name;
     select(names);
 }
@@ -565,6 +595,12 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
             event->accept();
             return;
         }
+    }
+    // A click beside the bars leaves the band it had selected.
+    if (band_ && !dynamic_cast<BandBar*>(itemAt(event->pos()))) {
+        band_.reset();
+        scene_->update();
+        emit selectionChanged();
     }
     QGraphicsView::mousePressEvent(event);
 }

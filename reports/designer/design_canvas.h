@@ -2,7 +2,8 @@
 // its name on the bar under it, and the components on them, drawn in millimetres with rulers at
 // the top and the left. Components are selected by a click, a rubber band or Shift-click, moved
 // by the mouse or the arrow keys, resized by their handles; a band's bar is dragged to set its
-// height; fields dropped from the field list become data texts.
+// height, or clicked to select the band; a double click on a sub-report goes into its bands;
+// fields dropped from the field list become data texts.
 #pragma once
 
 #include "platform/report/report_def.h"
@@ -32,8 +33,14 @@ public:
 
     // The components selected, in the order they were picked.
     QStringList selection() const { return selection_; }
+    // Selects the components; no band is selected then.
     void select(const QStringList& names);
     void selectAll();
+    // The band whose bar was clicked last, while no component is selected; its properties show.
+    std::optional<int> selectedBand() const { return band_; }
+    void selectBand(int band);
+    // Goes into a sub-report of the body shown, to edit its bands.
+    void openSubReport(const QString& name);
 
     double zoom() const { return zoom_; }
     void setZoom(double zoom);
@@ -86,6 +93,7 @@ private:
     double grid_ = 1;
     bool rebuilding_ = false;
     std::optional<report::ComponentKind> tool_;
+    std::optional<int> band_;
 };
 
 } // namespace pelmo::reports

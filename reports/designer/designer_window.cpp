@@ -29,6 +29,7 @@
 #include <QDockWidget>
 #include <QDrag>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -158,6 +159,10 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     });
     settings_->addString(QStringLiteral("Docks"), [this] { return QString::fromLatin1(saveState().toBase64()); },
                          [this](const QString& text) { restoreState(QByteArray::fromBase64(text.toLatin1())); });
+    // The program's window closing ends the designer with it: the question comes first, and Cancel
+    // keeps the program open.
+    for (QWidget* owner = parent; owner; owner = owner->parentWidget()) programWindow_ = owner;
+    if (programWindow_) programWindow_->installEventFilter(this);
     resize(1100, 720);
     resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")), findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
                 {170, 250}, Qt::Horizontal);
@@ -178,8 +183,30 @@ DesignerWindow::~DesignerWindow() {
 void DesignerWindow::buildWidgets() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("DesignerTabs"));
-    canvas_ = new DesignCanvas(*design_, tabs_);
-    tabs_->addTab(canvas_, QStringLiteral("Design"));
+    auto* designPage = new QWidget(tabs_);
+    designPage->setObjectName(QStringLiteral("DesignPage"));
+    canvas_ = new DesignCanvas(*design_, designPage);
+    // The body edited: the report's own or a sub-report's, gone into by a double click as well.
+    bodyBox_ = new QComboBox(designPage);
+    bodyBox_->setObjectName(QStringLiteral("BodyBox"));
+    bodyBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(bodyBox_, &QComboBox::activated, this, [this](int index) {
+        pelmo::ui::runGuarded([&] {
+            canvas_->select({});
+            design_->setBodyPath(bodyBox_->itemData(index).toStringList());
+        });
+    });
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->setContentsMargins(4, 2, 4, 2);
+    bodyRow->addWidget(new QLabel(QStringLiteral("Editing:"), designPage));
+    bodyRow->addWidget(bodyBox_);
+    bodyRow->addStretch();
+    auto* designLayout = new QVBoxLayout(designPage);
+    designLayout->setContentsMargins(0, 0, 0, 0);
+    designLayout->setSpacing(0);
+    designLayout->addLayout(bodyRow);
+    designLayout->addWidget(canvas_, 1);
+    tabs_->addTab(designPage, QStringLiteral("Design"));
     previewPage_ = new QWidget(tabs_);
     previewPage_->setObjectName(QStringLiteral("PreviewPage"));
     previewLayout_ = new QVBoxLayout(previewPage_);
@@ -366,6 +393,20 @@ void DesignerWindow::updateCommands() {
     summaryItem_->setChecked(design_->hasBand(BandKind::Summary));
     pageHeaderItem_->setChecked(design_->hasBand(BandKind::PageHeader));
     pageFooterItem_->setChecked(design_->hasBand(BandKind::PageFooter));
+    // Only the report's own page header and footer print on its pages.
+    pageHeaderItem_->setEnabled(!design_->inSubReport());
+    pageFooterItem_->setEnabled(!design_->inSubReport());
+
+    const QSignalBlocker blocker(bodyBox_);
+    bodyBox_->clear();
+    for (const QStringList& path : design_->bodyPaths()) {
+        QString caption = QStringLiteral("Report");
+        for (const QString& name : path) caption += QStringLiteral(" / ") + name;
+        const QString pipeline = ReportDesign::bodyOf(design_->def(), path).pipeline;
+        if (!pipeline.isEmpty()) caption += QStringLiteral(" (%1)").arg(pipeline);
+        bodyBox_->addItem(caption, path);
+        if (path == design_->bodyPath()) bodyBox_->setCurrentIndex(bodyBox_->count() - 1);
+    }
 }
 
 void DesignerWindow::newReport(int folderId) {
@@ -402,12 +443,15 @@ bool DesignerWindow::openReport(int itemId) {
 bool DesignerWindow::closeReport() {
     if (!design_->isModified()) return true;
     const QString name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
-    if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to save the changes to \"%1\"?").arg(name))) {
+    switch (Dialogs::instance().yesNoCancel(QStringLiteral("Do you want to save the changes to \"%1\"?").arg(name))) {
+    case Dialogs::Answer::Yes: return save();
+    case Dialogs::Answer::No:
         // Closed without saving: what is shown next starts from the stored report.
         design_->undoStack().clear();
         return true;
+    case Dialogs::Answer::Cancel: break;
     }
-    return save();
+    return false;
 }
 
 bool DesignerWindow::save() {
@@ -436,6 +480,18 @@ bool DesignerWindow::saveAs() {
     design_->markSaved();
     emit saved(*id);
     return true;
+}
+
+bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == programWindow_ && event->type() == QEvent::Close && isVisible() && design_->isModified()) {
+        bool close = true;
+        pelmo::ui::runGuarded(this, [&] { close = closeReport(); });
+        if (!close) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void DesignerWindow::closeEvent(QCloseEvent* event) {
@@ -494,7 +550,7 @@ void DesignerWindow::pageSetup() {
 
 QStringList DesignerWindow::breakFields() const {
     QStringList fields;
-    const QString main = design_->def().body.pipeline;
+    const QString main = design_->body().pipeline;
     for (const auto& pipeline : dm_.pipelines().all())
         if (pipeline->name().compare(main, Qt::CaseInsensitive) == 0)
             for (const QString& field : pipeline->fieldNames()) fields << pipeline->name() + QLatin1Char('.') + field;
@@ -502,7 +558,7 @@ QStringList DesignerWindow::breakFields() const {
 }
 
 void DesignerWindow::editGroups() {
-    GroupsDialog dialog(design_->def().body.groups, breakFields(), this);
+    GroupsDialog dialog(design_->body().groups, breakFields(), this);
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     design_->setGroups(dialog.groups(), dialog.from());
 }
@@ -515,7 +571,7 @@ void DesignerWindow::chooseMainPipeline() {
     box->setObjectName(QStringLiteral("PipelineBox"));
     box->addItem(QString());
     for (const auto& pipeline : dm_.pipelines().all()) box->addItem(pipeline->name());
-    box->setCurrentText(design_->def().body.pipeline);
+    box->setCurrentText(design_->body().pipeline);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -530,7 +586,7 @@ int DesignerWindow::pasteBand() const {
     const QStringList selection = canvas_->selection();
     if (!selection.isEmpty())
         if (const std::optional<Placement> p = design_->placement(selection.first())) return p->band;
-    const auto& bands = design_->def().body.bands;
+    const auto& bands = design_->body().bands;
     for (size_t i = 0; i < bands.size(); ++i)
         if (bands[i].kind == BandKind::Detail) return int(i);
     return bands.empty() ? -1 : design_->printOrder().front();

@@ -13,6 +13,7 @@
 
 class QAction;
 class QActionGroup;
+class QComboBox;
 class QLabel;
 class QTabWidget;
 class QTreeWidget;
@@ -49,7 +50,7 @@ public:
     void newReport(int folderId);
     // The stored report `itemId`; false (having said why) when it cannot be read.
     bool openReport(int itemId);
-    // Asks to save changes first; false when the user keeps the report open.
+    // Asks to save changes first (Yes, No or Cancel); false when the user keeps the report open.
     bool closeReport();
 
     // Save and Save As; false when nothing was saved (a refusal has been said).
@@ -86,6 +87,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWidgets();
@@ -105,6 +107,7 @@ private:
     DesignCanvas* canvas_ = nullptr;
     PropertyPanel* properties_ = nullptr;
     QTreeWidget* fields_ = nullptr;
+    QComboBox* bodyBox_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QWidget* previewPage_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;
@@ -126,6 +129,7 @@ private:
     QAction* snapItem_ = nullptr;
     QAction* saveItem_ = nullptr;
     pelmo::ui::WindowState* settings_ = nullptr;
+    QWidget* programWindow_ = nullptr;
 };
 
 } // namespace pelmo::reports

@@ -4,6 +4,8 @@
 #include "platform/report/hooks.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/widgets.h"
+#include "reports/designer/chart_points_dialog.h"
 #include "reports/designer/design_canvas.h"
 #include "reports/designer/report_design.h"
 
@@ -67,6 +69,62 @@ PropertyPanel::PropertyPanel(ReportDesign& design, DesignCanvas& canvas, Pipelin
     rebuild();
 }
 
+void PropertyPanel::buildBandForm(QFormLayout& form, int band) {
+    const report::Band b = design_.body().bands.at(size_t(band));
+    const auto apply = [this, band](const QString& text, std::function<void(report::Band&)> change) {
+        pelmo::ui::runGuarded([&] { design_.changeBand(band, text, change); });
+    };
+    auto* caption = new QLabel(design_.bandCaption(band), form_);
+    caption->setObjectName(QStringLiteral("BandCaption"));
+    form.addRow(QStringLiteral("Band:"), caption);
+
+    auto* height = new QDoubleSpinBox(form_);
+    height->setObjectName(QStringLiteral("BandHeightBox"));
+    height->setRange(ReportDesign::MinBandHeight, 500);
+    height->setDecimals(2);
+    height->setSuffix(QStringLiteral(" mm"));
+    height->setValue(b.height);
+    connect(height, &QDoubleSpinBox::editingFinished, this, [this, height, band, old = b.height] {
+        if (qFuzzyCompare(height->value() + 1, old + 1)) return;
+        pelmo::ui::runGuarded([&] { design_.setBandHeight(band, height->value()); });
+    });
+    form.addRow(QStringLiteral("Height:"), height);
+
+    const auto checkBox = [&](const char* objectName, const QString& caption, bool value,
+                              std::function<void(report::Band&, bool)> set) {
+        auto* box = new QCheckBox(caption, form_);
+        box->setObjectName(QString::fromLatin1(objectName));
+        box->setChecked(value);
+        connect(box, &QCheckBox::toggled, this, [apply, set, caption](bool on) {
+            apply(caption, [&](report::Band& x) { set(x, on); });
+        });
+        form.addRow(box);
+    };
+    checkBox("BandVisibleCheck", QStringLiteral("Visible"), b.visible, [](report::Band& x, bool v) { x.visible = v; });
+    checkBox("BandStretchCheck", QStringLiteral("Stretch"), b.stretch, [](report::Band& x, bool v) { x.stretch = v; });
+    checkBox("KeepTogetherCheck", QStringLiteral("Keep together"), b.keepTogether,
+             [](report::Band& x, bool v) { x.keepTogether = v; });
+    // The page's own bands print on every page: a new page around them means nothing.
+    if (b.kind != report::BandKind::PageHeader && b.kind != report::BandKind::PageFooter) {
+        checkBox("NewPageBeforeCheck", QStringLiteral("New page before"), b.newPageBefore,
+                 [](report::Band& x, bool v) { x.newPageBefore = v; });
+        checkBox("NewPageAfterCheck", QStringLiteral("New page after"), b.newPageAfter,
+                 [](report::Band& x, bool v) { x.newPageAfter = v; });
+    }
+    // Hooks are picked from what the program registers: a name typed by hand could name nothing.
+    QStringList hooks = hooks_.bandHookNames();
+    hooks.prepend(QString());
+    auto* hook = new QComboBox(form_);
+    hook->setObjectName(QStringLiteral("BeforePrintBox"));
+    hook->addItems(hooks);
+    hook->setCurrentIndex(std::max(0, int(hooks.indexOf(b.beforePrint))));
+    connect(hook, &QComboBox::activated, this, [apply, hook] {
+        const QString name = hook->currentText();
+        apply(QStringLiteral("Before Print"), [&](report::Band& x) { x.beforePrint = name; });
+    });
+    form.addRow(QStringLiteral("Before print:"), hook);
+}
+
 QStringList PropertyPanel::fieldsOf(const QString& pipeline) const {
     for (const auto& [name, fields] : pipelines_)
         if (name.compare(pipeline, Qt::CaseInsensitive) == 0) return fields;
@@ -106,16 +164,34 @@ void PropertyPanel::rebuild() {
 
     const QStringList names = canvas_.selection();
     const Component* first = names.isEmpty() ? nullptr : design_.component(names.first());
+    if (!first && canvas_.selectedBand()) {
+        buildBandForm(*form, *canvas_.selectedBand());
+        return;
+    }
     if (!first) {
         auto* pipeline = new QComboBox(form_);
         pipeline->setObjectName(QStringLiteral("MainPipelineBox"));
         pipeline->addItem(QString());
         for (const auto& [name, fields] : pipelines_) pipeline->addItem(name);
-        pipeline->setCurrentText(design_.def().body.pipeline);
+        pipeline->setCurrentText(design_.body().pipeline);
         connect(pipeline, &QComboBox::activated, this, [this, pipeline] {
             pelmo::ui::runGuarded([&] { design_.setMainPipeline(pipeline->currentText()); });
         });
-        form->addRow(QStringLiteral("Main pipeline:"), pipeline);
+        form->addRow(design_.inSubReport() ? QStringLiteral("Sub-report pipeline:") : QStringLiteral("Main pipeline:"),
+                     pipeline);
+        if (!design_.inSubReport()) {
+            // What prints when the main pipeline has no rows.
+            auto* noData = new QComboBox(form_);
+            noData->setObjectName(QStringLiteral("NoDataBox"));
+            noData->addItems({QStringLiteral("Print a blank page"), QStringLiteral("Print no page")});
+            noData->setCurrentIndex(design_.def().noData == report::NoData::BlankPage ? 0 : 1);
+            connect(noData, &QComboBox::activated, this, [this](int index) {
+                pelmo::ui::runGuarded([&] {
+                    design_.setNoData(index == 0 ? report::NoData::BlankPage : report::NoData::NoPage);
+                });
+            });
+            form->addRow(QStringLiteral("No data:"), noData);
+        }
         return;
     }
     const Component c = *first; // the report may change under the widgets
@@ -280,7 +356,7 @@ void PropertyPanel::rebuild() {
                   QStringLiteral("Max")},
                  int(c.calc), [](Component& x, int v, const QString&) { x.calc = report::CalcKind(v); });
         QStringList groups{QString()};
-        for (const report::Group& g : design_.def().body.groups) groups << g.name;
+        for (const report::Group& g : design_.body().groups) groups << g.name;
         comboBox("ResetGroupBox", QStringLiteral("Reset group"), groups, std::max(0, indexOf(groups, c.resetGroup)),
                  [](Component& x, int, const QString& v) { x.resetGroup = v; });
     }
@@ -341,6 +417,23 @@ void PropertyPanel::rebuild() {
                      if (!x.subReport) x.subReport = std::make_unique<report::ReportBody>();
                      x.subReport->pipeline = v;
                  });
+    }
+    if (kind == ComponentKind::Chart) {
+        comboBox("ChartKindBox", QStringLiteral("Chart"), {QStringLiteral("Pie"), QStringLiteral("Bar")}, int(c.chart),
+                 [](Component& x, int v, const QString&) { x.chart = report::ChartKind(v); });
+        lineEdit("ChartTitleEdit", QStringLiteral("Title"), c.chartTitle,
+                 [](Component& x, const QString& v) { x.chartTitle = v; });
+        auto* points = new QPushButton(QStringLiteral("%1 Points...").arg(c.points.size()), form_);
+        points->setObjectName(QStringLiteral("ChartPointsButton"));
+        connect(points, &QPushButton::clicked, this, [this, apply, value = c.points] {
+            pelmo::ui::runGuarded([&] {
+                ChartPointsDialog dialog(value, expressionEditor_, this);
+                if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
+                const std::vector<report::ChartPointDef> chosen = dialog.points();
+                apply(QStringLiteral("Chart Points"), [&](Component& x) { x.points = chosen; });
+            });
+        });
+        form->addRow(QStringLiteral("Points:"), points);
     }
     if (kind == ComponentKind::Image) {
         auto* picture = new QPushButton(QStringLiteral("Load Picture..."), form_);

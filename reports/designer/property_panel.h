@@ -1,11 +1,14 @@
 // PropertyPanel: the properties of the components selected on the canvas, shown for the first one
-// and applied to every selected component the property belongs to, each edit one undo step.
+// and applied to every selected component the property belongs to, each edit one undo step; with
+// no component selected, those of the band selected, or else of the report (or sub-report).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,8 +38,13 @@ public:
     // and gives an empty array when the file will not do.
     static QByteArray readPicture(const QString& path);
 
+    // What the expression boxes' "..." opens on an expression; nullopt when cancelled.
+    using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
+    void setExpressionEditor(ExpressionEditor editor) { expressionEditor_ = std::move(editor); }
+
 private:
     void rebuild();
+    void buildBandForm(QFormLayout& form, int band);
     QStringList fieldsOf(const QString& pipeline) const;
 
     ReportDesign& design_;
@@ -44,6 +52,7 @@ private:
     PipelineFields pipelines_;
     const report::Hooks& hooks_;
     QWidget* form_ = nullptr;
+    ExpressionEditor expressionEditor_;
 };
 
 } // namespace pelmo::reports

@@ -22,13 +22,16 @@ const char* const ComponentsMime = "application/x-pelmo-report-components";
 class DefinitionChange : public QUndoCommand {
 public:
     DefinitionChange(ReportDesign& design, const QString& text, ReportDef before, ReportDef after)
-        : QUndoCommand(text), design_(design), before_(std::move(before)), after_(std::move(after)) {}
-    void undo() override { design_.setDef(before_); }
-    void redo() override { design_.setDef(after_); }
+        : QUndoCommand(text), design_(design), before_(std::move(before)), after_(std::move(after)),
+          path_(design.bodyPath()) {}
+    // The body the change was made in is shown again, so that what is undone is seen.
+    void undo() override { design_.setDef(before_, path_); }
+    void redo() override { design_.setDef(after_, path_); }
 
 private:
     ReportDesign& design_;
     ReportDef before_, after_;
+    QStringList path_;
 };
 
 namespace {
@@ -107,22 +110,95 @@ void ReportDesign::reset(const ReportDef& def) {
     undo_.clear();
     ReportDef named = def;
     QSet<QString> taken;
-    for (Band& band : named.body.bands)
-        for (Component& c : band.components) {
-            if (c.name.trimmed().isEmpty() || taken.contains(c.name.toLower())) {
-                QSet<QString> all = taken;
-                collectNames(named.body, all);
-                c.name = freeName(all, kindName(c.kind));
+    std::function<void(report::ReportBody&)> nameBody = [&](report::ReportBody& body) {
+        for (Band& band : body.bands)
+            for (Component& c : band.components) {
+                if (c.name.trimmed().isEmpty() || taken.contains(c.name.toLower())) {
+                    QSet<QString> all = taken;
+                    collectNames(named.body, all);
+                    c.name = freeName(all, kindName(c.kind));
+                }
+                taken.insert(c.name.toLower());
+                if (c.subReport) nameBody(*c.subReport);
             }
-            taken.insert(c.name.toLower());
-        }
-    setDef(named);
+    };
+    nameBody(named.body);
+    setDef(named, {});
     undo_.setClean();
 }
 
-void ReportDesign::setDef(const ReportDef& def) {
+void ReportDesign::setDef(const ReportDef& def, const QStringList& path) {
     def_ = def;
+    setBodyPath(path);
+}
+
+namespace {
+
+report::Component* subReportIn(report::ReportBody& body, const QString& name) {
+    for (Band& band : body.bands)
+        for (Component& c : band.components)
+            if (c.kind == ComponentKind::SubReport && c.subReport && c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
+    return nullptr;
+}
+
+} // namespace
+
+report::ReportBody& ReportDesign::bodyOf(ReportDef& def, const QStringList& path) {
+    report::ReportBody* body = &def.body;
+    for (const QString& name : path) {
+        Component* c = subReportIn(*body, name);
+        if (!c) break;
+        body = c->subReport.get();
+    }
+    return *body;
+}
+
+const report::ReportBody& ReportDesign::bodyOf(const ReportDef& def, const QStringList& path) {
+    return bodyOf(const_cast<ReportDef&>(def), path);
+}
+
+void ReportDesign::setBodyPath(const QStringList& path) {
+    QStringList valid;
+    report::ReportBody* body = &def_.body;
+    for (const QString& name : path) {
+        Component* c = subReportIn(*body, name);
+        if (!c) break;
+        valid << c->name;
+        body = c->subReport.get();
+    }
+    path_ = valid;
     emit changed();
+}
+
+bool ReportDesign::openSubReport(const QString& name) {
+    const Component* c = component(name);
+    if (!c || c->kind != ComponentKind::SubReport) return false;
+    if (!c->subReport) {
+        // A sub-report read without a body gets its detail band, so that it has somewhere to put things.
+        edit(QStringLiteral("SubReport"), [&](ReportDef& def) {
+            Component& x = *subReportIn(bodyOf(def, path_), name);
+            x.subReport = std::make_unique<report::ReportBody>();
+            Band detail;
+            detail.kind = BandKind::Detail;
+            x.subReport->bands.push_back(detail);
+        });
+    }
+    setBodyPath(path_ + QStringList{component(name)->name});
+    return true;
+}
+
+std::vector<QStringList> ReportDesign::bodyPaths() const {
+    std::vector<QStringList> paths;
+    std::function<void(const report::ReportBody&, const QStringList&)> walk = [&](const report::ReportBody& body,
+                                                                                 const QStringList& path) {
+        paths.push_back(path);
+        for (int index : printOrder(body))
+            for (const Component& c : body.bands[size_t(index)].components)
+                if (c.kind == ComponentKind::SubReport && c.subReport) walk(*c.subReport, path + QStringList{c.name});
+    };
+    walk(def_.body, {});
+    return paths;
 }
 
 void ReportDesign::edit(const QString& text, const std::function<void(ReportDef&)>& change) {
@@ -133,7 +209,11 @@ void ReportDesign::edit(const QString& text, const std::function<void(ReportDef&
 }
 
 std::vector<int> ReportDesign::printOrder() const {
-    const auto& bands = def_.body.bands;
+    return printOrder(body());
+}
+
+std::vector<int> ReportDesign::printOrder(const report::ReportBody& body) {
+    const auto& bands = body.bands;
     std::vector<int> order(bands.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -149,11 +229,11 @@ std::vector<int> ReportDesign::printOrder() const {
 }
 
 QString ReportDesign::bandCaption(int index) const {
-    const Band& band = def_.body.bands.at(size_t(index));
+    const Band& band = body().bands.at(size_t(index));
     const auto groupCaption = [&](const char* kind) {
         QString text = QStringLiteral("%1 [%2]").arg(QLatin1String(kind)).arg(band.group);
-        if (band.group >= 0 && size_t(band.group) < def_.body.groups.size())
-            text += QStringLiteral(": ") + def_.body.groups[size_t(band.group)].breakOn;
+        if (band.group >= 0 && size_t(band.group) < body().groups.size())
+            text += QStringLiteral(": ") + body().groups[size_t(band.group)].breakOn;
         return text;
     };
     switch (band.kind) {
@@ -169,13 +249,13 @@ QString ReportDesign::bandCaption(int index) const {
 }
 
 bool ReportDesign::hasBand(BandKind kind) const {
-    return def_.body.band(kind) != nullptr;
+    return body().band(kind) != nullptr;
 }
 
 void ReportDesign::setBandOn(BandKind kind, bool on) {
     edit(on ? QStringLiteral("Add Band") : QStringLiteral("Remove Band"), [&](ReportDef& def) {
-        auto& bands = def.body.bands;
-        if (on && !def.body.band(kind)) {
+        auto& bands = bodyOf(def, path_).bands;
+        if (on && !bodyOf(def, path_).band(kind)) {
             Band band;
             band.kind = kind;
             band.height = defaultHeight(kind);
@@ -189,12 +269,20 @@ void ReportDesign::setBandOn(BandKind kind, bool on) {
 
 void ReportDesign::setBandHeight(int band, double height) {
     edit(QStringLiteral("Band Height"), [&](ReportDef& def) {
-        def.body.bands.at(size_t(band)).height = std::max(MinBandHeight, std::round(height * 100) / 100);
+        bodyOf(def, path_).bands.at(size_t(band)).height = std::max(MinBandHeight, std::round(height * 100) / 100);
     });
 }
 
+void ReportDesign::changeBand(int band, const QString& text, const std::function<void(Band&)>& apply) {
+    edit(text, [&](ReportDef& def) { apply(bodyOf(def, path_).bands.at(size_t(band))); });
+}
+
+void ReportDesign::setNoData(report::NoData noData) {
+    edit(QStringLiteral("No Data"), [&](ReportDef& def) { def.noData = noData; });
+}
+
 void ReportDesign::setMainPipeline(const QString& pipeline) {
-    edit(QStringLiteral("Main Pipeline"), [&](ReportDef& def) { def.body.pipeline = pipeline; });
+    edit(QStringLiteral("Main Pipeline"), [&](ReportDef& def) { bodyOf(def, path_).pipeline = pipeline; });
 }
 
 void ReportDesign::setPage(const report::PageDef& page) {
@@ -206,7 +294,7 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
         std::map<int, int> newIndex; // old group index -> new
         for (size_t i = 0; i < from.size() && i < groups.size(); ++i)
             if (from[i] >= 0) newIndex[from[i]] = int(i);
-        auto& bands = def.body.bands;
+        auto& bands = bodyOf(def, path_).bands;
         std::vector<Band> kept;
         for (Band& band : bands) {
             if (band.kind == BandKind::GroupHeader || band.kind == BandKind::GroupFooter) {
@@ -227,12 +315,12 @@ void ReportDesign::setGroups(const std::vector<report::Group>& groups, const std
                 bands.push_back(band);
             }
         }
-        def.body.groups = groups;
+        bodyOf(def, path_).groups = groups;
     });
 }
 
 void ReportDesign::addGroup(const report::Group& group) {
-    std::vector<report::Group> groups = def_.body.groups;
+    std::vector<report::Group> groups = body().groups;
     std::vector<int> from;
     for (size_t i = 0; i < groups.size(); ++i) from.push_back(int(i));
     report::Group named = group;
@@ -247,8 +335,8 @@ void ReportDesign::addGroup(const report::Group& group) {
     setGroups(groups, from);
 }
 
-std::optional<std::pair<int, int>> ReportDesign::find(const ReportDef& def, const QString& name) {
-    const auto& bands = def.body.bands;
+std::optional<std::pair<int, int>> ReportDesign::find(const ReportDef& def, const QString& name) const {
+    const auto& bands = bodyOf(def, path_).bands;
     for (size_t b = 0; b < bands.size(); ++b)
         for (size_t c = 0; c < bands[b].components.size(); ++c)
             if (bands[b].components[c].name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{int(b), int(c)};
@@ -258,13 +346,13 @@ std::optional<std::pair<int, int>> ReportDesign::find(const ReportDef& def, cons
 std::optional<Placement> ReportDesign::placement(const QString& name) const {
     const auto at = find(def_, name);
     if (!at) return std::nullopt;
-    const Component& c = def_.body.bands[size_t(at->first)].components[size_t(at->second)];
+    const Component& c = body().bands[size_t(at->first)].components[size_t(at->second)];
     return Placement{c.name, at->first, c.rect};
 }
 
 const Component* ReportDesign::component(const QString& name) const {
     const auto at = find(def_, name);
-    return at ? &def_.body.bands[size_t(at->first)].components[size_t(at->second)] : nullptr;
+    return at ? &body().bands[size_t(at->first)].components[size_t(at->second)] : nullptr;
 }
 
 QString ReportDesign::kindName(ComponentKind kind) {
@@ -309,7 +397,7 @@ QString ReportDesign::addComponent(ComponentKind kind, int band, QPointF at) {
     }
     const QString name = c.name;
     edit(QStringLiteral("Add %1").arg(kindName(kind)),
-         [&](ReportDef& def) { def.body.bands.at(size_t(band)).components.push_back(c); });
+         [&](ReportDef& def) { bodyOf(def, path_).bands.at(size_t(band)).components.push_back(c); });
     return name;
 }
 
@@ -336,7 +424,7 @@ QStringList ReportDesign::dropField(const QString& pipeline, const QString& fiel
         added.push_back(label);
     }
     edit(QStringLiteral("Add Field"), [&](ReportDef& def) {
-        auto& components = def.body.bands.at(size_t(band)).components;
+        auto& components = bodyOf(def, path_).bands.at(size_t(band)).components;
         components.insert(components.end(), added.begin(), added.end());
     });
     return names;
@@ -346,8 +434,8 @@ void ReportDesign::place(const std::vector<Placement>& placements, const QString
     edit(text, [&](ReportDef& def) {
         for (const Placement& p : placements) {
             const auto at = find(def, p.name);
-            if (!at || p.band < 0 || size_t(p.band) >= def.body.bands.size()) continue;
-            auto& from = def.body.bands[size_t(at->first)].components;
+            if (!at || p.band < 0 || size_t(p.band) >= bodyOf(def, path_).bands.size()) continue;
+            auto& from = bodyOf(def, path_).bands[size_t(at->first)].components;
             Component c = std::move(from[size_t(at->second)]);
             QRectF rect = p.rect.normalized();
             rect.setWidth(std::max(rect.width(), c.kind == ComponentKind::Line ? 0.0 : MinComponentSide));
@@ -359,7 +447,7 @@ void ReportDesign::place(const std::vector<Placement>& placements, const QString
                 from[size_t(at->second)] = std::move(c);
             } else {
                 from.erase(from.begin() + at->second);
-                def.body.bands[size_t(p.band)].components.push_back(std::move(c));
+                bodyOf(def, path_).bands[size_t(p.band)].components.push_back(std::move(c));
             }
         }
     });
@@ -387,7 +475,7 @@ void ReportDesign::change(const QStringList& names, const QString& text,
                           const std::function<void(Component&)>& apply) {
     edit(text, [&](ReportDef& def) {
         for (const QString& name : names)
-            if (const auto at = find(def, name)) apply(def.body.bands[size_t(at->first)].components[size_t(at->second)]);
+            if (const auto at = find(def, name)) apply(bodyOf(def, path_).bands[size_t(at->first)].components[size_t(at->second)]);
     });
 }
 
@@ -395,7 +483,7 @@ void ReportDesign::remove(const QStringList& names) {
     edit(QStringLiteral("Delete"), [&](ReportDef& def) {
         for (const QString& name : names)
             if (const auto at = find(def, name)) {
-                auto& components = def.body.bands[size_t(at->first)].components;
+                auto& components = bodyOf(def, path_).bands[size_t(at->first)].components;
                 components.erase(components.begin() + at->second);
             }
     });
@@ -405,7 +493,7 @@ void ReportDesign::bringToFront(const QStringList& names) {
     edit(QStringLiteral("Bring to Front"), [&](ReportDef& def) {
         for (const QString& name : names)
             if (const auto at = find(def, name)) {
-                auto& components = def.body.bands[size_t(at->first)].components;
+                auto& components = bodyOf(def, path_).bands[size_t(at->first)].components;
                 Component c = std::move(components[size_t(at->second)]);
                 components.erase(components.begin() + at->second);
                 components.push_back(std::move(c));
@@ -417,7 +505,7 @@ void ReportDesign::sendToBack(const QStringList& names) {
     edit(QStringLiteral("Send to Back"), [&](ReportDef& def) {
         for (auto it = names.rbegin(); it != names.rend(); ++it)
             if (const auto at = find(def, *it)) {
-                auto& components = def.body.bands[size_t(at->first)].components;
+                auto& components = bodyOf(def, path_).bands[size_t(at->first)].components;
                 Component c = std::move(components[size_t(at->second)]);
                 components.erase(components.begin() + at->second);
                 components.insert(components.begin(), std::move(c));
@@ -474,7 +562,7 @@ QStringList ReportDesign::paste(const QByteArray& data, int band) {
     } catch (const report::TemplateError&) {
         return {}; // not ours, or damaged: there is nothing to paste
     }
-    if (carried.body.bands.empty() || band < 0 || size_t(band) >= def_.body.bands.size()) return {};
+    if (carried.body.bands.empty() || band < 0 || size_t(band) >= body().bands.size()) return {};
     QSet<QString> taken;
     collectNames(def_.body, taken);
     std::vector<Component> pasted;
@@ -489,7 +577,7 @@ QStringList ReportDesign::paste(const QByteArray& data, int band) {
         pasted.push_back(std::move(c));
     }
     edit(QStringLiteral("Paste"), [&](ReportDef& def) {
-        auto& components = def.body.bands[size_t(band)].components;
+        auto& components = bodyOf(def, path_).bands[size_t(band)].components;
         for (Component& c : pasted) components.push_back(c);
     });
     return names;

@@ -48,21 +48,41 @@ public:
     // One undo step named `text`; a change that leaves the report as it was is no step at all.
     void edit(const QString& text, const std::function<void(report::ReportDef&)>& change);
 
+    // ---- the body edited: the report's own, or a sub-report's ----
+    // Everything below that speaks of bands, groups, the pipeline or components works on this body.
+    // The sub-reports from the report's body in, by name; empty: the report's own body.
+    QStringList bodyPath() const { return path_; }
+    bool inSubReport() const { return !path_.isEmpty(); }
+    const report::ReportBody& body() const { return bodyOf(def_, path_); }
+    // Goes into the sub-report `name` of the body edited now; false when it has none of that name.
+    bool openSubReport(const QString& name);
+    // Edits the body at `path`, as far as the path leads. No undo step: it changes only what is shown.
+    void setBodyPath(const QStringList& path);
+    // The path of every body of the report, the report's own first, each sub-report after the body
+    // that holds it.
+    std::vector<QStringList> bodyPaths() const;
+    static const report::ReportBody& bodyOf(const report::ReportDef& def, const QStringList& path);
+    static report::ReportBody& bodyOf(report::ReportDef& def, const QStringList& path);
+
     // ---- bands ----
     // The body's bands in the order they print: page header, title, the group headers from the
     // outer group in, the detail, the group footers from the inner group out, the summary, the
     // page footer.
     std::vector<int> printOrder() const;
+    static std::vector<int> printOrder(const report::ReportBody& body);
     // "Title", "Group Header [0]: Person_DB.Person", ...
     QString bandCaption(int band) const;
     bool hasBand(report::BandKind kind) const;
     // Title, summary, page header or page footer on or off; off drops its components.
     void setBandOn(report::BandKind kind, bool on);
     void setBandHeight(int band, double height);
+    // Stretch, keep together, new page, visible and the before-print hook of a band, as one step.
+    void changeBand(int band, const QString& text, const std::function<void(report::Band&)>& apply);
 
     // ---- the report ----
     void setMainPipeline(const QString& pipeline);
     void setPage(const report::PageDef& page);
+    void setNoData(report::NoData noData);
     // Replaces the groups; `from[i]` is the old index of new group i, or -1 for a new one, whose
     // header and footer are added. Bands of groups left out go with their components.
     void setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from);
@@ -103,10 +123,12 @@ signals:
 
 private:
     friend class DefinitionChange;
-    void setDef(const report::ReportDef& def);
-    static std::optional<std::pair<int, int>> find(const report::ReportDef& def, const QString& name);
+    void setDef(const report::ReportDef& def, const QStringList& path);
+    // The band and place of a component of the body edited.
+    std::optional<std::pair<int, int>> find(const report::ReportDef& def, const QString& name) const;
 
     report::ReportDef def_;
+    QStringList path_;
     QUndoStack undo_;
 };
 

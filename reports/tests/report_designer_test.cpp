@@ -6,6 +6,7 @@
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "reports/designer/chart_points_dialog.h"
 #include "reports/designer/design_canvas.h"
 #include "reports/designer/groups_dialog.h"
 #include "reports/designer/property_panel.h"
@@ -20,12 +21,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +51,7 @@ using pelmo::reports::ReportingWindow;
 using pelmo::reports::SameSize;
 using pelmo::reports::TemplateStore;
 using pelmo::test::TestProgramFolder;
+using pelmo::ui::Dialogs;
 using pelmo::ui::ScriptedDialogs;
 using report::BandKind;
 using report::ComponentKind;
@@ -281,7 +286,7 @@ TEST_F(ReportDesignerTest, SavingFollowsTheExplorersNameRulesAndAsksBeforeChangi
     EXPECT_TRUE(report::readTemplate(stored, "Weights").body.band(BandKind::Summary));
 }
 
-TEST_F(ReportDesignerTest, CloseAsksToSaveChangesAndNoLeavesTheStoredReportAsItWas) {
+TEST_F(ReportDesignerTest, CloseAsksYesNoOrCancelAndNoLeavesTheStoredReportAsItWas) {
     chosenFolder = mine;
     design().setMainPipeline("Person_DB");
     dialogs->answerInput("People");
@@ -295,28 +300,61 @@ TEST_F(ReportDesignerTest, CloseAsksToSaveChangesAndNoLeavesTheStoredReportAsItW
     EXPECT_TRUE(designer->close());
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 
+    // Cancel keeps the window and the changes.
     designer->show();
     design().setBandOn(BandKind::Title, true);
-    dialogs->answerNo();
-    EXPECT_TRUE(designer->close());
+    dialogs->answer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(designer->close());
     EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to save the changes to \"People\"?"});
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_TRUE(design().isModified());
+    EXPECT_TRUE(design().hasBand(BandKind::Title));
+
+    dialogs->answer(Dialogs::Answer::No);
+    EXPECT_TRUE(designer->close());
     EXPECT_EQ(explorer->commands().templateBytes(id), stored);
 
     // Yes saves; a save the user refuses keeps the window open.
     designer->show();
     ASSERT_TRUE(designer->openReport(id));
     design().setBandOn(BandKind::Title, true);
-    dialogs->answerYes();
+    dialogs->answer(Dialogs::Answer::Yes);
     EXPECT_TRUE(designer->close());
     EXPECT_NE(explorer->commands().templateBytes(id), stored);
 
     designer->show();
     designer->newReport(mine);
     design().setBandOn(BandKind::Title, true);
-    dialogs->answerYes();
+    dialogs->answer(Dialogs::Answer::Yes);
     dialogs->answerInput(std::nullopt);
     EXPECT_FALSE(designer->close());
     EXPECT_TRUE(designer->isVisible());
+}
+
+TEST_F(ReportDesignerTest, TheReportingProgramClosingAsksForTheDesignersChangesAndCancelKeepsItOpen) {
+    // Nothing changed, or the designer not shown: the program closes without a question.
+    designer->show();
+    designer->hide();
+    design().setBandOn(BandKind::Title, true);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+
+    window.show();
+    designer->show();
+    dialogs->answer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to save the changes to \"New Report\"?"});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_TRUE(design().isModified());
+
+    // Yes saves into the folder chosen, then the program closes.
+    chosenFolder = mine;
+    dialogs->answer(Dialogs::Answer::Yes);
+    dialogs->answerInput("Kept at Exit");
+    EXPECT_TRUE(window.close());
+    ASSERT_EQ(explorer->commands().reports(mine).size(), 1u);
+    EXPECT_EQ(explorer->commands().reports(mine)[0].name, "Kept at Exit");
 }
 
 TEST_F(ReportDesignerTest, TheExplorerOpensTheDesignerOnANewReportOrTheSelectedOne) {
@@ -626,6 +664,191 @@ TEST_F(ReportDesignerTest, ADraggedComponentLandsInTheBandUnderItAndABandBarSets
     EXPECT_NEAR(canvas.bandTop(footer) - canvas.bandTop(detail), 25.5 + DesignCanvas::BarHeight, 1e-9);
     canvas.commitBandHeight(detail, -4);
     EXPECT_EQ(design().def().body.bands[size_t(detail)].height, ReportDesign::MinBandHeight);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportDesignerTest, ASubReportsBandsAreEditedOnTheirOwnCanvasUndoneThereAndPrintUnderEachRow) {
+    design().setMainPipeline("Person_DB");
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    design().dropField("Person_DB", "Person", "Person", detail, {0, 0}, false);
+    const QString sub = design().addComponent(ComponentKind::SubReport, detail, {0, 6});
+    design().setBandHeight(detail, 12);
+    const report::ReportDef outer = design().def();
+
+    // A double click goes into the sub-report: its pipeline, groups and bands are the ones edited.
+    designer->canvas().openSubReport(sub);
+    EXPECT_EQ(design().bodyPath(), QStringList{sub});
+    EXPECT_FALSE(designer->findChild<QAction*>("PageHeader1")->isEnabled());
+    design().setMainPipeline("Weights_DB");
+    design().setBandOn(BandKind::Summary, true);
+    int subDetail = -1;
+    for (int band : design().printOrder())
+        if (design().body().bands[size_t(band)].kind == BandKind::Detail) subDetail = band;
+    const QStringList dropped = design().dropField("Weights_DB", "ActualWeight", "Weight", subDetail, {10, 0}, false);
+    EXPECT_EQ(dropped, QStringList{"DBText2"}); // names are unique across the whole report
+    const report::Component* inside = design().def().body.bands[size_t(detail)].components[1].subReport.get()
+                                          ? &design().def().body.bands[size_t(detail)].components[1]
+                                          : nullptr;
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->subReport->pipeline, "Weights_DB");
+    ASSERT_NE(inside->subReport->band(BandKind::Summary), nullptr);
+    EXPECT_EQ(inside->subReport->band(BandKind::Detail)->components.size(), 1u);
+    EXPECT_EQ(design().def().body.pipeline, "Person_DB");
+
+    // The body box offers the report and the sub-report; the report's own body is shown again there.
+    auto* bodies = designer->findChild<QComboBox*>("BodyBox");
+    ASSERT_NE(bodies, nullptr);
+    ASSERT_EQ(bodies->count(), 2);
+    EXPECT_EQ(bodies->itemText(0), "Report (Person_DB)");
+    EXPECT_EQ(bodies->itemText(1), "Report / SubReport1 (Weights_DB)");
+    EXPECT_EQ(bodies->currentIndex(), 1);
+    emit bodies->activated(0);
+    EXPECT_TRUE(design().bodyPath().isEmpty());
+    EXPECT_TRUE(designer->findChild<QAction*>("PageHeader1")->isEnabled());
+
+    // Undo shows the body its step was made in.
+    const report::ReportDef built = design().def();
+    design().undoStack().undo();
+    EXPECT_EQ(design().bodyPath(), QStringList{sub});
+    EXPECT_EQ(design().body().band(BandKind::Detail)->components.size(), 0u);
+    while (design().undoStack().index() > 0 && design().def() != outer) design().undoStack().undo();
+    EXPECT_EQ(design().def(), outer);
+    // Undoing the sub-report itself leaves nothing to edit in: the report's own body shows.
+    while (design().undoStack().canUndo()) design().undoStack().undo();
+    EXPECT_TRUE(design().bodyPath().isEmpty());
+    while (design().undoStack().canRedo()) design().undoStack().redo();
+    EXPECT_EQ(design().def(), built);
+
+    // Each person's weights print under the person.
+    designer->findChild<QTabWidget*>("DesignerTabs")->setCurrentIndex(1);
+    chosenFolder = mine;
+    dialogs->answerInput("People and Weights");
+    ASSERT_TRUE(designer->saveAs());
+    pelmo::reports::previewTemplate(dm, explorer->commands().templateBytes(*designer->itemId()), "People and Weights",
+                                    report::Hooks{});
+    ASSERT_EQ(viewer->shown().size(), 1);
+    const QString page = viewer->shown()[0].dump.join('\n');
+    EXPECT_TRUE(page.contains("Ann Walker")) << page.toStdString();
+    EXPECT_TRUE(page.contains("148.5")) << page.toStdString();
+}
+
+TEST_F(ReportDesignerTest, ABandsBarSelectsItAndThePanelSetsItsStretchKeepTogetherNewPageAndHook) {
+    report::Hooks hooks;
+    hooks.addBandHook("HideEmptyRows", [](report::BandContext&) {});
+    DesignerWindow own(dm, window.explorer(), hooks);
+    own.newReport(mine);
+    ReportDesign& d = own.design();
+    const int detail = bandIndex(d.def(), BandKind::Detail);
+    const int header = bandIndex(d.def(), BandKind::PageHeader);
+    auto* panel = own.findChild<PropertyPanel*>("PropertyPanel");
+    const auto child = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QWidget*>(name);
+    };
+
+    // Clicking the bar selects the band; selecting a component leaves it.
+    own.show();
+    DesignCanvas& canvas = own.canvas();
+    QGraphicsItem* bar = nullptr;
+    for (QGraphicsItem* item : canvas.scene()->items())
+        if (item->data(1).isValid() && item->data(1).toInt() == detail) bar = item;
+    ASSERT_NE(bar, nullptr);
+    const QPoint at = canvas.mapFromScene(bar->sceneBoundingRect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas.viewport(), &release);
+    EXPECT_EQ(canvas.selectedBand(), detail);
+    ASSERT_NE(child("BandStretchCheck"), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(child("BandCaption"))->text(), "Detail");
+
+    const int steps = d.undoStack().count();
+    static_cast<QCheckBox*>(child("BandStretchCheck"))->setChecked(true);
+    static_cast<QCheckBox*>(child("KeepTogetherCheck"))->setChecked(true);
+    static_cast<QCheckBox*>(child("NewPageAfterCheck"))->setChecked(true);
+    auto* hook = static_cast<QComboBox*>(child("BeforePrintBox"));
+    ASSERT_EQ(hook->count(), 2);
+    hook->setCurrentIndex(1);
+    emit hook->activated(1);
+    const report::Band& band = d.def().body.bands[size_t(detail)];
+    EXPECT_TRUE(band.stretch);
+    EXPECT_TRUE(band.keepTogether);
+    EXPECT_TRUE(band.newPageAfter);
+    EXPECT_FALSE(band.newPageBefore);
+    EXPECT_EQ(band.beforePrint, "HideEmptyRows");
+    EXPECT_EQ(d.undoStack().count(), steps + 4);
+    EXPECT_EQ(canvas.selectedBand(), detail); // the band stays selected through its edits
+
+    // A page header prints on every page: it offers no new page.
+    canvas.selectBand(header);
+    EXPECT_NE(child("BandStretchCheck"), nullptr);
+    EXPECT_EQ(child("NewPageBeforeCheck"), nullptr);
+
+    const QString label = d.addComponent(ComponentKind::Label, detail, {0, 0});
+    canvas.select({label});
+    EXPECT_FALSE(canvas.selectedBand());
+    EXPECT_EQ(child("BandStretchCheck"), nullptr);
+    EXPECT_NE(child("TextEdit"), nullptr);
+}
+
+TEST_F(ReportDesignerTest, TheNoDataChoiceDecidesWhetherAReportWithoutRowsPrintsABlankPage) {
+    design().setMainPipeline("Glucose_DB");
+    design().setBandOn(BandKind::Title, true);
+    designer->canvas().select({});
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = panel->findChild<QComboBox*>("NoDataBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), 0);
+
+    const auto pages = [&](const char* name) {
+        chosenFolder = mine;
+        dialogs->answerInput(QString::fromLatin1(name));
+        EXPECT_TRUE(designer->saveAs());
+        const qsizetype before = viewer->shown().size();
+        pelmo::reports::previewTemplate(dm, explorer->commands().templateBytes(*designer->itemId()), name,
+                                        report::Hooks{});
+        return viewer->shown().size() > before ? viewer->shown().last().pageCount : 0;
+    };
+    EXPECT_EQ(pages("Blank"), 1);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_EQ(design().def().noData, report::NoData::NoPage);
+    EXPECT_EQ(pages("None"), 0);
+    design().undoStack().undo();
+    EXPECT_EQ(design().def().noData, report::NoData::BlankPage);
+}
+
+TEST(ChartPointsDialogTest, PointsAreAddedColouredMovedAndRemovedAndBlankRowsLeftOut) {
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    report::ChartPointDef protein{"Protein", "Totals.Protein_g * 4", QColor()};
+    pelmo::reports::ChartPointsDialog dialog({protein}, [](const QString& text) {
+        return std::optional<QString>(text + " + 1");
+    });
+    dialog.addPoint();
+    auto* table = dialog.findChild<QTableWidget*>("PointTable");
+    ASSERT_NE(table, nullptr);
+    table->item(1, 0)->setText("Fat");
+    table->item(1, 1)->setText("Totals.Fat_g * 9");
+    dialogs.answerColor(QColor(Qt::yellow));
+    dialog.chooseColour(1);
+    dialog.movePoint(1, -1);
+    dialog.editExpression(1);
+    dialog.addPoint();
+    table->item(2, 0)->setText(""); // a row with neither label nor expression is no point
+    std::vector<report::ChartPointDef> expected{{"Fat", "Totals.Fat_g * 9", QColor(Qt::yellow)},
+                                                {"Protein", "Totals.Protein_g * 4 + 1", QColor()}};
+    EXPECT_EQ(dialog.points(), expected);
+    dialog.clearColour(0);
+    dialog.removePoint(1);
+    expected = {{"Fat", "Totals.Fat_g * 9", QColor()}};
+    EXPECT_EQ(dialog.points(), expected);
+    pelmo::ui::Dialogs::setInstance(nullptr);
 }
 
 } // namespace
