@@ -229,7 +229,7 @@ void ReportDataModule::setDateFiltersOn(bool on) {
         setDateFilterOn(*table, on);
 }
 
-void ReportDataModule::filterToPerson(int key) {
+void ReportDataModule::filterToPerson(qint64 key) {
     Person_Tbl.setFilter(db::Filter::where(QStringLiteral("Key"), Op::Equal, {key}));
     Person_Tbl.setFiltered(true);
 }

@@ -113,7 +113,7 @@ public:
     // there.
     std::optional<DaySpan> personDaySpan(db::Table& table, int personKey);
     // `Person_Tbl` on one person ("Use this person only"), or every person again.
-    void filterToPerson(int key);
+    void filterToPerson(qint64 key);
     void showEveryPerson();
 
 private:

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     pelmo::ui::GuardedApplication app(argc, argv);
     // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
-    pelmo::reports::ReportingProgram program;
+    pelmo::reports::ReportingProgram program(QCoreApplication::arguments().mid(1));
     program.window().show();
     return app.exec();
 }
