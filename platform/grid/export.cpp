@@ -1,4 +1,5 @@
 #include "export.h"
+#include "markup_text.h"
 #include "biff4.h"
 #include <QSaveFile>
 #include <cmath>
@@ -88,49 +89,11 @@ QByteArray excel(const ExportSource& source) {
 
 // ---- XML and HTML ----
 
-// Characters XML 1.0 does not allow become U+FFFD; markup characters become references.
+const MarkupSpacing XmlSpacing{QLatin1String("&#13;"), QLatin1String("&#10;"), QLatin1String("&#9;")};
+const MarkupSpacing HtmlSpacing{QLatin1String(""), QLatin1String("<br>"), QLatin1String(" ")};
+
 QString markupEscape(const QString& text, bool html) {
-    QString out;
-    out.reserve(text.size() + 8);
-    const QList<uint> codes = text.toUcs4();
-    for (uint c : codes) {
-        switch (c) {
-        case '&':
-            out += QLatin1String("&amp;");
-            continue;
-        case '<':
-            out += QLatin1String("&lt;");
-            continue;
-        case '>':
-            out += QLatin1String("&gt;");
-            continue;
-        case '"':
-            out += QLatin1String("&quot;");
-            continue;
-        case '\'':
-            out += QLatin1String("&#39;");
-            continue;
-        case '\r':
-            if (!html) out += QLatin1String("&#13;");
-            continue;
-        case '\n':
-            out += html ? QLatin1String("<br>") : QLatin1String("&#10;");
-            continue;
-        case '\t':
-            out += html ? QLatin1String(" ") : QLatin1String("&#9;");
-            continue;
-        default:
-            break;
-        }
-        const bool allowed =
-            (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-        const char32_t ch = c;
-        if (allowed)
-            out += QString::fromUcs4(&ch, 1);
-        else
-            out += QChar(0xFFFD);
-    }
-    return out;
+    return markupEscaped(text, html ? HtmlSpacing : XmlSpacing);
 }
 
 QString rowKindName(ExportRow::Kind kind) {

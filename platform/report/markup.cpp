@@ -3,6 +3,7 @@
 #include "output.h"
 
 #include "platform/chart/renderer.h"
+#include "platform/grid/markup_text.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -23,48 +24,13 @@ QString mm(qint64 um) {
     return s + QLatin1String("mm");
 }
 
-// Markup characters become references; characters XML does not allow become U+FFFD, so that the
-// XHTML stays well formed whatever the data holds.
+// A line break in the text breaks the line, or is a space where no break can stand (the title).
 QString escaped(const QString& text, bool lineBreaks) {
-    QString out;
-    out.reserve(text.size() + 8);
-    const QList<uint> codes = text.toUcs4();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const uint c = codes[i];
-        switch (c) {
-        case '&':
-            out += QLatin1String("&amp;");
-            continue;
-        case '<':
-            out += QLatin1String("&lt;");
-            continue;
-        case '>':
-            out += QLatin1String("&gt;");
-            continue;
-        case '"':
-            out += QLatin1String("&quot;");
-            continue;
-        case '\'':
-            out += QLatin1String("&#39;");
-            continue;
-        case '\r':
-            if (i + 1 < codes.size() && codes[i + 1] == '\n') continue;
-            [[fallthrough]];
-        case '\n':
-            out += lineBreaks ? QLatin1String("<br />") : QLatin1String(" ");
-            continue;
-        case '\t':
-            out += QLatin1String("\t");
-            continue;
-        default:
-            break;
-        }
-        const bool allowed =
-            (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-        const char32_t ch = allowed ? char32_t(c) : char32_t(0xFFFD);
-        out += QString::fromUcs4(&ch, 1);
-    }
-    return out;
+    static const grid::MarkupSpacing breaks{QLatin1String("<br />"), QLatin1String("<br />"),
+                                            QLatin1String("\t"), true};
+    static const grid::MarkupSpacing spaces{QLatin1String(" "), QLatin1String(" "), QLatin1String("\t"),
+                                            true};
+    return grid::markupEscaped(text, lineBreaks ? breaks : spaces);
 }
 
 QString placed(const Box& b) {
