@@ -1,7 +1,7 @@
 // mkdata: builds a data folder for the programs (every table of the schema, the food table from
 // USDA SR28, the DRI and % Daily Value plans, the production reports). It never writes into a folder
 // that holds files, except with --reports, which adds the report explorer's tables to a data folder
-// made before the reporting program and leaves one that has them as it is.
+// made before the reporting program, and to one that has them only the production reports it lacks.
 #include "data_folder.h"
 #include "report_tables.h"
 #include <QCommandLineParser>
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
                                        pelmo::mkdata::defaultReferenceFolder());
     const QCommandLineOption reports("reports",
                                      "Adds the report explorer's tables, with the production reports and the data "
-                                     "dictionary, to an existing data folder that has none of them.");
+                                     "dictionary, to an existing data folder that has none of them; to one that "
+                                     "has them, the production reports it lacks.");
     parser.addOption(small);
     parser.addOption(reference);
     parser.addOption(reports);
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
     try {
         if (parser.isSet(reports)) {
             if (!pelmo::mkdata::addReportTables(folder)) {
-                std::printf("mkdata: %s already has report explorer tables; left as it is\n", qPrintable(folder));
+                const int added = pelmo::mkdata::addMissingTemplates(folder);
+                std::printf("mkdata: %s already has report explorer tables; added the %d production reports it "
+                            "lacked\n",
+                            qPrintable(folder), added);
                 return 0;
             }
             std::printf("mkdata: added the report explorer tables to %s\n", qPrintable(folder));

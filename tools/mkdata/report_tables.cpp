@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
@@ -157,6 +158,57 @@ void fillReportTables(db::Connection& connection) {
                        {"Operators", QStringLiteral("=")}});
     for (auto& table : tables)
         table->enableControls();
+}
+
+int addMissingTemplates(const QString& folder) {
+    const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const std::vector<db::TableDef> defs = schema::reportExplorerTables();
+    try {
+        db::Connection connection(target);
+        if (!QFileInfo(target).isDir() || connection.tableFile(QStringLiteral("Person")).isEmpty())
+            fail(QStringLiteral("%1 is not a data folder").arg(target));
+        for (const db::TableDef& def : defs)
+            if (connection.tableFile(def.name).isEmpty())
+                fail(QStringLiteral("%1 has no report explorer table %2").arg(target, def.name));
+        connection.connect();
+        std::unique_ptr<db::Table> folders = openExplorerTable(connection, defs[0]);
+        std::unique_ptr<db::Table> items = openExplorerTable(connection, defs[1]);
+        db::Transaction added(connection);
+        // The folder as the reporting program finds it: by its name in any letter case.
+        int folderId = -1;
+        for (folders->first(); !folders->eof() && folderId < 0; folders->next())
+            if (folders->fieldByName(QStringLiteral("Name")).asString().compare(productionFolderName(),
+                                                                                 Qt::CaseInsensitive) == 0)
+                folderId = folders->fieldByName(QStringLiteral("FolderId")).asInteger();
+        if (folderId < 0) {
+            append(*folders, {{"Name", productionFolderName()}, {"ParentId", -1}});
+            folderId = folders->fieldByName(QStringLiteral("FolderId")).asInteger();
+        }
+        // A template there, also one in the recycle bin, is the user's: only names it lacks are added.
+        QSet<QString> present;
+        for (items->first(); !items->eof(); items->next())
+            if (items->fieldByName(QStringLiteral("FolderId")).asInteger() == folderId)
+                present.insert(items->fieldByName(QStringLiteral("Name")).asString());
+        const double modified = explorerDate(QDateTime::currentDateTime());
+        int count = 0;
+        for (const ProductionTemplate& t : productionTemplates()) {
+            if (present.contains(t.name)) continue;
+            const QByteArray json = t.json();
+            append(*items, {{"FolderId", folderId},
+                            {"Name", t.name},
+                            {"Size", int(json.size())},
+                            {"ItemType", 1},
+                            {"Modified", modified},
+                            {"Template", json}});
+            ++count;
+        }
+        folders->enableControls();
+        items->enableControls();
+        added.commit();
+        return count;
+    } catch (const db::Error& e) {
+        fail(e.message());
+    }
 }
 
 bool addReportTables(const QString& folder) {

@@ -18,4 +18,9 @@ void fillReportTables(db::Connection& connection);
 // message for the user.
 bool addReportTables(const QString& folder);
 
+// Gives the folder "Production Reports" of a data folder that has the explorer's tables the production
+// templates it lacks, by name; a template of that name that is there, also in the recycle bin, is
+// left as it is. Returns how many were added. Throws std::runtime_error with a message for the user.
+int addMissingTemplates(const QString& folder);
+
 } // namespace pelmo::mkdata

@@ -51,6 +51,15 @@ QStringList rows(const QString& folder, const QString& table, const QString& sta
     return result;
 }
 
+void exec(const QString& folder, const QString& table, const QString& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(folder).filePath(table + ".adt").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 void removeExplorerTables(const QString& folder) {
     const QDir data(folder);
     for (const QString& file : data.entryList({QStringLiteral("rb*.adt")}, QDir::Files))
@@ -184,10 +193,40 @@ TEST(ReportTables, TheDictionaryDescribesTheReportTablesTheirFieldsAndLinks) {
         EXPECT_TRUE(joins.contains(join)) << join;
 }
 
+TEST(ReportTables, AFolderWithTheTablesGetsOnlyTheProductionReportsItLacks) {
+    test::TestProgramFolder folder;
+    const QString data = folder.dataPath();
+    removeExplorerTables(data);
+    ASSERT_TRUE(addReportTables(data));
+    // One report gone for good, one in the recycle bin, one the user changed.
+    exec(data, "rbItem", "delete from rbItem where Name = 'Weights Production'");
+    exec(data, "rbItem", "update rbItem set Deleted = 46000 where Name = 'Pictures Production'");
+    exec(data, "rbItem", "update rbItem set Template = 'mine', Size = 4 where Name = 'Meal List by Day'");
+    const QString watched = "select Name, Size, length(Template), Deleted is null, FolderId from rbItem where Name in "
+                            "('Weights Production', 'Pictures Production', 'Meal List by Day') order by Name";
+    const QStringList before = rows(data, "rbItem", watched);
+    ASSERT_EQ(before.size(), 2);
+
+    EXPECT_EQ(addMissingTemplates(data), 1);
+    qsizetype weights = 0;
+    for (const ProductionTemplate& t : productionTemplates())
+        if (t.name == "Weights Production") weights = t.json().size();
+    EXPECT_EQ(rows(data, "rbItem", watched),
+              (QStringList{before[0], before[1], QStringLiteral("Weights Production|%1|%1|1|1").arg(weights)}));
+    EXPECT_EQ(rows(data, "rbItem", "select count(*) from rbItem"), QStringList{"39"});
+
+    EXPECT_EQ(addMissingTemplates(data), 0);
+    EXPECT_EQ(rows(data, "rbItem", "select count(*) from rbItem"), QStringList{"39"});
+    // A folder without the tables is for addReportTables.
+    removeExplorerTables(data);
+    EXPECT_THROW(addMissingTemplates(data), std::runtime_error);
+}
+
 TEST(ReportTables, AFolderThatIsNoDataFolderIsRefused) {
     QTemporaryDir dir;
     for (const QString& folder : {dir.path(), dir.filePath("missing")}) {
         EXPECT_THROW(addReportTables(folder), std::runtime_error) << folder.toStdString();
+        EXPECT_THROW(addMissingTemplates(folder), std::runtime_error) << folder.toStdString();
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 }
