@@ -657,7 +657,8 @@ Column col(const char* field, const char* caption, double width, Column::Kind ki
 // A list's last column, its notes, takes what is left of the page.
 std::vector<Column> withNotes(std::vector<Column> columns, double pageWidth) {
     double used = 0;
-    for (const Column& c : columns) used += c.width;
+    for (const Column& c : columns)
+        used += c.width;
     columns.push_back(col("Notes", "Notes", pageWidth - used, Column::Wrapped));
     return columns;
 }
@@ -712,24 +713,25 @@ ProductionTemplate mealDaysReport(Maker& m, ReportBody meals) {
 
 ProductionTemplate mealListByDay() {
     Maker m(QStringLiteral("Meal List by Day"), QStringLiteral("Meal List by Day"));
-    const std::vector<Column> columns = {withPicture(col("Time", "Time", 18, Column::Time), QStringLiteral("hh:mm ampm")),
-                                         col("Food", "Food", 62, Column::Wrapped),
-                                         col("Amount", "Amount", 15, Column::Number),
-                                         col("Unit", "Unit", 32, Column::Wrapped),
-                                         col("Calories_kcal", "kcal", 17, Column::Number),
-                                         col("Protein_g", "Protein g", 17, Column::Number),
-                                         col("Fat_Total_Lipids_g", "Fat g", 17, Column::Number),
-                                         col("Carbohydrates_g", "Carbs g", 17, Column::Number)};
+    const std::vector<Column> columns = {
+        withPicture(col("Time", "Time", 18, Column::Time), QStringLiteral("hh:mm ampm")),
+        col("Food", "Food", 62, Column::Wrapped),
+        col("Amount", "Amount", 15, Column::Number),
+        col("Unit", "Unit", 32, Column::Wrapped),
+        col("Calories_kcal", "kcal", 17, Column::Number),
+        col("Protein_g", "Protein g", 17, Column::Number),
+        col("Fat_Total_Lipids_g", "Fat g", 17, Column::Number),
+        col("Carbohydrates_g", "Carbs g", 17, Column::Number)};
     ReportBody meals = m.list(Meals, columns);
     Group meal;
     meal.name = m.groupName();
     meal.breakOn = Meals + QStringLiteral(".Meal");
     meals.groups.push_back(meal);
-    meals.bands.push_back(
-        groupBand(BandKind::GroupHeader, 1, 6.5, {m.text(Meals, QStringLiteral("Meal"), {0, 1.5, 80, 5}, font(9, true))}));
-    meals.bands.push_back(totalsBand(m, BandKind::GroupFooter, 1, QStringLiteral("Meal totals:"), Meals, columns,
-                                     {"Calories_kcal", "Protein_g", "Fat_Total_Lipids_g", "Carbohydrates_g"},
-                                     CalcKind::Sum, meal.name));
+    meals.bands.push_back(groupBand(BandKind::GroupHeader, 1, 6.5,
+                                    {m.text(Meals, QStringLiteral("Meal"), {0, 1.5, 80, 5}, font(9, true))}));
+    meals.bands.push_back(totalsBand(
+        m, BandKind::GroupFooter, 1, QStringLiteral("Meal totals:"), Meals, columns,
+        {"Calories_kcal", "Protein_g", "Fat_Total_Lipids_g", "Carbohydrates_g"}, CalcKind::Sum, meal.name));
     return mealDaysReport(m, std::move(meals));
 }
 
@@ -738,10 +740,10 @@ ProductionTemplate mealDaysShort() {
     ReportBody meals = m.list(Meals, {col("Meal", "Meal", 30), col("Food", "Food", 95, Column::Wrapped),
                                       col("Amount", "Amount", 18, Column::Number),
                                       col("Unit", "Unit", m.width() - 143, Column::Wrapped)});
-    meals.bands.push_back(band(BandKind::Summary, 7,
-                               {m.label(QStringLiteral("Calories of the day (kcal):"), {0, 1.5, 50, 4.5},
-                                        font(BodyFont, true)),
-                                m.calc(CalcKind::Sum, Meals, QStringLiteral("Calories_kcal"), {50, 1.5, 25, 4.5})}));
+    meals.bands.push_back(
+        band(BandKind::Summary, 7,
+             {m.label(QStringLiteral("Calories of the day (kcal):"), {0, 1.5, 50, 4.5}, font(BodyFont, true)),
+              m.calc(CalcKind::Sum, Meals, QStringLiteral("Calories_kcal"), {50, 1.5, 25, 4.5})}));
     return mealDaysReport(m, std::move(meals));
 }
 
@@ -760,7 +762,8 @@ ProductionTemplate mealDayTotals() {
         items.push_back(m.caption(QStringLiteral("Nutrient"), {x, 0, nameWidth - 1.5, 4}, HAlign::Left));
         for (int i = 0; i < 3; ++i)
             items.push_back(m.caption(QString::fromLatin1(captions[i]),
-                                      {x + nameWidth + i * valueWidth, 0, valueWidth - 1.5, 4}, HAlign::Right));
+                                      {x + nameWidth + i * valueWidth, 0, valueWidth - 1.5, 4},
+                                      HAlign::Right));
         items.push_back(m.line(4.5, x, nameWidth + 3 * valueWidth - 1.5));
         for (size_t i = half * perHalf; i < std::min(nutrients.size(), (half + 1) * perHalf); ++i) {
             const QString name = nutrientName(nutrients[i]);
@@ -770,8 +773,10 @@ ProductionTemplate mealDayTotals() {
             total.font = small;
             const QString difference = total.name + QStringLiteral(" - ") + goals + u'.' + name;
             items.push_back(std::move(total));
-            items.push_back(m.number(goals, name, {x + nameWidth + valueWidth, y, valueWidth - 1.5, row}, small));
-            items.push_back(m.computed(difference, {x + nameWidth + 2 * valueWidth, y, valueWidth - 1.5, row}, small));
+            items.push_back(
+                m.number(goals, name, {x + nameWidth + valueWidth, y, valueWidth - 1.5, row}, small));
+            items.push_back(
+                m.computed(difference, {x + nameWidth + 2 * valueWidth, y, valueWidth - 1.5, row}, small));
         }
     }
     // Only the sums print: the foods themselves are the other meal-day reports'.
@@ -782,11 +787,12 @@ ProductionTemplate mealDayTotals() {
 }
 
 ProductionTemplate mealDaysPral() {
-    Maker m(QStringLiteral("Meal Days PRAL Production"), QStringLiteral("Meal Days: Potential Renal Acid Load"));
+    Maker m(QStringLiteral("Meal Days PRAL Production"),
+            QStringLiteral("Meal Days: Potential Renal Acid Load"));
     const std::vector<Column> columns = pralColumns(47.5);
     ReportBody meals = m.list(Meals, columns);
-    meals.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("PRAL of the day:"), Meals, columns,
-                                     {"Pot_Renal_Acid_Load"}));
+    meals.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("PRAL of the day:"), Meals,
+                                     columns, {"Pot_Renal_Acid_Load"}));
     return mealDaysReport(m, std::move(meals));
 }
 
@@ -797,10 +803,9 @@ ProductionTemplate mealFoodAllNutrients() {
     day.picture = Days;
     Component time = m.text(Meals, QStringLiteral("Time"), {151, 0, m.width() - 151, 5}, font(9));
     time.picture = QStringLiteral("hh:mm ampm");
-    std::vector<Component> items = {m.text(Meals, QStringLiteral("Person"), {0, 0, 60, 5}, font(10, true)),
-                                    std::move(day),
-                                    m.text(Meals, QStringLiteral("Meal"), {109, 0, 40, 5}, font(9)),
-                                    std::move(time)};
+    std::vector<Component> items = {
+        m.text(Meals, QStringLiteral("Person"), {0, 0, 60, 5}, font(10, true)), std::move(day),
+        m.text(Meals, QStringLiteral("Meal"), {109, 0, 40, 5}, font(9)), std::move(time)};
     const double top = addFoodHeading(m, items, Meals, m.width(), 6);
     const double bottom = addSections(m, items, top, {Meals, QStringLiteral("Meals"), allNutrients()});
     ReportBody body;
@@ -825,7 +830,8 @@ ProductionTemplate netCalories() {
     };
     QString eatenSum, burnedSum;
     ReportBody meals = daySum(Meals, QStringLiteral("Calories_kcal"), &eatenSum);
-    ReportBody exercise = daySum(QStringLiteral("Exercise_DB"), QStringLiteral("Calories_Burned"), &burnedSum);
+    ReportBody exercise =
+        daySum(QStringLiteral("Exercise_DB"), QStringLiteral("Calories_Burned"), &burnedSum);
 
     constexpr double eatenLeft = 123, burnedLeft = 147, netLeft = 171;
     const double netWidth = m.width() - netLeft - 1.5;
@@ -850,23 +856,26 @@ ProductionTemplate netCalories() {
     Component day = m.text(PersonDays, QStringLiteral("Day"), {0, line, 43.5, 4});
     day.picture = Days;
     Component eaten = m.computed(QStringLiteral("coalesce(%1, 0)").arg(eatenSum), {eatenLeft, line, 22.5, 4});
-    Component burned = m.computed(QStringLiteral("coalesce(%1, 0)").arg(burnedSum), {burnedLeft, line, 22.5, 4});
-    Component net = m.computed(eaten.name + QStringLiteral(" - ") + burned.name, {netLeft, line, netWidth, 4});
+    Component burned =
+        m.computed(QStringLiteral("coalesce(%1, 0)").arg(burnedSum), {burnedLeft, line, 22.5, 4});
+    Component net =
+        m.computed(eaten.name + QStringLiteral(" - ") + burned.name, {netLeft, line, netWidth, 4});
     const QString eatenName = eaten.name, burnedName = burned.name, netName = net.name;
     days.bands.push_back(band(BandKind::Detail, line + 4.5,
-                             {m.subReport(std::move(meals), {0, 0, m.width(), 1}),
-                              m.subReport(std::move(exercise), {0, 1, m.width(), 1}), std::move(day),
-                              m.wrapped(PersonDays, QStringLiteral("Description"), {45, line, 76.5, 4}),
-                              std::move(eaten), std::move(burned), std::move(net)},
+                              {m.subReport(std::move(meals), {0, 0, m.width(), 1}),
+                               m.subReport(std::move(exercise), {0, 1, m.width(), 1}), std::move(day),
+                               m.wrapped(PersonDays, QStringLiteral("Description"), {45, line, 76.5, 4}),
+                               std::move(eaten), std::move(burned), std::move(net)},
                               true));
 
     // The span: the sums of the days' values and what they come to per day.
     Component count = m.calc(CalcKind::Count, PersonDays, QStringLiteral("Day"), {20, 1.5, 20, 4.5});
-    std::vector<Component> summary = {m.line(0.5), m.label(QStringLiteral("Days:"), {0, 1.5, 18, 4.5}, font(BodyFont, true)),
-                                      count,
-                                      m.label(QStringLiteral("Totals"), {45, 1.5, 76.5, 4.5}, font(BodyFont, true)),
-                                      m.label(QStringLiteral("Daily average"), {45, 6.5, 76.5, 4.5}, font(BodyFont, true))};
-    const std::pair<QString, double> values[] = {{eatenName, eatenLeft}, {burnedName, burnedLeft}, {netName, netLeft}};
+    std::vector<Component> summary = {
+        m.line(0.5), m.label(QStringLiteral("Days:"), {0, 1.5, 18, 4.5}, font(BodyFont, true)), count,
+        m.label(QStringLiteral("Totals"), {45, 1.5, 76.5, 4.5}, font(BodyFont, true)),
+        m.label(QStringLiteral("Daily average"), {45, 6.5, 76.5, 4.5}, font(BodyFont, true))};
+    const std::pair<QString, double> values[] = {
+        {eatenName, eatenLeft}, {burnedName, burnedLeft}, {netName, netLeft}};
     for (const auto& [value, left] : values) {
         const double width = left == netLeft ? netWidth : 22.5;
         Component total = m.calc(CalcKind::Sum, {}, {}, {left, 1.5, width, 4.5});
@@ -900,10 +909,11 @@ ProductionTemplate weights() {
 
 ProductionTemplate measurements() {
     // Eleven measurements: the sheet lies on its side.
-    Maker m(QStringLiteral("Measurements Production"), QStringLiteral("Measurements"), Orientation::Landscape);
+    Maker m(QStringLiteral("Measurements Production"), QStringLiteral("Measurements"),
+            Orientation::Landscape);
     std::vector<Column> columns = {col("Date", "Date", 24, Column::Date)};
-    for (const char* name : {"Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep", "Right_Calf",
-                             "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"})
+    for (const char* name : {"Height", "Buttocks", "Chest", "Lower_Abdomen", "Neck", "Right_Bicep",
+                             "Right_Calf", "Right_Forearm", "Right_Thigh", "Right_Wrist", "Waist"})
         columns.push_back({QString::fromLatin1(name), spaced(QString::fromLatin1(name)), 15, Column::Number});
     columns.push_back(col("Measure", "Measure", 16));
     return trackerReport(m, QStringLiteral("Measurements of"),
@@ -912,33 +922,36 @@ ProductionTemplate measurements() {
 
 ProductionTemplate bloodPressure() {
     Maker m(QStringLiteral("BloodPressure Production"), QStringLiteral("Blood Pressure"));
-    return trackerReport(m, QStringLiteral("Blood pressure of"),
-                         m.list(QStringLiteral("BloodPressure_DB"),
-                                withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
-                                           col("Systolic", "Systolic", 20, Column::Number),
-                                           col("Diastolic", "Diastolic", 20, Column::Number),
-                                           col("Heart_Rate", "Heart rate", 20, Column::Number)},
-                                          m.width())));
+    return trackerReport(
+        m, QStringLiteral("Blood pressure of"),
+        m.list(QStringLiteral("BloodPressure_DB"),
+               withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                          col("Systolic", "Systolic", 20, Column::Number),
+                          col("Diastolic", "Diastolic", 20, Column::Number),
+                          col("Heart_Rate", "Heart rate", 20, Column::Number)},
+                         m.width())));
 }
 
 ProductionTemplate cholesterol() {
     Maker m(QStringLiteral("Cholesterol Production"), QStringLiteral("Cholesterol"));
-    return trackerReport(m, QStringLiteral("Cholesterol of"),
-                         m.list(QStringLiteral("Cholesterol_DB"),
-                                withNotes({col("Date", "Date", 25, Column::Date), col("LDL", "LDL", 20, Column::Number),
-                                           col("HDL", "HDL", 20, Column::Number), col("VLDL", "VLDL", 20, Column::Number),
-                                           col("Triglycerides", "Triglycerides", 24, Column::Number)},
-                                          m.width())));
+    return trackerReport(
+        m, QStringLiteral("Cholesterol of"),
+        m.list(QStringLiteral("Cholesterol_DB"),
+               withNotes({col("Date", "Date", 25, Column::Date), col("LDL", "LDL", 20, Column::Number),
+                          col("HDL", "HDL", 20, Column::Number), col("VLDL", "VLDL", 20, Column::Number),
+                          col("Triglycerides", "Triglycerides", 24, Column::Number)},
+                         m.width())));
 }
 
 ProductionTemplate ketosis() {
     Maker m(QStringLiteral("Ketosis Production"), QStringLiteral("Ketosis"));
-    return trackerReport(m, QStringLiteral("Ketosis of"),
-                         m.list(QStringLiteral("Ketosis_DB"),
-                                withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
-                                           col("mg/dL", "mg/dL", 20, Column::Number),
-                                           col("mmol/L", "mmol/L", 20, Column::Number)},
-                                          m.width())));
+    return trackerReport(
+        m, QStringLiteral("Ketosis of"),
+        m.list(QStringLiteral("Ketosis_DB"),
+               withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                          col("mg/dL", "mg/dL", 20, Column::Number),
+                          col("mmol/L", "mmol/L", 20, Column::Number)},
+                         m.width())));
 }
 
 ProductionTemplate exercise() {
@@ -955,18 +968,18 @@ ProductionTemplate exercise() {
                                          col("Heart_Rate", "Heart rate", 13, Column::Whole),
                                          col("Calories_Burned", "Calories burned", 18, Column::Number)};
     ReportBody rows = m.list(e, columns);
-    rows.bands.push_back(
-        totalsBand(m, BandKind::Summary, -1, QStringLiteral("Totals:"), e, columns, {"DurationInMinutes", "Calories_Burned"}));
+    rows.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("Totals:"), e, columns,
+                                    {"DurationInMinutes", "Calories_Burned"}));
     return trackerReport(m, QStringLiteral("Exercise of"), std::move(rows));
 }
 
 ProductionTemplate glucose() {
     Maker m(QStringLiteral("Glucose Production"), QStringLiteral("Blood Glucose"));
     const QString g = QStringLiteral("Glucose_DB");
-    const std::vector<Column> columns = withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
-                                                   col("Reading", "Reading", 22, Column::Number),
-                                                   col("Measure", "Measure", 20)},
-                                                  m.width());
+    const std::vector<Column> columns =
+        withNotes({col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time),
+                   col("Reading", "Reading", 22, Column::Number), col("Measure", "Measure", 20)},
+                  m.width());
     ReportBody rows = m.list(g, columns);
     rows.bands.push_back(totalsBand(m, BandKind::Summary, -1, QStringLiteral("Average reading:"), g, columns,
                                     {"Reading"}, CalcKind::Avg));
@@ -975,30 +988,36 @@ ProductionTemplate glucose() {
 
 ProductionTemplate medications() {
     Maker m(QStringLiteral("Medications Production"), QStringLiteral("Medications"));
-    return trackerReport(m, QStringLiteral("Medications of"),
-                         m.list(QStringLiteral("Medications_DB"),
-                                withNotes({col("Date", "Date", 22, Column::Date), col("Time", "Time", 18, Column::Time),
-                                           col("Medication", "Medication", 40, Column::Wrapped),
-                                           col("Medication_Amount", "Amount", 18, Column::Number),
-                                           col("Medication_Measure", "Measure", 25, Column::Wrapped),
-                                           col("Reason", "Reason", 35, Column::Wrapped)},
-                                          m.width())));
+    return trackerReport(
+        m, QStringLiteral("Medications of"),
+        m.list(QStringLiteral("Medications_DB"),
+               withNotes({col("Date", "Date", 22, Column::Date), col("Time", "Time", 18, Column::Time),
+                          col("Medication", "Medication", 40, Column::Wrapped),
+                          col("Medication_Amount", "Amount", 18, Column::Number),
+                          col("Medication_Measure", "Measure", 25, Column::Wrapped),
+                          col("Reason", "Reason", 35, Column::Wrapped)},
+                         m.width())));
 }
 
 // The Vitalog items by day or by item; the reporting program puts the rows in that order.
 ProductionTemplate vitalog(bool byItem) {
-    Maker m(byItem ? QStringLiteral("Vitalog by Item Production") : QStringLiteral("Vitalog by Date Production"),
+    Maker m(byItem ? QStringLiteral("Vitalog by Item Production")
+                   : QStringLiteral("Vitalog by Date Production"),
             byItem ? QStringLiteral("Vitalog by Item") : QStringLiteral("Vitalog by Date"));
     const QString v = QStringLiteral("Vitalog_DB");
     const Column number = withPicture(col("Number", "Number", 25, Column::Number), QStringLiteral("#.000"));
     std::vector<Column> columns;
-    if (byItem) columns = {col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time), number};
-    else columns = {col("Time", "Time", 20, Column::Time), col("Field_Name", "Item", 60, Column::Wrapped), number};
+    if (byItem)
+        columns = {col("Date", "Date", 25, Column::Date), col("Time", "Time", 20, Column::Time), number};
+    else
+        columns = {col("Time", "Time", 20, Column::Time), col("Field_Name", "Item", 60, Column::Wrapped),
+                   number};
     const QString groupOn = byItem ? QStringLiteral("Field_Name") : QStringLiteral("Date");
     Component heading = m.text(v, groupOn, {0, 1.5, m.width(), 5}, font(9, true));
     if (!byItem) heading.picture = Days;
-    return trackerReport(m, QStringLiteral("Vitalog of"),
-                         m.list(v, withNotes(std::move(columns), m.width()), groupOn, {std::move(heading)}, 7));
+    return trackerReport(
+        m, QStringLiteral("Vitalog of"),
+        m.list(v, withNotes(std::move(columns), m.width()), groupOn, {std::move(heading)}, 7));
 }
 
 // Each picture with its date and comment in a frame that keeps its place when the picture cannot
@@ -1014,14 +1033,15 @@ ProductionTemplate pictures() {
     Component frame = m.component(ComponentKind::Shape, QStringLiteral("Frame"),
                                   {0, frameTop, m.width(), height - frameTop - 1}, {});
     frame.penWidth = 0.3;
-    Component picture =
-        m.component(ComponentKind::DataImage, QStringLiteral("Picture"), frame.rect.adjusted(1, 1, -1, -1), {});
+    Component picture = m.component(ComponentKind::DataImage, QStringLiteral("Picture"),
+                                    frame.rect.adjusted(1, 1, -1, -1), {});
     picture.pipeline = p;
     picture.field = QStringLiteral("Picture");
     ReportBody rows;
     rows.pipeline = p;
-    rows.bands.push_back(band(BandKind::Detail, height,
-                              {m.line(0.5), std::move(day), std::move(comment), std::move(frame), std::move(picture)}));
+    rows.bands.push_back(
+        band(BandKind::Detail, height,
+             {m.line(0.5), std::move(day), std::move(comment), std::move(frame), std::move(picture)}));
     rows.bands.back().keepTogether = true;
     return trackerReport(m, QStringLiteral("Pictures of"), std::move(rows));
 }

@@ -145,40 +145,68 @@ protected:
     static void addReading(db::Table& table, std::initializer_list<std::pair<const char*, QVariant>> values) {
         table.append();
         table.setValue("Date", Day2);
-        for (const auto& [name, value] : values) table.setValue(name, value);
+        for (const auto& [name, value] : values)
+            table.setValue(name, value);
         table.post();
     }
 
     // Three meal days, exercise on the second, a row in every tracker table and three pictures, the
     // second of which is no picture.
     void addAnnsDays() {
-        addMealDay(Day1, "Rest day", {{"Breakfast", 8, "Oat porridge", 300, 10}, {"Breakfast", 8, "Black coffee", 5, 0.25},
-                                      {"Lunch", 12, "Lentil soup", 450.5, 20}});
-        addMealDay(Day2, "Long walk", {{"Breakfast", 7, "Rye toast", 250, 8}, {"Dinner", 18, "Baked salmon", 600, 40.5}});
+        addMealDay(Day1, "Rest day",
+                   {{"Breakfast", 8, "Oat porridge", 300, 10},
+                    {"Breakfast", 8, "Black coffee", 5, 0.25},
+                    {"Lunch", 12, "Lentil soup", 450.5, 20}});
+        addMealDay(Day2, "Long walk",
+                   {{"Breakfast", 7, "Rye toast", 250, 8}, {"Dinner", 18, "Baked salmon", 600, 40.5}});
         addMealDay(Day3, "Quiet day", {{"Lunch", 13, "Green salad", 150, 3}});
         const QTime morning(9, 15);
-        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, morning)}, {"Exercise", QStringLiteral("Walking")},
-                                     {"METS", 3.5}, {"DurationInMinutes", 90}, {"Calories_Burned", 350.25},
+        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, morning)},
+                                     {"Exercise", QStringLiteral("Walking")},
+                                     {"METS", 3.5},
+                                     {"DurationInMinutes", 90},
+                                     {"Calories_Burned", 350.25},
                                      {"Notes", QStringLiteral("not printed")}});
-        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, QTime(17, 0))}, {"Exercise", QStringLiteral("Stretching")},
-                                     {"DurationInMinutes", 15}, {"Calories_Burned", 40}});
-        addReading(dm.Weights_Tbl, {{"ActualWeight", 150.5}, {"GoalWeight", 140.0}, {"Measure", QStringLiteral("lbs")},
+        addReading(dm.Exercise_tbl, {{"Time", QDateTime(Day2, QTime(17, 0))},
+                                     {"Exercise", QStringLiteral("Stretching")},
+                                     {"DurationInMinutes", 15},
+                                     {"Calories_Burned", 40}});
+        addReading(dm.Weights_Tbl, {{"ActualWeight", 150.5},
+                                    {"GoalWeight", 140.0},
+                                    {"Measure", QStringLiteral("lbs")},
                                     {"Notes", QStringLiteral("weights note")}});
-        addReading(dm.Measurements_Tbl, {{"Waist", 32.5}, {"Height", 66.0}, {"Measure", QStringLiteral("in")},
+        addReading(dm.Measurements_Tbl, {{"Waist", 32.5},
+                                         {"Height", 66.0},
+                                         {"Measure", QStringLiteral("in")},
                                          {"Notes", QStringLiteral("measurements note")}});
-        addReading(dm.BloodPressure_tbl, {{"Time", QDateTime(Day2, morning)}, {"Systolic", 120.0}, {"Diastolic", 80.0},
-                                          {"Heart_Rate", 62.0}, {"Notes", QStringLiteral("pressure note")}});
-        addReading(dm.Cholesterol_tbl, {{"LDL", 100.0}, {"HDL", 55.0}, {"VLDL", 20.0}, {"Triglycerides", 140.0},
+        addReading(dm.BloodPressure_tbl, {{"Time", QDateTime(Day2, morning)},
+                                          {"Systolic", 120.0},
+                                          {"Diastolic", 80.0},
+                                          {"Heart_Rate", 62.0},
+                                          {"Notes", QStringLiteral("pressure note")}});
+        addReading(dm.Cholesterol_tbl, {{"LDL", 100.0},
+                                        {"HDL", 55.0},
+                                        {"VLDL", 20.0},
+                                        {"Triglycerides", 140.0},
                                         {"Notes", QStringLiteral("cholesterol note")}});
-        addReading(dm.Ketosis_tbl, {{"Time", QDateTime(Day2, morning)}, {"mg/dL", 15.0}, {"mmol/L", 0.8},
+        addReading(dm.Ketosis_tbl, {{"Time", QDateTime(Day2, morning)},
+                                    {"mg/dL", 15.0},
+                                    {"mmol/L", 0.8},
                                     {"Notes", QStringLiteral("ketosis note")}});
-        addReading(dm.Glucose_tbl, {{"Time", QDateTime(Day2, morning)}, {"Reading", 5.5}, {"Measure", QStringLiteral("mmol/L")},
+        addReading(dm.Glucose_tbl, {{"Time", QDateTime(Day2, morning)},
+                                    {"Reading", 5.5},
+                                    {"Measure", QStringLiteral("mmol/L")},
                                     {"Notes", QStringLiteral("glucose note")}});
-        addReading(dm.Medications_Tbl, {{"Time", QDateTime(Day2, morning)}, {"Medication", QStringLiteral("Aspirin")},
-                                        {"Medication_Amount", 81.0}, {"Medication_Measure", QStringLiteral("mg")},
-                                        {"Reason", QStringLiteral("heart")}, {"Notes", QStringLiteral("medications note")}});
-        addReading(dm.Vitalog_tbl, {{"Time", QDateTime(Day2, morning)}, {"Field_Name", QStringLiteral("Sleep hours")},
-                                    {"Number", 6.25}, {"Notes", QStringLiteral("vitalog note")}});
+        addReading(dm.Medications_Tbl, {{"Time", QDateTime(Day2, morning)},
+                                        {"Medication", QStringLiteral("Aspirin")},
+                                        {"Medication_Amount", 81.0},
+                                        {"Medication_Measure", QStringLiteral("mg")},
+                                        {"Reason", QStringLiteral("heart")},
+                                        {"Notes", QStringLiteral("medications note")}});
+        addReading(dm.Vitalog_tbl, {{"Time", QDateTime(Day2, morning)},
+                                    {"Field_Name", QStringLiteral("Sleep hours")},
+                                    {"Number", 6.25},
+                                    {"Notes", QStringLiteral("vitalog note")}});
         dm.Vitalog_tbl.append();
         dm.Vitalog_tbl.setValue("Date", Day1);
         dm.Vitalog_tbl.setValue("Time", QDateTime(Day1, morning));
@@ -404,7 +432,8 @@ TEST_F(ProductionReportsTest, EachTrackerReportListsThePersonsRowsOfItsTable) {
         QStringList row; // right of the row's date
     } cases[] = {
         {"Weights Production", {shown(150.5), shown(140), "lbs", "weights note"}},
-        {"Measurements Production", {shown(66), "", "", "", "", "", "", "", "", "", shown(32.5), "in", "measurements note"}},
+        {"Measurements Production",
+         {shown(66), "", "", "", "", "", "", "", "", "", shown(32.5), "in", "measurements note"}},
         {"BloodPressure Production", {"9:15 AM", shown(120), shown(80), shown(62), "pressure note"}},
         {"Cholesterol Production", {shown(100), shown(55), shown(20), shown(140), "cholesterol note"}},
         {"Ketosis Production", {"9:15 AM", shown(15), shown(0.8), "ketosis note"}},
@@ -435,12 +464,14 @@ TEST_F(ProductionReportsTest, MealListByDayForOneDayListsOnlyThatDaysFoodsMealBy
     dm.showEveryPerson();
 
     EXPECT_EQ(inFont(document, 9, true), (QStringList{"Tue, 2024-Mar-05", "Breakfast", "Dinner"}));
-    EXPECT_EQ(besides(document, "07:30 AM"), (std::vector<QStringList>{{"Rye toast", shown(1), "serving", shown(250), shown(8), "", ""}}));
+    EXPECT_EQ(besides(document, "07:30 AM"),
+              (std::vector<QStringList>{{"Rye toast", shown(1), "serving", shown(250), shown(8), "", ""}}));
     EXPECT_EQ(besides(document, "Meal totals:"),
               (std::vector<QStringList>{{shown(250), shown(8), "", ""}, {shown(600), shown(40.5), "", ""}}));
     QStringList texts;
     for (const report::Page& page : document.pages)
-        for (const report::DrawItem& item : page.items) texts << item.text;
+        for (const report::DrawItem& item : page.items)
+            texts << item.text;
     for (const char* other : {"Oat porridge", "Lentil soup", "Green salad", "Rest day", "Quiet day"})
         EXPECT_FALSE(texts.contains(other)) << other;
 }
@@ -467,7 +498,8 @@ TEST_F(ProductionReportsTest, NetCaloriesGivesEachDayEatenBurnedAndNetAndTheSpan
     EXPECT_EQ(besides(document, "Tue, 2024-Mar-05"),
               (std::vector<QStringList>{{"Long walk", shown(850), shown(390.25), shown(459.75)}}));
     EXPECT_EQ(besides(document, "Days:", 1), std::vector<QStringList>{{"2"}});
-    EXPECT_EQ(besides(document, "Totals"), (std::vector<QStringList>{{shown(1605.5), shown(390.25), shown(1215.25)}}));
+    EXPECT_EQ(besides(document, "Totals"),
+              (std::vector<QStringList>{{shown(1605.5), shown(390.25), shown(1215.25)}}));
     EXPECT_EQ(besides(document, "Daily average"),
               (std::vector<QStringList>{{shown(802.75), shown(195.125), shown(607.625)}}));
 }
@@ -484,14 +516,16 @@ TEST_F(ProductionReportsTest, MealDayTotalsStandBesideThePersonsGoalsWithTheDiff
     dm.setDateFiltersOn(false);
     dm.showEveryPerson();
 
-    EXPECT_EQ(besides(document, "Protein g", 3), (std::vector<QStringList>{{shown(48.5), shown(50), shown(-1.5)}}));
+    EXPECT_EQ(besides(document, "Protein g", 3),
+              (std::vector<QStringList>{{shown(48.5), shown(50), shown(-1.5)}}));
     // No goal, no difference.
     EXPECT_EQ(besides(document, "Calories kcal", 3), (std::vector<QStringList>{{shown(850), "", ""}}));
 }
 
 TEST_F(ProductionReportsTest, VitalogReportsGroupTheRowsByItemOrByDay) {
     const auto order = [](const report::Document& document) {
-        const QStringList watched = {"Mon, 2024-Mar-04", "Tue, 2024-Mar-05", "Sleep hours", "Steps", "7.500", "6.250", "8000.000"};
+        const QStringList watched = {
+            "Mon, 2024-Mar-04", "Tue, 2024-Mar-05", "Sleep hours", "Steps", "7.500", "6.250", "8000.000"};
         QStringList texts;
         for (const report::Page& page : document.pages)
             for (const report::DrawItem& item : page.items)
@@ -509,8 +543,8 @@ TEST_F(ProductionReportsTest, VitalogReportsGroupTheRowsByItemOrByDay) {
     dm.Vitalog_tbl.setIndexName("MASTERKEY_DATE_FIELDNAME_TIME");
     dm.Vitalog_tbl.open();
     EXPECT_EQ(order(print("Vitalog by Date Production")),
-              (QStringList{"Mon, 2024-Mar-04", "Sleep hours", "7.500", "Steps", "8000.000", "Tue, 2024-Mar-05",
-                           "Sleep hours", "6.250"}));
+              (QStringList{"Mon, 2024-Mar-04", "Sleep hours", "7.500", "Steps", "8000.000",
+                           "Tue, 2024-Mar-05", "Sleep hours", "6.250"}));
 }
 
 TEST_F(ProductionReportsTest, PicturesPrintTwoToAPageEachInAFrameThatStaysWhenThePictureCannotBeShown) {
