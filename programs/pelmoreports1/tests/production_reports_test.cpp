@@ -7,6 +7,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/designer/designer_window.h"
+#include "reports/net_calories.h"
 #include "reports/report_data_module.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
@@ -24,6 +25,8 @@
 #include <sqlite3.h>
 
 using pelmo::reports::ExplorerTables;
+using pelmo::reports::linkExerciseToMealDays;
+using pelmo::reports::linkExerciseToPerson;
 using pelmo::reports::ReportDataModule;
 using pelmo::reports::TemplateStore;
 using pelmo::test::TestProgramFolder;
@@ -478,9 +481,7 @@ TEST_F(ProductionReportsTest, MealListByDayForOneDayListsOnlyThatDaysFoodsMealBy
 
 TEST_F(ProductionReportsTest, NetCaloriesGivesEachDayEatenBurnedAndNetAndTheSpansTotalsAndAverages) {
     // As the reporting program prepares it: the exercise of each meal day, two days of one person.
-    dm.Exercise_tbl.close();
-    dm.Exercise_tbl.setMaster(&dm.PersonDays_tbl, {"PersonKey", "Day"}, {"PersonKey", "Date"});
-    dm.Exercise_tbl.open();
+    linkExerciseToMealDays(dm);
     dm.filterToPerson(annKey);
     dm.state.RangeFromDate = Day1;
     dm.state.RangeToDate = Day2;
@@ -488,9 +489,7 @@ TEST_F(ProductionReportsTest, NetCaloriesGivesEachDayEatenBurnedAndNetAndTheSpan
     const report::Document document = print("Net Calories Production");
     dm.setDateFiltersOn(false);
     dm.showEveryPerson();
-    dm.Exercise_tbl.close();
-    dm.Exercise_tbl.setMaster(&dm.Person_Tbl, {"Key"}, {"PersonKey"});
-    dm.Exercise_tbl.open();
+    linkExerciseToPerson(dm);
 
     // A day without exercise burned nothing.
     EXPECT_EQ(besides(document, "Mon, 2024-Mar-04"),
