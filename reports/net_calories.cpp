@@ -1,14 +1,9 @@
 #include "reports/net_calories.h"
 
 #include "platform/db/table.h"
-#include "platform/report/hooks.h"
-#include "platform/report/template.h"
-#include "platform/report/viewer.h"
 #include "reports/date_range_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/template_report.h"
-#include "reports/template_store.h"
-
 
 namespace pelmo::reports {
 
@@ -22,16 +17,6 @@ void relinkExercise(ReportDataModule& dm, db::DataSet& master, const QStringList
     exercise.open();
 }
 
-void printNetCalories(ReportDataModule& dm, TemplateStore& templates, QWidget* parent) {
-    const QString name = QString::fromLatin1(NetCaloriesTemplate);
-    const report::Hooks hooks;
-    report::ReportDef def = templates.load(dm.state.ProductionFolderId, name, dm.pipelines().catalog(), hooks);
-    // Its messages name it as the explorer lists it.
-    def.name = name;
-    if (const std::optional<report::Document> document = layoutOverModule(dm, def, hooks, parent))
-        report::Viewer::instance().show(*document, {name, QStringLiteral("ReportArchive"), report::Zoom::WholePage});
-}
-
 } // namespace
 
 void linkExerciseToMealDays(ReportDataModule& dm) {
@@ -43,7 +28,7 @@ void linkExerciseToPerson(ReportDataModule& dm) {
     relinkExercise(dm, dm.Person_Tbl, {QStringLiteral("Key")}, {QStringLiteral("PersonKey")});
 }
 
-void runNetCalories(ReportDataModule& dm, TemplateStore& templates, bool thisPersonOnly, QWidget* parent) {
+void runNetCalories(ReportDataModule& dm, TemplateReport& myReport, bool thisPersonOnly, QWidget* parent) {
     if (!askDateRange(dm, ReportKind::NetCalories, {}, parent)) return;
     // Not a scope guard: reopening the exercise may fail too, and must then be said, not end the program.
     const auto restore = [&] {
@@ -54,7 +39,8 @@ void runNetCalories(ReportDataModule& dm, TemplateStore& templates, bool thisPer
     };
     try {
         linkExerciseToMealDays(dm);
-        printNetCalories(dm, templates, parent);
+        myReport.load(QString::fromLatin1(NetCaloriesTemplate));
+        myReport.print(parent);
     } catch (...) {
         restore();
         throw;

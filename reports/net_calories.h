@@ -7,7 +7,7 @@ class QWidget;
 namespace pelmo::reports {
 
 class ReportDataModule;
-class TemplateStore;
+class TemplateReport;
 
 inline constexpr char NetCaloriesTemplate[] = "Net Calories Production";
 
@@ -17,9 +17,9 @@ void linkExerciseToMealDays(ReportDataModule& dm);
 void linkExerciseToPerson(ReportDataModule& dm);
 
 // The report as the menu's "Net Calories" prints it: the date range dialog for net calories, then
-// the template over the chosen days with their exercise. Afterwards the person filter goes (unless
+// the template loaded into `myReport` and printed over the chosen days with their exercise. Afterwards the person filter goes (unless
 // `thisPersonOnly`), the day and exercise filters go and the exercise follows the person again,
 // also when the template cannot be loaded or printed. Errors throw, for the menu's guard to show.
-void runNetCalories(ReportDataModule& dm, TemplateStore& templates, bool thisPersonOnly, QWidget* parent = nullptr);
+void runNetCalories(ReportDataModule& dm, TemplateReport& myReport, bool thisPersonOnly, QWidget* parent = nullptr);
 
 } // namespace pelmo::reports

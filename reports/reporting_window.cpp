@@ -266,7 +266,7 @@ void ReportingWindow::runNutrientAverages() {
 }
 
 void ReportingWindow::runNetCalories() {
-    reports::runNetCalories(dm_, *templates_, thisPersonOnly_->isChecked(), this);
+    reports::runNetCalories(dm_, *myReport_, thisPersonOnly_->isChecked(), this);
 }
 
 bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {

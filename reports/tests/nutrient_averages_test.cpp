@@ -6,6 +6,7 @@
 #include "reports/nutrient_picker_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
+#include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/golden.h"
 #include "testsupport/test_program_folder.h"
@@ -390,6 +391,9 @@ TEST_F(NetCaloriesTest, EachMealDayFindsItsOwnExerciseAndTheExerciseFollowsThePe
             EXPECT_EQ(shown.name, "Net Calories Production");
             EXPECT_EQ(shown.options.archiveName, "ReportArchive");
             EXPECT_EQ(textsOf(shown.dump), QStringList({"2026-Mar-02", "Walk", "2026-Mar-03", "Swim", "Row"}));
+            // Printed through MyReport, which keeps it.
+            ASSERT_TRUE(window.myReport().loaded());
+            EXPECT_EQ(window.myReport().loaded()->name, "Net Calories Production");
         }
         EXPECT_FALSE(dm.Person_Tbl.filtered());
         EXPECT_FALSE(dm.PersonDays_tbl.filtered());
