@@ -41,6 +41,12 @@ const Function kFunctions[] = {
 
 } // namespace
 
+QStringList Expression::functionNames() {
+    QStringList names;
+    for (const Function& f : kFunctions) names << QString::fromLatin1(f.name);
+    return names;
+}
+
 struct Expression::Node {
     Op op = Op::Constant;
     int position = 1;

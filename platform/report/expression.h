@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -83,6 +84,8 @@ public:
     // Throws ExpressionError for a value of the wrong kind (text where a number must be).
     QVariant evaluate(const ExpressionValues& values) const;
     bool isNull() const { return !root_; }
+    // The functions an expression may call, by name, in the order the list above gives them.
+    static QStringList functionNames();
 
     struct Node;
 

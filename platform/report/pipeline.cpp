@@ -42,6 +42,7 @@ void Pipelines::addSqlDataSets(const ReportDef& def, db::Connection& readOnly) {
     for (const SqlDataSetDef& s : def.sqlDataSets) {
         auto query = std::make_unique<db::Query>(readOnly, s.name);
         query->setSql(QStringList{s.sql});
+        for (const SqlParam& p : s.params) query->setParam(p.name, p.value);
         query->open();
         add(s.name, *query);
         queries_.push_back(std::move(query));

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -154,10 +155,18 @@ struct ReportBody {
     bool operator==(const ReportBody&) const = default;
 };
 
+// A value bound to ":name" in a data set's statement.
+struct SqlParam {
+    QString name;
+    QVariant value; // null, a number, a text or a truth value
+    bool operator==(const SqlParam&) const = default;
+};
+
 // A statement of the template itself, run read-only; its rows are the pipeline of that name.
 struct SqlDataSetDef {
     QString name;
     QString sql;
+    std::vector<SqlParam> params;
     bool operator==(const SqlDataSetDef&) const = default;
 };
 

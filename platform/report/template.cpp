@@ -23,6 +23,7 @@ constexpr int kMaxNameLength = 64;
 constexpr int kMaxTextLength = 32768;
 constexpr int kMaxPictureLength = 255;
 constexpr int kMaxSqlLength = 16000;
+constexpr int kMaxSqlParams = 64;
 constexpr int kMaxSqlDataSets = 16;
 constexpr int kMaxGroups = 32;
 constexpr int kMaxBands = 7 + 2 * kMaxGroups;
@@ -414,8 +415,24 @@ public:
             for (int i = 0; i < sql.size(); ++i)
                 at(QStringLiteral("[%1]").arg(i), [&] {
                     const QJsonObject s = element(sql, i);
-                    SqlDataSetDef d{name(s, QStringLiteral("name")), text(s, QStringLiteral("sql"), kMaxSqlLength)};
+                    SqlDataSetDef d{name(s, QStringLiteral("name")), text(s, QStringLiteral("sql"), kMaxSqlLength), {}};
                     if (d.name.isEmpty() || d.sql.trimmed().isEmpty()) fail(QStringLiteral("the data set needs a name and a statement"));
+                    const QJsonArray params = array(s, QStringLiteral("params"), kMaxSqlParams);
+                    at(QStringLiteral("params"), [&] {
+                        for (int p = 0; p < params.size(); ++p)
+                            at(QStringLiteral("[%1]").arg(p), [&] {
+                                const QJsonObject o = element(params, p);
+                                const QString n = name(o, QStringLiteral("name"));
+                                if (n.isEmpty()) fail(QStringLiteral("a parameter needs a name"));
+                                const QJsonValue v = o.value(QStringLiteral("value"));
+                                QVariant value;
+                                if (v.isDouble()) value = v.toDouble();
+                                else if (v.isBool()) value = v.toBool();
+                                else if (v.isString() && v.toString().size() <= kMaxTextLength) value = v.toString();
+                                else if (!v.isNull() && !v.isUndefined()) fail(QStringLiteral("a parameter's value must be a number, a text, true, false or null"));
+                                d.params.push_back({n, value});
+                            });
+                    });
                     if (names.contains(d.name.toCaseFolded())) fail(QStringLiteral("the name %1 is used twice").arg(d.name));
                     names.insert(d.name.toCaseFolded());
                     def.sqlDataSets.push_back(d);
@@ -691,7 +708,24 @@ QByteArray writeTemplate(const ReportDef& def) {
         page["height"] = def.page.customHeight;
     }
     QJsonArray sql;
-    for (const SqlDataSetDef& s : def.sqlDataSets) sql.append(QJsonObject{{"name", s.name}, {"sql", s.sql}});
+    for (const SqlDataSetDef& s : def.sqlDataSets) {
+        QJsonObject set{{"name", s.name}, {"sql", s.sql}};
+        if (!s.params.empty()) {
+            QJsonArray params;
+            for (const SqlParam& p : s.params) {
+                QJsonValue value;
+                if (!p.value.isValid() || p.value.isNull()) value = QJsonValue::Null;
+                else if (p.value.typeId() == QMetaType::Bool) value = p.value.toBool();
+                else if (p.value.typeId() == QMetaType::QString) value = p.value.toString();
+                else if (p.value.canConvert<double>() && p.value.typeId() != QMetaType::QDate &&
+                         p.value.typeId() != QMetaType::QDateTime) value = p.value.toDouble();
+                else value = p.value.toString(); // dates as their ISO text, as the tables keep them
+                params.append(QJsonObject{{"name", p.name}, {"value", value}});
+            }
+            set["params"] = params;
+        }
+        sql.append(set);
+    }
     const QJsonObject root{{"format", kFormat},
                            {"version", kTemplateVersion},
                            {"name", def.name},

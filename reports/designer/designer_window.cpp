@@ -9,7 +9,10 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "reports/designer/data_page.h"
 #include "reports/designer/design_canvas.h"
+#include "reports/designer/dictionary_editor.h"
+#include "reports/designer/expression_editor.h"
 #include "reports/designer/groups_dialog.h"
 #include "reports/designer/property_panel.h"
 #include "reports/designer/report_design.h"
@@ -139,6 +142,7 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     buildFieldList();
     buildMenus();
     connect(design_, &ReportDesign::changed, this, &DesignerWindow::updateCommands);
+    connect(design_, &ReportDesign::changed, this, [this] { pelmo::ui::runGuarded([&] { dataSetsChanged(); }); });
     connect(&design_->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateCommands);
 
     settings_ = new pelmo::ui::WindowState(this);
@@ -212,6 +216,16 @@ void DesignerWindow::buildWidgets() {
     previewLayout_ = new QVBoxLayout(previewPage_);
     previewLayout_->setContentsMargins(0, 0, 0, 0);
     tabs_->addTab(previewPage_, QStringLiteral("Preview"));
+    DataPage::Services services;
+    services.dataFolder = dm_.euDatabase.path();
+    services.dictionary = [this] { return DataDictionary::read(tables_); };
+    services.modulePipelines = [this] {
+        QStringList names;
+        for (const auto& pipeline : dm_.pipelines().all()) names << pipeline->name();
+        return names;
+    };
+    dataPage_ = new DataPage(*design_, std::move(services), tabs_);
+    tabs_->addTab(dataPage_, QStringLiteral("Data"));
     setCentralWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         pelmo::ui::runGuarded([&] { tabChanged(index); });
@@ -219,6 +233,7 @@ void DesignerWindow::buildWidgets() {
     connect(canvas_, &DesignCanvas::selectionChanged, this, &DesignerWindow::updateCommands);
 
     properties_ = new PropertyPanel(*design_, *canvas_, pipelineFields(dm_), hooks_, this);
+    properties_->setExpressionEditor([this](const QString& text) { return editExpression(text); });
     auto* dock = new QDockWidget(QStringLiteral("Properties"), this);
     dock->setObjectName(QStringLiteral("PropertiesDock"));
     dock->setWidget(properties_);
@@ -250,6 +265,48 @@ void DesignerWindow::buildFieldList() {
     fields_ = new FieldList(this);
     fields_->setObjectName(QStringLiteral("FieldList"));
     fields_->setHeaderHidden(true);
+    auto* dock = new QDockWidget(QStringLiteral("Fields"), this);
+    dock->setObjectName(QStringLiteral("FieldDock"));
+    dock->setWidget(fields_);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    fillFieldList();
+}
+
+PipelineFields DesignerWindow::allPipelines() const {
+    PipelineFields result = pipelineFields(dm_);
+    for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
+        const auto it = dataSetFields_.find(set.name);
+        result.push_back({set.name, it == dataSetFields_.end() ? QStringList() : it->second.second});
+    }
+    return result;
+}
+
+void DesignerWindow::dataSetsChanged() {
+    // A data set's fields are what its statement gives: it is run (up to its first row) when it
+    // is new or its statement changed.
+    bool changed = dataSetFields_.size() != design_->def().sqlDataSets.size();
+    std::map<QString, std::pair<QString, QStringList>> fields;
+    for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
+        const QString key = set.sql + QLatin1Char('\n') + QString::number(set.params.size());
+        const auto it = dataSetFields_.find(set.name);
+        if (it != dataSetFields_.end() && it->second.first == key) {
+            fields[set.name] = it->second;
+            continue;
+        }
+        TestRunLimits limits;
+        limits.rows = 0;
+        limits.timeLimitMs = 3000;
+        fields[set.name] = {key, testRun(dm_.euDatabase.path(), set, limits).columns};
+        changed = true;
+    }
+    if (!changed) return;
+    dataSetFields_ = std::move(fields);
+    fillFieldList();
+    properties_->setPipelines(allPipelines());
+}
+
+void DesignerWindow::fillFieldList() {
+    fields_->clear();
     const auto aliases = fieldAliases(tables_);
     for (const auto& pipeline : dm_.pipelines().all()) {
         auto* top = new QTreeWidgetItem(fields_);
@@ -270,10 +327,49 @@ void DesignerWindow::buildFieldList() {
             item->setData(0, FieldRole, field);
         }
     }
-    auto* dock = new QDockWidget(QStringLiteral("Fields"), this);
-    dock->setObjectName(QStringLiteral("FieldDock"));
-    dock->setWidget(fields_);
-    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // The report's own data sets, under the columns their statements give.
+    for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
+        auto* top = new QTreeWidgetItem(fields_);
+        top->setText(0, set.name);
+        top->setToolTip(0, set.sql);
+        const auto it = dataSetFields_.find(set.name);
+        if (it == dataSetFields_.end()) continue;
+        for (const QString& field : it->second.second) {
+            auto* item = new QTreeWidgetItem(top);
+            item->setText(0, field);
+            item->setData(0, PipelineRole, set.name);
+            item->setData(0, FieldRole, field);
+        }
+    }
+}
+
+std::optional<QString> DesignerWindow::editExpression(const QString& text) {
+    QStringList components;
+    std::function<void(const report::ReportBody&)> walk = [&](const report::ReportBody& body) {
+        for (const report::Band& band : body.bands)
+            for (const report::Component& c : band.components) {
+                if (c.kind == ComponentKind::Variable || c.kind == ComponentKind::CalcField) components << c.name;
+                if (c.subReport) walk(*c.subReport);
+            }
+    };
+    walk(design_->def().body);
+    ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(),
+                            [this](const QString& pipeline, const QString& field) -> QVariant {
+                                report::Pipeline* p = dm_.pipelines().find(pipeline);
+                                if (!p || !p->dataSet().active() || p->dataSet().isEmpty()) return {};
+                                const int index = p->fieldIndex(field);
+                                return index < 0 ? QVariant() : p->value(index);
+                            },
+                            this);
+    if (pelmo::ui::execAbove(editor, this) != QDialog::Accepted) return std::nullopt;
+    return editor.text();
+}
+
+void DesignerWindow::editDictionary() {
+    DictionaryEditor editor(tables_, dm_.euDatabase, this);
+    if (pelmo::ui::execAbove(editor, this) != QDialog::Accepted) return;
+    // The new aliases show at once.
+    fillFieldList();
 }
 
 void DesignerWindow::buildMenus() {
@@ -383,7 +479,10 @@ void DesignerWindow::buildMenus() {
                   command(QStringLiteral("Groups1"), QStringLiteral("&Groups..."), [this] { editGroups(); }),
                   command(QStringLiteral("PageSetup1"), QStringLiteral("Page Set&up..."), [this] { pageSetup(); }),
                   command(QStringLiteral("MainPipeline1"), QStringLiteral("&Data Pipeline..."),
-                          [this] { chooseMainPipeline(); })}),
+                          [this] { chooseMainPipeline(); }),
+                  separator(),
+                  command(QStringLiteral("DataDictionary1"), QStringLiteral("Data D&ictionary..."),
+                          [this] { editDictionary(); })}),
          reportBuilderHelpMenu(QStringLiteral("MainMenu3"))});
 }
 

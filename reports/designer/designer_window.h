@@ -4,10 +4,12 @@
 // explorer's folders under its rules.
 #pragma once
 
+#include "reports/designer/property_panel.h"
 #include "reports/explorer_commands.h"
 
 #include <QMainWindow>
 #include <QPageLayout>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,7 @@ class WindowState;
 
 namespace pelmo::reports {
 
+class DataPage;
 class DesignCanvas;
 class PropertyPanel;
 class ReportDataModule;
@@ -80,6 +83,13 @@ public:
     void editGroups();
     void chooseMainPipeline();
     void showPreview();
+    // The expression editor on `text`; nullopt when cancelled.
+    std::optional<QString> editExpression(const QString& text);
+    // The dictionary editor; the field list shows its aliases once it is stored.
+    void editDictionary();
+    DataPage& dataPage() { return *dataPage_; }
+    // Every pipeline a component may use: the data module's, then the report's data sets.
+    PipelineFields allPipelines() const;
 
 signals:
     // A report was saved: the explorer shows its folders again.
@@ -94,6 +104,8 @@ private:
     void buildMenus();
     void buildPalette();
     void buildFieldList();
+    void fillFieldList();
+    void dataSetsChanged();
     void updateCommands();
     void tabChanged(int index);
     int pasteBand() const;
@@ -108,6 +120,9 @@ private:
     PropertyPanel* properties_ = nullptr;
     QTreeWidget* fields_ = nullptr;
     QComboBox* bodyBox_ = nullptr;
+    DataPage* dataPage_ = nullptr;
+    // Each data set's statement (with its parameter count) and the columns it gave.
+    std::map<QString, std::pair<QString, QStringList>> dataSetFields_;
     QTabWidget* tabs_ = nullptr;
     QWidget* previewPage_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,12 @@ PropertyPanel::PropertyPanel(ReportDesign& design, DesignCanvas& canvas, Pipelin
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&canvas_, &DesignCanvas::selectionChanged, this, &PropertyPanel::rebuild);
     connect(&design_, &ReportDesign::changed, this, &PropertyPanel::rebuild);
+    rebuild();
+}
+
+void PropertyPanel::setPipelines(PipelineFields pipelines) {
+    if (pipelines == pipelines_) return;
+    pipelines_ = std::move(pipelines);
     rebuild();
 }
 
@@ -360,9 +367,35 @@ void PropertyPanel::rebuild() {
         comboBox("ResetGroupBox", QStringLiteral("Reset group"), groups, std::max(0, indexOf(groups, c.resetGroup)),
                  [](Component& x, int, const QString& v) { x.resetGroup = v; });
     }
-    if (isAny(kind, {ComponentKind::CalcField, ComponentKind::Variable}))
-        lineEdit("ExpressionEdit", QStringLiteral("Expression"), c.expression,
-                 [](Component& x, const QString& v) { x.expression = v; });
+    if (isAny(kind, {ComponentKind::CalcField, ComponentKind::Variable})) {
+        QLineEdit* edit = lineEdit("ExpressionEdit", QStringLiteral("Expression"), c.expression,
+                                   [](Component& x, const QString& v) { x.expression = v; });
+        if (expressionEditor_) {
+            // The editor's button beside the box, in the box's row.
+            auto* row = new QWidget(form_);
+            auto* rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            const int at = form->rowCount() - 1;
+            const QFormLayout::TakeRowResult taken = form->takeRow(at);
+            if (taken.labelItem) {
+                delete taken.labelItem->widget();
+                delete taken.labelItem;
+            }
+            delete taken.fieldItem; // the box itself goes into the row
+            rowLayout->addWidget(edit, 1);
+            auto* more = new QPushButton(QStringLiteral("..."), row);
+            more->setObjectName(QStringLiteral("ExpressionButton"));
+            more->setMaximumWidth(30);
+            rowLayout->addWidget(more);
+            form->addRow(QStringLiteral("Expression:"), row);
+            connect(more, &QPushButton::clicked, this, [this, apply, value = c.expression] {
+                pelmo::ui::runGuarded([&] {
+                    if (const std::optional<QString> text = expressionEditor_(value))
+                        apply(QStringLiteral("Expression"), [&](Component& x) { x.expression = *text; });
+                });
+            });
+        }
+    }
 
     // Hooks are picked from what the program registers: a name typed by hand could name nothing.
     if (kind == ComponentKind::Variable) {

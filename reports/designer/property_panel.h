@@ -41,6 +41,8 @@ public:
     // What the expression boxes' "..." opens on an expression; nullopt when cancelled.
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
     void setExpressionEditor(ExpressionEditor editor) { expressionEditor_ = std::move(editor); }
+    // The pipelines offered, as the report's data sets change.
+    void setPipelines(PipelineFields pipelines);
 
 private:
     void rebuild();

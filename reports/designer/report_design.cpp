@@ -281,6 +281,10 @@ void ReportDesign::setNoData(report::NoData noData) {
     edit(QStringLiteral("No Data"), [&](ReportDef& def) { def.noData = noData; });
 }
 
+void ReportDesign::setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text) {
+    edit(text, [&](ReportDef& def) { def.sqlDataSets = dataSets; });
+}
+
 void ReportDesign::setMainPipeline(const QString& pipeline) {
     edit(QStringLiteral("Main Pipeline"), [&](ReportDef& def) { bodyOf(def, path_).pipeline = pipeline; });
 }

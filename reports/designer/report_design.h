@@ -83,6 +83,8 @@ public:
     void setMainPipeline(const QString& pipeline);
     void setPage(const report::PageDef& page);
     void setNoData(report::NoData noData);
+    // The report's own data sets, replaced as one step named `text`.
+    void setDataSets(const std::vector<report::SqlDataSetDef>& dataSets, const QString& text);
     // Replaces the groups; `from[i]` is the old index of new group i, or -1 for a new one, whose
     // header and footer are added. Bands of groups left out go with their components.
     void setGroups(const std::vector<report::Group>& groups, const std::vector<int>& from);

@@ -1,0 +1,576 @@
+#include "reports/designer/data_page.h"
+
+#include "platform/db/datasource.h"
+#include "platform/grid/grid_view.h"
+#include "platform/memdata/memtable.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/widgets.h"
+#include "reports/designer/report_design.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pelmo::reports {
+
+using pelmo::ui::Dialogs;
+
+namespace {
+
+constexpr int TableRole = Qt::UserRole;
+constexpr int FieldRole = Qt::UserRole + 1;
+
+QPushButton* button(QWidget* parent, const char* objectName, const QString& caption, std::function<void()> run) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    QObject::connect(b, &QPushButton::clicked, parent, [run] { pelmo::ui::runGuarded(run); });
+    return b;
+}
+
+// A field box of the chosen tables' fields that may be used for `use`.
+QComboBox* fieldBox(QWidget* parent, const DataDictionary& dictionary, const QStringList& tables,
+                    bool DictionaryField::*use, const QueryColumn& current) {
+    auto* box = new QComboBox(parent);
+    for (const QString& table : tables)
+        for (const DictionaryField& f : dictionary.fieldsOf(table)) {
+            if (!(f.*use)) continue;
+            box->addItem(dictionary.tableAlias(table) + QLatin1Char('.') + (f.alias.isEmpty() ? f.field : f.alias),
+                         QStringList{table, f.field});
+            if (table.compare(current.table, Qt::CaseInsensitive) == 0 &&
+                f.field.compare(current.field, Qt::CaseInsensitive) == 0)
+                box->setCurrentIndex(box->count() - 1);
+        }
+    return box;
+}
+
+QueryColumn columnOf(const QComboBox* box) {
+    const QStringList parts = box ? box->currentData().toStringList() : QStringList();
+    return parts.size() == 2 ? QueryColumn{parts[0], parts[1]} : QueryColumn{};
+}
+
+// The test's rows in a grid of the platform's: an in-memory table of the columns the statement gave.
+void showRows(QWidget* owner, const QString& name, const TestRun& run) {
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("TestRunDialog"));
+    dialog.setWindowTitle(QStringLiteral("Test: %1").arg(name));
+    memdata::MemTable rows(QStringLiteral("TestRows"));
+    std::vector<db::FieldDef> defs;
+    QStringList used{memdata::MemTable::RecIdName.toLower()};
+    for (qsizetype c = 0; c < run.columns.size(); ++c) {
+        bool numbers = true;
+        for (const auto& row : run.rows) {
+            const QVariant& v = row[size_t(c)];
+            if (v.isValid() && !v.isNull() && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Int &&
+                v.typeId() != QMetaType::LongLong)
+                numbers = false;
+        }
+        QString fieldName = run.columns[c];
+        for (int n = 2; used.contains(fieldName.toLower()); ++n) fieldName = run.columns[c] + QString::number(n);
+        used << fieldName.toLower();
+        db::FieldDef def(fieldName, numbers ? db::FieldType::Float : db::FieldType::String, numbers ? 0 : 1000);
+        defs.push_back(def);
+    }
+    rows.setFieldDefs(defs);
+    rows.open();
+    for (const auto& row : run.rows) {
+        rows.append();
+        for (size_t c = 0; c < defs.size(); ++c) {
+            const QVariant& v = row[c];
+            rows.setValue(defs[c].name, defs[c].type == db::FieldType::String && v.isValid() && !v.isNull()
+                                            ? QVariant(v.toString())
+                                            : v);
+        }
+        rows.post();
+    }
+    rows.first();
+    db::DataSource source(&rows);
+    auto* view = new grid::GridView(grid::ViewKind::Table, &dialog);
+    view->setObjectName(QStringLiteral("TestGrid"));
+    view->setReadOnly(true);
+    view->setDataSource(&source);
+    const QString said = run.more ? QStringLiteral("The first %1 rows.").arg(run.rows.size())
+                                  : QStringLiteral("%1 rows.").arg(run.rows.size());
+    auto* count = new QLabel(said, &dialog);
+    count->setObjectName(QStringLiteral("TestRowCount"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(view, 1);
+    layout->addWidget(count);
+    layout->addWidget(buttons);
+    dialog.resize(760, 480);
+    pelmo::ui::execAbove(dialog, owner);
+    view->setDataSource(nullptr);
+}
+
+} // namespace
+
+// ---- QueryBuilderDialog ----
+
+QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList takenNames, QWidget* parent)
+    : QDialog(parent), dictionary_(std::move(dictionary)), taken_(std::move(takenNames)) {
+    setObjectName(QStringLiteral("QueryBuilderDialog"));
+    setWindowTitle(QStringLiteral("Query Builder"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("DataSetNameEdit"));
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("DataSet%1").arg(n);
+        if (dataSetNameFault(name, taken_).isEmpty()) {
+            name_->setText(name);
+            break;
+        }
+    }
+    tables_ = new QListWidget(this);
+    tables_->setObjectName(QStringLiteral("TableList"));
+    for (const DictionaryTable& t : dictionary_.tables) {
+        auto* item = new QListWidgetItem(t.alias.isEmpty() ? t.name : t.alias, tables_);
+        item->setData(TableRole, t.name);
+        item->setToolTip(t.name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    fields_ = new QListWidget(this);
+    fields_->setObjectName(QStringLiteral("ColumnList"));
+    conditions_ = new QTableWidget(0, 3, this);
+    conditions_->setObjectName(QStringLiteral("ConditionTable"));
+    conditions_->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Operator"), QStringLiteral("Value")});
+    conditions_->horizontalHeader()->setStretchLastSection(true);
+    sorts_ = new QTableWidget(0, 2, this);
+    sorts_->setObjectName(QStringLiteral("SortTable"));
+    sorts_->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Descending")});
+    sorts_->horizontalHeader()->setStretchLastSection(true);
+    preview_ = new QPlainTextEdit(this);
+    preview_->setObjectName(QStringLiteral("SqlPreview"));
+    preview_->setReadOnly(true);
+
+    connect(tables_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const QString table = item->data(TableRole).toString();
+        tableOrder_.removeAll(table);
+        if (item->checkState() == Qt::Checked) tableOrder_ << table;
+        fillFields();
+    });
+    connect(fields_, &QListWidget::itemChanged, this, [this] { updatePreview(); });
+    connect(name_, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+
+    auto* conditionButtons = new QHBoxLayout;
+    conditionButtons->addWidget(button(this, "AddConditionButton", QStringLiteral("Add Condition"), [this] {
+        if (chosenTables().isEmpty()) return;
+        addCondition({}, QueryOperator::Equal, {});
+    }));
+    conditionButtons->addWidget(button(this, "RemoveConditionButton", QStringLiteral("Remove Condition"), [this] {
+        conditions_->removeRow(conditions_->currentRow());
+        updatePreview();
+    }));
+    conditionButtons->addStretch();
+    auto* sortButtons = new QHBoxLayout;
+    sortButtons->addWidget(button(this, "AddSortButton", QStringLiteral("Add Sort"), [this] {
+        if (chosenTables().isEmpty()) return;
+        addSort({}, false);
+    }));
+    sortButtons->addWidget(button(this, "RemoveSortButton", QStringLiteral("Remove Sort"), [this] {
+        sorts_->removeRow(sorts_->currentRow());
+        updatePreview();
+    }));
+    sortButtons->addStretch();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* lists = new QHBoxLayout;
+    auto* tableColumn = new QVBoxLayout;
+    tableColumn->addWidget(new QLabel(QStringLiteral("Tables (the first ticked is joined to by the others):"), this));
+    tableColumn->addWidget(tables_);
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->addWidget(new QLabel(QStringLiteral("Fields (none ticked: all of them):"), this));
+    fieldColumn->addWidget(fields_);
+    lists->addLayout(tableColumn);
+    lists->addLayout(fieldColumn);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), name_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(lists, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Conditions (all must hold):"), this));
+    layout->addWidget(conditions_, 1);
+    layout->addLayout(conditionButtons);
+    layout->addWidget(new QLabel(QStringLiteral("Sort:"), this));
+    layout->addWidget(sorts_, 1);
+    layout->addLayout(sortButtons);
+    layout->addWidget(new QLabel(QStringLiteral("Statement:"), this));
+    layout->addWidget(preview_, 1);
+    layout->addWidget(buttons);
+    resize(720, 680);
+    updatePreview();
+}
+
+QStringList QueryBuilderDialog::chosenTables() const {
+    return tableOrder_;
+}
+
+void QueryBuilderDialog::setName(const QString& name) {
+    name_->setText(name);
+}
+
+void QueryBuilderDialog::chooseTables(const QStringList& tables) {
+    const QSignalBlocker blocker(tables_);
+    tableOrder_.clear();
+    for (int i = 0; i < tables_->count(); ++i) tables_->item(i)->setCheckState(Qt::Unchecked);
+    for (const QString& wanted : tables)
+        for (int i = 0; i < tables_->count(); ++i)
+            if (tables_->item(i)->data(TableRole).toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+                tables_->item(i)->setCheckState(Qt::Checked);
+                tableOrder_ << tables_->item(i)->data(TableRole).toString();
+            }
+    fillFields();
+}
+
+void QueryBuilderDialog::fillFields() {
+    {
+        const QSignalBlocker blocker(fields_);
+        fields_->clear();
+        for (const QString& table : chosenTables())
+            for (const DictionaryField& f : dictionary_.fieldsOf(table)) {
+                if (!f.selectable) continue;
+                auto* item = new QListWidgetItem(
+                    dictionary_.tableAlias(table) + QLatin1Char('.') + (f.alias.isEmpty() ? f.field : f.alias), fields_);
+                item->setData(TableRole, table);
+                item->setData(FieldRole, f.field);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+    }
+    // Conditions and sorts on a table no longer chosen go.
+    for (QTableWidget* rows : {conditions_, sorts_})
+        for (int r = rows->rowCount() - 1; r >= 0; --r)
+            if (!chosenTables().contains(columnOf(static_cast<QComboBox*>(rows->cellWidget(r, 0))).table))
+                rows->removeRow(r);
+    updatePreview();
+}
+
+void QueryBuilderDialog::chooseColumns(const std::vector<QueryColumn>& columns) {
+    const QSignalBlocker blocker(fields_);
+    for (int i = 0; i < fields_->count(); ++i) {
+        QListWidgetItem* item = fields_->item(i);
+        const bool on = std::any_of(columns.begin(), columns.end(), [&](const QueryColumn& c) {
+            return c.table.compare(item->data(TableRole).toString(), Qt::CaseInsensitive) == 0 &&
+                   c.field.compare(item->data(FieldRole).toString(), Qt::CaseInsensitive) == 0;
+        });
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    updatePreview();
+}
+
+void QueryBuilderDialog::addCondition(const QueryColumn& column, QueryOperator op, const QString& value) {
+    const int row = conditions_->rowCount();
+    conditions_->insertRow(row);
+    QComboBox* field = fieldBox(conditions_, dictionary_, chosenTables(), &DictionaryField::searchable, column);
+    auto* ops = new QComboBox(conditions_);
+    ops->addItems(queryOperatorNames());
+    ops->setCurrentIndex(int(op));
+    auto* edit = new QLineEdit(value, conditions_);
+    conditions_->setCellWidget(row, 0, field);
+    conditions_->setCellWidget(row, 1, ops);
+    conditions_->setCellWidget(row, 2, edit);
+    connect(field, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(ops, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+    updatePreview();
+}
+
+void QueryBuilderDialog::addSort(const QueryColumn& column, bool descending) {
+    const int row = sorts_->rowCount();
+    sorts_->insertRow(row);
+    QComboBox* field = fieldBox(sorts_, dictionary_, chosenTables(), &DictionaryField::sortable, column);
+    auto* down = new QCheckBox(sorts_);
+    down->setChecked(descending);
+    sorts_->setCellWidget(row, 0, field);
+    sorts_->setCellWidget(row, 1, down);
+    connect(field, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(down, &QCheckBox::toggled, this, [this] { updatePreview(); });
+    updatePreview();
+}
+
+std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
+    QueryDesign d;
+    d.tables = chosenTables();
+    for (int i = 0; i < fields_->count(); ++i)
+        if (fields_->item(i)->checkState() == Qt::Checked)
+            d.columns.push_back({fields_->item(i)->data(TableRole).toString(), fields_->item(i)->data(FieldRole).toString()});
+    for (int r = 0; r < conditions_->rowCount(); ++r) {
+        QueryCondition c;
+        c.column = columnOf(static_cast<QComboBox*>(conditions_->cellWidget(r, 0)));
+        c.op = QueryOperator(static_cast<QComboBox*>(conditions_->cellWidget(r, 1))->currentIndex());
+        if (c.op != QueryOperator::IsNull && c.op != QueryOperator::IsNotNull) {
+            const QString text = static_cast<QLineEdit*>(conditions_->cellWidget(r, 2))->text();
+            const std::optional<QVariant> value =
+                c.op == QueryOperator::Like ? std::optional<QVariant>(text) : conditionValue(c.column.table, c.column.field, text, fault);
+            if (!value) return std::nullopt;
+            c.value = *value;
+        }
+        d.conditions.push_back(c);
+    }
+    for (int r = 0; r < sorts_->rowCount(); ++r)
+        d.sorts.push_back({columnOf(static_cast<QComboBox*>(sorts_->cellWidget(r, 0))),
+                           static_cast<QCheckBox*>(sorts_->cellWidget(r, 1))->isChecked()});
+    return d;
+}
+
+QString QueryBuilderDialog::preview() {
+    QString fault;
+    const std::optional<QueryDesign> d = design(&fault);
+    if (!d) return fault;
+    try {
+        return buildSelect(name_->text().trimmed(), *d, dictionary_).sql;
+    } catch (const QueryBuildError& e) {
+        return e.message();
+    }
+}
+
+void QueryBuilderDialog::updatePreview() {
+    preview_->setPlainText(preview());
+}
+
+std::optional<report::SqlDataSetDef> QueryBuilderDialog::dataSet() {
+    const QString name = name_->text().trimmed();
+    if (const QString fault = dataSetNameFault(name, taken_); !fault.isEmpty()) {
+        Dialogs::instance().error(fault);
+        return std::nullopt;
+    }
+    QString fault;
+    const std::optional<QueryDesign> d = design(&fault);
+    if (!d) {
+        Dialogs::instance().error(fault);
+        return std::nullopt;
+    }
+    try {
+        return buildSelect(name, *d, dictionary_);
+    } catch (const QueryBuildError& e) {
+        Dialogs::instance().error(e.message());
+        return std::nullopt;
+    }
+}
+
+void QueryBuilderDialog::accept() {
+    pelmo::ui::runGuarded([&] {
+        result_ = dataSet();
+        if (result_) QDialog::accept();
+    });
+}
+
+// ---- SqlEditDialog ----
+
+SqlEditDialog::SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList takenNames, QWidget* parent)
+    : QDialog(parent), original_(dataSet), taken_(std::move(takenNames)) {
+    setObjectName(QStringLiteral("SqlEditDialog"));
+    setWindowTitle(QStringLiteral("Edit SQL"));
+    name_ = new QLineEdit(dataSet.name, this);
+    name_->setObjectName(QStringLiteral("DataSetNameEdit"));
+    sql_ = new QPlainTextEdit(dataSet.sql, this);
+    sql_->setObjectName(QStringLiteral("SqlEdit"));
+    QFont fixed(QStringLiteral("DejaVu Sans Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    sql_->setFont(fixed);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), name_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("One SELECT statement; :p1, :p2 ... are the values the query builder "
+                                                "bound."),
+                                 this));
+    layout->addWidget(sql_, 1);
+    layout->addWidget(buttons);
+    resize(640, 420);
+}
+
+void SqlEditDialog::setName(const QString& name) {
+    name_->setText(name);
+}
+
+void SqlEditDialog::setSql(const QString& sql) {
+    sql_->setPlainText(sql);
+}
+
+report::SqlDataSetDef SqlEditDialog::dataSet() const {
+    report::SqlDataSetDef d = original_;
+    d.name = name_->text().trimmed();
+    d.sql = sql_->toPlainText().trimmed();
+    return d;
+}
+
+void SqlEditDialog::accept() {
+    pelmo::ui::runGuarded([&] {
+        const report::SqlDataSetDef d = dataSet();
+        if (const QString fault = dataSetNameFault(d.name, taken_); !fault.isEmpty()) {
+            Dialogs::instance().error(fault);
+            return;
+        }
+        if (!looksLikeOneSelect(d.sql)) {
+            Dialogs::instance().error(OnlyOneSelectMessage);
+            return;
+        }
+        QDialog::accept();
+    });
+}
+
+// ---- DataPage ----
+
+DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
+    : QWidget(parent), design_(design), services_(std::move(services)) {
+    setObjectName(QStringLiteral("DataPage"));
+    table_ = new QTableWidget(0, 2, this);
+    table_->setObjectName(QStringLiteral("DataSetTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Data set"), QStringLiteral("SQL")});
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(table_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { pelmo::ui::runGuarded([&] { editSql(row); }); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(button(this, "NewDataSetButton", QStringLiteral("&New Data Set..."), [this] { newDataSet(); }));
+    buttons->addWidget(button(this, "EditSqlButton", QStringLiteral("&Edit SQL..."), [this] { editSql(currentRow()); }));
+    buttons->addWidget(button(this, "DeleteDataSetButton", QStringLiteral("&Delete"), [this] { removeDataSet(currentRow()); }));
+    buttons->addWidget(button(this, "TestDataSetButton", QStringLiteral("&Test"), [this] { testDataSet(currentRow()); }));
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("The report's own data sets: each is a pipeline of the report. "
+                                                "\"Use this person only\" does not apply to them."),
+                                 this));
+    layout->addWidget(table_, 1);
+    layout->addLayout(buttons);
+    connect(&design_, &ReportDesign::changed, this, &DataPage::refresh);
+    refresh();
+}
+
+void DataPage::refresh() {
+    const int row = currentRow();
+    const auto& sets = design_.def().sqlDataSets;
+    table_->setRowCount(int(sets.size()));
+    for (size_t i = 0; i < sets.size(); ++i) {
+        table_->setItem(int(i), 0, new QTableWidgetItem(sets[i].name));
+        auto* sql = new QTableWidgetItem(QString(sets[i].sql).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        sql->setToolTip(sets[i].sql);
+        table_->setItem(int(i), 1, sql);
+    }
+    if (row >= 0 && row < table_->rowCount()) table_->selectRow(row);
+}
+
+int DataPage::currentRow() const {
+    const int row = table_->currentRow();
+    return row >= 0 && size_t(row) < design_.def().sqlDataSets.size() ? row : -1;
+}
+
+void DataPage::selectRow(int row) {
+    table_->selectRow(row);
+    table_->setCurrentCell(row, 0);
+}
+
+QStringList DataPage::takenNames(int except) const {
+    QStringList names = services_.modulePipelines ? services_.modulePipelines() : QStringList();
+    const auto& sets = design_.def().sqlDataSets;
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (int(i) != except) names << sets[i].name;
+    return names;
+}
+
+void DataPage::putDataSet(int row, const report::SqlDataSetDef& dataSet) {
+    std::vector<report::SqlDataSetDef> sets = design_.def().sqlDataSets;
+    if (row >= 0 && size_t(row) < sets.size()) {
+        sets[size_t(row)] = dataSet;
+        design_.setDataSets(sets, QStringLiteral("Edit Data Set"));
+    } else {
+        sets.push_back(dataSet);
+        design_.setDataSets(sets, QStringLiteral("New Data Set"));
+        row = int(sets.size()) - 1;
+    }
+    selectRow(row);
+}
+
+void DataPage::newDataSet() {
+    if (design_.def().sqlDataSets.size() >= 16) {
+        Dialogs::instance().error(QStringLiteral("A report has at most 16 data sets."));
+        return;
+    }
+    const DataDictionary dictionary = services_.dictionary ? services_.dictionary() : DataDictionary{};
+    if (dictionary.tables.empty()) {
+        Dialogs::instance().error(QStringLiteral("The data dictionary names no table of the database: add them in the "
+                                                 "data dictionary first."));
+        return;
+    }
+    QueryBuilderDialog dialog(dictionary, takenNames(), this);
+    if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
+    if (const std::optional<report::SqlDataSetDef> d = dialog.dataSet()) putDataSet(-1, *d);
+}
+
+void DataPage::editSql(int row) {
+    const auto& sets = design_.def().sqlDataSets;
+    report::SqlDataSetDef current;
+    if (row >= 0 && size_t(row) < sets.size()) current = sets[size_t(row)];
+    SqlEditDialog dialog(current, takenNames(row), this);
+    if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
+    putDataSet(row, dialog.dataSet());
+}
+
+void DataPage::removeDataSet(int row) {
+    std::vector<report::SqlDataSetDef> sets = design_.def().sqlDataSets;
+    if (row < 0 || size_t(row) >= sets.size()) return;
+    sets.erase(sets.begin() + row);
+    design_.setDataSets(sets, QStringLiteral("Delete Data Set"));
+}
+
+void DataPage::testDataSet(int row) {
+    const auto& sets = design_.def().sqlDataSets;
+    if (row < 0 || size_t(row) >= sets.size()) return;
+    const report::SqlDataSetDef dataSet = sets[size_t(row)];
+
+    // The statement runs here, on this thread; the box's Cancel is heard while it runs.
+    QDialog running(this);
+    running.setObjectName(QStringLiteral("TestRunning"));
+    running.setWindowTitle(QStringLiteral("Test"));
+    bool cancelled = false;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &running);
+    cancel->setObjectName(QStringLiteral("CancelTestButton"));
+    connect(cancel, &QPushButton::clicked, &running, [&cancelled] { cancelled = true; });
+    auto* layout = new QVBoxLayout(&running);
+    layout->addWidget(new QLabel(QStringLiteral("Running \"%1\" (at most 10 seconds)...").arg(dataSet.name), &running));
+    layout->addWidget(cancel);
+    running.setModal(true);
+    running.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer pumped;
+    pumped.start();
+    TestRunLimits limits;
+    limits.cancelled = [&] {
+        if (pumped.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            pumped.restart();
+        }
+        return cancelled;
+    };
+    const TestRun run = testRun(services_.dataFolder, dataSet, limits);
+    running.hide();
+    if (!run.error.isEmpty()) {
+        Dialogs::instance().error(run.error);
+        return;
+    }
+    showRows(this, dataSet.name, run);
+}
+
+} // namespace pelmo::reports

@@ -1,0 +1,113 @@
+// DataPage, the designer's "Data" tab: the report's own data sets by name and statement, each a
+// pipeline of the report. New Data Set builds a SELECT over the data dictionary (QueryBuilderDialog),
+// Edit SQL changes the statement as text, Test runs it read-only and shows its first rows.
+#pragma once
+
+#include "reports/designer/data_sets.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace pelmo::reports {
+
+class ReportDesign;
+
+// "Query Builder": tables by alias, their selectable fields, the dictionary's joins between them,
+// conditions as rows of field, operator and value, and a sort.
+class QueryBuilderDialog : public QDialog {
+    Q_OBJECT
+public:
+    QueryBuilderDialog(DataDictionary dictionary, QStringList takenNames, QWidget* parent = nullptr);
+
+    void setName(const QString& name);
+    // Ticks the tables (schema names), in this order: the first is the one the others join to.
+    void chooseTables(const QStringList& tables);
+    // Ticks the fields; none ticked: every selectable field.
+    void chooseColumns(const std::vector<QueryColumn>& columns);
+    void addCondition(const QueryColumn& column, QueryOperator op, const QString& value);
+    void addSort(const QueryColumn& column, bool descending);
+
+    // What the dialog holds now; nullopt (having said why) when it will not make a statement.
+    std::optional<report::SqlDataSetDef> dataSet();
+    // The statement as the dialog shows it, or why there is none.
+    QString preview();
+
+    void accept() override;
+
+private:
+    void fillFields();
+    void updatePreview();
+    std::optional<QueryDesign> design(QString* fault);
+    QStringList chosenTables() const;
+
+    DataDictionary dictionary_;
+    QStringList taken_;
+    QStringList tableOrder_; // ticked tables, in the order ticked
+    QLineEdit* name_ = nullptr;
+    QListWidget* tables_ = nullptr;
+    QListWidget* fields_ = nullptr;
+    QTableWidget* conditions_ = nullptr;
+    QTableWidget* sorts_ = nullptr;
+    QPlainTextEdit* preview_ = nullptr;
+    std::optional<report::SqlDataSetDef> result_;
+};
+
+// "Edit SQL": a data set's name and statement as text.
+class SqlEditDialog : public QDialog {
+    Q_OBJECT
+public:
+    SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList takenNames, QWidget* parent = nullptr);
+    void setName(const QString& name);
+    void setSql(const QString& sql);
+    report::SqlDataSetDef dataSet() const;
+    // Refuses a name in use or not made of letters, digits and "_", and anything but one SELECT.
+    void accept() override;
+
+private:
+    report::SqlDataSetDef original_;
+    QStringList taken_;
+    QLineEdit* name_ = nullptr;
+    QPlainTextEdit* sql_ = nullptr;
+};
+
+class DataPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        QString dataFolder;                           // the folder the statements read
+        std::function<DataDictionary()> dictionary;   // as it stands now
+        std::function<QStringList()> modulePipelines; // names a data set may not take
+    };
+
+    DataPage(ReportDesign& design, Services services, QWidget* parent = nullptr);
+
+    int currentRow() const;
+    void selectRow(int row);
+    void newDataSet();
+    void editSql(int row);
+    void removeDataSet(int row);
+    // Runs the statement and shows its first 200 rows, or why it did not run.
+    void testDataSet(int row);
+
+    // The names a data set other than the report's `except`-th may not take.
+    QStringList takenNames(int except = -1) const;
+    // Adds or replaces a data set as one undo step.
+    void putDataSet(int row, const report::SqlDataSetDef& dataSet);
+
+private:
+    void refresh();
+
+    ReportDesign& design_;
+    Services services_;
+    QTableWidget* table_ = nullptr;
+};
+
+} // namespace pelmo::reports

@@ -1,0 +1,161 @@
+// The report's own data sets, without widgets: the data dictionary as the designer reads it
+// (only rows that name what the schema has), the SELECT the query builder writes from it, the rules
+// for a data set's name and statement, and a test run of a statement on a read-only connection.
+#pragma once
+
+#include "platform/report/report_def.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace pelmo::reports {
+
+struct ExplorerTables;
+
+// ---- the schema: the tables a data set may read ----
+// The stored tables of the data module, by their SQL names ("Person", "Weights", "canusda").
+QStringList schemaTableNames();
+// The schema's spelling of a table ("weights.adt" -> "Weights"); empty when the schema has none.
+QString schemaTableName(const QString& name);
+// The schema's spelling of a field of that table; empty when it has none.
+QString schemaFieldName(const QString& table, const QString& field);
+QStringList schemaFieldNames(const QString& table);
+// The type of a field of the schema; String when it has none.
+int schemaFieldType(const QString& table, const QString& field); // a db::FieldType
+// A condition's value as typed, as the field's type holds it: a number for a numeric field, true or
+// false for a logical one, the text otherwise; nullopt (with `fault` said) when it does not fit.
+std::optional<QVariant> conditionValue(const QString& table, const QString& field, const QString& text, QString* fault);
+
+// ---- the dictionary ----
+struct DictionaryTable {
+    QString name; // as the schema spells it
+    QString alias;
+    bool operator==(const DictionaryTable&) const = default;
+};
+
+struct DictionaryField {
+    QString table, field; // as the schema spells them
+    QString alias, dataType;
+    bool selectable = true, searchable = true, sortable = true, autoSearch = false, mandatory = false;
+    bool operator==(const DictionaryField&) const = default;
+};
+
+struct DictionaryJoin {
+    QString table1, table2;
+    QString joinType; // "Inner", "Left Outer", ...
+    QStringList fields1, fields2, operators; // pairwise: table1.fields1[i] operators[i] table2.fields2[i]
+    bool operator==(const DictionaryJoin&) const = default;
+};
+
+struct DataDictionary {
+    std::vector<DictionaryTable> tables;
+    std::vector<DictionaryField> fields;
+    std::vector<DictionaryJoin> joins;
+    bool operator==(const DataDictionary&) const = default;
+
+    // The rows of rbTable, rbField and rbJoin that name tables and fields of the schema, spelled
+    // as the schema spells them; the others are left out.
+    static DataDictionary read(ExplorerTables& tables);
+
+    QString tableAlias(const QString& table) const; // the name itself when it has none
+    const DictionaryField* field(const QString& table, const QString& field) const;
+    // The table's fields, in the dictionary's order.
+    std::vector<DictionaryField> fieldsOf(const QString& table) const;
+    // The join between the two tables, either way round; nullptr when there is none.
+    const DictionaryJoin* joinBetween(const QString& a, const QString& b) const;
+};
+
+// ---- editing the dictionary ----
+// Every row of the three tables as stored, spelled as stored, nothing left out.
+DataDictionary readDictionaryRows(ExplorerTables& tables);
+// Why the rows cannot be stored (empty when they can): a table or field the schema does not have.
+QString dictionaryFault(const DataDictionary& rows);
+// Adds a row for every schema table and field the rows lack, never removing or changing one;
+// the number of rows added.
+int addMissingFromSchema(DataDictionary& rows);
+// Replaces the three tables' rows with `rows` in one transaction: all of it is stored or none.
+// Throws db::Error; refuses rows with a fault (QueryBuildError with the fault's words).
+void writeDictionary(ExplorerTables& tables, db::Connection& connection, const DataDictionary& rows);
+
+// ---- the query builder ----
+struct QueryColumn {
+    QString table, field;
+    bool operator==(const QueryColumn&) const = default;
+};
+
+enum class QueryOperator { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, IsNull, IsNotNull };
+// "=", "<>", "<", "<=", ">", ">=", "like", "is null", "is not null", in the enum's order.
+QStringList queryOperatorNames();
+
+struct QueryCondition {
+    QueryColumn column;
+    QueryOperator op = QueryOperator::Equal;
+    QVariant value; // bound; unused by is null and is not null
+};
+
+struct QuerySort {
+    QueryColumn column;
+    bool descending = false;
+};
+
+struct QueryDesign {
+    QStringList tables; // the first is the one the others join to, each through a dictionary join
+    std::vector<QueryColumn> columns; // none: every selectable field of the tables
+    std::vector<QueryCondition> conditions; // all must hold
+    std::vector<QuerySort> sorts;
+};
+
+// A fault in what the builder was asked for, in words for the user.
+class QueryBuildError : public std::runtime_error {
+public:
+    explicit QueryBuildError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The SELECT for the design, its identifiers quoted and taken only from dictionary rows that match
+// the schema, its values as parameters. Throws QueryBuildError.
+report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary);
+
+// ---- names and statements ----
+// Why `name` cannot name a new data set of the report (empty when it can): letters, digits and
+// "_", not starting with a digit, at most 40 characters, and unique among `taken` (the report's
+// other data sets and the data module's pipelines), ignoring case.
+QString dataSetNameFault(const QString& name, const QStringList& taken);
+// The statement is one SELECT (or a WITH that leads to one), judged by its words before it runs;
+// the read-only connection refuses whatever else gets through.
+bool looksLikeOneSelect(const QString& sql);
+extern const QString OnlyOneSelectMessage; // "Only one SELECT statement can be used here."
+
+// ---- a test run ----
+struct TestRun {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows; // at most the rows asked for
+    bool more = false;                       // the statement had rows beyond them
+    QString error;                           // empty when it ran
+    bool cancelled = false;                  // stopped by Cancel or by the time limit
+};
+
+struct TestRunLimits {
+    int rows = 200;
+    int timeLimitMs = 10000;
+    std::function<bool()> cancelled; // asked as the statement runs; true stops it
+};
+
+// Runs the data set's statement on a read-only connection of the data folder `folder`, keeping the
+// first rows. A refused statement, a SQLite error, Cancel and the time limit come back in `error`;
+// nothing is ever written.
+TestRun testRun(const QString& folder, const report::SqlDataSetDef& dataSet, const TestRunLimits& limits);
+
+} // namespace pelmo::reports

@@ -1,0 +1,42 @@
+// ExpressionEditor "Expression": the text of a variable's, a calculated field's or a chart point's
+// expression, with the pipelines and their fields, the components, the functions and the registered
+// hooks to pick from; "Check" parses it and works it out on the rows the pipelines stand on.
+#pragma once
+
+#include "reports/designer/property_panel.h"
+
+#include <QDialog>
+#include <QVariant>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace pelmo::reports {
+
+class ExpressionEditor : public QDialog {
+    Q_OBJECT
+public:
+    // The value of a pipeline's field on its current row (null when there is none).
+    using CurrentValue = std::function<QVariant(const QString& pipeline, const QString& field)>;
+
+    ExpressionEditor(const QString& text, const PipelineFields& pipelines, const QStringList& components,
+                     const QStringList& hooks, CurrentValue currentValue, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    // Puts `text` in at the cursor.
+    void insert(const QString& text);
+    // Parses and works out the text; what it shows: "Value: ..." or the error with its position,
+    // whose character is selected in the text.
+    QString check();
+
+private:
+    PipelineFields pipelines_;
+    QStringList components_;
+    CurrentValue currentValue_;
+    QPlainTextEdit* edit_ = nullptr;
+    QLabel* result_ = nullptr;
+};
+
+} // namespace pelmo::reports
