@@ -5,6 +5,7 @@
 #include "platform/ui/formats.h"
 #include "reports/builtin_calcs.h"
 #include "reports/nutrient_averages.h"
+#include "reports/diabetic_report.h"
 #include "reports/report_data_module.h"
 #include "reports/report_printing.h"
 
@@ -332,6 +333,8 @@ const BuiltinReportInfo Reports[] = {
      report::Zoom::WholePage, addPersonalCalcsHooks, nullptr},
     {BuiltinReport::NutrientAverages, "Nutrient_Averages", "Averages_DB", "ReportArchive", report::Zoom::PageWidth,
      addNutrientAveragesHooks, nullptr},
+    {BuiltinReport::DailyDiabetic, "Diabetic_rpt", "DXMem_DB", "Diabetic_rpt", report::Zoom::PageWidth,
+     addDiabeticHooks, nullptr},
 };
 
 } // namespace

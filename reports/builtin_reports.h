@@ -22,6 +22,7 @@ enum class BuiltinReport {
     PersonalData,             // Personal_Data: each person's record with the age
     PersonalCalculations,     // Personal_Calcs: each person's body composition and energy needs
     NutrientAverages,         // Nutrient_Averages: one line per nutrient of dxAverages
+    DailyDiabetic,            // Diabetic_rpt: one person's day by day time line (diabetic_report.h)
 };
 
 struct BuiltinReportInfo {

@@ -8,14 +8,28 @@
 #include "platform/memdata/memtable.h"
 #include "platform/report/pipeline.h"
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace pelmo::reports {
+
+// The daily diabetic report's colour bands, in the order of its setup dialog's rows.
+enum class DiabeticRow { Meals, Medications, Glucose, Exercise, Goals, Title, Ketosis };
+constexpr int DiabeticRowCount = 7;
+
+// How one row's report shapes print: filled with the colour (none: unfilled), outlined or not,
+// and whether they print at all.
+struct DiabeticBand {
+    QColor colour;
+    bool border = true;
+    bool shown = true;
+};
 
 // What the setup dialogs, the window and the reports hand each other for one run of the program.
 struct ReportState {
@@ -25,6 +39,17 @@ struct ReportState {
     bool ReportAccepted = false;
     int ProductionFolderId = 0; // 0: "Production Reports" was not found
     QString VlgGrouping;        // "date" or "item"
+
+    // The daily diabetic report's own setup, apart from the range and ReportAccepted above.
+    QDate DiabeticFromDate;
+    QDate DiabeticToDate;
+    bool DiabeticMeals = true;
+    bool DiabeticMedications = true;
+    bool DiabeticGlucose = true;
+    bool DiabeticExercise = false;
+    bool DiabeticKetosis = false;
+    bool DiabeticAccepted = false;
+    std::array<DiabeticBand, DiabeticRowCount> DiabeticBands; // by DiabeticRow
 };
 
 // The first and the last day of some rows, both included.

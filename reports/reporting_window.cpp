@@ -14,6 +14,7 @@
 #include "reports/date_range_dialog.h"
 #include "reports/net_calories.h"
 #include "reports/nutrient_averages.h"
+#include "reports/diabetic_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
 #include "reports/template_report.h"
@@ -267,6 +268,11 @@ void ReportingWindow::runNutrientAverages() {
 
 void ReportingWindow::runNetCalories() {
     reports::runNetCalories(dm_, *myReport_, thisPersonOnly_->isChecked(), this);
+}
+
+void ReportingWindow::runDiabeticReport() {
+    if (!diabeticSetup_) diabeticSetup_ = new DiabeticSetupDialog(dm_, this);
+    reports::runDiabeticReport(dm_, *diabeticSetup_, this);
 }
 
 bool ReportingWindow::eventFilter(QObject* watched, QEvent* event) {

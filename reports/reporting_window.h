@@ -30,6 +30,7 @@ namespace pelmo::reports {
 
 class ReportDataModule;
 class ReportExplorerWindow;
+class DiabeticSetupDialog;
 struct ExplorerTables;
 enum class BuiltinReport;
 enum class ReportKind;
@@ -90,6 +91,9 @@ public:
     bool thisPersonOnly() const;
     void setStatusText(const QString& text);
 
+    // The daily diabetic report: its setup dialog (kept for the whole run), then the report on OK.
+    void runDiabeticReport();
+
     ExplorerTables& explorer() { return *explorer_; }
     TemplateStore& templates() { return *templates_; }
     QString statusText() const;
@@ -135,6 +139,8 @@ private:
     QCheckBox* thisPersonOnly_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     pelmo::ui::WindowState* storage_ = nullptr;
+
+    DiabeticSetupDialog* diabeticSetup_ = nullptr;
 };
 
 } // namespace pelmo::reports

@@ -133,7 +133,7 @@ SetupDialog::SetupDialog(ReportDataModule& dm, const QString& objectName, const 
     personCaption_->setBuddy(people_);
 }
 
-void SetupDialog::finish(const QList<QWidget*>& body, const QString& iniFile) {
+ui::WindowState* SetupDialog::finish(const QList<QWidget*>& body, const QString& iniFile) {
     QPushButton* ok = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Ok"));
     QPushButton* cancel = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
     auto* person = new QHBoxLayout;
@@ -153,6 +153,11 @@ void SetupDialog::finish(const QList<QWidget*>& body, const QString& iniFile) {
 
     auto* placement = new ui::WindowState(this);
     placement->setIniFile(ui::ProgramFolder::filePath(iniFile));
+    return placement;
+}
+
+void SetupDialog::hideIntro() {
+    intro_->hide();
 }
 
 bool SetupDialog::ask(const SetupRequest& request, QWidget* parent) {

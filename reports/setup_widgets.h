@@ -13,6 +13,10 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 
+namespace pelmo::ui {
+class WindowState;
+}
+
 namespace pelmo::reports {
 
 // `cxGroupBox1` "Pick a date range ": From (`cxDateEdit1`) and To (`cxDateEdit2`), each with a Today
@@ -60,8 +64,11 @@ protected:
     SetupDialog(ReportDataModule& dm, const QString& objectName, const QString& title, QWidget* parent);
 
     // Lays the dialog out with `body` between the person and the buttons, fills the people and
-    // connects the person list, OK and Cancel; the placement is kept in `iniFile`.
-    void finish(const QList<QWidget*>& body, const QString& iniFile);
+    // connects the person list, OK and Cancel; the placement is kept in `iniFile`, through the
+    // storage returned, which the dialog may give more to keep.
+    ui::WindowState* finish(const QList<QWidget*>& body, const QString& iniFile);
+    // For a dialog that says nothing above the person.
+    void hideIntro();
 
     void showEvent(QShowEvent* event) override;
     // As the dialog first shows: the range the person's rows give, unless the caller preset one.
