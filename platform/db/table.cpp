@@ -100,7 +100,7 @@ void Table::setIndexName(const QString& indexName) {
     } else {
         indexName_.clear();
     }
-    if (master_) applyLink(); // the link may move between range and filter
+    if (master_ && linkEnabled_) applyLink(); // the link may move between range and filter
     if (active()) {
         checkBrowseMode();
         resync(true);

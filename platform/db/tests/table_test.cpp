@@ -318,6 +318,16 @@ TEST_F(DbFixture, LinkOnAnotherIndexActsAsFilterBesideTheRange) {
     EXPECT_EQ(column(*detail, "Note"), QStringList({"x", "y"}));
     detail->setRange({"x"});
     EXPECT_EQ(detail->recordCount(), 1);
+
+    // A dropped link stays dropped when the index changes, and comes back with it restored.
+    detail->cancelRange();
+    detail->setMasterLinkEnabled(false);
+    detail->setIndexName("");
+    EXPECT_EQ(detail->recordCount(), 3);
+    detail->setIndexName("NOTE");
+    EXPECT_EQ(detail->recordCount(), 3);
+    detail->setMasterLinkEnabled(true);
+    EXPECT_EQ(detail->recordCount(), 2);
 }
 
 TEST_F(DbFixture, LocateOptions) {
