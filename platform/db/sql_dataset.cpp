@@ -562,6 +562,7 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
             values = it->second;
             return;
         }
+        if (readShortView(bookmark, values)) return;
     } else if (!kept_.empty()) {
         kept_.clear();
     }
@@ -580,6 +581,38 @@ void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     if (!keep) return;
     if (kept_.size() >= KeptRows) kept_.clear();
     kept_.emplace(bookmark, values);
+}
+
+// A short view (a day's foods) is mostly walked row by row, as a report or a grid shows it: at
+// its first row not kept, every row of it is read under one read of the file rather than one
+// each, and kept.
+bool SqlDataSet::readShortView(Bookmark bookmark, std::vector<QVariant>& values) {
+    if (!selectRow_ || std::find(view_.begin(), view_.end(), bookmark) == view_.end()) return false;
+    if (kept_.size() + view_.size() > KeptRows) kept_.clear();
+    Statement& hold = file_->statement(QStringLiteral("SELECT 1 FROM %1").arg(quote(table_)));
+    hold.reset();
+    hold.step();
+    Statement& st = *selectRow_;
+    struct ResetAtEnd {
+        Statement& st;
+        Statement& hold;
+        ~ResetAtEnd() {
+            st.reset();
+            hold.reset();
+        }
+    } resetAtEnd{st, hold};
+    const int n = int(values.size());
+    for (const Bookmark row : view_) {
+        if (kept_.count(row)) continue;
+        st.reset();
+        st.bind(1, row);
+        std::vector<QVariant> read(values.size());
+        if (st.step())
+            for (int f = 0; f < n; ++f) read[size_t(f)] = st.column(f, field(f).type());
+        kept_.emplace(row, std::move(read));
+    }
+    values = kept_.at(bookmark);
+    return true;
 }
 
 void SqlDataSet::dropReadAhead() {

@@ -157,6 +157,7 @@ private:
     // A walk through a longer view reads its next rows in batches, each under one read of the file
     // (see readAhead).
     bool readAhead(Bookmark bookmark, std::vector<QVariant>& values);
+    bool readShortView(Bookmark bookmark, std::vector<QVariant>& values);
     void dropReadAhead();
     static constexpr size_t AheadRows = 64;
     static constexpr std::chrono::milliseconds AheadFresh{20};

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -45,10 +46,33 @@ public:
         return f;
     }
 
-    qint64 lineHeight(const FontDef& def) const { return pixelsToUm(QFontMetricsF(font(def), &device_).lineSpacing()); }
+    qint64 lineHeight(const FontDef& def) const {
+        const QString key = fontKey(def);
+        if (const auto it = heights_.constFind(key); it != heights_.constEnd()) return *it;
+        const qint64 height = pixelsToUm(QFontMetricsF(font(def), &device_).lineSpacing());
+        heights_.insert(key, height);
+        return height;
+    }
 
-    // The text broken into lines that fit the width, at its own line breaks too.
+    // The text broken into lines that fit the width, at its own line breaks too. A long report
+    // breaks the same few texts (a food's name, a unit) thousands of times: each is broken once.
     QStringList lines(const QString& text, const FontDef& def, qint64 width) const {
+        QString key = fontKey(def);
+        key += QString::number(width) + u'\x1f' + text;
+        if (const auto it = broken_.constFind(key); it != broken_.constEnd()) return *it;
+        if (broken_.size() >= kBrokenTexts) broken_.clear();
+        return *broken_.insert(key, breakLines(text, def, width));
+    }
+
+private:
+    static constexpr qsizetype kBrokenTexts = 8192;
+
+    static QString fontKey(const FontDef& def) {
+        return def.family + u'\x1f' + QString::number(def.size) + u'\x1f' + QChar(u'0' + def.bold) +
+               QChar(u'0' + def.italic) + QChar(u'0' + def.underline) + u'\x1f';
+    }
+
+    QStringList breakLines(const QString& text, const FontDef& def, qint64 width) const {
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         QStringList out;
@@ -72,8 +96,9 @@ public:
         return out;
     }
 
-private:
     QImage device_;
+    mutable QHash<QString, qint64> heights_;
+    mutable QHash<QString, QStringList> broken_;
 };
 
 // ---- Values as text ----
