@@ -514,6 +514,10 @@ PictureCache* GridView::pictures() const {
 }
 
 void GridView::reportError(const QString& message) {
+    // The message belongs to the window whose grid refused the edit, also while the window manager
+    // still holds the activation elsewhere (with another box just closed): a box owned by another
+    // window would open behind one that stays on top.
+    const pelmo::ui::CommandWindow owner(this);
     if (isSignalConnected(QMetaMethod::fromSignal(&GridView::error)))
         emit error(message);
     else

@@ -691,3 +691,17 @@ TEST(GridEditors, AValueTheColumnRefusesIsSaidAndNotStored) {
     EXPECT_DOUBLE_EQ(f.table->value("Protein_g").toDouble(), 3.0);
     EXPECT_EQ(said.size(), 1);
 }
+
+// The refusal's box belongs to the grid's window even when another window is the active one.
+TEST(GridEditors, ARefusalIsSaidOverTheGridsOwnWindow) {
+    TypingFixture f;
+    f.view.column(QStringLiteral("Protein_g")).editor.refusal = [](const QVariant&) { return QStringLiteral("No."); };
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    const QModelIndex protein = f.view.rows()->indexOfRow(0, f.view.columnIndex(QStringLiteral("Protein_g")));
+    EXPECT_FALSE(f.view.rows()->setData(protein, QStringLiteral("-2"), Qt::EditRole));
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_EQ(dialogs.log().front().owner, f.view.window());
+}
