@@ -1,6 +1,7 @@
 #include "platform/ui/ini_file.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
