@@ -31,7 +31,7 @@ enum class Pattern {
     Builtin,          // the built-in report as the data stand
     NutrientAverages, // their own set-up and report
     NetCalories,
-    NotYet,           // a report whose own set-up is still to come
+    Diabetic,
 };
 
 struct ReportItem {
@@ -42,13 +42,6 @@ struct ReportItem {
     BuiltinReport builtin = BuiltinReport::PersonalData;
     ReportKind kind = ReportKind::MealDays;
 };
-
-// The reports whose own set-up the menu does not offer yet say so, rather than print something else.
-void sayNotAvailableYet(const QString& caption) {
-    QString report = caption;
-    report.remove(u'&');
-    pelmo::ui::Dialogs::instance().information(QStringLiteral("The report \"%1\" is not available yet.").arg(report));
-}
 
 // A table on another index, closed and opened again around the change as the reports expect.
 void reopenOn(db::Table& table, const QString& index) {
@@ -156,7 +149,7 @@ void ReportingWindow::buildMenus() {
             case Pattern::Builtin: runBuiltinReport(row.builtin); break;
             case Pattern::NutrientAverages: runNutrientAverages(); break;
             case Pattern::NetCalories: runNetCalories(); break;
-            case Pattern::NotYet: sayNotAvailableYet(QString::fromUtf8(row.caption)); break;
+            case Pattern::Diabetic: runDiabeticReport(); break;
             }
         });
     };
@@ -173,7 +166,7 @@ void ReportingWindow::buildMenus() {
     addEntries(
         this, menuBar(),
         {subMenu(QStringLiteral("PreWrittenReports1"), QStringLiteral("&Pre-Written Reports"),
-                 {reportItem({"MealsMedsandGlucose1", "Daily Diabetic Report", Pattern::NotYet}),
+                 {reportItem({"MealsMedsandGlucose1", "Daily Diabetic Report", Pattern::Diabetic}),
                   reportItem({"DailyValuesPlans1", "Daily Values Plans", Pattern::Template,
                           "Daily Values Plans Production"}),
                   reportItem({"DRIPlansDietaryReferenceIntakes1", "DRI Plans (Dietary Reference Intakes)",

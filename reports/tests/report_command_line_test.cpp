@@ -309,8 +309,7 @@ TEST_F(ReportCommandLineTest, EveryWordPreparesOpensItsDialogAndPrintsItsReport)
         {{"Food_DB_PRAL"}, Prep::None, "", "", {}, "Food DB PRAL Production", ""},
         {{"vitalog", p}, Prep::PersonFilter, "", "FormVlgPicker", {}, "Vitalog by Date Production", ""},
         {{"Percent_Daily_Values"}, Prep::None, "", "", {}, "Percent Daily Values Production", ""},
-        // Its own set-up comes with the daily diabetic report; until then it says so.
-        {{"Diabetic", p}, Prep::CurrentPerson, "", "", {}, "", ""},
+        {{"Diabetic", p}, Prep::CurrentPerson, "", "FormDiabetic", {}, "Daily Diabetic Report", ""},
         {{"Daily_Values_Plans"}, Prep::None, "", "", {}, "Daily Values Plans Production", ""},
         {{"DRI_Plans"}, Prep::None, "", "", {}, "DRI Plans Production", ""},
         {{"netcalories", p}, Prep::PersonFilter, "", "FormDateRange", ReportKind::NetCalories,
@@ -354,9 +353,7 @@ TEST_F(ReportCommandLineTest, EveryWordPreparesOpensItsDialogAndPrintsItsReport)
         }
         if (QString::fromLatin1(c.dialog) == "FormDateRange" && c.kind != ReportKind::NetCalories)
             EXPECT_EQ(o.dialogs[0].caption, "Current Person is:");
-        EXPECT_EQ(o.said, c.arguments[0] == "Diabetic"
-                              ? QStringList{"The report \"Daily Diabetic Report\" is not available yet."}
-                              : QStringList{});
+        EXPECT_EQ(o.said, QStringList{});
     }
 }
 

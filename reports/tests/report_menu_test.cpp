@@ -262,10 +262,21 @@ TEST_F(ReportMenuTest, TemplateItemsPrintTheirTemplateFromProductionReportsOrSay
     // The built-in reports keep their own archive names.
     item("PersonNameandAddress1")->trigger();
     EXPECT_EQ(viewer->shown().back().options.archiveName, "Personal_Data_Archive");
-    // The reports whose own set-up is still to come say so and print nothing.
+    // The daily diabetic report asks its own set-up first; cancelled, it prints nothing.
     const int printed = int(viewer->shown().size());
+    QString asked;
+    QTimer answering;
+    answering.setInterval(5);
+    QObject::connect(&answering, &QTimer::timeout, [&asked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || !asked.isEmpty()) return;
+        asked = dialog->objectName();
+        dialog->findChild<QAbstractButton*>("cxButton1")->click();
+    });
+    answering.start();
     item("MealsMedsandGlucose1")->trigger();
-    EXPECT_EQ(dialogs->takeTexts(), QStringList{"The report \"Daily Diabetic Report\" is not available yet."});
+    answering.stop();
+    EXPECT_EQ(asked, "FormDiabetic");
     EXPECT_EQ(int(viewer->shown().size()), printed);
 }
 
