@@ -428,8 +428,9 @@ TEST_F(ReportMenuTest, TheArchiveReaderShowsASavedArchiveAndRefusesADamagedOne) 
 }
 
 TEST_F(ReportMenuTest, HelpItemsOpenOurPagesAndTheTutorialIsOnlyAWebAddressOnYes) {
-    // The program folder gets the help pages as a build does.
-    const QDir pages(QDir::current().filePath("help"));
+    // The program folder gets the help pages as a build does, from the source tree's.
+    const QDir pages(QDir(qEnvironmentVariable("PELMO_SOURCE_DIR")).filePath("help"));
+    ASSERT_TRUE(pages.exists("reports.html")) << pages.path().toStdString();
     ASSERT_TRUE(QDir(folder.path()).mkpath("help"));
     for (const QString& page : pages.entryList({"*.html"}))
         QFile::copy(pages.filePath(page), QDir(folder.path()).filePath("help/" + page));
