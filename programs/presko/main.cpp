@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     pelmo::ui::GuardedApplication app(argc, argv);
     // The program folder's "styles" holds the grids' style sheets, not Qt's style plugins.
     QCoreApplication::removeLibraryPath(QCoreApplication::applicationDirPath());
-    pelmo::presko::TForm1 form;
+    pelmo::presko::PackWindow form;
     form.show();
     return app.exec();
 }

@@ -91,81 +91,83 @@ QPixmap artwork() {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+PackWindow::PackWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("ADS Table Pack and Index Repair"));
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    Image1 = ui::newLabel(central, QStringLiteral("Image1"));
-    Image1->setPixmap(artwork());
-    Image1->setAlignment(Qt::AlignCenter);
+    artworkLabel = ui::newLabel(central, QStringLiteral("Image1"));
+    artworkLabel->setPixmap(artwork());
+    artworkLabel->setAlignment(Qt::AlignCenter);
 
-    Label1 = ui::newLabel(central, QStringLiteral("Label1"),
-                          ui::Dialogs::displayText(QLatin1String(kInstructions)));
-    Label1->setTextFormat(Qt::PlainText);
+    instructionsLabel = ui::newLabel(central, QStringLiteral("Label1"),
+                                     ui::Dialogs::displayText(QLatin1String(kInstructions)));
+    instructionsLabel->setTextFormat(Qt::PlainText);
 
-    cxButton1 = new QPushButton(QStringLiteral("Pack Tables"), central);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setMinimumSize(140, 34);
-    cxButton1->setStyleSheet(QStringLiteral("QPushButton { background: yellow; color: black; border: 1px solid #808000;"
-                                            " border-radius: 4px; padding: 4px 14px; }"
-                                            " QPushButton:hover { background: lime; }"
-                                            " QPushButton:disabled { color: #808080; }"));
+    packButton = new QPushButton(QStringLiteral("Pack Tables"), central);
+    packButton->setObjectName(QStringLiteral("cxButton1"));
+    packButton->setMinimumSize(140, 34);
+    packButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: yellow; color: black; border: 1px solid #808000;"
+                       " border-radius: 4px; padding: 4px 14px; }"
+                       " QPushButton:hover { background: lime; }"
+                       " QPushButton:disabled { color: #808080; }"));
 
-    Gauge1 = new QProgressBar(central);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 0);
-    Gauge1->setValue(0);
-    Gauge1->hide();
+    progressBar = new QProgressBar(central);
+    progressBar->setObjectName(QStringLiteral("Gauge1"));
+    progressBar->setRange(0, 0);
+    progressBar->setValue(0);
+    progressBar->hide();
 
-    Label2 = ui::newLabel(central, QStringLiteral("Label2"), QStringLiteral("Selected Directory:"));
-    Label5 = ui::newLabel(central, QStringLiteral("Label5"));
-    QFont bold = Label5->font();
+    selectedFolderCaption =
+        ui::newLabel(central, QStringLiteral("Label2"), QStringLiteral("Selected Directory:"));
+    selectedFolderLabel = ui::newLabel(central, QStringLiteral("Label5"));
+    QFont bold = selectedFolderLabel->font();
     bold.setBold(true);
-    Label5->setFont(bold);
-    Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label3 = ui::newLabel(central, QStringLiteral("Label3"), QStringLiteral("Status:"));
-    Label4 = ui::newLabel(central, QStringLiteral("Label4"), QStringLiteral("_____"));
-    Label4->setTextFormat(Qt::PlainText);
+    selectedFolderLabel->setFont(bold);
+    selectedFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusCaption = ui::newLabel(central, QStringLiteral("Label3"), QStringLiteral("Status:"));
+    statusLabel = ui::newLabel(central, QStringLiteral("Label4"), QStringLiteral("_____"));
+    statusLabel->setTextFormat(Qt::PlainText);
 
-    Label6 = ui::newLabel(central, QStringLiteral("Label6"), QStringLiteral("Drive:"));
-    DriveComboBox1 = new QComboBox(central);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    Label7 = ui::newLabel(central, QStringLiteral("Label7"), QStringLiteral("Directory:"));
-    DirectoryListBox1 = new QTreeWidget(central);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->setColumnCount(1);
-    DirectoryListBox1->setExpandsOnDoubleClick(false);
-    Label8 = ui::newLabel(central, QStringLiteral("Label8"),
-                          QStringLiteral("Files: (you should see *.adt files here)"));
-    FileListBox1 = new QListWidget(central);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    driveCaption = ui::newLabel(central, QStringLiteral("Label6"), QStringLiteral("Drive:"));
+    driveBox = new QComboBox(central);
+    driveBox->setObjectName(QStringLiteral("DriveComboBox1"));
+    folderCaption = ui::newLabel(central, QStringLiteral("Label7"), QStringLiteral("Directory:"));
+    folderTree = new QTreeWidget(central);
+    folderTree->setObjectName(QStringLiteral("DirectoryListBox1"));
+    folderTree->setHeaderHidden(true);
+    folderTree->setColumnCount(1);
+    folderTree->setExpandsOnDoubleClick(false);
+    filesCaption = ui::newLabel(central, QStringLiteral("Label8"),
+                                QStringLiteral("Files: (you should see *.adt files here)"));
+    fileList = new QListWidget(central);
+    fileList->setObjectName(QStringLiteral("FileListBox1"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(cxButton1, 0, Qt::AlignTop);
-    top->addWidget(Label1, 1);
+    top->addWidget(packButton, 0, Qt::AlignTop);
+    top->addWidget(instructionsLabel, 1);
     auto* selected = new QGridLayout;
-    selected->addWidget(Label2, 0, 0);
-    selected->addWidget(Label5, 0, 1);
-    selected->addWidget(Label3, 1, 0);
-    selected->addWidget(Label4, 1, 1);
+    selected->addWidget(selectedFolderCaption, 0, 0);
+    selected->addWidget(selectedFolderLabel, 0, 1);
+    selected->addWidget(statusCaption, 1, 0);
+    selected->addWidget(statusLabel, 1, 1);
     selected->setColumnStretch(1, 1);
     auto* folders = new QVBoxLayout;
-    folders->addWidget(Label6);
-    folders->addWidget(DriveComboBox1);
-    folders->addWidget(Label7);
-    folders->addWidget(DirectoryListBox1, 1);
+    folders->addWidget(driveCaption);
+    folders->addWidget(driveBox);
+    folders->addWidget(folderCaption);
+    folders->addWidget(folderTree, 1);
     auto* files = new QVBoxLayout;
-    files->addWidget(Label8);
-    files->addWidget(FileListBox1, 1);
+    files->addWidget(filesCaption);
+    files->addWidget(fileList, 1);
     auto* browse = new QHBoxLayout;
     browse->addLayout(folders, 3);
     browse->addLayout(files, 2);
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(Image1);
+    layout->addWidget(artworkLabel);
     layout->addLayout(top);
-    layout->addWidget(Gauge1);
+    layout->addWidget(progressBar);
     layout->addLayout(selected);
     layout->addLayout(browse, 1);
 
@@ -174,49 +176,49 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     QAction* exit = menuBar()->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
 
-    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &TForm1::cxButton1Click));
-    connect(about, &QAction::triggered, this, ui::guarded(this, &TForm1::About1Click));
-    connect(exit, &QAction::triggered, this, ui::guarded(this, &TForm1::Exit1Click));
-    connect(DriveComboBox1, &QComboBox::activated, this, ui::guarded(this, &TForm1::DriveComboBox1Change));
-    connect(DirectoryListBox1, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item, int) { ui::runGuarded([&] { DirectoryListBox1DblClick(item); }); });
+    connect(packButton, &QPushButton::clicked, this, ui::guarded(this, &PackWindow::packTables));
+    connect(about, &QAction::triggered, this, ui::guarded(this, &PackWindow::showAbout));
+    connect(exit, &QAction::triggered, this, ui::guarded(this, &PackWindow::closeWindow));
+    connect(driveBox, &QComboBox::activated, this, ui::guarded(this, &PackWindow::pickDrive));
+    connect(folderTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { ui::runGuarded([&] { openFolder(item); }); });
 
     fillDrives();
     resize(640, 660);
 }
 
-TForm1::~TForm1() = default;
+PackWindow::~PackWindow() = default;
 
-void TForm1::showEvent(QShowEvent* event) {
+void PackWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm1::FormShow() {
+void PackWindow::FormShow() {
     setDirectory(ui::ProgramFolder::filePath(QStringLiteral("data")));
 }
 
-void TForm1::setDirectory(const QString& folder) {
+void PackWindow::setDirectory(const QString& folder) {
     directory_ = QDir::cleanPath(QDir(folder).absolutePath());
-    Label5->setText(QDir::toNativeSeparators(directory_));
+    selectedFolderLabel->setText(QDir::toNativeSeparators(directory_));
     // The drive whose root holds the folder: the longest root that begins its path.
     int drive = -1;
     qsizetype longest = -1;
-    for (int i = 0; i < DriveComboBox1->count(); ++i) {
-        const QString root = DriveComboBox1->itemData(i).toString();
+    for (int i = 0; i < driveBox->count(); ++i) {
+        const QString root = driveBox->itemData(i).toString();
         const bool holds = directory_ == root || directory_.startsWith(root.endsWith(u'/') ? root : root + u'/');
         if (holds && root.size() > longest) {
             drive = i;
             longest = root.size();
         }
     }
-    DriveComboBox1->setCurrentIndex(drive);
+    driveBox->setCurrentIndex(drive);
     fillFolders();
     fillFiles();
 }
 
-void TForm1::fillDrives() {
-    DriveComboBox1->clear();
+void PackWindow::fillDrives() {
+    driveBox->clear();
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
     std::sort(volumes.begin(), volumes.end(),
               [](const QStorageInfo& a, const QStorageInfo& b) { return a.rootPath() < b.rootPath(); });
@@ -224,17 +226,18 @@ void TForm1::fillDrives() {
         if (!volume.isValid() || !volume.isReady()) continue;
         const QString root = volume.rootPath();
         const QString name = volume.displayName();
-        DriveComboBox1->addItem(name == root || name.isEmpty() ? root : QStringLiteral("%1  [%2]").arg(root, name), root);
+        driveBox->addItem(name == root || name.isEmpty() ? root : QStringLiteral("%1  [%2]").arg(root, name),
+                          root);
     }
 }
 
 // The folders from the drive's root down to the folder in force, open, and the folders in it.
-void TForm1::fillFolders() {
-    DirectoryListBox1->clear();
+void PackWindow::fillFolders() {
+    folderTree->clear();
     const QStyle* look = style();
     QString root = QStringLiteral("/");
-    if (DriveComboBox1->currentIndex() >= 0) root = DriveComboBox1->currentData().toString();
-    auto* item = new QTreeWidgetItem(DirectoryListBox1, {QDir::toNativeSeparators(root)});
+    if (driveBox->currentIndex() >= 0) root = driveBox->currentData().toString();
+    auto* item = new QTreeWidgetItem(folderTree, {QDir::toNativeSeparators(root)});
     item->setData(0, Qt::UserRole, root);
     item->setIcon(0, look->standardIcon(QStyle::SP_DirOpenIcon));
     QString path = root;
@@ -254,12 +257,12 @@ void TForm1::fillFolders() {
         folder->setData(0, Qt::UserRole, child.absoluteFilePath());
         folder->setIcon(0, look->standardIcon(QStyle::SP_DirIcon));
     }
-    DirectoryListBox1->expandAll();
-    DirectoryListBox1->setCurrentItem(current);
+    folderTree->expandAll();
+    folderTree->setCurrentItem(current);
 }
 
-void TForm1::fillFiles() {
-    FileListBox1->clear();
+void PackWindow::fillFiles() {
+    fileList->clear();
     QStringList tables;
     try {
         tables = packer::tableFiles(directory_);
@@ -267,22 +270,22 @@ void TForm1::fillFiles() {
         // A folder that cannot be read shows no tables; packing it says why.
     }
     tables.sort(Qt::CaseInsensitive);
-    FileListBox1->addItems(tables);
+    fileList->addItems(tables);
 }
 
-void TForm1::DriveComboBox1Change(int index) {
-    if (index >= 0) setDirectory(DriveComboBox1->itemData(index).toString());
+void PackWindow::pickDrive(int index) {
+    if (index >= 0) setDirectory(driveBox->itemData(index).toString());
 }
 
-void TForm1::DirectoryListBox1DblClick(QTreeWidgetItem* item) {
+void PackWindow::openFolder(QTreeWidgetItem* item) {
     if (item) setDirectory(item->data(0, Qt::UserRole).toString());
 }
 
-void TForm1::cxButton1Click() {
+void PackWindow::packTables() {
     packer_.packTables(directory_, *this);
 }
 
-void TForm1::About1Click() {
+void PackWindow::showAbout() {
     ui::Dialogs::instance().information(
         QStringLiteral("This program packs and re-indexes all tables in the database.\r\r"
                        "It is the table packer of Corvanne 14.6: it gives back the room of deleted rows\r"
@@ -291,32 +294,32 @@ void TForm1::About1Click() {
                        "cannot be packed, and a table that cannot be packed is left as it was."));
 }
 
-void TForm1::Exit1Click() {
+void PackWindow::closeWindow() {
     close();
 }
 
-void TForm1::showMessage(const QString& text) {
+void PackWindow::showMessage(const QString& text) {
     ui::Dialogs::instance().information(text);
 }
 
-void TForm1::setStatus(const QString& text) {
-    Label4->setText(text);
+void PackWindow::setStatus(const QString& text) {
+    statusLabel->setText(text);
 }
 
-void TForm1::setPacking(bool packing) {
-    Gauge1->setVisible(packing);
-    cxButton1->setEnabled(!packing);
+void PackWindow::setPacking(bool packing) {
+    progressBar->setVisible(packing);
+    packButton->setEnabled(!packing);
 }
 
-void TForm1::setProgressMaximum(int maximum) {
-    Gauge1->setRange(0, maximum);
+void PackWindow::setProgressMaximum(int maximum) {
+    progressBar->setRange(0, maximum);
 }
 
-void TForm1::setProgress(int position) {
-    Gauge1->setValue(position);
+void PackWindow::setProgress(int position) {
+    progressBar->setValue(position);
 }
 
-void TForm1::processEvents() {
+void PackWindow::processEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

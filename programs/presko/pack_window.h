@@ -1,5 +1,5 @@
 #pragma once
-// TForm1, "ADS Table Pack and Index Repair": choose a data folder and pack every table in it.
+// PackWindow, "ADS Table Pack and Index Repair": choose a data folder and pack every table in it.
 #include "packer/table_packer.h"
 #include <QMainWindow>
 
@@ -13,26 +13,26 @@ class QTreeWidgetItem;
 
 namespace pelmo::presko {
 
-class TForm1 : public QMainWindow, private packer::PackView {
+class PackWindow : public QMainWindow, private packer::PackView {
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit PackWindow(QWidget* parent = nullptr);
+    ~PackWindow() override;
 
     // The folder in force: the folder tree's, shown under "Selected Directory:".
     const QString& directory() const { return directory_; }
     void setDirectory(const QString& folder);
 
     void FormShow();
-    void cxButton1Click();
-    void About1Click();
-    void Exit1Click();
+    void packTables();
+    void showAbout();
+    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void DriveComboBox1Change(int index);
-    void DirectoryListBox1DblClick(QTreeWidgetItem* item);
+    void pickDrive(int index);
+    void openFolder(QTreeWidgetItem* item);
     void fillDrives();
     void fillFolders();
     void fillFiles();
@@ -45,18 +45,18 @@ private:
     void setProgress(int position) override;
     void processEvents() override;
 
-    QLabel* Image1;
-    QPushButton* cxButton1;
-    QLabel* Label1;
-    QProgressBar* Gauge1;
-    QLabel *Label2, *Label5;
-    QLabel *Label3, *Label4;
-    QLabel* Label6;
-    QComboBox* DriveComboBox1;
-    QLabel* Label7;
-    QTreeWidget* DirectoryListBox1;
-    QLabel* Label8;
-    QListWidget* FileListBox1;
+    QLabel* artworkLabel;
+    QPushButton* packButton;
+    QLabel* instructionsLabel;
+    QProgressBar* progressBar;
+    QLabel *selectedFolderCaption, *selectedFolderLabel;
+    QLabel *statusCaption, *statusLabel;
+    QLabel* driveCaption;
+    QComboBox* driveBox;
+    QLabel* folderCaption;
+    QTreeWidget* folderTree;
+    QLabel* filesCaption;
+    QListWidget* fileList;
 
     QString directory_;
     packer::TablePacker packer_; // AdsConnection1 and AdsTable1

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-using pelmo::presko::TForm1;
+using pelmo::presko::PackWindow;
 using pelmo::ui::ScriptedDialogs;
 
 namespace {
@@ -46,7 +46,7 @@ protected:
 
     pelmo::test::TestProgramFolder folder;
     ScriptedDialogs* dialogs = nullptr;
-    TForm1 form;
+    PackWindow form;
 };
 
 TEST_F(PackWindowTest, ShownItSelectsTheDataFolderBesideTheProgramWithItsTables) {
