@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
     EXPECT_EQ(clashes(mealNames), "");
     TForm14 pick(&w);
     EXPECT_EQ(clashes(pick), "");
-    TFormGradient gradient(&w);
+    GradientDialog gradient(&w);
     EXPECT_EQ(clashes(gradient), "");
     TFormlinks links(&w);
     EXPECT_EQ(clashes(links), "");

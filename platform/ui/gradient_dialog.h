@@ -19,29 +19,29 @@ struct GradientDialogOptions {
 // The "Gradient Settings" dialog: changes the colours and the direction of a window's gradient panel,
 // showing every change at once in that window. "&Cancel " puts back what the panel had when the dialog
 // was shown; "&Save" and any other way of closing keep the changes.
-class TFormGradient : public QDialog {
+class GradientDialog : public QDialog {
     Q_OBJECT
 public:
     using Options = pelmo::ui::GradientDialogOptions;
-    explicit TFormGradient(QWidget* parent = nullptr, const Options& options = {});
+    explicit GradientDialog(QWidget* parent = nullptr, const Options& options = {});
 
     // The gradient being edited: the dialog's own strip until the caller points it at its panel.
-    pelmo::ui::GradientPanel* EsGradient1;
+    pelmo::ui::GradientPanel* gradient;
 
-    QRadioButton* RadioButton1; // "Horizontal"
-    QRadioButton* RadioButton2; // "Vertical"
-    QPushButton* cxButton1;     // "&From Color"
-    QPushButton* cxButton2;     // "&To Color"
-    QPushButton* cxButton3;     // "&Cancel "
-    QPushButton* cxButton4;     // "&Save"
-    pelmo::ui::WindowState* FormPlacement1;
+    QRadioButton* horizontalButton; // "Horizontal"
+    QRadioButton* verticalButton;   // "Vertical"
+    QPushButton* fromColorButton;   // "&From Color"
+    QPushButton* toColorButton;     // "&To Color"
+    QPushButton* cancelButton;      // "&Cancel "
+    QPushButton* saveButton;        // "&Save"
+    pelmo::ui::WindowState* placement;
 
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
+    void makeHorizontal();
+    void makeVertical();
+    void pickFromColor();
+    void pickToColor();
+    void cancelChanges();
+    void saveAndClose();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -32,19 +32,19 @@ protected:
     void TearDown() override { ProgramFolder::setPath({}); }
 
     // Changes both colours and the direction, checking that each shows at once on the panel.
-    void changeEverything(TFormGradient& dialog) {
-        dialog.EsGradient1 = &panel;
+    void changeEverything(GradientDialog& dialog) {
+        dialog.gradient = &panel;
         dialog.show();
-        EXPECT_TRUE(dialog.RadioButton2->isChecked());
+        EXPECT_TRUE(dialog.verticalButton->isChecked());
         dialogs->answerColor(red);
-        dialog.cxButton1->click();
+        dialog.fromColorButton->click();
         EXPECT_EQ(dialogs->lastColorPreset(), teal);
         EXPECT_EQ(panel.fromColor(), red);
         dialogs->answerColor(blue);
-        dialog.cxButton2->click();
+        dialog.toColorButton->click();
         EXPECT_EQ(dialogs->lastColorPreset(), aqua);
         EXPECT_EQ(panel.toColor(), blue);
-        dialog.RadioButton1->click();
+        dialog.horizontalButton->click();
         EXPECT_EQ(panel.direction(), GradientPanel::Direction::Horizontal);
     }
 
@@ -54,9 +54,9 @@ protected:
 };
 
 TEST_F(GradientDialogTest, CancelPutsThePanelBackExactly) {
-    TFormGradient dialog;
+    GradientDialog dialog;
     changeEverything(dialog);
-    dialog.cxButton3->click();
+    dialog.cancelButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(panel.fromColor(), teal);
     EXPECT_EQ(panel.toColor(), aqua);
@@ -69,12 +69,12 @@ TEST_F(GradientDialogTest, SaveOrAnyOtherCloseKeepsTheChanges) {
         panel.setFromColor(teal);
         panel.setToColor(aqua);
         panel.setDirection(GradientPanel::Direction::Vertical);
-        TFormGradient dialog;
+        GradientDialog dialog;
         changeEverything(dialog);
         dialogs->answerColor(std::nullopt); // a cancelled colour dialog changes nothing
-        dialog.cxButton1->click();
+        dialog.fromColorButton->click();
         if (viaSave)
-            dialog.cxButton4->click();
+            dialog.saveButton->click();
         else
             dialog.close(); // the title bar's close button
         EXPECT_FALSE(dialog.isVisible());
@@ -95,10 +95,10 @@ TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) 
         ASSERT_TRUE(damaged.save());
 
         QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TFormGradient*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<GradientDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->RadioButton1->click();
-            dialog->cxButton3->click();
+            dialog->horizontalButton->click();
+            dialog->cancelButton->click();
         });
         if (options)
             pelmo::ui::SetGradient(&panel, nullptr, *options);
