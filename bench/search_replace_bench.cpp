@@ -106,16 +106,16 @@ void BM_SearchOneFoodIn100000MealRows(benchmark::State& state) {
     std::vector<double> ours, plain;
     int found = 0;
     for (auto _ : state) {
-        TFormSandR window(*p.data, {});
+        SearchReplaceWindow window(*p.data, {});
         window.show();
         QApplication::processEvents();
         auto* picker = window.findChild<QComboBox*>(QStringLiteral("cxLookupComboBox1"));
         auto* view = window.findChild<grid::GridView*>(QStringLiteral("MealView"));
         for (int round = 0; round < 5; ++round) {
             const auto start = Clock::now();
-            window.RadioButton1Click();
+            window.searchMealDays();
             picker->setEditText(p.picked);
-            window.Button1Click();
+            window.findFood();
             QApplication::processEvents();
             ours.push_back(seconds(start));
             found = view->dataSet()->recordCount();

@@ -131,7 +131,7 @@ public:
     virtual void PickRecipeAsked() {}
 };
 
-// The Search and Replace window (TFormSandR) while it is open.
+// The Search and Replace window (SearchReplaceWindow) while it is open.
 class SearchReplaceHooks {
 public:
     virtual ~SearchReplaceHooks() = default;

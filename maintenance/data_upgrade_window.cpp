@@ -86,7 +86,7 @@ void UpgradeRunView::flush() {
 void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices services) {
     mainWindow.connectCommand(QStringLiteral("UpgradeOldDatatoLatest1"), [&mainWindow, services] {
         mainWindow.CheckMealsState();
-        TFormUpgrade form(*DataModule2, services, mainWindow.hostWidget());
+        DataUpgradeWindow form(*DataModule2, services, mainWindow.hostWidget());
         ui::execAbove(form, mainWindow.hostWidget());
     });
 }
@@ -94,7 +94,7 @@ void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices se
 } // namespace pelmo::maintenance
 
 // The three tabs as they differ.
-struct TFormUpgrade::TabDesign {
+struct DataUpgradeWindow::TabDesign {
     TabIndex index;
     const char* tabCaption;
     const char* panel;
@@ -117,7 +117,8 @@ struct TFormUpgrade::TabDesign {
     const char* memo;
 };
 
-TFormUpgrade::TFormUpgrade(TDataModule2& data, pelmo::maintenance::UpgradeServices services, QWidget* parent)
+DataUpgradeWindow::DataUpgradeWindow(TDataModule2& data, pelmo::maintenance::UpgradeServices services,
+                                     QWidget* parent)
     : QDialog(parent), data_(data), services_(std::move(services)) {
     setObjectName(QStringLiteral("FormUpgrade"));
     setWindowTitle(QStringLiteral("Data Upgrade Window"));
@@ -129,15 +130,15 @@ TFormUpgrade::TFormUpgrade(TDataModule2& data, pelmo::maintenance::UpgradeServic
     menu->setObjectName(QStringLiteral("MainMenu1"));
     QAction* help = menu->addAction(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    connect(help, &QAction::triggered, this, guarded(this, &TFormUpgrade::Help1Click));
+    connect(help, &QAction::triggered, this, guarded(this, &DataUpgradeWindow::showHelp));
     QAction* exit = menu->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
-    connect(exit, &QAction::triggered, this, guarded(this, &TFormUpgrade::Exit1Click));
+    connect(exit, &QAction::triggered, this, guarded(this, &DataUpgradeWindow::closeWindow));
     layout->setMenuBar(menu);
 
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(cxPageControl1);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
+    layout->addWidget(pages);
 
     const char* describedHint =
         "This option will update missing food codes and food groups if it finds the food based on the food "
@@ -161,35 +162,44 @@ TFormUpgrade::TFormUpgrade(TDataModule2& data, pelmo::maintenance::UpgradeServic
     for (Tab& tab : tabs_)
         tab.descriptionRun->setToolTip(QString::fromLatin1(describedHint));
 
-    const std::pair<TabIndex, std::array<void (TFormUpgrade::*)(), 2>> runs[] = {
-        {FavoritesTab, {&TFormUpgrade::cxButton1Click, &TFormUpgrade::cxButton2Click}},
-        {RecipesTab, {&TFormUpgrade::cxButton4Click, &TFormUpgrade::cxButton5Click}},
-        {MealDaysTab, {&TFormUpgrade::cxButton7Click, &TFormUpgrade::cxButton8Click}}};
+    const std::pair<TabIndex, std::array<void (DataUpgradeWindow::*)(), 2>> runs[] = {
+        {FavoritesTab,
+         {&DataUpgradeWindow::upgradeFavoritesByDescription, &DataUpgradeWindow::upgradeFavoritesByCode}},
+        {RecipesTab,
+         {&DataUpgradeWindow::upgradeIngredientsByDescription, &DataUpgradeWindow::upgradeIngredientsByCode}},
+        {MealDaysTab,
+         {&DataUpgradeWindow::upgradeMealDaysByDescription, &DataUpgradeWindow::upgradeMealDaysByCode}}};
     for (const auto& [index, handlers] : runs) {
         connect(tabs_[index].descriptionRun, &QPushButton::clicked, this, guarded(this, handlers[0]));
         connect(tabs_[index].codeRun, &QPushButton::clicked, this, guarded(this, handlers[1]));
     }
     for (Tab& tab : tabs_)
-        connect(tab.cancel, &QPushButton::clicked, this, guarded(this, &TFormUpgrade::cxButton3Click));
+        connect(tab.cancel, &QPushButton::clicked, this, guarded(this, &DataUpgradeWindow::cancelRun));
     enablebuttons();
 
     FormCreate();
 }
 
-TFormUpgrade::~TFormUpgrade() = default;
+DataUpgradeWindow::~DataUpgradeWindow() = default;
 
-void TFormUpgrade::buildTab(const TabDesign& d) {
+void DataUpgradeWindow::buildTab(const TabDesign& d) {
     Tab& tab = tabs_[d.index];
-    auto* page = new QWidget(cxPageControl1);
-    cxPageControl1->addTab(page, QString::fromLatin1(d.tabCaption));
+    auto* page = new QWidget(pages);
+    pages->addTab(page, QString::fromLatin1(d.tabCaption));
     auto* pageLayout = new QVBoxLayout(page);
 
     auto* panel = new pelmo::maintenance::Panel(page, [this, d] {
         pelmo::ui::runGuarded([this, &d] {
             switch (d.index) {
-            case FavoritesTab: Panel1DblClick(); break;
-            case RecipesTab: Panel3DblClick(); break;
-            case MealDaysTab: Panel2DblClick(); break;
+            case FavoritesTab:
+                pickFavoritesColor();
+                break;
+            case RecipesTab:
+                pickRecipesColor();
+                break;
+            case MealDaysTab:
+                pickMealDaysColor();
+                break;
             }
         });
     });
@@ -248,22 +258,22 @@ void TFormUpgrade::buildTab(const TabDesign& d) {
     setPanelColor(tab, d.color);
 }
 
-void TFormUpgrade::FormCreate() {
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setSection(QStringLiteral("FormUpgrade"));
+void DataUpgradeWindow::FormCreate() {
+    placement = new pelmo::ui::WindowState(this);
+    placement->setSection(QStringLiteral("FormUpgrade"));
     const std::pair<const char*, TabIndex> panels[] = {
         {"Panel1.Color", FavoritesTab}, {"Panel2.Color", MealDaysTab}, {"Panel3.Color", RecipesTab}};
     for (const auto& [name, index] : panels) {
         Tab* tab = &tabs_[index];
-        FormStorage1->addColor(
+        placement->addColor(
             QString::fromLatin1(name), [tab] { return tab->panel->palette().color(QPalette::Window); },
             [this, tab](const QColor& color) { setPanelColor(*tab, color); });
     }
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146upgrades.ini")));
-    FormStorage1->setActive(true);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146upgrades.ini")));
+    placement->setActive(true);
 }
 
-void TFormUpgrade::setPanelColor(Tab& tab, const QColor& color) {
+void DataUpgradeWindow::setPanelColor(Tab& tab, const QColor& color) {
     for (QWidget* widget : {static_cast<QWidget*>(tab.panel), static_cast<QWidget*>(tab.record),
                             static_cast<QWidget*>(tab.codeGroup)}) {
         QPalette palette = widget->palette();
@@ -272,72 +282,72 @@ void TFormUpgrade::setPanelColor(Tab& tab, const QColor& color) {
     }
 }
 
-void TFormUpgrade::panelDblClick(Tab& tab) {
+void DataUpgradeWindow::pickPanelColor(Tab& tab) {
     if (const std::optional<QColor> color = Dialogs::instance().color(tab.panel->palette().color(QPalette::Window)))
         setPanelColor(tab, *color);
 }
 
-void TFormUpgrade::Panel1DblClick() {
-    panelDblClick(tabs_[FavoritesTab]);
+void DataUpgradeWindow::pickFavoritesColor() {
+    pickPanelColor(tabs_[FavoritesTab]);
 }
 
-void TFormUpgrade::Panel2DblClick() {
-    panelDblClick(tabs_[MealDaysTab]);
+void DataUpgradeWindow::pickMealDaysColor() {
+    pickPanelColor(tabs_[MealDaysTab]);
 }
 
-void TFormUpgrade::Panel3DblClick() {
-    panelDblClick(tabs_[RecipesTab]);
+void DataUpgradeWindow::pickRecipesColor() {
+    pickPanelColor(tabs_[RecipesTab]);
 }
 
-void TFormUpgrade::Help1Click() {
+void DataUpgradeWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("UpgradingData"));
 }
 
-void TFormUpgrade::Exit1Click() {
+void DataUpgradeWindow::closeWindow() {
     close();
 }
 
-void TFormUpgrade::disablebuttons() {
+void DataUpgradeWindow::disablebuttons() {
     for (Tab& tab : tabs_)
         for (QWidget* control : std::initializer_list<QWidget*>{tab.descriptionRun, tab.codeRun, tab.rename, tab.onlyFailures})
             control->setEnabled(false);
 }
 
-void TFormUpgrade::enablebuttons() {
+void DataUpgradeWindow::enablebuttons() {
     for (Tab& tab : tabs_)
         for (QWidget* control : std::initializer_list<QWidget*>{tab.descriptionRun, tab.codeRun, tab.rename, tab.onlyFailures})
             control->setEnabled(true);
 }
 
-void TFormUpgrade::cxButton1Click() {
+void DataUpgradeWindow::upgradeFavoritesByDescription() {
     startRun(UpgradeRun::FavoritesByDescription, tabs_[FavoritesTab]);
 }
 
-void TFormUpgrade::cxButton2Click() {
+void DataUpgradeWindow::upgradeFavoritesByCode() {
     startRun(UpgradeRun::FavoritesByCode, tabs_[FavoritesTab]);
 }
 
-void TFormUpgrade::cxButton4Click() {
+void DataUpgradeWindow::upgradeIngredientsByDescription() {
     startRun(UpgradeRun::RecipesByDescription, tabs_[RecipesTab]);
 }
 
-void TFormUpgrade::cxButton5Click() {
+void DataUpgradeWindow::upgradeIngredientsByCode() {
     startRun(UpgradeRun::RecipesByCode, tabs_[RecipesTab]);
 }
 
-void TFormUpgrade::cxButton7Click() {
+void DataUpgradeWindow::upgradeMealDaysByDescription() {
     startRun(UpgradeRun::MealDaysByDescription, tabs_[MealDaysTab]);
 }
 
-void TFormUpgrade::cxButton8Click() {
+void DataUpgradeWindow::upgradeMealDaysByCode() {
     startRun(UpgradeRun::MealDaysByCode, tabs_[MealDaysTab]);
 }
 
-void TFormUpgrade::cxButton3Click() {
+void DataUpgradeWindow::cancelRun() {
     UpgradeCancelRequested = true;
 }
 
-void TFormUpgrade::startRun(UpgradeRun run, Tab& tab) {
+void DataUpgradeWindow::startRun(UpgradeRun run, Tab& tab) {
     if (running_) return;
     if (!Dialogs::instance().yesNo(DataUpgrade::confirmation(run))) {
         if (run == UpgradeRun::RecipesByDescription || run == UpgradeRun::RecipesByCode)
@@ -385,7 +395,7 @@ void TFormUpgrade::startRun(UpgradeRun run, Tab& tab) {
     if (error) std::rethrow_exception(error);
 }
 
-void TFormUpgrade::done(int result) {
+void DataUpgradeWindow::done(int result) {
     // A run polls between rows: closing asks it to stop, and the window goes once the run has ended.
     if (running_) {
         UpgradeCancelRequested = true;
@@ -396,7 +406,7 @@ void TFormUpgrade::done(int result) {
     QDialog::done(result);
 }
 
-void TFormUpgrade::FormClose() {
+void DataUpgradeWindow::FormClose() {
     // A run may have lifted the day restriction of the meal rows: the current day shows again.
     if (data_.Meals.active() && data_.PersonDay.active())
         data_.Meals.setRange({data_.PersonDay.value(pelmo::col::AutoIncKey)});

@@ -1,5 +1,5 @@
 #pragma once
-// TFormUpgrade "Data Upgrade Window": re-synchronises copied food rows (favorites, recipe
+// DataUpgradeWindow "Data Upgrade Window": re-synchronises copied food rows (favorites, recipe
 // ingredients, meal foods) with the food table, one run at a time, each logged on its tab.
 #include "maintenance/data_upgrade.h"
 
@@ -68,29 +68,30 @@ void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices se
 
 } // namespace pelmo::maintenance
 
-class TFormUpgrade : public QDialog {
+class DataUpgradeWindow : public QDialog {
     Q_OBJECT
 public:
-    TFormUpgrade(TDataModule2& data, pelmo::maintenance::UpgradeServices services, QWidget* parent = nullptr);
-    ~TFormUpgrade() override;
+    DataUpgradeWindow(TDataModule2& data, pelmo::maintenance::UpgradeServices services,
+                      QWidget* parent = nullptr);
+    ~DataUpgradeWindow() override;
 
     // Handlers
     void FormCreate();
     void FormClose();
-    void cxButton1Click(); // favorites by description
-    void cxButton2Click(); // favorites by food code
-    void cxButton3Click(); // every tab's Cancel
-    void cxButton4Click(); // recipe ingredients by description
-    void cxButton5Click(); // recipe ingredients by food code
-    void cxButton7Click(); // meal days by description
-    void cxButton8Click(); // meal days by food code
+    void upgradeFavoritesByDescription();   // favorites by description
+    void upgradeFavoritesByCode();          // favorites by food code
+    void cancelRun();                       // every tab's Cancel
+    void upgradeIngredientsByDescription(); // recipe ingredients by description
+    void upgradeIngredientsByCode();        // recipe ingredients by food code
+    void upgradeMealDaysByDescription();    // meal days by description
+    void upgradeMealDaysByCode();           // meal days by food code
     void disablebuttons();
     void enablebuttons();
-    void Panel1DblClick();
-    void Panel2DblClick();
-    void Panel3DblClick();
-    void Help1Click();
-    void Exit1Click();
+    void pickFavoritesColor();
+    void pickMealDaysColor();
+    void pickRecipesColor();
+    void showHelp();
+    void closeWindow();
 
     bool running() const { return running_; }
 
@@ -114,14 +115,14 @@ private:
     struct TabDesign;
     void buildTab(const TabDesign& design);
     void setPanelColor(Tab& tab, const QColor& color);
-    void panelDblClick(Tab& tab);
+    void pickPanelColor(Tab& tab);
     void startRun(pelmo::maintenance::UpgradeRun run, Tab& tab);
 
     TDataModule2& data_;
     pelmo::maintenance::UpgradeServices services_;
-    QTabWidget* cxPageControl1 = nullptr;
+    QTabWidget* pages = nullptr;
     std::array<Tab, 3> tabs_;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
     bool running_ = false;
     bool closeAfterRun_ = false;
 };

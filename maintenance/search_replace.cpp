@@ -108,8 +108,9 @@ grid::StyleSheet headerColoured(const QColor& colour) {
 
 } // namespace
 
-TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget* parent)
-    : QDialog(parent), dm_(dm), services_(std::move(services)), FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
+SearchReplaceWindow::SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices services, QWidget* parent)
+    : QDialog(parent), dm_(dm), services_(std::move(services)),
+      FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
       FoodViewQuery(dm.AdsConnection1, QStringLiteral("FoodViewQuery")),
       FavsQuery(dm.AdsConnection1, QStringLiteral("FavsQuery")),
       IngredQuery(dm.AdsConnection1, QStringLiteral("IngredQuery")) {
@@ -134,40 +135,40 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
 
     // ---- Steps 1 and 2 ----
     auto* step1 = new QGroupBox(QStringLiteral("Step 1  Pick the table that you would like to use"), this);
-    RadioButton1 = new QRadioButton(QStringLiteral("Meal Days"), step1);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Favorite Foods"), step1);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton3 = new QRadioButton(QStringLiteral("Recipe Ingredients"), step1);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    Button1 = pelmo::ui::newButton(step1, QStringLiteral("Button1"), QStringLiteral("Find"));
-    Button1->setVisible(false);
+    mealDaysButton = new QRadioButton(QStringLiteral("Meal Days"), step1);
+    mealDaysButton->setObjectName(QStringLiteral("RadioButton1"));
+    mealDaysButton->setChecked(true);
+    favoritesButton = new QRadioButton(QStringLiteral("Favorite Foods"), step1);
+    favoritesButton->setObjectName(QStringLiteral("RadioButton2"));
+    ingredientsButton = new QRadioButton(QStringLiteral("Recipe Ingredients"), step1);
+    ingredientsButton->setObjectName(QStringLiteral("RadioButton3"));
+    findButton = pelmo::ui::newButton(step1, QStringLiteral("Button1"), QStringLiteral("Find"));
+    findButton->setVisible(false);
     auto* step1Row = new QHBoxLayout(step1);
-    for (QWidget* w : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
-                       static_cast<QWidget*>(RadioButton3), static_cast<QWidget*>(Button1)})
+    for (QWidget* w : {static_cast<QWidget*>(mealDaysButton), static_cast<QWidget*>(favoritesButton),
+                       static_cast<QWidget*>(ingredientsButton), static_cast<QWidget*>(findButton)})
         step1Row->addWidget(w);
     step1Row->addStretch();
-    cxLabel3 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel3"), QStringLiteral("MEALS"));
-    QFont big = cxLabel3->font();
+    tableLabel = pelmo::ui::newLabel(this, QStringLiteral("cxLabel3"), QStringLiteral("MEALS"));
+    QFont big = tableLabel->font();
     big.setPointSizeF(big.pointSizeF() * 2);
     big.setBold(true);
-    cxLabel3->setFont(big);
+    tableLabel->setFont(big);
 
     auto* step2 = new QGroupBox(QStringLiteral("Step 2 Select the Food that you are searching for "), this);
-    cxLookupComboBox1 = new QComboBox(step2);
-    cxLookupComboBox1->setObjectName(QStringLiteral("cxLookupComboBox1"));
-    cxLookupComboBox1->setEditable(true);
-    cxLookupComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxLookupComboBox1->setMaxVisibleItems(15);
-    cxLookupComboBox1->setMinimumContentsLength(40);
-    cxLookupComboBox1->setToolTip(
+    foodPicker = new QComboBox(step2);
+    foodPicker->setObjectName(QStringLiteral("cxLookupComboBox1"));
+    foodPicker->setEditable(true);
+    foodPicker->setInsertPolicy(QComboBox::NoInsert);
+    foodPicker->setMaxVisibleItems(15);
+    foodPicker->setMinimumContentsLength(40);
+    foodPicker->setToolTip(
         QStringLiteral("This contains the distinct Food from your chosen table. Select one."));
-    (new QHBoxLayout(step2))->addWidget(cxLookupComboBox1, 1);
+    (new QHBoxLayout(step2))->addWidget(foodPicker, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(step1);
-    top->addWidget(cxLabel3);
+    top->addWidget(tableLabel);
     top->addWidget(step2, 1);
 
     auto* step3 = pelmo::ui::newLabel(this, QStringLiteral("Label3"),
@@ -175,8 +176,8 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
                                                      "below (use SHIFT-Click or CTRL-Click)"));
 
     // ---- The upper grid: one view for each table ----
-    cxGrid1 = new QStackedWidget(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    matchViews = new QStackedWidget(this);
+    matchViews->setObjectName(QStringLiteral("cxGrid1"));
     const std::vector<db::FieldDef>& mealFields = pelmo::schema::component(QStringLiteral("Meals")).fields;
     MealView = makeView(QStringLiteral("MealView"), &FoodViewDS, QColor(128, 255, 255));
     MealView->setColumns(viewColumns(mealFields,
@@ -210,18 +211,21 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
         view->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
                                       grid::Navigator::Last | grid::Navigator::Refresh);
         view->setDesignDefaults();
-        cxGrid1->addWidget(view);
+        matchViews->addWidget(view);
 
         auto* popup = new QMenu(this);
         popup->setObjectName(view->objectName() + QStringLiteral("Popup"));
-        popup->addAction(QStringLiteral("Select All"), this, pelmo::ui::guarded(this, &TFormSandR::SelectAll1Click))
+        popup
+            ->addAction(QStringLiteral("Select All"), this,
+                        pelmo::ui::guarded(this, &SearchReplaceWindow::selectAllRows))
             ->setObjectName(QStringLiteral("SelectAll") + view->objectName());
         popup->addSeparator();
         popup->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([view] {
                              pelmo::common::EditGridStyleSheet(*view);
                          }));
-        popup->addAction(QStringLiteral("Reset All Grids"), this,
-                         pelmo::ui::guarded(this, &TFormSandR::ResetAllGrids1Click))
+        popup
+            ->addAction(QStringLiteral("Reset All Grids"), this,
+                        pelmo::ui::guarded(this, &SearchReplaceWindow::resetAllGrids))
             ->setObjectName(QStringLiteral("ResetAllGrids") + view->objectName());
         connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
     }
@@ -236,39 +240,43 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     step4->setToolTip(QStringLiteral("Open the desired source, select a record and then click \r\non the \"Add "
                                      "To Search And Replace\" Button in that window.")
                           .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    cxButton3 = pelmo::ui::newButton(step4, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
-    cxButton4 = pelmo::ui::newButton(step4, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
-    cxButton2 = pelmo::ui::newButton(step4, QStringLiteral("cxButton2"), QStringLiteral("Recipe Chest"));
+    favoritesWindowButton =
+        pelmo::ui::newButton(step4, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
+    foodDatabaseButton =
+        pelmo::ui::newButton(step4, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
+    recipeChestButton =
+        pelmo::ui::newButton(step4, QStringLiteral("cxButton2"), QStringLiteral("Recipe Chest"));
     auto* step4Row = new QHBoxLayout(step4);
-    for (QPushButton* b : {cxButton3, cxButton4, cxButton2})
+    for (QPushButton* b : {favoritesWindowButton, foodDatabaseButton, recipeChestButton})
         step4Row->addWidget(b);
     auto* step5 = new QGroupBox(QStringLiteral("Step 5 Choose Replace Options "), lower);
-    RadioButton4 = new QRadioButton(QStringLiteral("Replace Amount "), step5);
-    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
-    RadioButton4->setChecked(true);
-    RadioButton4->setToolTip(
-        QStringLiteral("The amounts in the selected foods will be replaced with the amount from the \nrecord "
-                       "below.  If the original food has 1 cup and the replacement food has 2 \ncups,  you will "
-                       "end up with 2 cups. "));
-    RadioButton5 = new QRadioButton(QStringLiteral("Maintain gram weight"), step5);
-    RadioButton5->setObjectName(QStringLiteral("RadioButton5"));
-    RadioButton5->setToolTip(QStringLiteral(
+    replaceAmountButton = new QRadioButton(QStringLiteral("Replace Amount "), step5);
+    replaceAmountButton->setObjectName(QStringLiteral("RadioButton4"));
+    replaceAmountButton->setChecked(true);
+    replaceAmountButton->setToolTip(QStringLiteral(
+        "The amounts in the selected foods will be replaced with the amount from the \nrecord "
+        "below.  If the original food has 1 cup and the replacement food has 2 \ncups,  you will "
+        "end up with 2 cups. "));
+    keepGramsButton = new QRadioButton(QStringLiteral("Maintain gram weight"), step5);
+    keepGramsButton->setObjectName(QStringLiteral("RadioButton5"));
+    keepGramsButton->setToolTip(QStringLiteral(
         "If the food you are replacing weighs 75 grams, select this option to put in 75 grams of the replacement "
         "food.  (this options preservers the original gram weight). "));
     auto* step5Row = new QHBoxLayout(step5);
-    step5Row->addWidget(RadioButton4);
-    step5Row->addWidget(RadioButton5);
+    step5Row->addWidget(replaceAmountButton);
+    step5Row->addWidget(keepGramsButton);
     auto* step6 = pelmo::ui::newLabel(lower, QStringLiteral("Label6"), QStringLiteral("Step 6"));
     step6->setFont(bold);
-    cxButton1 = pelmo::ui::newButton(lower, QStringLiteral("cxButton1"), QStringLiteral("Replace Selected"),
-                                     QStringLiteral("Clicking here performs the Replace. All foods selected in the "
-                                                    "upper grid \nwill be replaced by the food in the bottom grid."));
+    replaceButton =
+        pelmo::ui::newButton(lower, QStringLiteral("cxButton1"), QStringLiteral("Replace Selected"),
+                             QStringLiteral("Clicking here performs the Replace. All foods selected in the "
+                                            "upper grid \nwill be replaced by the food in the bottom grid."));
     auto* steps = new QHBoxLayout;
     steps->addWidget(replaceWith);
     steps->addWidget(step4);
     steps->addWidget(step5);
     steps->addWidget(step6);
-    steps->addWidget(cxButton1);
+    steps->addWidget(replaceButton);
     ReplaceProgress = new QProgressBar(lower);
     ReplaceProgress->setObjectName(QStringLiteral("ReplaceProgress"));
     ReplaceProgress->hide();
@@ -295,36 +303,42 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     lowerLayout->addLayout(steps);
     lowerLayout->addWidget(ReplaceView, 1);
 
-    PopupMenu4 = new QMenu(this);
-    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
-    ChangeAmount1 = PopupMenu4->addAction(QStringLiteral("Change Amount of Food"), this,
-                                          pelmo::ui::guarded(this, &TFormSandR::ChangeAmount1Click));
-    ChangeAmount1->setObjectName(QStringLiteral("ChangeAmount1"));
-    PopupMenu4->addSeparator();
-    PopupMenu4->addAction(QStringLiteral("Style Editor"), this,
-                          pelmo::ui::guarded([this] { pelmo::common::EditGridStyleSheet(*ReplaceView); }));
-    PopupMenu4->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, &TFormSandR::ResetGrid1Click))
+    replacementMenu = new QMenu(this);
+    replacementMenu->setObjectName(QStringLiteral("PopupMenu4"));
+    changeAmountAction =
+        replacementMenu->addAction(QStringLiteral("Change Amount of Food"), this,
+                                   pelmo::ui::guarded(this, &SearchReplaceWindow::changeAmountOfReplacement));
+    changeAmountAction->setObjectName(QStringLiteral("ChangeAmount1"));
+    replacementMenu->addSeparator();
+    replacementMenu->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
+                                   pelmo::common::EditGridStyleSheet(*ReplaceView);
+                               }));
+    replacementMenu
+        ->addAction(QStringLiteral("Reset Grid"), this,
+                    pelmo::ui::guarded(this, &SearchReplaceWindow::resetReplacementGrid))
         ->setObjectName(QStringLiteral("ResetGrid1"));
-    connect(PopupMenu4, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TFormSandR::PopupMenu4Popup));
+    connect(replacementMenu, &QMenu::aboutToShow, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::followReplacementRow));
     // "Change Amount of Food" follows the replacement row as the food windows fill it.
-    const auto follow = pelmo::ui::guarded(this, &TFormSandR::PopupMenu4Popup);
+    const auto follow = pelmo::ui::guarded(this, &SearchReplaceWindow::followReplacementRow);
     for (auto signal : {&db::DataSource::dataChanged, &db::DataSource::scrolled})
         connect(&dm.dxSandR_DS, signal, this, follow);
     connect(&dm.dxSandR_DS, &db::DataSource::activeChanged, this, follow);
-    PopupMenu4Popup();
-    connect(ReplaceView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) { PopupMenu4->popup(at); });
+    followReplacementRow();
+    connect(ReplaceView, &grid::GridView::contextMenuRequested, this,
+            [this](const QPoint& at) { replacementMenu->popup(at); });
     connect(ReplaceView, &grid::GridView::cellDoubleClicked, this,
-            pelmo::ui::guarded([this] { ChangeAmount1Click(); }));
+            pelmo::ui::guarded([this] { changeAmountOfReplacement(); }));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
-    splitter->addWidget(cxGrid1);
+    splitter->addWidget(matchViews);
     splitter->addWidget(lower);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
     auto* menus = new QMenuBar(this);
-    menus->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &TFormSandR::Help1Click))
+    menus->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &SearchReplaceWindow::showHelp))
         ->setObjectName(QStringLiteral("Help1"));
     menus->addAction(QStringLiteral("E&xit"), this, &QDialog::close)->setObjectName(QStringLiteral("Exit1"));
 
@@ -334,23 +348,28 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     layout->addWidget(step3);
     layout->addWidget(splitter, 1);
 
-    connect(RadioButton1, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton1Click));
-    connect(RadioButton2, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton2Click));
-    connect(RadioButton3, &QRadioButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::RadioButton3Click));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::Button1Click));
-    connect(cxLookupComboBox1, &QComboBox::activated, this, pelmo::ui::guarded([this] { Button1Click(); }));
-    connect(cxLookupComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
-            pelmo::ui::guarded(this, &TFormSandR::pickerEntered));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSandR::cxButton1Click));
+    connect(mealDaysButton, &QRadioButton::clicked, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::searchMealDays));
+    connect(favoritesButton, &QRadioButton::clicked, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::searchFavorites));
+    connect(ingredientsButton, &QRadioButton::clicked, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::searchIngredients));
+    connect(findButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::findFood));
+    connect(foodPicker, &QComboBox::activated, this, pelmo::ui::guarded([this] { findFood(); }));
+    connect(foodPicker->lineEdit(), &QLineEdit::returnPressed, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::pickerEntered));
+    connect(replaceButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SearchReplaceWindow::replaceSelected));
     const auto run = [this](const std::function<void()>& service) {
         return pelmo::ui::guarded([&service] {
             if (service) service();
         });
     };
-    connect(cxButton3, &QPushButton::clicked, this, run(services_.showFavorites));
-    connect(cxButton4, &QPushButton::clicked, this, run(services_.showFoodDatabase));
+    connect(favoritesWindowButton, &QPushButton::clicked, this, run(services_.showFavorites));
+    connect(foodDatabaseButton, &QPushButton::clicked, this, run(services_.showFoodDatabase));
     // The chest shows modally: this window waits, as the main window does, until it closes.
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, [this] {
+    connect(recipeChestButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, [this] {
                 if (!services_.showRecipeChest) return;
                 const pelmo::ui::InputBlock block({this});
                 services_.showRecipeChest();
@@ -359,9 +378,9 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     // ---- Settings ----
     ResetSearchGrids = 0;
     ResetReplaceGrid = 0;
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SandR.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SandR.ini")));
     grid::loadGridFiles(*MealView, MealFiles);
     grid::loadGridFiles(*FavsView, FavsFiles);
     grid::loadGridFiles(*IngredView, IngredFiles);
@@ -370,14 +389,15 @@ TFormSandR::TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget
     registered_ = dm.windows.searchReplace.add(*this);
 }
 
-TFormSandR::~TFormSandR() {
+SearchReplaceWindow::~SearchReplaceWindow() {
     registered_.reset();
     // The grids go before the queries and data sources they show.
-    delete cxGrid1;
+    delete matchViews;
     delete ReplaceView;
 }
 
-grid::GridView* TFormSandR::makeView(const QString& name, db::DataSource* source, const QColor& header) {
+grid::GridView* SearchReplaceWindow::makeView(const QString& name, db::DataSource* source,
+                                              const QColor& header) {
     auto* view = new grid::GridView(grid::ViewKind::Table, this);
     view->setObjectName(name);
     view->setCaseInsensitive(true);
@@ -387,35 +407,41 @@ grid::GridView* TFormSandR::makeView(const QString& name, db::DataSource* source
     return view;
 }
 
-void TFormSandR::showEvent(QShowEvent* event) {
+void SearchReplaceWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous() && !shown_) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormSandR::FormShow() {
+void SearchReplaceWindow::FormShow() {
     shown_ = true;
     openFoodList();
 }
 
 // ---- Steps 1 and 2 ----------------------------------------------------------------------------------
 
-void TFormSandR::RadioButton1Click() { chooseTable(SearchTable::Meals); }
-void TFormSandR::RadioButton2Click() { chooseTable(SearchTable::Favorites); }
-void TFormSandR::RadioButton3Click() { chooseTable(SearchTable::Ingredients); }
+void SearchReplaceWindow::searchMealDays() {
+    chooseTable(SearchTable::Meals);
+}
+void SearchReplaceWindow::searchFavorites() {
+    chooseTable(SearchTable::Favorites);
+}
+void SearchReplaceWindow::searchIngredients() {
+    chooseTable(SearchTable::Ingredients);
+}
 
-void TFormSandR::chooseTable(SearchTable table) {
+void SearchReplaceWindow::chooseTable(SearchTable table) {
     table_ = table;
     static const QString names[] = {QStringLiteral("MEALS"), QStringLiteral("FAVORITES"),
                                     QStringLiteral("INGREDIENTS")};
-    cxLabel3->setText(names[int(table)]);
-    cxGrid1->setCurrentWidget(currentView());
+    tableLabel->setText(names[int(table)]);
+    matchViews->setCurrentWidget(currentView());
     pelmo::ui::BusyCursor hourglass;
     FoodQuery.setSqlLine(1, pelmo::maintenance::foodListSql(table).at(1));
     openFoodList();
 }
 
-void TFormSandR::openFoodList() {
-    const QString text = cxLookupComboBox1->currentText();
+void SearchReplaceWindow::openFoodList() {
+    const QString text = foodPicker->currentText();
     QStringList foods;
     try {
         FoodQuery.streamRows([&foods](const db::StoredRow& row) { foods << row.variant(0).toString(); });
@@ -423,14 +449,14 @@ void TFormSandR::openFoodList() {
         Dialogs::instance().error(CouldNotPrepare + FoodQuery.sql().join(QLatin1Char('\r')));
         return;
     }
-    QSignalBlocker quiet(cxLookupComboBox1);
-    cxLookupComboBox1->clear();
-    cxLookupComboBox1->addItems(foods);
-    cxLookupComboBox1->setCurrentIndex(-1);
-    cxLookupComboBox1->setEditText(text);
+    QSignalBlocker quiet(foodPicker);
+    foodPicker->clear();
+    foodPicker->addItems(foods);
+    foodPicker->setCurrentIndex(-1);
+    foodPicker->setEditText(text);
 }
 
-db::Query& TFormSandR::matchQuery() {
+db::Query& SearchReplaceWindow::matchQuery() {
     switch (table_) {
     case SearchTable::Meals: return FoodViewQuery;
     case SearchTable::Favorites: return FavsQuery;
@@ -439,7 +465,7 @@ db::Query& TFormSandR::matchQuery() {
     return FoodViewQuery;
 }
 
-grid::GridView* TFormSandR::currentView() const {
+grid::GridView* SearchReplaceWindow::currentView() const {
     switch (table_) {
     case SearchTable::Meals: return MealView;
     case SearchTable::Favorites: return FavsView;
@@ -448,23 +474,23 @@ grid::GridView* TFormSandR::currentView() const {
     return MealView;
 }
 
-void TFormSandR::Button1Click() {
+void SearchReplaceWindow::findFood() {
     pelmo::ui::BusyCursor hourglass;
     openMatches();
 }
 
-void TFormSandR::pickerEntered() {
+void SearchReplaceWindow::pickerEntered() {
     // A name of the list in any case is that food; the picker then shows it as the list has it, which
     // also keeps the combo box from searching a second time for the same name.
-    const int index = cxLookupComboBox1->findText(cxLookupComboBox1->currentText().trimmed(), Qt::MatchFixedString);
+    const int index = foodPicker->findText(foodPicker->currentText().trimmed(), Qt::MatchFixedString);
     if (index >= 0) {
-        const QSignalBlocker quiet(cxLookupComboBox1);
-        cxLookupComboBox1->setCurrentIndex(index);
+        const QSignalBlocker quiet(foodPicker);
+        foodPicker->setCurrentIndex(index);
     }
-    Button1Click();
+    findFood();
     // A name no row holds leaves the grid empty, so that Replace Selected cannot act on the rows of
     // the food searched before; the user learns why.
-    const QString name = cxLookupComboBox1->currentText().trimmed();
+    const QString name = foodPicker->currentText().trimmed();
     if (index < 0 && !name.isEmpty()) {
         static const QString tables[] = {QStringLiteral("Meal Days"), QStringLiteral("Favorite Foods"),
                                          QStringLiteral("Recipe Ingredients")};
@@ -474,12 +500,12 @@ void TFormSandR::pickerEntered() {
     }
 }
 
-void TFormSandR::openMatches() {
+void SearchReplaceWindow::openMatches() {
     db::Query& query = matchQuery();
     grid::UpdateGuard held(*currentView());
     db::ControlsGuard still(query);
     query.close();
-    query.setParam(QStringLiteral("name"), cxLookupComboBox1->currentText());
+    query.setParam(QStringLiteral("name"), foodPicker->currentText());
     try {
         query.open();
     } catch (const db::Error&) {
@@ -499,14 +525,18 @@ void TFormSandR::openMatches() {
 
 // ---- Step 4 and the replacement row ------------------------------------------------------------------
 
-void TFormSandR::ReplacementChangeBegins() { ReplaceView->beginUpdate(); }
-void TFormSandR::ReplacementChangeEnds() { ReplaceView->endUpdate(); }
-
-void TFormSandR::PopupMenu4Popup() {
-    ChangeAmount1->setEnabled(dm_.dxSandR.active() && !dm_.dxSandR.isEmpty());
+void SearchReplaceWindow::ReplacementChangeBegins() {
+    ReplaceView->beginUpdate();
+}
+void SearchReplaceWindow::ReplacementChangeEnds() {
+    ReplaceView->endUpdate();
 }
 
-void TFormSandR::ChangeAmount1Click() {
+void SearchReplaceWindow::followReplacementRow() {
+    changeAmountAction->setEnabled(dm_.dxSandR.active() && !dm_.dxSandR.isEmpty());
+}
+
+void SearchReplaceWindow::changeAmountOfReplacement() {
     if (!dm_.dxSandR.active() || dm_.dxSandR.isEmpty()) {
         Dialogs::instance().information(
             QStringLiteral("There is no food to change. Try adding a food first. Then it will work."));
@@ -517,12 +547,12 @@ void TFormSandR::ChangeAmount1Click() {
 
 // ---- Step 6 --------------------------------------------------------------------------------------------
 
-void TFormSandR::checkstate() {
+void SearchReplaceWindow::checkstate() {
     pelmo::common::settlePendingEdit(dm_.dxSandR, QStringLiteral("The \"Replace With\" table has changes that are "
                                                                  "uncomitted. Do you want to save those changes?"));
 }
 
-void TFormSandR::cxButton1Click() {
+void SearchReplaceWindow::replaceSelected() {
     Dialogs& ui = Dialogs::instance();
     ReplaceView->finishEditing();
     if (!dm_.dxSandR.active() || dm_.dxSandR.isEmpty()) {
@@ -552,7 +582,7 @@ void TFormSandR::cxButton1Click() {
     for (int position : selected)
         keys << query.valueAt(position, key);
     const ReplaceOption option =
-        RadioButton5->isChecked() ? ReplaceOption::MaintainGramWeight : ReplaceOption::ReplaceAmount;
+        keepGramsButton->isChecked() ? ReplaceOption::MaintainGramWeight : ReplaceOption::ReplaceAmount;
     int replaced = 0;
     {
         pelmo::ui::BusyCursor hourglass;
@@ -583,9 +613,11 @@ void TFormSandR::cxButton1Click() {
 
 // ---- Grid commands -------------------------------------------------------------------------------------
 
-void TFormSandR::SelectAll1Click() { currentView()->selectAll(); }
+void SearchReplaceWindow::selectAllRows() {
+    currentView()->selectAll();
+}
 
-void TFormSandR::ResetAllGrids1Click() {
+void SearchReplaceWindow::resetAllGrids() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the three search grids to factory defaults. \rIt will reset the "
             "grids' columns' placements and also the grids' styles (theme).\rIn order to do this, this window will "
@@ -596,7 +628,7 @@ void TFormSandR::ResetAllGrids1Click() {
     close();
 }
 
-void TFormSandR::ResetGrid1Click() {
+void SearchReplaceWindow::resetReplacementGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Replace With grid to factory defaults. \rIt will reset the "
             "grids' columns' placements and also the grids' styles (theme).\rIn order to do this, this window will "
@@ -607,11 +639,13 @@ void TFormSandR::ResetGrid1Click() {
     close();
 }
 
-void TFormSandR::Help1Click() { pelmo::ui::HelpRouter::showTopic(QStringLiteral("SearchAndReplace")); }
+void SearchReplaceWindow::showHelp() {
+    pelmo::ui::HelpRouter::showTopic(QStringLiteral("SearchAndReplace"));
+}
 
 // ---- Closing -------------------------------------------------------------------------------------------
 
-void TFormSandR::done(int result) {
+void SearchReplaceWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         pelmo::ui::runGuarded([this] { FormClose(); });
@@ -620,7 +654,7 @@ void TFormSandR::done(int result) {
     QDialog::done(result);
 }
 
-void TFormSandR::FormClose() {
+void SearchReplaceWindow::FormClose() {
     if (ResetSearchGrids == 1) {
         for (const grid::GridFiles* files : {&MealFiles, &FavsFiles, &IngredFiles})
             grid::deleteGridFiles(*files);
@@ -645,7 +679,7 @@ void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
         QWidget* shown = nullptr;
         if (!given.changeReplacementAmount)
             given.changeReplacementAmount = [&dm, &shown] { common::showRecalcSR(dm, shown); };
-        TFormSandR window(dm, std::move(given), mainWindow.hostWidget());
+        SearchReplaceWindow window(dm, std::move(given), mainWindow.hostWidget());
         shown = &window;
         // Modal to the main window only: the user fills the replacement from the Favorites, the Food
         // Database and the Recipe Chest, which belong to the main window too.

@@ -1,5 +1,5 @@
 #pragma once
-// TFormSandR "Search and Replace": finds, across every person, day and recipe, the rows of one food
+// SearchReplaceWindow "Search and Replace": finds, across every person, day and recipe, the rows of one food
 // table whose food is a chosen name in any case, and overwrites the selected ones by the one
 // replacement row (dxSandR) that the food windows and the recipe chest fill. Made for one showing.
 #include "datamodule/window_hooks.h"
@@ -42,24 +42,24 @@ struct SearchReplaceServices {
     std::function<void()> favoritesReread;
 };
 
-class TFormSandR : public QDialog, public pelmo::hooks::SearchReplaceHooks {
+class SearchReplaceWindow : public QDialog, public pelmo::hooks::SearchReplaceHooks {
     Q_OBJECT
 public:
-    TFormSandR(TDataModule2& dm, SearchReplaceServices services, QWidget* parent = nullptr);
-    ~TFormSandR() override;
+    SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices services, QWidget* parent = nullptr);
+    ~SearchReplaceWindow() override;
 
     // ---- Handlers ----
-    void RadioButton1Click(); // "Meal Days"
-    void RadioButton2Click(); // "Favorite Foods"
-    void RadioButton3Click(); // "Recipe Ingredients"
-    void Button1Click();      // a food picked: the search
-    void ChangeAmount1Click();
-    void PopupMenu4Popup();
-    void cxButton1Click(); // "Replace Selected"
-    void SelectAll1Click();
-    void ResetAllGrids1Click();
-    void ResetGrid1Click();
-    void Help1Click();
+    void searchMealDays();    // "Meal Days"
+    void searchFavorites();   // "Favorite Foods"
+    void searchIngredients(); // "Recipe Ingredients"
+    void findFood();          // a food picked: the search
+    void changeAmountOfReplacement();
+    void followReplacementRow();
+    void replaceSelected(); // "Replace Selected"
+    void selectAllRows();
+    void resetAllGrids();
+    void resetReplacementGrid();
+    void showHelp();
 
     // The replacement row is rewritten by another window: the lower grid keeps still meanwhile.
     void ReplacementChangeBegins() override;
@@ -101,27 +101,27 @@ private:
     db::DataSource IngredDS{&IngredQuery};
 
     // ---- Components (tests find them by object name) ----
-    pelmo::ui::WindowState* FormStorage1;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton3;
-    QPushButton* Button1;
-    QLabel* cxLabel3;
-    QComboBox* cxLookupComboBox1;
-    QStackedWidget* cxGrid1;
+    pelmo::ui::WindowState* placement;
+    QRadioButton* mealDaysButton;
+    QRadioButton* favoritesButton;
+    QRadioButton* ingredientsButton;
+    QPushButton* findButton;
+    QLabel* tableLabel;
+    QComboBox* foodPicker;
+    QStackedWidget* matchViews;
     grid::GridView* MealView;
     grid::GridView* FavsView;
     grid::GridView* IngredView;
     grid::GridView* ReplaceView;
-    QRadioButton* RadioButton4;
-    QRadioButton* RadioButton5;
-    QPushButton* cxButton1;
+    QRadioButton* replaceAmountButton;
+    QRadioButton* keepGramsButton;
+    QPushButton* replaceButton;
     QProgressBar* ReplaceProgress; // shown while a replace runs
-    QPushButton* cxButton2;
-    QPushButton* cxButton3;
-    QPushButton* cxButton4;
-    QMenu* PopupMenu4;
-    QAction* ChangeAmount1;
+    QPushButton* recipeChestButton;
+    QPushButton* favoritesWindowButton;
+    QPushButton* foodDatabaseButton;
+    QMenu* replacementMenu;
+    QAction* changeAmountAction;
 
     db::Subscription registered_;
 };

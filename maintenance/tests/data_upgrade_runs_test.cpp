@@ -243,7 +243,7 @@ TEST_F(UpgradeRunsTest, AfterAMealRunByDescriptionEveryDayShowsUntilTheWindowClo
     const QVariant day = data.PersonDay.value("AutoIncKey");
     ASSERT_EQ(data.Meals.recordCount(), 1);
 
-    TFormUpgrade form(data, {});
+    DataUpgradeWindow form(data, {});
     form.show();
     dialogs.answerYes();
     pelmo::test::child<QPushButton>(form, "cxButton7")->click();
@@ -268,7 +268,7 @@ TEST_F(UpgradeRunsTest, AMealRunThatCannotBeSavedSaysSoAndShowsTheDayAgainAtOnce
     addMeal("Oats", "USDA 28", 50, 2);
     const QVariant day = data.PersonDay.value("AutoIncKey");
 
-    TFormUpgrade form(data, {});
+    DataUpgradeWindow form(data, {});
     form.show();
     dialogs.answerYes();
     sqlite3* meals = data.AdsConnection1.file("meals")->db();

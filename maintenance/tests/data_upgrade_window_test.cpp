@@ -47,7 +47,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     int allFoodsShown = 0;
-    TFormUpgrade form{data, {[this] { ++allFoodsShown; }}};
+    DataUpgradeWindow form{data, {[this] { ++allFoodsShown; }}};
 };
 
 TEST_F(DataUpgradeWindowTest, IdleEveryRunIsOfferedAndNoCancel) {
@@ -125,7 +125,7 @@ TEST(UpgradeRunView, LinesWaitForTheIntervalOrAFlushAndGoInTogether) {
 
 TEST_F(DataUpgradeWindowTest, APanelTakesTheColourChosenByADoubleClickWithItsGroupBoxes) {
     dialogs.answerColor(QColor(10, 20, 30));
-    form.Panel3DblClick();
+    form.pickRecipesColor();
     for (const char* name : {"Panel3", "GroupBox3", "GroupBox6"})
         EXPECT_EQ(child<QWidget>(form, name)->palette().color(QPalette::Window), QColor(10, 20, 30)) << name;
 }

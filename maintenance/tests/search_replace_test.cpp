@@ -204,17 +204,17 @@ TEST_F(SearchReplaceTest, AReplacedIngredientBringsItsRecipesTotalsUpToDate) {
 
 class SearchReplaceWindowTest : public SearchReplaceTest {
 protected:
-    void pick(TFormSandR& window, const QString& food) {
+    void pick(SearchReplaceWindow& window, const QString& food) {
         auto* picker = test::child<QComboBox>(window, "cxLookupComboBox1");
         picker->setEditText(food);
-        window.Button1Click();
+        window.findFood();
     }
 };
 
 TEST_F(SearchReplaceWindowTest, APickedNameFindsItsRowsInAnyCaseAndAQuoteInTheName) {
     for (const char* food : {"Apple", "APPLE", "apple", "Apple pie", "Ben's beans"})
         favoriteKey({{"Food", food}, {"Grams_g", 100.0}});
-    TFormSandR window(data, {});
+    SearchReplaceWindow window(data, {});
     window.show();
     test::child<QRadioButton>(window, "RadioButton2")->click();
     auto* picker = test::child<QComboBox>(window, "cxLookupComboBox1");
@@ -230,7 +230,7 @@ TEST_F(SearchReplaceWindowTest, APickedNameFindsItsRowsInAnyCaseAndAQuoteInTheNa
 TEST_F(SearchReplaceWindowTest, EnterSearchesAndANameNoRowHoldsEmptiesTheGridWithAMessage) {
     for (const char* food : {"Apple", "apple", "Pear"})
         favoriteKey({{"Food", food}, {"Grams_g", 100.0}});
-    TFormSandR window(data, {});
+    SearchReplaceWindow window(data, {});
     window.show();
     test::child<QRadioButton>(window, "RadioButton2")->click();
     auto* picker = test::child<QComboBox>(window, "cxLookupComboBox1");
@@ -256,7 +256,7 @@ TEST_F(SearchReplaceWindowTest, ReplaceSelectedReplacesTheSelectedRowsAndSaysHow
     for (int i = 0; i < 3; ++i)
         favoriteKey(Cup);
     setReplacement();
-    TFormSandR window(data, {});
+    SearchReplaceWindow window(data, {});
     window.show();
     test::child<QRadioButton>(window, "RadioButton2")->click();
     pick(window, "lentils");
@@ -282,7 +282,7 @@ TEST_F(SearchReplaceWindowTest, ReplaceSelectedReplacesTheSelectedRowsAndSaysHow
 
 TEST_F(SearchReplaceWindowTest, ReplaceSelectedStopsWithoutAReplacementOrASelection) {
     favoriteKey(Cup);
-    TFormSandR window(data, {});
+    SearchReplaceWindow window(data, {});
     window.show();
     test::child<QRadioButton>(window, "RadioButton2")->click();
     pick(window, "lentils");
@@ -301,7 +301,7 @@ TEST_F(SearchReplaceWindowTest, ReplaceSelectedStopsWithoutAReplacementOrASelect
 
 TEST_F(SearchReplaceWindowTest, ResetAllGridsDeletesTheSearchGridsFilesAndKeepsTheReplaceGrids) {
     {
-        TFormSandR window(data, {});
+        SearchReplaceWindow window(data, {});
         window.show();
         window.close();
     }
@@ -309,10 +309,10 @@ TEST_F(SearchReplaceWindowTest, ResetAllGridsDeletesTheSearchGridsFilesAndKeepsT
     for (const char* name : {"PMSRMView146.ini", "PMFavsView146.ini", "PMIngredView146.ini", "PMReplaceView146.ini",
                              "styles/srMealStyle.ini", "styles/srReplaceStyle.ini"})
         EXPECT_TRUE(exists(name)) << name;
-    TFormSandR window(data, {});
+    SearchReplaceWindow window(data, {});
     window.show();
     dialogs.answerYes();
-    window.ResetAllGrids1Click();
+    window.resetAllGrids();
     EXPECT_FALSE(window.isVisible());
     for (const char* name : {"PMSRMView146.ini", "PMFavsView146.ini", "PMIngredView146.ini", "styles/srMealStyle.ini",
                              "styles/srFavsStyle.ini", "styles/srIngredStyle.ini"})
@@ -325,12 +325,12 @@ TEST_F(SearchReplaceWindowTest, ChangeAmountNeedsAReplacementRow) {
     int changes = 0;
     SearchReplaceServices services;
     services.changeReplacementAmount = [&changes] { ++changes; };
-    TFormSandR window(data, services);
+    SearchReplaceWindow window(data, services);
     window.show();
-    window.ChangeAmount1Click();
+    window.changeAmountOfReplacement();
     EXPECT_EQ(dialogs.texts().last(), "There is no food to change. Try adding a food first. Then it will work.");
     setReplacement();
-    window.ChangeAmount1Click();
+    window.changeAmountOfReplacement();
     EXPECT_EQ(changes, 1);
     window.close();
 }
