@@ -173,6 +173,9 @@ public:
     // other over the same storage: the same version and the same view bookmarks mean that what
     // was read of the view still holds.
     virtual quint64 dataVersion();
+    // Keeps the storage's rows as they are now for every read until the hold is dropped, where the
+    // storage can (SqliteFile::holdReading); null where there is nothing to hold.
+    virtual std::shared_ptr<void> holdReading() { return {}; }
 
 protected:
     // ---- Storage interface ----

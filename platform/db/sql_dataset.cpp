@@ -548,6 +548,10 @@ quint64 SqlDataSet::dataVersion() {
     return file_ ? file_->version() : DataSet::dataVersion();
 }
 
+std::shared_ptr<void> SqlDataSet::holdReading() {
+    return file_ ? file_->holdReading() : nullptr;
+}
+
 void SqlDataSet::readRow(Bookmark bookmark, std::vector<QVariant>& values) {
     // Only the rows of a short view are kept (a day's foods): a walk through a long one reads
     // each row once anyway.

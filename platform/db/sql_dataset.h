@@ -19,6 +19,7 @@ public:
     Connection& connection() const { return connection_; }
     // The table file's version: writes through any data set of this connection, or any other.
     quint64 dataVersion() override;
+    std::shared_ptr<void> holdReading() override;
 
     // Hands each row of the view, in view order, to `visit` as the table file holds it, without
     // a QVariant for each value: for reading many rows once. An edit in progress is posted first,

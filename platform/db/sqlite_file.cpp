@@ -483,6 +483,7 @@ Statement& SqliteFile::statement(const QString& sql) {
 }
 
 void SqliteFile::exec(const QString& sql) {
+    endReading();
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -515,6 +516,7 @@ void recordChange(void* self, sqlite3*, int op, const char* schema, const char* 
 } // namespace
 
 void SqliteFile::begin() {
+    endReading();
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         inTransaction_ = true;
@@ -595,6 +597,8 @@ void SqliteFile::beginBatch() {
 }
 
 void SqliteFile::beforeWrite(bool inserting) {
+    // A write is never held back inside a read kept open for others.
+    endReading();
     if (owner_ && owner_->inTransaction()) {
         owner_->joinTransaction(*this);
     } else if (batchDepth_ > 0) {
@@ -641,12 +645,32 @@ quint64 SqliteFile::version() {
     return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_ + others;
 }
 
+std::shared_ptr<void> SqliteFile::holdReading() {
+    if (auto held = readHold_.lock(); held && readHeld_) return held;
+    if (!sqlite3_get_autocommit(db_) || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return {};
+    readHeld_ = true;
+    std::shared_ptr<void> hold(static_cast<void*>(this), [file = weak_from_this()](void*) {
+        if (const auto f = file.lock()) f->endReading();
+    });
+    readHold_ = hold;
+    return hold;
+}
+
+void SqliteFile::endReading() {
+    if (!readHeld_) return;
+    readHeld_ = false;
+    // Nothing was written in it, so the end keeps nothing and loses nothing; a statement still
+    // stepping keeps its own read until it is reset.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 quint64 SqliteFile::ownVersion() const {
     return (serial_ << 40) + quint64(sqlite3_total_changes64(db_)) + rollbacks_;
 }
 
 void SqliteFile::attach(const QString& schema, const QString& path, bool readOnly) {
     if (restricted_) throw Error(QStringLiteral("A read-only handle attaches no more files"), Error::Kind::ReadOnly);
+    endReading();
     attachedLocks_.push_back(lockTableFile(path.toUtf8(), path, O_RDONLY, LOCK_SH));
     // A URI names the file read-only; its path is percent-encoded so that no character of it
     // reads as a URI parameter.
@@ -661,6 +685,7 @@ void SqliteFile::attach(const QString& schema, const QString& path, bool readOnl
 }
 
 void SqliteFile::detachAll() {
+    endReading();
     for (const QString& schema : std::as_const(attached_)) {
         Statement st(db_, QStringLiteral("DETACH DATABASE ?"));
         st.bind(1, schema);

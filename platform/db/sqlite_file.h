@@ -103,6 +103,13 @@ public:
     // other handles' commits: a look that costs no read of the file.
     quint64 ownVersion() const;
 
+    // Keeps one read of the file open until the last holder lets it go: every statement in between
+    // reads the same committed rows, and none takes and drops the file's read lock by itself (a
+    // long walk over a detail's rows did that once per row). Null where the handle is in a
+    // transaction of its own, whose reads hold already. A write through the handle ends the read
+    // first.
+    std::shared_ptr<void> holdReading();
+
 private:
     friend class Connection;
     void begin();
@@ -123,6 +130,7 @@ private:
     // (UndoLog::capture).
     void captureUndo() { undo_.capture(path_, db_); }
     void rereadViews();
+    void endReading();
 
     sqlite3* db_ = nullptr;
     QString path_;
@@ -133,6 +141,8 @@ private:
     bool inTransaction_ = false;
     bool held_ = false;
     bool inserted_ = false; // rows were added in the open transaction
+    bool readHeld_ = false; // holdReading() began a read that is still open
+    std::weak_ptr<void> readHold_;
     UndoLog undo_;          // what the open transaction changed
     int pageSize_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;

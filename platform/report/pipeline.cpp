@@ -63,6 +63,9 @@ Catalog Pipelines::catalog() const {
 
 Pipelines::Walk::Walk(Pipelines& pipelines) : pipelines_(pipelines) {
     for (const Pipelines::Freeze& freeze : pipelines.freezes_) frozen_.push_back(freeze());
+    // The whole report reads the rows as they are when it starts, each file's read taken once.
+    for (const auto& p : pipelines.pipelines_)
+        if (std::shared_ptr<void> read = p->dataSet().holdReading()) reads_.push_back(std::move(read));
     for (const auto& p : pipelines.pipelines_)
         bookmarks_.push_back(p->dataSet().active() ? p->dataSet().bookmark() : db::DataSet::NoBookmark);
 }
@@ -79,7 +82,8 @@ Pipelines::Walk::~Walk() {
             // if any, is what the caller hears.
         }
     }
-    // The views redraw once, on the rows the cursors are back on.
+    // The views redraw once, on the rows the cursors are back on, as the files hold them now.
+    reads_.clear();
     while (!frozen_.empty()) frozen_.pop_back();
 }
 

@@ -82,6 +82,7 @@ public:
     private:
         Pipelines& pipelines_;
         std::vector<std::shared_ptr<void>> frozen_;
+        std::vector<std::shared_ptr<void>> reads_;
         std::vector<qint64> bookmarks_;
     };
 

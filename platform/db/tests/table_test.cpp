@@ -777,6 +777,46 @@ TEST_F(DbFixture, TheDataVersionMovesWithEveryWriteWhoeverMakesIt) {
     }
 }
 
+// A held read (a report's walk) sees the rows as they were when it began, whoever commits
+// meanwhile, until its last holder lets go; a write through the same file ends it first.
+TEST_F(DbFixture, AHeldReadKeepsItsRowsUntilReleasedAndGivesWayToAWrite) {
+    const int ann = addPerson("Ann");
+    auto t = people(), other = people();
+    const auto nameNow = [&] {
+        t->refresh();
+        EXPECT_TRUE(t->locate("Key", ann));
+        return t->value("Name").toString();
+    };
+    const auto commitElsewhere = [&](const char* sql) {
+        sqlite3* elsewhere = nullptr;
+        sqlite3_open(dir.filePath("Person.adt").toUtf8().constData(), &elsewhere);
+        EXPECT_EQ(sqlite3_exec(elsewhere, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(elsewhere);
+    };
+    std::shared_ptr<void> held = t->holdReading();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(nameNow(), "Ann");
+    std::shared_ptr<void> alsoHeld = other->holdReading();
+    EXPECT_EQ(alsoHeld, held) << "one read of the file, shared";
+    commitElsewhere("UPDATE Person SET Name = 'Bob'");
+    EXPECT_EQ(nameNow(), "Ann");
+    held.reset();
+    EXPECT_EQ(nameNow(), "Ann") << "another holder still reads";
+    alsoHeld.reset();
+    EXPECT_EQ(nameNow(), "Bob");
+
+    held = t->holdReading();
+    EXPECT_EQ(nameNow(), "Bob");
+    addPerson("Cy"); // a write through the same file
+    commitElsewhere("UPDATE Person SET Name = 'Di' WHERE Name = 'Bob'");
+    EXPECT_EQ(nameNow(), "Di") << "the write ended the held read";
+    held.reset();
+    addPerson("Ed");
+    int count = 0;
+    for (t->refresh(), t->first(); !t->eof(); t->next()) ++count;
+    EXPECT_EQ(count, 3);
+}
+
 TEST_F(DbFixture, APostIntoAnEmptyTableLeavesACurrentRow) {
     auto t = people();
     EXPECT_TRUE(t->eof());
