@@ -394,6 +394,8 @@ void Pager::openPage() {
     page.width = micrometres(def_.page.width());
     page.height = micrometres(def_.page.height());
     page.orientation = def_.page.orientation;
+    // A page mostly holds about what the one before it did: room made once, not moved up to it.
+    if (!doc_.pages.empty()) page.items.reserve(doc_.pages.back().items.size());
     doc_.pages.push_back(std::move(page));
     open_ = true;
     breakPending_ = false;
