@@ -14,6 +14,10 @@ namespace pelmo::bench {
 template <class Layer, class Plain>
 void timeAgainstPlain(benchmark::State& state, double limit, Layer&& layer, Plain&& plain) {
     double ours = 0, plainSeconds = 0;
+    // One plain pass first, untimed: each pass then runs after one of the other side, in the heap and
+    // caches that pass left. Otherwise the first layer pass alone starts cold, and a benchmark of one
+    // pass (a report of a thousand pages) weighs the process's start against the layer.
+    plain();
     for (auto _ : state) {
         if constexpr (std::is_void_v<decltype(layer())>) {
             const auto start = Clock::now();
