@@ -36,6 +36,7 @@ class GridView;
 } // namespace grid
 namespace pelmo::ui {
 class GradientPanel;
+struct MenuEntry;
 class WindowState;
 } // namespace pelmo::ui
 namespace pelmo::app {
@@ -173,8 +174,24 @@ public:
     void ResetFindIngredientsGrid1Click();
     void ResetAllCustomizations1Click();
 
+    // ---- State ----
+    bool FoodDBShown = false;
+    bool FavoritesShown = false;
+    bool CloseAfterRecipeChest = false;
+    // The look and feel of grids and editors ("Standard", "Flat", "Ultra Flat", "Office 11").
+    QString lookAndFeel() const { return lookAndFeel_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // ---- Components ----
+    // Private: other code and the tests find them by object name (the menu items through action()).
     QWidget* Panel7; // tool bar
+    QPushButton* cxButton1; // "&New Day"
     pelmo::ui::GradientPanel* EsGradient2;
     QPushButton* cxButton2;  // "Pic&k"
     QPushButton* cxButton3;  // oldest day
@@ -191,12 +208,14 @@ public:
     QPushButton* Button5;    // "T", hidden
 
     QWidget* Panel3; // day bar
+    QComboBox* cxComboBox1;
     pelmo::ui::GradientPanel* EsGradient1main;
     grid::DBText* DBText3; // PersonDay.Day
     grid::DBText* DBText1; // PersonDay.Description
     QLabel* Label1;              // the current person's key, hidden
     QLineEdit* cxDBTextEdit1;    // PersonDB.Key, hidden
 
+    QWidget* Panel1; // the body
     QWidget* Panel14;
     TFrameMeals* FrameMeals1;
     pelmo::app::PanelSplitter* Splitter3;
@@ -229,6 +248,8 @@ public:
 
     // Menu items this window's own code reads.
     QAction* ShowGraph1;
+    QAction* ShowPies1;
+    QAction* Totals1;
     QAction* ViewPiesandBarsinCalories1;
     QAction* ViewPiesandBarsinGrams1;
     QAction* AutoFitTotalsGrid1;
@@ -245,34 +266,16 @@ public:
     pelmo::ui::WindowState* FormStorage1; // "pm146main.ini"
     pelmo::ui::WindowState* FormStorage2; // "pm146colors.ini"
 
-    // ---- State ----
-    bool FoodDBShown = false;
-    bool FavoritesShown = false;
-    bool CloseAfterRecipeChest = false;
-    // The look and feel of grids and editors ("Standard", "Flat", "Ultra Flat", "Office 11").
-    QString lookAndFeel() const { return lookAndFeel_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    // Other folders find these by object name (the menu items through action()).
-    QPushButton* cxButton1;  // "&New Day"
-    QComboBox* cxComboBox1;
-    QWidget* Panel1; // the body
-    QAction* ShowPies1;
-    QAction* Totals1;
-
     // main_window_build.cpp
     void createMenus();
     void createToolBar();
     void createPopupMenus();
-    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
-    // A command this window runs itself: enabled and connected to its handler.
-    QAction* ownCommand(QAction* item, void (TForm1::*handler)());
+    // Builds a menu, a pop-up or the menu bar from its table. Its commands without a command of their
+    // own stay disabled until the code that runs them connects them (connectCommand); those the table
+    // marked with own() run this window's handlers, through connectCommand too.
+    void addMenuTable(QWidget* menu, const std::vector<pelmo::ui::MenuEntry>& entries);
+    pelmo::ui::MenuEntry own(pelmo::ui::MenuEntry entry, void (TForm1::*handler)());
+    void waitForCommands(const std::vector<pelmo::ui::MenuEntry>& entries);
     void bindButton(QPushButton* button, const QString& actionName);
     void followCommand(QPushButton* button, const QAction* item) const;
     // A menu of the menu bar as its item ("Totals2": the "&Options" menu).
@@ -314,6 +317,7 @@ private:
     // Ends first, so the table events stop reaching the window before any of it goes.
     db::Subscription hooksRegistration_;
     QStringList waiting_; // commands not connected yet
+    std::vector<std::pair<QString, void (TForm1::*)()>> ownCommands_; // the table's own(), until connected
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler
     QString lookAndFeel_;

@@ -12,6 +12,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -44,12 +45,6 @@ chart::ChartView* newChart(QWidget* parent, const QString& name) {
     return view;
 }
 
-QAction* checkable(QAction* item, bool checked = false) {
-    item->setCheckable(true);
-    item->setChecked(checked);
-    return item;
-}
-
 QActionGroup* radioGroup(QObject* owner, std::initializer_list<QAction*> items) {
     auto* group = new QActionGroup(owner);
     group->setExclusive(true);
@@ -60,129 +55,59 @@ QActionGroup* radioGroup(QObject* owner, std::initializer_list<QAction*> items) 
 
 } // namespace
 
-QAction* TForm1::addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& hint) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    if (!hint.isEmpty()) {
-        item->setToolTip(hint);
-        item->setStatusTip(hint);
-    }
-    // Until the code that runs it connects it (connectCommand), a command is shown but disabled.
-    item->setEnabled(false);
-    waiting_ << name;
-    return item;
+using pelmo::ui::MenuEntry;
+using pelmo::ui::separator;
+using pelmo::ui::subMenu;
+using pelmo::ui::withHint;
+using pelmo::ui::withShortcut;
+
+namespace {
+
+// A command whose code connects it later (connectCommand): shown, but disabled until then.
+MenuEntry later(const char* name, const char* caption, const char* hint = nullptr) {
+    MenuEntry entry = pelmo::ui::command(QString::fromLatin1(name), QString::fromUtf8(caption), {});
+    return hint ? withHint(std::move(entry), QString::fromUtf8(hint)) : entry;
 }
 
-QAction* TForm1::ownCommand(QAction* item, void (TForm1::*handler)()) {
-    connectCommand(item->objectName(), [this, handler] { (this->*handler)(); });
-    return item;
+MenuEntry laterCheck(const char* name, const char* caption, QAction** item, bool checked = false) {
+    return pelmo::ui::checkItem(QString::fromLatin1(name), QString::fromUtf8(caption), {}, checked, item);
+}
+
+} // namespace
+
+MenuEntry TForm1::own(MenuEntry entry, void (TForm1::*handler)()) {
+    ownCommands_.emplace_back(entry.name, handler);
+    return entry;
+}
+
+void TForm1::addMenuTable(QWidget* menu, const std::vector<MenuEntry>& entries) {
+    if (auto* bar = qobject_cast<QMenuBar*>(menu))
+        pelmo::ui::addEntries(this, bar, entries);
+    else
+        pelmo::ui::addEntries(this, static_cast<QMenu*>(menu), entries);
+    waitForCommands(entries);
+    for (const auto& [name, handler] : std::exchange(ownCommands_, {}))
+        connectCommand(name, [this, handler] { (this->*handler)(); });
+}
+
+void TForm1::waitForCommands(const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind == MenuEntry::Kind::SubMenu) waitForCommands(entry.entries);
+        if (entry.kind != MenuEntry::Kind::Command || entry.command) continue;
+        action(entry.name)->setEnabled(false);
+        waiting_ << entry.name;
+    }
 }
 
 void TForm1::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto newMenu = [bar](const QString& name, const QString& caption) {
-        QMenu* menu = bar->addMenu(caption);
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name + QStringLiteral("Item"));
-        menu->setToolTipsVisible(true);
-        return menu;
-    };
 
-    QMenu* people = newMenu(QStringLiteral("People1"), QStringLiteral("&People"));
-    addCommand(people, QStringLiteral("PersonDatabase1"), QStringLiteral("&Person Database"),
-               QStringLiteral("Person Database where you can add people and their goals."));
-    addCommand(people, QStringLiteral("PersonDayTable1"), QStringLiteral("Pic&k"),
-               QStringLiteral("See all the days for all people that are in the database"));
-    addCommand(people, QStringLiteral("Createanewday1"), QStringLiteral("&Create a New Day"),
-               QStringLiteral("Create a new day of meals for a person in the person database"));
-    addCommand(people, QStringLiteral("DeleteThisDay1"), QStringLiteral("&Delete This Day"),
-               QStringLiteral("Delete the current day and all it's meals"));
-    people->addSeparator();
-    ownCommand(
-        addCommand(people, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Bye Bye!")),
-        &TForm1::Exit1Click);
+    // Made before the table: the hints keep every "&Hide Hints" item in step and run it.
+    auto* hideHints = new QAction(QStringLiteral("&Hide Hints"), this);
+    hideHints->setObjectName(QStringLiteral("ShowHints1"));
+    pelmo::common::registerHideHintsItem(hideHints);
 
-    QMenu* windows = newMenu(QStringLiteral("Windows1"), QStringLiteral("&Windows"));
-    addCommand(windows, QStringLiteral("FavoriteFoodsDatabase1"), QStringLiteral("&Favorite Foods DB"));
-    addCommand(windows, QStringLiteral("USDAFoodsDatabase1"), QStringLiteral("Foods &Database"));
-    addCommand(windows, QStringLiteral("PhotoAlbum1"), QStringLiteral("&Photo Album"));
-    addCommand(windows, QStringLiteral("WeightTracker1"), QStringLiteral("Progress &Tracker"));
-    addCommand(windows, QStringLiteral("Recipes1"), QStringLiteral("&Recipe Chest"));
-    addCommand(windows, QStringLiteral("ShoppingList1"), QStringLiteral("&Shopping List"));
-    ownCommand(addCommand(windows, QStringLiteral("WebLinks1"), QStringLiteral("&Web Links")),
-               &TForm1::WebLinks1Click);
-
-    QMenu* meals = newMenu(QStringLiteral("Meals1"), QStringLiteral("&Meals"));
-    addCommand(meals, QStringLiteral("MealNames1"), QStringLiteral("&Meal Names"));
-
-    QMenu* options = newMenu(QStringLiteral("Totals2"), QStringLiteral("&Options"));
-    AutoFitTotalsGrid1 = ownCommand(checkable(addCommand(options, QStringLiteral("AutoFitTotalsGrid1"),
-                                                         QStringLiteral("AutoFit Totals Grid")),
-                                              true),
-                                    &TForm1::AutoFitTotalsGrid1Click);
-    QAction* hideHints = addCommand(options, QStringLiteral("ShowHints1"), QStringLiteral("&Hide Hints"));
-    hideHints->setEnabled(true);
-    waiting_.removeAll(hideHints->objectName());
-    pelmo::common::registerHideHintsItem(hideHints); // runs ShowHints1Click
-    StayexpandedwhenGrouped1 =
-        ownCommand(checkable(addCommand(options, QStringLiteral("StayexpandedwhenGrouped1"),
-                                        QStringLiteral("Stay Expanded when Grouped"))),
-                   &TForm1::StayexpandedwhenGrouped1Click);
-    addCommand(options, QStringLiteral("PackingtheDatabase1"), QStringLiteral("Packing the Database"));
-    QMenu* look = options->addMenu(QStringLiteral("Look and Feel Style"));
-    look->setObjectName(QStringLiteral("LookandFeelStyle1"));
-    Standard1 = checkable(addCommand(look, QStringLiteral("Standard1"), QStringLiteral("Standard")));
-    Flat1 = checkable(addCommand(look, QStringLiteral("Flat1"), QStringLiteral("Flat")));
-    UltraFlat1 =
-        checkable(addCommand(look, QStringLiteral("UltraFlat1"), QStringLiteral("Ultra Flat")), true);
-    Office111 = checkable(addCommand(look, QStringLiteral("Office111"), QStringLiteral("Office 11")));
-    radioGroup(this, {Standard1, Flat1, UltraFlat1, Office111});
-    addCommand(options, QStringLiteral("Rese1"), QStringLiteral("Reset Display Defaults"));
-    QMenu* resets = options->addMenu(QStringLiteral("Reset Favs/FoodDB/AdvFind Grids"));
-    resets->setObjectName(QStringLiteral("ResetFavsFoodDBAdvFindGrids1"));
-    addCommand(resets, QStringLiteral("ResetFavoritesGrid1"), QStringLiteral("Reset Favorites Grid"));
-    addCommand(resets, QStringLiteral("ResetFoodDBGrid1"), QStringLiteral("Reset Food DB Grid"));
-    addCommand(resets, QStringLiteral("ResetAdvancedFindGrid1"), QStringLiteral("Reset Advanced Find Grid"));
-    addCommand(resets, QStringLiteral("ResetFindIngredientsGrid1"),
-               QStringLiteral("Reset Find Ingredients Grid"));
-    addCommand(options, QStringLiteral("ResetAllCustomizations1"),
-               QStringLiteral("Reset All Customizations"));
-    options->addSeparator();
-    addCommand(options, QStringLiteral("UpgradeOldDatatoLatest1"),
-               QStringLiteral("Upgrade Old Data to Latest"));
-    addCommand(options, QStringLiteral("SearchandReplace1"), QStringLiteral("Search and Replace"));
-
-    QMenu* view = newMenu(QStringLiteral("View1"), QStringLiteral("&View"));
-    ShowGraph1 =
-        ownCommand(checkable(addCommand(view, QStringLiteral("ShowGraph1"), QStringLiteral("&Food Graph"))),
-                   &TForm1::ShowGraph1Click);
-    ShowPies1 = ownCommand(
-        checkable(addCommand(view, QStringLiteral("ShowPies1"), QStringLiteral("Pie/&Bar Charts"))),
-        &TForm1::ShowPies1Click);
-    ViewPiesandBarsinCalories1 =
-        ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinCalories1"),
-                                        QStringLiteral("View Pies/Bars in &Calories")),
-                             true),
-                   &TForm1::ViewPiesandBarsinCalories1Click);
-    ViewPiesandBarsinGrams1 = ownCommand(checkable(addCommand(view, QStringLiteral("ViewPiesandBarsinGrams1"),
-                                                              QStringLiteral("View Pies/Bars in &Grams"))),
-                                         &TForm1::ViewPiesandBarsinGrams1Click);
-    radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
-    Totals1 =
-        ownCommand(checkable(addCommand(view, QStringLiteral("Totals1"), QStringLiteral("Totals Gri&d"))),
-                   &TForm1::Totals1Click);
-    // "View Pies/Bars in &Grams" has the G of this menu.
-    ownCommand(addCommand(view, QStringLiteral("ShowGraph2"), QStringLiteral("Totals G&raph")),
-               &TForm1::ShowGraph2Click);
-
-    // A menu bar item without a menu.
-    QAction* importExport = bar->addAction(QStringLiteral("&Import/Export"));
-    importExport->setObjectName(QStringLiteral("ImportExport1"));
-    importExport->setEnabled(false);
-    waiting_ << importExport->objectName();
-
-    QMenu* reports = newMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"));
     pelmo::common::ReportContext context;
     context.settlePendingEdit = [this] { CheckMealsState(); };
     context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
@@ -193,19 +118,84 @@ void TForm1::createMenus() {
     context.foodKey = [] {
         return qint64(DataModule2->Meals.fieldByName(pelmo::col::Key_Autoinc).asInteger());
     };
-    pelmo::common::addReportCommands(reports, context);
 
-    QMenu* help = newMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
-    ownCommand(addCommand(help, QStringLiteral("Help2"), QStringLiteral("&Help")), &TForm1::Help2Click);
-    ownCommand(addCommand(help, QStringLiteral("CustomerSupport1"), QStringLiteral("&Customer Support")),
-               &TForm1::CustomerSupport1Click);
-    ownCommand(addCommand(help, QStringLiteral("WWWLinks1"), QStringLiteral("WWW &Links")),
-               &TForm1::WebLinks1Click);
+    addMenuTable(
+        bar,
+        {subMenu(
+             "People1", "&People",
+             {later("PersonDatabase1", "&Person Database",
+                    "Person Database where you can add people and their goals."),
+              later("PersonDayTable1", "Pic&k", "See all the days for all people that are in the database"),
+              later("Createanewday1", "&Create a New Day",
+                    "Create a new day of meals for a person in the person database"),
+              later("DeleteThisDay1", "&Delete This Day", "Delete the current day and all it's meals"),
+              separator(), own(later("Exit1", "E&xit", "Bye Bye!"), &TForm1::Exit1Click)}),
+         subMenu("Windows1", "&Windows",
+                 {later("FavoriteFoodsDatabase1", "&Favorite Foods DB"),
+                  later("USDAFoodsDatabase1", "Foods &Database"), later("PhotoAlbum1", "&Photo Album"),
+                  later("WeightTracker1", "Progress &Tracker"), later("Recipes1", "&Recipe Chest"),
+                  later("ShoppingList1", "&Shopping List"),
+                  own(later("WebLinks1", "&Web Links"), &TForm1::WebLinks1Click)}),
+         subMenu("Meals1", "&Meals", {later("MealNames1", "&Meal Names")}),
+         subMenu(
+             "Totals2", "&Options",
+             {own(laterCheck("AutoFitTotalsGrid1", "AutoFit Totals Grid", &AutoFitTotalsGrid1, true),
+                  &TForm1::AutoFitTotalsGrid1Click),
+              pelmo::ui::existingItem(hideHints),
+              own(laterCheck("StayexpandedwhenGrouped1", "Stay Expanded when Grouped",
+                             &StayexpandedwhenGrouped1),
+                  &TForm1::StayexpandedwhenGrouped1Click),
+              later("PackingtheDatabase1", "Packing the Database"),
+              subMenu(
+                  "LookandFeelStyle1", "Look and Feel Style",
+                  {own(laterCheck("Standard1", "Standard", &Standard1), &TForm1::Standard1Click),
+                   own(laterCheck("Flat1", "Flat", &Flat1), &TForm1::Flat1Click),
+                   own(laterCheck("UltraFlat1", "Ultra Flat", &UltraFlat1, true), &TForm1::UltraFlat1Click),
+                   own(laterCheck("Office111", "Office 11", &Office111), &TForm1::Office111Click)}),
+              own(later("Rese1", "Reset Display Defaults"), &TForm1::Rese1Click),
+              subMenu("ResetFavsFoodDBAdvFindGrids1", "Reset Favs/FoodDB/AdvFind Grids",
+                      {own(later("ResetFavoritesGrid1", "Reset Favorites Grid"),
+                           &TForm1::ResetFavoritesGrid1Click),
+                       own(later("ResetFoodDBGrid1", "Reset Food DB Grid"), &TForm1::ResetFoodDBGrid1Click),
+                       own(later("ResetAdvancedFindGrid1", "Reset Advanced Find Grid"),
+                           &TForm1::ResetAdvancedFindGrid1Click),
+                       own(later("ResetFindIngredientsGrid1", "Reset Find Ingredients Grid"),
+                           &TForm1::ResetFindIngredientsGrid1Click)}),
+              own(later("ResetAllCustomizations1", "Reset All Customizations"),
+                  &TForm1::ResetAllCustomizations1Click),
+              separator(), later("UpgradeOldDatatoLatest1", "Upgrade Old Data to Latest"),
+              later("SearchandReplace1", "Search and Replace")}),
+         subMenu(
+             "View1", "&View",
+             {own(laterCheck("ShowGraph1", "&Food Graph", &ShowGraph1), &TForm1::ShowGraph1Click),
+              own(laterCheck("ShowPies1", "Pie/&Bar Charts", &ShowPies1), &TForm1::ShowPies1Click),
+              own(laterCheck("ViewPiesandBarsinCalories1", "View Pies/Bars in &Calories",
+                             &ViewPiesandBarsinCalories1, true),
+                  &TForm1::ViewPiesandBarsinCalories1Click),
+              own(laterCheck("ViewPiesandBarsinGrams1", "View Pies/Bars in &Grams", &ViewPiesandBarsinGrams1),
+                  &TForm1::ViewPiesandBarsinGrams1Click),
+              own(laterCheck("Totals1", "Totals Gri&d", &Totals1), &TForm1::Totals1Click),
+              // "View Pies/Bars in &Grams" has the G of this menu.
+              own(later("ShowGraph2", "Totals G&raph"), &TForm1::ShowGraph2Click)}),
+         // A menu bar item without a menu.
+         later("ImportExport1", "&Import/Export"),
+         subMenu("Reports1", "&Reports", pelmo::common::reportEntries(context)),
+         subMenu("Help1", "&Help",
+                 {own(later("Help2", "&Help"), &TForm1::Help2Click),
+                  own(later("CustomerSupport1", "&Customer Support"), &TForm1::CustomerSupport1Click),
+                  own(later("WWWLinks1", "WWW &Links"), &TForm1::WebLinks1Click)}),
+         withHint(
+             pelmo::ui::command(QStringLiteral("EXIT2"), QStringLiteral("E&xit"), [this] { Exit1Click(); }),
+             QStringLiteral("Leave the Pelmo Program"))});
 
-    QAction* exit = bar->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("EXIT2"));
-    exit->setToolTip(QStringLiteral("Leave the Pelmo Program"));
-    connect(exit, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm1::Exit1Click));
+    // The menus of the bar show their items' hints, and each is found as an item ("Totals2Item").
+    for (QAction* item : bar->actions())
+        if (QMenu* menu = item->menu()) {
+            item->setObjectName(menu->objectName() + QStringLiteral("Item"));
+            menu->setToolTipsVisible(true);
+        }
+    radioGroup(this, {Standard1, Flat1, UltraFlat1, Office111});
+    radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
 }
 
 void TForm1::createToolBar() {
@@ -271,75 +261,50 @@ void TForm1::createPopupMenus() {
 
     grid::GridView* mealsView = FrameMeals1->MealsView;
     // The pop-up's short cuts work while the meal grid has the focus.
-    const auto shortcut = [mealsView](QAction* item, const QKeySequence& keys) {
-        item->setShortcut(keys);
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        mealsView->addAction(item);
-        return item;
+    const auto key = [mealsView](MenuEntry entry, const char* keys) {
+        return withShortcut(std::move(entry), QKeySequence(QString::fromLatin1(keys)), mealsView);
     };
-
     PopupMeals = new QMenu(this);
     PopupMeals->setObjectName(QStringLiteral("PopupMeals"));
     QMenu* p = PopupMeals;
-    addCommand(p, QStringLiteral("ChangeAmountofFood1"), QStringLiteral("Change Amount of Food"));
-    addCommand(p, QStringLiteral("ScaleaMeal1"), QStringLiteral("Scale a Meal"));
-    addCommand(p, QStringLiteral("ConvertMeasureUSorCanadian1"),
-               QStringLiteral("C&onvert Measure (U.S. or Canadian)"));
-    p->addSeparator();
-    ownCommand(shortcut(addCommand(p, QStringLiteral("ExpandAll1"), QStringLiteral("Expand All Rows")),
-                        QKeySequence("Ctrl+E")),
-               &TForm1::ExpandAll1Click);
-    ownCommand(
-        shortcut(addCommand(p, QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows")),
-                 QKeySequence("Ctrl+Q")),
-        &TForm1::CollapseAllRows1Click);
-    QAction* afterCollapse = p->addSeparator();
-    afterCollapse->setObjectName(QStringLiteral("N1"));
-    MultiSelectMode2 = ownCommand(
-        checkable(addCommand(p, QStringLiteral("MultiSelectMode2"), QStringLiteral("Multi-Select Mode"))),
-        &TForm1::MultiSelectMode2Click);
-    shortcut(addCommand(p, QStringLiteral("SelectAll2"), QStringLiteral("Select All")),
-             QKeySequence("Ctrl+S"));
-    shortcut(addCommand(p, QStringLiteral("CopySelectedRows2"), QStringLiteral("Copy Selected Rows")),
-             QKeySequence("Ctrl+R"));
-    shortcut(addCommand(p, QStringLiteral("CopyWholeDay2"), QStringLiteral("Copy Whole Day")),
-             QKeySequence("Ctrl+W"));
-    shortcut(addCommand(p, QStringLiteral("CopyCurrentMeal2"), QStringLiteral("Copy Current Meal")),
-             QKeySequence("Ctrl+M"));
-    shortcut(addCommand(p, QStringLiteral("CopyThisFood2"), QStringLiteral("Copy This Food")),
-             QKeySequence("Ctrl+F"));
-    shortcut(addCommand(p, QStringLiteral("PasteFoodMealorDay1"), QStringLiteral("Paste Food, Meal or Day")),
-             QKeySequence("Ctrl+G"));
-    p->addSeparator();
-    shortcut(addCommand(p, QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected")),
-             QKeySequence("Ctrl+D"));
-    addCommand(p, QStringLiteral("DeleteThisDay2"), QStringLiteral("Delete This Day"));
-    p->addSeparator();
-    QMenu* addTo = p->addMenu(QStringLiteral("Add To --->"));
-    addTo->setObjectName(QStringLiteral("AddTo1"));
-    addTo->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
-    addCommand(addTo, QStringLiteral("Favorites1"), QStringLiteral("Favorites Food Database"));
-    addCommand(addTo, QStringLiteral("ShoppingList2"), QStringLiteral("Shopping List"));
-    addCommand(addTo, QStringLiteral("CombinedShoppingList1"), QStringLiteral("Combined Shopping List"));
-    p->addSeparator();
-    QMenu* timeFormat = p->addMenu(QStringLiteral("Time Format"));
-    timeFormat->setObjectName(QStringLiteral("TimeFormat1"));
-    AMPM1 =
-        ownCommand(checkable(addCommand(timeFormat, QStringLiteral("AMPM1"), QStringLiteral("AM PM")), true),
-                   &TForm1::AMPM1Click);
-    N24Hour1 =
-        ownCommand(checkable(addCommand(timeFormat, QStringLiteral("N24Hour1"), QStringLiteral("24 Hour"))),
-                   &TForm1::N24Hour1Click);
+    addMenuTable(
+        p,
+        {later("ChangeAmountofFood1", "Change Amount of Food"),
+         later("ScaleaMeal1", "Scale a Meal"),
+         later("ConvertMeasureUSorCanadian1", "C&onvert Measure (U.S. or Canadian)"),
+         separator(),
+         own(key(later("ExpandAll1", "Expand All Rows"), "Ctrl+E"), &TForm1::ExpandAll1Click),
+         own(key(later("CollapseAllRows1", "Collapse All Rows"), "Ctrl+Q"), &TForm1::CollapseAllRows1Click),
+         separator(QStringLiteral("N1")),
+         own(laterCheck("MultiSelectMode2", "Multi-Select Mode", &MultiSelectMode2),
+             &TForm1::MultiSelectMode2Click),
+         key(later("SelectAll2", "Select All"), "Ctrl+S"),
+         key(later("CopySelectedRows2", "Copy Selected Rows"), "Ctrl+R"),
+         key(later("CopyWholeDay2", "Copy Whole Day"), "Ctrl+W"),
+         key(later("CopyCurrentMeal2", "Copy Current Meal"), "Ctrl+M"),
+         key(later("CopyThisFood2", "Copy This Food"), "Ctrl+F"),
+         key(later("PasteFoodMealorDay1", "Paste Food, Meal or Day"), "Ctrl+G"),
+         separator(),
+         key(later("DeleteSelected1", "Delete Selected"), "Ctrl+D"),
+         later("DeleteThisDay2", "Delete This Day"),
+         separator(),
+         subMenu("AddTo1", "Add To --->",
+                 {later("Favorites1", "Favorites Food Database"), later("ShoppingList2", "Shopping List"),
+                  later("CombinedShoppingList1", "Combined Shopping List")}),
+         separator(),
+         subMenu(
+             "TimeFormat1", "Time Format",
+             {own(laterCheck("AMPM1", "AM PM", &AMPM1, true), &TForm1::AMPM1Click),
+              own(laterCheck("N24Hour1", "24 Hour", &N24Hour1), &TForm1::N24Hour1Click),
+              own(laterCheck("ShowSeconds1", "Show Seconds", &ShowSeconds1), &TForm1::ShowSeconds1Click)}),
+         separator(),
+         later("StyleEditor2", "Style Editor"),
+         own(later("ResetGrid2", "Reset Grid"), &TForm1::ResetGrid2Click),
+         later("SavetoExcelXMLHTML1", "Save to Excel, XML, HTML,..."),
+         separator(),
+         pelmo::ui::existingItem(mealsView->filterBuilderAction())});
+    findChild<QMenu*>(QStringLiteral("AddTo1"))->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
     radioGroup(this, {AMPM1, N24Hour1});
-    ShowSeconds1 = ownCommand(
-        checkable(addCommand(timeFormat, QStringLiteral("ShowSeconds1"), QStringLiteral("Show Seconds"))),
-        &TForm1::ShowSeconds1Click);
-    p->addSeparator();
-    addCommand(p, QStringLiteral("StyleEditor2"), QStringLiteral("Style Editor"));
-    addCommand(p, QStringLiteral("ResetGrid2"), QStringLiteral("Reset Grid"));
-    addCommand(p, QStringLiteral("SavetoExcelXMLHTML1"), QStringLiteral("Save to Excel, XML, HTML,..."));
-    p->addSeparator();
-    p->addAction(mealsView->filterBuilderAction());
     connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TForm1::PopupMealsPopup));
     // The selection and the day's rows change under the commands; a copy fills the buffer.
     const auto follow = pelmo::ui::guarded(this, &TForm1::MealCommandsFollow);
@@ -351,11 +316,9 @@ void TForm1::createPopupMenus() {
 
     PopupMenuTotals = new QMenu(this);
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
-    addCommand(PopupMenuTotals, QStringLiteral("SavetoExcelHTMLXML1"),
-               QStringLiteral("Save to Excel, HTML, XML..."));
-    PopupMenuTotals->addSeparator();
-    addCommand(PopupMenuTotals, QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"));
-    addCommand(PopupMenuTotals, QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"));
+    addMenuTable(PopupMenuTotals, {later("SavetoExcelHTMLXML1", "Save to Excel, HTML, XML..."), separator(),
+                                   later("StyleEditor1", "Style Editor"),
+                                   own(later("ResetGrid1", "Reset Grid"), &TForm1::ResetGrid1Click)});
 }
 
 void TForm1::PopupMealsPopup() {

@@ -164,22 +164,6 @@ void TForm1::setUpSettings() {
     // which deletes them again after "Reset All Customizations".
     FormStorage1->setStoreAtHide(false);
     FormStorage2->setStoreAtHide(false);
-
-    ownCommand(Standard1, &TForm1::Standard1Click);
-    ownCommand(Flat1, &TForm1::Flat1Click);
-    ownCommand(UltraFlat1, &TForm1::UltraFlat1Click);
-    ownCommand(Office111, &TForm1::Office111Click);
-    const std::pair<const char*, void (TForm1::*)()> commands[] = {
-        {"Rese1", &TForm1::Rese1Click},
-        {"ResetFavoritesGrid1", &TForm1::ResetFavoritesGrid1Click},
-        {"ResetFoodDBGrid1", &TForm1::ResetFoodDBGrid1Click},
-        {"ResetAdvancedFindGrid1", &TForm1::ResetAdvancedFindGrid1Click},
-        {"ResetFindIngredientsGrid1", &TForm1::ResetFindIngredientsGrid1Click},
-        {"ResetAllCustomizations1", &TForm1::ResetAllCustomizations1Click},
-        {"ResetGrid1", &TForm1::ResetGrid1Click},
-        {"ResetGrid2", &TForm1::ResetGrid2Click}};
-    for (const auto& [name, handler] : commands)
-        ownCommand(action(QString::fromLatin1(name)), handler);
 }
 
 // ---- Exit ----

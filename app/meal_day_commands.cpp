@@ -282,7 +282,12 @@ void PackingtheDatabase1Click() {
 void connectMealDayCommands(TForm1& window) {
     TForm1* w = &window;
     const auto data = []() -> TDataModule2& { return *DataModule2; };
-    const auto meals = [w]() -> grid::GridView& { return *w->FrameMeals1->MealsView; };
+    // The window's two grids, by their object names.
+    const auto grid = [w](const char* name) -> grid::GridView& {
+        return *w->findChild<grid::GridView*>(QString::fromLatin1(name));
+    };
+    const auto meals = [grid]() -> grid::GridView& { return grid("MealsView"); };
+    const auto totals = [grid]() -> grid::GridView& { return grid("TotalsView"); };
 
     window.connectCommand(QStringLiteral("Createanewday1"), [w] { CreateNewDay(w); });
     window.connectCommand(QStringLiteral("PersonDayTable1"), [w] { ShowPersonDayTable(w); });
@@ -290,8 +295,9 @@ void connectMealDayCommands(TForm1& window) {
     for (const char* name : {"DeleteThisDay1", "DeleteThisDay2"})
         window.connectCommand(QLatin1String(name), [data] { DeleteThisDay1Click(data()); });
 
-    window.connectCommand(QStringLiteral("SelectAll2"),
-                          [w, meals] { SelectAll2Click(w->MultiSelectMode2, meals()); });
+    window.connectCommand(QStringLiteral("SelectAll2"), [w, meals] {
+        SelectAll2Click(w->action(QStringLiteral("MultiSelectMode2")), meals());
+    });
     window.connectCommand(QStringLiteral("DeleteSelected1"),
                           [data, meals] { DeleteSelected1Click(data(), meals()); });
     window.connectCommand(QStringLiteral("CopyWholeDay2"), [data] { CopyWholeDay2Click(data()); });
@@ -311,7 +317,7 @@ void connectMealDayCommands(TForm1& window) {
                           [data] { CombinedShoppingList1Click(data()); });
 
     window.connectCommand(QStringLiteral("SavetoExcelHTMLXML1"),
-                          [w] { SavetoExcelHTMLXML1Click(*w->FrameMealTotals1->TotalsView); });
+                          [totals] { SavetoExcelHTMLXML1Click(totals()); });
     window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"),
                           [meals] { SavetoExcelXMLHTML1Click(meals()); });
     window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { PackingtheDatabase1Click(); });
@@ -327,8 +333,7 @@ void connectMealDayCommands(TForm1& window) {
     });
 
     // The edited sheets are stored when the window closes.
-    window.connectCommand(QStringLiteral("StyleEditor1"),
-                          [w] { common::EditGridStyleSheet(*w->FrameMealTotals1->TotalsView); });
+    window.connectCommand(QStringLiteral("StyleEditor1"), [totals] { common::EditGridStyleSheet(totals()); });
     window.connectCommand(QStringLiteral("StyleEditor2"), [meals] { common::EditGridStyleSheet(meals()); });
 }
 

@@ -1,11 +1,8 @@
 #include "common/report_starter.h"
 
 #include "platform/ui/dialogs.h"
-#include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/starter.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace pelmo::common {
 
@@ -68,13 +65,13 @@ bool runReportCommand(const ReportCommand& command, const ReportContext& context
                        QString::fromLatin1(command.waitMessage ? alreadyRunningWait : alreadyRunning));
 }
 
-void addReportCommands(QMenu* menu, const ReportContext& context) {
-    for (const ReportCommand& command : commands) {
-        QAction* action = menu->addAction(QString::fromLatin1(command.caption));
-        action->setObjectName(QString::fromLatin1(command.name));
-        QObject::connect(action, &QAction::triggered, menu,
-                         pelmo::ui::guarded([&command, context] { runReportCommand(command, context); }));
-    }
+std::vector<pelmo::ui::MenuEntry> reportEntries(const ReportContext& context) {
+    std::vector<pelmo::ui::MenuEntry> entries;
+    for (const ReportCommand& command : commands)
+        entries.push_back(pelmo::ui::command(QString::fromLatin1(command.name),
+                                             QString::fromLatin1(command.caption),
+                                             [&command, context] { runReportCommand(command, context); }));
+    return entries;
 }
 
 } // namespace pelmo::common

@@ -3,8 +3,11 @@
 #include <QStringList>
 #include <functional>
 #include <span>
+#include <vector>
 
-class QMenu;
+namespace pelmo::ui {
+struct MenuEntry;
+}
 
 namespace pelmo::common {
 
@@ -53,7 +56,7 @@ QStringList reportArguments(const ReportCommand& command, const ReportContext& c
 // empty day, then start the report.
 bool runReportCommand(const ReportCommand& command, const ReportContext& context);
 
-// Adds one menu item per report command, each running runReportCommand.
-void addReportCommands(QMenu* menu, const ReportContext& context);
+// One menu entry per report command, each running runReportCommand.
+std::vector<pelmo::ui::MenuEntry> reportEntries(const ReportContext& context);
 
 } // namespace pelmo::common

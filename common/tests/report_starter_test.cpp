@@ -1,5 +1,6 @@
 #include "common/report_starter.h"
 
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/starter.h"
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(ReportStarterTest, EachMenuCommandSendsItsWordAndKeys) {
     QMenu menu;
-    addReportCommands(&menu, context);
+    pelmo::ui::addEntries(&menu, &menu, reportEntries(context));
     const struct {
         const char* caption;
         const char* name;

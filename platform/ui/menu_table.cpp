@@ -34,6 +34,12 @@ MenuEntry separator(QAction** item) {
     return entry;
 }
 
+MenuEntry separator(const QString& name) {
+    MenuEntry entry = separator();
+    entry.name = name;
+    return entry;
+}
+
 MenuEntry subMenu(const QString& name, const QString& caption, std::vector<MenuEntry> entries, QMenu** menu) {
     MenuEntry entry;
     entry.kind = MenuEntry::Kind::SubMenu;
@@ -51,6 +57,17 @@ MenuEntry existingItem(QAction* item) {
     return entry;
 }
 
+MenuEntry withShortcut(MenuEntry entry, const QKeySequence& keys, QWidget* scope) {
+    entry.shortcut = keys;
+    entry.shortcutScope = scope;
+    return entry;
+}
+
+MenuEntry withHint(MenuEntry entry, const QString& hint) {
+    entry.hint = hint;
+    return entry;
+}
+
 namespace {
 
 QAction* newItem(QWidget* window, QObject* parent, const MenuEntry& entry) {
@@ -60,10 +77,15 @@ QAction* newItem(QWidget* window, QObject* parent, const MenuEntry& entry) {
         action->setCheckable(true);
         action->setChecked(entry.checked);
     }
+    if (!entry.hint.isEmpty()) {
+        action->setToolTip(entry.hint);
+        action->setStatusTip(entry.hint);
+    }
     if (!entry.shortcut.isEmpty()) {
         action->setShortcut(entry.shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        window->addAction(action);
+        QWidget* scope = entry.shortcutScope ? entry.shortcutScope : window;
+        action->setShortcutContext(entry.shortcutScope ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        scope->addAction(action);
     }
     if (entry.command)
         QObject::connect(action, &QAction::triggered, window, pelmo::ui::guarded(window, entry.command));
@@ -88,6 +110,7 @@ template <class Menu> void addTo(QWidget* window, Menu* menu, const std::vector<
             break;
         case MenuEntry::Kind::Separator:
             action = menu->addSeparator();
+            if (!entry.name.isEmpty()) action->setObjectName(entry.name);
             break;
         case MenuEntry::Kind::SubMenu:
             newMenu(window, menu->addMenu(entry.caption), entry);

@@ -28,8 +28,12 @@ struct MenuEntry {
     QMenu** menu = nullptr;
     bool checkable = false;
     bool checked = false;
-    // A shortcut works in the whole window, also while the menu is closed.
+    // A shortcut works in the whole window, also while the menu is closed; with a scope, only while
+    // that widget or one of its children has the focus (a grid's pop-up commands).
     QKeySequence shortcut;
+    QWidget* shortcutScope = nullptr;
+    // The item's tool tip (and status tip).
+    QString hint;
     std::vector<MenuEntry> entries; // a sub-menu's
     QAction* existing = nullptr;    // an item made elsewhere (a grid's filter builder)
 };
@@ -41,9 +45,14 @@ MenuEntry command(const QString& name, const QString& caption, std::function<voi
 MenuEntry checkItem(const QString& name, const QString& caption, std::function<void()> command, bool checked,
                     QAction** item = nullptr);
 MenuEntry separator(QAction** item = nullptr);
+// A separator the window finds by its object name to show or hide it.
+MenuEntry separator(const QString& name);
 MenuEntry subMenu(const QString& name, const QString& caption, std::vector<MenuEntry> entries,
                   QMenu** menu = nullptr);
 MenuEntry existingItem(QAction* item);
+// The entry with a shortcut (see MenuEntry::shortcut) or a hint.
+MenuEntry withShortcut(MenuEntry entry, const QKeySequence& keys, QWidget* scope = nullptr);
+MenuEntry withHint(MenuEntry entry, const QString& hint);
 
 // Adds the entries to a menu or a menu bar of `window` (a sub-menu becomes a menu of the bar, a
 // command an item of the bar itself).

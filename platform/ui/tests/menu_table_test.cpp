@@ -74,4 +74,23 @@ TEST(MenuTableTest, EveryCommandPassesTheBoundaryAndAShortcutWorksWithItsMenuClo
     dialogs.clearLog();
 }
 
+TEST(MenuTableTest, AGridsShortcutWorksOnlyWithTheGridAndAHintAndASeparatorCarryOver) {
+    QMainWindow window;
+    QWidget grid(&window);
+    QAction *copy = nullptr, *gap = nullptr;
+    QMenu popup(&window);
+    addEntries(&window, &popup,
+               {withHint(withShortcut(command("CopyRows1", "Copy Rows", {}, &copy), QKeySequence("Ctrl+R"), &grid),
+                         "Copy the selected rows"),
+                separator("N1")});
+    gap = window.findChild<QAction*>("N1");
+    ASSERT_TRUE(gap);
+    EXPECT_TRUE(gap->isSeparator());
+    EXPECT_TRUE(grid.actions().contains(copy));
+    EXPECT_FALSE(window.actions().contains(copy));
+    EXPECT_EQ(copy->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    EXPECT_EQ(copy->toolTip(), "Copy the selected rows");
+    EXPECT_EQ(copy->statusTip(), "Copy the selected rows");
+}
+
 } // namespace
