@@ -1,6 +1,5 @@
 #include "people/people_window.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/report_starter.h"
@@ -20,10 +19,12 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/links.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -287,57 +288,52 @@ void TForm18::endBulkMealChange() {
 }
 
 void TForm18::buildMenus() {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto action = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        auto* item = new QAction(caption, this);
-        item->setObjectName(QString::fromLatin1(name));
-        menu ? menu->addAction(item) : MainMenu1->addAction(item);
-        if constexpr (std::is_member_function_pointer_v<decltype(handler)>)
-            connect(item, &QAction::triggered, this, pelmo::ui::guarded(this, handler));
-        else
-            connect(item, &QAction::triggered, this, pelmo::ui::guarded(handler));
-        return item;
+    using pelmo::ui::command;
+    using pelmo::ui::subMenu;
+    const auto settleThen = [this](auto showDialog) {
+        return [this, showDialog] {
+            pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
+            showDialog();
+            if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
+        };
     };
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu1->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    ChangeName1 = action(nullptr, "ChangeName1", QStringLiteral("Change &Name"), [this] {
-        PeopleNameMode = QStringLiteral("edit");
-        ChangeName1Click();
-    });
-
-    ImportExport1 = menu("ImportExport1", QStringLiteral("&Import/Export"));
-    action(ImportExport1, "ImportExportPersononly1", QStringLiteral("&Import/Export Person only"), [this] {
-        pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
-        TFormExportPeople dialog(this);
-        dialog.exec();
-        if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
-    });
-    action(ImportExport1, "ImportExportPersonAlltables1", QStringLiteral("Import/Export Person - All tables"),
-           [this] {
-               pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
-               TFormExportAll dialog(this);
-               dialog.exec();
-               if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
-           });
-    ManageDRIs1 = menu("ManageDRIs1", QStringLiteral("&Manage DRI's"));
-    action(ManageDRIs1, "OpenDRIPlanner1", QStringLiteral("Open DRI Planner"), &TForm18::OpenDRIPlanner1Click);
-    MakeintoDRIPlan1 = action(ManageDRIs1, "MakeintoDRIPlan1", QStringLiteral("Make into DRI Plan"), &TForm18::MakeintoDRIPlan1Click);
-
-    Reports1 = menu("Reports1", QStringLiteral("&Reports"));
-    action(Reports1, "ReportingModule1", QStringLiteral("Reporting Module"), [this] {
+    std::vector<pelmo::ui::MenuEntry> reports{command("ReportingModule1", "Reporting Module", [this] {
         CheckPeopleState();
         pelmo::common::startReport({}, QStringLiteral("The Pelmo Reporting module is already running. "));
-    });
+    })};
     for (const PersonReport& report : personReports)
-        action(Reports1, report.name, QString::fromLatin1(report.caption),
-               [this, word = report.word] { startPersonReport(word); });
+        reports.push_back(command(QString::fromLatin1(report.name), QString::fromLatin1(report.caption),
+                                  [this, word = report.word] { startPersonReport(word); }));
 
-    Help1 = action(nullptr, "Help1", QStringLiteral("&Help"), &TForm18::Help1Click);
-    Exit1 = action(nullptr, "Exit1", QStringLiteral("E&xit"), &QDialog::close);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    pelmo::ui::addEntries(
+        this, MainMenu1,
+        {command(
+             "ChangeName1", "Change &Name",
+             [this] {
+                 PeopleNameMode = QStringLiteral("edit");
+                 ChangeName1Click();
+             },
+             &ChangeName1),
+         subMenu(
+             "ImportExport1", "&Import/Export",
+             {command("ImportExportPersononly1", "&Import/Export Person only", settleThen([this] {
+                          TFormExportPeople dialog(this);
+                          dialog.exec();
+                      })),
+              command("ImportExportPersonAlltables1", "Import/Export Person - All tables", settleThen([this] {
+                          TFormExportAll dialog(this);
+                          dialog.exec();
+                      }))}),
+         subMenu("ManageDRIs1", "&Manage DRI's",
+                 {command("OpenDRIPlanner1", "Open DRI Planner", [this] { OpenDRIPlanner1Click(); }),
+                  command(
+                      "MakeintoDRIPlan1", "Make into DRI Plan", [this] { MakeintoDRIPlan1Click(); },
+                      &MakeintoDRIPlan1)}),
+         subMenu("Reports1", "&Reports", std::move(reports)),
+         command("Help1", "&Help", [this] { Help1Click(); }),
+         command("Exit1", "E&xit", [this] { close(); })});
 }
 
 void TForm18::buildTopPanel() {
@@ -530,40 +526,27 @@ void TForm18::buildMedicalConditions() {
     layout->addWidget(personNameLabel(sheet, "DBText6"));
     layout->addWidget(DBMemo1, 1);
 
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::withMenuShortcut;
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char* name, const QString& caption, auto handler,
-                       const QKeySequence& shortcut = {}) {
-        QAction* a = PopupMenu1->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(shortcut);
-        if constexpr (std::is_member_function_pointer_v<decltype(handler)>)
-            connect(a, &QAction::triggered, this, pelmo::ui::guarded(this, handler));
-        else
-            connect(a, &QAction::triggered, this, pelmo::ui::guarded(handler));
-        return a;
-    };
-    SelectAll1 = item("SelectAll1", QStringLiteral("Select All"), [this] { DBMemo1->selectAll(); });
-    CopytoClipBoard1 = item(
-        "CopytoClipBoard1", QStringLiteral("Copy to ClipBoard"), [this] { DBMemo1->copy(); },
-        QKeySequence(QStringLiteral("Ctrl+C")));
-    CuttoClipBoard1 = item(
-        "CuttoClipBoard1", QStringLiteral("Cut to ClipBoard"), [this] { DBMemo1->cut(); },
-        QKeySequence(QStringLiteral("Ctrl+X")));
-    PastefromClipBoard1 = item(
-        "PastefromClipBoard1", QStringLiteral("Paste from ClipBoard"), [this] { DBMemo1->paste(); },
-        QKeySequence(QStringLiteral("Ctrl+V")));
-    Undo1 = item("Undo1", QStringLiteral("Undo"), [this] { DBMemo1->undo(); });
-    PopupMenu1->addSeparator();
-    Loadtextfromfile1 =
-        item("Loadtextfromfile1", QStringLiteral("Load text from file"), &TForm18::Loadtextfromfile1Click);
-    Appendtextfromfile1 = item("Appendtextfromfile1", QStringLiteral("Append text from file"),
-                               &TForm18::Appendtextfromfile1Click);
-    Savetexttofile1 =
-        item("Savetexttofile1", QStringLiteral("Save text to file"), &TForm18::Savetexttofile1Click);
-    PopupMenu1->addSeparator();
-    Font1 = item("Font1", QStringLiteral("Font"), &TForm18::Font1Click);
-    Print1 = item("Print1", QStringLiteral("&Print"), &TForm18::Print1Click);
+    pelmo::ui::addEntries(
+        this, PopupMenu1,
+        {command("SelectAll1", "Select All", [this] { DBMemo1->selectAll(); }),
+         withMenuShortcut(command("CopytoClipBoard1", "Copy to ClipBoard", [this] { DBMemo1->copy(); }),
+                          QKeySequence(QStringLiteral("Ctrl+C"))),
+         withMenuShortcut(command("CuttoClipBoard1", "Cut to ClipBoard", [this] { DBMemo1->cut(); }),
+                          QKeySequence(QStringLiteral("Ctrl+X"))),
+         withMenuShortcut(
+             command("PastefromClipBoard1", "Paste from ClipBoard", [this] { DBMemo1->paste(); }),
+             QKeySequence(QStringLiteral("Ctrl+V"))),
+         command("Undo1", "Undo", [this] { DBMemo1->undo(); }), separator(),
+         command("Loadtextfromfile1", "Load text from file", [this] { Loadtextfromfile1Click(); }),
+         command("Appendtextfromfile1", "Append text from file", [this] { Appendtextfromfile1Click(); }),
+         command("Savetexttofile1", "Save text to file", [this] { Savetexttofile1Click(); }), separator(),
+         command("Font1", "Font", [this] { Font1Click(); }),
+         command("Print1", "&Print", [this] { Print1Click(); })});
     DBMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBMemo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBMemo1->mapToGlobal(at)); });

@@ -76,6 +76,50 @@ public:
     explicit TForm18(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
     ~TForm18() override;
 
+    // Handlers
+    void FormShow();
+    void FormClose();
+    void ChangeName1Click();
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxButton3Click();
+    void cxButton4Click();
+    void cxButton14Click();
+    void cxButton15Click();
+    void cxTextEdit1PropertiesChange();
+    void cxPageControl1Change();
+    // The age labels of "Personal In&fo" from the birth date editor.
+    void showAge();
+    void cxButton77Click(); // the units of measure picker
+    // "&Manage DRI's"
+    void OpenDRIPlanner1Click();
+    void MakeintoDRIPlan1Click();
+    // What the age labels of "Personal In&fo" show.
+    pelmo::people::AgeLabels ageLabels() const;
+    void EsGradient1DblClick();
+    void Label14DblClick();
+    void Help1Click();
+    void Loadtextfromfile1Click();
+    void Appendtextfromfile1Click();
+    void Savetexttofile1Click();
+    void Font1Click();
+    void Print1Click();
+
+    // Operations other windows call
+    void CheckPeopleState();
+    bool alreadythere(const QString& name);
+
+    // pelmo::hooks::PersonWindowHooks: the units caption `Label15` and the weight plan page.
+    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
+    void NoPeopleLeft() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override; // every way of closing
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Private: other code and the tests find them by object name.
     // Top panel
     QWidget* Panel1;
     pelmo::ui::GradientPanel* EsGradient1;
@@ -124,72 +168,14 @@ public:
     // "Medical Conditions"
     QPlainTextEdit* DBMemo1;
     QMenu* PopupMenu1;
-    QAction* SelectAll1;
-    QAction* CopytoClipBoard1;
-    QAction* CuttoClipBoard1;
-    QAction* PastefromClipBoard1;
-    QAction* Undo1;
-    QAction* Loadtextfromfile1;
-    QAction* Appendtextfromfile1;
-    QAction* Savetexttofile1;
-    QAction* Font1;
-    QAction* Print1;
 
-    // Main menu
+    // Main menu: the items this window's code shows or enables.
     QMenuBar* MainMenu1;
     QAction* ChangeName1;
-    QMenu* ImportExport1;
-    QMenu* ManageDRIs1;
     QAction* MakeintoDRIPlan1;
-    QMenu* Reports1;
-    QAction* Help1;
-    QAction* Exit1;
 
     pelmo::ui::WindowState* FormStorage1;
 
-    // Handlers
-    void FormShow();
-    void FormClose();
-    void ChangeName1Click();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
-    void cxButton14Click();
-    void cxButton15Click();
-    void cxTextEdit1PropertiesChange();
-    void cxPageControl1Change();
-    // The age labels of "Personal In&fo" from the birth date editor.
-    void showAge();
-    void cxButton77Click(); // the units of measure picker
-    // "&Manage DRI's"
-    void OpenDRIPlanner1Click();
-    void MakeintoDRIPlan1Click();
-    // What the age labels of "Personal In&fo" show.
-    pelmo::people::AgeLabels ageLabels() const;
-    void EsGradient1DblClick();
-    void Label14DblClick();
-    void Help1Click();
-    void Loadtextfromfile1Click();
-    void Appendtextfromfile1Click();
-    void Savetexttofile1Click();
-    void Font1Click();
-    void Print1Click();
-
-    // Operations other windows call
-    void CheckPeopleState();
-    bool alreadythere(const QString& name);
-
-    // pelmo::hooks::PersonWindowHooks: the units caption `Label15` and the weight plan page.
-    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
-    void NoPeopleLeft() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override; // every way of closing
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildTopPanel();
     void buildNameAndAddress();
     void buildPersonalInfo();

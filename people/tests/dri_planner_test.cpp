@@ -7,6 +7,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
+#include "testsupport/child.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,8 @@
 using namespace pelmo::people;
 
 namespace {
+
+using pelmo::test::child;
 
 using Values = std::vector<std::pair<const char*, QVariant>>;
 
@@ -238,8 +241,8 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
     const qint64 plan = addPlan("AAA First", {{"Vit_C_mg", 75.0}});
     TForm18 people(PeopleWindowHost{});
     people.show();
-    people.cxPageControl1->setCurrentWidget(people.cxTabSheet8);
-    auto* pick = child<QPushButton>(*people.Goals, "cxButton16");
+    child<QTabWidget>(people, "cxPageControl1")->setCurrentWidget(child<QWidget>(people, "cxTabSheet8"));
+    auto* pick = child<QPushButton>(*child<pelmo::people::GoalsPage>(people, "GoalsPage"), "cxButton16");
     ASSERT_TRUE(pick->isEnabled());
 
     // No to the question keeps the planner open and the goals as they are.
@@ -248,7 +251,8 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
         EXPECT_TRUE(planner.cxCheckBox1->isChecked());
         EXPECT_EQ(dm->DRI_Plan.value("Key").toLongLong(), plan) << "the grid's first plan";
         EXPECT_EQ(planner.Label1->text(), "AAA First     to ");
-        EXPECT_EQ(planner.Label6->text(), "Yrs: " + people.cxLabel3->text() + " Mths: " + people.cxLabel4->text());
+        EXPECT_EQ(planner.Label6->text(), "Yrs: " + child<QLabel>(people, "cxLabel3")->text() +
+                                              " Mths: " + child<QLabel>(people, "cxLabel4")->text());
         dialogs.answerNo();
         planner.cxButton1->click();
         EXPECT_TRUE(planner.isVisible());
@@ -311,7 +315,8 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
         EXPECT_EQ(planner.Label1->text(), planCaption(dm->DRI_Plan));
         EXPECT_EQ(planner.Label5->text(), planner.Label1->text());
         EXPECT_EQ(dm->DRI_Plan.value("Category").toString(), "Pregnant");
-        EXPECT_EQ(dm->DRI_Plan.value("From_Age").toString(), "Age - Years: " + people.cxLabel3->text());
+        EXPECT_EQ(dm->DRI_Plan.value("From_Age").toString(),
+                  "Age - Years: " + child<QLabel>(people, "cxLabel3")->text());
         EXPECT_EQ(planRows(), (QStringList{"Ash_g=5", "Vit_C_mg=90"}));
         const QString made = planner.Label1->text();
         dm->DRI_Plan.first();

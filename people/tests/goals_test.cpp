@@ -8,6 +8,7 @@
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/nullable_spin_box.h"
+#include "testsupport/child.h"
 #include "testsupport/quiet_main_window.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ using pelmo::Nutrient;
 
 namespace {
 
+using pelmo::test::child;
+
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class GoalsTest : public pelmo::people::test::PeopleWindowFixture {
@@ -40,7 +43,7 @@ protected:
     std::unique_ptr<TForm18> openWindow() {
         auto form = std::make_unique<TForm18>(PeopleWindowHost{});
         form->show();
-        form->cxPageControl1->setCurrentWidget(form->cxTabSheet8);
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet8"));
         return form;
     }
     double number(const char* column) { return dm->PersonDB.fieldByName(column).asFloat(); }
@@ -81,7 +84,7 @@ TEST_F(GoalsTest, EveryGoalColumnHasOneEditorOnItsGroupsPage) {
         const QString column = dm->PersonDB.field(i).name();
         const std::optional<Nutrient> n = pelmo::findNutrient(column);
         ASSERT_TRUE(n) << column.toStdString();
-        QWidget* editor = form->Goals->editor(*n);
+        QWidget* editor = child<pelmo::people::GoalsPage>(*form, "GoalsPage")->editor(*n);
         ASSERT_TRUE(editor) << column.toStdString();
         EXPECT_FALSE(seen.contains(editor));
         seen.insert(editor);
@@ -91,8 +94,16 @@ TEST_F(GoalsTest, EveryGoalColumnHasOneEditorOnItsGroupsPage) {
     }
     EXPECT_EQ(seen.size(), 153); // the block without the gram weight and the glycemic index
     // The fatty acids split where the second part begins; the Atkins carbohydrates follow campesterol.
-    EXPECT_EQ(form->Goals->editor(Nutrient::F18D2CLA_g)->parentWidget()->objectName(), "GoalsFattyAcids1");
-    EXPECT_EQ(form->Goals->editor(Nutrient::F18D2CN6_g)->parentWidget()->objectName(), "GoalsFattyAcids2");
+    EXPECT_EQ(child<pelmo::people::GoalsPage>(*form, "GoalsPage")
+                  ->editor(Nutrient::F18D2CLA_g)
+                  ->parentWidget()
+                  ->objectName(),
+              "GoalsFattyAcids1");
+    EXPECT_EQ(child<pelmo::people::GoalsPage>(*form, "GoalsPage")
+                  ->editor(Nutrient::F18D2CN6_g)
+                  ->parentWidget()
+                  ->objectName(),
+              "GoalsFattyAcids2");
     const std::vector<GoalPage> pages = goalPages({"Alcohol_Ethyl_g", "Atkins_Carbs", "Caffeine_mg",
                                                     "Campesterol_mg", "Energy_kj", "Calories_kcal", "Protein_g"});
     EXPECT_EQ(pages[0].columns, (std::vector<Nutrient>{Nutrient::Calories_kcal, Nutrient::Protein_g}));
@@ -100,7 +111,8 @@ TEST_F(GoalsTest, EveryGoalColumnHasOneEditorOnItsGroupsPage) {
                                                        Nutrient::Campesterol_mg, Nutrient::Atkins_Carbs,
                                                        Nutrient::Energy_kj}));
     // Editors show and write their column.
-    auto* vitC = qobject_cast<pelmo::ui::NullableSpinBox*>(form->Goals->editor(Nutrient::Vit_C_mg));
+    auto* vitC = qobject_cast<pelmo::ui::NullableSpinBox*>(
+        child<pelmo::people::GoalsPage>(*form, "GoalsPage")->editor(Nutrient::Vit_C_mg));
     EXPECT_EQ(vitC->value(), 90);
     EXPECT_EQ(pelmo::ui::mnemonicClashes(form.get()).join('\n').toStdString(), "");
     form->close();

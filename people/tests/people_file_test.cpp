@@ -18,6 +18,8 @@ using Kind = pelmo::ui::ScriptedDialogs::Kind;
 
 namespace {
 
+using pelmo::test::child;
+
 const QString NotAPeopleFile =
     "ERROR: Cannot load that people file into the mem table.\rThis may not be a valid people file. Please "
     "select another file to load";
@@ -237,7 +239,7 @@ TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
     const QString path = writePerson("Bob");
     TForm18 form{pelmo::people::PeopleWindowHost{}};
     form.show();
-    ASSERT_FALSE(form.cxPageControl1->isVisible()) << "no person yet";
+    ASSERT_FALSE(child<QTabWidget>(form, "cxPageControl1")->isVisible()) << "no person yet";
     bool seen = false;
     QTimer::singleShot(0, &form, [&] {
         auto* dialog = qobject_cast<TFormExportPeople*>(QApplication::activeModalWidget());
@@ -251,7 +253,7 @@ TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
     form.findChild<QAction*>("ImportExportPersononly1")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(names(), QStringList{"Bob"});
-    EXPECT_TRUE(form.cxPageControl1->isVisible());
+    EXPECT_TRUE(child<QTabWidget>(form, "cxPageControl1")->isVisible());
     form.close();
 }
 

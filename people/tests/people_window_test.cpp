@@ -8,6 +8,7 @@
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
+#include "testsupport/child.h"
 #include "testsupport/quiet_main_window.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@ using namespace pelmo::people;
 using pelmo::ui::FileChoice;
 
 namespace {
+
+using pelmo::test::child;
 
 // The main window as the People window, the meal-day services and the table events see it: what they
 // asked of it, in order.
@@ -99,7 +102,8 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         EXPECT_EQ(dm->windows.person.size(), 1u) << "the window hears the person events";
         EXPECT_EQ(SuppressTotals, 1);
         EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
-        EXPECT_EQ(form->Label15->text(), "lbs, in and ft") << "filled as moving to the person fills it";
+        EXPECT_EQ(child<QLabel>(*form, "Label15")->text(), "lbs, in and ft")
+            << "filled as moving to the person fills it";
 
         QTest::keyClicks(editor(*form, "cxDBTextEdit4"), "Springfield");
         ASSERT_TRUE(dm->PersonDB.editing());
@@ -124,25 +128,28 @@ TEST_F(PeopleWindowTest, WithoutPeopleOnlyAddingRemainsUntilAPersonIsAdded) {
     std::unique_ptr<TForm18> form = openWindow();
     auto shown = [&form] {
         QStringList names;
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{form->cxPageControl1, form->cxButton1, form->cxButton2,
-                                             form->DBGrid1, form->cxTextEdit1, form->Panel3Caption})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 child<QTabWidget>(*form, "cxPageControl1"), child<QPushButton>(*form, "cxButton1"),
+                 child<QPushButton>(*form, "cxButton2"), child<grid::GridView>(*form, "DBGrid1"),
+                 child<QLineEdit>(*form, "cxTextEdit1"), child<QLabel>(*form, "Panel3Caption")})
             if (!w->isHidden()) names << w->objectName();
-        if (form->ChangeName1->isVisible()) names << form->ChangeName1->objectName();
+        if (child<QAction>(*form, "ChangeName1")->isVisible())
+            names << child<QAction>(*form, "ChangeName1")->objectName();
         return names;
     };
     EXPECT_EQ(shown(), (QStringList{"cxButton1", "Panel3Caption"}));
 
     dialogs.answerYes();
     dialogs.answerInput("Dana");
-    form->cxButton1->click();
+    child<QPushButton>(*form, "cxButton1")->click();
     EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Dana");
     EXPECT_EQ(shown(), (QStringList{"cxPageControl1", "cxButton1", "cxButton2", "DBGrid1", "cxTextEdit1",
                                     "ChangeName1"}));
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), form->cxTabSheet1);
+    EXPECT_EQ(child<QTabWidget>(*form, "cxPageControl1")->currentWidget(),
+              child<QWidget>(*form, "cxTabSheet1"));
 
     dialogs.answerYes();
-    form->cxButton2->click();
+    child<QPushButton>(*form, "cxButton2")->click();
     EXPECT_TRUE(dm->PersonDB.isEmpty());
     EXPECT_TRUE(dialogs.texts().filter("There are no people in the people database.").size() == 1)
         << dialogs.texts().join("\n").toStdString();
@@ -184,7 +191,7 @@ TEST_F(PeopleWindowTest, QuickFindGoesToTheFirstNameThatBeginsWithTheText) {
         const char* current;
     } cases[] = {{"b", "Bert"}, {"bo", "Bob"}, {"CA", "Carol"}, {"x", "Carol"}};
     for (const auto& c : cases) {
-        form->cxTextEdit1->setText(QString::fromLatin1(c.typed));
+        child<QLineEdit>(*form, "cxTextEdit1")->setText(QString::fromLatin1(c.typed));
         EXPECT_EQ(dm->PersonDB.value("Person").toString(), c.current) << c.typed;
     }
     form->close();
@@ -238,16 +245,18 @@ TEST_F(PeopleWindowTest, TheMedicalConditionsMemoLoadsAppendsAndSavesTextFiles) 
     dialogs.answerOpenFile(FileChoice{first, 1});
     action(*form, "Loadtextfromfile1")->trigger();
     EXPECT_EQ(dialogs.lastFileOptions().filter, "text files|*.txt");
-    EXPECT_EQ(form->DBMemo1->toPlainText(), "Asthma\nHay fever");
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "DBMemo1")->toPlainText(), "Asthma\nHay fever");
     EXPECT_TRUE(dm->PersonDB.editing());
     EXPECT_EQ(dm->PersonDB.value("MedicalConditions").toString(), "Asthma\nHay fever");
 
     dialogs.answerOpenFile(FileChoice{second, 1});
     action(*form, "Appendtextfromfile1")->trigger();
-    EXPECT_EQ(form->DBMemo1->toPlainText(), QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "DBMemo1")->toPlainText(),
+              QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
     dialogs.answerOpenFile(FileChoice{written("empty.txt", ""), 1});
     action(*form, "Appendtextfromfile1")->trigger();
-    EXPECT_EQ(form->DBMemo1->toPlainText(), QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "DBMemo1")->toPlainText(),
+              QString::fromUtf8("Asthma\nHay fever\nCafé allergy"));
 
     dialogs.answerSaveFile(FileChoice{saved, 1});
     action(*form, "Savetexttofile1")->trigger();
@@ -259,7 +268,7 @@ TEST_F(PeopleWindowTest, TheMedicalConditionsMemoLoadsAppendsAndSavesTextFiles) 
 
     dialogs.answerFont(QFont("DejaVu Serif", 15));
     action(*form, "Font1")->trigger();
-    EXPECT_EQ(form->DBMemo1->font().pointSize(), 15);
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "DBMemo1")->font().pointSize(), 15);
 
     dialogs.answerYes(); // save the memo on closing
     form->close();
@@ -333,24 +342,25 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     std::unique_ptr<TForm18> form = openWindow();
     const auto shows = [&form](const QDate& birth) {
         const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
-        EXPECT_EQ(form->cxLabel3->text(), QString::number(age.years));
-        EXPECT_EQ(form->cxLabel4->text(), QString::number(age.months));
+        EXPECT_EQ(child<QLabel>(*form, "cxLabel3")->text(), QString::number(age.years));
+        EXPECT_EQ(child<QLabel>(*form, "cxLabel4")->text(), QString::number(age.months));
     };
     shows(QDate(1985, 4, 20));
     gotoPerson("Bob");
     // A new person's default is 365 days before the moment it was made, time of day included: just
     // short of the 365.25 days of a year.
-    EXPECT_EQ(form->cxLabel3->text(), "0");
-    EXPECT_EQ(form->cxLabel4->text(), "11");
+    EXPECT_EQ(child<QLabel>(*form, "cxLabel3")->text(), "0");
+    EXPECT_EQ(child<QLabel>(*form, "cxLabel4")->text(), "11");
     const QDateTime bobsBirth = dm->PersonDB.value("BirthDate").toDateTime();
-    form->cxDBDateEdit1->setDate(form->cxDBDateEdit1->minimumDate()); // no birth date
-    EXPECT_TRUE(form->cxLabel3->text().isEmpty());
-    EXPECT_TRUE(form->cxLabel4->text().isEmpty());
-    form->cxDBDateEdit1->setDate(QDate(2001, 9, 30));
+    child<QDateEdit>(*form, "cxDBDateEdit1")
+        ->setDate(child<QDateEdit>(*form, "cxDBDateEdit1")->minimumDate()); // no birth date
+    EXPECT_TRUE(child<QLabel>(*form, "cxLabel3")->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(*form, "cxLabel4")->text().isEmpty());
+    child<QDateEdit>(*form, "cxDBDateEdit1")->setDate(QDate(2001, 9, 30));
     shows(QDate(2001, 9, 30));
 
     // A birth date still to come is refused when the change is saved; the stored one stays.
-    form->cxDBDateEdit1->setDate(QDate::currentDate().addDays(1));
+    child<QDateEdit>(*form, "cxDBDateEdit1")->setDate(QDate::currentDate().addDays(1));
     dialogs.clearLog();
     dialogs.answerYes(); // save the change
     form->close();
@@ -371,8 +381,8 @@ TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffers
     addPerson("Alice");
     {
         std::unique_ptr<TForm18> form = openWindow();
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{form->cxButton14, form->cxButton15})
+        for (QWidget* w : std::initializer_list<QWidget*>{child<QPushButton>(*form, "cxButton14"),
+                                                          child<QPushButton>(*form, "cxButton15")})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         form->close();
     }
@@ -381,8 +391,8 @@ TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffers
     host.openPhotoAlbum = [&] { openedWindows << "album"; };
     std::unique_ptr<TForm18> form = openWindow();
     dialogs.clearLog();
-    form->cxButton14->click();
-    form->cxButton15->click();
+    child<QPushButton>(*form, "cxButton14")->click();
+    child<QPushButton>(*form, "cxButton15")->click();
     EXPECT_EQ(openedWindows, (QStringList{"tracker", "album"}));
     EXPECT_EQ(dialogs.texts(),
               QStringList{"There are no days in the meal grid for this person. \rIf you try to "

@@ -27,6 +27,8 @@ namespace Section = pelmo::files::PeopleAllSection;
 
 namespace {
 
+using pelmo::test::child;
+
 // 2024-03-05 14:07: the stamp "yymmddhhmmss" is "240305140700".
 const QDateTime Now(QDate(2024, 3, 5), QTime(14, 7));
 const QString Stamp = "240305140700";
@@ -539,7 +541,7 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
     EXPECT_EQ(dm->PersonDB.value("Person").toString(), "Ann");
     EXPECT_EQ(count("meals", "Person = :v", "Ann"), 6);
     EXPECT_EQ(count("pictures", "Person = :v", "Ann"), 1);
-    EXPECT_TRUE(form.cxPageControl1->isVisible());
+    EXPECT_TRUE(child<QTabWidget>(form, "cxPageControl1")->isVisible());
     form.close();
 }
 

@@ -4,6 +4,7 @@
 #include "people/units_picker.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/nullable_spin_box.h"
+#include "testsupport/child.h"
 #include "testsupport/quiet_main_window.h"
 #include "tracker/measurement_frame.h"
 
@@ -23,6 +24,8 @@ using pelmo::hooks::MeasurementBox;
 using pelmo::ui::NullableSpinBox;
 
 namespace {
+
+using pelmo::test::child;
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
@@ -60,9 +63,9 @@ TEST_F(WeightPlanPageTest, AWeightEntryIsAddedThenPickedAndShownAsTheChosenWeigh
     QWidget& step = *child<QWidget>(*form, "StepWeight"); // the measurement frame has a Label16 too
     EXPECT_EQ(text(step, "Label16"), pelmo::ui::Formats::date(QDate::currentDate(), "yyyy-mmm-dd, ddd"));
     // The chosen dimensions show the age of "Personal In&fo".
-    EXPECT_FALSE(form->cxLabel3->text().isEmpty());
-    EXPECT_EQ(text(*form, "Label171"), form->cxLabel3->text());
-    EXPECT_EQ(text(*form, "Label172"), form->cxLabel4->text());
+    EXPECT_FALSE(child<QLabel>(*form, "cxLabel3")->text().isEmpty());
+    EXPECT_EQ(text(*form, "Label171"), child<QLabel>(*form, "cxLabel3")->text());
+    EXPECT_EQ(text(*form, "Label172"), child<QLabel>(*form, "cxLabel4")->text());
     EXPECT_EQ(text(*form, "Label17"), "Goal Weight lbs");
     EXPECT_EQ(text(*form, "Label35"), "Actual Weight lbs");
 
@@ -182,7 +185,7 @@ TEST_F(WeightPlanPageTest, AStepChangeEmptiesTheResultsAndTheStepIsKeptForNextTi
     addPerson("Ann", "English");
     {
         std::unique_ptr<TForm18> form = openWindow();
-        form->cxPageControl1->setCurrentWidget(form->cxTabSheet3);
+        child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet3"));
         auto* bmi = child<QWidget>(*form, "Frame61")->findChild<QLabel*>("cxLabel3");
         ASSERT_TRUE(bmi);
         bmi->setText("23.4");
@@ -199,8 +202,8 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
     addPerson("Ann", "English");
     add(dm->Weights, {{"Date", QDate(2024, 3, 1)}, {"GoalWeight", 198.0}, {"ActualWeight", 220.0}});
     std::unique_ptr<TForm18> form = openWindow();
-    EXPECT_TRUE(form->cxButton77->isEnabled());
-    form->cxPageControl1->setCurrentWidget(form->cxTabSheet2);
+    EXPECT_TRUE(child<QPushButton>(*form, "cxButton77")->isEnabled());
+    child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
     dm->PersonDB.edit(); // a pending change is settled first
     dm->PersonDB.setValue("City", "Leeds");
     dialogs.answerYes();
@@ -215,7 +218,7 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
         picker->findChild<QPushButton*>("cxButton2")->click();
         EXPECT_FALSE(picker->isVisible());
     });
-    form->cxButton77->click();
+    child<QPushButton>(*form, "cxButton77")->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(dialogs.texts(),
               (QStringList{"The Current Person has changes that are uncomitted. Do you want to save those changes?",
@@ -223,7 +226,7 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
                            "Kilograms. Proceeding now...",
                            "The weight entries have been changed from Pounds to Kilograms."}));
     EXPECT_EQ(count("Person", "City = :v", "Leeds"), 1);
-    EXPECT_EQ(form->Label15->text(), "kgs, cm and m");
+    EXPECT_EQ(child<QLabel>(*form, "Label15")->text(), "kgs, cm and m");
     EXPECT_EQ(text(*form, "Label17"), "Goal Weight kgs");
     EXPECT_EQ(text(*form, "ChosenActualWeight"), "100");
     EXPECT_EQ(child<NullableSpinBox>(*form, "cxSpinEdit16")->value(), 100);

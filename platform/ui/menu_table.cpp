@@ -63,6 +63,12 @@ MenuEntry withShortcut(MenuEntry entry, const QKeySequence& keys, QWidget* scope
     return entry;
 }
 
+MenuEntry withMenuShortcut(MenuEntry entry, const QKeySequence& keys) {
+    entry.shortcut = keys;
+    entry.shortcutInMenu = true;
+    return entry;
+}
+
 MenuEntry withHint(MenuEntry entry, const QString& hint) {
     entry.hint = hint;
     return entry;
@@ -81,7 +87,9 @@ QAction* newItem(QWidget* window, QObject* parent, const MenuEntry& entry) {
         action->setToolTip(entry.hint);
         action->setStatusTip(entry.hint);
     }
-    if (!entry.shortcut.isEmpty()) {
+    if (!entry.shortcut.isEmpty() && entry.shortcutInMenu) {
+        action->setShortcut(entry.shortcut);
+    } else if (!entry.shortcut.isEmpty()) {
         action->setShortcut(entry.shortcut);
         QWidget* scope = entry.shortcutScope ? entry.shortcutScope : window;
         action->setShortcutContext(entry.shortcutScope ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);

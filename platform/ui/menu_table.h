@@ -32,6 +32,9 @@ struct MenuEntry {
     // that widget or one of its children has the focus (a grid's pop-up commands).
     QKeySequence shortcut;
     QWidget* shortcutScope = nullptr;
+    // The shortcut is only shown beside the item and works while its menu is open (an editor's
+    // pop-up, whose editor has keys of its own).
+    bool shortcutInMenu = false;
     // The item's tool tip (and status tip).
     QString hint;
     std::vector<MenuEntry> entries; // a sub-menu's
@@ -52,6 +55,7 @@ MenuEntry subMenu(const QString& name, const QString& caption, std::vector<MenuE
 MenuEntry existingItem(QAction* item);
 // The entry with a shortcut (see MenuEntry::shortcut) or a hint.
 MenuEntry withShortcut(MenuEntry entry, const QKeySequence& keys, QWidget* scope = nullptr);
+MenuEntry withMenuShortcut(MenuEntry entry, const QKeySequence& keys);
 MenuEntry withHint(MenuEntry entry, const QString& hint);
 
 // Adds the entries to a menu or a menu bar of `window` (a sub-menu becomes a menu of the bar, a

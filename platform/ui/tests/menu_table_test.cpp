@@ -77,12 +77,16 @@ TEST(MenuTableTest, EveryCommandPassesTheBoundaryAndAShortcutWorksWithItsMenuClo
 TEST(MenuTableTest, AGridsShortcutWorksOnlyWithTheGridAndAHintAndASeparatorCarryOver) {
     QMainWindow window;
     QWidget grid(&window);
-    QAction *copy = nullptr, *gap = nullptr;
+    QAction *copy = nullptr, *gap = nullptr, *paste = nullptr;
     QMenu popup(&window);
-    addEntries(&window, &popup,
-               {withHint(withShortcut(command("CopyRows1", "Copy Rows", {}, &copy), QKeySequence("Ctrl+R"), &grid),
-                         "Copy the selected rows"),
-                separator("N1")});
+    addEntries(
+        &window, &popup,
+        {withHint(withShortcut(command("CopyRows1", "Copy Rows", {}, &copy), QKeySequence("Ctrl+R"), &grid),
+                  "Copy the selected rows"),
+         separator("N1"), withMenuShortcut(command("Paste1", "Paste", {}, &paste), QKeySequence("Ctrl+V"))});
+    EXPECT_EQ(paste->shortcut(), QKeySequence("Ctrl+V"));
+    EXPECT_FALSE(window.actions().contains(paste)) << "the editor keeps its own Ctrl+V";
+    EXPECT_FALSE(grid.actions().contains(paste));
     gap = window.findChild<QAction*>("N1");
     ASSERT_TRUE(gap);
     EXPECT_TRUE(gap->isSeparator());

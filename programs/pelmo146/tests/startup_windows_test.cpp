@@ -37,6 +37,8 @@ using pelmo::programs::pelmo146Windows;
 
 namespace {
 
+using pelmo::test::child;
+
 TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::clearProgramEndRequest();
     SuppressTotals = 0;
@@ -101,7 +103,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
         if (!people) return;
         dialogs.answerYes();
         dialogs.answerInput("Bob");
-        people->cxButton1->click();
+        child<QPushButton>(*people, "cxButton1")->click();
         people->close();
     });
     main.findChild<QPushButton*>("cxButton7")->click();
@@ -316,7 +318,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
         people.show();
         dialogs.answerYes();
         dialogs.answerInput(QStringLiteral("Ann"));
-        people.cxButton1->click();
+        child<QPushButton>(people, "cxButton1")->click();
         people.close();
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
