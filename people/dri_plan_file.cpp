@@ -141,7 +141,11 @@ namespace {
 struct PlannerStill {
     grid::UpdateGuard plans;
     grid::UpdateGuard rows;
-    explicit PlannerStill(TForm11& planner) : plans(*planner.DRIPlanView), rows(*planner.DRIPlanDetailView) {}
+    explicit PlannerStill(TForm11& planner)
+        : plans(view(planner, "DRIPlanView")), rows(view(planner, "DRIPlanDetailView")) {}
+    static grid::GridView& view(TForm11& planner, const char* name) {
+        return *planner.findChild<grid::GridView*>(QString::fromLatin1(name));
+    }
 };
 
 } // namespace

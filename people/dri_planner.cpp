@@ -1,6 +1,5 @@
 #include "people/dri_planner.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/person_edit.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
@@ -16,10 +15,12 @@
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/links.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/starter.h"
 #include "platform/ui/widgets.h"
@@ -62,13 +63,6 @@ const QString ResetGridQuestion = QStringLiteral(
     "placements and also the grid's style.\rIn order to do this, this window must be closed. When you reopen "
     "it, the defaults will be set.\rNote: This does not cause you to lose any data, it only affects the "
     "cosmetic appearance of the grid.\rDo you wish to continue?");
-
-QAction* newAction(QWidget* owner, QMenu* menu, const char* name, const QString& caption) {
-    auto* item = new QAction(caption, owner);
-    item->setObjectName(QString::fromLatin1(name));
-    menu->addAction(item);
-    return item;
-}
 
 // The grid's rows in the order it shows them (data set positions).
 const std::vector<int>& shownRows(const grid::GridView& view) {
@@ -175,77 +169,57 @@ TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
 TForm11::~TForm11() = default;
 
 void TForm11::buildMenus() {
+    using ui::checkItem;
+    using ui::command;
+    using ui::separator;
+    using ui::subMenu;
+    const auto run = [this](void (TForm11::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto connectTo = [this](QAction* item, void (TForm11::*handler)()) {
-        connect(item, &QAction::triggered, this, ui::guarded(this, handler));
-    };
-    Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
-    Options1->setObjectName(QStringLiteral("Options1"));
-    ResetDisplayDefaults1 = newAction(this, Options1, "ResetDisplayDefaults1", QStringLiteral("Reset Display Defaults"));
-    connectTo(ResetDisplayDefaults1, &TForm11::ResetDisplayDefaults1Click);
-    Exit1 = newAction(this, Options1, "Exit1", QStringLiteral("&Exit"));
-    connect(Exit1, &QAction::triggered, this, &QDialog::close);
-
-    ImportExport1 = MainMenu1->addAction(QStringLiteral("Import/Export"));
-    ImportExport1->setObjectName(QStringLiteral("ImportExport1"));
-    connectTo(ImportExport1, &TForm11::ImportExport1Click);
-
-    Reports1 = MainMenu1->addMenu(QStringLiteral("Reports"));
-    Reports1->setObjectName(QStringLiteral("Reports1"));
-    ReportingModule1 = newAction(this, Reports1, "ReportingModule1", QStringLiteral("Reporting Module"));
-    connectTo(ReportingModule1, &TForm11::ReportingModule1Click);
-    DRIPlans1 = newAction(this, Reports1, "DRIPlans1", QStringLiteral("DRI Plans"));
-    connectTo(DRIPlans1, &TForm11::DRIPlans1Click);
-
-    Help1 = MainMenu1->addAction(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    connectTo(Help1, &TForm11::Help1Click);
-    Exit2 = MainMenu1->addAction(QStringLiteral("E&xit"));
-    Exit2->setObjectName(QStringLiteral("Exit2"));
-    connect(Exit2, &QAction::triggered, this, &QDialog::close);
+    ui::addEntries(
+        this, MainMenu1,
+        {subMenu("Options1", "&Options",
+                 {command("ResetDisplayDefaults1", "Reset Display Defaults",
+                          run(&TForm11::ResetDisplayDefaults1Click)),
+                  command("Exit1", "&Exit", [this] { close(); })}),
+         command("ImportExport1", "Import/Export", run(&TForm11::ImportExport1Click)),
+         subMenu("Reports1", "Reports",
+                 {command("ReportingModule1", "Reporting Module", run(&TForm11::ReportingModule1Click)),
+                  command("DRIPlans1", "DRI Plans", run(&TForm11::DRIPlans1Click))}),
+         command("Help1", "&Help", run(&TForm11::Help1Click)),
+         command("Exit2", "E&xit", [this] { close(); })});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MultiSelectMode1 = newAction(this, PopupMenu1, "MultiSelectMode1", QStringLiteral("Multi Select Mode"));
-    MultiSelectMode1->setCheckable(true);
-    connect(MultiSelectMode1, &QAction::triggered, this,
-            ui::guarded([this] { DRIPlanView->setMultiSelect(!DRIPlanView->multiSelect()); }));
-    ExpandAll1 = newAction(this, PopupMenu1, "ExpandAll1", QStringLiteral("Expand All"));
-    connectTo(ExpandAll1, &TForm11::ExpandAll1Click);
-    CollapseAll1 = newAction(this, PopupMenu1, "CollapseAll1", QStringLiteral("Collapse All"));
-    connectTo(CollapseAll1, &TForm11::CollapseAll1Click);
-    PopupMenu1->addSeparator();
-    StyleEditor1 = newAction(this, PopupMenu1, "StyleEditor1", QStringLiteral("Style Editor"));
-    connectTo(StyleEditor1, &TForm11::StyleEditor1Click);
-    ResetGrid1 = newAction(this, PopupMenu1, "ResetGrid1", QStringLiteral("Reset Grid"));
-    connectTo(ResetGrid1, &TForm11::ResetGrid1Click);
+    ui::addEntries(
+        this, PopupMenu1,
+        {checkItem(
+             "MultiSelectMode1", "Multi Select Mode",
+             [this] { DRIPlanView->setMultiSelect(!DRIPlanView->multiSelect()); }, false, &MultiSelectMode1),
+         command("ExpandAll1", "Expand All", run(&TForm11::ExpandAll1Click), &ExpandAll1),
+         command("CollapseAll1", "Collapse All", run(&TForm11::CollapseAll1Click), &CollapseAll1),
+         separator(), command("StyleEditor1", "Style Editor", run(&TForm11::StyleEditor1Click)),
+         command("ResetGrid1", "Reset Grid", run(&TForm11::ResetGrid1Click))});
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm11::PopupMenu1Popup);
 
+    QAction* copySelected = nullptr;
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    MultiSelectMode2 = newAction(this, PopupMenu2, "MultiSelectMode2", QStringLiteral("Multi Select Mode"));
-    MultiSelectMode2->setCheckable(true);
-    connect(MultiSelectMode2, &QAction::triggered, this,
-            ui::guarded([this] { DRIPlanDetailView->setMultiSelect(!DRIPlanDetailView->multiSelect()); }));
-    SelectAll1 = newAction(this, PopupMenu2, "SelectAll1", QStringLiteral("Select All"));
-    connectTo(SelectAll1, &TForm11::SelectAll1Click);
-    PopupMenu2->addSeparator();
-    CopySelected1 = newAction(this, PopupMenu2, "CopySelected1", QStringLiteral("Copy Selected"));
-    connectTo(CopySelected1, &TForm11::CopySelected1Click);
-    Paste1 = newAction(this, PopupMenu2, "Paste1", QStringLiteral("Paste"));
-    connectTo(Paste1, &TForm11::Paste1Click);
-    PopupMenu2->addSeparator();
-    DeleteSelection1 = newAction(this, PopupMenu2, "DeleteSelection1", QStringLiteral("Delete Selection"));
-    connectTo(DeleteSelection1, &TForm11::DeleteSelection1Click);
-    PopupMenu2->addSeparator();
-    StyleEditor2 = newAction(this, PopupMenu2, "StyleEditor2", QStringLiteral("Style Editor"));
-    connectTo(StyleEditor2, &TForm11::StyleEditor2Click);
-    ResetGrid2 = newAction(this, PopupMenu2, "ResetGrid2", QStringLiteral("Reset Grid"));
-    connectTo(ResetGrid2, &TForm11::ResetGrid2Click);
+    ui::addEntries(
+        this, PopupMenu2,
+        {checkItem(
+             "MultiSelectMode2", "Multi Select Mode",
+             [this] { DRIPlanDetailView->setMultiSelect(!DRIPlanDetailView->multiSelect()); }, false,
+             &MultiSelectMode2),
+         command("SelectAll1", "Select All", run(&TForm11::SelectAll1Click)), separator(),
+         command("CopySelected1", "Copy Selected", run(&TForm11::CopySelected1Click), &copySelected),
+         command("Paste1", "Paste", run(&TForm11::Paste1Click), &Paste1), separator(),
+         command("DeleteSelection1", "Delete Selection", run(&TForm11::DeleteSelection1Click)), separator(),
+         command("StyleEditor2", "Style Editor", run(&TForm11::StyleEditor2Click)),
+         command("ResetGrid2", "Reset Grid", run(&TForm11::ResetGrid2Click))});
     connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
     // Paste follows the copy as it is made (after the copy's own handler), not only as the menu opens.
-    connect(CopySelected1, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
+    connect(copySelected, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
 }
 
 void TForm11::buildHeader() {
@@ -637,6 +611,10 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TForm11::showUpdateGoals(bool shown) {
+    Panel4->setVisible(shown);
+}
+
 namespace pelmo::people {
 
 namespace {
@@ -646,7 +624,7 @@ void runPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age, bool pi
                 std::optional<qint64> plan = std::nullopt) {
     TForm11 planner(dm, age, parent);
     const db::Subscription held = dm.windows.driPlanner.add(planner);
-    planner.Panel4->setVisible(picking);
+    planner.showUpdateGoals(picking);
     planner.focusPlan(plan);
     planner.exec();
 }

@@ -64,55 +64,11 @@ public:
     TForm11(TDataModule2& dm, pelmo::people::AgeLabels age, QWidget* parent = nullptr);
     ~TForm11() override;
 
-    // Header
-    pelmo::ui::GradientPanel* EsGradient1;
-    QLabel* Label1; // the plan description
-    QLabel* Label2;
-    QWidget* Panel4; // "Update Goals", shown only for picking
-    QLabel* DBText1; // Person
-    QLabel* DBText2; // Sex
-    QLabel* Label6;  // "Yrs: ... Mths: ..."
-    QCheckBox* cxCheckBox1; // "Clear all nutrient fields first"
-    QPushButton* cxButton1; // "Update Goals"
-
-    // Grids
-    QSplitter* Splitter1;
-    grid::GridView* DRIPlanView;
-    QWidget* Panel3; // the nutrient panel
-    QLabel* Label4;  // "Nutrients in this plan:"
-    QLabel* Label5;  // a copy of the plan description
-    grid::GridView* DRIPlanDetailView;
-
-    // Menus
-    QMenuBar* MainMenu1;
-    QMenu* Options1;
-    QAction* ResetDisplayDefaults1;
-    QAction* Exit1;
-    QAction* Exit2; // "E&xit" of the main menu
-    QAction* ImportExport1;
-    QMenu* Reports1;
-    QAction* ReportingModule1;
-    QAction* DRIPlans1;
-    QAction* Help1;
-    QMenu* PopupMenu1; // the plan grid's
-    QAction* MultiSelectMode1;
-    QAction* ExpandAll1;
-    QAction* CollapseAll1;
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
-    QMenu* PopupMenu2; // the nutrient grid's
-    QAction* MultiSelectMode2;
-    QAction* SelectAll1;
-    QAction* CopySelected1;
-    QAction* Paste1;
-    QAction* DeleteSelection1;
-    QAction* StyleEditor2;
-    QAction* ResetGrid2;
-
-    pelmo::ui::WindowState* FormStorage1;
     // The copied nutrient rows, until the next copy or the window's end.
     memdata::MemTable& DRICopy() { return *DRICopy_; }
 
+    // The "Update Goals" panel, shown only when the planner is opened for picking.
+    void showUpdateGoals(bool shown);
     // The plan grid on its first shown row, or on the plan with this key when the grid shows it
     // (walking the shown rows once); the first row otherwise.
     void focusPlan(std::optional<qint64> key = std::nullopt);
@@ -158,6 +114,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Private: other code and the tests find them by object name.
+    // Header
+    pelmo::ui::GradientPanel* EsGradient1;
+    QLabel* Label1; // the plan description
+    QLabel* Label2;
+    QWidget* Panel4;        // "Update Goals", shown only for picking
+    QLabel* DBText1;        // Person
+    QLabel* DBText2;        // Sex
+    QLabel* Label6;         // "Yrs: ... Mths: ..."
+    QCheckBox* cxCheckBox1; // "Clear all nutrient fields first"
+    QPushButton* cxButton1; // "Update Goals"
+
+    // Grids
+    QSplitter* Splitter1;
+    grid::GridView* DRIPlanView;
+    QWidget* Panel3; // the nutrient panel
+    QLabel* Label4;  // "Nutrients in this plan:"
+    QLabel* Label5;  // a copy of the plan description
+    grid::GridView* DRIPlanDetailView;
+
+    // Menus: the items this window's code reads or enables.
+    QMenuBar* MainMenu1;
+    QMenu* PopupMenu1; // the plan grid's
+    QAction* MultiSelectMode1;
+    QAction* ExpandAll1;
+    QAction* CollapseAll1;
+    QMenu* PopupMenu2; // the nutrient grid's
+    QAction* MultiSelectMode2;
+    QAction* Paste1;
+
+    pelmo::ui::WindowState* FormStorage1;
     void buildMenus();
     void buildHeader();
     void buildPlanGrid();

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
+#include "testsupport/child.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@ using pelmo::files::RecipeFileMagic;
 using Kind = pelmo::ui::ScriptedDialogs::Kind;
 
 namespace {
+
+using pelmo::test::child;
 
 const QString NotAPlanFile = "This is not a valid DRI Plan file. Cannot load this file.";
 
@@ -248,7 +251,7 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     TForm11 planner(*dm, AgeLabels{});
     planner.show();
     QApplication::processEvents();
-    ASSERT_TRUE(planner.ImportExport1->isEnabled());
+    ASSERT_TRUE(child<QAction>(planner, "ImportExport1")->isEnabled());
 
     auto withDialog = [&](const std::function<void(TFormDRIPlanIO&)>& inside) {
         bool opened = false;
@@ -259,7 +262,7 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
             inside(*io);
             if (io->isVisible()) io->reject();
         });
-        planner.ImportExport1->trigger();
+        child<QAction>(planner, "ImportExport1")->trigger();
         return opened;
     };
 
@@ -275,11 +278,12 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
                                  "to use this option.");
     }));
 
-    planner.DRIPlanView->setMultiSelect(true);
-    planner.DRIPlanView->clearSelection();
+    child<grid::GridView>(planner, "DRIPlanView")->setMultiSelect(true);
+    child<grid::GridView>(planner, "DRIPlanView")->clearSelection();
     for (qint64 key : {b, a}) {
         ASSERT_TRUE(dm->DRI_Plan.locate("Key", key));
-        planner.DRIPlanView->selectPosition(planner.DRIPlanView->currentPosition());
+        child<grid::GridView>(planner, "DRIPlanView")
+            ->selectPosition(child<grid::GridView>(planner, "DRIPlanView")->currentPosition());
     }
     const QString chosen = path("Selected DRI Plans CLICK SAVE NOW.dri");
     EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {

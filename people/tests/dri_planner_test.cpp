@@ -193,27 +193,27 @@ TEST_F(DRIPlannerTest, CopiedRowsPasteIntoAnotherPlanAndBackIntoTheirOwn) {
     planner.show();
     gotoPlan(from);
     planner.PopupMenu2Popup();
-    EXPECT_FALSE(planner.Paste1->isEnabled()) << "nothing copied yet";
+    EXPECT_FALSE(child<QAction>(planner, "Paste1")->isEnabled()) << "nothing copied yet";
 
-    grid::GridView& rows = *planner.DRIPlanDetailView;
+    grid::GridView& rows = *child<grid::GridView>(planner, "DRIPlanDetailView");
     rows.clearSelection();
-    planner.CopySelected1->trigger();
+    child<QAction>(planner, "CopySelected1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"There are no rows selected. You must select at least one row to copy... "
                                            "Try again."});
     // Picked out of order; copied in the order the grid shows them.
     for (int p : {2, 0, 1})
         rows.selectPosition(p);
-    planner.CopySelected1->trigger();
+    child<QAction>(planner, "CopySelected1")->trigger();
     EXPECT_EQ(planner.DRICopy().recordCount(), 3);
 
     gotoPlan(to);
     planner.PopupMenu2Popup();
-    ASSERT_TRUE(planner.Paste1->isEnabled());
-    planner.Paste1->trigger();
+    ASSERT_TRUE(child<QAction>(planner, "Paste1")->isEnabled());
+    child<QAction>(planner, "Paste1")->trigger();
     EXPECT_EQ(planRows(), (QStringList{"Ash_g=1", "Calcium_mg=1000", "Iron_mg=8", "Vit_C_mg=90"}));
 
     gotoPlan(from);
-    planner.Paste1->trigger();
+    child<QAction>(planner, "Paste1")->trigger();
     EXPECT_EQ(planRows(), (QStringList{"Ash_g=1", "Ash_g=1", "Iron_mg=8", "Iron_mg=8", "Vit_C_mg=90", "Vit_C_mg=90",
                                        "Zinc_mg=11"}));
     dialogs.clearLog();
@@ -222,15 +222,15 @@ TEST_F(DRIPlannerTest, CopiedRowsPasteIntoAnotherPlanAndBackIntoTheirOwn) {
 }
 
 TEST_F(DRIPlannerTest, ResetGridOnOneGridStillStoresTheOthersLayout) {
-    for (QAction* TForm11::*reset : {&TForm11::ResetGrid1, &TForm11::ResetGrid2}) {
+    for (const char* reset : {"ResetGrid1", "ResetGrid2"}) {
         for (const char* file : {"DRIPlan146.ini", "DRIPlanDet146.ini"})
             QFile::remove(folder->filePath(file));
         TForm11 planner(*dm, {});
         planner.show();
         dialogs.answerYes();
-        (planner.*reset)->trigger();
+        child<QAction>(planner, reset)->trigger();
         EXPECT_FALSE(planner.isVisible());
-        const bool planReset = reset == &TForm11::ResetGrid1;
+        const bool planReset = QLatin1String(reset) == QLatin1String("ResetGrid1");
         EXPECT_EQ(QFile::exists(folder->filePath("DRIPlan146.ini")), !planReset);
         EXPECT_EQ(QFile::exists(folder->filePath("DRIPlanDet146.ini")), planReset);
     }
@@ -246,31 +246,37 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
     ASSERT_TRUE(pick->isEnabled());
 
     // No to the question keeps the planner open and the goals as they are.
-    EXPECT_TRUE(whilePlannerOpen([&] { pick->click(); }, [&](TForm11& planner) {
-        EXPECT_TRUE(planner.Panel4->isVisible());
-        EXPECT_TRUE(planner.cxCheckBox1->isChecked());
-        EXPECT_EQ(dm->DRI_Plan.value("Key").toLongLong(), plan) << "the grid's first plan";
-        EXPECT_EQ(planner.Label1->text(), "AAA First     to ");
-        EXPECT_EQ(planner.Label6->text(), "Yrs: " + child<QLabel>(people, "cxLabel3")->text() +
-                                              " Mths: " + child<QLabel>(people, "cxLabel4")->text());
-        dialogs.answerNo();
-        planner.cxButton1->click();
-        EXPECT_TRUE(planner.isVisible());
-        EXPECT_EQ(dialogs.texts().last(), "Cancelled...");
-    }));
+    EXPECT_TRUE(whilePlannerOpen(
+        [&] { pick->click(); },
+        [&](TForm11& planner) {
+            EXPECT_TRUE(child<QWidget>(planner, "Panel4")->isVisible());
+            EXPECT_TRUE(child<QCheckBox>(planner, "cxCheckBox1")->isChecked());
+            EXPECT_EQ(dm->DRI_Plan.value("Key").toLongLong(), plan) << "the grid's first plan";
+            EXPECT_EQ(child<QLabel>(planner, "Label1")->text(), "AAA First     to ");
+            EXPECT_EQ(child<QLabel>(planner, "Label6")->text(),
+                      "Yrs: " + pelmo::people::test::personalInfoLabel(people, "cxLabel3")->text() +
+                          " Mths: " + pelmo::people::test::personalInfoLabel(people, "cxLabel4")->text());
+            dialogs.answerNo();
+            child<QPushButton>(planner, "cxButton1")->click();
+            EXPECT_TRUE(planner.isVisible());
+            EXPECT_EQ(dialogs.texts().last(), "Cancelled...");
+        }));
     EXPECT_EQ(goal("Vit_C_mg"), "90");
 
-    EXPECT_TRUE(whilePlannerOpen([&] { pick->click(); }, [&](TForm11& planner) {
-        planner.cxCheckBox1->setChecked(false);
-        dialogs.clearLog();
-        dialogs.answerYes();
-        planner.cxButton1->click();
-        EXPECT_FALSE(planner.isVisible());
-        EXPECT_EQ(dialogs.texts(), QStringList{"Running this command will replace any nutrient goals\rfor Alice\rwith "
-                                               "DRI Values that are found in the selected plan. \rNutrients not found "
-                                               "in the chosen DRI plan will not be affected.\r\rDo you wish to "
-                                               "continue?"});
-    }));
+    EXPECT_TRUE(whilePlannerOpen(
+        [&] { pick->click(); },
+        [&](TForm11& planner) {
+            child<QCheckBox>(planner, "cxCheckBox1")->setChecked(false);
+            dialogs.clearLog();
+            dialogs.answerYes();
+            child<QPushButton>(planner, "cxButton1")->click();
+            EXPECT_FALSE(planner.isVisible());
+            EXPECT_EQ(dialogs.texts(),
+                      QStringList{"Running this command will replace any nutrient goals\rfor Alice\rwith "
+                                  "DRI Values that are found in the selected plan. \rNutrients not found "
+                                  "in the chosen DRI plan will not be affected.\r\rDo you wish to "
+                                  "continue?"});
+        }));
     EXPECT_EQ(goal("Vit_C_mg"), "75");
     EXPECT_EQ(goal("Ash_g"), "5");
     people.close();
@@ -283,8 +289,9 @@ TEST_F(DRIPlannerTest, OpenDRIPlannerSettlesThePersonAndNeverShowsUpdateGoals) {
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Ash_g", 6.0);
     dialogs.answerNo(); // the edit stays pending and the planner opens
-    EXPECT_TRUE(whilePlannerOpen([&] { people.findChild<QAction*>("OpenDRIPlanner1")->trigger(); },
-                                 [&](TForm11& planner) { EXPECT_FALSE(planner.Panel4->isVisible()); }));
+    EXPECT_TRUE(whilePlannerOpen(
+        [&] { people.findChild<QAction*>("OpenDRIPlanner1")->trigger(); },
+        [&](TForm11& planner) { EXPECT_FALSE(child<QWidget>(planner, "Panel4")->isVisible()); }));
     EXPECT_TRUE(dm->PersonDB.editing());
 
     const db::Subscription failing =
@@ -309,21 +316,24 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans);
 
     dialogs.answerYes();
-    EXPECT_TRUE(whilePlannerOpen([&] { make->trigger(); }, [&](TForm11& planner) {
-        EXPECT_FALSE(planner.Panel4->isVisible());
-        EXPECT_TRUE(dm->DRI_Plan.value("Plan_Name").toString().startsWith("Alice "));
-        EXPECT_EQ(planner.Label1->text(), planCaption(dm->DRI_Plan));
-        EXPECT_EQ(planner.Label5->text(), planner.Label1->text());
-        EXPECT_EQ(dm->DRI_Plan.value("Category").toString(), "Pregnant");
-        EXPECT_EQ(dm->DRI_Plan.value("From_Age").toString(),
-                  "Age - Years: " + child<QLabel>(people, "cxLabel3")->text());
-        EXPECT_EQ(planRows(), (QStringList{"Ash_g=5", "Vit_C_mg=90"}));
-        const QString made = planner.Label1->text();
-        dm->DRI_Plan.first();
-        ASSERT_NE(planCaption(dm->DRI_Plan), made);
-        EXPECT_EQ(planner.Label1->text(), planCaption(dm->DRI_Plan)) << "another plan became current";
-        EXPECT_EQ(planner.Label5->text(), planner.Label1->text());
-    }));
+    EXPECT_TRUE(whilePlannerOpen(
+        [&] { make->trigger(); },
+        [&](TForm11& planner) {
+            EXPECT_FALSE(child<QWidget>(planner, "Panel4")->isVisible());
+            EXPECT_TRUE(dm->DRI_Plan.value("Plan_Name").toString().startsWith("Alice "));
+            EXPECT_EQ(child<QLabel>(planner, "Label1")->text(), planCaption(dm->DRI_Plan));
+            EXPECT_EQ(child<QLabel>(planner, "Label5")->text(), child<QLabel>(planner, "Label1")->text());
+            EXPECT_EQ(dm->DRI_Plan.value("Category").toString(), "Pregnant");
+            EXPECT_EQ(dm->DRI_Plan.value("From_Age").toString(),
+                      "Age - Years: " + pelmo::people::test::personalInfoLabel(people, "cxLabel3")->text());
+            EXPECT_EQ(planRows(), (QStringList{"Ash_g=5", "Vit_C_mg=90"}));
+            const QString made = child<QLabel>(planner, "Label1")->text();
+            dm->DRI_Plan.first();
+            ASSERT_NE(planCaption(dm->DRI_Plan), made);
+            EXPECT_EQ(child<QLabel>(planner, "Label1")->text(), planCaption(dm->DRI_Plan))
+                << "another plan became current";
+            EXPECT_EQ(child<QLabel>(planner, "Label5")->text(), child<QLabel>(planner, "Label1")->text());
+        }));
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans + 1);
     people.close();
 }

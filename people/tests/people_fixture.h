@@ -4,9 +4,11 @@
 #include "platform/db/query.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
+#include <QLabel>
 #include <QTime>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -157,5 +159,11 @@ protected:
 // Rows per table that addRowsForCurrentPerson gives a person, in PersonTables order (the shopping
 // list counts the person's three rows, not the "Combined List" row).
 inline const int RowsPerPerson[] = {2, 6, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2};
+
+// A label of the People window's "Personal In&fo" page: the weight plan's results frame has labels
+// of the same names.
+inline QLabel* personalInfoLabel(QWidget& peopleWindow, const char* name) {
+    return pelmo::test::child<QLabel>(*pelmo::test::child<QWidget>(peopleWindow, "cxTabSheet2"), name);
+}
 
 } // namespace pelmo::people::test

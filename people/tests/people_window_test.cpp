@@ -102,7 +102,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         EXPECT_EQ(dm->windows.person.size(), 1u) << "the window hears the person events";
         EXPECT_EQ(SuppressTotals, 1);
         EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
-        EXPECT_EQ(child<QLabel>(*form, "Label15")->text(), "lbs, in and ft")
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "Label15")->text(), "lbs, in and ft")
             << "filled as moving to the person fills it";
 
         QTest::keyClicks(editor(*form, "cxDBTextEdit4"), "Springfield");
@@ -342,20 +342,22 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     std::unique_ptr<TForm18> form = openWindow();
     const auto shows = [&form](const QDate& birth) {
         const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
-        EXPECT_EQ(child<QLabel>(*form, "cxLabel3")->text(), QString::number(age.years));
-        EXPECT_EQ(child<QLabel>(*form, "cxLabel4")->text(), QString::number(age.months));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(),
+                  QString::number(age.years));
+        EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(),
+                  QString::number(age.months));
     };
     shows(QDate(1985, 4, 20));
     gotoPerson("Bob");
     // A new person's default is 365 days before the moment it was made, time of day included: just
     // short of the 365.25 days of a year.
-    EXPECT_EQ(child<QLabel>(*form, "cxLabel3")->text(), "0");
-    EXPECT_EQ(child<QLabel>(*form, "cxLabel4")->text(), "11");
+    EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(), "0");
+    EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text(), "11");
     const QDateTime bobsBirth = dm->PersonDB.value("BirthDate").toDateTime();
     child<QDateEdit>(*form, "cxDBDateEdit1")
         ->setDate(child<QDateEdit>(*form, "cxDBDateEdit1")->minimumDate()); // no birth date
-    EXPECT_TRUE(child<QLabel>(*form, "cxLabel3")->text().isEmpty());
-    EXPECT_TRUE(child<QLabel>(*form, "cxLabel4")->text().isEmpty());
+    EXPECT_TRUE(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text().isEmpty());
+    EXPECT_TRUE(pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text().isEmpty());
     child<QDateEdit>(*form, "cxDBDateEdit1")->setDate(QDate(2001, 9, 30));
     shows(QDate(2001, 9, 30));
 

@@ -63,9 +63,9 @@ TEST_F(WeightPlanPageTest, AWeightEntryIsAddedThenPickedAndShownAsTheChosenWeigh
     QWidget& step = *child<QWidget>(*form, "StepWeight"); // the measurement frame has a Label16 too
     EXPECT_EQ(text(step, "Label16"), pelmo::ui::Formats::date(QDate::currentDate(), "yyyy-mmm-dd, ddd"));
     // The chosen dimensions show the age of "Personal In&fo".
-    EXPECT_FALSE(child<QLabel>(*form, "cxLabel3")->text().isEmpty());
-    EXPECT_EQ(text(*form, "Label171"), child<QLabel>(*form, "cxLabel3")->text());
-    EXPECT_EQ(text(*form, "Label172"), child<QLabel>(*form, "cxLabel4")->text());
+    EXPECT_FALSE(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text().isEmpty());
+    EXPECT_EQ(text(*form, "Label171"), pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text());
+    EXPECT_EQ(text(*form, "Label172"), pelmo::people::test::personalInfoLabel(*form, "cxLabel4")->text());
     EXPECT_EQ(text(*form, "Label17"), "Goal Weight lbs");
     EXPECT_EQ(text(*form, "Label35"), "Actual Weight lbs");
 
@@ -226,7 +226,7 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
                            "Kilograms. Proceeding now...",
                            "The weight entries have been changed from Pounds to Kilograms."}));
     EXPECT_EQ(count("Person", "City = :v", "Leeds"), 1);
-    EXPECT_EQ(child<QLabel>(*form, "Label15")->text(), "kgs, cm and m");
+    EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "Label15")->text(), "kgs, cm and m");
     EXPECT_EQ(text(*form, "Label17"), "Goal Weight kgs");
     EXPECT_EQ(text(*form, "ChosenActualWeight"), "100");
     EXPECT_EQ(child<NullableSpinBox>(*form, "cxSpinEdit16")->value(), 100);
