@@ -765,6 +765,8 @@ void UndoLog::capture(const QString& path, sqlite3* transaction) {
     for (Table& t : tables_) {
         t.dedupe();
         t.entries.clear();
+        // A row added takes 18 bytes (its key and what it was and became); one that was there, its values more.
+        t.entries.reserve(qsizetype(t.keys.size()) * 18);
         RowCursor before, after;
         if (!before.open(db, t.name)) throw fail("read", db);
         QByteArray hashOfRow;
@@ -867,7 +869,7 @@ bool CommitJournal::writeRecord(sqlite3* db, const QString& folder, const QByteA
 }
 
 std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const QByteArray& id,
-                                                    const std::vector<Part>& parts, long long reserve) {
+                                                    const std::vector<Part>& parts) {
     QByteArray body;
     putBytes(body, id.constData(), id.size());
     put<quint32>(body, quint32(parts.size()));
@@ -900,14 +902,19 @@ std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const
     if (rc != SQLITE_OK) fail(rc);
     journal->body_ = std::move(body);
     journal->reserveAt_ = kHeaderSize + journal->body_.size();
-    // The room is only taken, never written or synced: what matters is that the disk had it to give.
-    if (reserve > 0) {
-        sqlite3_int64 end = journal->reserveAt_ + reserve;
-        rc = io->xFileControl(file, SQLITE_FCNTL_SIZE_HINT, &end);
-        if (rc == SQLITE_OK) rc = takeRoom(file, path, journal->reserveAt_, reserve);
-        if (rc != SQLITE_OK) fail(rc);
-    }
     return journal;
+}
+
+bool CommitJournal::reserve(long long bytes, QString* why) {
+    if (bytes <= 0 || !file_) return true;
+    // The room is only taken, never written or synced: what matters is that the disk had it to give.
+    sqlite3_int64 end = reserveAt_ + bytes;
+    int rc = file_->pMethods->xFileControl(file_, SQLITE_FCNTL_SIZE_HINT, &end);
+    if (rc == SQLITE_OK) rc = takeRoom(file_, path_, reserveAt_, bytes);
+    if (rc == SQLITE_OK) return true;
+    releaseReserve();
+    if (why) *why = QStringLiteral("The changes could not be saved: %1").arg(writeFailure(rc));
+    return false;
 }
 
 void CommitJournal::releaseReserve() noexcept {

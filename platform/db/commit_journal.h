@@ -95,11 +95,14 @@ public:
     // commits whose journals are gone from `folder`. False with the reason when it cannot.
     static bool writeRecord(sqlite3* db, const QString& folder, const QByteArray& id, QString* why);
 
-    // Writes the journal for `parts` and syncs it, then adds `reserve` bytes of room that
-    // releaseReserve() gives back, so that an undo after a disk-full failure finds room to write.
-    // Throws db::Error, leaving no journal, when it cannot be written.
+    // Writes the journal for `parts` and syncs it. Throws db::Error, leaving no journal, when it
+    // cannot be written.
     static std::unique_ptr<CommitJournal> write(const QString& folder, const QByteArray& id,
-                                                const std::vector<Part>& parts, long long reserve);
+                                                const std::vector<Part>& parts);
+    // Adds `bytes` of room after the journal that releaseReserve() gives back, so that an undo
+    // after a disk-full failure finds room to write. False with the reason when the disk has not
+    // got it; the journal stays as it was.
+    bool reserve(long long bytes, QString* why);
     ~CommitJournal();
     CommitJournal(const CommitJournal&) = delete;
     CommitJournal& operator=(const CommitJournal&) = delete;

@@ -227,65 +227,87 @@ void Connection::commitTransaction() {
     std::unique_ptr<CommitJournal> journal;
     if (failure.isEmpty() && files.size() > 1) {
         const QByteArray id = CommitJournal::newId();
-        // What each file needs before the journal is written: its record, what its rows were (but
-        // for the last file to commit, which is never undone: its rows need not be read) and its
-        // pages written ahead, so that a full disk shows before any file has committed. Each file
-        // has its own handle, so the files are prepared side by side: a load's rows are read back
-        // and written out in the time of the largest file rather than of all of them.
+        // What each file needs before any file commits: its record; what its rows were (but for
+        // the last file to commit, which is never undone: its rows need not be read), which the
+        // journal holds; and its pages written ahead, so that a full disk shows before any file
+        // has committed. Each file has its own handle, so the files are prepared side by side, and
+        // the journal is written and synced while the files write their pages ahead: a load's
+        // commit takes about the time of its largest file's reading back and writing out.
         struct Prepared {
-            QString failure;
+            QString captureFailure, writeFailure;
             long long room = 0;
         };
-        const auto prepare = [this, &id](SqliteFile& f, bool last) noexcept {
-            Prepared p;
-            try {
+        std::vector<Prepared> prepared(files.size());
+        std::vector<std::promise<void>> captured(files.size());
+        const auto prepare = [this, &id, &files, &prepared, &captured](size_t i) noexcept {
+            SqliteFile& f = *files[i];
+            Prepared& p = prepared[i];
+            const bool last = i + 1 == files.size();
+            const auto guarded = [](QString& failure, auto&& step) {
+                try {
+                    step();
+                } catch (const Error& e) {
+                    failure = e.message();
+                } catch (const std::exception& e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            };
+            guarded(p.captureFailure, [&] {
                 if (f.undoLog().broken()) {
-                    p.failure = QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
-                                    .arg(f.tableName());
-                    return p;
+                    p.captureFailure =
+                        QStringLiteral("The changes to the table %1 could not be recorded; they were not saved")
+                            .arg(f.tableName());
+                    return;
                 }
                 QString why;
                 if (!CommitJournal::writeRecord(f.db(), path_, id, &why)) {
-                    p.failure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), why);
-                    return p;
+                    p.captureFailure = QStringLiteral("The changes to the table %1 could not be saved: %2").arg(f.tableName(), why);
+                    return;
                 }
-                if (!f.prepareCommit(&p.failure)) return p;
-                // The disk writes the log out while the rows are read back; the syncs after the
-                // commits then wait only for the rest.
-                startLogWriteback(f.path());
-                if (!last) {
-                    f.captureUndo();
-                    p.room = f.undoRoom();
-                }
-            } catch (const Error& e) {
-                p.failure = e.message();
-            } catch (const std::exception& e) {
-                p.failure = QString::fromUtf8(e.what());
-            }
-            return p;
+                if (!last) f.captureUndo();
+            });
+            const auto writeAhead = [&] {
+                if (!p.captureFailure.isEmpty()) return;
+                guarded(p.writeFailure, [&] {
+                    if (!f.prepareCommit(&p.writeFailure)) return;
+                    // The disk writes the log out while the others are prepared; the syncs after
+                    // the commits then wait only for the rest.
+                    startLogWriteback(f.path());
+                    if (!last) p.room = f.undoRoom();
+                });
+            };
+            // The last file has nothing to read back: its pages go out while the others are read
+            // back, before the journal is begun; theirs go out beside the journal.
+            if (last) writeAhead();
+            captured[i].set_value();
+            if (!last) writeAhead();
         };
-        std::vector<std::future<Prepared>> preparing;
-        for (size_t i = 1; i < files.size(); ++i)
-            preparing.push_back(std::async(std::launch::async, prepare, std::ref(*files[i]), i + 1 == files.size()));
-        std::vector<Prepared> prepared;
-        prepared.push_back(prepare(*files[0], false));
-        for (auto& p : preparing) prepared.push_back(p.get());
-        std::vector<CommitJournal::Part> parts;
-        long long room = 0;
+        std::vector<std::future<void>> preparing;
+        for (size_t i = 0; i < files.size(); ++i) preparing.push_back(std::async(std::launch::async, prepare, i));
         // The first failure in commit order is the one said.
-        for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
-            failure = prepared[i].failure;
+        std::vector<CommitJournal::Part> parts;
+        for (size_t i = 0; i < files.size(); ++i) {
+            captured[i].get_future().wait();
+            if (failure.isEmpty()) failure = prepared[i].captureFailure;
             const bool last = i + 1 == files.size();
             parts.push_back({QFileInfo(files[i]->path()).fileName(), last ? nullptr : &files[i]->undoLog()});
-            room += prepared[i].room;
         }
+        QString journalFailure;
         if (failure.isEmpty()) {
             try {
-                journal = CommitJournal::write(path_, id, parts, room);
+                journal = CommitJournal::write(path_, id, parts);
             } catch (const Error& e) {
-                failure = e.message();
+                journalFailure = e.message();
             }
         }
+        for (auto& p : preparing) p.get();
+        long long room = 0;
+        for (size_t i = 0; i < files.size() && failure.isEmpty(); ++i) {
+            failure = prepared[i].writeFailure;
+            room += prepared[i].room;
+        }
+        if (failure.isEmpty()) failure = journalFailure;
+        if (failure.isEmpty()) journal->reserve(room, &failure);
     }
     // A file's commit is not synced by itself (WAL, synchronous NORMAL). Recovery takes the last
     // file's record as proof that every file committed, so the others' commits are on disk before
