@@ -35,16 +35,7 @@ void DateRangeDialog::fillRangeFor(int personKey) {
 }
 
 void DateRangeDialog::prepareRange() {
-    range_->setEditorsEnabled(true);
-    // Dates the caller preset stay as they are.
-    if (range_->from().isValid()) return;
-    if (const std::optional<int> key = locatedPerson()) {
-        fillRangeFor(*key);
-        return;
-    }
-    sayNotLocated();
-    range_->setLastWeek();
-    range_->setEditorsEnabled(false);
+    if (!openRangeFor([this](int personKey) { fillRangeFor(personKey); })) range_->setEditorsEnabled(false);
 }
 
 void DateRangeDialog::personChanged() {

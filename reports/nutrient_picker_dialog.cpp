@@ -54,15 +54,7 @@ void NutrientPickerDialog::fillRangeFor(int personKey) {
 }
 
 void NutrientPickerDialog::prepareRange() {
-    range_->setEditorsEnabled(true);
-    // Dates the caller preset stay as they are.
-    if (range_->from().isValid()) return;
-    if (const std::optional<int> key = locatedPerson()) {
-        fillRangeFor(*key);
-        return;
-    }
-    sayNotLocated();
-    range_->setLastWeek();
+    openRangeFor([this](int personKey) { fillRangeFor(personKey); });
 }
 
 void NutrientPickerDialog::personChanged() {

@@ -183,6 +183,18 @@ std::optional<int> SetupDialog::locatedPerson() {
     return std::nullopt;
 }
 
+bool SetupDialog::openRangeFor(const std::function<void(int personKey)>& fill) {
+    range_->setEditorsEnabled(true);
+    if (range_->from().isValid()) return true;
+    if (const std::optional<int> key = locatedPerson()) {
+        fill(*key);
+        return true;
+    }
+    sayNotLocated();
+    range_->setLastWeek();
+    return false;
+}
+
 void SetupDialog::sayNotLocated() const {
     ui::Dialogs::instance().information(
         QStringLiteral("Could not locate %1 in the people database.").arg(people_->currentText()));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -78,6 +79,10 @@ protected:
 
     // The person the list shows, made current in the people table; none when they are gone.
     std::optional<int> locatedPerson();
+    // The opening range of a dialog whose range follows the person: the caller's preset as it is,
+    // else what `fill` makes of the shown person's rows, else the last week after saying that the
+    // person is gone (false then).
+    bool openRangeFor(const std::function<void(int personKey)>& fill);
     // "Could not locate <shown name> in the people database."
     void sayNotLocated() const;
     void sayInvalidRange() const;

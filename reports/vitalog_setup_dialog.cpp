@@ -63,22 +63,15 @@ void VitalogSetupDialog::fillItems(std::optional<int> personKey) {
 }
 
 void VitalogSetupDialog::prepareRange() {
-    range_->setEditorsEnabled(true);
-    // Dates the caller preset stay as they are.
-    if (range_->from().isValid()) return;
-    const std::optional<int> key = locatedPerson();
-    if (!key) {
-        sayNotLocated();
-        range_->setLastWeek();
-        return;
-    }
-    const QDate today = QDate::currentDate();
-    if (const std::optional<DaySpan> days = dm_.personDaySpan(dm_.Vitalog_tbl, *key)) {
-        range_->setRange(days->first, today);
-        return;
-    }
-    range_->setRange(today, today);
-    range_->setEditorsEnabled(false);
+    openRangeFor([this](int personKey) {
+        const QDate today = QDate::currentDate();
+        if (const std::optional<DaySpan> days = dm_.personDaySpan(dm_.Vitalog_tbl, personKey)) {
+            range_->setRange(days->first, today);
+            return;
+        }
+        range_->setRange(today, today);
+        range_->setEditorsEnabled(false);
+    });
 }
 
 void VitalogSetupDialog::personChanged() {

@@ -26,13 +26,6 @@ using pelmo::ui::ScriptedDialogs;
 
 namespace {
 
-QStringList textsOf(const QStringList& dump) {
-    QStringList texts;
-    for (const QString& line : dump)
-        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
-    return texts;
-}
-
 // How the tables stand when a dialog opens or a report shows.
 struct Snapshot {
     QString personIndex;
@@ -327,7 +320,9 @@ TEST_F(ReportCommandLineTest, EveryWordPreparesOpensItsDialogAndPrintsItsReport)
             EXPECT_EQ(o.dialogs[0].kind, c.kind);
         }
         ASSERT_EQ(o.shown, *c.shown ? QStringList{c.shown} : QStringList{});
-        if (*c.shown) EXPECT_EQ(o.pipelines, QStringList{c.pipeline});
+        if (*c.shown) {
+            EXPECT_EQ(o.pipelines, QStringList{c.pipeline});
+        }
         // The preparation as the dialog (or else the report, or else the end) found it.
         const Snapshot& s = *c.dialog ? o.dialogs[0].state : !o.atPrint.empty() ? o.atPrint[0] : o.after;
         EXPECT_EQ(s.narrowed, *c.narrowed ? QStringList{c.narrowed} : QStringList{});
@@ -351,8 +346,9 @@ TEST_F(ReportCommandLineTest, EveryWordPreparesOpensItsDialogAndPrintsItsReport)
             EXPECT_EQ(s.currentPerson, ann);
             break;
         }
-        if (QString::fromLatin1(c.dialog) == "FormDateRange" && c.kind != ReportKind::NetCalories)
+        if (QString::fromLatin1(c.dialog) == "FormDateRange" && c.kind != ReportKind::NetCalories) {
             EXPECT_EQ(o.dialogs[0].caption, "Current Person is:");
+        }
         EXPECT_EQ(o.said, QStringList{});
     }
 }

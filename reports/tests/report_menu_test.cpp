@@ -305,7 +305,9 @@ TEST_F(ReportMenuTest, ARangedTemplateDropsThePersonFilterUnlessThisPersonOnlyAn
         answerSetup(c.button);
         item("Weightsbydate1")->trigger();
         ASSERT_EQ(int(viewer->shown().size()), before + (c.printed ? 1 : 0));
-        if (c.printed) EXPECT_EQ(textsOf(viewer->shown().back().dump), (QStringList{"Weights Production", "Ann Walker"}));
+        if (c.printed) {
+            EXPECT_EQ(textsOf(viewer->shown().back().dump), (QStringList{"Weights Production", "Ann Walker"}));
+        }
         EXPECT_EQ(dm.Person_Tbl.filtered(), c.thisPersonOnly);
         EXPECT_EQ(dm.Person_Tbl.recordCount(), c.peopleAfter);
         EXPECT_FALSE(dm.Weights_Tbl.filtered());

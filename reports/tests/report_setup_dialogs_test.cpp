@@ -382,13 +382,17 @@ TEST_F(ReportSetupDialogsTest, OkSetsTheRangePersonAndAcceptedAndCancelSetsNothi
         EXPECT_EQ(dm.state.RangeFromDate, ok ? preset.first : QDate());
         EXPECT_EQ(dm.state.RangeToDate, ok ? preset.last : QDate());
         EXPECT_EQ(dm.Person_Tbl.filtered(), ok);
-        if (ok) EXPECT_EQ(dm.Person_Tbl.recordCount(), 1);
+        if (ok) {
+            EXPECT_EQ(dm.Person_Tbl.recordCount(), 1);
+        }
         db::Table& table = c.vitalog ? dm.Vitalog_tbl : dm.Weights_Tbl;
         EXPECT_EQ(table.filtered(), ok);
         if (c.vitalog) {
             EXPECT_EQ(dm.SelectedVlgItems, ok ? QStringList({"Tea", "Water"}) : QStringList());
             EXPECT_EQ(dm.state.VlgGrouping, ok ? "item" : "");
-            if (ok) EXPECT_EQ(table.recordCount(), 2);
+            if (ok) {
+                EXPECT_EQ(table.recordCount(), 2);
+            }
         }
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(c.iniFile))));
         EXPECT_TRUE(dialogs->takeTexts().isEmpty());
