@@ -144,6 +144,13 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     }
     fields_ = new QListWidget(this);
     fields_->setObjectName(QStringLiteral("ColumnList"));
+    joins_ = new QTableWidget(0, 3, this);
+    joins_->setObjectName(QStringLiteral("JoinTable"));
+    joins_->setHorizontalHeaderLabels({QStringLiteral("Tables"), QStringLiteral("Type"), QStringLiteral("Fields")});
+    joins_->horizontalHeader()->setStretchLastSection(true);
+    joins_->verticalHeader()->hide();
+    joins_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    joins_->setSelectionMode(QAbstractItemView::NoSelection);
     conditions_ = new QTableWidget(0, 3, this);
     conditions_->setObjectName(QStringLiteral("ConditionTable"));
     conditions_->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Operator"), QStringLiteral("Value")});
@@ -160,9 +167,17 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
         const QString table = item->data(TableRole).toString();
         tableOrder_.removeAll(table);
         if (item->checkState() == Qt::Checked) tableOrder_ << table;
+        fillJoins();
         fillFields();
     });
     connect(fields_, &QListWidget::itemChanged, this, [this] { updatePreview(); });
+    connect(joins_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() != 0 || size_t(item->row()) >= joinRows_.size()) return;
+        const size_t join = joinRows_[size_t(item->row())];
+        if (item->checkState() == Qt::Checked) droppedJoins_.erase(join);
+        else droppedJoins_.insert(join);
+        updatePreview();
+    });
     connect(name_, &QLineEdit::textChanged, this, [this] { updatePreview(); });
 
     auto* conditionButtons = new QHBoxLayout;
@@ -204,6 +219,10 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(lists, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Joins between the ticked tables, from the data dictionary (untick one to "
+                                                "leave it out):"),
+                                 this));
+    layout->addWidget(joins_, 1);
     layout->addWidget(new QLabel(QStringLiteral("Conditions (all must hold):"), this));
     layout->addWidget(conditions_, 1);
     layout->addLayout(conditionButtons);
@@ -213,7 +232,7 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     layout->addWidget(new QLabel(QStringLiteral("Statement:"), this));
     layout->addWidget(preview_, 1);
     layout->addWidget(buttons);
-    resize(720, 680);
+    resize(760, 760);
     updatePreview();
 }
 
@@ -235,7 +254,58 @@ void QueryBuilderDialog::chooseTables(const QStringList& tables) {
                 tables_->item(i)->setCheckState(Qt::Checked);
                 tableOrder_ << tables_->item(i)->data(TableRole).toString();
             }
+    fillJoins();
     fillFields();
+}
+
+void QueryBuilderDialog::fillJoins() {
+    const QSignalBlocker blocker(joins_);
+    joins_->setRowCount(0);
+    joinRows_.clear();
+    const QStringList tables = chosenTables();
+    const auto caption = [this](const QString& table, const QString& field) {
+        const DictionaryField* f = dictionary_.field(table, field);
+        return dictionary_.tableAlias(table) + QLatin1Char('.') + (f && !f->alias.isEmpty() ? f->alias : field);
+    };
+    for (size_t i = 0; i < dictionary_.joins.size(); ++i) {
+        const DictionaryJoin& j = dictionary_.joins[i];
+        if (j.table1.compare(j.table2, Qt::CaseInsensitive) == 0 || !tables.contains(j.table1, Qt::CaseInsensitive) ||
+            !tables.contains(j.table2, Qt::CaseInsensitive))
+            continue;
+        const int row = joins_->rowCount();
+        joins_->insertRow(row);
+        auto* use = new QTableWidgetItem(dictionary_.tableAlias(j.table1) + QStringLiteral(" - ") +
+                                         dictionary_.tableAlias(j.table2));
+        use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        use->setCheckState(droppedJoins_.count(i) ? Qt::Unchecked : Qt::Checked);
+        joins_->setItem(row, 0, use);
+        joins_->setItem(row, 1, new QTableWidgetItem(j.joinType));
+        QStringList on;
+        for (qsizetype f = 0; f < j.fields1.size() && f < j.fields2.size(); ++f)
+            on << caption(j.table1, j.fields1[f]) + QLatin1Char(' ') + j.operators.value(f, QStringLiteral("=")) +
+                      QLatin1Char(' ') + caption(j.table2, j.fields2[f]);
+        joins_->setItem(row, 2, new QTableWidgetItem(on.join(QStringLiteral(" and "))));
+        for (int c = 1; c < 3; ++c) joins_->item(row, c)->setFlags(Qt::ItemIsEnabled);
+        joinRows_.push_back(i);
+    }
+    joins_->resizeColumnsToContents();
+}
+
+std::vector<std::pair<DictionaryJoin, bool>> QueryBuilderDialog::joins() const {
+    std::vector<std::pair<DictionaryJoin, bool>> result;
+    for (int r = 0; r < joins_->rowCount(); ++r)
+        result.push_back({dictionary_.joins[joinRows_[size_t(r)]], joins_->item(r, 0)->checkState() == Qt::Checked});
+    return result;
+}
+
+void QueryBuilderDialog::useJoin(const QString& table1, const QString& table2, bool use) {
+    for (int r = 0; r < joins_->rowCount(); ++r) {
+        const DictionaryJoin& j = dictionary_.joins[joinRows_[size_t(r)]];
+        const bool between =
+            (j.table1.compare(table1, Qt::CaseInsensitive) == 0 && j.table2.compare(table2, Qt::CaseInsensitive) == 0) ||
+            (j.table1.compare(table2, Qt::CaseInsensitive) == 0 && j.table2.compare(table1, Qt::CaseInsensitive) == 0);
+        if (between) joins_->item(r, 0)->setCheckState(use ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void QueryBuilderDialog::fillFields() {
@@ -307,6 +377,9 @@ void QueryBuilderDialog::addSort(const QueryColumn& column, bool descending) {
 std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
     QueryDesign d;
     d.tables = chosenTables();
+    d.joins.emplace();
+    for (const auto& [join, used] : joins())
+        if (used) d.joins->push_back(join);
     for (int i = 0; i < fields_->count(); ++i)
         if (fields_->item(i)->checkState() == Qt::Checked)
             d.columns.push_back({fields_->item(i)->data(TableRole).toString(), fields_->item(i)->data(FieldRole).toString()});

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 
 class QCheckBox;
 class QLineEdit;
@@ -20,8 +21,8 @@ namespace pelmo::reports {
 
 class ReportDesign;
 
-// "Query Builder": tables by alias, their selectable fields, the dictionary's joins between them,
-// conditions as rows of field, operator and value, and a sort.
+// "Query Builder": tables by alias, their selectable fields, the dictionary's joins between them
+// (each ticked to be used), conditions as rows of field, operator and value, and a sort.
 class QueryBuilderDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +35,10 @@ public:
     void chooseColumns(const std::vector<QueryColumn>& columns);
     void addCondition(const QueryColumn& column, QueryOperator op, const QString& value);
     void addSort(const QueryColumn& column, bool descending);
+    // The joins listed now: the dictionary's joins between the ticked tables, and whether each is used.
+    std::vector<std::pair<DictionaryJoin, bool>> joins() const;
+    // Ticks or unticks the listed joins between the two tables (either way round).
+    void useJoin(const QString& table1, const QString& table2, bool use);
 
     // What the dialog holds now; nullopt (having said why) when it will not make a statement.
     std::optional<report::SqlDataSetDef> dataSet();
@@ -44,6 +49,7 @@ public:
 
 private:
     void fillFields();
+    void fillJoins();
     void updatePreview();
     std::optional<QueryDesign> design(QString* fault);
     QStringList chosenTables() const;
@@ -54,6 +60,9 @@ private:
     QLineEdit* name_ = nullptr;
     QListWidget* tables_ = nullptr;
     QListWidget* fields_ = nullptr;
+    QTableWidget* joins_ = nullptr;
+    std::vector<size_t> joinRows_;  // each listed join's place in the dictionary
+    std::set<size_t> droppedJoins_; // the dictionary's joins the user unticked
     QTableWidget* conditions_ = nullptr;
     QTableWidget* sorts_ = nullptr;
     QPlainTextEdit* preview_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace pelmo::reports {
 
@@ -194,12 +195,13 @@ std::vector<DictionaryField> DataDictionary::fieldsOf(const QString& table) cons
     return result;
 }
 
-const DictionaryJoin* DataDictionary::joinBetween(const QString& a, const QString& b) const {
+std::vector<DictionaryJoin> DataDictionary::joinsAmong(const QStringList& tables) const {
+    std::vector<DictionaryJoin> result;
     for (const DictionaryJoin& j : joins)
-        if ((j.table1.compare(a, Qt::CaseInsensitive) == 0 && j.table2.compare(b, Qt::CaseInsensitive) == 0) ||
-            (j.table1.compare(b, Qt::CaseInsensitive) == 0 && j.table2.compare(a, Qt::CaseInsensitive) == 0))
-            return &j;
-    return nullptr;
+        if (j.table1.compare(j.table2, Qt::CaseInsensitive) != 0 && tables.contains(j.table1, Qt::CaseInsensitive) &&
+            tables.contains(j.table2, Qt::CaseInsensitive))
+            result.push_back(j);
+    return result;
 }
 
 // ---- editing the dictionary ----
@@ -378,35 +380,73 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
     }
     if (select.isEmpty()) throw QueryBuildError(QStringLiteral("The chosen tables have no field that can be selected."));
 
-    QString from = quoted(tables[0]) + QStringLiteral(" AS ") + quoted(aliasOf(tables[0]));
-    for (qsizetype i = 1; i < tables.size(); ++i) {
-        // Joined to the first earlier table the dictionary joins it with.
-        const DictionaryJoin* join = nullptr;
-        QString other;
-        for (qsizetype k = 0; k < i && !join; ++k)
-            if ((join = dictionary.joinBetween(tables[k], tables[i]))) other = tables[k];
-        if (!join)
-            throw QueryBuildError(QStringLiteral("The data dictionary has no join between \"%1\" and the tables before it.")
-                                      .arg(dictionary.tableAlias(tables[i])));
-        const bool forward = join->table2.compare(tables[i], Qt::CaseInsensitive) == 0 &&
-                             join->table1.compare(other, Qt::CaseInsensitive) == 0;
-        const QStringList& mine = forward ? join->fields2 : join->fields1;
-        const QStringList& theirs = forward ? join->fields1 : join->fields2;
-        QStringList on;
-        for (qsizetype f = 0; f < mine.size(); ++f) {
-            // The operator comes from a fixed list, never from the row as it stands.
-            QString op = join->operators.value(f, QStringLiteral("="));
-            if (!queryOperatorNames().mid(0, 6).contains(op)) op = QStringLiteral("=");
-            on << quoted(aliasOf(other)) + QLatin1Char('.') + quoted(theirs[f]) + QLatin1Char(' ') + op +
-                      QLatin1Char(' ') + quoted(aliasOf(tables[i])) + QLatin1Char('.') + quoted(mine[f]);
+    // The joins in use: only the dictionary's own, each between two chosen tables.
+    std::vector<DictionaryJoin> joins;
+    if (design.joins) {
+        for (const DictionaryJoin& j : *design.joins) {
+            const bool known = std::find(dictionary.joins.begin(), dictionary.joins.end(), j) != dictionary.joins.end();
+            if (!known || j.table1.compare(j.table2, Qt::CaseInsensitive) == 0 ||
+                !tables.contains(j.table1, Qt::CaseInsensitive) || !tables.contains(j.table2, Qt::CaseInsensitive))
+                throw QueryBuildError(
+                    QStringLiteral("The join of \"%1\" and \"%2\" is not a join of the data dictionary between two "
+                                   "chosen tables.")
+                        .arg(j.table1, j.table2));
+            joins.push_back(j);
         }
-        const QString type = join->joinType.toLower();
-        // A left outer join keeps the master's rows without details, read from the master's side.
-        const QString kind = type.contains(QLatin1String("outer")) || type.contains(QLatin1String("left"))
-                                 ? (forward ? QStringLiteral("LEFT OUTER JOIN") : QStringLiteral("JOIN"))
-                                 : QStringLiteral("JOIN");
-        from += QLatin1Char(' ') + kind + QLatin1Char(' ') + quoted(tables[i]) + QStringLiteral(" AS ") +
-                quoted(aliasOf(tables[i])) + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+    } else {
+        joins = dictionary.joinsAmong(tables);
+    }
+    const auto links = [](const DictionaryJoin& j, const QString& table, const QStringList& placed) {
+        return (j.table2.compare(table, Qt::CaseInsensitive) == 0 && placed.contains(j.table1, Qt::CaseInsensitive)) ||
+               (j.table1.compare(table, Qt::CaseInsensitive) == 0 && placed.contains(j.table2, Qt::CaseInsensitive));
+    };
+
+    // The first table, then each other table as soon as a join in use links it to one already
+    // there, in the order chosen; every join in use between the two goes into its ON.
+    QString from = quoted(tables[0]) + QStringLiteral(" AS ") + quoted(aliasOf(tables[0]));
+    QStringList placed{tables[0]};
+    while (placed.size() < tables.size()) {
+        QString next;
+        for (const QString& t : tables)
+            if (!placed.contains(t) &&
+                std::any_of(joins.begin(), joins.end(), [&](const DictionaryJoin& j) { return links(j, t, placed); })) {
+                next = t;
+                break;
+            }
+        if (next.isEmpty()) {
+            QString lost;
+            for (const QString& t : tables)
+                if (!placed.contains(t) && lost.isEmpty()) lost = t;
+            throw QueryBuildError(
+                (design.joins ? QStringLiteral("No join in use links \"%1\" to the other chosen tables.")
+                              : QStringLiteral("The data dictionary has no join between \"%1\" and the other chosen "
+                                               "tables."))
+                    .arg(dictionary.tableAlias(lost)));
+        }
+        QStringList on;
+        // A left outer join keeps the master's rows without details, read from the master's side;
+        // one inner join, or one read from the detail's side, makes the whole step inner.
+        bool outer = true;
+        for (const DictionaryJoin& join : joins) {
+            if (!links(join, next, placed)) continue;
+            const bool forward = join.table2.compare(next, Qt::CaseInsensitive) == 0;
+            const QString& other = forward ? join.table1 : join.table2;
+            const QStringList& mine = forward ? join.fields2 : join.fields1;
+            const QStringList& theirs = forward ? join.fields1 : join.fields2;
+            for (qsizetype f = 0; f < mine.size(); ++f) {
+                // The operator comes from a fixed list, never from the row as it stands.
+                QString op = join.operators.value(f, QStringLiteral("="));
+                if (!queryOperatorNames().mid(0, 6).contains(op)) op = QStringLiteral("=");
+                on << quoted(aliasOf(schemaTableName(other))) + QLatin1Char('.') + quoted(theirs[f]) + QLatin1Char(' ') +
+                          op + QLatin1Char(' ') + quoted(aliasOf(next)) + QLatin1Char('.') + quoted(mine[f]);
+            }
+            const QString type = join.joinType.toLower();
+            outer = outer && forward && (type.contains(QLatin1String("outer")) || type.contains(QLatin1String("left")));
+        }
+        from += QLatin1Char(' ') + (outer ? QStringLiteral("LEFT OUTER JOIN") : QStringLiteral("JOIN")) +
+                QLatin1Char(' ') + quoted(next) + QStringLiteral(" AS ") + quoted(aliasOf(next)) + QStringLiteral(" ON ") +
+                on.join(QStringLiteral(" AND "));
+        placed << next;
     }
 
     report::SqlDataSetDef def;

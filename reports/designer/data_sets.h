@@ -70,8 +70,8 @@ struct DataDictionary {
     const DictionaryField* field(const QString& table, const QString& field) const;
     // The table's fields, in the dictionary's order.
     std::vector<DictionaryField> fieldsOf(const QString& table) const;
-    // The join between the two tables, either way round; nullptr when there is none.
-    const DictionaryJoin* joinBetween(const QString& a, const QString& b) const;
+    // The joins between two different tables of `tables`, in the dictionary's order.
+    std::vector<DictionaryJoin> joinsAmong(const QStringList& tables) const;
 };
 
 // ---- editing the dictionary ----
@@ -112,6 +112,9 @@ struct QueryDesign {
     std::vector<QueryColumn> columns; // none: every selectable field of the tables
     std::vector<QueryCondition> conditions; // all must hold
     std::vector<QuerySort> sorts;
+    // The dictionary's joins in use, each between two chosen tables; nullopt: every join the
+    // dictionary has between them.
+    std::optional<std::vector<DictionaryJoin>> joins;
 };
 
 // A fault in what the builder was asked for, in words for the user.

@@ -208,13 +208,18 @@ TEST_F(ReportDesignerDataTest, TheBuilderJoinsPeopleToTheirWeightsThroughTheDict
     };
     const Refused refused[] = {
         {"no table", {}, "Choose a table first."},
-        {"a table the dictionary lacks", {{"Glucose"}, {}, {}, {}}, "The table \"Glucose\" is not in the data dictionary."},
-        {"a field not searchable", {{"Person", "Weights"}, {}, {{{"Weights", "Date"}, QueryOperator::IsNull, {}}}, {}},
+        {"a table the dictionary lacks", {{"Glucose"}, {}, {}, {}, {}}, "The table \"Glucose\" is not in the data dictionary."},
+        {"a field not searchable", {{"Person", "Weights"}, {}, {{{"Weights", "Date"}, QueryOperator::IsNull, {}}}, {}, {}},
          "The field \"Weights.Day\" cannot be searched."},
-        {"a field of no chosen table", {{"Person"}, {{"Weights", "ActualWeight"}}, {}, {}},
+        {"a field of no chosen table", {{"Person"}, {{"Weights", "ActualWeight"}}, {}, {}, {}},
          "The field \"Weights.ActualWeight\" is not a field of the chosen tables in the data dictionary."},
-        {"a column the dictionary lacks", {{"Person"}, {{"Person", "\"; DROP TABLE Person; --"}}, {}, {}},
+        {"a column the dictionary lacks", {{"Person"}, {{"Person", "\"; DROP TABLE Person; --"}}, {}, {}, {}},
          "The field \"Person.\"; DROP TABLE Person; --\" is not a field of the chosen tables in the data dictionary."},
+        {"a join the dictionary lacks",
+         {{"Person", "Weights"}, {}, {}, {}, std::vector<DictionaryJoin>{{"Person", "Weights", "Inner", {"Key"}, {"Date"}, {"="}}}},
+         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen tables."},
+        {"a dictionary join of a table not chosen", {{"Person"}, {}, {}, {}, dictionary.joins},
+         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen tables."},
     };
     for (const Refused& r : refused) {
         try {
@@ -247,6 +252,82 @@ TEST_F(ReportDesignerDataTest, TheBuilderJoinsPeopleToTheirWeightsThroughTheDict
     ASSERT_EQ(viewer->shown().size(), 1);
     const QString page = viewer->shown()[0].dump.join('\n');
     EXPECT_TRUE(page.contains("Bob Stone") && page.contains("Ann Walker")) << page.toStdString();
+}
+
+TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndUsesThoseTicked) {
+    // People with their weights (by key, or by name) and their days, whose meals join the day only.
+    DataDictionary d;
+    d.tables = {{"Person", "People"}, {"Weights", "Weights"}, {"PersonDay", "Days"}, {"meals", "Meals"}};
+    d.fields = {{"Person", "Key", "Key", "AutoInc"},          {"Person", "Person", "Name", "String"},
+                {"Weights", "PersonKey", "Person Key", "Integer"}, {"Weights", "Person", "Person", "String"},
+                {"Weights", "ActualWeight", "Weight", "Float"},    {"PersonDay", "AutoIncKey", "Day Key", "AutoInc"},
+                {"PersonDay", "PersonKey", "Person Key", "Integer"}, {"meals", "PerDayKey", "Day Key", "Integer"},
+                {"meals", "Food", "Food", "String"}};
+    d.joins = {{"Person", "Weights", "Left Outer", {"Key"}, {"PersonKey"}, {"="}},
+               {"Person", "Weights", "Inner", {"Person"}, {"Person"}, {"="}},
+               {"PersonDay", "meals", "Left Outer", {"AutoIncKey"}, {"PerDayKey"}, {"="}},
+               {"Person", "PersonDay", "Left Outer", {"Key"}, {"PersonKey"}, {"="}}};
+    writeDictionary(window.explorer(), dm.euDatabase, d);
+    const DataDictionary dictionary = DataDictionary::read(window.explorer());
+
+    QueryBuilderDialog builder(dictionary, {});
+    auto* list = builder.findChild<QTableWidget*>("JoinTable");
+    ASSERT_NE(list, nullptr);
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->rowCount(); ++r)
+            rows << QString("%1 %2 | %3 | %4")
+                        .arg(list->item(r, 0)->checkState() == Qt::Checked ? "[x]" : "[ ]", list->item(r, 0)->text(),
+                             list->item(r, 1)->text(), list->item(r, 2)->text());
+        return rows;
+    };
+    builder.chooseTables({"Person", "Weights"});
+    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Left Outer | People.Key = Weights.Person Key",
+                                    "[x] People - Weights | Inner | People.Name = Weights.Person"}));
+    // Both in use: their conditions together, and the inner one makes the join inner.
+    EXPECT_TRUE(builder.preview().endsWith("FROM \"Person\" AS \"T1\" JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = "
+                                           "\"T2\".\"PersonKey\" AND \"T1\".\"Person\" = \"T2\".\"Person\""))
+        << builder.preview().toStdString();
+
+    // The name's join unticked (in the list, by the user), the outer join keeps the person without weights.
+    list->item(1, 0)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(builder.dataSet().has_value());
+    EXPECT_TRUE(builder.preview().endsWith("LEFT OUTER JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = \"T2\".\"PersonKey\""))
+        << builder.preview().toStdString();
+    EXPECT_EQ(testRun(folder.dataPath(), *builder.dataSet(), {}).rows.size(), 4u);
+
+    // None in use: nothing links the weights, and the builder says so.
+    builder.useJoin("Weights", "Person", false);
+    const QString unlinked = "No join in use links \"Weights\" to the other chosen tables.";
+    EXPECT_EQ(builder.preview(), unlinked);
+    EXPECT_FALSE(builder.dataSet().has_value());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{unlinked});
+    builder.useJoin("Person", "Weights", true);
+
+    // Meals ticked before the days they hang from: the days come in first, through the person.
+    // The joins listed follow the tables, and one left out stays out.
+    builder.chooseTables({"Person", "meals", "PersonDay", "Weights"});
+    EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Left Outer | People.Key = Weights.Person Key",
+                                    "[x] People - Weights | Inner | People.Name = Weights.Person",
+                                    "[x] Days - Meals | Left Outer | Days.Day Key = Meals.Day Key",
+                                    "[x] People - Days | Left Outer | People.Key = Days.Person Key"}));
+    builder.useJoin("Person", "Weights", false);
+    builder.useJoin("Person", "Weights", true);
+    list->item(1, 0)->setCheckState(Qt::Unchecked);
+    builder.chooseTables({"Person", "meals", "PersonDay"});
+    builder.chooseTables({"Person", "meals", "PersonDay", "Weights"});
+    EXPECT_EQ(list->item(1, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+    builder.chooseColumns({{"Person", "Person"}, {"meals", "Food"}});
+    const std::optional<report::SqlDataSetDef> chain = builder.dataSet();
+    ASSERT_TRUE(chain.has_value());
+    EXPECT_TRUE(chain->sql.contains("FROM \"Person\" AS \"T1\" LEFT OUTER JOIN \"PersonDay\" AS \"T3\" ON \"T1\".\"Key\" = "
+                                    "\"T3\".\"PersonKey\" LEFT OUTER JOIN \"meals\" AS \"T2\" ON \"T3\".\"AutoIncKey\" = "
+                                    "\"T2\".\"PerDayKey\" LEFT OUTER JOIN \"Weights\" AS \"T4\" ON"))
+        << chain->sql.toStdString();
+    const TestRun run = testRun(folder.dataPath(), *chain, {});
+    EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    EXPECT_EQ(run.rows.size(), 4u); // Ann's two weights, Bob's one, Cy without any; nobody has a day
 }
 
 TEST_F(ReportDesignerDataTest, ATestRunKeepsTheFirstRowsAndALargeCrossJoinStopsAtCancelOrTheTimeLimit) {
