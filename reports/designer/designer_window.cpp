@@ -1,6 +1,7 @@
 #include "reports/designer/designer_window.h"
 
 #include "platform/db/error.h"
+#include "platform/report/expression.h"
 #include "platform/report/preview.h"
 #include "platform/report/template.h"
 #include "platform/ui/dialogs.h"
@@ -25,6 +26,7 @@
 #include "platform/report/pipeline.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -353,15 +355,34 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
             }
     };
     walk(design_->def().body);
-    ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(),
-                            [this](const QString& pipeline, const QString& field) -> QVariant {
-                                report::Pipeline* p = dm_.pipelines().find(pipeline);
-                                if (!p || !p->dataSet().active() || p->dataSet().isEmpty()) return {};
-                                const int index = p->fieldIndex(field);
-                                return index < 0 ? QVariant() : p->value(index);
-                            },
-                            this);
-    if (pelmo::ui::execAbove(editor, this) != QDialog::Accepted) return std::nullopt;
+    // A report's own data set has no current row in the designer: its first row stands for it,
+    // read when a check first needs it.
+    std::map<QString, TestRun> firstRows;
+    const auto currentValue = [this, &firstRows](const QString& pipeline, const QString& field) -> QVariant {
+        if (report::Pipeline* p = dm_.pipelines().find(pipeline)) {
+            if (!p->dataSet().active() || p->dataSet().isEmpty()) return {};
+            const int index = p->fieldIndex(field);
+            return index < 0 ? QVariant() : p->value(index);
+        }
+        for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
+            if (set.name.compare(pipeline, Qt::CaseInsensitive) != 0) continue;
+            auto it = firstRows.find(set.name);
+            if (it == firstRows.end()) {
+                TestRunLimits limits;
+                limits.rows = 1;
+                limits.timeLimitMs = 3000;
+                it = firstRows.emplace(set.name, testRun(dm_.euDatabase.path(), set, limits)).first;
+            }
+            const TestRun& run = it->second;
+            for (qsizetype c = 0; c < run.columns.size() && !run.rows.empty(); ++c)
+                if (run.columns[c].compare(field, Qt::CaseInsensitive) == 0) return run.rows.front()[size_t(c)];
+        }
+        return {};
+    };
+    ExpressionEditor editor(text, allPipelines(), components, hooks_.valueHookNames(), currentValue, this);
+    // Opened from another dialog (the groups, a chart's points), it shows above that one.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (pelmo::ui::execAbove(editor, owner ? owner : this) != QDialog::Accepted) return std::nullopt;
     return editor.text();
 }
 
@@ -650,14 +671,15 @@ void DesignerWindow::pageSetup() {
 QStringList DesignerWindow::breakFields() const {
     QStringList fields;
     const QString main = design_->body().pipeline;
-    for (const auto& pipeline : dm_.pipelines().all())
-        if (pipeline->name().compare(main, Qt::CaseInsensitive) == 0)
-            for (const QString& field : pipeline->fieldNames()) fields << pipeline->name() + QLatin1Char('.') + field;
+    for (const auto& [pipeline, names] : allPipelines())
+        if (pipeline.compare(main, Qt::CaseInsensitive) == 0)
+            for (const QString& field : names) fields << report::spelledName(pipeline) + QLatin1Char('.') + report::spelledName(field);
     return fields;
 }
 
 void DesignerWindow::editGroups() {
-    GroupsDialog dialog(design_->body().groups, breakFields(), this);
+    GroupsDialog dialog(design_->body().groups, breakFields(),
+                        [this](const QString& text) { return editExpression(text); }, this);
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     design_->setGroups(dialog.groups(), dialog.from());
 }
@@ -669,7 +691,7 @@ void DesignerWindow::chooseMainPipeline() {
     auto* box = new QComboBox(&dialog);
     box->setObjectName(QStringLiteral("PipelineBox"));
     box->addItem(QString());
-    for (const auto& pipeline : dm_.pipelines().all()) box->addItem(pipeline->name());
+    for (const auto& [pipeline, fields] : allPipelines()) box->addItem(pipeline);
     box->setCurrentText(design_->body().pipeline);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

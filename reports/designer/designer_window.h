@@ -83,7 +83,9 @@ public:
     void editGroups();
     void chooseMainPipeline();
     void showPreview();
-    // The expression editor on `text`; nullopt when cancelled.
+    // The expression editor on `text`, above the dialog it is opened from; nullopt when cancelled.
+    // Check works on the data module's current rows and on the first row of each of the report's
+    // own data sets.
     std::optional<QString> editExpression(const QString& text);
     // The dictionary editor; the field list shows its aliases once it is stored.
     void editDictionary();

@@ -1,6 +1,7 @@
-// ExpressionEditor "Expression": the text of a variable's, a calculated field's or a chart point's
-// expression, with the pipelines and their fields, the components, the functions and the registered
-// hooks to pick from; "Check" parses it and works it out on the rows the pipelines stand on.
+// ExpressionEditor "Expression": the text of a variable's, a calculated field's, a chart point's or a
+// group's break expression, with the pipelines and their fields, the components, the functions and
+// the registered hooks to pick from; "Check" parses it and works it out on the rows the pipelines
+// stand on.
 #pragma once
 
 #include "reports/designer/property_panel.h"

@@ -1,5 +1,7 @@
 #include "reports/designer/groups_dialog.h"
 
+#include "platform/ui/guarded.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -13,8 +15,9 @@
 
 namespace pelmo::reports {
 
-GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields, QWidget* parent)
-    : QDialog(parent), groups_(groups) {
+GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields,
+                           ExpressionEditor editor, QWidget* parent)
+    : QDialog(parent), groups_(groups), editor_(std::move(editor)) {
     setObjectName(QStringLiteral("GroupsDialog"));
     setWindowTitle(QStringLiteral("Groups"));
     for (size_t i = 0; i < groups_.size(); ++i) from_.push_back(int(i));
@@ -38,6 +41,11 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     breakOn_->addItems(breakFields);
     // A field typed whole stays as typed, not completed to a longer one ("Person" to "PersonKey").
     breakOn_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    breakEditor_ = new QPushButton(QStringLiteral("..."), this);
+    breakEditor_->setObjectName(QStringLiteral("BreakExpressionButton"));
+    breakEditor_->setToolTip(QStringLiteral("Write the break expression in the expression editor"));
+    breakEditor_->setMaximumWidth(30);
+    breakEditor_->setVisible(bool(editor_));
     keepTogether_ = new QCheckBox(QStringLiteral("&Keep group together"), this);
     keepTogether_->setObjectName(QStringLiteral("KeepTogetherCheck"));
     newPage_ = new QCheckBox(QStringLiteral("Start a &new page"), this);
@@ -49,6 +57,7 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     connect(remove, &QPushButton::clicked, this, [this] { removeGroup(list_->currentRow()); });
     connect(up, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), -1); });
     connect(down, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), 1); });
+    connect(breakEditor_, &QPushButton::clicked, this, [this] { pelmo::ui::runGuarded([&] { editBreakExpression(); }); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { showGroup(); });
     connect(name_, &QLineEdit::editingFinished, this, [this] { keepGroup(); });
     connect(breakOn_, &QComboBox::currentTextChanged, this, [this] { keepGroup(); });
@@ -67,7 +76,10 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     top->addLayout(side);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name:"), name_);
-    form->addRow(QStringLiteral("Break on:"), breakOn_);
+    auto* breakRow = new QHBoxLayout;
+    breakRow->addWidget(breakOn_, 1);
+    breakRow->addWidget(breakEditor_);
+    form->addRow(QStringLiteral("Break on:"), breakRow);
     form->addRow(keepTogether_);
     form->addRow(newPage_);
     form->addRow(reprintHeader_);
@@ -90,7 +102,8 @@ void GroupsDialog::fillList(int current) {
 void GroupsDialog::showGroup() {
     const int row = list_->currentRow();
     const bool has = row >= 0 && size_t(row) < groups_.size();
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, breakOn_, keepTogether_, newPage_, reprintHeader_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{name_, breakOn_, breakEditor_, keepTogether_, newPage_, reprintHeader_})
         w->setEnabled(has);
     if (!has) return;
     showing_ = true;
@@ -145,6 +158,14 @@ void GroupsDialog::moveGroup(int row, int step) {
     std::swap(groups_[size_t(row)], groups_[size_t(to)]);
     std::swap(from_[size_t(row)], from_[size_t(to)]);
     fillList(to);
+}
+
+void GroupsDialog::editBreakExpression() {
+    const int row = list_->currentRow();
+    if (!editor_ || row < 0 || size_t(row) >= groups_.size()) return;
+    if (const std::optional<QString> text = editor_(breakOn_->currentText().trimmed()))
+        // The box holds one line: a line break of the editor's is a blank to the expression.
+        breakOn_->setCurrentText(QString(*text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed());
 }
 
 } // namespace pelmo::reports

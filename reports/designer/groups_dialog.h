@@ -1,24 +1,32 @@
 // GroupsDialog "Groups": the report's groups, outer first: added, removed and put in order, each
-// with its break field, keep together, new page and the header repeated on the next page.
+// with what it breaks on (a field or any expression, written in the expression editor), keep
+// together, new page and the header repeated on the next page.
 #pragma once
 
 #include "platform/report/report_def.h"
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace pelmo::reports {
 
 class GroupsDialog : public QDialog {
     Q_OBJECT
 public:
+    // What "..." beside the break box opens on the break expression: nullopt when cancelled.
+    using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
+
     // `breakFields`: what a group may break on ("Pipeline.Field"), offered in the break box.
-    GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields, QWidget* parent = nullptr);
+    GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields, ExpressionEditor editor = {},
+                 QWidget* parent = nullptr);
 
     const std::vector<report::Group>& groups() const { return groups_; }
     // For each group, the index it had when the dialog opened; -1 for a new one.
@@ -27,6 +35,8 @@ public:
     void addGroup(const QString& breakOn);
     void removeGroup(int row);
     void moveGroup(int row, int step);
+    // The expression editor on the current group's break expression.
+    void editBreakExpression();
 
 private:
     void fillList(int current);
@@ -39,6 +49,8 @@ private:
     QListWidget* list_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* breakOn_ = nullptr;
+    QPushButton* breakEditor_ = nullptr;
+    ExpressionEditor editor_;
     QCheckBox* keepTogether_ = nullptr;
     QCheckBox* newPage_ = nullptr;
     QCheckBox* reprintHeader_ = nullptr;

@@ -9,6 +9,7 @@
 #include "reports/designer/designer_window.h"
 #include "reports/designer/dictionary_editor.h"
 #include "reports/designer/expression_editor.h"
+#include "reports/designer/groups_dialog.h"
 #include "reports/designer/report_design.h"
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
@@ -18,6 +19,7 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -434,6 +436,37 @@ TEST_F(ReportDesignerDataTest, TheDictionaryEditorStoresAtOnceRefusesWhatTheSche
         for (int i = 0; i < top->childCount(); ++i)
             if (top->child(i)->toolTip(0) == "ActualWeight") captions << top->child(i)->text(0);
     EXPECT_EQ(captions, QStringList{"Body Weight"});
+}
+
+TEST_F(ReportDesignerDataTest, AGroupBreaksOnAnExpressionWrittenInTheEditorOverTheReportsOwnDataSet) {
+    designer->dataPage().putDataSet(-1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
+    design().setMainPipeline("Heavy");
+    onModal<GroupsDialog>(
+        [&](GroupsDialog& groups) {
+            // The data set's fields are offered to break on.
+            auto* box = groups.findChild<QComboBox*>("BreakOnBox");
+            QStringList offered;
+            for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+            EXPECT_EQ(offered, (QStringList{"Heavy.Person", "Heavy.ActualWeight"}));
+            groups.addGroup("Heavy.Person");
+            onModal<ExpressionEditor>(
+                [&](ExpressionEditor& editor) {
+                    // Above the groups dialog it was opened from, on the group's break, checked on
+                    // the data set's first row.
+                    EXPECT_EQ(editor.parentWidget(), &groups);
+                    EXPECT_EQ(editor.text(), "Heavy.Person");
+                    editor.setText("upper(Heavy.Person)\n");
+                    EXPECT_EQ(editor.check(), "Value: 'BOB STONE'");
+                    editor.accept();
+                },
+                [&] { groups.findChild<QPushButton*>("BreakExpressionButton")->click(); });
+            EXPECT_EQ(box->currentText(), "upper(Heavy.Person)");
+            groups.accept();
+        },
+        [&] { designer->editGroups(); });
+    ASSERT_EQ(design().body().groups.size(), 1u);
+    EXPECT_EQ(design().body().groups[0].breakOn, "upper(Heavy.Person)");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
 }
 
 TEST_F(ReportDesignerDataTest, TheExpressionCheckWorksOutTheCurrentRowOrMarksAnUnknownFieldsPosition) {
