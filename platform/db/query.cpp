@@ -178,6 +178,18 @@ void Query::streamRows(const RowVisitor& visit) {
     });
 }
 
+QStringList Query::columnNames() {
+    if (statement().isEmpty()) throw Error(QStringLiteral("%1: no SQL statement").arg(name()));
+    const std::shared_ptr<SqliteFile> file = prepareFiles();
+    QVariantList binds;
+    QString text = statement();
+    bindParams(binds, text);
+    const Statement st(file->db(), text, file->restricted());
+    QStringList names;
+    for (int i = 0; i < st.columnCount(); ++i) names << QString::fromUtf8(sqlite3_column_name(st.handle(), i));
+    return names;
+}
+
 void Query::runStatement(SqliteFile& file, const std::function<void(Statement&)>& eachRow) {
     const QString sql = statement();
     QVariantList binds;

@@ -35,6 +35,11 @@ public:
     // db::Error as opening does, and for a live query.
     void streamRows(const RowVisitor& visit);
 
+    // The names of the columns the statement gives, from preparing it alone: no row is read, so
+    // a statement that is slow to give its first row answers at once. Throws db::Error as opening
+    // does (a statement SQLite refuses, a table file that is missing).
+    QStringList columnNames();
+
 protected:
     void openStorage() override;
     void closeStorage() override;

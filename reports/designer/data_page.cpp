@@ -102,7 +102,8 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
     view->setReadOnly(true);
     view->setDataSource(&source);
     const QString said = run.more ? QStringLiteral("The first %1 rows.").arg(run.rows.size())
-                                  : QStringLiteral("%1 rows.").arg(run.rows.size());
+                                  : run.rows.size() == 1 ? QStringLiteral("1 row.")
+                                                         : QStringLiteral("%1 rows.").arg(run.rows.size());
     auto* count = new QLabel(said, &dialog);
     count->setObjectName(QStringLiteral("TestRowCount"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -207,7 +208,7 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
 
     auto* lists = new QHBoxLayout;
     auto* tableColumn = new QVBoxLayout;
-    tableColumn->addWidget(new QLabel(QStringLiteral("Tables (the first ticked is joined to by the others):"), this));
+    tableColumn->addWidget(new QLabel(QStringLiteral("Tables (the others are joined to the first ticked):"), this));
     tableColumn->addWidget(tables_);
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->addWidget(new QLabel(QStringLiteral("Fields (none ticked: all of them):"), this));

@@ -550,6 +550,25 @@ namespace {
 struct EnoughRows {};
 } // namespace
 
+QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet, QString* error) {
+    if (!looksLikeOneSelect(dataSet.sql)) {
+        if (error) *error = OnlyOneSelectMessage;
+        return {};
+    }
+    try {
+        db::Connection connection(folder);
+        connection.setReadOnly(true);
+        connection.connect();
+        db::Query query(connection, dataSet.name.isEmpty() ? QStringLiteral("Test") : dataSet.name);
+        query.setSql({dataSet.sql});
+        for (const report::SqlParam& p : dataSet.params) query.setParam(p.name, p.value);
+        return query.columnNames();
+    } catch (const db::Error& e) {
+        if (error) *error = e.kind() == db::Error::Kind::ReadOnly ? OnlyOneSelectMessage : e.message();
+        return {};
+    }
+}
+
 TestRun testRun(const QString& folder, const report::SqlDataSetDef& dataSet, const TestRunLimits& limits) {
     TestRun run;
     if (!looksLikeOneSelect(dataSet.sql)) {

@@ -284,8 +284,8 @@ PipelineFields DesignerWindow::allPipelines() const {
 }
 
 void DesignerWindow::dataSetsChanged() {
-    // A data set's fields are what its statement gives: it is run (up to its first row) when it
-    // is new or its statement changed.
+    // A data set's fields are the columns its statement gives: it is prepared (no row is read)
+    // when it is new or its statement changed.
     bool changed = dataSetFields_.size() != design_->def().sqlDataSets.size();
     std::map<QString, std::pair<QString, QStringList>> fields;
     for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
@@ -295,10 +295,7 @@ void DesignerWindow::dataSetsChanged() {
             fields[set.name] = it->second;
             continue;
         }
-        TestRunLimits limits;
-        limits.rows = 0;
-        limits.timeLimitMs = 3000;
-        fields[set.name] = {key, testRun(dm_.euDatabase.path(), set, limits).columns};
+        fields[set.name] = {key, statementColumns(dm_.euDatabase.path(), set)};
         changed = true;
     }
     if (!changed) return;

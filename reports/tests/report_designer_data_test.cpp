@@ -360,6 +360,15 @@ TEST_F(ReportDesignerDataTest, ATestRunKeepsTheFirstRowsAndALargeCrossJoinStopsA
     EXPECT_GE(clock.elapsed(), 300);
     EXPECT_LT(clock.elapsed(), 5000);
 
+    // Kept in the report, its field is listed at once: the statement is prepared, not run.
+    clock.restart();
+    designer->dataPage().putDataSet(-1, huge);
+    EXPECT_LT(clock.elapsed(), 2000);
+    const QList<QTreeWidgetItem*> listed = designer->findChild<QTreeWidget*>("FieldList")->findItems("Huge", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    ASSERT_EQ(listed[0]->childCount(), 1);
+    EXPECT_EQ(listed[0]->child(0)->text(0), "count(*)");
+
     // A SQLite error is said with its message.
     const TestRun wrong = testRun(folder.dataPath(), {"Wrong", "SELECT Nonsense FROM Person", {}}, {});
     EXPECT_TRUE(wrong.error.contains("no such column: Nonsense")) << wrong.error.toStdString();
