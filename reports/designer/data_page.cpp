@@ -233,7 +233,7 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     layout->addWidget(new QLabel(QStringLiteral("Statement:"), this));
     layout->addWidget(preview_, 1);
     layout->addWidget(buttons);
-    resize(760, 760);
+    resize(760, 720);
     updatePreview();
 }
 

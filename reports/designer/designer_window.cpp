@@ -306,9 +306,13 @@ void DesignerWindow::dataSetsChanged() {
 
 void DesignerWindow::fillFieldList() {
     fields_->clear();
+    // Each pipeline goes into the tree with its fields: one added to a tree on the screen before its
+    // fields would show no branch to open.
+    QList<QTreeWidgetItem*> tops;
     const auto aliases = fieldAliases(tables_);
     for (const auto& pipeline : dm_.pipelines().all()) {
-        auto* top = new QTreeWidgetItem(fields_);
+        auto* top = new QTreeWidgetItem;
+        tops << top;
         top->setText(0, pipeline->name());
         // The dictionary names a table; the pipeline's table is looked for by every name it goes by,
         // its file's name with or without ".adt" among them, as the shipped dictionary names tables as SQL does.
@@ -328,7 +332,8 @@ void DesignerWindow::fillFieldList() {
     }
     // The report's own data sets, under the columns their statements give.
     for (const report::SqlDataSetDef& set : design_->def().sqlDataSets) {
-        auto* top = new QTreeWidgetItem(fields_);
+        auto* top = new QTreeWidgetItem;
+        tops << top;
         top->setText(0, set.name);
         top->setToolTip(0, set.sql);
         const auto it = dataSetFields_.find(set.name);
@@ -340,6 +345,7 @@ void DesignerWindow::fillFieldList() {
             item->setData(0, FieldRole, field);
         }
     }
+    fields_->addTopLevelItems(tops);
 }
 
 std::optional<QString> DesignerWindow::editExpression(const QString& text) {

@@ -97,7 +97,7 @@ DictionaryEditor::DictionaryEditor(ExplorerTables& tables, db::Connection& conne
     layout->addWidget(tabs_, 1);
     layout->addLayout(row);
     layout->addWidget(buttons);
-    resize(900, 560);
+    resize(980, 560); // every column of the field grid in sight
     setRows(readDictionaryRows(tables_));
 }
 
