@@ -186,7 +186,8 @@ QStringList Query::columnNames() {
     bindParams(binds, text);
     const Statement st(file->db(), text, file->restricted());
     QStringList names;
-    for (int i = 0; i < st.columnCount(); ++i) names << QString::fromUtf8(sqlite3_column_name(st.handle(), i));
+    for (int i = 0; i < st.columnCount(); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(st.handle(), i));
     return names;
 }
 

@@ -101,9 +101,9 @@ void showRows(QWidget* owner, const QString& name, const TestRun& run) {
     view->setObjectName(QStringLiteral("TestGrid"));
     view->setReadOnly(true);
     view->setDataSource(&source);
-    const QString said = run.more ? QStringLiteral("The first %1 rows.").arg(run.rows.size())
-                                  : run.rows.size() == 1 ? QStringLiteral("1 row.")
-                                                         : QStringLiteral("%1 rows.").arg(run.rows.size());
+    const QString said = run.more               ? QStringLiteral("The first %1 rows.").arg(run.rows.size())
+                         : run.rows.size() == 1 ? QStringLiteral("1 row.")
+                                                : QStringLiteral("%1 rows.").arg(run.rows.size());
     auto* count = new QLabel(said, &dialog);
     count->setObjectName(QStringLiteral("TestRowCount"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -147,7 +147,8 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     fields_->setObjectName(QStringLiteral("ColumnList"));
     joins_ = new QTableWidget(0, 3, this);
     joins_->setObjectName(QStringLiteral("JoinTable"));
-    joins_->setHorizontalHeaderLabels({QStringLiteral("Tables"), QStringLiteral("Type"), QStringLiteral("Fields")});
+    joins_->setHorizontalHeaderLabels(
+        {QStringLiteral("Tables"), QStringLiteral("Type"), QStringLiteral("Fields")});
     joins_->horizontalHeader()->setStretchLastSection(true);
     joins_->verticalHeader()->hide();
     joins_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -175,8 +176,10 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     connect(joins_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() != 0 || size_t(item->row()) >= joinRows_.size()) return;
         const size_t join = joinRows_[size_t(item->row())];
-        if (item->checkState() == Qt::Checked) droppedJoins_.erase(join);
-        else droppedJoins_.insert(join);
+        if (item->checkState() == Qt::Checked)
+            droppedJoins_.erase(join);
+        else
+            droppedJoins_.insert(join);
         updatePreview();
     });
     connect(name_, &QLineEdit::textChanged, this, [this] { updatePreview(); });
@@ -208,7 +211,8 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
 
     auto* lists = new QHBoxLayout;
     auto* tableColumn = new QVBoxLayout;
-    tableColumn->addWidget(new QLabel(QStringLiteral("Tables (the others are joined to the first ticked):"), this));
+    tableColumn->addWidget(
+        new QLabel(QStringLiteral("Tables (the others are joined to the first ticked):"), this));
     tableColumn->addWidget(tables_);
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->addWidget(new QLabel(QStringLiteral("Fields (none ticked: all of them):"), this));
@@ -220,9 +224,10 @@ QueryBuilderDialog::QueryBuilderDialog(DataDictionary dictionary, QStringList ta
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(lists, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Joins between the ticked tables, from the data dictionary (untick one to "
-                                                "leave it out):"),
-                                 this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Joins between the ticked tables, from the data dictionary (untick one to "
+                                  "leave it out):"),
+                   this));
     layout->addWidget(joins_, 1);
     layout->addWidget(new QLabel(QStringLiteral("Conditions (all must hold):"), this));
     layout->addWidget(conditions_, 1);
@@ -266,11 +271,13 @@ void QueryBuilderDialog::fillJoins() {
     const QStringList tables = chosenTables();
     const auto caption = [this](const QString& table, const QString& field) {
         const DictionaryField* f = dictionary_.field(table, field);
-        return dictionary_.tableAlias(table) + QLatin1Char('.') + (f && !f->alias.isEmpty() ? f->alias : field);
+        return dictionary_.tableAlias(table) + QLatin1Char('.') +
+               (f && !f->alias.isEmpty() ? f->alias : field);
     };
     for (size_t i = 0; i < dictionary_.joins.size(); ++i) {
         const DictionaryJoin& j = dictionary_.joins[i];
-        if (j.table1.compare(j.table2, Qt::CaseInsensitive) == 0 || !tables.contains(j.table1, Qt::CaseInsensitive) ||
+        if (j.table1.compare(j.table2, Qt::CaseInsensitive) == 0 ||
+            !tables.contains(j.table1, Qt::CaseInsensitive) ||
             !tables.contains(j.table2, Qt::CaseInsensitive))
             continue;
         const int row = joins_->rowCount();
@@ -283,10 +290,12 @@ void QueryBuilderDialog::fillJoins() {
         joins_->setItem(row, 1, new QTableWidgetItem(j.joinType));
         QStringList on;
         for (qsizetype f = 0; f < j.fields1.size() && f < j.fields2.size(); ++f)
-            on << caption(j.table1, j.fields1[f]) + QLatin1Char(' ') + j.operators.value(f, QStringLiteral("=")) +
-                      QLatin1Char(' ') + caption(j.table2, j.fields2[f]);
+            on << caption(j.table1, j.fields1[f]) + QLatin1Char(' ') +
+                      j.operators.value(f, QStringLiteral("=")) + QLatin1Char(' ') +
+                      caption(j.table2, j.fields2[f]);
         joins_->setItem(row, 2, new QTableWidgetItem(on.join(QStringLiteral(" and "))));
-        for (int c = 1; c < 3; ++c) joins_->item(row, c)->setFlags(Qt::ItemIsEnabled);
+        for (int c = 1; c < 3; ++c)
+            joins_->item(row, c)->setFlags(Qt::ItemIsEnabled);
         joinRows_.push_back(i);
     }
     joins_->resizeColumnsToContents();
@@ -295,16 +304,18 @@ void QueryBuilderDialog::fillJoins() {
 std::vector<std::pair<DictionaryJoin, bool>> QueryBuilderDialog::joins() const {
     std::vector<std::pair<DictionaryJoin, bool>> result;
     for (int r = 0; r < joins_->rowCount(); ++r)
-        result.push_back({dictionary_.joins[joinRows_[size_t(r)]], joins_->item(r, 0)->checkState() == Qt::Checked});
+        result.push_back(
+            {dictionary_.joins[joinRows_[size_t(r)]], joins_->item(r, 0)->checkState() == Qt::Checked});
     return result;
 }
 
 void QueryBuilderDialog::useJoin(const QString& table1, const QString& table2, bool use) {
     for (int r = 0; r < joins_->rowCount(); ++r) {
         const DictionaryJoin& j = dictionary_.joins[joinRows_[size_t(r)]];
-        const bool between =
-            (j.table1.compare(table1, Qt::CaseInsensitive) == 0 && j.table2.compare(table2, Qt::CaseInsensitive) == 0) ||
-            (j.table1.compare(table2, Qt::CaseInsensitive) == 0 && j.table2.compare(table1, Qt::CaseInsensitive) == 0);
+        const bool between = (j.table1.compare(table1, Qt::CaseInsensitive) == 0 &&
+                              j.table2.compare(table2, Qt::CaseInsensitive) == 0) ||
+                             (j.table1.compare(table2, Qt::CaseInsensitive) == 0 &&
+                              j.table2.compare(table1, Qt::CaseInsensitive) == 0);
         if (between) joins_->item(r, 0)->setCheckState(use ? Qt::Checked : Qt::Unchecked);
     }
 }

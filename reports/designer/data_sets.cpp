@@ -198,8 +198,8 @@ std::vector<DictionaryField> DataDictionary::fieldsOf(const QString& table) cons
 std::vector<DictionaryJoin> DataDictionary::joinsAmong(const QStringList& tables) const {
     std::vector<DictionaryJoin> result;
     for (const DictionaryJoin& j : joins)
-        if (j.table1.compare(j.table2, Qt::CaseInsensitive) != 0 && tables.contains(j.table1, Qt::CaseInsensitive) &&
-            tables.contains(j.table2, Qt::CaseInsensitive))
+        if (j.table1.compare(j.table2, Qt::CaseInsensitive) != 0 &&
+            tables.contains(j.table1, Qt::CaseInsensitive) && tables.contains(j.table2, Qt::CaseInsensitive))
             result.push_back(j);
     return result;
 }
@@ -384,12 +384,15 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
     std::vector<DictionaryJoin> joins;
     if (design.joins) {
         for (const DictionaryJoin& j : *design.joins) {
-            const bool known = std::find(dictionary.joins.begin(), dictionary.joins.end(), j) != dictionary.joins.end();
+            const bool known =
+                std::find(dictionary.joins.begin(), dictionary.joins.end(), j) != dictionary.joins.end();
             if (!known || j.table1.compare(j.table2, Qt::CaseInsensitive) == 0 ||
-                !tables.contains(j.table1, Qt::CaseInsensitive) || !tables.contains(j.table2, Qt::CaseInsensitive))
+                !tables.contains(j.table1, Qt::CaseInsensitive) ||
+                !tables.contains(j.table2, Qt::CaseInsensitive))
                 throw QueryBuildError(
-                    QStringLiteral("The join of \"%1\" and \"%2\" is not a join of the data dictionary between two "
-                                   "chosen tables.")
+                    QStringLiteral(
+                        "The join of \"%1\" and \"%2\" is not a join of the data dictionary between two "
+                        "chosen tables.")
                         .arg(j.table1, j.table2));
             joins.push_back(j);
         }
@@ -397,8 +400,10 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
         joins = dictionary.joinsAmong(tables);
     }
     const auto links = [](const DictionaryJoin& j, const QString& table, const QStringList& placed) {
-        return (j.table2.compare(table, Qt::CaseInsensitive) == 0 && placed.contains(j.table1, Qt::CaseInsensitive)) ||
-               (j.table1.compare(table, Qt::CaseInsensitive) == 0 && placed.contains(j.table2, Qt::CaseInsensitive));
+        return (j.table2.compare(table, Qt::CaseInsensitive) == 0 &&
+                placed.contains(j.table1, Qt::CaseInsensitive)) ||
+               (j.table1.compare(table, Qt::CaseInsensitive) == 0 &&
+                placed.contains(j.table2, Qt::CaseInsensitive));
     };
 
     // The first table, then each other table as soon as a join in use links it to one already
@@ -408,8 +413,9 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
     while (placed.size() < tables.size()) {
         QString next;
         for (const QString& t : tables)
-            if (!placed.contains(t) &&
-                std::any_of(joins.begin(), joins.end(), [&](const DictionaryJoin& j) { return links(j, t, placed); })) {
+            if (!placed.contains(t) && std::any_of(joins.begin(), joins.end(), [&](const DictionaryJoin& j) {
+                    return links(j, t, placed);
+                })) {
                 next = t;
                 break;
             }
@@ -418,9 +424,10 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
             for (const QString& t : tables)
                 if (!placed.contains(t) && lost.isEmpty()) lost = t;
             throw QueryBuildError(
-                (design.joins ? QStringLiteral("No join in use links \"%1\" to the other chosen tables.")
-                              : QStringLiteral("The data dictionary has no join between \"%1\" and the other chosen "
-                                               "tables."))
+                (design.joins
+                     ? QStringLiteral("No join in use links \"%1\" to the other chosen tables.")
+                     : QStringLiteral("The data dictionary has no join between \"%1\" and the other chosen "
+                                      "tables."))
                     .arg(dictionary.tableAlias(lost)));
         }
         QStringList on;
@@ -437,15 +444,17 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
                 // The operator comes from a fixed list, never from the row as it stands.
                 QString op = join.operators.value(f, QStringLiteral("="));
                 if (!queryOperatorNames().mid(0, 6).contains(op)) op = QStringLiteral("=");
-                on << quoted(aliasOf(schemaTableName(other))) + QLatin1Char('.') + quoted(theirs[f]) + QLatin1Char(' ') +
-                          op + QLatin1Char(' ') + quoted(aliasOf(next)) + QLatin1Char('.') + quoted(mine[f]);
+                on << quoted(aliasOf(schemaTableName(other))) + QLatin1Char('.') + quoted(theirs[f]) +
+                          QLatin1Char(' ') + op + QLatin1Char(' ') + quoted(aliasOf(next)) +
+                          QLatin1Char('.') + quoted(mine[f]);
             }
             const QString type = join.joinType.toLower();
-            outer = outer && forward && (type.contains(QLatin1String("outer")) || type.contains(QLatin1String("left")));
+            outer = outer && forward &&
+                    (type.contains(QLatin1String("outer")) || type.contains(QLatin1String("left")));
         }
         from += QLatin1Char(' ') + (outer ? QStringLiteral("LEFT OUTER JOIN") : QStringLiteral("JOIN")) +
-                QLatin1Char(' ') + quoted(next) + QStringLiteral(" AS ") + quoted(aliasOf(next)) + QStringLiteral(" ON ") +
-                on.join(QStringLiteral(" AND "));
+                QLatin1Char(' ') + quoted(next) + QStringLiteral(" AS ") + quoted(aliasOf(next)) +
+                QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
         placed << next;
     }
 
@@ -561,7 +570,8 @@ QStringList statementColumns(const QString& folder, const report::SqlDataSetDef&
         connection.connect();
         db::Query query(connection, dataSet.name.isEmpty() ? QStringLiteral("Test") : dataSet.name);
         query.setSql({dataSet.sql});
-        for (const report::SqlParam& p : dataSet.params) query.setParam(p.name, p.value);
+        for (const report::SqlParam& p : dataSet.params)
+            query.setParam(p.name, p.value);
         return query.columnNames();
     } catch (const db::Error& e) {
         if (error) *error = e.kind() == db::Error::Kind::ReadOnly ? OnlyOneSelectMessage : e.message();

@@ -159,7 +159,8 @@ struct TestRunLimits {
 // The names of the columns the data set's statement gives, found on a read-only connection of the
 // data folder `folder` without reading a row; empty, with `error` said, when the statement is
 // refused or SQLite cannot prepare it.
-QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet, QString* error = nullptr);
+QStringList statementColumns(const QString& folder, const report::SqlDataSetDef& dataSet,
+                             QString* error = nullptr);
 
 // Runs the data set's statement on a read-only connection of the data folder `folder`, keeping the
 // first rows. A refused statement, a SQLite error, Cancel and the time limit come back in `error`;

@@ -378,7 +378,8 @@ std::optional<QString> DesignerWindow::editExpression(const QString& text) {
             }
             const TestRun& run = it->second;
             for (qsizetype c = 0; c < run.columns.size() && !run.rows.empty(); ++c)
-                if (run.columns[c].compare(field, Qt::CaseInsensitive) == 0) return run.rows.front()[size_t(c)];
+                if (run.columns[c].compare(field, Qt::CaseInsensitive) == 0)
+                    return run.rows.front()[size_t(c)];
         }
         return {};
     };
@@ -676,13 +677,15 @@ QStringList DesignerWindow::breakFields() const {
     const QString main = design_->body().pipeline;
     for (const auto& [pipeline, names] : allPipelines())
         if (pipeline.compare(main, Qt::CaseInsensitive) == 0)
-            for (const QString& field : names) fields << report::spelledName(pipeline) + QLatin1Char('.') + report::spelledName(field);
+            for (const QString& field : names)
+                fields << report::spelledName(pipeline) + QLatin1Char('.') + report::spelledName(field);
     return fields;
 }
 
 void DesignerWindow::editGroups() {
-    GroupsDialog dialog(design_->body().groups, breakFields(),
-                        [this](const QString& text) { return editExpression(text); }, this);
+    GroupsDialog dialog(
+        design_->body().groups, breakFields(), [this](const QString& text) { return editExpression(text); },
+        this);
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     design_->setGroups(dialog.groups(), dialog.from());
 }
@@ -694,7 +697,8 @@ void DesignerWindow::chooseMainPipeline() {
     auto* box = new QComboBox(&dialog);
     box->setObjectName(QStringLiteral("PipelineBox"));
     box->addItem(QString());
-    for (const auto& [pipeline, fields] : allPipelines()) box->addItem(pipeline);
+    for (const auto& [pipeline, fields] : allPipelines())
+        box->addItem(pipeline);
     box->setCurrentText(design_->body().pipeline);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

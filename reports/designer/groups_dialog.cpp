@@ -57,7 +57,8 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     connect(remove, &QPushButton::clicked, this, [this] { removeGroup(list_->currentRow()); });
     connect(up, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), -1); });
     connect(down, &QPushButton::clicked, this, [this] { moveGroup(list_->currentRow(), 1); });
-    connect(breakEditor_, &QPushButton::clicked, this, [this] { pelmo::ui::runGuarded([&] { editBreakExpression(); }); });
+    connect(breakEditor_, &QPushButton::clicked, this,
+            [this] { pelmo::ui::runGuarded([&] { editBreakExpression(); }); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { showGroup(); });
     connect(name_, &QLineEdit::editingFinished, this, [this] { keepGroup(); });
     connect(breakOn_, &QComboBox::currentTextChanged, this, [this] { keepGroup(); });
@@ -102,8 +103,8 @@ void GroupsDialog::fillList(int current) {
 void GroupsDialog::showGroup() {
     const int row = list_->currentRow();
     const bool has = row >= 0 && size_t(row) < groups_.size();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{name_, breakOn_, breakEditor_, keepTogether_, newPage_, reprintHeader_})
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, breakOn_, breakEditor_, keepTogether_, newPage_,
+                                                      reprintHeader_})
         w->setEnabled(has);
     if (!has) return;
     showing_ = true;
@@ -163,9 +164,11 @@ void GroupsDialog::moveGroup(int row, int step) {
 void GroupsDialog::editBreakExpression() {
     const int row = list_->currentRow();
     if (!editor_ || row < 0 || size_t(row) >= groups_.size()) return;
-    if (const std::optional<QString> text = editor_(breakOn_->currentText().trimmed()))
-        // The box holds one line: a line break of the editor's is a blank to the expression.
-        breakOn_->setCurrentText(QString(*text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed());
+    std::optional<QString> text = editor_(breakOn_->currentText().trimmed());
+    if (!text) return;
+    // The box holds one line: a line break of the editor's is a blank to the expression.
+    text->replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    breakOn_->setCurrentText(text->trimmed());
 }
 
 } // namespace pelmo::reports

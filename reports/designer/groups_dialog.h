@@ -25,8 +25,8 @@ public:
     using ExpressionEditor = std::function<std::optional<QString>(const QString&)>;
 
     // `breakFields`: what a group may break on ("Pipeline.Field"), offered in the break box.
-    GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields, ExpressionEditor editor = {},
-                 QWidget* parent = nullptr);
+    GroupsDialog(const std::vector<report::Group>& groups, const QStringList& breakFields,
+                 ExpressionEditor editor = {}, QWidget* parent = nullptr);
 
     const std::vector<report::Group>& groups() const { return groups_; }
     // For each group, the index it had when the dialog opened; -1 for a new one.

@@ -210,18 +210,31 @@ TEST_F(ReportDesignerDataTest, TheBuilderJoinsPeopleToTheirWeightsThroughTheDict
     };
     const Refused refused[] = {
         {"no table", {}, "Choose a table first."},
-        {"a table the dictionary lacks", {{"Glucose"}, {}, {}, {}, {}}, "The table \"Glucose\" is not in the data dictionary."},
-        {"a field not searchable", {{"Person", "Weights"}, {}, {{{"Weights", "Date"}, QueryOperator::IsNull, {}}}, {}, {}},
+        {"a table the dictionary lacks",
+         {{"Glucose"}, {}, {}, {}, {}},
+         "The table \"Glucose\" is not in the data dictionary."},
+        {"a field not searchable",
+         {{"Person", "Weights"}, {}, {{{"Weights", "Date"}, QueryOperator::IsNull, {}}}, {}, {}},
          "The field \"Weights.Day\" cannot be searched."},
-        {"a field of no chosen table", {{"Person"}, {{"Weights", "ActualWeight"}}, {}, {}, {}},
+        {"a field of no chosen table",
+         {{"Person"}, {{"Weights", "ActualWeight"}}, {}, {}, {}},
          "The field \"Weights.ActualWeight\" is not a field of the chosen tables in the data dictionary."},
-        {"a column the dictionary lacks", {{"Person"}, {{"Person", "\"; DROP TABLE Person; --"}}, {}, {}, {}},
-         "The field \"Person.\"; DROP TABLE Person; --\" is not a field of the chosen tables in the data dictionary."},
+        {"a column the dictionary lacks",
+         {{"Person"}, {{"Person", "\"; DROP TABLE Person; --"}}, {}, {}, {}},
+         "The field \"Person.\"; DROP TABLE Person; --\" is not a field of the chosen tables in the data "
+         "dictionary."},
         {"a join the dictionary lacks",
-         {{"Person", "Weights"}, {}, {}, {}, std::vector<DictionaryJoin>{{"Person", "Weights", "Inner", {"Key"}, {"Date"}, {"="}}}},
-         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen tables."},
-        {"a dictionary join of a table not chosen", {{"Person"}, {}, {}, {}, dictionary.joins},
-         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen tables."},
+         {{"Person", "Weights"},
+          {},
+          {},
+          {},
+          std::vector<DictionaryJoin>{{"Person", "Weights", "Inner", {"Key"}, {"Date"}, {"="}}}},
+         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen "
+         "tables."},
+        {"a dictionary join of a table not chosen",
+         {{"Person"}, {}, {}, {}, dictionary.joins},
+         "The join of \"Person\" and \"Weights\" is not a join of the data dictionary between two chosen "
+         "tables."},
     };
     for (const Refused& r : refused) {
         try {
@@ -260,10 +273,14 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
     // People with their weights (by key, or by name) and their days, whose meals join the day only.
     DataDictionary d;
     d.tables = {{"Person", "People"}, {"Weights", "Weights"}, {"PersonDay", "Days"}, {"meals", "Meals"}};
-    d.fields = {{"Person", "Key", "Key", "AutoInc"},          {"Person", "Person", "Name", "String"},
-                {"Weights", "PersonKey", "Person Key", "Integer"}, {"Weights", "Person", "Person", "String"},
-                {"Weights", "ActualWeight", "Weight", "Float"},    {"PersonDay", "AutoIncKey", "Day Key", "AutoInc"},
-                {"PersonDay", "PersonKey", "Person Key", "Integer"}, {"meals", "PerDayKey", "Day Key", "Integer"},
+    d.fields = {{"Person", "Key", "Key", "AutoInc"},
+                {"Person", "Person", "Name", "String"},
+                {"Weights", "PersonKey", "Person Key", "Integer"},
+                {"Weights", "Person", "Person", "String"},
+                {"Weights", "ActualWeight", "Weight", "Float"},
+                {"PersonDay", "AutoIncKey", "Day Key", "AutoInc"},
+                {"PersonDay", "PersonKey", "Person Key", "Integer"},
+                {"meals", "PerDayKey", "Day Key", "Integer"},
                 {"meals", "Food", "Food", "String"}};
     d.joins = {{"Person", "Weights", "Left Outer", {"Key"}, {"PersonKey"}, {"="}},
                {"Person", "Weights", "Inner", {"Person"}, {"Person"}, {"="}},
@@ -279,22 +296,24 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
         QStringList rows;
         for (int r = 0; r < list->rowCount(); ++r)
             rows << QString("%1 %2 | %3 | %4")
-                        .arg(list->item(r, 0)->checkState() == Qt::Checked ? "[x]" : "[ ]", list->item(r, 0)->text(),
-                             list->item(r, 1)->text(), list->item(r, 2)->text());
+                        .arg(list->item(r, 0)->checkState() == Qt::Checked ? "[x]" : "[ ]",
+                             list->item(r, 0)->text(), list->item(r, 1)->text(), list->item(r, 2)->text());
         return rows;
     };
     builder.chooseTables({"Person", "Weights"});
     EXPECT_EQ(shown(), (QStringList{"[x] People - Weights | Left Outer | People.Key = Weights.Person Key",
                                     "[x] People - Weights | Inner | People.Name = Weights.Person"}));
     // Both in use: their conditions together, and the inner one makes the join inner.
-    EXPECT_TRUE(builder.preview().endsWith("FROM \"Person\" AS \"T1\" JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = "
-                                           "\"T2\".\"PersonKey\" AND \"T1\".\"Person\" = \"T2\".\"Person\""))
+    EXPECT_TRUE(
+        builder.preview().endsWith("FROM \"Person\" AS \"T1\" JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = "
+                                   "\"T2\".\"PersonKey\" AND \"T1\".\"Person\" = \"T2\".\"Person\""))
         << builder.preview().toStdString();
 
     // The name's join unticked (in the list, by the user), the outer join keeps the person without weights.
     list->item(1, 0)->setCheckState(Qt::Unchecked);
     ASSERT_TRUE(builder.dataSet().has_value());
-    EXPECT_TRUE(builder.preview().endsWith("LEFT OUTER JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = \"T2\".\"PersonKey\""))
+    EXPECT_TRUE(builder.preview().endsWith(
+        "LEFT OUTER JOIN \"Weights\" AS \"T2\" ON \"T1\".\"Key\" = \"T2\".\"PersonKey\""))
         << builder.preview().toStdString();
     EXPECT_EQ(testRun(folder.dataPath(), *builder.dataSet(), {}).rows.size(), 4u);
 
@@ -323,9 +342,10 @@ TEST_F(ReportDesignerDataTest, TheBuilderListsTheJoinsBetweenTheTickedTablesAndU
     builder.chooseColumns({{"Person", "Person"}, {"meals", "Food"}});
     const std::optional<report::SqlDataSetDef> chain = builder.dataSet();
     ASSERT_TRUE(chain.has_value());
-    EXPECT_TRUE(chain->sql.contains("FROM \"Person\" AS \"T1\" LEFT OUTER JOIN \"PersonDay\" AS \"T3\" ON \"T1\".\"Key\" = "
-                                    "\"T3\".\"PersonKey\" LEFT OUTER JOIN \"meals\" AS \"T2\" ON \"T3\".\"AutoIncKey\" = "
-                                    "\"T2\".\"PerDayKey\" LEFT OUTER JOIN \"Weights\" AS \"T4\" ON"))
+    EXPECT_TRUE(chain->sql.contains(
+        "FROM \"Person\" AS \"T1\" LEFT OUTER JOIN \"PersonDay\" AS \"T3\" ON \"T1\".\"Key\" = "
+        "\"T3\".\"PersonKey\" LEFT OUTER JOIN \"meals\" AS \"T2\" ON \"T3\".\"AutoIncKey\" = "
+        "\"T2\".\"PerDayKey\" LEFT OUTER JOIN \"Weights\" AS \"T4\" ON"))
         << chain->sql.toStdString();
     const TestRun run = testRun(folder.dataPath(), *chain, {});
     EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -364,7 +384,8 @@ TEST_F(ReportDesignerDataTest, ATestRunKeepsTheFirstRowsAndALargeCrossJoinStopsA
     clock.restart();
     designer->dataPage().putDataSet(-1, huge);
     EXPECT_LT(clock.elapsed(), 2000);
-    const QList<QTreeWidgetItem*> listed = designer->findChild<QTreeWidget*>("FieldList")->findItems("Huge", Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> listed =
+        designer->findChild<QTreeWidget*>("FieldList")->findItems("Huge", Qt::MatchExactly);
     ASSERT_EQ(listed.size(), 1);
     ASSERT_EQ(listed[0]->childCount(), 1);
     EXPECT_EQ(listed[0]->child(0)->text(0), "count(*)");
@@ -448,14 +469,16 @@ TEST_F(ReportDesignerDataTest, TheDictionaryEditorStoresAtOnceRefusesWhatTheSche
 }
 
 TEST_F(ReportDesignerDataTest, AGroupBreaksOnAnExpressionWrittenInTheEditorOverTheReportsOwnDataSet) {
-    designer->dataPage().putDataSet(-1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
+    designer->dataPage().putDataSet(
+        -1, {"Heavy", "SELECT Person, ActualWeight FROM Weights ORDER BY ActualWeight DESC", {}});
     design().setMainPipeline("Heavy");
     onModal<GroupsDialog>(
         [&](GroupsDialog& groups) {
             // The data set's fields are offered to break on.
             auto* box = groups.findChild<QComboBox*>("BreakOnBox");
             QStringList offered;
-            for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
             EXPECT_EQ(offered, (QStringList{"Heavy.Person", "Heavy.ActualWeight"}));
             groups.addGroup("Heavy.Person");
             onModal<ExpressionEditor>(
