@@ -136,7 +136,7 @@ void TForm1::FormShow() {
     TDataModule2& m = dataModule();
     FavoritesShown = false;
     FoodDBShown = false;
-    CopyBufferFull = 0;
+    m.copyBuffer.forget();
     TotalsGraphOpen = 0;
     SaveTotalsLayout = 1;
     SaveMealsLayout = 1;

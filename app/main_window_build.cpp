@@ -340,7 +340,7 @@ void TForm1::MealCommandsFollow() {
         if (!waiting_.contains(n)) action(n)->setEnabled(when);
     };
     const size_t selected = FrameMeals1->MealsView->selectedPositions().size();
-    enable("PasteFoodMealorDay1", CopyBufferFull != 0);
+    enable("PasteFoodMealorDay1", dataModule().copyBuffer.full());
     enable("CopySelectedRows2", selected > 0);
     enable("DeleteSelected1", selected > 0);
     findChild<QMenu*>(QStringLiteral("AddTo1"))->setEnabled(selected == 1);

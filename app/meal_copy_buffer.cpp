@@ -1,7 +1,6 @@
 #include "app/meal_copy_buffer.h"
 
 #include "datamodule/datamodule.h"
-#include "datamodule/globals.h"
 #include "datamodule/bulk_meal_change.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
@@ -19,17 +18,14 @@ namespace {
 
 using ui::Dialogs;
 
-const QString KindFood = QStringLiteral("food");
-const QString KindDay = QStringLiteral("day");
+using Kind = mealday::CopyBuffer::Kind;
 
-// Every copy ends by naming what the buffer holds and marking it full, also when an error cut
-// the copy short: the rows buffered so far are what a paste gets.
+// Every copy ends by naming what the buffer holds, also when an error cut the copy short: the rows
+// buffered so far are what a paste gets.
 struct MarkBuffer {
-    const QString& kind;
-    ~MarkBuffer() {
-        CopyBufferKind = kind;
-        CopyBufferFull = 1;
-    }
+    TDataModule2& data;
+    Kind kind;
+    ~MarkBuffer() { data.copyBuffer.filled(kind); }
 };
 
 struct GridUpdate {
@@ -47,8 +43,8 @@ struct GridUpdate {
 // The buffer emptied and filled with the current day's foods; Meals returns to its row.
 void bufferTheDay(TDataModule2& data) {
     const db::BookmarkGuard back(data.Meals);
-    data.dxMemCopy.close();
-    data.dxMemCopy.copyRows(data.Meals);
+    data.copyBuffer.rows().close();
+    data.copyBuffer.rows().copyRows(data.Meals);
 }
 
 // Deletes the buffer rows `keep` refuses.
@@ -133,13 +129,13 @@ void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {
 // ---- Copies ----
 
 void CopyWholeDay2Click(TDataModule2& data) {
-    const MarkBuffer mark{KindDay};
+    const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     bufferTheDay(data);
 }
 
 void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView) {
-    const MarkBuffer mark{KindDay};
+    const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
     const QVariant meal = meals.isEmpty() ? QVariant() : meals.value(col::Meal);
@@ -149,18 +145,18 @@ void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView) {
     const db::BookmarkGuard back(meals);
     meals.first();
     bufferTheDay(data);
-    const int mealField = data.dxMemCopy.fieldByName(col::Meal).index();
-    keepOnly(data.dxMemCopy, [&](const db::DataSet& row) { return row.field(mealField).value() == meal; });
+    const int mealField = data.copyBuffer.rows().fieldByName(col::Meal).index();
+    keepOnly(data.copyBuffer.rows(), [&](const db::DataSet& row) { return row.field(mealField).value() == meal; });
 }
 
 void CopyThisFood2Click(TDataModule2& data) {
-    const MarkBuffer mark{KindFood};
+    const MarkBuffer mark{data, Kind::Food};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
     bufferTheDay(data);
     if (meals.isEmpty()) return;
     const std::optional<QTime> time = timeOfDay(meals.fieldByName(col::Time));
-    keepOnly(data.dxMemCopy, [&](const db::DataSet& row) {
+    keepOnly(data.copyBuffer.rows(), [&](const db::DataSet& row) {
         for (const QLatin1String column : {col::Meal, col::Food, col::Amount, col::Unit})
             if (!sameValue(row.fieldByName(column), meals.fieldByName(column))) return false;
         return timeOfDay(row.fieldByName(col::Time)) == time;
@@ -174,9 +170,9 @@ bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView) {
             "There are no rows selected. You must select at least one row to copy... Try again."));
         return false;
     }
-    const MarkBuffer mark{KindDay};
+    const MarkBuffer mark{data, Kind::Day};
     db::Table& meals = data.Meals;
-    memdata::MemTable& buffer = data.dxMemCopy;
+    memdata::MemTable& buffer = data.copyBuffer.rows();
     // The keys first: the grid's positions are those of the day as it is now.
     const int keyField = meals.fieldByName(col::Key_Autoinc).index();
     std::vector<QVariant> keys;
@@ -215,7 +211,7 @@ bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView) {
 // ---- Paste ----
 
 int PasteFoodMealorDay1Click(TDataModule2& data) {
-    if (CopyBufferFull == 0) {
+    if (!data.copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing in the copy buffer. \rUse \"Copy Selected Rows CTRL-R\" or \"Copy this food "
             "CTRL-F\"\ror \"Copy Current Meal  CTRL-M or \"Copy Whole Day CTRL-W\" to \rcopy something into "
@@ -228,13 +224,13 @@ int PasteFoodMealorDay1Click(TDataModule2& data) {
         Dialogs::instance().information(refusal);
         return 0;
     }
-    memdata::MemTable& buffer = data.dxMemCopy;
+    memdata::MemTable& buffer = data.copyBuffer.rows();
     int pasted = 0;
     changeDayFoods(data, [&] {
         if (!buffer.active() || buffer.isEmpty()) return;
         buffer.first();
         try {
-            if (CopyBufferKind == KindFood) {
+            if (data.copyBuffer.kind() == Kind::Food) {
                 pasteRow(data, buffer);
                 ++pasted;
                 return;

@@ -1,8 +1,8 @@
 #pragma once
-// The meal copy buffer: foods of the current day copied into the data module's dxMemCopy and pasted
-// into any day of any person. The buffer keeps its rows for the whole run; CopyBufferKind says
-// whether a paste takes its first row ("food") or every row ("day"), CopyBufferFull whether any copy
-// has run. Each command is a function over the data module (and the meal grid where it needs one),
+// The meal copy buffer: foods of the current day copied into the data module's copy buffer
+// (mealday::CopyBuffer) and pasted into any day of any person. The buffer keeps its rows for the
+// whole run; its kind says whether a paste takes its first row (Food) or every row (Day), or that
+// nothing was copied. Each command is a function over the data module (and the meal grid where it needs one),
 // so tests run it without the window.
 #include <QString>
 #include <functional>
@@ -18,20 +18,20 @@ class GridView;
 
 namespace pelmo::app {
 
-// "Copy Whole Day": every food of the current day; kind "day".
+// "Copy Whole Day": every food of the current day; kind Day.
 void CopyWholeDay2Click(TDataModule2& data);
-// "Copy Current Meal": the foods of the current food's meal; kind "day". `mealsView` (may be null)
+// "Copy Current Meal": the foods of the current food's meal; kind Day. `mealsView` (may be null)
 // is held in update mode while the day is walked.
 void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView);
 // "Copy This Food": the current food and every food equal to it (meal, time of day to the second,
-// food, amount, unit); kind "food", so a paste takes one of them.
+// food, amount, unit); kind Food, so a paste takes one of them.
 void CopyThisFood2Click(TDataModule2& data);
-// "Copy Selected Rows": the meal grid's selected foods in the order they were selected; kind "day".
+// "Copy Selected Rows": the meal grid's selected foods in the order they were selected; kind Day.
 // Without a selection it explains and leaves the buffer as it was. Meals stays on the last food
 // copied. False when nothing was selected or a row could not be buffered.
 bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView);
 
-// "Paste Food, Meal or Day": the buffer's first row (kind "food") or every row (kind "day") added to
+// "Paste Food, Meal or Day": the buffer's first row (kind Food) or every row (kind Day) added to
 // the current day as new rows of that day's person, with their meal, time of day, food, amount, unit
 // and nutrients. With nothing copied yet, or without a current day, it explains and stops. The
 // totals engine, both grids and the controls of dxTotals and Meals are held while it runs; then,

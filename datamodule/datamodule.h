@@ -1,4 +1,5 @@
 #pragma once
+#include "datamodule/copy_buffer.h"
 #include "datamodule/window_hooks.h"
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
@@ -78,6 +79,8 @@ public:
     memdata::MemTable dxMemCopy{"dxMemCopy"};
     memdata::MemTable dxMemFavs{"dxMemFavs"};
     memdata::MemTable dxExBuffer{"dxExBuffer"};
+    // The meal copy buffer over dxMemCopy: whether a copy filled it, and what a paste takes.
+    pelmo::mealday::CopyBuffer copyBuffer{dxMemCopy};
 
     // Data sources, one per component.
     db::DataSource PersonDB_DS{&PersonDB};

@@ -8,8 +8,6 @@ double FavBaseAmount = 0.0;
 int RecipeAddSource = 0;
 int FoodDBSaveLayout = 0;
 int FavsSaveLayout = 0;
-int CopyBufferFull = 0;
-QString CopyBufferKind;
 int FavoritesGramsBoxHeld = 0;
 
 namespace pelmo {

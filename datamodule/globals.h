@@ -22,10 +22,6 @@ extern int RecipeAddSource;
 // Favorites Grid" clears it so that the design's grid returns at the next start.
 extern int FoodDBSaveLayout;
 extern int FavsSaveLayout;
-// The meal copy buffer (dxMemCopy): 1 once a copy of foods, a meal or a day has filled it (cleared at
-// the main window's show), and what a paste takes from it: "food" its first row, "day" every row.
-extern int CopyBufferFull;
-extern QString CopyBufferKind;
 // 1 while a bulk job posts favorites that may lack a gram weight and reports them itself: the
 // favorites' post does not stop it with a box per row (FavoritesGramsBoxHold).
 extern int FavoritesGramsBoxHeld;

@@ -56,7 +56,7 @@ template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
 } // namespace
 
 void PastefromMealCopy1Click(TForm24& chest) {
-    if (CopyBufferFull != 1) {
+    if (!DataModule2->copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "This Paste command will paste what was copied from the meal grid.\rHowever, there is nothing in "
             "the copy buffer. Go to the meals grid\r and copy a food, meal or whole day first. Then you can "
@@ -65,7 +65,7 @@ void PastefromMealCopy1Click(TForm24& chest) {
     }
     chest.CheckState();
     if (!hasRecipeToAddTo()) return;
-    memdata::MemTable& buffer = DataModule2->dxMemCopy;
+    memdata::MemTable& buffer = DataModule2->copyBuffer.rows();
     if (!buffer.active() || buffer.isEmpty()) return;
     const db::Field* source = buffer.findField(col::Source);
     const int from = source ? source->index() : 0;
@@ -76,9 +76,9 @@ void PastefromMealCopy1Click(TForm24& chest) {
     db::Table& det = ingredients();
     const auto copyRow = [&](db::DataSet& row) { copyByName(buffer, row, from); };
     buffer.first();
-    if (CopyBufferKind == QLatin1String("food")) {
+    if (DataModule2->copyBuffer.kind() == mealday::CopyBuffer::Kind::Food) {
         pasteRow(det, copyRow);
-    } else if (CopyBufferKind == QLatin1String("day")) {
+    } else {
         db::ControlsGuard bufferControls(buffer);
         for (; !buffer.eof(); buffer.next())
             if (!pasteRow(det, copyRow)) break;

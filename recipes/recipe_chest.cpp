@@ -489,7 +489,7 @@ void TForm24::IngredientCommandsFollow() {
     AddTo1->setEnabled(one);
     enable(PasteFromSelectedIngredients1,
            IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
-    enable(PastefromMealCopy1, CopyBufferFull == 1);
+    enable(PastefromMealCopy1, DataModule2->copyBuffer.full());
     enable(GoToRememberedRecipe2, RecipeRemembered == 1);
 }
 

@@ -8,6 +8,7 @@
 
 using namespace pelmo::app;
 using namespace pelmo::common;
+using Kind = pelmo::mealday::CopyBuffer::Kind;
 
 namespace {
 
@@ -19,8 +20,6 @@ class MealCopyBufferTest : public pelmo::test::MealDayTest {
 protected:
     void SetUp() override {
         MealDayTest::SetUp();
-        CopyBufferFull = 0;
-        CopyBufferKind.clear();
         const struct {
             const char* meal;
             QTime time;
@@ -53,7 +52,6 @@ protected:
         dialogs.clearLog();
     }
     void TearDown() override {
-        CopyBufferFull = 0;
         MealDayTest::TearDown();
     }
     void showAnn() { ASSERT_TRUE(data.PersonDB.locate("Person", "Ann")); }
@@ -99,11 +97,11 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
     const struct {
         const char* name;
         std::function<void()> copy;
-        QString kind;
+        Kind kind;
         QStringList buffer;
         QStringList pasted; // Bob's day after one paste
     } cases[] = {
-        {"whole day", [&] { CopyWholeDay2Click(data); }, "day",
+        {"whole day", [&] { CopyWholeDay2Click(data); }, Kind::Day,
          {"apple|1", "apple|2", "apple|1", "apple|1", "bread|2", "cheese|1"},
          {apple, "1 Breakfast|08:00:00|apple|2|1", apple, "1 Breakfast|08:00:03|apple|1|0.5", bread, cheese}},
         {"current meal",
@@ -111,14 +109,14 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
              goToFood("cheese", QTime(12, 30));
              CopyCurrentMeal2Click(data, &view);
          },
-         "day", {"bread|2", "cheese|1"}, {bread, cheese}},
+         Kind::Day, {"bread|2", "cheese|1"}, {bread, cheese}},
         // Equal to the second, with the same food, amount and unit: both buffered, one pasted.
         {"this food",
          [&] {
              goToFood("apple", QTime(8, 0, 0));
              CopyThisFood2Click(data);
          },
-         "food", {"apple|1", "apple|1"}, {apple}},
+         Kind::Food, {"apple|1", "apple|1"}, {apple}},
         {"selected rows, in the order selected",
          [&] {
              view.setMultiSelect(true);
@@ -127,15 +125,14 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
                  view.selectPosition(position);
              EXPECT_TRUE(CopySelectedRows2Click(data, view));
          },
-         "day", {"cheese|1", "apple|1"}, {"1 Breakfast|08:00:03|apple|1|0.5", cheese}},
+         Kind::Day, {"cheese|1", "apple|1"}, {"1 Breakfast|08:00:03|apple|1|0.5", cheese}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         showAnn();
         const QStringList annsFoods = foods();
         c.copy();
-        EXPECT_EQ(CopyBufferFull, 1);
-        EXPECT_EQ(CopyBufferKind, c.kind);
+        EXPECT_EQ(data.copyBuffer.kind(), c.kind);
         EXPECT_EQ(buffered(), c.buffer);
         EXPECT_EQ(foods(), annsFoods) << "copying changes nothing";
 
@@ -184,7 +181,7 @@ TEST_F(MealCopyBufferTest, PasteExplainsWhenThereIsNothingToPasteOrNoDay) {
     EXPECT_FALSE(CopySelectedRows2Click(data, view));
     EXPECT_EQ(dialogs.texts(),
               QStringList{"There are no rows selected. You must select at least one row to copy... Try again."});
-    EXPECT_EQ(CopyBufferFull, 0) << "nothing was copied";
+    EXPECT_FALSE(data.copyBuffer.full()) << "nothing was copied";
 
     CopyWholeDay2Click(data);
     addPerson("Cy"); // no days

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using pelmo::ui::ScriptedDialogs;
+using Kind = pelmo::mealday::CopyBuffer::Kind;
 
 namespace {
 
@@ -23,7 +24,6 @@ struct HeaderStores : pelmo::hooks::RecipeChestHooks {
 class IngredientCopiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CopyBufferFull = 0;
         for (const char* name : {"Soup", "Stew"}) {
             data.Recipe.insert();
             data.Recipe.setValue("Recipe_Name", name);
@@ -31,8 +31,6 @@ protected:
         }
     }
     void TearDown() override {
-        CopyBufferFull = 0;
-        CopyBufferKind.clear();
         EXPECT_EQ(RecipeTotalsSuspended, 0);
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
         EXPECT_FALSE(data.Recipe.controlsDisabled());
@@ -40,23 +38,22 @@ protected:
         dialogs.clearLog();
     }
     // The meal copy buffer holding `count` foods of one meal, as the meal grid copies them.
-    void copyMeal(int count, const QString& kind) {
-        data.dxMemCopy.close();
-        data.dxMemCopy.copyStructure(data.Meals);
-        data.dxMemCopy.open();
+    void copyMeal(int count, Kind kind) {
+        data.copyBuffer.rows().close();
+        data.copyBuffer.rows().copyStructure(data.Meals);
+        data.copyBuffer.rows().open();
         for (int i = 1; i <= count; ++i) {
-            data.dxMemCopy.append();
-            data.dxMemCopy.setValue("Person", "Ann");
-            data.dxMemCopy.setValue("Meal", "Lunch");
-            data.dxMemCopy.setValue("Food", QStringLiteral("Food %1").arg(i));
-            data.dxMemCopy.setValue("Source", "USDA");
-            data.dxMemCopy.setValue("Amount", 1.0);
-            data.dxMemCopy.setValue("Unit", "cup");
-            data.dxMemCopy.setValue("Calcium_mg", 10.0 * i);
-            data.dxMemCopy.post();
+            data.copyBuffer.rows().append();
+            data.copyBuffer.rows().setValue("Person", "Ann");
+            data.copyBuffer.rows().setValue("Meal", "Lunch");
+            data.copyBuffer.rows().setValue("Food", QStringLiteral("Food %1").arg(i));
+            data.copyBuffer.rows().setValue("Source", "USDA");
+            data.copyBuffer.rows().setValue("Amount", 1.0);
+            data.copyBuffer.rows().setValue("Unit", "cup");
+            data.copyBuffer.rows().setValue("Calcium_mg", 10.0 * i);
+            data.copyBuffer.rows().post();
         }
-        CopyBufferFull = 1;
-        CopyBufferKind = kind;
+        data.copyBuffer.filled(kind);
     }
     void addIngredient(const QString& food, double calcium) {
         data.RecipeDet.insert();
@@ -81,7 +78,7 @@ protected:
 
 TEST_F(IngredientCopiesTest, ADayPasteAddsEveryRowToTheCurrentRecipeAndTotalsOnce) {
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
-    copyMeal(10, "day");
+    copyMeal(10, Kind::Day);
     stores.stored = 0;
     pelmo::recipes::PastefromMealCopy1Click(chest);
     EXPECT_EQ(stores.stored, 1);
@@ -93,12 +90,9 @@ TEST_F(IngredientCopiesTest, ADayPasteAddsEveryRowToTheCurrentRecipeAndTotalsOnc
     }
     EXPECT_DOUBLE_EQ(data.Recipe.value("Calcium_mg").toDouble(), 550);
 
-    // "food" takes the first row alone; any other kind nothing.
+    // A copy of one food pastes the first row alone.
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Soup"));
-    CopyBufferKind = "food";
-    pelmo::recipes::PastefromMealCopy1Click(chest);
-    EXPECT_EQ(ingredientFoods(), QStringList{"Food 1"});
-    CopyBufferKind = "meal";
+    data.copyBuffer.filled(Kind::Food);
     pelmo::recipes::PastefromMealCopy1Click(chest);
     EXPECT_EQ(ingredientFoods(), QStringList{"Food 1"});
 }
@@ -109,7 +103,7 @@ TEST_F(IngredientCopiesTest, NothingIsPastedWithoutACopyOrARecipe) {
     EXPECT_TRUE(dialogs.texts()[0].startsWith("This Paste command will paste what was copied from the meal grid."));
     dialogs.clearLog();
 
-    copyMeal(2, "day");
+    copyMeal(2, Kind::Day);
     while (!data.Recipe.isEmpty())
         data.Recipe.remove();
     pelmo::recipes::PastefromMealCopy1Click(chest);

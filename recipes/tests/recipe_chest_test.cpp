@@ -73,7 +73,6 @@ protected:
         chest.reset();
         pelmo::ui::setUrlOpener({});
         RecipeTotalsSuspended = 0;
-        CopyBufferFull = 0;
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         dialogs.clearLog();
     }
@@ -206,13 +205,13 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         addIngredient("Beans", 7);
         auto* ingredients = part<grid::GridView>("RecipeDetView");
         ingredients->selectPosition(ingredients->currentPosition());
-        CopyBufferFull = 1;
+        data.copyBuffer.filled(pelmo::mealday::CopyBuffer::Kind::Day);
         chest->PopupMenuRecipeDetPopup();
         EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
         EXPECT_TRUE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
         EXPECT_TRUE(part<QAction>("PastefromMealCopy1")->isEnabled());
         EXPECT_FALSE(part<QAction>("ExpandAllRows1")->isVisible()) << "not grouped";
-        CopyBufferFull = 0;
+        data.copyBuffer.forget();
         chest->PopupMenuRecipeDetPopup();
         EXPECT_FALSE(part<QAction>("PastefromMealCopy1")->isEnabled());
     });
