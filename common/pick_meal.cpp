@@ -115,14 +115,6 @@ void copyScaledNutrients(const db::DataSet& source, db::DataSet& meals, double f
 
 } // namespace
 
-MealSource mealSourceOf(const QString& foodSource) {
-    if (foodSource == QLatin1String("food db")) return MealSource::FoodDB;
-    if (foodSource == QLatin1String("favorites")) return MealSource::Favorites;
-    if (foodSource == QLatin1String("recipe")) return MealSource::Recipe;
-    if (foodSource == QLatin1String("recipeall")) return MealSource::RecipeAll;
-    return MealSource::Unknown;
-}
-
 QString servingsRefusal(const QVariant& servings) {
     const double count = servings.toDouble();
     if (servings.isNull() || count == 0) return NoServingsMessage;
@@ -403,7 +395,7 @@ void TForm14::FormShow() {
     using pelmo::common::MealSource;
     TDataModule2& data = *DataModule2;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
-    switch (pelmo::common::mealSourceOf(FoodSource)) {
+    switch (source_) {
     case MealSource::FoodDB:
         Label7->setText(text(data.canusda, pelmo::col::Food));
         break;
@@ -415,9 +407,6 @@ void TForm14::FormShow() {
         break;
     case MealSource::RecipeAll:
         Label7->setText(text(data.Recipe, pelmo::col::Recipe_Name) + QStringLiteral(" all ingredients"));
-        break;
-    case MealSource::Unknown:
-        Label7->setText(QStringLiteral("I do not know where this was called from!!!"));
         break;
     }
     DBText1->setText(text(data.PersonDay, pelmo::col::Person));
@@ -459,7 +448,7 @@ void TForm14::FormShow() {
 
 void TForm14::cxButton2Click() {
     pelmo::common::MealAddition addition;
-    addition.source = pelmo::common::mealSourceOf(FoodSource);
+    addition.source = source_;
     addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
     addition.time = cxTimeEdit1->time();
     addition.panel = panelFor(addition.source);

@@ -38,10 +38,9 @@ public:
     virtual double carbohydrate() const = 0;
 };
 
-// Where an addition to a meal comes from (TForm14.FoodSource: "food db", "favorites", "recipe",
-// "recipeall"; any other text adds nothing).
-enum class MealSource { FoodDB, Favorites, Recipe, RecipeAll, Unknown };
-MealSource mealSourceOf(const QString& foodSource);
+// Where an addition to a meal comes from: the Food Database's or the Favorites' current food, the
+// Recipe Chest's current recipe as one food, or each of its ingredients.
+enum class MealSource { FoodDB, Favorites, Recipe, RecipeAll };
 
 // The refusal of a recipe without servings, whose totals a serving divides.
 inline const QString NoServingsMessage =
@@ -65,7 +64,7 @@ bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal,
 
 // One addition to the current day's meals.
 struct MealAddition {
-    MealSource source = MealSource::Unknown;
+    MealSource source = MealSource::FoodDB;
     QString meal;
     QTime time;
     const QuickRecalcPanel* panel = nullptr; // the adding window's boxes ("food db", "favorites")
@@ -94,15 +93,20 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
 
 // "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
 // Created once at start-up and shown modally by the Food Database, the Favorites and the Recipe Chest
-// after they set FoodSource and made their row current.
+// once they made their row current, each with the source of its request (forSource).
 class TForm14 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm14(QWidget* parent = nullptr);
     ~TForm14() override;
 
-    // "food db", "favorites", "recipe" or "recipeall"; kept until a caller sets another.
-    QString FoodSource;
+    // The dialog, set to add from `source` the next time it shows; the source is kept until a
+    // request names another.
+    TForm14& forSource(pelmo::common::MealSource source) {
+        source_ = source;
+        return *this;
+    }
+    pelmo::common::MealSource source() const { return source_; }
     // The boxes of the Food Database and of the Favorites window, set when those windows exist.
     const pelmo::common::QuickRecalcPanel* FoodDBPanel = nullptr;
     const pelmo::common::QuickRecalcPanel* FavoritesPanel = nullptr;
@@ -130,6 +134,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    pelmo::common::MealSource source_ = pelmo::common::MealSource::FoodDB;
     void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;
 };

@@ -802,9 +802,8 @@ bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
 
 void TFavsForm::cxButton1Click() {
     if (!Form14 || !passesAddChecks(MultipleForMeal)) return;
-    Form14->FoodSource = QStringLiteral("favorites");
     Form14->FavoritesPanel = &panel();
-    services_.showModal(*Form14);
+    services_.showModal(Form14->forSource(pelmo::common::MealSource::Favorites));
 }
 
 void TFavsForm::addToCurrentRecipe() {

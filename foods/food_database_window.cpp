@@ -684,9 +684,8 @@ bool TForm3::hasFood() {
 
 void TForm3::cxButton1Click() {
     if (!Form14 || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
-    Form14->FoodSource = QStringLiteral("food db");
     Form14->FoodDBPanel = &panel();
-    services_.showModal(*Form14);
+    services_.showModal(Form14->forSource(pelmo::common::MealSource::FoodDB));
 }
 
 void TForm3::addToCurrentRecipe() {

@@ -25,10 +25,9 @@ bool hasServings(const db::DataSet& recipe) {
     return false;
 }
 
-void pickMeal(TForm24& chest, const QString& source) {
+void pickMeal(TForm24& chest, common::MealSource source) {
     if (!Form14) return;
-    Form14->FoodSource = source;
-    chest.showModal(*Form14);
+    chest.showModal(Form14->forSource(source));
 }
 
 } // namespace
@@ -40,7 +39,7 @@ void cxButton1Click(TForm24& chest) {
     }
     chest.CheckState();
     if (!hasServings(DataModule2->Recipe)) return;
-    pickMeal(chest, QStringLiteral("recipeall"));
+    pickMeal(chest, common::MealSource::RecipeAll);
 }
 
 void cxButton2Click(TForm24& chest) {
@@ -50,7 +49,7 @@ void cxButton2Click(TForm24& chest) {
         return;
     }
     if (!hasServings(DataModule2->Recipe)) return;
-    pickMeal(chest, QStringLiteral("recipe"));
+    pickMeal(chest, common::MealSource::Recipe);
 }
 
 void cxButton5Click(TForm24& chest) {

@@ -339,7 +339,7 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
     expectReleased();
 
     TForm14 dialog;
-    dialog.FoodSource = "food db";
+    dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
     dialogs.clearLog();
@@ -359,7 +359,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
     expectReleased();
 
     TForm14 dialog;
-    dialog.FoodSource = "food db";
+    dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
     dialog.cxButton2->click();
@@ -370,7 +370,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     TForm14 dialog;
     EXPECT_EQ(Form14, &dialog);
-    dialog.FoodSource = "food db";
+    dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.cxTimeEdit1->setTime(QTime(15, 45));
     dialog.show();
@@ -396,7 +396,7 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(mainWindow.dototals, totals + 1);
     EXPECT_EQ(mealRows(), QStringList{"3 Dinner|18:30:00|" + data.canusda.fieldByName("Food").asString()});
 
-    dialog.FoodSource = "recipeall";
+    dialog.forSource(MealSource::RecipeAll);
     host.use24Hour = host.showSeconds = true;
     dialog.show();
     EXPECT_EQ(dialog.cxComboBox1->currentText(), "3 Dinner");
@@ -404,9 +404,6 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(dialog.cxTimeEdit1->displayFormat(), "HH:mm:ss") << "as the meal grid shows times";
     EXPECT_EQ(dialog.Label7->text(), " all ingredients");
     dialog.cxButton1->click();
-    dialog.FoodSource = "elsewhere";
-    dialog.show();
-    EXPECT_EQ(dialog.Label7->text(), "I do not know where this was called from!!!");
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
@@ -420,7 +417,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
                  {"2 lu", "2 Lunch"},
                  {"1 Breakfast", "1 Breakfast"}};
     TForm14 dialog;
-    dialog.FoodSource = "food db";
+    dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
     for (const auto& c : cases) {
@@ -437,7 +434,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
 
 TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
     TForm14 dialog;
-    dialog.FoodSource = "food db";
+    dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
     for (QWidget* box : {static_cast<QWidget*>(dialog.cxComboBox1), static_cast<QWidget*>(dialog.cxTimeEdit1)}) {
@@ -457,7 +454,7 @@ TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholde
     while (!data.MealName.isEmpty())
         data.MealName.remove();
     TForm14 dialog;
-    dialog.FoodSource = "favorites";
+    dialog.forSource(MealSource::Favorites);
     dialog.FavoritesPanel = &panel;
     dialog.show();
     ASSERT_EQ(dialogs.texts().size(), 1);

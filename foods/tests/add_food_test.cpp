@@ -185,7 +185,7 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     ASSERT_TRUE(part<QPushButton>("cxButton1")->isEnabled());
     part<QLineEdit>("Edit2")->setText("2");
     part<QPushButton>("cxButton1")->click();
-    EXPECT_EQ(pick->FoodSource, "food db");
+    EXPECT_EQ(pick->source(), pelmo::common::MealSource::FoodDB);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     db::Table& meals = data.Meals;

@@ -65,7 +65,7 @@ protected:
         FavoritesServices services;
         services.searchAndReplaceOpens = [] { return true; };
         services.showModal = [this](QDialog& dialog) {
-            modals << dynamic_cast<TForm14&>(dialog).FoodSource;
+            modals.push_back(dynamic_cast<TForm14&>(dialog).source());
             return 0;
         };
         window->setServices(services);
@@ -108,7 +108,7 @@ protected:
     std::unique_ptr<TFavsForm> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
-    QStringList modals; // the food source Pick Meal and Time was shown with
+    std::vector<pelmo::common::MealSource> modals; // the source Pick Meal and Time was shown with
 };
 
 // Every add takes the one selected favorite; each says why it refuses before anything is written.
@@ -163,7 +163,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     dialogs.clearLog();
     part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{multipleReplace});
-    EXPECT_TRUE(modals.isEmpty());
+    EXPECT_TRUE(modals.empty());
     EXPECT_TRUE(recipes.adds.isEmpty() && recipes.shows.isEmpty());
     EXPECT_EQ(data.canusda.recordCount(), foods);
     EXPECT_EQ(data.ShopList.recordCount(), 0);
@@ -172,7 +172,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
     // One row: the meal and recipe adds reach their dialogs as the favorites' source.
     selectOnly(Lentils);
     part<QPushButton>("cxButton1")->click();
-    EXPECT_EQ(modals, QStringList{"favorites"});
+    EXPECT_EQ(modals, std::vector{pelmo::common::MealSource::Favorites});
     EXPECT_EQ(pick->FavoritesPanel, &window->panel());
     part<QPushButton>("cxButton2")->click();
     part<QAction>("Addtoselectedrecipe2")->trigger();
@@ -204,7 +204,7 @@ TEST_F(FavoriteAddsTest, TheShownFavoriteStartsSelected) {
     EXPECT_GE(shown[0], 0);
     EXPECT_EQ(part<grid::GridView>("FavoritesView")->selectedPositions(), shown);
     part<QPushButton>("cxButton1")->click();
-    EXPECT_EQ(modals, QStringList{"favorites"});
+    EXPECT_EQ(modals, std::vector{pelmo::common::MealSource::Favorites});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     // A post re-reads the grid's rows: the shown favorite is selected again.

@@ -38,7 +38,7 @@ protected:
         pelmo::recipes::connectRecipeToMeal(chest);
         RecipeChestServices services;
         services.showModal = [this](QDialog& dialog) {
-            shown << static_cast<TForm14&>(dialog).FoodSource;
+            shown.push_back(static_cast<TForm14&>(dialog).source());
             return 0;
         };
         services.searchAndReplaceOpens = [] { return true; };
@@ -71,7 +71,7 @@ protected:
     TDataModule2 data;
     TForm14 pick;
     TForm24 chest;
-    QStringList shown; // the FoodSource of each Pick Meal and Time shown
+    std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown
 };
 
 TEST_F(RecipeToMealTest, TheMealCommandsHandTheRecipeToPickMealAndTime) {
@@ -82,8 +82,10 @@ TEST_F(RecipeToMealTest, TheMealCommandsHandTheRecipeToPickMealAndTime) {
         trigger(item);
     pelmo::test::child<QPushButton>(chest, "cxButton1")->click();
     pelmo::test::child<QPushButton>(chest, "cxButton2")->click();
-    EXPECT_EQ(shown, QStringList({"recipeall", "recipeall", "recipeall", "recipe", "recipe", "recipe",
-                                  "recipeall", "recipe"}));
+    using pelmo::common::MealSource;
+    EXPECT_EQ(shown, (std::vector{MealSource::RecipeAll, MealSource::RecipeAll, MealSource::RecipeAll,
+                                  MealSource::Recipe, MealSource::Recipe, MealSource::Recipe,
+                                  MealSource::RecipeAll, MealSource::Recipe}));
 }
 
 TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
@@ -93,7 +95,7 @@ TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
     trigger("AddAllIngredientstoMeal1");
     trigger("AddRecipeHeadertoMeal1");
     EXPECT_EQ(dialogs.takeTexts(), QStringList({MultipleRecipes, MultipleRecipes}));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown.empty());
 
     // Empty, zero or negative servings.
     trigger("MultiSelectRows1");
@@ -107,7 +109,7 @@ TEST_F(RecipeToMealTest, OneRecipeWithServingsGoesToAMeal) {
         trigger("AddRecipeHeadertoMeal1");
         EXPECT_EQ(dialogs.takeTexts(), QStringList({message, message}));
     }
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(RecipeToMealTest, OneServingOfTheRecipeBecomesTheReplacementRow) {
