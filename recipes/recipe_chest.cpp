@@ -9,6 +9,7 @@
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/nutrient_rows.h"
 #include "datamodule/recipe_totals.h"
+#include "nutrition/energy.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/grid/db_image.h"
@@ -284,15 +285,16 @@ void TForm24::refreshRecipeShown() {
 }
 
 void TForm24::drawEnergyPie() {
-    // Energy from the header's totals: protein and carbohydrate 4 kcal a gram, fat 9.
+    // The energy of the header's totals of the three macros.
     chart::Series& energy = Chart1->chart().series(0);
     energy.clear();
     if (hasRecipe()) {
+        using namespace pelmo::nutrition;
         db::Table& header = recipes();
         const auto grams = [&header](QLatin1String column) { return header.fieldByName(column).asFloat(); };
-        energy.add(grams(col::Protein_g) * 4, QStringLiteral("Protein"), Qt::red);
-        energy.add(grams(col::Carbohydrates_g) * 4, QStringLiteral("Carbs"), Qt::green);
-        energy.add(grams(col::Fat_Total_Lipids_g) * 9, QStringLiteral("Fat"), Qt::yellow);
+        energy.add(grams(col::Protein_g) * ProteinKcalPerGram, QStringLiteral("Protein"), Qt::red);
+        energy.add(grams(col::Carbohydrates_g) * CarbsKcalPerGram, QStringLiteral("Carbs"), Qt::green);
+        energy.add(grams(col::Fat_Total_Lipids_g) * FatKcalPerGram, QStringLiteral("Fat"), Qt::yellow);
     }
     Chart1->update();
 }
