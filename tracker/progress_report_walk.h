@@ -2,16 +2,19 @@
 // and the number pictures of its lines.
 #pragma once
 
-#include "tracker/progress_report.h"
-
+#include <QDate>
+#include <QString>
 #include <QVariant>
 #include <functional>
 
+class TDataModule2;
 namespace db {
 class Table;
 }
 
 namespace pelmo::tracker {
+
+class ReportLines;
 
 // A tracker table on the report range, its display still, for one section's walk. Released (by
 // release() or at the end of the scope, also on error) it has the person's range again, stands on

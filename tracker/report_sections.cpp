@@ -7,6 +7,7 @@
 #include "platform/ui/formats.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
+#include "tracker/progress_report.h"
 #include "tracker/progress_report_walk.h"
 #include "tracker/tracker_commands.h"
 
