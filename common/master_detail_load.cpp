@@ -3,24 +3,16 @@
 #include "common/data_file_dialog.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
-#include "platform/ui/dialogs.h"
 #include "platform/memdata/table_image.h"
+#include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
 #include <QDir>
 
 namespace pelmo::common {
-
-void cancelQuietly(db::DataSet& ds) {
-    if (!ds.editing()) return;
-    try {
-        ds.cancel();
-    } catch (const std::exception&) {
-        // What follows the failure that led here takes the row back anyway.
-    }
-}
 
 QString aboutFile(const QString& message, const QString& fileName) {
     return message + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
@@ -44,7 +36,7 @@ bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, co
         try {
             dump.copyMaster();
         } catch (const std::exception&) {
-            cancelQuietly(buffer);
+            db::cancelQuietly(buffer);
             dialogs.error(QStringLiteral("Could not post to dxmemfile."));
         }
         master = buffer.saveImage();
@@ -83,22 +75,23 @@ bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, co
 bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, const MasterDetailLoad& load) {
     const LoadResult result = loadAsOneTransaction(connection, [&] {
         try {
-            load.master.append();
-            load.fillMaster();
-            load.master.post();
+            db::writeRow(load.master, [&] {
+                load.master.append();
+                load.fillMaster();
+            });
         } catch (const std::exception&) {
-            cancelQuietly(load.master);
+            // Said once the transaction has taken everything back.
             throw LoadStop{aboutFile(load.masterNotPosted, fileName)};
         }
         const QVariant key = load.master.value(col::Key);
         for (load.details.first(); !load.details.eof(); load.details.next()) {
             try {
-                load.detail.insert();
-                fillRow(load.detail, files::rowValues(load.details));
-                load.detail.setValue(col::MasterKey, key);
-                load.detail.post();
+                db::writeRow(load.detail, [&] {
+                    load.detail.insert();
+                    fillRow(load.detail, files::rowValues(load.details));
+                    load.detail.setValue(col::MasterKey, key);
+                });
             } catch (const std::exception&) {
-                cancelQuietly(load.detail);
                 throw LoadStop{aboutFile(load.detailNotPosted, fileName)};
             }
         }

@@ -54,9 +54,6 @@ bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, c
 // Sets the pending row's columns from `values`, those the row has.
 void fillRow(db::DataSet& row, const files::RowValues& values);
 
-// Drops the row being edited, if any, after a failed post; a failure to drop it is not said.
-void cancelQuietly(db::DataSet& ds);
-
 // A message and the file it is about, on a line of its own.
 QString aboutFile(const QString& message, const QString& fileName);
 

@@ -9,9 +9,11 @@
 #include "nutrition/scaling.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -35,10 +37,6 @@ namespace pelmo::common {
 namespace {
 
 const QString PlaceholderMeal = QStringLiteral("Enter Meal Name!");
-
-void say(const QString& text) {
-    ui::Dialogs::instance().information(text);
-}
 
 const QString NoPersonMessage = QStringLiteral(
     "There are no persons in the people database! \rBefore you can add a food to a day, you must have at "
@@ -70,30 +68,15 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names) {
 // A row left half-written by an error must not be posted by the next move of Meals.
 struct CancelPendingInsert {
     db::DataSet& meals;
-    ~CancelPendingInsert() {
-        try {
-            if (meals.editing()) meals.cancel();
-        } catch (const std::exception&) {
-        }
-    }
+    ~CancelPendingInsert() { db::cancelQuietly(meals); }
 };
 
-// Posts the row Meals is inserting; a failure cancels the row and is reported with the food's name.
-bool postMealRow(db::DataSet& meals) {
-    const QString food = meals.fieldByName(col::Food).asString();
-    QString reason;
-    try {
-        meals.post();
-        return true;
-    } catch (const db::Error& e) {
-        reason = e.message();
-    } catch (const db::Abort&) {
-    }
-    meals.cancel();
-    QString text = QStringLiteral("ERROR Could not add ") + food + QStringLiteral(" to the Meals table.");
-    if (!reason.isEmpty()) text += QLatin1Char('\r') + reason;
-    ui::Dialogs::instance().error(text);
-    return false;
+// What is said when the row Meals is inserting cannot be posted: the food's name and the reason.
+ui::RowFailure mealRowFailure(const db::DataSet& meals) {
+    return {.text = QStringLiteral("ERROR Could not add ") + meals.fieldByName(col::Food).asString() +
+                    QStringLiteral(" to the Meals table."),
+            .withReason = true,
+            .abortFails = true};
 }
 
 void setColumn(db::DataSet& ds, const QString& column, const QVariant& value) {
@@ -157,27 +140,27 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     const bool fromRecipe = source == MealSource::Recipe || source == MealSource::RecipeAll;
 
     if (data.PersonDB.isEmpty()) {
-        say(NoPersonMessage);
+        ui::inform(NoPersonMessage);
         return result;
     }
     if (data.PersonDay.isEmpty()) {
-        say(NoDayMessage);
+        ui::inform(NoDayMessage);
         return result;
     }
     // An amount of none or less would add a row that takes from the day's totals.
     if (fromFoodWindow &&
         (!addition.panel || addition.panel->baseAmount() == 0 || !(addition.panel->amount() > 0))) {
-        say(ZeroAmountMessage);
+        ui::inform(ZeroAmountMessage);
         return result;
     }
     if (const QString refusal = mealNameRefusal(addition.meal); !refusal.isEmpty()) {
-        say(refusal);
+        ui::inform(refusal);
         return result;
     }
     const db::Field& servings = data.Recipe.fieldByName(col::Servings);
     if (fromRecipe) {
         if (const QString refusal = servingsRefusal(servings.value()); !refusal.isEmpty()) {
-            say(refusal);
+            ui::inform(refusal);
             return result;
         }
     }
@@ -199,7 +182,8 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     auto finishRow = [&] {
         setColumn(meals, col::Day, day);
         setColumn(meals, col::Person, person);
-        if (postMealRow(meals)) ++result.rowsAdded;
+        if (ui::writeRowOrSay(meals, {}, mealRowFailure(meals)) == db::RowOutcome::Written)
+            ++result.rowsAdded;
     };
 
     int attempts = 0;
@@ -208,7 +192,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
             source == MealSource::FoodDB ? static_cast<db::DataSet&>(data.canusda) : data.Favorites;
         const QString name = food.fieldByName(col::Food).asString();
         if (hasSameMealEntry(meals, day, addition.meal, time, name)) {
-            say(SameEntryMessage);
+            ui::inform(SameEntryMessage);
             return result;
         }
         const QuickRecalcPanel& panel = *addition.panel;

@@ -5,6 +5,7 @@
 #include "datamodule/food_sources.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_rows.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/filename.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
@@ -38,7 +39,7 @@ void canusdaAfterPost(TDataModule2& m) {
     // The panel shows the posted row as a move onto it would.
     if (m.canusda.on.afterScroll) m.canusda.on.afterScroll(m.canusda);
     if (gramWeightMissing(m.canusda))
-        say(QStringLiteral(
+        ui::inform(QStringLiteral(
             "ERROR: \"The column called \"Grams g\" for this food cannot be blank or zero. \rEvery food "
             "item must have a positive value for gram weight (Grams g)\rWithout a gram weight for the "
             "food, you cannot convert measures or upgrade your data.\rEvery food item has a gram "
@@ -48,7 +49,7 @@ void canusdaAfterPost(TDataModule2& m) {
 
 void FavoritesAfterPost(TDataModule2& m) {
     if (FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
-    say(QStringLiteral(
+    ui::inform(QStringLiteral(
         "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
         "positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "
         "convert measures or upgrade your data.\rEvery food item has a gram weight. You should weigh "

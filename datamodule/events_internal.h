@@ -18,9 +18,6 @@ void installFoodEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 void installPersonEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 void installListEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 
-// Every event message is an information box.
-void say(const QString& text);
-
 // Post-error handlers: the failed edit is cancelled and the message shown, in the order each table
 // has it; the failure still reaches the code that posted.
 db::DataSet::ErrorEvent sayThenCancel(const QString& message);

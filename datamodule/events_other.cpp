@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
 #include "datamodule/table_events.h"
+#include "platform/ui/inform.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -45,7 +46,7 @@ void ShopListBeforePost(db::DataSet& row) {
         !row.fieldByName(col::Amount).isNull())
         return;
     row.cancel(); // the post then stores nothing
-    say(QStringLiteral("There is no information to post. Cancelling now..."));
+    ui::inform(QStringLiteral("There is no information to post. Cancelling now..."));
 }
 
 struct TrackerTable {
@@ -96,7 +97,8 @@ void WeightsMeasure(TDataModule2& m) {
     } else if (measure == QLatin1String("Metric")) {
         m.Weights.setValue(col::Measure, QStringLiteral("Kilograms"));
     } else {
-        say(QStringLiteral("Error: No Preferred Measure in the people database setup for this person. "
+        ui::inform(
+            QStringLiteral("Error: No Preferred Measure in the people database setup for this person. "
                            "\rCannot enter default measure until the Preferred Measure is filled in."));
     }
 }

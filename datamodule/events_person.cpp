@@ -7,9 +7,10 @@
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "nutrition/energy.h"
-#include "schema/columns.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/help_router.h"
+#include "schema/columns.h"
 
 #include <array>
 
@@ -23,7 +24,8 @@ void PersonDBBeforePost(TDataModule2& m) {
     // A birth date still to come and a negative goal are slips: said, and the post stops.
     if (const db::Field& birth = p.fieldByName(col::BirthDate);
         !birth.isNull() && birth.asDateTime().date() > QDate::currentDate()) {
-        say(QStringLiteral("The birth date cannot be after today. Please enter the date this person was born."));
+        ui::inform(QStringLiteral(
+            "The birth date cannot be after today. Please enter the date this person was born."));
         throw db::Abort();
     }
     refuseNegativeNutrients(p);
@@ -67,7 +69,7 @@ hooks::PersonShown personShown(TDataModule2& m, bool english) {
 
 void PersonDBAfterDelete(TDataModule2& m) {
     if (!m.PersonDB.isEmpty()) return;
-    say(QStringLiteral(
+    ui::inform(QStringLiteral(
         "There are no people in the people database. Before you can create new days \rto add "
         "meals/foods to, you must have at least one person in the people database.\rAfter you add that "
         "person or yourself to the people database, you will be able to \rcreate new days and add "
@@ -91,7 +93,7 @@ void PersonDayAfterDelete(TDataModule2& m) {
     }
     if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.NoDaysLeft(); });
-    say(QStringLiteral(
+    ui::inform(QStringLiteral(
         "There are no more entries in the Person database. Please enter at least one person."));
 }
 

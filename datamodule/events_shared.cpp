@@ -6,6 +6,7 @@
 #include "datamodule/nutrient_rows.h"
 #include "datamodule/table_events.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
 #include "platform/db/error.h"
 #include "schema/columns.h"
@@ -15,25 +16,22 @@ namespace pelmo::events {
 
 namespace detail {
 
-void say(const QString& text) {
-    ui::Dialogs::instance().information(text);
-}
-
 void refuseNegativeNutrients(db::DataSet& row) {
     const auto& fields = nutrientFields(row);
     for (const NutrientInfo& nutrient : nutrientBlock()) {
         if (nutrient.id == Nutrient::Pot_Renal_Acid_Load || nutrient.id == Nutrient::Atkins_Carbs) continue;
         const db::Field* field = fields[size_t(nutrient.id)];
         if (!field || field->isNull() || field->asFloat() >= 0) continue;
-        say(field->displayLabel() + QStringLiteral(" cannot be less than zero (") + QString::number(field->asFloat()) +
-            QStringLiteral(" was entered). Enter zero or more, or leave it empty."));
+        ui::inform(field->displayLabel() + QStringLiteral(" cannot be less than zero (") +
+                   QString::number(field->asFloat()) +
+                   QStringLiteral(" was entered). Enter zero or more, or leave it empty."));
         throw db::Abort();
     }
 }
 
 db::DataSet::ErrorEvent sayThenCancel(const QString& message) {
     return [message](db::DataSet& ds, const db::Error&, db::ErrorAction&) {
-        say(message);
+        ui::inform(message);
         ds.cancel();
     };
 }
@@ -41,7 +39,7 @@ db::DataSet::ErrorEvent sayThenCancel(const QString& message) {
 db::DataSet::ErrorEvent cancelThenSay(const QString& message) {
     return [message](db::DataSet& ds, const db::Error&, db::ErrorAction&) {
         ds.cancel();
-        say(message);
+        ui::inform(message);
     };
 }
 

@@ -8,6 +8,8 @@
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <deque>
@@ -21,10 +23,6 @@ namespace {
 
 const QString DayTotals = QStringLiteral("DAY TOTALS");
 const QString Goals = QStringLiteral("GOALS");
-
-void say(const QString& text) {
-    ui::Dialogs::instance().information(text);
-}
 
 std::optional<double> numberOf(const QVariant& value) {
     if (!value.isValid()) return std::nullopt;
@@ -67,8 +65,8 @@ class LastRowGuard {
 public:
     explicit LastRowGuard(db::DataSet& dataSet) : ds_(dataSet) {}
     ~LastRowGuard() {
+        db::cancelQuietly(ds_);
         try {
-            if (ds_.editing()) ds_.cancel();
             if (ds_.active()) ds_.last();
         } catch (const std::exception&) {
             // The table stays where it is; the error that matters is the one already on its way.
@@ -276,13 +274,11 @@ void TotalsEngine::rebuild() {
                                                     row.sums[size_t(fat)].value_or(0)));
         dxTotals.setValue(col::Meal, row.meal);
         dxTotals.setValue(col::sortKey, row.sortKey);
-        try {
-            dxTotals.post();
-        } catch (const db::Error&) {
-            dxTotals.cancel();
-            say(dayTotal ? QStringLiteral("Had problems trying to insert DAY TOTALS")
-                         : QStringLiteral("Had problems trying to update the memory table dxtotals"));
-        }
+        ui::writeRowOrSay(dxTotals, {},
+                          {dayTotal
+                               ? QStringLiteral("Had problems trying to insert DAY TOTALS")
+                               : QStringLiteral("Had problems trying to update the memory table dxtotals"),
+                           ui::RowFailure::Box::Information});
     }
 }
 
@@ -301,7 +297,7 @@ void TotalsEngine::appendGoals() {
             !people.isEmpty() && key.isValid() && !peopleKey.isNull() && peopleKey.asInteger() == key.toInt();
         if (!current && !people.locate(col::Key, key)) {
             personFound = false;
-            say("Could not find " + day.value(col::Person).toString() + " in the current database.");
+            ui::inform("Could not find " + day.value(col::Person).toString() + " in the current database.");
         }
     }
 
@@ -321,12 +317,8 @@ void TotalsEngine::appendGoals() {
     writeSplit(dxTotals, nutrition::energySplit(protein, carbs, fat));
     dxTotals.setValue(col::sortKey, GoalsSortKey);
     dxTotals.setValue(col::Meal, Goals);
-    try {
-        dxTotals.post();
-    } catch (const db::Error&) {
-        dxTotals.cancel();
-        say(QStringLiteral("Could not post personal goals"));
-    }
+    ui::writeRowOrSay(dxTotals, {},
+                      {QStringLiteral("Could not post personal goals"), ui::RowFailure::Box::Information});
 }
 
 const TotalsEngine::ColumnMap& TotalsEngine::columnMap(ColumnMap& map, db::DataSet& source,

@@ -4,7 +4,9 @@
 #include "platform/db/dataset.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -15,10 +17,6 @@ namespace pelmo::people {
 using ui::Dialogs;
 
 namespace {
-
-void say(const QString& text) {
-    Dialogs::instance().information(text);
-}
 
 // The goals a plan never sets: the calorie goal and the macros, which the day totals split by.
 bool keptGoal(Nutrient n) {
@@ -32,25 +30,6 @@ std::optional<Nutrient> goalColumn(const QString& name) {
     const std::optional<Nutrient> n = findNutrient(name);
     if (!n || *n == Nutrient::Grams_g) return std::nullopt;
     return n;
-}
-
-void cancelQuietly(db::DataSet& ds) {
-    try {
-        if (ds.editing()) ds.cancel();
-    } catch (const std::exception&) {
-    }
-}
-
-// Posts the row; a failing post is cancelled and `failure` said.
-bool postOrCancel(db::DataSet& ds, const QString& failure) {
-    try {
-        ds.post();
-        return true;
-    } catch (const std::exception&) {
-        cancelQuietly(ds);
-        say(failure);
-        return false;
-    }
 }
 
 } // namespace
@@ -88,7 +67,8 @@ bool settlePlanEdits(TDataModule2& dm, PlanSettle when) {
     };
     for (const auto& t : tables) {
         if (!t.table.editing() || !Dialogs::instance().yesNo(t.question)) continue;
-        if (!postOrCancel(t.table, t.failure)) return false;
+        if (ui::writeRowOrSay(t.table, {}, ui::RowFailure::notice(t.failure)) != db::RowOutcome::Written)
+            return false;
     }
     return true;
 }
@@ -107,34 +87,32 @@ QString updateGoalsQuestion(const QString& person, bool clearFirst) {
 }
 
 bool applyPlanToGoals(db::DataSet& person, db::DataSet& planRows, bool clearFirst) {
-    const QString failure = QStringLiteral("Error trying to post to the Persondb.");
-    try {
-        if (!person.editing()) person.edit();
-        if (clearFirst) {
-            for (int i = 0; i < person.fieldCount(); ++i) {
-                db::Field& field = person.field(i);
-                const std::optional<Nutrient> n = goalColumn(field.name());
-                if (n && !keptGoal(*n)) field.setValue(QVariant());
+    const db::RowOutcome outcome = ui::writeRowOrSay(
+        person,
+        [&] {
+            if (!person.editing()) person.edit();
+            if (clearFirst) {
+                for (int i = 0; i < person.fieldCount(); ++i) {
+                    db::Field& field = person.field(i);
+                    const std::optional<Nutrient> n = goalColumn(field.name());
+                    if (n && !keptGoal(*n)) field.setValue(QVariant());
+                }
             }
-        }
-        // The nutrient grid stays still while the walk moves its cursor, and comes back to its row.
-        db::ControlsGuard still(planRows);
-        db::BookmarkGuard back(planRows);
-        const db::Field& nutrient = planRows.fieldByName(col::Nutrient);
-        const db::Field& value = planRows.fieldByName(col::DRI_Value);
-        for (planRows.first(); !planRows.eof(); planRows.next()) {
-            const std::optional<Nutrient> n = goalColumn(nutrient.asString().trimmed());
-            if (!n) continue;
-            db::Field* goal = person.findField(nutrientName(*n));
-            if (!goal) continue; // a food column the person has no goal for
-            goal->setValue(value.isNull() ? 0.0 : value.asFloat());
-        }
-    } catch (const std::exception&) {
-        cancelQuietly(person);
-        say(failure);
-        return false;
-    }
-    return postOrCancel(person, failure);
+            // The nutrient grid stays still while the walk moves its cursor, and comes back to its row.
+            db::ControlsGuard still(planRows);
+            db::BookmarkGuard back(planRows);
+            const db::Field& nutrient = planRows.fieldByName(col::Nutrient);
+            const db::Field& value = planRows.fieldByName(col::DRI_Value);
+            for (planRows.first(); !planRows.eof(); planRows.next()) {
+                const std::optional<Nutrient> n = goalColumn(nutrient.asString().trimmed());
+                if (!n) continue;
+                db::Field* goal = person.findField(nutrientName(*n));
+                if (!goal) continue; // a food column the person has no goal for
+                goal->setValue(value.isNull() ? 0.0 : value.asFloat());
+            }
+        },
+        ui::RowFailure::notice(QStringLiteral("Error trying to post to the Persondb.")));
+    return outcome == db::RowOutcome::Written;
 }
 
 std::optional<qint64> makePlanFromGoals(TDataModule2& dm, const QString& age, const QDateTime& now) {
@@ -142,21 +120,24 @@ std::optional<qint64> makePlanFromGoals(TDataModule2& dm, const QString& age, co
     db::DataSet& plan = dm.DRI_Plan;
     const QString sex = person.fieldByName(col::Sex).asString();
     const bool pregnancy = sex == QLatin1String("Pregnant") || sex == QLatin1String("Breastfeeding");
-    try {
-        plan.insert();
-        plan.setValue(col::Plan_Name, person.fieldByName(col::Person).asString() + QStringLiteral(" ") +
-                                          ui::Formats::dateTime(now, QStringLiteral("yyyymmmdd mmss")));
-        plan.setValue(col::Gender, sex == QLatin1String("Female") || pregnancy ? QStringLiteral("Female")
-                                                                               : QStringLiteral("Male"));
-        if (pregnancy) plan.setValue(col::Category, sex);
-        plan.setValue(col::From_Age, age);
-        plan.setValue(col::To_Age, age);
-    } catch (const std::exception&) {
-        cancelQuietly(plan);
-        say(QStringLiteral("Error: could not insert a new record in dri_plan"));
-        return std::nullopt;
-    }
-    if (!postOrCancel(plan, QStringLiteral("Error: could not insert a new record in dri_plan"))) return std::nullopt;
+    const bool added =
+        ui::writeRowOrSay(
+            plan,
+            [&] {
+                plan.insert();
+                plan.setValue(col::Plan_Name,
+                              person.fieldByName(col::Person).asString() + QStringLiteral(" ") +
+                                  ui::Formats::dateTime(now, QStringLiteral("yyyymmmdd mmss")));
+                plan.setValue(col::Gender, sex == QLatin1String("Female") || pregnancy
+                                               ? QStringLiteral("Female")
+                                               : QStringLiteral("Male"));
+                if (pregnancy) plan.setValue(col::Category, sex);
+                plan.setValue(col::From_Age, age);
+                plan.setValue(col::To_Age, age);
+            },
+            ui::RowFailure::notice(QStringLiteral("Error: could not insert a new record in dri_plan"))) ==
+        db::RowOutcome::Written;
+    if (!added) return std::nullopt;
     const qint64 key = plan.value(col::Key).toLongLong();
 
     db::DataSet& rows = dm.DRI_Plan_Detail;
@@ -164,16 +145,14 @@ std::optional<qint64> makePlanFromGoals(TDataModule2& dm, const QString& age, co
         const db::Field& field = person.field(i);
         const std::optional<Nutrient> n = goalColumn(field.name());
         if (!n || keptGoal(*n) || field.isNull()) continue;
-        try {
-            rows.insert();
-            rows.setValue(col::Nutrient, field.name());
-            rows.setValue(col::DRI_Value, field.asFloat());
-        } catch (const std::exception&) {
-            cancelQuietly(rows);
-            say(QStringLiteral("Could not post to the dri_plan_detail table.."));
-            continue;
-        }
-        postOrCancel(rows, QStringLiteral("Could not post to the dri_plan_detail table.."));
+        ui::writeRowOrSay(
+            rows,
+            [&] {
+                rows.insert();
+                rows.setValue(col::Nutrient, field.name());
+                rows.setValue(col::DRI_Value, field.asFloat());
+            },
+            ui::RowFailure::notice(QStringLiteral("Could not post to the dri_plan_detail table..")));
     }
     return key;
 }
@@ -186,18 +165,18 @@ int copyNutrientRows(db::DataSet& planRows, const QVariantList& keys, memdata::M
     int copied = 0;
     for (const QVariant& key : keys) {
         if (!planRows.locate(col::Key, key)) continue;
-        try {
-            copy.append();
-            copy.setValue(col::Nutrient, planRows.value(col::Nutrient));
-            for (QLatin1String column : {col::DRI_Value, col::DRI_Max_Value})
-                if (!planRows.fieldByName(column).isNull()) copy.setValue(column, planRows.value(column));
-            copy.setValue(col::Notes, planRows.value(col::Notes));
-        } catch (const std::exception&) {
-            cancelQuietly(copy);
-            say(failure);
-            break;
-        }
-        if (!postOrCancel(copy, failure)) break;
+        const bool copiedRow = ui::writeRowOrSay(
+                                   copy,
+                                   [&] {
+                                       copy.append();
+                                       copy.setValue(col::Nutrient, planRows.value(col::Nutrient));
+                                       for (QLatin1String column : {col::DRI_Value, col::DRI_Max_Value})
+                                           if (!planRows.fieldByName(column).isNull())
+                                               copy.setValue(column, planRows.value(column));
+                                       copy.setValue(col::Notes, planRows.value(col::Notes));
+                                   },
+                                   ui::RowFailure::notice(failure)) == db::RowOutcome::Written;
+        if (!copiedRow) break;
         ++copied;
     }
     if (!copy.isEmpty()) copy.first();
@@ -206,22 +185,21 @@ int copyNutrientRows(db::DataSet& planRows, const QVariantList& keys, memdata::M
 
 bool pasteNutrientRows(memdata::MemTable& copy, db::DataSet& planRows) {
     if (!copy.active() || copy.isEmpty()) {
-        say(QStringLiteral("There is nothing to paste. Try copying some records before trying to paste."));
+        ui::inform(
+            QStringLiteral("There is nothing to paste. Try copying some records before trying to paste."));
         return false;
     }
     const QString failure = QStringLiteral("Could not post to the DRI_Plan_Detail table.");
     for (copy.first(); !copy.eof(); copy.next()) {
-        try {
-            planRows.insert();
-            planRows.setValue(col::Nutrient, copy.value(col::Nutrient));
-            for (QLatin1String column : {col::DRI_Value, col::DRI_Max_Value, col::Notes})
-                if (!copy.fieldByName(column).isNull()) planRows.setValue(column, copy.value(column));
-        } catch (const std::exception&) {
-            cancelQuietly(planRows);
-            say(failure);
-            continue;
-        }
-        postOrCancel(planRows, failure);
+        ui::writeRowOrSay(
+            planRows,
+            [&] {
+                planRows.insert();
+                planRows.setValue(col::Nutrient, copy.value(col::Nutrient));
+                for (QLatin1String column : {col::DRI_Value, col::DRI_Max_Value, col::Notes})
+                    if (!copy.fieldByName(column).isNull()) planRows.setValue(column, copy.value(column));
+            },
+            ui::RowFailure::notice(failure));
     }
     return true;
 }

@@ -29,10 +29,6 @@ using ui::Dialogs;
 const common::DataFileKind DriPlanFile{QStringLiteral("DRI_Plans"), QStringLiteral("DRI Pelmo files (*.dri)|*.dri"),
                                        QStringLiteral("DRI Plan files (*.dfi)|*.dri"), QStringLiteral("dri")};
 
-void say(const QString& text) {
-    Dialogs::instance().error(text);
-}
-
 } // namespace
 
 bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
@@ -67,7 +63,7 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
     try {
         planValues = files::readDriPlanFile(fileName, plan, rows, dxMemFile);
     } catch (const db::Error& e) {
-        say(e.message());
+        ui::Dialogs::instance().error(e.message());
         return false;
     }
 
@@ -102,7 +98,8 @@ int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice cho
     if (choice == PlanChoice::Selected) {
         for (const QVariant& key : selectedKeys) {
             if (!plan.locate(col::Key, key)) {
-                say(QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."));
+                ui::Dialogs::instance().error(
+                    QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."));
                 continue;
             }
             written += int(writeCurrent());

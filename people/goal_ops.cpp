@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <exception>
@@ -13,22 +14,6 @@ namespace pelmo::people {
 
 using ui::Dialogs;
 using ui::Formats;
-
-namespace {
-
-// Posts the row; a failing post is cancelled and `failure` shown.
-bool postOrCancel(db::DataSet& person, const QString& failure) {
-    try {
-        person.post();
-        return true;
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        Dialogs::instance().information(failure);
-        return false;
-    }
-}
-
-} // namespace
 
 MacroGrams ratioGrams(double calories, int proteinPercent, int carbsPercent, int fatPercent) {
     return {Formats::roundHalfEven(proteinPercent * calories / 100 / nutrition::ProteinKcalPerGram),
@@ -49,23 +34,21 @@ void setCaloriesFromMacros(db::DataSet& person) {
 }
 
 bool applyRatio(db::DataSet& person, int proteinPercent, int carbsPercent, int fatPercent) {
-    const QString failure = QStringLiteral("Could not save the ratio to the persondb table");
-    try {
-        const double calories = person.fieldByName(col::Calories_kcal).asFloat();
-        if (!person.editing()) person.edit();
-        person.setValue(col::PercentProtein, proteinPercent);
-        person.setValue(col::PercentCarbs, carbsPercent);
-        person.setValue(col::PercentFat, fatPercent);
-        const MacroGrams grams = ratioGrams(calories, proteinPercent, carbsPercent, fatPercent);
-        person.setValue(col::Protein_g, grams.protein);
-        person.setValue(col::Fat_Total_Lipids_g, grams.fat);
-        person.setValue(col::Carbohydrates_g, grams.carbs);
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        Dialogs::instance().information(failure);
-        return false;
-    }
-    return postOrCancel(person, failure);
+    const db::RowOutcome outcome = ui::writeRowOrSay(
+        person,
+        [&] {
+            const double calories = person.fieldByName(col::Calories_kcal).asFloat();
+            if (!person.editing()) person.edit();
+            person.setValue(col::PercentProtein, proteinPercent);
+            person.setValue(col::PercentCarbs, carbsPercent);
+            person.setValue(col::PercentFat, fatPercent);
+            const MacroGrams grams = ratioGrams(calories, proteinPercent, carbsPercent, fatPercent);
+            person.setValue(col::Protein_g, grams.protein);
+            person.setValue(col::Fat_Total_Lipids_g, grams.fat);
+            person.setValue(col::Carbohydrates_g, grams.carbs);
+        },
+        ui::RowFailure::notice(QStringLiteral("Could not save the ratio to the persondb table")));
+    return outcome == db::RowOutcome::Written;
 }
 
 std::optional<bool> applyZone(db::DataSet& person) {
@@ -78,21 +61,19 @@ std::optional<bool> applyZone(db::DataSet& person) {
             "protein intake should be."));
         return std::nullopt;
     }
-    const QString failure = QStringLiteral("Could not update the Zone ratio");
-    try {
-        const MacroGrams grams = zoneGrams(protein.asFloat());
-        if (!person.editing()) person.edit();
-        person.setValue(col::Fat_Total_Lipids_g, grams.fat);
-        person.setValue(col::Carbohydrates_g, grams.carbs);
-        person.setValue(col::PercentProtein, 30);
-        person.setValue(col::PercentFat, 30);
-        person.setValue(col::PercentCarbs, 40);
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        Dialogs::instance().information(failure);
-        return false;
-    }
-    return postOrCancel(person, failure);
+    const db::RowOutcome outcome = ui::writeRowOrSay(
+        person,
+        [&] {
+            const MacroGrams grams = zoneGrams(protein.asFloat());
+            if (!person.editing()) person.edit();
+            person.setValue(col::Fat_Total_Lipids_g, grams.fat);
+            person.setValue(col::Carbohydrates_g, grams.carbs);
+            person.setValue(col::PercentProtein, 30);
+            person.setValue(col::PercentFat, 30);
+            person.setValue(col::PercentCarbs, 40);
+        },
+        ui::RowFailure::notice(QStringLiteral("Could not update the Zone ratio")));
+    return outcome == db::RowOutcome::Written;
 }
 
 bool hasCalorieGoal(const db::DataSet& person) {

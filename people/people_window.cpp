@@ -18,6 +18,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
@@ -64,10 +65,6 @@ TDataModule2& dm() {
 
 db::DataSource* personSource() {
     return &DataModule2->PersonDB_DS;
-}
-
-void say(const QString& text) {
-    Dialogs::instance().information(text);
 }
 
 // The report commands of the "&Reports" menu after "Reporting Module".
@@ -700,7 +697,7 @@ void TForm18::cxTextEdit1PropertiesChange() {
                              db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     } catch (const db::Abort&) {
     } catch (const std::exception&) {
-        say("There was an error trying to locate the person in the Person Database");
+        pelmo::ui::inform("There was an error trying to locate the person in the Person Database");
     }
 }
 
@@ -721,11 +718,12 @@ void TForm18::cxButton14Click() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeTracker);
     if (person.isEmpty()) {
-        say(NoPersonForTracker);
+        pelmo::ui::inform(NoPersonForTracker);
         return;
     }
     if (dm().PersonDay.isEmpty())
-        say("There are no days in the meal grid for this person. \rIf you try to plot a nutrient in the "
+        pelmo::ui::inform(
+            "There are no days in the meal grid for this person. \rIf you try to plot a nutrient in the "
             "progress "
             "tracker chart, \rthere is no meal data entered so nothing will appear.");
     if (host_.openProgressTracker) host_.openProgressTracker();
@@ -734,7 +732,7 @@ void TForm18::cxButton14Click() {
 void TForm18::cxButton15Click() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeTracker);
     if (dm().PersonDB.isEmpty()) {
-        say(NoPersonForTracker);
+        pelmo::ui::inform(NoPersonForTracker);
         return;
     }
     if (host_.openPhotoAlbum) host_.openPhotoAlbum();
@@ -742,7 +740,7 @@ void TForm18::cxButton15Click() {
 
 void TForm18::mailTo(const QString& field, const QString& emptyNote) {
     const QString address = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(field).toString();
-    if (address.isEmpty()) say(emptyNote);
+    if (address.isEmpty()) pelmo::ui::inform(emptyNote);
     // Only the address itself reaches the mail program.
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
 }

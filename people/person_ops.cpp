@@ -1,13 +1,15 @@
 #include "people/person_ops.h"
 
 #include "common/data_file_dialog.h"
-#include "platform/ui/filename.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
+#include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <cmath>
@@ -21,20 +23,16 @@ namespace {
 
 using pelmo::ui::Dialogs;
 
-void say(const QString& text) {
-    Dialogs::instance().information(text);
-}
-
 // One row: into edit state, the new name, post. A refused post is cancelled.
 bool writeName(db::DataSet& ds, const QString& column, const QString& name) {
     try {
-        ds.edit();
-        ds.setValue(column, name);
-        ds.post();
+        db::writeRow(ds, [&] {
+            ds.edit();
+            ds.setValue(column, name);
+        });
         return true;
     } catch (const std::exception&) {
-        if (ds.editing()) ds.cancel();
-        return false;
+        return false; // the caller says which table refused the name
     }
 }
 
@@ -77,7 +75,7 @@ QString renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString&
         dm.PersonDay.setRange({key});
         for (dm.PersonDay.first(); !dm.PersonDay.eof() && refusal.isEmpty(); dm.PersonDay.next()) {
             if (!writeName(dm.PersonDay, col::Person, name))
-                say("ERROR: cannot post name change to the person day table");
+                ui::inform("ERROR: cannot post name change to the person day table");
             // While the day table is frozen its meals do not follow it: range them on the day.
             dm.Meals.setRange({dm.PersonDay.value(col::AutoIncKey)});
             if (!writeNameToRows(dm.Meals, col::Person, name))
@@ -209,8 +207,8 @@ QString dataInUse(const QString& loaded) {
 }
 
 void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name) {
-    personDB.insert();
-    try {
+    db::writeRow(personDB, [&] {
+        personDB.insert();
         for (int i = 0; i < personDB.fieldCount(); ++i) {
             db::Field& field = personDB.field(i);
             if (field.name().compare(col::Key, Qt::CaseInsensitive) == 0) continue;
@@ -218,11 +216,7 @@ void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QS
             if (from && !from->isNull()) field.setValue(from->value());
         }
         personDB.setValue(col::Person, name);
-        personDB.post();
-    } catch (...) {
-        if (personDB.editing()) personDB.cancel();
-        throw;
-    }
+    });
 }
 
 bool ChangeName(TDataModule2& dm, const QString& mode) {
@@ -237,17 +231,18 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
         adding ? QStringLiteral("New Person Name Entry Box") : QStringLiteral("Person Name Change Box"),
         QStringLiteral("Enter new name below (30 char max):"), QString());
     if (!entry || entry->isEmpty()) {
-        say("You must enter a name. No update performed");
+        ui::inform("You must enter a name. No update performed");
         return false;
     }
     const QString name = personNameFromEntry(*entry);
     if (const QString refusal = reservedNameMessage(name); !refusal.isEmpty()) {
-        say(refusal);
+        ui::inform(refusal);
         return false;
     }
     db::Table& person = dm.PersonDB;
     if (alreadythere(person, name)) {
-        say("There is already a person with that name in the database. \rPlease try again and make the name "
+        ui::inform(
+            "There is already a person with that name in the database. \rPlease try again and make the name "
             "unique.");
         return false;
     }
@@ -256,20 +251,20 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
     {
         // A rename is the person's new name and every row that carries it, or none of it.
         db::Transaction rename(dm.AdsConnection1);
-        try {
-            if (adding) {
-                person.insert();
-                if (person.state() != db::DataSet::State::Insert) say("Not in insert mode..");
-            } else {
-                person.edit();
-            }
-            person.setValue(col::Person, name);
-            person.post();
-        } catch (const std::exception&) {
-            if (person.editing()) person.cancel();
-            say("Error: Could not update the new name in the person database");
-            return false;
-        }
+        const db::RowOutcome named = ui::writeRowOrSay(
+            person,
+            [&] {
+                if (adding) {
+                    person.insert();
+                    if (person.state() != db::DataSet::State::Insert) ui::inform("Not in insert mode..");
+                } else {
+                    person.edit();
+                }
+                person.setValue(col::Person, name);
+            },
+            ui::RowFailure::notice(
+                QStringLiteral("Error: Could not update the new name in the person database")));
+        if (named != db::RowOutcome::Written) return false;
         if (!adding) {
             pelmo::ui::BusyCursor busy;
             refusal = renamePersonRows(dm, oldName);
@@ -281,10 +276,10 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
         // Everything is back under the old name, so are the favorites the window shows.
         if (dm.Favorites.indexName() == idx::Favorites::PersonNameFood)
             dm.Favorites.setRange({dm.PersonDB.value(col::Person)});
-        say(refusal);
+        ui::inform(refusal);
         return false;
     }
-    say("The name change has been performed.");
+    ui::inform("The name change has been performed.");
     return true;
 }
 
@@ -303,7 +298,7 @@ QString renamePersonRows(TDataModule2& dm, const QString& oldName) {
 
 bool deleteCurrentPerson(TDataModule2& dm) {
     if (dm.PersonDB.isEmpty()) {
-        say("There is nothing in the database to delete.");
+        ui::inform("There is nothing in the database to delete.");
         return false;
     }
     const QString p = dm.PersonDB.value(col::Person).toString();
@@ -317,7 +312,7 @@ bool deleteCurrentPerson(TDataModule2& dm) {
         "able to.\r\rDo you really want to delete " +
         p + " from the database now?";
     if (!Dialogs::instance().yesNo(question)) {
-        say("Cancelled...");
+        ui::inform("Cancelled...");
         return false;
     }
     deletePersonRows(dm);

@@ -7,7 +7,9 @@
 #include "platform/db/table.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <cmath>
@@ -17,10 +19,6 @@
 namespace pelmo::people {
 
 namespace {
-
-void say(const QString& text) {
-    ui::Dialogs::instance().information(text);
-}
 
 QVariant orNull(const std::optional<double>& value) {
     return value ? QVariant(*value) : QVariant();
@@ -37,20 +35,17 @@ bool hasRowOn(db::DataSet& detail, const QDate& date) {
     return false;
 }
 
-// Inserts and posts one row of the person; a failing post is cancelled and reported.
-EntryOutcome insertRow(db::DataSet& detail, const std::vector<std::pair<QString, QVariant>>& values,
-                       const QString& failure) {
-    try {
-        detail.insert();
-        for (const auto& [column, value] : values)
-            detail.setValue(column, value);
-        detail.post();
-        return EntryOutcome::Added;
-    } catch (const std::exception&) {
-        if (detail.editing()) detail.cancel();
-        say(failure);
-        return EntryOutcome::Failed;
-    }
+// A new row of the person with these values.
+db::RowOutcome addRow(db::DataSet& detail, const std::vector<std::pair<QString, QVariant>>& values,
+                      const QString& failure) {
+    return ui::writeRowOrSay(
+        detail,
+        [&] {
+            detail.insert();
+            for (const auto& [column, value] : values)
+                detail.setValue(column, value);
+        },
+        ui::RowFailure::notice(failure));
 }
 
 // The pounds a kilogram of this conversion: the figure the rows have always been converted with,
@@ -84,7 +79,7 @@ bool convertRows(TDataModule2& dm, const Conversion& c) {
     for (const QVariant& measure : table.columnValues(table.fieldByName(col::Measure).index()))
         needed = needed || !inUnit(measure, c.unit);
     if (!needed) return true;
-    say(c.announcement);
+    ui::inform(c.announcement);
     bool refused = false;
     {
         std::optional<grid::UpdateGuard> stillView;
@@ -93,22 +88,23 @@ bool convertRows(TDataModule2& dm, const Conversion& c) {
         for (table.first(); !table.eof() && !refused; table.next()) {
             if (inUnit(table.value(col::Measure), c.unit)) continue;
             try {
-                table.edit();
-                table.setValue(col::Measure, c.unit);
-                for (QLatin1String column : c.columns) {
-                    db::Field& field = table.fieldByName(column);
-                    if (field.isNull()) continue;
-                    field.setValue(c.divide ? field.asFloat() / c.factor : field.asFloat() * c.factor);
-                }
-                table.post();
+                db::writeRow(table, [&] {
+                    table.edit();
+                    table.setValue(col::Measure, c.unit);
+                    for (QLatin1String column : c.columns) {
+                        db::Field& field = table.fieldByName(column);
+                        if (field.isNull()) continue;
+                        field.setValue(c.divide ? field.asFloat() / c.factor : field.asFloat() * c.factor);
+                    }
+                });
             } catch (const std::exception&) {
-                if (table.editing()) table.cancel();
+                // The walk stops here; what was converted stays, and the end says the failure.
                 refused = true;
             }
         }
         table.first();
     }
-    say(refused ? c.failure : c.done);
+    ui::inform(refused ? c.failure : c.done);
     return !refused;
 }
 
@@ -154,67 +150,70 @@ void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset) {
         person.setValue(MinuteColumns[i], preset.minutes[i]);
 }
 
-EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
+db::RowOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
     pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::ForReport);
     if (entry.goalWeight.value_or(0) == 0) {
-        say(QStringLiteral("You must select a goal weight before you can add a record to the Weights table."));
-        return EntryOutcome::Refused;
+        ui::inform(QStringLiteral(
+            "You must select a goal weight before you can add a record to the Weights table."));
+        return db::RowOutcome::Refused;
     }
     if (entry.actualWeight.value_or(0) == 0) {
-        say(QStringLiteral(
+        ui::inform(QStringLiteral(
             "You must enter your actual body weight before you can add a record to the Weights table."));
-        return EntryOutcome::Refused;
+        return db::RowOutcome::Refused;
     }
     if (dm.PersonDB.fieldByName(col::Preferred_Measure).asString().isEmpty()) {
-        say(QStringLiteral("You must have a \"Preferred Measure\" before you can add a Weight entry. \rGo back to "
-                           "the Personal Info tab and pick one now (English or Metric)"));
-        return EntryOutcome::Refused;
+        ui::inform(QStringLiteral(
+            "You must have a \"Preferred Measure\" before you can add a Weight entry. \rGo back to "
+            "the Personal Info tab and pick one now (English or Metric)"));
+        return db::RowOutcome::Refused;
     }
     db::Table& weights = dm.Weights;
     const bool taken = hasRowOn(weights, entry.date);
     weights.first();
     if (taken) {
-        say(QStringLiteral("There is already a record for that date in the weights table.\rOnly one entry per "
-                           "day allowed for the Weights table..."));
-        return EntryOutcome::Refused;
+        ui::inform(QStringLiteral(
+            "There is already a record for that date in the weights table.\rOnly one entry per "
+            "day allowed for the Weights table..."));
+        return db::RowOutcome::Refused;
     }
-    return insertRow(weights,
-                     {{col::GoalWeight, orNull(entry.goalWeight)},
-                      {col::ActualWeight, orNull(entry.actualWeight)},
-                      {col::Date, entry.date},
-                      {col::Notes, orNull(entry.notes)}},
-                     QStringLiteral("Error: Could not post to the Weights table."));
+    return addRow(weights,
+                  {{col::GoalWeight, orNull(entry.goalWeight)},
+                   {col::ActualWeight, orNull(entry.actualWeight)},
+                   {col::Date, entry.date},
+                   {col::Notes, orNull(entry.notes)}},
+                  QStringLiteral("Error: Could not post to the Weights table."));
 }
 
-EntryOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry) {
+db::RowOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry) {
     db::Table& measurements = dm.Measurements;
     const bool taken = hasRowOn(measurements, entry.date);
     measurements.first();
     if (taken) {
-        say(QStringLiteral("There is already an identical date in the table. No duplicates allowed"));
-        return EntryOutcome::Refused;
+        ui::inform(QStringLiteral("There is already an identical date in the table. No duplicates allowed"));
+        return db::RowOutcome::Refused;
     }
     std::vector<std::pair<QString, QVariant>> values{{col::Date, entry.date}};
     for (size_t i = 0; i < LengthColumns.size(); ++i)
         values.emplace_back(LengthColumns[i], orNull(entry.lengths[i]));
     values.emplace_back(col::Notes, orNull(entry.notes));
-    return insertRow(measurements, values,
-                     QStringLiteral("Could not add the new record. Perhaps there is an identical date already there"));
+    return addRow(
+        measurements, values,
+        QStringLiteral("Could not add the new record. Perhaps there is an identical date already there"));
 }
 
 bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weightsView,
                             grid::GridView* measurementsView) {
     db::Table& person = dm.PersonDB;
-    try {
-        if (!person.editing()) person.edit();
-        person.setValue(col::Preferred_Measure,
-                        english ? QStringLiteral("English") : QStringLiteral("Metric"));
-        person.post();
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        say(QStringLiteral("Could not write to the persondb"));
-        return false;
-    }
+    const auto preferred = ui::writeRowOrSay(
+        person,
+        [&] {
+            if (!person.editing()) person.edit();
+            person.setValue(col::Preferred_Measure,
+                            english ? QStringLiteral("English") : QStringLiteral("Metric"));
+        },
+        ui::RowFailure::notice(QStringLiteral("Could not write to the persondb")));
+    if (preferred != db::RowOutcome::Written) return false;
 
     const Conversion weights =
         english

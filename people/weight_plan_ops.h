@@ -5,6 +5,7 @@
 // Messages and questions go through the dialog service.
 
 #include "datamodule/window_hooks.h"
+#include "platform/db/row_write.h"
 #include "schema/columns.h"
 
 #include <QDate>
@@ -59,12 +60,6 @@ extern const std::array<ActivityPreset, 4> ActivityPresets;
 // The person's row goes into edit state if it is not, and takes the preset; nothing is posted.
 void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset);
 
-enum class EntryOutcome {
-    Refused, // a check said why; nothing was inserted
-    Failed,  // the post failed and was cancelled; the messages were shown
-    Added,
-};
-
 // A weight for the current person. An empty box is none and reads as 0.
 struct WeightEntry {
     QDate date;
@@ -74,7 +69,7 @@ struct WeightEntry {
 };
 // A pending person edit is settled first; both weights must be given and the person must have a
 // preferred measure; one weight per day.
-EntryOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry);
+db::RowOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry);
 
 // Measurements for the current person: the lengths in hooks::MeasurementBox order, none where the
 // box was left empty (stored as null).
@@ -84,7 +79,7 @@ struct MeasurementEntry {
     QString notes;
 };
 // One measurements row per day.
-EntryOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry);
+db::RowOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry);
 
 // The current person's preferred measure becomes "English" or "Metric" and every weight and
 // measurements row of the person in another unit is converted to it (2.2 pounds a kilogram, 2.54

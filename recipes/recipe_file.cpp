@@ -31,10 +31,6 @@ using ui::Dialogs;
 const common::DataFileKind RecipeFile{QStringLiteral("Recipes"), QStringLiteral("Recipe Chest File (*.pmr)|*.pmr"),
                                       QStringLiteral("Recipe Chest Files (*.pmr)|*.pmr"), QStringLiteral("pmr")};
 
-void say(const QString& text) {
-    Dialogs::instance().error(text);
-}
-
 QString recipeName(const db::DataSet& recipes) {
     return recipes.fieldByName(col::Recipe_Name).asString();
 }
@@ -74,7 +70,7 @@ bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
     try {
         contents = files::readRecipeFile(fileName, recipes, ingredients, dxMemFile);
     } catch (const db::Error& e) {
-        say(e.message());
+        ui::Dialogs::instance().error(e.message());
         return false;
     }
 
@@ -118,7 +114,8 @@ int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice
     if (choice == RecipeChoice::Selected) {
         for (const QVariant& key : selectedKeys) {
             if (!recipes.locate(col::Key, key)) {
-                say(QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."));
+                ui::Dialogs::instance().error(
+                    QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."));
                 continue;
             }
             written += writeCurrent(fileOfCurrent());

@@ -3,6 +3,8 @@
 #include "datamodule/datamodule.h"
 #include "nutrition/energy.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 #include "tracker/body_composition.h"
 
@@ -15,10 +17,6 @@ using ui::Dialogs;
 
 namespace {
 
-void say(const QString& text) {
-    Dialogs::instance().information(text);
-}
-
 double numberOrZero(const db::DataSet& row, const QString& column) {
     return row.fieldByName(column).asFloat();
 }
@@ -30,13 +28,13 @@ bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories) {
     if (!dialogs.yesNo(
             QStringLiteral("This will update the Nutritional Goals' Calories_kcal field with your chosen "
                            "calories. Do you wish to continue?"))) {
-        say(QStringLiteral("Cancelled.."));
+        ui::inform(QStringLiteral("Cancelled.."));
         return false;
     }
     // A label that shows no number (a goal that rounds to nothing) is no calories at all.
     const double calories = labelNumber(chosenCalories).value_or(0);
     if (calories == 0) {
-        say(QStringLiteral("The Chosen Calories cannot be zero. Try again.."));
+        ui::inform(QStringLiteral("The Chosen Calories cannot be zero. Try again.."));
         return false;
     }
     if (calories < 1200 &&
@@ -45,34 +43,33 @@ bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories) {
             "nutritionists. \rEating such a low calorie diet will result in health problems.\r\rDo you wish "
             "to "
             "continue anyway?"))) {
-        say(QStringLiteral("Cancelled.."));
+        ui::inform(QStringLiteral("Cancelled.."));
         return false;
     }
 
     db::Table& person = dm.PersonDB;
-    try {
-        if (!person.editing()) person.edit();
-        struct Split {
-            QLatin1String percent;
-            double standard;
-            QLatin1String goal;
-            double perGram;
-        };
-        for (const Split& s : {Split{col::PercentProtein, 15, col::Protein_g, 4},
-                               Split{col::PercentFat, 30, col::Fat_Total_Lipids_g, 9},
-                               Split{col::PercentCarbs, 55, col::Carbohydrates_g, 4}}) {
-            db::Field& percent = person.fieldByName(s.percent);
-            if (percent.isNull()) percent.setValue(s.standard);
-            person.setValue(s.goal, percent.asFloat() / 100 * calories / s.perGram);
-        }
-        person.setValue(col::Calories_kcal, calories);
-        person.post();
-    } catch (const std::exception&) {
-        if (person.editing()) person.cancel();
-        say(QStringLiteral("ERROR Could not post to the Persondb Calories update"));
-        return false;
-    }
-    say(QStringLiteral("Calories, protein, carbs and total fat have been updated with this new Goal"));
+    const db::RowOutcome updated = ui::writeRowOrSay(
+        person,
+        [&] {
+            if (!person.editing()) person.edit();
+            struct Split {
+                QLatin1String percent;
+                double standard;
+                QLatin1String goal;
+                double perGram;
+            };
+            for (const Split& s : {Split{col::PercentProtein, 15, col::Protein_g, 4},
+                                   Split{col::PercentFat, 30, col::Fat_Total_Lipids_g, 9},
+                                   Split{col::PercentCarbs, 55, col::Carbohydrates_g, 4}}) {
+                db::Field& percent = person.fieldByName(s.percent);
+                if (percent.isNull()) percent.setValue(s.standard);
+                person.setValue(s.goal, percent.asFloat() / 100 * calories / s.perGram);
+            }
+            person.setValue(col::Calories_kcal, calories);
+        },
+        ui::RowFailure::notice(QStringLiteral("ERROR Could not post to the Persondb Calories update")));
+    if (updated != db::RowOutcome::Written) return false;
+    ui::inform(QStringLiteral("Calories, protein, carbs and total fat have been updated with this new Goal"));
     return true;
 }
 
@@ -166,7 +163,7 @@ bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
                            "and total fats, click on the yellow \"Update\" button to\rupdate the calories, "
                            "protein, carbs and "
                            "total fats before running this process. \r\rDo you wish to continue?"))) {
-        say(QStringLiteral("Cancelled..."));
+        ui::inform(QStringLiteral("Cancelled..."));
         return false;
     }
     db::Table& person = dm.PersonDB;
@@ -180,7 +177,8 @@ bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
     // All or nothing as far as the values go: a shown result that is no number stops the run first.
     for (const VitalogEntry& e : entries)
         if (!e.number) {
-            say(QStringLiteral(
+            ui::inform(
+                QStringLiteral(
                     "ERROR: The %1 result is not a number. Nothing has been added to the Vitalog table.")
                     .arg(e.name));
             return false;
@@ -190,28 +188,28 @@ bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
     db::Table& vitalog = dm.Vitalog;
     QStringList failed;
     for (const VitalogEntry& e : entries) {
-        try {
-            vitalog.insert();
-            vitalog.setValue(col::Field_Name, e.name);
-            vitalog.setValue(col::Date, date);
-            vitalog.setValue(col::Time, QDateTime(date, e.time, Qt::UTC));
-            vitalog.setValue(col::Number, *e.number);
-            vitalog.setValue(col::Notes, e.note);
-            vitalog.post();
-        } catch (const std::exception&) {
-            if (vitalog.editing()) vitalog.cancel();
-            failed << e.name;
-            say(e.failure);
-        }
+        const db::RowOutcome added = ui::writeRowOrSay(
+            vitalog,
+            [&] {
+                vitalog.insert();
+                vitalog.setValue(col::Field_Name, e.name);
+                vitalog.setValue(col::Date, date);
+                vitalog.setValue(col::Time, QDateTime(date, e.time, Qt::UTC));
+                vitalog.setValue(col::Number, *e.number);
+                vitalog.setValue(col::Notes, e.note);
+            },
+            ui::RowFailure::notice(e.failure));
+        if (added != db::RowOutcome::Written) failed << e.name;
     }
     if (failed.isEmpty())
-        say(QStringLiteral(
+        ui::inform(QStringLiteral(
             "Entries have been created in the Vitalog table: \rBMI (Body Mass Index), BMR, BMR "
             "Hourly,\rBody Fat Percent, Lean Body Mass Percent\rBody Fat, Lean Body Mass, Waist To "
             "Hip,\rCalories kcal, Protein g Goal, Protein Calories Goal\rCarbs g Goal, Carbs Calories "
             "Goal, Fats g Goal, Fats Calories Goal"));
     else
-        say(QStringLiteral(
+        ui::inform(
+            QStringLiteral(
                 "%1 of %2 entries have been created in the Vitalog table. \rThese could not be added: %3")
                 .arg(int(entries.size()) - failed.size())
                 .arg(entries.size())

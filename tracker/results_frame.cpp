@@ -4,6 +4,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
@@ -25,10 +26,6 @@ namespace pelmo::tracker {
 using ui::Dialogs;
 
 namespace {
-
-void say(const QString& text) {
-    Dialogs::instance().information(text);
-}
 
 const QString Blank3 = QStringLiteral("___");
 const QString Blank4 = QStringLiteral("____");
@@ -362,12 +359,12 @@ void TFrame6::cxButton6Click() {
                                                   "you add these results to the Vitalog, it will use the "
                                                   "Body Weight date. \r\rDo you still want to "
                                                   "continue anyway?"))) {
-        say(QStringLiteral("Cancelled."));
+        ui::inform(QStringLiteral("Cancelled."));
         return;
     }
     const BodyResults results = calculateBodyComposition(input);
     apply(results);
-    if (!results.message.isEmpty()) say(results.message);
+    if (!results.message.isEmpty()) ui::inform(results.message);
 }
 
 void TFrame6::apply(const BodyResults& r) {

@@ -3,6 +3,8 @@
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <QDateTime>
@@ -10,10 +12,6 @@
 namespace pelmo::tracker {
 
 namespace {
-
-void say(const QString& text) {
-    ui::Dialogs::instance().information(text);
-}
 
 struct ReadingTable {
     db::Table TDataModule2::*table;
@@ -64,28 +62,19 @@ bool clashes(db::Table& table, bool timed, const ReadingEntry& entry) {
     return found;
 }
 
-// Inserts and posts one row; a failing post is cancelled and its error passed on.
-void insertRow(db::DataSet& table, const std::vector<std::pair<QString, QVariant>>& values) {
-    try {
+using Values = std::vector<std::pair<QString, QVariant>>;
+
+// A new row with these values.
+std::function<void()> newRow(db::DataSet& table, const Values& values) {
+    return [&table, &values] {
         table.insert();
         for (const auto& [column, value] : values)
             table.setValue(column, value);
-        table.post();
-    } catch (...) {
-        if (table.editing()) table.cancel();
-        throw;
-    }
+    };
 }
 
-EntryOutcome insertOrSay(db::DataSet& table, const std::vector<std::pair<QString, QVariant>>& values,
-                         const QString& failure) {
-    try {
-        insertRow(table, values);
-        return EntryOutcome::Added;
-    } catch (const std::exception&) {
-        say(failure);
-        return EntryOutcome::Failed;
-    }
+db::RowOutcome addRow(db::DataSet& table, const Values& values, const QString& failure) {
+    return ui::writeRowOrSay(table, newRow(table, values), ui::RowFailure::notice(failure));
 }
 
 std::vector<std::pair<QString, QVariant>> rowValues(bool timed, const ReadingEntry& entry) {
@@ -95,38 +84,41 @@ std::vector<std::pair<QString, QVariant>> rowValues(bool timed, const ReadingEnt
     return values;
 }
 
-EntryOutcome addWeights(db::Table& table, const ReadingTable& kind, const ReadingEntry& entry) {
+db::RowOutcome addWeights(db::Table& table, const ReadingTable& kind, const ReadingEntry& entry) {
     try {
         if (clashes(table, false, entry)) {
-            say(QString::fromLatin1(kind.clash));
-            return EntryOutcome::Refused;
+            ui::inform(QString::fromLatin1(kind.clash));
+            return db::RowOutcome::Refused;
         }
-        insertRow(table, rowValues(false, entry));
-        return EntryOutcome::Added;
+        const Values values = rowValues(false, entry);
+        db::writeRow(table, newRow(table, values));
+        return db::RowOutcome::Written;
     } catch (const std::exception& error) {
-        // The date was taken after all: the unique date said so when the row was stored.
+        // Said by what went wrong: the date taken after all (the unique date said so as the row was
+        // stored), or any other reason.
         const auto* stored = dynamic_cast<const db::Error*>(&error);
-        say(stored && stored->kind() == db::Error::Kind::KeyViolation
-                ? QString::fromLatin1(kind.saveFailure)
-                : QStringLiteral("ERROR Could not save the entry in the Weights table\r") + QString::fromUtf8(error.what()));
+        ui::inform(stored && stored->kind() == db::Error::Kind::KeyViolation
+                       ? QString::fromLatin1(kind.saveFailure)
+                       : QStringLiteral("ERROR Could not save the entry in the Weights table\r") +
+                             QString::fromUtf8(error.what()));
     }
-    if (table.editing()) table.cancel();
     table.first();
-    return EntryOutcome::Failed;
+    return db::RowOutcome::Failed;
 }
 
 } // namespace
 
-EntryOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry) {
+db::RowOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry) {
     const ReadingTable& kind = readingTables[size_t(reading)];
     db::Table& table = dm.*kind.table;
     if (reading == Reading::Weights) return addWeights(table, kind, entry);
     if (clashes(table, kind.timed, entry)) {
-        say(QString::fromLatin1(kind.clash));
-        return EntryOutcome::Refused;
+        ui::inform(QString::fromLatin1(kind.clash));
+        return db::RowOutcome::Refused;
     }
-    const EntryOutcome outcome = insertOrSay(table, rowValues(kind.timed, entry), QString::fromLatin1(kind.saveFailure));
-    if (outcome == EntryOutcome::Failed) table.first();
+    const db::RowOutcome outcome =
+        addRow(table, rowValues(kind.timed, entry), QString::fromLatin1(kind.saveFailure));
+    if (outcome == db::RowOutcome::Failed) table.first();
     return outcome;
 }
 
@@ -139,21 +131,22 @@ bool locateVitalogField(TDataModule2& dm, const QString& fieldName) {
 
 } // namespace
 
-EntryOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry) {
+db::RowOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry) {
     if (entry.fieldName.isEmpty()) {
-        say(QStringLiteral("You must pick a field name from the drop-down list before you can add an entry."));
-        return EntryOutcome::Refused;
+        ui::inform(QStringLiteral(
+            "You must pick a field name from the drop-down list before you can add an entry."));
+        return db::RowOutcome::Refused;
     }
     const QVariant activity =
         locateVitalogField(dm, entry.fieldName) ? dm.VLGDefaults.value(col::Category) : QVariant(QStringLiteral(" "));
-    return insertOrSay(dm.Vitalog,
-                       {{QStringLiteral("Activity_Type"), activity},
-                        {col::Date, entry.date},
-                        {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
-                        {col::Field_Name, entry.fieldName},
-                        {col::Number, entry.number},
-                        {col::Notes, entry.notes}},
-                       QStringLiteral("Could not post to the vitalog table."));
+    return addRow(dm.Vitalog,
+                  {{QStringLiteral("Activity_Type"), activity},
+                   {col::Date, entry.date},
+                   {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
+                   {col::Field_Name, entry.fieldName},
+                   {col::Number, entry.number},
+                   {col::Notes, entry.notes}},
+                  QStringLiteral("Could not post to the vitalog table."));
 }
 
 std::optional<VitalogDefaults> vitalogDefaults(TDataModule2& dm, const QString& fieldName) {
@@ -162,16 +155,16 @@ std::optional<VitalogDefaults> vitalogDefaults(TDataModule2& dm, const QString& 
                            dm.VLGDefaults.fieldByName(col::Notes).asString()};
 }
 
-EntryOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry) {
-    return insertOrSay(dm.Medications,
-                       {{col::Date, entry.date},
-                        {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
-                        {QStringLiteral("Medication"), entry.medication},
-                        {QStringLiteral("Medication_Amount"), entry.amount},
-                        {QStringLiteral("Medication_Measure"), entry.measure},
-                        {QStringLiteral("Reason"), entry.reason},
-                        {col::Notes, entry.notes}},
-                       QStringLiteral("ERROR Could not save the entry in the Medications table"));
+db::RowOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry) {
+    return addRow(dm.Medications,
+                  {{col::Date, entry.date},
+                   {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
+                   {QStringLiteral("Medication"), entry.medication},
+                   {QStringLiteral("Medication_Amount"), entry.amount},
+                   {QStringLiteral("Medication_Measure"), entry.measure},
+                   {QStringLiteral("Reason"), entry.reason},
+                   {col::Notes, entry.notes}},
+                  QStringLiteral("ERROR Could not save the entry in the Medications table"));
 }
 
 std::optional<MedicationDefaults> medicationDefaults(TDataModule2& dm, const QVariant& libraryKey) {

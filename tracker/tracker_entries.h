@@ -2,6 +2,8 @@
 // may refuse one, the row inserted and the messages. Tests call them without a window.
 #pragma once
 
+#include "platform/db/row_write.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -13,12 +15,6 @@
 class TDataModule2;
 
 namespace pelmo::tracker {
-
-enum class EntryOutcome {
-    Refused, // a check said why; nothing was inserted
-    Failed,  // the post failed and was cancelled; the messages were shown
-    Added,
-};
 
 // The readings that first look for a clash among the person's rows: the timed ones clash on the
 // same date and the same time of day to the second, the others on the same date.
@@ -33,7 +29,7 @@ struct ReadingEntry {
 // Walks the person's rows for a clash with the table's controls still, then inserts and posts the
 // row; the table is left on its first row either way. Weights: a post refused by the unique date
 // is reported as a clash found late, any other failure with its reason.
-EntryOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry);
+db::RowOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry);
 
 struct VitalogReading {
     QDate date;
@@ -44,7 +40,7 @@ struct VitalogReading {
 };
 // The field name is required; the row's `Activity_Type` is the library's category of that name
 // (matched exactly, case counts), or " " for a name the library lacks.
-EntryOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry);
+db::RowOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry);
 
 // The Vitalog library's number and notes for a field name (matched as the entry matches it).
 struct VitalogDefaults {
@@ -63,7 +59,7 @@ struct MedicationEntry {
     QString notes;
 };
 // No clash rule: the same medication at the same time may be taken twice.
-EntryOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry);
+db::RowOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry);
 
 // The usual amount and measure of the medications library's row with `libraryKey` (`AutoIncKey`):
 // 0 and empty where the row leaves them empty; none when there is no such row.

@@ -526,12 +526,12 @@ void WeightPlanPage::showBodyPicture(bool male) {
 // ---- Handlers ----
 
 void WeightPlanPage::cxButton33Click() {
-    const EntryOutcome outcome = addWeightEntry(
+    const db::RowOutcome outcome = addWeightEntry(
         dm_, {cxDateEdit9->date(), cxSpinEdit15->number(), cxSpinEdit16->number(), cxTextEdit8->text()});
-    if (outcome == EntryOutcome::Refused) return;
+    if (outcome == db::RowOutcome::Refused) return;
     weightPages_->setCurrentWidget(weightPick_);
     dm_.Weights.first();
-    if (outcome == EntryOutcome::Added)
+    if (outcome == db::RowOutcome::Written)
         Dialogs::instance().information(QStringLiteral("A new weight record has been entered"));
 }
 
@@ -539,11 +539,11 @@ void WeightPlanPage::Frame41cxButton35Click() {
     MeasurementEntry entry{frame41_->cxDateEdit10()->date(), {}, frame41_->cxTextEdit9()->text()};
     for (int i = 0; i < hooks::MeasurementBoxCount; ++i)
         entry.lengths[size_t(i)] = frame41_->entry(MeasurementBox(i));
-    const EntryOutcome outcome = addMeasurementEntry(dm_, entry);
-    if (outcome == EntryOutcome::Refused) return;
+    const db::RowOutcome outcome = addMeasurementEntry(dm_, entry);
+    if (outcome == db::RowOutcome::Refused) return;
     measurementPages_->setCurrentWidget(measurementsPick_);
     dm_.Measurements.first();
-    if (outcome == EntryOutcome::Added)
+    if (outcome == db::RowOutcome::Written)
         Dialogs::instance().information(QStringLiteral("A new measurements record has been entered"));
 }
 

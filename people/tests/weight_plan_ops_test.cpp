@@ -121,13 +121,13 @@ TEST_F(WeightPlanOpsTest, AWeightNeedsBothWeightsAMeasureAndADayOfItsOwn) {
     };
     for (const auto& c : cases) {
         dialogs.clearLog();
-        EXPECT_EQ(addWeightEntry(*dm, c.entry), EntryOutcome::Refused) << c.refusal.toStdString();
+        EXPECT_EQ(addWeightEntry(*dm, c.entry), db::RowOutcome::Refused) << c.refusal.toStdString();
         EXPECT_EQ(dialogs.texts(), QStringList{c.refusal});
         EXPECT_EQ(dm->Weights.recordCount(), 1);
     }
 
     dialogs.clearLog();
-    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), EntryOutcome::Added);
+    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), db::RowOutcome::Written);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(column(dm->Weights, "Date"), (QVariantList{QDate(2024, 3, 6), QDate(2024, 3, 5)}));
     dm->Weights.first();
@@ -137,7 +137,7 @@ TEST_F(WeightPlanOpsTest, AWeightNeedsBothWeightsAMeasureAndADayOfItsOwn) {
 
     // The same date for someone else is theirs to have.
     addPerson("Bob");
-    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), EntryOutcome::Added);
+    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), db::RowOutcome::Written);
     EXPECT_EQ(dm->Weights.recordCount(), 1);
 }
 
@@ -148,7 +148,7 @@ TEST_F(WeightPlanOpsTest, AWeightAsksAboutAPendingPersonEditAndNeedsAPreferredMe
     dm->PersonDB.edit();
     dm->PersonDB.setValue("City", "Leeds");
     dialogs.answerNo();
-    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), EntryOutcome::Refused);
+    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), db::RowOutcome::Refused);
     EXPECT_EQ(dialogs.texts(),
               (QStringList{"The Current Person has changes that are uncomitted. Do you want to save those changes?",
                            "You must have a \"Preferred Measure\" before you can add a Weight entry. \rGo back to "
@@ -161,7 +161,7 @@ TEST_F(WeightPlanOpsTest, AWeightAsksAboutAPendingPersonEditAndNeedsAPreferredMe
 TEST_F(WeightPlanOpsTest, MeasurementsStoreEmptyBoxesAsNullOnePerDay) {
     addPerson("Ann");
     setMeasure("Metric");
-    ASSERT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), EntryOutcome::Added);
+    ASSERT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), db::RowOutcome::Written);
     dm->Measurements.first();
     EXPECT_EQ(dm->Measurements.value("Height").toDouble(), 70);
     EXPECT_EQ(dm->Measurements.value("Waist").toDouble(), 32.5);
@@ -169,10 +169,10 @@ TEST_F(WeightPlanOpsTest, MeasurementsStoreEmptyBoxesAsNullOnePerDay) {
     EXPECT_TRUE(dm->Measurements.value("Notes").isNull());
     EXPECT_EQ(dm->Measurements.value("Measure").toString(), "cm");
 
-    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), EntryOutcome::Refused);
+    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), db::RowOutcome::Refused);
     EXPECT_EQ(dialogs.texts(), QStringList{"There is already an identical date in the table. No duplicates allowed"});
     addPerson("Bob");
-    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), EntryOutcome::Added);
+    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 5))), db::RowOutcome::Written);
     EXPECT_EQ(count("Measurements", "Date = :v", "2024-03-05"), 2);
 }
 
@@ -184,8 +184,8 @@ TEST_F(WeightPlanOpsTest, AFailingPostShowsTheTablesMessageThenItsOwn) {
     db::Subscriptions subs;
     for (db::Table* table : {&dm->Weights, &dm->Measurements})
         subs += table->on.beforePost.subscribe([](db::DataSet& row) { row.setValue("Date", QDate(2024, 3, 1)); });
-    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), EntryOutcome::Failed);
-    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 6))), EntryOutcome::Failed);
+    EXPECT_EQ(addWeightEntry(*dm, weight(QDate(2024, 3, 6))), db::RowOutcome::Failed);
+    EXPECT_EQ(addMeasurementEntry(*dm, lengths(QDate(2024, 3, 6))), db::RowOutcome::Failed);
     EXPECT_EQ(dialogs.texts(),
               (QStringList{"Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to "
                            "add a day which is already on the table.",

@@ -1,4 +1,5 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -159,6 +160,10 @@ Dialogs& Dialogs::instance() {
 
 void Dialogs::setInstance(Dialogs* dialogs) {
     current().reset(dialogs);
+}
+
+void inform(const QString& text) {
+    Dialogs::instance().information(text);
 }
 
 void Dialogs::setCustomColors(const QList<QColor>& colors) {

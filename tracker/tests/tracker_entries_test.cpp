@@ -38,14 +38,14 @@ TEST_F(TrackerEntriesTest, AReadingClashesOnlyWithTheSameDayAndTimeToTheSecond) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 0))), EntryOutcome::Added);
-        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 1, 0))), EntryOutcome::Added);
-        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 1))), EntryOutcome::Added);
-        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 0, 500))), EntryOutcome::Refused);
+        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 0))), db::RowOutcome::Written);
+        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 1, 0))), db::RowOutcome::Written);
+        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 1))), db::RowOutcome::Written);
+        EXPECT_EQ(addReading(*dm, c.reading, at(QTime(8, 0, 0, 500))), db::RowOutcome::Refused);
         EXPECT_EQ(said(), QStringList{c.clash});
         EXPECT_EQ(count(c.table), 3);
         // The same time on another day is no clash.
-        EXPECT_EQ(addReading(*dm, c.reading, {Day.addDays(1), QTime(8, 0, 0), {}}), EntryOutcome::Added);
+        EXPECT_EQ(addReading(*dm, c.reading, {Day.addDays(1), QTime(8, 0, 0), {}}), db::RowOutcome::Written);
         EXPECT_TRUE(said().isEmpty());
     }
     EXPECT_EQ(count("Glucose", "Time = '2024-03-05 08:01:00.000' and PersonName = 'Sam' and filetype = 'glucose'"),
@@ -54,19 +54,19 @@ TEST_F(TrackerEntriesTest, AReadingClashesOnlyWithTheSameDayAndTimeToTheSecond) 
 
 TEST_F(TrackerEntriesTest, CholesterolAndWeightsTakeOneEntryADayPerPerson) {
     EXPECT_EQ(addReading(*dm, Reading::Cholesterol, at({}, {{"LDL", 3.1}, {"Notes", "fasting"}})),
-              EntryOutcome::Added);
+              db::RowOutcome::Written);
     EXPECT_EQ(addReading(*dm, Reading::Cholesterol, at({}, {{"LDL", 3.4}, {"Notes", "after lunch"}})),
-              EntryOutcome::Refused);
+              db::RowOutcome::Refused);
     EXPECT_EQ(said(), QStringList{"There is already an entry for this date. Only one entry per day allowed"});
     EXPECT_EQ(count("Cholesterol"), 1);
 
     const std::vector<std::pair<QString, QVariant>> weight{{"GoalWeight", 75.0}, {"ActualWeight", 80.0}};
-    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), EntryOutcome::Added);
-    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), EntryOutcome::Refused);
+    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), db::RowOutcome::Written);
+    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), db::RowOutcome::Refused);
     EXPECT_EQ(said(), QStringList{"There is already a record for that date in the weights table.\rOnly one entry "
                                   "per day allowed for the Weights table..."});
     add(dm->PersonDB, {{"Person", "Ann"}, {"Preferred_Measure", "English"}});
-    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), EntryOutcome::Added);
+    EXPECT_EQ(addReading(*dm, Reading::Weights, at({}, weight)), db::RowOutcome::Written);
     EXPECT_TRUE(said().isEmpty());
     EXPECT_EQ(count("Weights", "Date = '2024-03-05'"), 2);
     EXPECT_EQ(count("Weights", "Person = 'Ann' and Measure = 'Pounds' and ActualWeight = 80"), 1);
@@ -84,13 +84,13 @@ TEST_F(TrackerEntriesTest, AWeightsPostRefusedByTheDateSaysSoAndAnyOtherFailureG
             throw db::Error("disk I/O error");
     });
     const ReadingEntry tomorrow{Day.addDays(1), {}, {{"ActualWeight", 81.0}}};
-    EXPECT_EQ(addReading(*dm, Reading::Weights, tomorrow), EntryOutcome::Failed);
+    EXPECT_EQ(addReading(*dm, Reading::Weights, tomorrow), db::RowOutcome::Failed);
     EXPECT_EQ(said(), (QStringList{"Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are "
                                    "trying to add a day which is already on the table.",
                                    "There is an identical date already in the Weights table. Try editing that "
                                    "date instead"}));
     takenMeanwhile = false;
-    EXPECT_EQ(addReading(*dm, Reading::Weights, tomorrow), EntryOutcome::Failed);
+    EXPECT_EQ(addReading(*dm, Reading::Weights, tomorrow), db::RowOutcome::Failed);
     const QStringList texts = said();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.back(), "ERROR Could not save the entry in the Weights table\rdisk I/O error");
@@ -101,7 +101,7 @@ TEST_F(TrackerEntriesTest, AWeightsPostRefusedByTheDateSaysSoAndAnyOtherFailureG
 TEST_F(TrackerEntriesTest, AFailedPostLeavesNoRowAndSaysWhichTable) {
     db::Subscriptions subs;
     subs += dm->BloodGlucose.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("disk full"); });
-    EXPECT_EQ(addReading(*dm, Reading::Glucose, at(QTime(8, 0))), EntryOutcome::Failed);
+    EXPECT_EQ(addReading(*dm, Reading::Glucose, at(QTime(8, 0))), db::RowOutcome::Failed);
     EXPECT_EQ(said(), QStringList{"ERROR Could not save the entry in the BloodGlucose table"});
     EXPECT_FALSE(dm->BloodGlucose.editing());
     EXPECT_EQ(count("Glucose"), 0);
@@ -109,12 +109,12 @@ TEST_F(TrackerEntriesTest, AFailedPostLeavesNoRowAndSaysWhichTable) {
 
 TEST_F(TrackerEntriesTest, AVitalogEntryNeedsAFieldNameAndTakesTheLibrarysCategory) {
     add(dm->VLGDefaults, {{"Category", "Mood"}, {"Field_Name", "Energy"}, {"Number", 7.0}, {"Notes", "1 to 10"}});
-    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "", 3, ""}), EntryOutcome::Refused);
+    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "", 3, ""}), db::RowOutcome::Refused);
     EXPECT_EQ(said(),
               QStringList{"You must pick a field name from the drop-down list before you can add an entry."});
-    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "Energy", 6, "good"}), EntryOutcome::Added);
+    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "Energy", 6, "good"}), db::RowOutcome::Written);
     // The library is matched with case: "energy" is not in it.
-    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "energy", 5, ""}), EntryOutcome::Added);
+    EXPECT_EQ(addVitalogEntry(*dm, {Day, QTime(9, 0), "energy", 5, ""}), db::RowOutcome::Written);
     EXPECT_EQ(count("Vitalog", "Field_Name = 'Energy' and Activity_Type = 'Mood' and Number = 6"), 1);
     EXPECT_EQ(count("Vitalog", "Field_Name = 'energy' and Activity_Type = ' '"), 1);
 
@@ -126,8 +126,8 @@ TEST_F(TrackerEntriesTest, AVitalogEntryNeedsAFieldNameAndTakesTheLibrarysCatego
 
 TEST_F(TrackerEntriesTest, TwoIdenticalMedicationEntriesAreBothStored) {
     const MedicationEntry aspirin{Day, QTime(8, 0), "Aspirin", 81, "mg", "heart", ""};
-    EXPECT_EQ(addMedicationEntry(*dm, aspirin), EntryOutcome::Added);
-    EXPECT_EQ(addMedicationEntry(*dm, aspirin), EntryOutcome::Added);
+    EXPECT_EQ(addMedicationEntry(*dm, aspirin), db::RowOutcome::Written);
+    EXPECT_EQ(addMedicationEntry(*dm, aspirin), db::RowOutcome::Written);
     EXPECT_EQ(count("medications", "Medication = 'Aspirin' and Medication_Amount = 81 and Reason = 'heart'"), 2);
 
     add(dm->Med_Names, {{"Medication_Name", "Insulin"}, {"Medication_Measure", "units"}});
@@ -140,9 +140,9 @@ TEST_F(TrackerEntriesTest, TwoIdenticalMedicationEntriesAreBothStored) {
 
 TEST_F(TrackerEntriesTest, MeasurementsTakeOneRowADay) {
     const ReadingEntry entry{Day, {}, {{"Height", 178.0}, {"Waist", 85.0}}};
-    EXPECT_EQ(addReading(*dm, Reading::Measurements, entry), EntryOutcome::Added);
+    EXPECT_EQ(addReading(*dm, Reading::Measurements, entry), db::RowOutcome::Written);
     EXPECT_TRUE(said().isEmpty());
-    EXPECT_EQ(addReading(*dm, Reading::Measurements, entry), EntryOutcome::Refused);
+    EXPECT_EQ(addReading(*dm, Reading::Measurements, entry), db::RowOutcome::Refused);
     EXPECT_EQ(said(), QStringList{"There is already an identical date in the table. No duplicates allowed"});
     EXPECT_EQ(count("Measurements", "Measure = 'cm' and Height = 178"), 1);
     EXPECT_EQ(dm->Measurements.recNo(), 1);
