@@ -9,6 +9,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -51,13 +52,8 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
     days.fieldByName(col::Person).setValue(data.PersonDB.fieldByName(col::Person).value());
     days.fieldByName(col::Day).setValue(day);
     days.fieldByName(col::Description).setValue(description);
-    try {
-        days.post();
-    } catch (const db::Error&) {
-        days.cancel();
-        ui::Dialogs::instance().error(QStringLiteral("Could not add a new record to the PersonDay table"));
-        return NewDayOutcome::PostFailed;
-    }
+    const ui::RowFailure failure{QStringLiteral("Could not add a new record to the PersonDay table")};
+    if (ui::writeRowOrSay(days, {}, failure) != db::RowOutcome::Written) return NewDayOutcome::PostFailed;
     return NewDayOutcome::Added;
 }
 

@@ -4,7 +4,6 @@
 #include "app/meal_day_commands.h"
 #include "app/meal_frames.h"
 #include "app/totals_graph.h"
-#include "platform/ui/gradient_dialog.h"
 #include "common/links_dialog.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -16,10 +15,12 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
 
@@ -271,15 +272,10 @@ void TForm1::CheckMealsState() {
     db::Table& meals = dataModule().Meals;
     if (!meals.editing()) return;
     if (pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
-            "The Meals table has changes that are uncomitted. Do you want to save those changes?"))) {
-        try {
-            meals.post();
-        } catch (const std::exception&) {
-            if (meals.editing()) meals.cancel();
-        }
-    } else {
+            "The Meals table has changes that are uncomitted. Do you want to save those changes?")))
+        pelmo::ui::writeRowOrSay(meals, {}, {.abortFails = true}); // the post-error event says why it failed
+    else
         meals.cancel();
-    }
 }
 
 QAction* TForm1::menuItem(const char* menuName) const {

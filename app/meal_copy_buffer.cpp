@@ -1,10 +1,11 @@
 #include "app/meal_copy_buffer.h"
 
-#include "datamodule/datamodule.h"
 #include "datamodule/bulk_meal_change.h"
+#include "datamodule/datamodule.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <QDateTime>
@@ -93,13 +94,20 @@ void fillMealRowFrom(TDataModule2& data, const db::DataSet& source) {
     meals.setValue(col::PerDayKey, day.value(col::AutoIncKey));
 }
 
+// A new row of the current day from the source's current row.
+std::function<void()> newMealRow(TDataModule2& data, const db::DataSet& source) {
+    return [&data, &source] {
+        data.Meals.append();
+        fillMealRowFrom(data, source);
+    };
+}
+
 void pasteRow(TDataModule2& data, const db::DataSet& buffer) {
-    try {
-        addMealRowFrom(data, buffer);
-    } catch (const std::exception&) {
-        Dialogs::instance().error(QStringLiteral("ERROR Could not paste the food record. "));
+    const ui::RowFailure failure{.text = QStringLiteral("ERROR Could not paste the food record. "),
+                                 .abortFails = true};
+    // The paste ends at a failed row; the rows pasted before it stay.
+    if (ui::writeRowOrSay(data.Meals, newMealRow(data, buffer), failure) != db::RowOutcome::Written)
         throw db::Abort();
-    }
 }
 
 } // namespace
@@ -115,15 +123,7 @@ void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
 }
 
 void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {
-    db::Table& meals = data.Meals;
-    meals.append();
-    try {
-        fillMealRowFrom(data, source);
-        meals.post();
-    } catch (...) {
-        if (meals.editing()) meals.cancel();
-        throw;
-    }
+    db::writeRow(data.Meals, newMealRow(data, source));
 }
 
 // ---- Copies ----
@@ -188,18 +188,19 @@ bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView) {
     bool copied = true;
     for (const QVariant& key : keys) {
         if (!meals.locate(col::Key_Autoinc, key)) continue;
-        try {
-            buffer.append();
-            for (int i = 0; i < meals.fieldCount(); ++i) {
-                const db::Field& from = meals.field(i);
-                if (db::Field* to = buffer.findField(from.name()); to && to->index() != 0)
-                    to->setValue(from.value());
-            }
-            buffer.post();
-        } catch (const std::exception&) {
-            if (buffer.editing()) buffer.cancel();
-            Dialogs::instance().error(
-                QStringLiteral("Could not save the selected row to the dxmemcopy table. Exiting now"));
+        const db::RowOutcome buffered = ui::writeRowOrSay(
+            buffer,
+            [&] {
+                buffer.append();
+                for (int i = 0; i < meals.fieldCount(); ++i) {
+                    const db::Field& from = meals.field(i);
+                    if (db::Field* to = buffer.findField(from.name()); to && to->index() != 0)
+                        to->setValue(from.value());
+                }
+            },
+            {.text = QStringLiteral("Could not save the selected row to the dxmemcopy table. Exiting now"),
+             .abortFails = true});
+        if (buffered != db::RowOutcome::Written) {
             copied = false;
             break;
         }

@@ -23,6 +23,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 
@@ -211,30 +212,31 @@ bool Favorites1Click(TDataModule2& data) {
     {
         ui::BusyCursor busy;
         db::ControlsGuard still(favorites);
-        try {
-            favorites.first();
-            favorites.insert(); // the insert event names the current person
-            favorites.setValue(col::Person, person);
-            for (QLatin1String column : {col::Food, col::Unit, col::Amount, col::Source})
-                favorites.setValue(column, meals.value(column));
-            // The food as it is in the meal: group, code, amount, unit and every nutrient, unscaled.
-            for (int i = meals.fieldByName(col::Food_Group).index(); i < meals.fieldCount(); ++i) {
-                const db::Field& from = meals.field(i);
-                if (from.isNull()) continue;
-                try {
-                    favorites.fieldByName(from.name()).setValue(from.value());
-                } catch (const db::Error&) {
-                    Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
-                                              QStringLiteral(" is ") + from.name());
-                }
-            }
-            favorites.post();
-            posted = true;
-        } catch (const std::exception&) {
-            if (favorites.editing()) favorites.cancel();
-            Dialogs::instance().error(
-                QStringLiteral("ERROR Could not add the current food to the favorites table"));
-        }
+        const ui::RowFailure failure{
+            .text = QStringLiteral("ERROR Could not add the current food to the favorites table"),
+            .abortFails = true};
+        posted =
+            ui::writeRowOrSay(
+                favorites,
+                [&] {
+                    favorites.first();
+                    favorites.insert(); // the insert event names the current person
+                    favorites.setValue(col::Person, person);
+                    for (QLatin1String column : {col::Food, col::Unit, col::Amount, col::Source})
+                        favorites.setValue(column, meals.value(column));
+                    // The food as it is in the meal: group, code, amount, unit and every nutrient, unscaled.
+                    for (int i = meals.fieldByName(col::Food_Group).index(); i < meals.fieldCount(); ++i) {
+                        const db::Field& from = meals.field(i);
+                        if (from.isNull()) continue;
+                        try {
+                            favorites.fieldByName(from.name()).setValue(from.value());
+                        } catch (const db::Error&) {
+                            Dialogs::instance().error(QStringLiteral("ERROR: i is ") + QString::number(i) +
+                                                      QStringLiteral(" is ") + from.name());
+                        }
+                    }
+                },
+                failure) == db::RowOutcome::Written;
         favorites.first();
     }
     if (posted)

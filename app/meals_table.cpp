@@ -8,6 +8,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -80,15 +81,7 @@ void TForm17::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.
     MealNameView->finishEditing();
     db::DataSet& names = DataModule2->MealName;
-    if (names.editing()) {
-        try {
-            names.post();
-        } catch (const db::Abort&) {
-        } catch (const db::Error& e) {
-            pelmo::ui::Dialogs::instance().error(e.message());
-        }
-        names.cancel();
-    }
+    if (names.editing()) pelmo::ui::writeRowOrSay(names, {}, {.withReason = true, .abortFails = true});
     QDialog::done(result);
 }
 

@@ -1,6 +1,7 @@
 #include "app/person_day_table.h"
 
 #include "common/meal_day_window.h"
+#include "common/pending_edit.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -212,22 +213,13 @@ void TForm19::FormClose() {
     closed_ = true;
     // Whatever fails here is reported; the main window gets its totals, grids and meals back anyway.
     pelmo::ui::runGuarded([this] {
-        db::DataSet& days = DataModule2->PersonDay;
-        if (days.editing()) {
-            if (pelmo::ui::Dialogs::instance().yesNo(
-                    QStringLiteral("You have unsaved changes. Do you wish to save them now?"))) {
-                try {
-                    days.post();
-                } catch (const db::Abort&) {
-                    days.cancel();
-                } catch (const db::Error&) {
-                    days.cancel();
-                    pelmo::ui::Dialogs::instance().error(
-                        QStringLiteral("ERROR Could not save the changes to the PersonDay table."));
-                }
-            } else {
-                days.cancel();
-            }
+        try {
+            pelmo::common::settlePendingEdit(
+                DataModule2->PersonDay,
+                QStringLiteral("You have unsaved changes. Do you wish to save them now?"),
+                QStringLiteral("ERROR Could not save the changes to the PersonDay table."));
+        } catch (const db::Abort&) {
+            // The row's own check has said why it stopped; the window closes all the same.
         }
         if (SavePerDayLayout == 1)
             grid::storeGridFiles(*PersonDayView, PerDayFiles);

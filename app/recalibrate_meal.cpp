@@ -1,9 +1,9 @@
 #include "app/recalibrate_meal.h"
 
 #include "app/change_amount_of_food.h"
+#include "datamodule/bulk_meal_change.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/bulk_meal_change.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/busy_cursor.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/spin_button.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -51,14 +52,8 @@ bool recalibrateRow(db::DataSet& meals, const NutrientCopyPlan& scaling, double 
             return false;
         }
     }
-    try {
-        meals.post();
-        return true;
-    } catch (const std::exception&) {
-        // The table's post-error event has spoken.
-        if (meals.editing()) meals.cancel();
-        return false;
-    }
+    // A refused post is not said again: the table's post-error event has spoken.
+    return ui::writeRowOrSay(meals, {}, {.abortFails = true}) == db::RowOutcome::Written;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
@@ -58,10 +59,11 @@ class FavoritesHold {
 public:
     explicit FavoritesHold(db::DataSet& favorites) : favorites_(favorites), controls_(favorites) {}
     ~FavoritesHold() {
+        db::cancelQuietly(favorites_);
         try {
-            if (favorites_.editing()) favorites_.cancel();
             favorites_.first();
         } catch (const db::Error&) {
+            // Left where it stands: a hold's end must not throw.
         }
     }
     FavoritesHold(const FavoritesHold&) = delete;
@@ -113,27 +115,27 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::Q
     FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
     common::pickPerson(FavAddPerson);
 
-    try {
-        favorites.first();
-        favorites.insert();
-        favorites.setValue(col::Person, FavAddPerson);
-        favorites.setValue(col::Food, name);
-        favorites.setValue(col::Unit, panel.unit());
-        favorites.setValue(col::Amount, panel.amount());
-        for (QLatin1String column : {col::Food_Group, col::Source, col::Food_Code})
-            favorites.setValue(column, food.value(column));
-        copyFoodColumns(food, favorites, nutrition::CopyIntoFavorite, *r);
-        favorites.setValue(col::Protein_g, panel.protein());
-        favorites.setValue(col::Fat_Total_Lipids_g, panel.fat());
-        favorites.setValue(col::Carbohydrates_g, panel.carbohydrate());
-        favorites.post();
-    } catch (const db::Error&) {
-        if (favorites.editing()) favorites.cancel();
-        Dialogs::instance().error(
-            QStringLiteral("ERROR Could not add the food to the favorites table. Perhaps "
-                           "that food is already in that favorites table..."));
-        return false;
-    }
+    const ui::RowFailure failure{
+        QStringLiteral("ERROR Could not add the food to the favorites table. Perhaps "
+                       "that food is already in that favorites table...")};
+    const db::RowOutcome added = ui::writeRowOrSay(
+        favorites,
+        [&] {
+            favorites.first();
+            favorites.insert();
+            favorites.setValue(col::Person, FavAddPerson);
+            favorites.setValue(col::Food, name);
+            favorites.setValue(col::Unit, panel.unit());
+            favorites.setValue(col::Amount, panel.amount());
+            for (QLatin1String column : {col::Food_Group, col::Source, col::Food_Code})
+                favorites.setValue(column, food.value(column));
+            copyFoodColumns(food, favorites, nutrition::CopyIntoFavorite, *r);
+            favorites.setValue(col::Protein_g, panel.protein());
+            favorites.setValue(col::Fat_Total_Lipids_g, panel.fat());
+            favorites.setValue(col::Carbohydrates_g, panel.carbohydrate());
+        },
+        failure);
+    if (added != db::RowOutcome::Written) return false;
     Dialogs::instance().information(name + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
                                     FavAddPerson + QStringLiteral("'s Favorites Database"));
     return true;
@@ -182,22 +184,21 @@ bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, 
     }
     db::Query& foods = data.canusda;
     if (foods.editing()) return false;
-    try {
-        foods.insert();
-        copyFoodColumns(favorite, foods, nutrition::CopyIntoFavorite, *r);
-        for (QLatin1String column : {col::Source, col::Food, col::Food_Group, col::Food_Code})
-            foods.setValue(column, favorite.value(column));
-        foods.setValue(col::Unit, panel.unit());
-        foods.setValue(col::Amount, panel.amount());
-        foods.setValue(col::Protein_g, panel.protein());
-        foods.setValue(col::Fat_Total_Lipids_g, panel.fat());
-        foods.setValue(col::Carbohydrates_g, panel.carbohydrate());
-        foods.post();
-    } catch (const db::Error&) {
-        if (foods.editing()) foods.cancel();
-        Dialogs::instance().error(QStringLiteral("Error while trying to post to the canusda foods database."));
-        return false;
-    }
+    const db::RowOutcome added = ui::writeRowOrSay(
+        foods,
+        [&] {
+            foods.insert();
+            copyFoodColumns(favorite, foods, nutrition::CopyIntoFavorite, *r);
+            for (QLatin1String column : {col::Source, col::Food, col::Food_Group, col::Food_Code})
+                foods.setValue(column, favorite.value(column));
+            foods.setValue(col::Unit, panel.unit());
+            foods.setValue(col::Amount, panel.amount());
+            foods.setValue(col::Protein_g, panel.protein());
+            foods.setValue(col::Fat_Total_Lipids_g, panel.fat());
+            foods.setValue(col::Carbohydrates_g, panel.carbohydrate());
+        },
+        {QStringLiteral("Error while trying to post to the canusda foods database.")});
+    if (added != db::RowOutcome::Written) return false;
     Dialogs::instance().information(QStringLiteral("The favorites food: ") + name +
                                     QStringLiteral(" has been added to the main food database."));
     return true;
@@ -226,18 +227,16 @@ bool makeReplacementRow(TDataModule2& data, const QString& name, const std::func
     ui::BusyCursor hourglass;
     const hooks::ReplacementChange change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;
-    try {
-        replacement.close();
-        replacement.open();
-        replacement.append();
-        fill(replacement);
-        replacement.post();
-    } catch (const db::Error&) {
-        if (replacement.editing()) replacement.cancel();
-        Dialogs::instance().error(
-            QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now"));
-        return false;
-    }
+    const db::RowOutcome made = ui::writeRowOrSay(
+        replacement,
+        [&] {
+            replacement.close();
+            replacement.open();
+            replacement.append();
+            fill(replacement);
+        },
+        {QStringLiteral("Could not save the selected row to the dxSandR table. Exiting now")});
+    if (made != db::RowOutcome::Written) return false;
     Dialogs::instance().information(copiedToSearchAndReplace(name));
     return true;
 }

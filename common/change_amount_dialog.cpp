@@ -11,6 +11,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/spin_button.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -375,14 +376,9 @@ void ChangeAmountDialog::cxButton3Click() {
         if (row.editing()) row.cancel();
         return;
     }
-    try {
-        row.post();
-    } catch (const std::exception&) {
-        // The table's post-error event has spoken; the row keeps its old amount and values.
-        if (row.editing()) row.cancel();
-        Dialogs::instance().error(design_.postFailedMessage);
-        return;
-    }
+    // After the table's post-error event has spoken; the row keeps its old amount and values.
+    const ui::RowFailure failure{.text = design_.postFailedMessage, .abortFails = true};
+    if (ui::writeRowOrSay(row, {}, failure) != db::RowOutcome::Written) return;
     lastSaved_ = storedAmount();
 }
 

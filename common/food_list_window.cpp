@@ -1,6 +1,6 @@
 #include "common/food_list_window.h"
 
-#include "platform/ui/gradient_dialog.h"
+#include "common/pending_edit.h"
 #include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -9,6 +9,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
@@ -161,17 +162,7 @@ void FoodListWindow::restoreAmount(db::DataSet& rows) {
 }
 
 void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question, const QString& failure) {
-    if (!rows.editing()) return;
-    if (!Dialogs::instance().yesNo(question)) {
-        rows.cancel();
-        return;
-    }
-    try {
-        rows.post();
-    } catch (const db::Error&) {
-        rows.cancel();
-        Dialogs::instance().error(failure);
-    }
+    settlePendingEdit(rows, question, failure);
 }
 
 void FoodListWindow::askRecipe(int source, bool pickRecipe) {

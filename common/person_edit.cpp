@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_write.h"
 
 #include <exception>
 
@@ -31,19 +32,13 @@ bool settlePersonEdit(db::DataSet& personDB, Settle variant) {
         if (variant != Settle::BeforeGoalCommand) personDB.cancel();
         return true;
     }
-    try {
-        personDB.post();
-    } catch (const std::exception&) {
-        if (personDB.editing()) personDB.cancel();
-        if (variant == Settle::ForReport)
-            ui::Dialogs::instance().information(
-                QStringLiteral("Error trying to post to the people database.."));
-        if (variant == Settle::BeforeGoalCommand) {
-            ui::Dialogs::instance().information(QStringLiteral("Could not save the changes to the PersonDB table!"));
-            return false;
-        }
-    }
-    return true;
+    const QString failure = variant == Settle::ForReport
+                                ? QStringLiteral("Error trying to post to the people database..")
+                            : variant == Settle::BeforeGoalCommand
+                                ? QStringLiteral("Could not save the changes to the PersonDB table!")
+                                : QString();
+    const db::RowOutcome saved = ui::writeRowOrSay(personDB, {}, ui::RowFailure::notice(failure));
+    return saved == db::RowOutcome::Written || variant != Settle::BeforeGoalCommand;
 }
 
 } // namespace pelmo::common

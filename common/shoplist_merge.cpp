@@ -3,6 +3,7 @@
 
 #include "platform/db/table.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <utility>
@@ -32,16 +33,16 @@ Result merge(db::Table& shopList, const Addition& addition, bool sayRefusal) {
         return result;
     }
     const double old = grams.asFloat();
-    try {
-        shopList.edit();
-        db::Field& amount = shopList.fieldByName(col::Amount);
-        if (!amount.isNull()) amount.setValue(amount.asFloat() * (old + g) / old);
-        if (addition.grams) shopList.setValue(col::Grams, old + g);
-        shopList.post();
-    } catch (const db::Error&) {
-        if (shopList.editing()) shopList.cancel();
-        ui::Dialogs::instance().error(
-            QStringLiteral("There was a problem posting the change to the shopping list. Cancelled"));
+    const db::RowOutcome merged = ui::writeRowOrSay(
+        shopList,
+        [&] {
+            shopList.edit();
+            db::Field& amount = shopList.fieldByName(col::Amount);
+            if (!amount.isNull()) amount.setValue(amount.asFloat() * (old + g) / old);
+            if (addition.grams) shopList.setValue(col::Grams, old + g);
+        },
+        {QStringLiteral("There was a problem posting the change to the shopping list. Cancelled")});
+    if (merged != db::RowOutcome::Written) {
         result.outcome = Result::Outcome::MergeFailed;
         return result;
     }
@@ -53,20 +54,20 @@ Result merge(db::Table& shopList, const Addition& addition, bool sayRefusal) {
 Result insert(db::Table& shopList, const Addition& addition) {
     Result result;
     try {
-        shopList.first();
-        shopList.insert();
-        // The insert event may have named the list the Shopping List window shows; this add names its
-        // own.
-        shopList.setValue(col::Person, addition.list);
-        shopList.setValue(col::Food, addition.food);
-        shopList.setValue(col::Unit, addition.unit);
-        shopList.setValue(col::Amount, addition.amount);
-        if (addition.grams) shopList.setValue(col::Grams, *addition.grams);
-        if (addition.personKey) shopList.setValue(col::PersonKey, *addition.personKey);
-        shopList.post();
+        db::writeRow(shopList, [&] {
+            shopList.first();
+            shopList.insert();
+            // The insert event may have named the list the Shopping List window shows; this add names its
+            // own.
+            shopList.setValue(col::Person, addition.list);
+            shopList.setValue(col::Food, addition.food);
+            shopList.setValue(col::Unit, addition.unit);
+            shopList.setValue(col::Amount, addition.amount);
+            if (addition.grams) shopList.setValue(col::Grams, *addition.grams);
+            if (addition.personKey) shopList.setValue(col::PersonKey, *addition.personKey);
+        });
     } catch (const db::Error& e) {
-        // The table's post-error event has cancelled the row and said so.
-        if (shopList.editing()) shopList.cancel();
+        // The table's post-error event has said so; the caller keeps the reason.
         result.error = e.message();
         return result;
     }

@@ -1,7 +1,7 @@
 #include "foods/convert_measures_dialog.h"
 
-#include "datamodule/datamodule.h"
 #include "common/food_panel.h"
+#include "datamodule/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/grid/field_link.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -151,16 +152,12 @@ bool TForm29::FormShow(const QString& source, const QString& amount, const QStri
 
     if (source_ && !source_->pendingEditQuestion.isEmpty() && source_->table->editing() &&
         Dialogs::instance().yesNo(source_->pendingEditQuestion)) {
-        try {
-            source_->table->post();
+        const pelmo::ui::RowFailure failure{
+            .text = QStringLiteral("Your changes could not be saved and have been cancelled."),
+            .withReason = true};
+        if (pelmo::ui::writeRowOrSay(*source_->table, {}, failure) == db::RowOutcome::Written)
             Dialogs::instance().information(
                 QStringLiteral("Changes have been saved. You must now open this window again."));
-        } catch (const db::Error& e) {
-            if (source_->table->editing()) source_->table->cancel();
-            Dialogs::instance().error(QStringLiteral("Your changes could not be saved and have been "
-                                                     "cancelled.\r") +
-                                      e.message());
-        }
         return false;
     }
 

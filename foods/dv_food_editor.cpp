@@ -14,6 +14,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -268,15 +269,14 @@ void TFormDVEdit::cxComboBox1PropertiesChange() {
         for (details.first(); !details.eof(); details.next()) {
             const QString column = nutrientColumn(details.fieldByName(pelmo::col::Nutrient).asString());
             if (column.isEmpty()) continue; // names nothing of the food: nothing to show or write back
-            try {
-                dxMemData1.append();
-                dxMemData1.setValue(QStringLiteral("Nutrient"), column);
-                dxMemData1.setValue(QStringLiteral("Daily_Value"), details.value(pelmo::col::DailyValue));
-                dxMemData1.post();
-            } catch (const db::Error&) {
-                if (dxMemData1.editing()) dxMemData1.cancel();
-                Dialogs::instance().error(QStringLiteral("ERROR: Could not save that to the memdata1 table!"));
-            }
+            pelmo::ui::writeRowOrSay(dxMemData1,
+                                     [&] {
+                                         dxMemData1.append();
+                                         dxMemData1.setValue(QStringLiteral("Nutrient"), column);
+                                         dxMemData1.setValue(QStringLiteral("Daily_Value"),
+                                                             details.value(pelmo::col::DailyValue));
+                                     },
+                                     {QStringLiteral("ERROR: Could not save that to the memdata1 table!")});
         }
         details.first(); // the plan editor shows a plan's nutrients from the top
         db::DataSet& row = food();
@@ -285,19 +285,18 @@ void TFormDVEdit::cxComboBox1PropertiesChange() {
             const auto amount = row.isEmpty() ? std::nullopt
                                               : number(row.value(dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString()));
             if (!amount) continue;
-            try {
-                dxMemData1.edit();
-                dxMemData1.setValue(QStringLiteral("Amount"), *amount);
-                dxMemData1.setValue(QStringLiteral("Percentage"),
-                                    orNull(pelmo::foods::percentOfDailyValue(
-                                        amount, number(dxMemData1.value(QStringLiteral("Daily_Value"))))));
-                dxMemData1.post();
-            } catch (const db::Error&) {
-                if (dxMemData1.editing()) dxMemData1.cancel();
-                Dialogs::instance().error(favorite
-                                              ? QStringLiteral("Could not post the amount of nutrient from the favorites.")
-                                              : QStringLiteral("Could not post the amount of nutrient from the canusda."));
-            }
+            pelmo::ui::writeRowOrSay(
+                dxMemData1,
+                [&] {
+                    dxMemData1.edit();
+                    dxMemData1.setValue(QStringLiteral("Amount"), *amount);
+                    dxMemData1.setValue(
+                        QStringLiteral("Percentage"),
+                        orNull(pelmo::foods::percentOfDailyValue(
+                            amount, number(dxMemData1.value(QStringLiteral("Daily_Value"))))));
+                },
+                {favorite ? QStringLiteral("Could not post the amount of nutrient from the favorites.")
+                          : QStringLiteral("Could not post the amount of nutrient from the canusda.")});
         }
     }
     loading_ = false;
@@ -342,20 +341,21 @@ void TFormDVEdit::cxButton2Click() {
     pelmo::ui::BusyCursor busy;
     Frozen frozen(dxMemData1, DVEditView);
     db::DataSet& row = food();
-    try {
-        row.edit();
-        for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
-            // The rows were built from nutrient columns only; checked again since this writes.
-            const QString column = nutrientColumn(dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString());
-            if (column.isEmpty()) continue;
-            row.setValue(column, dxMemData1.value(QStringLiteral("Amount")));
-        }
-        row.post();
-    } catch (const db::Error&) {
-        if (row.editing()) row.cancel();
-        Dialogs::instance().error(failed);
-        return;
-    }
+    const db::RowOutcome written =
+        pelmo::ui::writeRowOrSay(row,
+                                 [&] {
+                                     row.edit();
+                                     for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
+                                         // The rows were built from nutrient columns only; checked again
+                                         // since this writes.
+                                         const QString column = nutrientColumn(
+                                             dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString());
+                                         if (column.isEmpty()) continue;
+                                         row.setValue(column, dxMemData1.value(QStringLiteral("Amount")));
+                                     }
+                                 },
+                                 {failed});
+    if (written != db::RowOutcome::Written) return;
     Dialogs::instance().information(
         QStringLiteral("The current food in the food editor has been updated with the new nutrient amounts."));
 }

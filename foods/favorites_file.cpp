@@ -4,13 +4,14 @@
 #include "datamodule/files/favorites_file.h"
 #include "datamodule/table_events.h"
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/memdata/memtable.h"
+#include "platform/memdata/table_image.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/widgets.h"
-#include "platform/memdata/table_image.h"
 #include "schema/columns.h"
 
 #include <QDate>
@@ -150,15 +151,11 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
             begun = true;
             for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
                 lastOwner = dxMemFav.fieldByName(col::Person).asString();
-                try {
+                db::writeRow(favorites, [&] {
                     favorites.insert();
                     for (const auto& [to, from] : columns)
                         if (!from->isNull()) to->setValue(from->value());
-                    favorites.post();
-                } catch (const db::Error&) {
-                    if (favorites.editing()) favorites.cancel();
-                    throw;
-                }
+                });
             }
         });
         loaded = load.committed();

@@ -1,19 +1,17 @@
 #include "foods/favorites_window.h"
 
-#include "platform/ui/gradient_dialog.h"
+#include "common/add_food.h"
 #include "common/meal_day_window.h"
-#include "platform/ui/menu_table.h"
 #include "common/pick_meal.h"
+#include "common/quick_recalc.h"
 #include "common/report_starter.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
-#include "common/add_food.h"
 #include "foods/food_database_window.h"
 #include "foods/measure_handoff.h"
-#include "common/quick_recalc.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
@@ -22,13 +20,16 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
-#include "schema/columns.h"
 #include "platform/ui/window_state.h"
+#include "schema/columns.h"
 #include "schema/schema.h"
 
 #include <QAction>
@@ -611,14 +612,9 @@ void TFavsForm::CopySelectedFavorites1Click() {
         buffer.append();
         for (const db::FieldDef& def : defs)
             buffer.fieldByName(def.name).setValue(favs.fieldByName(def.name).value());
-        try {
-            buffer.post();
-        } catch (const db::Error&) {
-            buffer.cancel();
-            Dialogs::instance().error(
-                QStringLiteral("Could not save the selected row to the dxmemFavs table. Exiting now"));
-            return;
-        }
+        const pelmo::ui::RowFailure failure{
+            QStringLiteral("Could not save the selected row to the dxmemFavs table. Exiting now")};
+        if (pelmo::ui::writeRowOrSay(buffer, {}, failure) != db::RowOutcome::Written) return;
     }
     buffer.first();
 }
@@ -649,23 +645,23 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
         const QString name = found->name;
         const QVariant key = found->key;
         for (buffer.first(); !buffer.eof(); buffer.next()) {
-            try {
-                favs.insert();
-                for (const db::FieldDef& def : buffer.fieldDefs()) {
-                    if (def.name.compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0) continue;
-                    // The key is the table's own: a pasted row always gets a new one.
-                    if (def.name == pelmo::col::Key) continue;
-                    const QVariant value = buffer.fieldByName(def.name).value();
-                    if (value.isValid() && favs.findField(def.name))
-                        favs.fieldByName(def.name).setValue(value);
-                }
-                favs.fieldByName(pelmo::col::Person).setValue(name);
-                favs.fieldByName(pelmo::col::PersonKey).setValue(key);
-                favs.post();
-            } catch (const db::Error&) {
-                if (favs.editing()) favs.cancel();
-                Dialogs::instance().error(QStringLiteral("ERROR Could not paste the favorites record. "));
-            }
+            pelmo::ui::writeRowOrSay(
+                favs,
+                [&] {
+                    favs.insert();
+                    for (const db::FieldDef& def : buffer.fieldDefs()) {
+                        if (def.name.compare(memdata::MemTable::RecIdName, Qt::CaseInsensitive) == 0)
+                            continue;
+                        // The key is the table's own: a pasted row always gets a new one.
+                        if (def.name == pelmo::col::Key) continue;
+                        const QVariant value = buffer.fieldByName(def.name).value();
+                        if (value.isValid() && favs.findField(def.name))
+                            favs.fieldByName(def.name).setValue(value);
+                    }
+                    favs.fieldByName(pelmo::col::Person).setValue(name);
+                    favs.fieldByName(pelmo::col::PersonKey).setValue(key);
+                },
+                {QStringLiteral("ERROR Could not paste the favorites record. ")});
         }
     }
 }

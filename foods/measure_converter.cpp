@@ -1,12 +1,13 @@
 #include "foods/measure_converter.h"
 
-#include "datamodule/datamodule.h"
 #include "common/food_panel.h"
+#include "datamodule/datamodule.h"
 #include "nutrition/units.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <cmath>
@@ -127,17 +128,15 @@ double sourceGrams(const ConvertSource& source) {
 
 bool writeConvertedMeasure(const ConvertSource& source, const QString& amountText, const QString& unit) {
     db::DataSet& table = *source.table;
-    try {
-        table.refresh();
-        table.edit();
-        table.setValue(col::Amount, readAmount(amountText));
-        table.setValue(col::Unit, unit);
-        table.post();
-    } catch (const db::Error&) {
-        if (table.editing()) table.cancel();
-        if (!source.postErrorMessage.isEmpty()) ui::Dialogs::instance().error(source.postErrorMessage);
-        return false;
-    }
+    const db::RowOutcome written = ui::writeRowOrSay(table,
+                                                     [&] {
+                                                         table.refresh();
+                                                         table.edit();
+                                                         table.setValue(col::Amount, readAmount(amountText));
+                                                         table.setValue(col::Unit, unit);
+                                                     },
+                                                     {source.postErrorMessage});
+    if (written != db::RowOutcome::Written) return false;
     if (source.stepAwayAndBack) {
         table.next();
         if (table.eof()) {

@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <optional>
@@ -198,17 +199,18 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
                 }
                 ratio = old.asFloat() / grams.asFloat();
             }
-            try {
-                update.edit();
-                if (!plan) plan.emplace(replacement, update, option);
-                plan->run(update, *code, ratio);
-                update.post();
+            const db::RowOutcome written =
+                ui::writeRowOrSay(update,
+                                  [&] {
+                                      update.edit();
+                                      if (!plan) plan.emplace(replacement, update, option);
+                                      plan->run(update, *code, ratio);
+                                  },
+                                  {QStringLiteral("Could not post to UpdateQuery. No change was performed")});
+            if (written == db::RowOutcome::Written) {
                 ++replaced;
                 if (table == SearchTable::Ingredients)
                     recipes.insert(update.fieldByName(col::MasterKey).value().toLongLong());
-            } catch (const db::Error&) {
-                if (update.state() != db::DataSet::State::Browse) update.cancel();
-                ui.error(QStringLiteral("Could not post to UpdateQuery. No change was performed"));
             }
         }
         update.close();

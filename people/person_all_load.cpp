@@ -6,6 +6,7 @@
 #include "datamodule/files/person_all_file.h"
 #include "people/person_ops.h"
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
@@ -135,13 +136,13 @@ private:
     }
 
     // One new row of the target, filled and posted; a refusal ends the load.
-    template <typename Fill> void insertRow(db::DataSet& target, const char* failure, Fill fill) {
+    template <typename Fill> void addRow(db::DataSet& target, const char* failure, Fill fill) {
         try {
-            target.insert();
-            fill();
-            target.post();
+            db::writeRow(target, [&] {
+                target.insert();
+                fill();
+            });
         } catch (const std::exception& e) {
-            if (target.editing()) target.cancel();
             // A table another program is writing to says so, rather than that the row was refused.
             if (const auto* error = dynamic_cast<const db::Error*>(&e); error && error->kind() == db::Error::Kind::Locked)
                 throw *error;
@@ -158,7 +159,7 @@ private:
         {
             const db::ControlsGuard still(target);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next())
-                insertRow(target, section.failure, [&] {
+                addRow(target, section.failure, [&] {
                     copyPresent(pairs);
                     name.setValue(name_);
                     key.setValue(key_);
@@ -175,7 +176,7 @@ private:
         {
             const db::ControlsGuard still(days);
             for (dxMemAll_.first(); !dxMemAll_.eof(); dxMemAll_.next()) {
-                insertRow(days, "Could not post to the personday table while inserting.", [&] {
+                addRow(days, "Could not post to the personday table while inserting.", [&] {
                     days.setValue(col::Day, day->value());
                     if (!description->isNull()) days.setValue(col::Description, description->value());
                     days.setValue(col::Person, name_);
@@ -202,7 +203,7 @@ private:
                 const QDate date = loadedDay->value().toDate();
                 const auto day = days_.constFind(date);
                 if (day == days_.cend()) continue; // no such day of the new person: the food is left out
-                insertRow(meals, "Could not post to the meals table while inserting.", [&] {
+                addRow(meals, "Could not post to the meals table while inserting.", [&] {
                     copyPresent(pairs);
                     meals.setValue(col::Day, date);
                     meals.setValue(col::Person, name_);
@@ -226,7 +227,7 @@ private:
         {
             const db::ControlsGuard still(exercise);
             for (dxMemOldEX.first(); !dxMemOldEX.eof(); dxMemOldEX.next())
-                insertRow(exercise, "Could not post to the Exercise table while inserting.", [&] {
+                addRow(exercise, "Could not post to the Exercise table while inserting.", [&] {
                     copyPresent(pairs);
                     if (!factor.isNull() && factor.asFloat() != 0)
                         exercise.setValue(col::METS, factor.asFloat() / 0.008);
@@ -235,7 +236,9 @@ private:
                         const double value = calories.asString().trimmed().toDouble(&ok);
                         if (ok)
                             exercise.setValue(col::Calories_Burned, value);
-                        else Dialogs::instance().error(QStringLiteral("Could not convert strToFloat on calories burned."));
+                        else
+                            Dialogs::instance().error(
+                                QStringLiteral("Could not convert strToFloat on calories burned."));
                     }
                     exercise.setValue(col::Person, name_);
                     exercise.setValue(col::PersonKey, key_);
@@ -256,7 +259,7 @@ private:
         {
             const db::ControlsGuard still(vitalog);
             for (dxMemOldVLG.first(); !dxMemOldVLG.eof(); dxMemOldVLG.next())
-                insertRow(vitalog, "Could not post to the Vitalog table while inserting.", [&] {
+                addRow(vitalog, "Could not post to the Vitalog table while inserting.", [&] {
                     copyPresent(pairs);
                     if (!date.isNull())
                         vitalog.setValue(

@@ -11,6 +11,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
@@ -197,22 +198,20 @@ void TFormFindIngred::CopyThisIngredient1Click() {
     const grid::UpdateGuard frozen(*IngredView);
     const db::ControlsGuard still(RecipeDetQuery);
     memdata::MemTable& buffer = chest_.ingredientBuffer();
-    try {
-        buffer.close();
-        buffer.copyStructure(dm_.RecipeDet);
-        buffer.open();
-        buffer.insert();
-        for (int i = 0; i < RecipeDetQuery.fieldCount(); ++i) {
-            const db::Field& field = RecipeDetQuery.field(i);
-            if (db::Field* into = buffer.findField(field.name())) into->setValue(field.value());
-        }
-        buffer.post();
-    } catch (const db::Error&) {
-        if (buffer.editing()) buffer.cancel();
-        Dialogs::instance().error(
-            QStringLiteral("Could not save the selected row to the dxMemIngred table. Exiting now"));
-        return;
-    }
+    const db::RowOutcome copied = pelmo::ui::writeRowOrSay(
+        buffer,
+        [&] {
+            buffer.close();
+            buffer.copyStructure(dm_.RecipeDet);
+            buffer.open();
+            buffer.insert();
+            for (int i = 0; i < RecipeDetQuery.fieldCount(); ++i) {
+                const db::Field& field = RecipeDetQuery.field(i);
+                if (db::Field* into = buffer.findField(field.name())) into->setValue(field.value());
+            }
+        },
+        {QStringLiteral("Could not save the selected row to the dxMemIngred table. Exiting now")});
+    if (copied != db::RowOutcome::Written) return;
     buffer.first();
     chest_.IngredientBufferFull = 1;
 }

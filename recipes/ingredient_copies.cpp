@@ -7,6 +7,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_write.h"
 #include "recipes/chest_hold.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
@@ -41,16 +42,12 @@ void copyByName(const db::DataSet& source, db::DataSet& target, int from, const 
 // Inserts one ingredient row from the source's current row (`fill` writes it) and posts it; a failed
 // post is cancelled and said. False when it failed.
 template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
-    try {
-        det.insert();
-        fill(det);
-        det.post();
-        return true;
-    } catch (const db::Error&) {
-        if (det.editing()) det.cancel();
-        Dialogs::instance().error(PasteFailed);
-        return false;
-    }
+    return ui::writeRowOrSay(det,
+                             [&] {
+                                 det.insert();
+                                 fill(det);
+                             },
+                             {PasteFailed}) == db::RowOutcome::Written;
 }
 
 } // namespace
@@ -110,16 +107,14 @@ void CopySelectedIndgredients1Click(TForm24& chest) {
         buffer.open();
         for (const QVariant& key : keys) {
             if (!det.locate(col::Key, key)) continue;
-            try {
-                buffer.insert();
-                copyByName(det, buffer, 0);
-                buffer.post();
-            } catch (const db::Error&) {
-                if (buffer.editing()) buffer.cancel();
-                Dialogs::instance().error(QStringLiteral(
-                    "Could not save the selected row to the dxMemIngred table. Exiting now"));
-                return;
-            }
+            const db::RowOutcome copied = ui::writeRowOrSay(
+                buffer,
+                [&] {
+                    buffer.insert();
+                    copyByName(det, buffer, 0);
+                },
+                {QStringLiteral("Could not save the selected row to the dxMemIngred table. Exiting now")});
+            if (copied != db::RowOutcome::Written) return;
         }
         buffer.first();
     }

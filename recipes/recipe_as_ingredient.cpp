@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
@@ -158,25 +159,26 @@ void TAddRING::Button1Click() {
         db::ControlsGuard ingredientControls(ingredients());
         header.gotoBookmark(target_);
         db::Table& det = ingredients();
-        try {
-            // The master link does not follow while the header's controls are off: the row says whose it is.
-            const QVariant targetKey = header.fieldByName(col::Key).value();
-            det.append();
-            det.setValue(col::MasterKey, targetKey);
-            const int from = det.fieldByName(col::Grams_g).index();
-            for (const auto& [column, value] : source) {
-                db::Field* into = det.findField(column);
-                if (!into || into->index() < from || column == col::Glycemic_Index || value.isNull()) continue;
-                into->setValue(value.toDouble() * factor);
-            }
-            det.setValue(col::Food, QStringLiteral("Recipe: ") + name);
-            det.setValue(col::Amount, servings);
-            det.setValue(col::Unit, QStringLiteral("Servings"));
-            det.post();
-        } catch (const db::Error&) {
-            if (det.editing()) det.cancel();
-            Dialogs::instance().error(QStringLiteral("ERROR Could not paste the Recipe record. "));
-        }
+        pelmo::ui::writeRowOrSay(det,
+                                 [&] {
+                                     // The master link does not follow while the header's controls are off:
+                                     // the row says whose it is.
+                                     const QVariant targetKey = header.fieldByName(col::Key).value();
+                                     det.append();
+                                     det.setValue(col::MasterKey, targetKey);
+                                     const int from = det.fieldByName(col::Grams_g).index();
+                                     for (const auto& [column, value] : source) {
+                                         db::Field* into = det.findField(column);
+                                         if (!into || into->index() < from || column == col::Glycemic_Index ||
+                                             value.isNull())
+                                             continue;
+                                         into->setValue(value.toDouble() * factor);
+                                     }
+                                     det.setValue(col::Food, QStringLiteral("Recipe: ") + name);
+                                     det.setValue(col::Amount, servings);
+                                     det.setValue(col::Unit, QStringLiteral("Servings"));
+                                 },
+                                 {QStringLiteral("ERROR Could not paste the Recipe record. ")});
     }
     accept();
 }
@@ -201,15 +203,14 @@ void AddaRecipeasanIngredient1Click(TForm24& chest) {
             Dialogs::instance().information(QStringLiteral("That is not a valid number. Try again."));
             return;
         }
-        try {
-            if (!header.editing()) header.edit();
-            header.setValue(col::Servings, servings);
-            header.post();
-        } catch (const db::Error&) {
-            if (header.editing()) header.cancel();
-            Dialogs::instance().error(QStringLiteral("Could not save the servings to the recipe header"));
-            return;
-        }
+        const db::RowOutcome saved =
+            ui::writeRowOrSay(header,
+                              [&] {
+                                  if (!header.editing()) header.edit();
+                                  header.setValue(col::Servings, servings);
+                              },
+                              {QStringLiteral("Could not save the servings to the recipe header")});
+        if (saved != db::RowOutcome::Written) return;
     }
     TAddRING dialog(chest, &chest);
     dialog.exec();

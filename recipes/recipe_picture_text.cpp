@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/row_write.h"
 #include "recipes/recipe_chest.h"
 #include "schema/columns.h"
 
@@ -76,14 +77,9 @@ bool loadRecipePicture(TDataModule2& data, const QString& path) {
             }
             picture = *jpeg;
         }
-        try {
-            header.setValue(FoodPicture, picture);
-            header.post();
-            stored = true;
-        } catch (const std::exception&) {
-            if (header.editing()) header.cancel();
-            Dialogs::instance().error(QStringLiteral("Could not load the picture"));
-        }
+        stored = ui::writeRowOrSay(header, [&] { header.setValue(FoodPicture, picture); },
+                                   {.text = QStringLiteral("Could not load the picture"),
+                                    .abortFails = true}) == db::RowOutcome::Written;
     } else {
         Dialogs::instance().error(QStringLiteral("Could not recognize the file extension on ") + path);
     }
@@ -114,14 +110,10 @@ bool loadRecipeText(TDataModule2& data, const QString& path) {
         Dialogs::instance().error(QStringLiteral("Cannot load this file. You can only load Text (*.txt) files"));
         return false;
     }
-    try {
-        header.post();
-        return true;
-    } catch (const std::exception&) {
-        if (header.editing()) header.cancel();
-        Dialogs::instance().error(QStringLiteral("Could not save the text from the file to the Instructions"));
-        return false;
-    }
+    const ui::RowFailure failure{
+        .text = QStringLiteral("Could not save the text from the file to the Instructions"),
+        .abortFails = true};
+    return ui::writeRowOrSay(header, {}, failure) == db::RowOutcome::Written;
 }
 
 void Loadtextfromfile1Click(TForm24& chest) {

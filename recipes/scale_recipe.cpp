@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/recipe_totals.h"
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/dialogs.h"
@@ -205,13 +206,14 @@ Scaling scaleRecipe(TDataModule2& data, TForm24& chest, double newServings) {
         }
         if (!failure) {
             try {
-                header.refresh();
-                header.edit();
-                header.setValue(col::Servings, newServings);
-                header.post();
+                db::writeRow(header, [&] {
+                    header.refresh();
+                    header.edit();
+                    header.setValue(col::Servings, newServings);
+                });
             } catch (const std::exception&) {
-                if (header.editing()) header.cancel();
-                failure = QStringLiteral("Could not update the recipe header record");
+                failure =
+                    QStringLiteral("Could not update the recipe header record"); // said with the rollback
             }
         }
         if (!failure) {

@@ -1,7 +1,6 @@
 #include "recipes/select_recipe.h"
 
 #include "common/food_panel.h"
-#include "recipes/recipe_chest.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/nutrient_rows.h"
@@ -11,8 +10,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
+#include "recipes/recipe_chest.h"
 #include "schema/columns.h"
 
 #include <QHBoxLayout>
@@ -41,10 +42,11 @@ class IngredientsHold {
 public:
     IngredientsHold() : controls_(ingredients()) {}
     ~IngredientsHold() {
+        db::cancelQuietly(ingredients());
         try {
-            if (ingredients().editing()) ingredients().cancel();
             ingredients().first();
         } catch (const db::Error&) {
+            // Left where it stands: a hold's end must not throw.
         }
     }
     IngredientsHold(const IngredientsHold&) = delete;
@@ -204,26 +206,27 @@ void TForm25::Button1Click() {
                 return;
             }
         }
-        try {
-            det.insert();
-            det.setValue(col::Recipe_Name, recipeName);
-            det.setValue(col::Food, name);
-            det.setValue(col::Unit, unit);
-            det.setValue(col::Amount, panel->amount());
-            for (QLatin1String column : {col::Source, col::Food_Code, col::Food_Group})
-                det.setValue(column, food.value(column));
-            det.setValue(col::Protein_g, panel->protein());
-            det.setValue(col::Fat_Total_Lipids_g, panel->fat());
-            det.setValue(col::Carbohydrates_g, panel->carbohydrate());
-            pelmo::copyNutrients(food, det,
-                                 {.scaled = pelmo::nutrition::CopyIntoIngredient, .factor = panel->amount() / base});
-            det.post();
+        const db::RowOutcome added = pelmo::ui::writeRowOrSay(
+            det,
+            [&] {
+                det.insert();
+                det.setValue(col::Recipe_Name, recipeName);
+                det.setValue(col::Food, name);
+                det.setValue(col::Unit, unit);
+                det.setValue(col::Amount, panel->amount());
+                for (QLatin1String column : {col::Source, col::Food_Code, col::Food_Group})
+                    det.setValue(column, food.value(column));
+                det.setValue(col::Protein_g, panel->protein());
+                det.setValue(col::Fat_Total_Lipids_g, panel->fat());
+                det.setValue(col::Carbohydrates_g, panel->carbohydrate());
+                pelmo::copyNutrients(
+                    food, det,
+                    {.scaled = pelmo::nutrition::CopyIntoIngredient, .factor = panel->amount() / base});
+            },
+            {QStringLiteral("ERROR Could not add the food to the RecipeDet table")});
+        if (added == db::RowOutcome::Written)
             Dialogs::instance().information(name + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
                                             QStringLiteral("the recipe: ") + recipeName);
-        } catch (const db::Error&) {
-            if (det.editing()) det.cancel();
-            Dialogs::instance().error(QStringLiteral("ERROR Could not add the food to the RecipeDet table"));
-        }
     }
     if (isVisible()) accept();
 }

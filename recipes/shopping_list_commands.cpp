@@ -8,6 +8,7 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 
 #include <vector>
@@ -107,11 +108,7 @@ void addIngredient(db::Table& shopList, const QString& list, const Ingredient& i
     }
     // Only a failed post goes on with the next ingredient: the table's post-error event has cancelled
     // the row and said so. Anything else ends the pass with its own message.
-    try {
-        shopList.post();
-    } catch (const db::Error&) {
-        if (shopList.editing()) shopList.cancel();
-    }
+    ui::writeRowOrSay(shopList, {}, {});
 }
 
 } // namespace

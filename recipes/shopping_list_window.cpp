@@ -1,27 +1,28 @@
 #include "recipes/shopping_list_window.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
-#include "platform/ui/menu_table.h"
 #include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "common/shoplist_merge.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
+#include "nutrition/units.h"
 #include "platform/db/error.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
-#include "nutrition/units.h"
 #include "recipes/change_amount_of_list_row.h"
 #include "recipes/scale_servings.h"
 #include "recipes/shopping_list_commands.h"
@@ -432,12 +433,9 @@ void TForm21::ConvertMeasureEnglishorMetric1Click() {
         dialogs.yesNo(QStringLiteral(
             "You have changes that are not saved in the Shopping List grid.\rYou must save or cancel your changes "
             "before you can perform a measures conversion\rDo you want to save your changes?"))) {
-        try {
-            shopList.post();
+        // A refused post is said by the table's post-error event.
+        if (pelmo::ui::writeRowOrSay(shopList, {}, {}) == db::RowOutcome::Written)
             dialogs.information(QStringLiteral("Changes have been saved."));
-        } catch (const db::Error&) {
-            if (shopList.editing()) shopList.cancel();
-        }
     }
     if (shopList.isEmpty() || nullOrZero(shopList.fieldByName(col::Grams))) {
         dialogs.error(NoGramsToConvert);

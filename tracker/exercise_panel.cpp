@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/row_write.h"
 #include "schema/columns.h"
 #include "tracker/exercise_paste.h"
 #include "tracker/library_windows.h"
@@ -222,12 +223,8 @@ void TForm2::addExercise(bool replace) {
     exercise.setValue(QStringLiteral("Heart_Rate"), child<QSpinBox>("cxSpinEdit12")->value());
     exercise.setValue(QStringLiteral("Calories_Burned"), calories);
     exercise.setValue(col::Notes, child<QLineEdit>("cxTextEdit5")->text());
-    try {
-        exercise.post();
-    } catch (const db::Error&) {
-        if (exercise.editing()) exercise.cancel();
-        dialogs.error(QStringLiteral("Could not add the new record in the exercise table."));
-    }
+    pelmo::ui::writeRowOrSay(exercise, {},
+                             {QStringLiteral("Could not add the new record in the exercise table.")});
 }
 
 void TForm2::ExViewCellDblClick() {
@@ -276,14 +273,11 @@ void TForm2::CopySelected1Click() {
         for (int i = 0; i < exercise.fieldCount(); ++i)
             if (db::Field* to = buffer.findField(exercise.field(i).name()))
                 to->setValue(exercise.field(i).value());
-        try {
-            buffer.post();
-        } catch (const db::Error&) {
-            buffer.cancel();
-            Dialogs::instance().error(
-                QStringLiteral("Could not save the selected row to the dxExBuffer table. Exiting now"));
+        if (pelmo::ui::writeRowOrSay(
+                buffer, {},
+                {QStringLiteral("Could not save the selected row to the dxExBuffer table. Exiting now")}) !=
+            db::RowOutcome::Written)
             return;
-        }
     }
     buffer.first();
     exercise.first();

@@ -10,6 +10,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -248,13 +249,8 @@ void TFormExPaste::paste() {
                 QStringLiteral("Calories_Burned"),
                 nutrition::metsCalories(buffer.fieldByName(QStringLiteral("DurationInMinutes")).asFloat(),
                                         kilograms, buffer.fieldByName(col::METS).asFloat()));
-        try {
-            exercise.post();
-        } catch (const db::Error&) {
-            if (exercise.editing()) exercise.cancel();
-            Dialogs::instance().error(
-                QStringLiteral("ERROR: Could not post the changes to the Exercise table. Quitting now"));
-            return;
-        }
+        const pelmo::ui::RowFailure failure{
+            QStringLiteral("ERROR: Could not post the changes to the Exercise table. Quitting now")};
+        if (pelmo::ui::writeRowOrSay(exercise, {}, failure) != db::RowOutcome::Written) return;
     }
 }

@@ -1,6 +1,5 @@
 #include "tracker/library_windows.h"
 
-#include "platform/ui/menu_table.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
@@ -12,7 +11,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 
@@ -283,12 +284,7 @@ void TrackerLibrary::settlePendingEdit() {
                                            "If you do not know the METS value (metabolic equivalent), find a "
                                            "similar exercise in the Exercise "
                                            "Library\rand use its' METS value.."));
-    try {
-        table_.post();
-    } catch (const db::Error&) {
-        if (table_.editing()) table_.cancel();
-        dialogs.error(QString::fromLatin1(design_.saveError));
-    }
+    ui::writeRowOrSay(table_, {}, {QString::fromLatin1(design_.saveError)});
 }
 
 void TrackerLibrary::FormClose() {

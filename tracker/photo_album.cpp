@@ -1,6 +1,5 @@
 #include "tracker/photo_album.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "common/pending_edit.h"
@@ -21,10 +20,12 @@
 #include "platform/grid/picture_menu.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/row_write.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
 #include "tracker/slide_show.h"
@@ -617,14 +618,13 @@ void TFormPic::LoadFromFile1Click() {
 
 void TFormPic::storePicture(const QByteArray& bytes) {
     db::Table& pictures = dm_.Pictures;
-    try {
-        if (!pictures.editing()) pictures.isEmpty() ? pictures.insert() : pictures.edit();
-        pictures.setValue(PictureField, bytes);
-        pictures.post();
-    } catch (const db::Error&) {
-        if (pictures.editing()) pictures.cancel();
-        Dialogs::instance().error(QStringLiteral("Could not load the picture"));
-    }
+    pelmo::ui::writeRowOrSay(pictures,
+                             [&] {
+                                 if (!pictures.editing())
+                                     pictures.isEmpty() ? pictures.insert() : pictures.edit();
+                                 pictures.setValue(PictureField, bytes);
+                             },
+                             {QStringLiteral("Could not load the picture")});
 }
 
 // ---- Side by side ----

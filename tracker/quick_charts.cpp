@@ -3,6 +3,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_file.h"
 #include "platform/db/dataset.h"
+#include "platform/db/row_write.h"
 #include "platform/db/table.h"
 #include "tracker/tracker_chart.h"
 
@@ -66,7 +67,7 @@ void writeQuickChart(db::Table& t, const ChartSetup& s, const chart::Chart& char
     const auto set = [&t](const char* column, const QVariant& value) {
         t.fieldByName(QString::fromLatin1(column)).setValue(value);
     };
-    try {
+    db::writeRow(t, [&] {
         for (const TextColumn& c : TextColumns)
             set(c.column, s.*c.member);
         for (const FlagColumn& c : FlagColumns)
@@ -77,11 +78,7 @@ void writeQuickChart(db::Table& t, const ChartSetup& s, const chart::Chart& char
         }
         set("FileVersion", QuickChartVersion);
         set("SaveChart", QString::fromUtf8(chart::writeChartDefinition(chart)));
-        t.post();
-    } catch (...) {
-        if (t.editing()) t.cancel();
-        throw;
-    }
+    });
 }
 
 bool findQuickChart(db::Table& t, const QString& name) {

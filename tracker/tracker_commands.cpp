@@ -1,5 +1,6 @@
 #include "tracker/tracker_commands.h"
 
+#include "common/pending_edit.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
@@ -119,24 +120,14 @@ constexpr PendingTable pendingTables[] = {
 } // namespace
 
 void settleTrackerEdits(TDataModule2& dm) {
-    ui::Dialogs& dialogs = ui::Dialogs::instance();
     for (const PendingTable& pending : pendingTables) {
-        db::Table& table = dm.*pending.table;
-        if (!table.editing()) continue;
-        if (!dialogs.yesNo(QStringLiteral("The %1 table has changes that are uncomitted. Do you want to save "
-                                          "those changes?")
-                               .arg(QString::fromLatin1(pending.word)))) {
-            table.cancel();
-            continue;
-        }
-        try {
-            table.post();
-        } catch (const db::Error&) {
-            if (table.editing()) table.cancel();
-            if (pending.saveError)
-                dialogs.error(QStringLiteral("ERROR Could not save the entry in the %1 table")
-                                  .arg(QString::fromLatin1(pending.saveError)));
-        }
+        common::settlePendingEdit(
+            dm.*pending.table,
+            QStringLiteral("The %1 table has changes that are uncomitted. Do you want to save those changes?")
+                .arg(QString::fromLatin1(pending.word)),
+            pending.saveError ? QStringLiteral("ERROR Could not save the entry in the %1 table")
+                                    .arg(QString::fromLatin1(pending.saveError))
+                              : QString());
     }
 }
 

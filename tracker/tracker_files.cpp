@@ -3,6 +3,7 @@
 #include "common/data_file_dialog.h"
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
@@ -427,12 +428,13 @@ bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& 
             if (leftOut[r]) continue;
             const RowValues row = loaded->row(r);
             try {
-                table.insert();
-                for (const auto& [column, value] : row)
-                    table.setValue(column, value);
-                table.post();
+                db::writeRow(table, [&] {
+                    table.insert();
+                    for (const auto& [column, value] : row)
+                        table.setValue(column, value);
+                });
             } catch (const db::Error&) {
-                if (table.editing()) table.cancel();
+                // The load stops, naming the day of the row refused.
                 QVariant date;
                 for (const auto& [column, value] : row)
                     if (column.compare(col::Date, Qt::CaseInsensitive) == 0) date = value;

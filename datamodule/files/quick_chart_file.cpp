@@ -1,6 +1,7 @@
 #include "datamodule/files/quick_chart_file.h"
 
 #include "platform/db/error.h"
+#include "platform/db/row_write.h"
 #include "platform/db/table.h"
 #include "platform/memdata/ansi.h"
 #include "platform/memdata/memtable.h"
@@ -105,8 +106,8 @@ QString importedChartName(db::Table& quickCharts, const QString& name, const QDa
 
 void addImportedQuickChart(db::Table& quickCharts, const memdata::MemTable& buffer, const QDateTime& now) {
     const QString name = importedChartName(quickCharts, buffer.fieldByName(ChartName).asString(), now);
-    quickCharts.insert();
-    try {
+    db::writeRow(quickCharts, [&] {
+        quickCharts.insert();
         for (int i = 0; i < quickCharts.fieldCount(); ++i) {
             db::Field& field = quickCharts.field(i);
             if (field.name().compare(Key, Qt::CaseInsensitive) == 0) continue;
@@ -114,11 +115,7 @@ void addImportedQuickChart(db::Table& quickCharts, const memdata::MemTable& buff
             if (from && !isEmpty(*from)) field.setValue(from->value());
         }
         quickCharts.fieldByName(ChartName).setValue(name);
-        quickCharts.post();
-    } catch (...) {
-        if (quickCharts.editing()) quickCharts.cancel();
-        throw;
-    }
+    });
 }
 
 } // namespace pelmo::files

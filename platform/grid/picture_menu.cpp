@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/row_write.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 
@@ -50,14 +51,10 @@ void PictureMenu::opening() {
 bool PictureMenu::store(const QByteArray& bytes) {
     db::DataSet* ds = source_->dataSet();
     if (!ds || !ds->active() || (ds->isEmpty() && !ds->editing())) return false;
-    try {
+    db::writeRow(*ds, [&] {
         if (!ds->editing()) ds->edit();
         ds->fieldByName(field_).setValue(bytes.isEmpty() ? QVariant() : QVariant(bytes));
-        ds->post();
-    } catch (...) {
-        if (ds->editing()) ds->cancel();
-        throw;
-    }
+    });
     return true;
 }
 
