@@ -64,4 +64,8 @@ double ymcaBodyFat(bool male, double abdomenIn, double pounds) {
     return (4.15 * abdomenIn - 0.082 * pounds - (male ? 98.42 : 76.76)) / pounds * 100;
 }
 
+BodyMass bodyMass(double weight, double fatPercent) {
+    return {weight * (fatPercent / 100), 100 - fatPercent, weight * ((100 - fatPercent) / 100)};
+}
+
 } // namespace pelmo::nutrition

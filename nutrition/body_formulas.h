@@ -62,4 +62,11 @@ double armyBodyFatFemale(double kilograms, double wristCm, double neckCm, double
                          double heightCm);
 double ymcaBodyFat(bool male, double abdomenIn, double pounds);
 
+// A body of `weight` (in any unit) with `fatPercent` percent fat: its fat and lean mass in that unit
+// and its lean percent.
+struct BodyMass {
+    double fatMass = 0, leanPercent = 0, leanMass = 0;
+};
+BodyMass bodyMass(double weight, double fatPercent);
+
 } // namespace pelmo::nutrition

@@ -232,10 +232,11 @@ private:
         const double w = *in_.weight;
         for (int i = 0; i < 3; ++i) {
             const FatLabels& l = FatColumns[i];
+            const BodyMass mass = bodyMass(w, fat[i]);
             set(l.percent, Formats::number(fat[i], twoDecimals) + percent);
-            set(l.fatMass, Formats::number(w * (fat[i] / 100), twoDecimals) + unit);
-            set(l.leanPercent, Formats::number(100 - fat[i], twoDecimals) + percent);
-            set(l.leanMass, Formats::number(w * ((100 - fat[i]) / 100), twoDecimals) + unit);
+            set(l.fatMass, Formats::number(mass.fatMass, twoDecimals) + unit);
+            set(l.leanPercent, Formats::number(mass.leanPercent, twoDecimals) + percent);
+            set(l.leanMass, Formats::number(mass.leanMass, twoDecimals) + unit);
         }
         out_.reached = BodyStage::BodyFat;
         return true;

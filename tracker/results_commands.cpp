@@ -1,6 +1,7 @@
 #include "tracker/results_commands.h"
 
 #include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
 #include "nutrition/energy.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/inform.h"
@@ -58,9 +59,10 @@ bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories) {
                 QLatin1String goal;
                 double perGram;
             };
-            for (const Split& s : {Split{col::PercentProtein, 15, col::Protein_g, 4},
-                                   Split{col::PercentFat, 30, col::Fat_Total_Lipids_g, 9},
-                                   Split{col::PercentCarbs, 55, col::Carbohydrates_g, 4}}) {
+            for (const Split& s :
+                 {Split{col::PercentProtein, 15, col::Protein_g, nutrition::ProteinKcalPerGram},
+                  Split{col::PercentFat, 30, col::Fat_Total_Lipids_g, nutrition::FatKcalPerGram},
+                  Split{col::PercentCarbs, 55, col::Carbohydrates_g, nutrition::CarbsKcalPerGram}}) {
                 db::Field& percent = person.fieldByName(s.percent);
                 if (percent.isNull()) percent.setValue(s.standard);
                 person.setValue(s.goal, percent.asFloat() / 100 * calories / s.perGram);
@@ -83,6 +85,9 @@ std::vector<VitalogEntry> vitalogEntries(const VitalogResults& r, double w, cons
         return VitalogEntry{name, QTime(hour, minute), number, note, failure};
     };
     auto s = [](const char* text) { return QString::fromLatin1(text); };
+    const nutrition::BodyMass navy = nutrition::bodyMass(w, r.fatNavy);
+    const nutrition::BodyMass army = nutrition::bodyMass(w, r.fatArmy);
+    const nutrition::BodyMass ymca = nutrition::bodyMass(w, r.fatYMCA);
     return {
         entry(9, 0, s("BMI"), label(r.bmi), s("Body Mass Index"), s("ERROR: Could not post to Vitalog")),
         entry(10, 0, s("BMR HB"), label(r.bmrHB), s("Basal Metabolic Rate Harris-Benedict"),
@@ -99,25 +104,25 @@ std::vector<VitalogEntry> vitalogEntries(const VitalogResults& r, double w, cons
               s("ERROR: Could not post Body Fat Percent Army Method to VLG")),
         entry(13, 30, s("Body Fat % YMCA"), r.fatYMCA, s("Body Fat Percent YMCA Method"),
               s("ERROR: Could not post Body Fat Percent YMCA Method to VLG")),
-        entry(14, 0, s("Lean Body Mass % Navy"), 100 - r.fatNavy, s("Lean Body Mass Percent Navy Method"),
+        entry(14, 0, s("Lean Body Mass % Navy"), navy.leanPercent, s("Lean Body Mass Percent Navy Method"),
               s("ERROR: Could not post Lean Body Mass Percent Navy Method to VLG")),
-        entry(14, 30, s("Lean Body Mass % Army"), 100 - r.fatArmy, s("Lean Body Mass Percent Army Method"),
+        entry(14, 30, s("Lean Body Mass % Army"), army.leanPercent, s("Lean Body Mass Percent Army Method"),
               s("ERROR: Could not post Lean Body Mass Percent Army Method to VLG")),
-        entry(15, 0, s("Lean Body Mass % YMCA"), 100 - r.fatYMCA, s("Lean Body Mass Percent YMCA Method"),
+        entry(15, 0, s("Lean Body Mass % YMCA"), ymca.leanPercent, s("Lean Body Mass Percent YMCA Method"),
               s("ERROR: Could not post Lean Body Mass Percent YMCA Method to VLG")),
-        entry(15, 30, massed("Body Fat %1 Navy"), w * (r.fatNavy / 100), massed("Body Fat in %1 Navy Method"),
+        entry(15, 30, massed("Body Fat %1 Navy"), navy.fatMass, massed("Body Fat in %1 Navy Method"),
               massed("ERROR: Could not post Body Fat in %1 Navy Method to VLG")),
-        entry(16, 0, massed("Body Fat %1 Army"), w * (r.fatArmy / 100), massed("Body Fat in %1 Army Method"),
+        entry(16, 0, massed("Body Fat %1 Army"), army.fatMass, massed("Body Fat in %1 Army Method"),
               massed("ERROR: Could not post Body Fat in %1 Army Method to VLG")),
-        entry(16, 30, massed("Body Fat %1 YMCA"), w * (r.fatYMCA / 100), massed("Body Fat in %1 YMCA Method"),
+        entry(16, 30, massed("Body Fat %1 YMCA"), ymca.fatMass, massed("Body Fat in %1 YMCA Method"),
               massed("ERROR: Could not post Body Fat in %1 YMCA Method to VLG")),
-        entry(17, 0, massed("Lean Body Mass %1 Navy"), w * ((100 - r.fatNavy) / 100),
+        entry(17, 0, massed("Lean Body Mass %1 Navy"), navy.leanMass,
               massed("Lean Body Mass in %1 Navy Method"),
               s("ERROR: Could not post Lean Body Mass Navy Method to VLG")),
-        entry(17, 30, massed("Lean Body Mass %1 Army"), w * ((100 - r.fatArmy) / 100),
+        entry(17, 30, massed("Lean Body Mass %1 Army"), army.leanMass,
               massed("Lean Body Mass in %1 Army Method"),
               s("ERROR: Could not post Lean Body Mass Army Method to VLG")),
-        entry(18, 0, massed("Lean Body Mass %1 YMCA"), w * ((100 - r.fatYMCA) / 100),
+        entry(18, 0, massed("Lean Body Mass %1 YMCA"), ymca.leanMass,
               massed("Lean Body Mass in %1 YMCA Method"),
               s("ERROR: Could not post Lean Body Mass YMCA Method to VLG")),
         entry(18, 30, s("Waist To Hip Ratio"), r.waistHip, s(" "),
