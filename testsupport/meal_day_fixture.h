@@ -7,6 +7,7 @@
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
@@ -58,19 +59,6 @@ struct FakePanel : common::QuickRecalcPanel {
     double fat() const override { return fatValue; }
     double carbohydrate() const override { return carbsValue; }
 };
-
-// A person, and a day of the current person: the rows nearly every test starts from.
-inline void addPerson(TDataModule2& data, const QString& name) {
-    data.PersonDB.append();
-    data.PersonDB.fieldByName("Person").setValue(name);
-    data.PersonDB.post();
-}
-inline void addDay(TDataModule2& data, const QDate& day) {
-    data.PersonDay.append();
-    data.PersonDay.fieldByName("Day").setValue(day);
-    data.PersonDay.fieldByName("Person").setValue(data.PersonDB.fieldByName("Person").value());
-    data.PersonDay.post();
-}
 
 class MealDayTest : public ::testing::Test {
 protected:

@@ -7,7 +7,6 @@
 #include "app/meals_table.h"
 #include "app/person_day_table.h"
 #include "app/startup.h"
-#include "platform/ui/gradient_dialog.h"
 #include "common/links_dialog.h"
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
@@ -17,8 +16,10 @@
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -66,10 +67,7 @@ protected:
         TDataModule2 m;
         ASSERT_FALSE(pelmo::programEndRequested());
         for (const Person& p : people) {
-            m.PersonDB.append();
-            m.PersonDB.setValue("Person", p.name);
-            m.PersonDB.setValue("Protein_g", 100.0);
-            m.PersonDB.post();
+            pelmo::test::addPerson(m, p.name, {{"Protein_g", 100.0}});
             for (const Day& d : p.days) {
                 m.PersonDay.append();
                 m.PersonDay.setValue("Day", d.date);

@@ -4,6 +4,7 @@
 #include "datamodule/globals.h"
 #include "platform/db/error.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
@@ -37,9 +38,7 @@ class BulkMealChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SuppressTotals = 0;
-        m.PersonDB.insert();
-        m.PersonDB.setValue("Person", "Ann");
-        m.PersonDB.post();
+        pelmo::test::addPerson(m, "Ann");
         m.PersonDay.insert();
         m.PersonDay.setValue("Day", QDate(2008, 3, 5));
         m.PersonDay.setValue("Person", "Ann");

@@ -1,6 +1,7 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDate>
@@ -58,9 +59,7 @@ protected:
 // A detail delete that fails halfway undoes the detail rows already deleted and keeps the master;
 // once nothing fails, the master goes with exactly its own detail rows.
 TEST_F(CascadeTest, ADetailDeleteThatFailsHalfwayLeavesEveryRow) {
-    m.PersonDB.insert();
-    m.PersonDB.setValue("Person", "Ann");
-    m.PersonDB.post();
+    pelmo::test::addPerson(m, "Ann");
 
     const Cascade cascades[] = {
         {"a person day and its foods", &TDataModule2::PersonDay, &TDataModule2::Meals, "Day",

@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/nutrients.h"
 #include "schema/schema.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
@@ -377,11 +378,6 @@ TEST_F(DataModuleTest, AFoodTableInUseOrDamagedIsSaidOnceByWhatItIs) {
 TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
     TestProgramFolder folder;
     TDataModule2 module;
-    auto addPerson = [&](const QString& name) {
-        module.PersonDB.append();
-        module.PersonDB.fieldByName("Person").setValue(name);
-        module.PersonDB.post();
-    };
     auto addDay = [&](const QDate& day) {
         module.PersonDay.append();
         module.PersonDay.fieldByName("Day").setValue(day);
@@ -396,8 +392,8 @@ TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
         module.Meals.fieldByName("Food").setValue(food);
         module.Meals.post();
     };
-    addPerson("Zoe");
-    addPerson("Adam");
+    pelmo::test::addPerson(module, "Zoe");
+    pelmo::test::addPerson(module, "Adam");
     module.PersonDB.first();
     EXPECT_EQ(module.PersonDB.fieldByName("Person").asString(), "Adam") << "people by name";
     addDay(QDate(2008, 3, 4));

@@ -3,6 +3,7 @@
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QGuiApplication>
@@ -111,11 +112,7 @@ protected:
 
     int addPerson(const QString& name, const QString& measure = QStringLiteral("English"),
                   const QString& sex = QStringLiteral("Male")) {
-        m.PersonDB.insert();
-        m.PersonDB.setValue("Person", name);
-        m.PersonDB.setValue("Preferred_Measure", measure);
-        m.PersonDB.setValue("Sex", sex);
-        m.PersonDB.post();
+        pelmo::test::addPerson(m, name, {{"Preferred_Measure", measure}, {"Sex", sex}});
         return m.PersonDB.value("Key").toInt();
     }
     int addDay(const QDate& day) {

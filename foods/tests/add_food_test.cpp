@@ -2,14 +2,15 @@
 
 #include "common/meal_day_window.h"
 #include "common/pick_meal.h"
+#include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/window_hooks.h"
 #include "foods/food_database_window.h"
-#include "common/quick_recalc.h"
 #include "foods/select_person_favorites.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 #include "testsupport/totalling_main_window.h"
 
@@ -47,9 +48,7 @@ protected:
         registration = data.windows.mealDay.add(main);
         pelmo::common::MealDayMainWindow = &main;
         for (const char* name : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", name);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, name);
         }
         data.PersonDB.locate("Person", "Ann");
         data.PersonDay.append();

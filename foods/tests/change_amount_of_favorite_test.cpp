@@ -4,6 +4,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/spin_button.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDoubleSpinBox>
@@ -21,9 +22,7 @@ namespace {
 class ChangeFavoriteAmountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.PersonDB.append();
-        data.PersonDB.setValue("Person", "Ann");
-        data.PersonDB.post();
+        pelmo::test::addPerson(data, "Ann");
         favs.append();
         favs.setValue("Person", "Ann");
         favs.setValue("Food", "Lentils");

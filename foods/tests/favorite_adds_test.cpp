@@ -9,6 +9,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -41,9 +42,7 @@ protected:
     void SetUp() override {
         SuppressTotals = 0;
         for (const char* name : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", name);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, name);
         }
         data.PersonDB.locate("Person", "Ann");
         // One cup of it weighs 240 g.

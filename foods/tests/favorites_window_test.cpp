@@ -1,15 +1,16 @@
 #include "foods/favorites_window.h"
 
 #include "common/pick_meal.h"
+#include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
-#include "common/quick_recalc.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "platform/ui/starter.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -33,9 +34,7 @@ protected:
         SuppressTotals = 0;
         FavBaseAmount = 0;
         for (const char* name : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", name);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, name);
         }
         people.locate("Person", "Ann");
         addFavorite("Ann", "Bread", "slice", 1, 30);

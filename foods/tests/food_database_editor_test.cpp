@@ -5,6 +5,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/schema.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractSpinBox>
@@ -167,9 +168,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         for (const char* name : {"Ann", "Bob"}) {
-            module.PersonDB.append();
-            module.PersonDB.setValue("Person", name);
-            module.PersonDB.post();
+            pelmo::test::addPerson(module, name);
         }
     }
     void TearDown() override { dialogs.clearLog(); }

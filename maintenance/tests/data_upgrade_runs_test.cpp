@@ -4,9 +4,10 @@
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "maintenance/data_upgrade_window.h"
-#include "platform/ui/scripted_dialogs.h"
 #include "platform/db/sqlite_file.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QPlainTextEdit>
@@ -29,9 +30,7 @@ protected:
     void SetUp() override {
         SuppressTotals = 0;
         for (const char* person : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", person);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, person);
         }
         data.PersonDB.locate("Person", "Ann");
         addDay(QDate(2026, 12, 1));

@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ class DataUpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* person : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", person);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, person);
         }
         data.PersonDB.locate("Person", "Ann");
     }

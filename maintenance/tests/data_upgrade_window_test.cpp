@@ -3,6 +3,7 @@
 #include "datamodule/datamodule.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QCheckBox>
@@ -18,9 +19,7 @@ namespace {
 class DataUpgradeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.PersonDB.append();
-        data.PersonDB.setValue("Person", "Ann");
-        data.PersonDB.post();
+        pelmo::test::addPerson(data, "Ann");
         data.canusda.append();
         data.canusda.setValue("Food", "Oats");
         data.canusda.setValue("Source", "USDA 28");

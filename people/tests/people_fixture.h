@@ -5,6 +5,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/quiet_main_window.h"
 #include "testsupport/test_program_folder.h"
 
@@ -59,11 +60,7 @@ protected:
         clearProgramEndRequest();
     }
 
-    void addPerson(const QString& name) {
-        dm->PersonDB.insert();
-        dm->PersonDB.setValue("Person", name);
-        dm->PersonDB.post();
-    }
+    void addPerson(const QString& name) { pelmo::test::addPerson(*dm, name); }
     void gotoPerson(const QString& name) { ASSERT_TRUE(dm->PersonDB.locate("Person", name)); }
     qint64 personKey() const { return dm->PersonDB.value("Key").toLongLong(); }
 

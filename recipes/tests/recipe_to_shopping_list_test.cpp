@@ -2,6 +2,7 @@
 
 #include "datamodule/datamodule.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ class RecipeToShoppingListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"Ann", "Bob"}) {
-            data.PersonDB.append();
-            data.PersonDB.setValue("Person", name);
-            data.PersonDB.post();
+            pelmo::test::addPerson(data, name);
         }
         ASSERT_TRUE(data.PersonDB.locate("Person", "Ann"));
         data.Recipe.insert();

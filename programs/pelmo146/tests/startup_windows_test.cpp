@@ -10,15 +10,16 @@
 #include "foods/favorites_window.h"
 #include "foods/food_database_window.h"
 #include "people/people_window.h"
-#include "recipes/recipe_chest.h"
-#include "recipes/select_recipe.h"
-#include "tracker/report_viewer.h"
-#include "tracker/tracker_window.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "recipes/recipe_chest.h"
+#include "recipes/select_recipe.h"
 #include "testsupport/child.h"
+#include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
+#include "tracker/report_viewer.h"
+#include "tracker/tracker_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,9 +85,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     {
         TDataModule2 seed;
         for (const char* name : {"Carol", "Alice"}) {
-            seed.PersonDB.append();
-            seed.PersonDB.setValue("Person", name);
-            seed.PersonDB.post();
+            pelmo::test::addPerson(seed, name);
         }
     }
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -250,9 +249,7 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
     {
         TDataModule2 seed;
         for (const char* name : {"Carol", "Alice"}) {
-            seed.PersonDB.append();
-            seed.PersonDB.setValue("Person", name);
-            seed.PersonDB.post();
+            pelmo::test::addPerson(seed, name);
         }
     }
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -361,9 +358,7 @@ TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     {
         TDataModule2 seed;
-        seed.PersonDB.append();
-        seed.PersonDB.setValue("Person", "Ann");
-        seed.PersonDB.post();
+        pelmo::test::addPerson(seed, "Ann");
         seed.Favorites.append();
         seed.Favorites.setValue("Food", "Milk");
         seed.Favorites.setValue("Unit", "cup");
@@ -447,9 +442,7 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     {
         TDataModule2 seed;
-        seed.PersonDB.append();
-        seed.PersonDB.setValue("Person", "Ann");
-        seed.PersonDB.post();
+        pelmo::test::addPerson(seed, "Ann");
         seed.Favorites.append();
         seed.Favorites.setValue("Person", "Ann");
         seed.Favorites.setValue("Food", "Milk");
@@ -548,9 +541,7 @@ TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindow
     dialogs.setBoxesTakeActivation(true);
     {
         TDataModule2 seed;
-        seed.PersonDB.append();
-        seed.PersonDB.setValue("Person", "Ann");
-        seed.PersonDB.post();
+        pelmo::test::addPerson(seed, "Ann");
         seed.Recipe.append();
         seed.Recipe.setValue("Recipe_Name", "Soup");
         seed.Recipe.post();
