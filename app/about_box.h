@@ -12,10 +12,11 @@ public:
     // Borderless, shown and painted at once (before the event loop runs).
     void makeSplash();
 
-    QLabel* Image1; // fills the box
-
     // The program's picture, drawn rather than stored.
     static QPixmap picture(int size);
+
+private:
+    QLabel* Image1; // fills the box
 };
 
 // While it exists: the splash of start-up.

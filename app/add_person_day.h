@@ -41,22 +41,6 @@ class TForm9AddPD : public QDialog {
 public:
     explicit TForm9AddPD(QWidget* parent = nullptr);
 
-    QLabel* Label1;  // "Selected Person:"
-    QLabel* DBText1; // the current person
-    QLabel* Label2;  // "Selected Date:"
-    QLabel* Label3;  // the chosen date
-    QLabel* Label5;  // "Pick a Person"
-    QComboBox* cxComboBox1;
-    QLabel* Label6; // "Pick a Date "
-    QDateEdit* cxDateEdit1;
-    QLabel* Label4; // the short date format
-    QLabel* Label7; // the description's caption
-    QLineEdit* cxTextEdit1;
-    QPushButton* cxButton1; // "&Add This Person/Day"
-    QPushButton* cxButton3; // "&Cancel"
-    QPushButton* cxButton2; // "&Help"
-    pelmo::ui::WindowState* FormPlacement1;
-
     void FormShow();
     void cxButton1Click();
     void cxButton3Click();
@@ -73,5 +57,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Private: the tests find them by object name.
+    QLabel* Label1;  // "Selected Person:"
+    QLabel* DBText1; // the current person
+    QLabel* Label2;  // "Selected Date:"
+    QLabel* Label3;  // the chosen date
+    QLabel* Label5;  // "Pick a Person"
+    QComboBox* cxComboBox1;
+    QLabel* Label6; // "Pick a Date "
+    QDateEdit* cxDateEdit1;
+    QLabel* Label4; // the short date format
+    QLabel* Label7; // the description's caption
+    QLineEdit* cxTextEdit1;
+    QPushButton* cxButton1; // "&Add This Person/Day"
+    QPushButton* cxButton3; // "&Cancel"
+    QPushButton* cxButton2; // "&Help"
+    pelmo::ui::WindowState* FormPlacement1;
+
     QString shownPerson_; // the person box's text when a person was last picked
 };

@@ -124,8 +124,8 @@ void TForm1::FormCreate() {
     FormStorage2->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146colors.ini")));
     FormStorage2->setActive(true);
 
-    grid::loadGridFiles(*FrameMealTotals1->TotalsView, TFrameMealTotals::files());
-    grid::loadGridFiles(*FrameMeals1->MealsView, TFrameMeals::files());
+    grid::loadGridFiles(*FrameMealTotals1->view(), TFrameMealTotals::files());
+    grid::loadGridFiles(*FrameMeals1->view(), TFrameMeals::files());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -153,7 +153,7 @@ void TForm1::FormShow() {
     applyTimeFormat(false);
     SuppressTotals = 0;
 
-    grid::GridView* meals = FrameMeals1->MealsView;
+    grid::GridView* meals = FrameMeals1->view();
     meals->setMultiSelect(MultiSelectMode2->isChecked());
     if (StayexpandedwhenGrouped1->isChecked()) meals->expandAll();
 
@@ -419,13 +419,13 @@ void TForm1::BulkMealChangeEnds() {
 }
 
 void TForm1::BeginMealGridsUpdate() {
-    FrameMeals1->MealsView->beginUpdate();
-    FrameMealTotals1->TotalsView->beginUpdate();
+    FrameMeals1->view()->beginUpdate();
+    FrameMealTotals1->view()->beginUpdate();
 }
 
 void TForm1::EndMealGridsUpdate() {
-    FrameMealTotals1->TotalsView->endUpdate();
-    FrameMeals1->MealsView->endUpdate();
+    FrameMealTotals1->view()->endUpdate();
+    FrameMeals1->view()->endUpdate();
 }
 
 void TForm1::AutoSizeTotalsGrid() {
@@ -437,7 +437,7 @@ void TForm1::AutoSizeTotalsGrid() {
         return;
     }
     if (!shown(Panel15)) return;
-    grid::GridView* view = FrameMealTotals1->TotalsView;
+    grid::GridView* view = FrameMealTotals1->view();
     QTreeView* tree = view->treeView();
     const int rows = totals.recordCount();
     int rowHeight = tree->model() && tree->model()->rowCount() > 0 ? tree->sizeHintForRow(0) : -1;
@@ -563,7 +563,7 @@ void TForm1::applyTimeFormat(bool editorSeconds) {
                                ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
                                : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
     if (db::Field* time = dataModule().Meals.findField(pelmo::col::Time)) time->setDisplayFormat(format);
-    grid::GridView* view = FrameMeals1->MealsView;
+    grid::GridView* view = FrameMeals1->view();
     grid::GridColumn& column = view->column(pelmo::col::Time);
     column.displayFormat = format;
     column.editor.use24Hour = clock24;
@@ -572,11 +572,11 @@ void TForm1::applyTimeFormat(bool editorSeconds) {
 }
 
 bool TForm1::MealsTime24Hour() const {
-    return FrameMeals1->MealsView->column(pelmo::col::Time).editor.use24Hour;
+    return FrameMeals1->view()->column(pelmo::col::Time).editor.use24Hour;
 }
 
 bool TForm1::MealsTimeShowsSeconds() const {
-    return FrameMeals1->MealsView->column(pelmo::col::Time).editor.showSeconds;
+    return FrameMeals1->view()->column(pelmo::col::Time).editor.showSeconds;
 }
 
 void TForm1::AMPM1Click() {
@@ -592,7 +592,7 @@ void TForm1::ShowSeconds1Click() {
 }
 
 void TForm1::MultiSelectMode2Click() {
-    FrameMeals1->MealsView->setMultiSelect(MultiSelectMode2->isChecked());
+    FrameMeals1->view()->setMultiSelect(MultiSelectMode2->isChecked());
 }
 
 void TForm1::StayexpandedwhenGrouped1Click() {
@@ -600,11 +600,11 @@ void TForm1::StayexpandedwhenGrouped1Click() {
 }
 
 void TForm1::ExpandAll1Click() {
-    FrameMeals1->MealsView->expandAll();
+    FrameMeals1->view()->expandAll();
 }
 
 void TForm1::CollapseAllRows1Click() {
-    FrameMeals1->MealsView->collapseAll();
+    FrameMeals1->view()->collapseAll();
 }
 
 void TForm1::MealRowsRegrouped() {
@@ -612,7 +612,7 @@ void TForm1::MealRowsRegrouped() {
 }
 
 void TForm1::expandGroupsWhenStaying() {
-    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->MealsView->expandAll();
+    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->view()->expandAll();
 }
 
 // ---- Food graph ----

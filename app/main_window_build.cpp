@@ -259,7 +259,7 @@ void TForm1::createPopupMenus() {
     for (const auto& [b, name] : buttons)
         bindButton(b, QString::fromLatin1(name));
 
-    grid::GridView* mealsView = FrameMeals1->MealsView;
+    grid::GridView* mealsView = FrameMeals1->view();
     // The pop-up's short cuts work while the meal grid has the focus.
     const auto key = [mealsView](MenuEntry entry, const char* keys) {
         return withShortcut(std::move(entry), QKeySequence(QString::fromLatin1(keys)), mealsView);
@@ -323,7 +323,7 @@ void TForm1::createPopupMenus() {
 
 void TForm1::PopupMealsPopup() {
     CheckMealsState();
-    grid::GridView* view = FrameMeals1->MealsView;
+    grid::GridView* view = FrameMeals1->view();
     const bool grouped = view->isGrouped();
     for (const char* name : {"ExpandAll1", "CollapseAllRows1"})
         action(QString::fromLatin1(name))->setVisible(grouped);
@@ -339,7 +339,7 @@ void TForm1::MealCommandsFollow() {
         const QString n = QString::fromLatin1(name);
         if (!waiting_.contains(n)) action(n)->setEnabled(when);
     };
-    const size_t selected = FrameMeals1->MealsView->selectedPositions().size();
+    const size_t selected = FrameMeals1->view()->selectedPositions().size();
     enable("PasteFoodMealorDay1", dataModule().copyBuffer.full());
     enable("CopySelectedRows2", selected > 0);
     enable("DeleteSelected1", selected > 0);
@@ -474,19 +474,19 @@ void TForm1::createBody() {
                        static_cast<QWidget*>(cxSplitter1)})
         w->hide();
 
-    FrameMeals1->MealsView->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(FrameMeals1->MealsView, &grid::GridView::contextMenuRequested, this,
+    FrameMeals1->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(FrameMeals1->view(), &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMeals->popup(at); });
-    connect(FrameMealTotals1->TotalsView, &grid::GridView::contextMenuRequested, this,
+    connect(FrameMealTotals1->view(), &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuTotals->popup(at); });
     // The grid pack's own header menu on the totals grid loses its first ten entries.
-    connect(FrameMealTotals1->TotalsView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
+    connect(FrameMealTotals1->view(), &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         const QList<QAction*> entries = menu->actions();
         for (int i = 0; i < entries.size() && i < 10; ++i)
             entries[i]->setVisible(false);
     });
     // A double click on a food is "Change Amount of Food" (not the grid's own editing).
-    connect(FrameMeals1->MealsView, &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
+    connect(FrameMeals1->view(), &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
         if (QAction* change = action(QStringLiteral("ChangeAmountofFood1")); change && change->isEnabled())
             change->trigger();
     });

@@ -184,11 +184,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::FormClose() {
     // A meal or time still in its cell editor is part of the pending edit.
-    FrameMeals1->MealsView->finishEditing();
+    FrameMeals1->view()->finishEditing();
     CheckMealsState();
-    if (!keepOrDropGridFiles(*FrameMealTotals1->TotalsView, TFrameMealTotals::files(), SaveTotalsLayout))
+    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TFrameMealTotals::files(), SaveTotalsLayout))
         return false;
-    if (!keepOrDropGridFiles(*FrameMeals1->MealsView, TFrameMeals::files(), SaveMealsLayout)) return false;
+    if (!keepOrDropGridFiles(*FrameMeals1->view(), TFrameMeals::files(), SaveMealsLayout)) return false;
     // Each stores its own settings as it closes.
     if (FavoritesShown && favoritesWindow_) favoritesWindow_->close();
     if (FoodDBShown && foodDatabaseWindow_) foodDatabaseWindow_->close();

@@ -19,14 +19,18 @@ class TFrameMeals : public QWidget {
 public:
     explicit TFrameMeals(TDataModule2& data, QWidget* parent = nullptr);
 
-    QWidget* cxGrid2;
-    grid::GridView* MealsView;
-    // The style repository MealsViewRep: its sheets, the first being the view's design.
-    std::vector<grid::StyleSheet> MealsViewRep;
+    // MealsView, which the main window arranges and saves.
+    grid::GridView* view() const { return MealsView; }
 
     static grid::StyleSheet MealsViewDefault();
     // "MealsView146.ini" and "styles/MealsStyle.ini".
     static grid::GridFiles files();
+
+private:
+    QWidget* cxGrid2;
+    grid::GridView* MealsView;
+    // The style repository MealsViewRep: its sheets, the first being the view's design.
+    std::vector<grid::StyleSheet> MealsViewRep;
 };
 
 // The main window's totals grid: the rows of dxTotals (each meal, "DAY TOTALS", "GOALS"), read-only.
@@ -35,11 +39,15 @@ class TFrameMealTotals : public QWidget {
 public:
     explicit TFrameMealTotals(TDataModule2& data, QWidget* parent = nullptr);
 
-    QWidget* cxGrid1;
-    grid::GridView* TotalsView;
-    std::vector<grid::StyleSheet> TotalsRep;
+    // TotalsView, which the main window arranges and saves.
+    grid::GridView* view() const { return TotalsView; }
 
     static grid::StyleSheet TotalsViewDefault();
     // "TotalsView146.ini" and "styles/TotalsStyle.ini".
     static grid::GridFiles files();
+
+private:
+    QWidget* cxGrid1;
+    grid::GridView* TotalsView;
+    std::vector<grid::StyleSheet> TotalsRep;
 };

@@ -23,11 +23,6 @@ public:
     explicit TForm17(QWidget* parent = nullptr);
     ~TForm17() override;
 
-    grid::GridView* MealNameView;
-    QPushButton* Button2;  // "&Close"
-    QPushButton* BitBtn11; // "&Help"
-    pelmo::ui::WindowState* FormPlacement1;
-
     void Button2Click();
     void BitBtn11Click();
 
@@ -35,6 +30,12 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
+    // Private: the tests find them by object name.
+    grid::GridView* MealNameView;
+    QPushButton* Button2;  // "&Close"
+    QPushButton* BitBtn11; // "&Help"
+    pelmo::ui::WindowState* FormPlacement1;
+
     db::Subscription mealNameCheck_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -88,17 +89,22 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
                                            B::Cancel | B::Refresh);
     PersonDayView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Table, QStringLiteral("PerDayStyle")));
 
+    using namespace pelmo::ui;
+    const auto own = [this](void (TForm19::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setToolTipsVisible(true);
-    DeleteSelectedRows1 = PopupMenu1->addAction(QStringLiteral("Delete Selected Rows"));
-    DeleteSelectedRows1->setObjectName(QStringLiteral("DeleteSelectedRows1"));
-    DeleteSelectedRows1->setToolTip(
-        QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows."));
-    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"));
-    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"));
-    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    addEntries(
+        this, PopupMenu1,
+        {
+            withHint(command(QStringLiteral("DeleteSelectedRows1"), QStringLiteral("Delete Selected Rows"),
+                             own(&TForm19::DeleteSelectedRows1Click)),
+                     QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows.")),
+            command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                    own(&TForm19::StyleEditor1Click)),
+            command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                    own(&TForm19::ResetGrid1Click)),
+        });
 
     cxButton2 = pelmo::ui::newButton(
         this, "cxButton2", QStringLiteral("&Go To"),
@@ -128,10 +134,6 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(PersonDayView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
-    connect(DeleteSelectedRows1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &TForm19::DeleteSelectedRows1Click));
-    connect(StyleEditor1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm19::StyleEditor1Click));
-    connect(ResetGrid1, &QAction::triggered, this, pelmo::ui::guarded(this, &TForm19::ResetGrid1Click));
     connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton2Click));
     connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton1Click));
 

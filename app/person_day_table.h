@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -27,20 +26,6 @@ public:
     explicit TForm19(QWidget* parent = nullptr);
     ~TForm19() override;
 
-    QLabel* Label1;
-    QLabel* Label4;
-    QLabel* Label2; // "Current Person is:"
-    QLabel* Label3; // "Pick a Person here."
-    QComboBox* cxComboBox1;
-    grid::GridView* PersonDayView;
-    QMenu* PopupMenu1;
-    QAction* DeleteSelectedRows1;
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
-    QPushButton* cxButton2; // "&Go To"
-    QPushButton* cxButton1; // "&Help"
-    pelmo::ui::WindowState* FormStorage1;
-
     void FormShow();
     void FormClose();
     void PersonDayViewCellDblClick();
@@ -56,6 +41,18 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
+    // Private: the tests find them by object name.
+    QLabel* Label1;
+    QLabel* Label4;
+    QLabel* Label2; // "Current Person is:"
+    QLabel* Label3; // "Pick a Person here."
+    QComboBox* cxComboBox1;
+    grid::GridView* PersonDayView;
+    QMenu* PopupMenu1;
+    QPushButton* cxButton2; // "&Go To"
+    QPushButton* cxButton1; // "&Help"
+    pelmo::ui::WindowState* FormStorage1;
+
     void release();
     bool held_ = false;
     bool closed_ = false;

@@ -12,6 +12,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -91,25 +92,26 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     resize(860, 760);
     TDataModule2& m = *DataModule2;
 
+    using namespace pelmo::ui;
+    const auto own = [this](void (TForm4TotalG::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* options = MainMenu1->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("Options1"));
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                             void (TForm4TotalG::*run)()) {
-        QAction* action = menu ? menu->addAction(caption) : MainMenu1->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, pelmo::ui::guarded(this, run));
-        return action;
-    };
-    PrintPreview1 =
-        item(options, "PrintPreview1", QStringLiteral("&Print Preview"), &TForm4TotalG::PrintPreview1Click);
-    HideMarks1 = item(options, "HideMarks1", QStringLiteral("&Hide Marks"), &TForm4TotalG::HideMarks1Click);
-    HideMarks1->setCheckable(true);
-    ResetAllChartstoDefault1 =
-        item(options, "ResetAllChartstoDefault1", QStringLiteral("Reset All Charts to Defaults"),
-             &TForm4TotalG::ResetAllChartstoDefault1Click);
-    Exit1 = item(nullptr, "Exit1", QStringLiteral("E&xit"), &TForm4TotalG::Exit1Click);
+    addEntries(this, MainMenu1,
+               {
+                   subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"),
+                           {
+                               command(QStringLiteral("PrintPreview1"), QStringLiteral("&Print Preview"),
+                                       own(&TForm4TotalG::PrintPreview1Click)),
+                               checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
+                                         own(&TForm4TotalG::HideMarks1Click), false, &HideMarks1),
+                               command(QStringLiteral("ResetAllChartstoDefault1"),
+                                       QStringLiteral("Reset All Charts to Defaults"),
+                                       own(&TForm4TotalG::ResetAllChartstoDefault1Click)),
+                           }),
+                   command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), own(&TForm4TotalG::Exit1Click)),
+               });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -191,13 +193,13 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
         builtInDesign(view->chart(), d);
         auto* popup = new QMenu(this);
         popup->setObjectName(QStringLiteral("PopupMenu%1").arg(d.n));
-        QAction* edit = popup->addAction(QStringLiteral("Edit Chart"));
-        edit->setObjectName(QString::fromLatin1(d.editItem));
-        connect(edit, &QAction::triggered, this, pelmo::ui::guarded([this, view] { EditChart(view); }));
-        QAction* print = popup->addAction(QStringLiteral("Print Preview"));
-        print->setObjectName(QString::fromLatin1(d.printItem));
-        connect(print, &QAction::triggered, this,
-                pelmo::ui::guarded(this, &TForm4TotalG::PrintPreview1Click));
+        addEntries(this, popup,
+                   {
+                       command(QString::fromLatin1(d.editItem), QStringLiteral("Edit Chart"),
+                               [this, view] { EditChart(view); }),
+                       command(QString::fromLatin1(d.printItem), QStringLiteral("Print Preview"),
+                               own(&TForm4TotalG::PrintPreview1Click)),
+                   });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [view, popup](const QPoint& at) { popup->popup(view->mapToGlobal(at)); });

@@ -57,12 +57,15 @@ public:
     // "pmTotalChrt<n>146.tee" in the program folder.
     static QString chartFilePath(int n);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
     // ---- Components ----
+    // Private: the tests find them by object name.
     QMenuBar* MainMenu1;
-    QAction* PrintPreview1;
-    QAction* HideMarks1;
-    QAction* ResetAllChartstoDefault1;
-    QAction* Exit1;
+    QAction* HideMarks1 = nullptr;
     QWidget* Panel1; // header
     QLabel* DBText1; // dxTotals meal
     QLabel* DBText2; // PersonDay Person
@@ -81,11 +84,6 @@ public:
     chart::ChartView* Chart7;   // Other
     pelmo::ui::WindowState* FormStorage1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
-private:
     // The charts in page order, which is also the order their files are read and written in.
     std::array<chart::ChartView*, 8> charts() const;
     chart::ChartView* visibleChart() const;

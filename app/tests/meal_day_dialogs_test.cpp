@@ -6,6 +6,7 @@
 #include "datamodule/table_events.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
+#include "testsupport/child.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 using pelmo::app::addPersonDay;
 using pelmo::app::NewDayOutcome;
+using pelmo::test::child;
 
 namespace {
 
@@ -104,28 +106,31 @@ TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     addPerson("Bob");
     TForm9AddPD window;
     window.show();
+    auto* person = child<QComboBox>(window, "cxComboBox1");
+    auto* date = child<QDateEdit>(window, "cxDateEdit1");
+    auto* add = child<QPushButton>(window, "cxButton1");
     EXPECT_EQ(SuppressTotals, 1);
-    EXPECT_EQ(window.cxComboBox1->currentText(), "Bob");
-    EXPECT_EQ(window.cxComboBox1->count(), 2);
-    EXPECT_EQ(window.cxDateEdit1->date(), QDate::currentDate());
+    EXPECT_EQ(person->currentText(), "Bob");
+    EXPECT_EQ(person->count(), 2);
+    EXPECT_EQ(date->date(), QDate::currentDate());
 
-    window.cxDateEdit1->setDate(QDate(2024, 7, 4));
-    EXPECT_EQ(window.Label3->text(), "Thu, Jul 04, 2024");
+    date->setDate(QDate(2024, 7, 4));
+    EXPECT_EQ(child<QLabel>(window, "Label3")->text(), "Thu, Jul 04, 2024");
     // Picking a person makes that person current; Cancel keeps it so.
-    window.cxComboBox1->setCurrentText("Ann");
+    person->setCurrentText("Ann");
     window.cxComboBox1PropertiesEditValueChanged();
     EXPECT_EQ(host.picked, QStringList{"Ann"});
     EXPECT_EQ(data.PersonDB.fieldByName("Person").asString(), "Ann");
-    EXPECT_EQ(window.DBText1->text(), "Ann");
+    EXPECT_EQ(child<QLabel>(window, "DBText1")->text(), "Ann");
 
-    window.cxDateEdit1->setDate(QDate(2024, 3, 5));
-    window.cxButton1->click();
+    date->setDate(QDate(2024, 3, 5));
+    add->click();
     EXPECT_EQ(dialogs.texts(), QStringList{DayExistsMessage});
     EXPECT_TRUE(window.isVisible()) << "a refused day leaves the window open with its entries";
 
-    window.cxTextEdit1->setText("Birthday");
-    window.cxDateEdit1->setDate(QDate(2024, 7, 4));
-    window.cxButton1->click();
+    child<QLineEdit>(window, "cxTextEdit1")->setText("Birthday");
+    date->setDate(QDate(2024, 7, 4));
+    add->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_EQ(host.visibilityChecks, 1);
@@ -144,13 +149,14 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
     TForm19 window;
     window.show();
     ASSERT_TRUE(data.PersonDay.locate("AutoIncKey", oldDay));
-    window.PersonDayView->clearSelection();
-    window.PersonDayView->selectPosition(data.PersonDay.recNo() - 1);
+    auto* view = child<grid::GridView>(window, "PersonDayView");
+    view->clearSelection();
+    view->selectPosition(data.PersonDay.recNo() - 1);
     dialogs.answerOk();
-    window.DeleteSelectedRows1->trigger();
+    child<QAction>(window, "DeleteSelectedRows1")->trigger();
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
     EXPECT_EQ(days(), QStringList{"2024-03-06 "});
-    window.cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_EQ(mealsOfDay(oldDay), 0);
     EXPECT_EQ(mealsOfDay(newDay), 1);
 }
@@ -163,14 +169,14 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     EXPECT_TRUE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.bulkChanges, 1);
     EXPECT_EQ(SavePerDayLayout, 1);
-    EXPECT_EQ(window->cxComboBox1->currentText(), "Ann");
-    EXPECT_TRUE(window->StyleEditor1->isEnabled());
+    EXPECT_EQ(child<QComboBox>(*window, "cxComboBox1")->currentText(), "Ann");
+    EXPECT_TRUE(child<QAction>(*window, "StyleEditor1")->isEnabled());
 
     // An edited description at close: No discards it.
     data.PersonDay.edit();
     data.PersonDay.fieldByName("Description").setValue("changed");
     dialogs.answerNo();
-    window->cxButton2->click();
+    child<QPushButton>(*window, "cxButton2")->click();
     EXPECT_EQ(mainWindow.dototals, totals + 1);
     EXPECT_EQ(host.keysShown, 1);
     EXPECT_EQ(host.visibilityChecks, 1);
@@ -190,7 +196,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     data.PersonDay.fieldByName("Description").setValue("kept");
     dialogs.answerYes(); // reset the grid
     dialogs.answerYes(); // save the description
-    window->ResetGrid1->trigger();
+    child<QAction>(*window, "ResetGrid1")->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(SavePerDayLayout, 0);
     EXPECT_EQ(days(), QStringList{"2024-03-05 kept"});
@@ -206,7 +212,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     const int totals = mainWindow.dototals;
     TForm19 window;
     window.show();
-    window.cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts().last().startsWith("Cannot create ")) << dialogs.texts().last().toStdString();
     EXPECT_EQ(SuppressTotals, 0);
@@ -219,7 +225,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
 TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
     TForm17 window;
     window.show();
-    grid::Navigator& navigator = *window.MealNameView->navigator();
+    grid::Navigator& navigator = *child<grid::GridView>(window, "MealNameView")->navigator();
     struct Case {
         const char* name;
         QString message;
@@ -250,7 +256,7 @@ TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
     // A refused name still being edited is dropped as the window closes.
     navigator.click(grid::Navigator::Insert);
     data.MealName.fieldByName("Meal").setValue("GOALS");
-    window.Button2->click();
+    child<QPushButton>(window, "Button2")->click();
     EXPECT_EQ(data.MealName.state(), db::DataSet::State::Browse);
     EXPECT_EQ(data.MealName.recordCount(), 5);
 }

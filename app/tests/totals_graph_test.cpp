@@ -12,6 +12,7 @@
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/meal_day_fixture.h"
 #include "testsupport/test_program_folder.h"
 
@@ -28,10 +29,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using pelmo::test::child;
 using pelmo::test::TestProgramFolder;
 using pelmo::ui::ScriptedDialogs;
 
 namespace {
+
+// The chart of Chart<n>.
+chart::Chart& chartOf(const TForm4TotalG& graph, int n) {
+    return child<chart::ChartView>(graph, QStringLiteral("Chart%1").arg(n))->chart();
+}
 
 // The value of the bar labelled `label`, nullopt for a labelled empty place; throws when the series
 // has no such place.
@@ -123,14 +130,14 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
     EXPECT_EQ(TotalsGraphOpen, 1);
     EXPECT_EQ(g.windowTitle(), "Totals Graph");
     EXPECT_TRUE(g.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(g.DBText1->text(), "1 Breakfast");
-    EXPECT_EQ(g.DBText2->text(), "Ann");
-    EXPECT_EQ(g.DBText3->text(), "Tue, 2024-Mar-05");
+    EXPECT_EQ(child<QLabel>(g, "DBText1")->text(), "1 Breakfast");
+    EXPECT_EQ(child<QLabel>(g, "DBText2")->text(), "Ann");
+    EXPECT_EQ(child<QLabel>(g, "DBText3")->text(), "Tue, 2024-Mar-05");
 
     const pelmo::NutrientChartPages pages = g.TotalsChartPages();
     const chart::Chart& basic = *pages[0];
-    EXPECT_EQ(pages[0], &g.Chart1->chart());
-    EXPECT_EQ(pages[2], &g.Chart8->chart());
+    EXPECT_EQ(pages[0], &chartOf(g, 1));
+    EXPECT_EQ(pages[2], &chartOf(g, 8));
     EXPECT_EQ(basic.series(0).count(), 19);
     EXPECT_EQ(basic.series(1).count(), 18) << "no goal for the gram weight";
     EXPECT_EQ(bar(basic.series(0), "Protein g"), 10.0);
@@ -138,8 +145,8 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
     EXPECT_EQ(basic.title().text, QStringList{"Ann Tue 2024-Mar-05 1 Breakfast"});
     EXPECT_TRUE(basic.series(0).marks().visible);
     EXPECT_FALSE(basic.series(1).marks().visible);
-    EXPECT_EQ(g.Chart7->chart().series(0).name(), "HorizBarSeries1");
-    EXPECT_EQ(g.Chart7->chart().series(1).name(), "HorizBarSeries13");
+    EXPECT_EQ(chartOf(g, 7).series(0).name(), "HorizBarSeries1");
+    EXPECT_EQ(chartOf(g, 7).series(1).name(), "HorizBarSeries13");
 
     // The navigator only moves: the totals rows are rebuilt by the engine.
     const std::pair<grid::Navigator::Button, QString> shown[] = {
@@ -148,20 +155,21 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
         {grid::Navigator::Next, "Next record in the Totals Grid"},
         {grid::Navigator::Last, "Last record in the Totals Grid"},
         {grid::Navigator::Refresh, "Refresh data"}};
+    grid::Navigator* navigator = child<grid::Navigator>(g, "DBNavigator1");
     for (const auto& [button, hint] : shown) {
-        EXPECT_FALSE(g.DBNavigator1->button(button)->isHidden()) << hint.toStdString();
-        EXPECT_EQ(g.DBNavigator1->button(button)->toolTip(), hint);
+        EXPECT_FALSE(navigator->button(button)->isHidden()) << hint.toStdString();
+        EXPECT_EQ(navigator->button(button)->toolTip(), hint);
     }
     for (auto button : {grid::Navigator::Insert, grid::Navigator::Delete, grid::Navigator::Edit,
                         grid::Navigator::Post, grid::Navigator::Cancel})
-        EXPECT_TRUE(g.DBNavigator1->button(button)->isHidden());
+        EXPECT_TRUE(navigator->button(button)->isHidden());
 
-    g.DBNavigator1->click(grid::Navigator::Last);
-    EXPECT_EQ(g.DBText1->text(), "GOALS");
+    navigator->click(grid::Navigator::Last);
+    EXPECT_EQ(child<QLabel>(g, "DBText1")->text(), "GOALS");
     EXPECT_EQ(bar(basic.series(0), "Protein g"), 100.0) << "the goals twice";
     EXPECT_EQ(bar(basic.series(1), "Protein g"), 100.0);
     EXPECT_EQ(bar(basic.series(0), "Calories kcal"), 2000.0);
-    EXPECT_EQ(g.Chart3->chart().title().text, QStringList{"Ann Tue 2024-Mar-05 GOALS"});
+    EXPECT_EQ(chartOf(g, 3).title().text, QStringList{"Ann Tue 2024-Mar-05 GOALS"});
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     closeGraph();
@@ -199,9 +207,9 @@ TEST_F(TotalsGraphTest, DamagedChartFilesKeepTheBuiltInDesignAndTheOthersLoad) {
         EXPECT_EQ(c.series(0).count(), n == 1 ? 19 : c.series(1).count()) << "drawn";
     }
     // Charts 3 to 7 are reached by their series' names, the others by position.
-    EXPECT_EQ(g.Chart4->chart().series(0).name(), "HorizBarSeries5");
-    EXPECT_EQ(g.Chart4->chart().series(1).name(), "HorizBarSeries10");
-    EXPECT_EQ(g.Chart2->chart().series(0).name(), "Other1");
+    EXPECT_EQ(chartOf(g, 4).series(0).name(), "HorizBarSeries5");
+    EXPECT_EQ(chartOf(g, 4).series(1).name(), "HorizBarSeries10");
+    EXPECT_EQ(chartOf(g, 2).series(0).name(), "Other1");
 }
 
 TEST_F(TotalsGraphTest, AnEditedChartKeepsItsLookAtTheNextOpeningAndCancelChangesNothing) {
@@ -211,21 +219,21 @@ TEST_F(TotalsGraphTest, AnEditedChartKeepsItsLookAtTheNextOpeningAndCancelChange
         editor.findChild<QComboBox*>("legendPosition")->setCurrentText("Top");
         editor.findChild<QPushButton*>("ok")->click();
     });
-    EXPECT_EQ(g.Chart1->chart().series(0).title(), "Eaten");
-    EXPECT_EQ(g.Chart1->chart().series(0).count(), 19) << "drawn again";
+    EXPECT_EQ(chartOf(g, 1).series(0).title(), "Eaten");
+    EXPECT_EQ(chartOf(g, 1).series(0).count(), 19) << "drawn again";
 
-    const chart::Chart before = g.Chart2->chart();
+    const chart::Chart before = chartOf(g, 2);
     inChartEditor(g.findChild<QAction*>("MenuItem1"), [](chart::ChartEditor& editor) {
         editor.findChild<QLineEdit*>("seriesTitle")->setText("Dropped");
         editor.findChild<QPushButton*>("cancel")->click();
     });
-    EXPECT_TRUE(g.Chart2->chart().sameDesign(before));
+    EXPECT_TRUE(chartOf(g, 2).sameDesign(before));
     closeGraph();
 
     TForm4TotalG& again = openGraph();
-    EXPECT_EQ(again.Chart1->chart().series(0).title(), "Eaten");
-    EXPECT_EQ(again.Chart1->chart().legend().position, chart::LegendPosition::Top);
-    EXPECT_EQ(again.Chart2->chart().series(0).title(), "Totals");
+    EXPECT_EQ(chartOf(again, 1).series(0).title(), "Eaten");
+    EXPECT_EQ(chartOf(again, 1).legend().position, chart::LegendPosition::Top);
+    EXPECT_EQ(chartOf(again, 2).series(0).title(), "Totals");
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
 
@@ -235,8 +243,8 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
     ASSERT_EQ(chartFiles().size(), 8);
 
     TForm4TotalG& g = openGraph();
-    g.Chart1->chart().series(0).setTitle("Custom");
-    g.ResetAllChartstoDefault1->trigger();
+    chartOf(g, 1).series(0).setTitle("Custom");
+    child<QAction>(g, "ResetAllChartstoDefault1")->trigger();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Closing the Totals Graph Window now.. \rDefaults will display next "
@@ -245,7 +253,7 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
     EXPECT_TRUE(chartFiles().isEmpty());
     closeGraph();
 
-    EXPECT_EQ(openGraph().Chart1->chart().series(0).title(), "Totals");
+    EXPECT_EQ(chartOf(openGraph(), 1).series(0).title(), "Totals");
 }
 
 TEST_F(TotalsGraphTest, HideMarksHidesTheTotalsMarksOnEveryChartAndPersists) {
@@ -260,16 +268,17 @@ TEST_F(TotalsGraphTest, HideMarksHidesTheTotalsMarksOnEveryChartAndPersists) {
     };
     const QList<bool> all(8, true), none(8, false);
     EXPECT_EQ(totalsMarks(g), all);
-    g.HideMarks1->trigger();
-    EXPECT_TRUE(g.HideMarks1->isChecked());
+    QAction* hideMarks = child<QAction>(g, "HideMarks1");
+    hideMarks->trigger();
+    EXPECT_TRUE(hideMarks->isChecked());
     EXPECT_EQ(totalsMarks(g), none);
-    g.HideMarks1->trigger();
+    hideMarks->trigger();
     EXPECT_EQ(totalsMarks(g), all);
-    g.HideMarks1->trigger();
+    hideMarks->trigger();
     closeGraph();
 
     TForm4TotalG& again = openGraph();
-    EXPECT_TRUE(again.HideMarks1->isChecked());
+    EXPECT_TRUE(child<QAction>(again, "HideMarks1")->isChecked());
     EXPECT_EQ(totalsMarks(again), none);
 }
 
@@ -300,14 +309,14 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
         seen.open = TotalsGraphOpen == 1;
         seen.totalsGrid = w.findChild<QWidget*>("Panel15")->isVisible();
         // A redraw that fails inside the window is said, and the window goes on.
-        g->Chart3->chart().removeSeries(1);
+        chartOf(*g, 3).removeSeries(1);
         QTimer::singleShot(0, [] {
             if (auto* editor = qobject_cast<chart::ChartEditor*>(QApplication::activeModalWidget()))
                 editor->findChild<QPushButton*>("ok")->click();
         });
         g->findChild<QAction*>("EditChart1")->trigger();
         seen.messages = dialogs.texts();
-        g->Exit1->trigger();
+        child<QAction>(*g, "Exit1")->trigger();
     });
     command->trigger();
     EXPECT_TRUE(seen.modal);

@@ -331,9 +331,9 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
         auto* dialog = qobject_cast<TForm9AddPD*>(QApplication::activeModalWidget());
         if (!dialog) return;
         dialogSeen = true;
-        EXPECT_EQ(dialog->cxComboBox1->currentText(), "Ann");
-        dialog->cxDateEdit1->setDate(QDate(2026, 12, 13));
-        dialog->cxButton1->click();
+        EXPECT_EQ(pelmo::test::child<QComboBox>(*dialog, "cxComboBox1")->currentText(), "Ann");
+        pelmo::test::child<QDateEdit>(*dialog, "cxDateEdit1")->setDate(QDate(2026, 12, 13));
+        pelmo::test::child<QPushButton>(*dialog, "cxButton1")->click();
     });
     pelmo::test::child<QPushButton>(main, "cxButton1")->click();
     QCoreApplication::processEvents();
