@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -198,23 +199,26 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    ExpandAll1 = PopupMenu1->addAction(QStringLiteral("Expand All "), this,
-                                       pelmo::ui::guarded([this] { AdvFindView->expandAll(); }));
-    ExpandAll1->setObjectName(QStringLiteral("ExpandAll1"));
-    CollapseAll1 = PopupMenu1->addAction(QStringLiteral("Collapse All"), this,
-                                         pelmo::ui::guarded([this] { AdvFindView->collapseAll(); }));
-    CollapseAll1->setObjectName(QStringLiteral("CollapseAll1"));
-    N1 = PopupMenu1->addSeparator();
-    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
-                                             if (owner_->services().editGridStyleSheet)
-                                                 owner_->services().editGridStyleSheet(AdvFindView);
-                                         }));
-    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
-                                       pelmo::ui::guarded(this, &TFormAdvFind::ResetGrid1Click));
-    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(AdvFindView->filterBuilderAction());
+    pelmo::ui::addEntries(
+        this, PopupMenu1,
+        {
+            pelmo::ui::command(
+                QStringLiteral("ExpandAll1"), QStringLiteral("Expand All "),
+                [this] { AdvFindView->expandAll(); }, &ExpandAll1),
+            pelmo::ui::command(
+                QStringLiteral("CollapseAll1"), QStringLiteral("Collapse All"),
+                [this] { AdvFindView->collapseAll(); }, &CollapseAll1),
+            pelmo::ui::separator(&N1),
+            pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                               [this] {
+                                   if (owner_->services().editGridStyleSheet)
+                                       owner_->services().editGridStyleSheet(AdvFindView);
+                               }),
+            pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                               [this] { ResetGrid1Click(); }),
+            pelmo::ui::separator(),
+            pelmo::ui::existingItem(AdvFindView->filterBuilderAction()),
+        });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormAdvFind::popupAboutToShow);
     connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });

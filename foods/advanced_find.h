@@ -41,6 +41,14 @@ public:
 
     db::Query AdsQuery1;
     db::DataSource DataSource1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Private: the tests find them by object name.
     pelmo::ui::WindowState* FormStorage1;
     QLineEdit* cxTextEdit1;
     QComboBox* cxComboBox1;
@@ -50,18 +58,11 @@ public:
     QLabel* Label3; // the instruction
     grid::GridView* AdvFindView;
     QMenu* PopupMenu1;
-    QAction* ExpandAll1;
-    QAction* CollapseAll1;
-    QAction* N1; // the separator before the style commands
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
+    // Shown only while the grid is grouped.
+    QAction* ExpandAll1 = nullptr;
+    QAction* CollapseAll1 = nullptr;
+    QAction* N1 = nullptr; // the separator before the style commands
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormShow();
     void FormClose();
     void popupAboutToShow();

@@ -13,6 +13,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
@@ -165,13 +166,14 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    StyleEditor1 = PopupMenu1->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
-                                             pelmo::common::EditGridStyleSheet(*DVEditView);
-                                         }));
-    StyleEditor1->setObjectName(QStringLiteral("StyleEditor1"));
-    ResetGrid1 = PopupMenu1->addAction(QStringLiteral("Reset Grid"), this,
-                                       pelmo::ui::guarded(this, &TFormDVEdit::ResetGrid1Click));
-    ResetGrid1->setObjectName(QStringLiteral("ResetGrid1"));
+    pelmo::ui::addEntries(
+        this, PopupMenu1,
+        {
+            pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                               [this] { pelmo::common::EditGridStyleSheet(*DVEditView); }),
+            pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                               [this] { ResetGrid1Click(); }),
+        });
     connect(DVEditView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
 

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <optional>
 
-class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -54,6 +53,15 @@ public:
     void cxButton1Click(); // "&Help"
     void ResetGrid1Click();
 
+    memdata::MemTable dxMemData1;
+    db::DataSource DxMemData1_DS{&dxMemData1};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    // Private: the tests find them by object name.
     QComboBox* cxComboBox1;
     QLabel* DBText1; // food
     QLabel* DBText2; // amount
@@ -63,19 +71,10 @@ public:
     QPushButton* cxButton1; // "&Help"
     QPushButton* cxButton3; // "&Close"
     QPushButton* cxButton2; // "&Update Amounts in Food"
-    memdata::MemTable dxMemData1;
-    db::DataSource DxMemData1_DS{&dxMemData1};
     grid::GridView* DVEditView;
     QMenu* PopupMenu1;
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
     pelmo::ui::WindowState* FormStorage1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
-private:
     db::DataSet& food() const;
     db::DataSource* foodSource() const;
     void dxMemData1BeforePost(db::DataSet& rows);

@@ -12,6 +12,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
 #include "platform/ui/links.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -69,18 +70,21 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* reports = menu->addMenu(QStringLiteral("&Reports"));
-    ReportingModule1 = reports->addAction(QStringLiteral("&Reporting Module"), this,
-                                          pelmo::ui::guarded(this, &TFormDailyValues::ReportingModule1Click));
-    ReportingModule1->setObjectName(QStringLiteral("ReportingModule1"));
-    reports->addSeparator();
-    PercentDailyValuePlans1 =
-        reports->addAction(QStringLiteral("&Percent Daily Value Plans"), this,
-                           pelmo::ui::guarded(this, &TFormDailyValues::PercentDailyValuePlans1Click));
-    PercentDailyValuePlans1->setObjectName(QStringLiteral("PercentDailyValuePlans1"));
-    Exit1 = menu->addAction(QStringLiteral("E&xit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    connect(Exit1, &QAction::triggered, this, &QDialog::close);
+    pelmo::ui::addEntries(
+        this, menu,
+        {
+            pelmo::ui::subMenu({}, QStringLiteral("&Reports"),
+                               {
+                                   pelmo::ui::command(QStringLiteral("ReportingModule1"),
+                                                      QStringLiteral("&Reporting Module"),
+                                                      [this] { ReportingModule1Click(); }),
+                                   pelmo::ui::separator(),
+                                   pelmo::ui::command(QStringLiteral("PercentDailyValuePlans1"),
+                                                      QStringLiteral("&Percent Daily Value Plans"),
+                                                      [this] { PercentDailyValuePlans1Click(); }),
+                               }),
+            pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
+        });
 
     Label1 = new QLabel(QStringLiteral("This table contains the DRI's for the \"Percent Daily Values\" found on Food "
                                        "Labels. \nThe values entered here should be based on a 2000 calorie diet."),
@@ -213,9 +217,13 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
 QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)()) {
     auto* popup = new QMenu(this);
     popup->setObjectName(QString::fromLatin1(name));
-    popup->addAction(QStringLiteral("Style Editor"), this,
-                     pelmo::ui::guarded([view] { pelmo::common::EditGridStyleSheet(*view); }));
-    popup->addAction(QStringLiteral("Reset Grid"), this, pelmo::ui::guarded(this, reset));
+    pelmo::ui::addEntries(
+        this, popup,
+        {
+            pelmo::ui::command({}, QStringLiteral("Style Editor"),
+                               [view] { pelmo::common::EditGridStyleSheet(*view); }),
+            pelmo::ui::command({}, QStringLiteral("Reset Grid"), [this, reset] { (this->*reset)(); }),
+        });
     connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
     return popup;
 }

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QPointer>
 
-class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -38,6 +37,11 @@ public:
     void ResetGrid1Click(); // plan grid
     void ResetGrid2Click(); // nutrient grid
 
+protected:
+    void done(int result) override;
+
+private:
+    // Private: the tests find them by object name.
     QLabel* Label1; // the window's text
     QLabel* cxDBLabel1; // the current plan's description
     QPushButton* cxButton1; // "&Help"
@@ -48,15 +52,8 @@ public:
     grid::GridView* DVDET_VIEW;
     QMenu* PopupMenu1; // plan grid
     QMenu* PopupMenu2; // nutrient grid
-    QAction* PercentDailyValuePlans1;
-    QAction* ReportingModule1;
-    QAction* Exit1;
     pelmo::ui::WindowState* FormStorage1;
 
-protected:
-    void done(int result) override;
-
-private:
     QMenu* gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)());
 
     enum class GridAtClose { Store, Reset };

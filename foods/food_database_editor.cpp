@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -47,6 +48,7 @@ struct KindTraits {
     // The food name box takes what the table's reports print in full.
     int foodNameLength;
     const char* navigatorName;
+    const char* currentFoodName; // the label of the current row's food
     const char* iniFile;
     const char* helpTopic;
     const char* tableWording;
@@ -58,6 +60,7 @@ const KindTraits& traits(FoodEditorKind kind) {
                                          "Add or Edit a Food in the Food Database",
                                          76,
                                          "cxDBNavigator1",
+                                         "cxDBLabel1",
                                          "pm146fooddbEdit.ini",
                                          "thefooddbeditor",
                                          "canusda Food Database",
@@ -66,6 +69,7 @@ const KindTraits& traits(FoodEditorKind kind) {
                                       "Add or Edit a Food in the Favorites Food Database",
                                       255,
                                       "cxNavigator1",
+                                      "cxDBLabel2",
                                       "pm146FavfoodEdit.ini",
                                       "thefavoritesfoodeditor",
                                       "Favorites Food Database",
@@ -109,13 +113,14 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
-    ManageDailyValuesPlans1 = menu->addAction(QStringLiteral("&Manage % Daily Values Plans"));
-    ManageDailyValuesPlans1->setObjectName(QStringLiteral("ManageDailyValuesPlans1"));
-    connect(ManageDailyValuesPlans1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &FoodEditor::ManageDailyValuesPlans1Click));
-    Exit1 = menu->addAction(QStringLiteral("E&xit"));
-    connect(Exit1, &QAction::triggered, this, &QDialog::close);
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    pelmo::ui::addEntries(
+        this, menu,
+        {
+            pelmo::ui::command(QStringLiteral("ManageDailyValuesPlans1"),
+                               QStringLiteral("&Manage % Daily Values Plans"),
+                               [this] { ManageDailyValuesPlans1Click(); }),
+            pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
+        });
 
     Label1 = new QLabel(QStringLiteral("Current Food:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -124,6 +129,7 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
     QFont bold = currentFood->font();
     bold.setBold(true);
     currentFood->setFont(bold);
+    currentFood->setObjectName(QString::fromLatin1(t.currentFoodName));
     grid::FieldLink::bind(currentFood, rows, col::Food);
     Label2 = new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -237,18 +243,9 @@ void FoodEditor::cxButton1Click() {
 
 } // namespace pelmo::foods
 
-TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {
-    cxDBLabel1 = currentFood;
-    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
-    cxDBNavigator1 = navigator;
-}
+TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {}
 
-TFormFoodEdit::TFormFoodEdit(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {
-    currentFood->setObjectName(QStringLiteral("cxDBLabel2"));
-    Label6 = whoseLabel;
-    cxDBLabel1 = personLabel;
-    cxNavigator1 = navigator;
-}
+TFormFoodEdit::TFormFoodEdit(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {}
 
 namespace pelmo::foods {
 

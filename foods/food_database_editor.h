@@ -5,7 +5,6 @@
 #pragma once
 #include <QDialog>
 
-class QAction;
 class QLabel;
 class QPushButton;
 class TForm3;
@@ -41,6 +40,13 @@ public:
     void cxButton2Click(); // "&Percent Daily Value Editor"
     void ManageDailyValuesPlans1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    // Private: the tests find them by object name (the current food's name is cxDBLabel1 in the food
+    // database's editor, cxDBLabel2 in the favorites'; the navigator cxDBNavigator1 or cxNavigator1).
     QLabel* Label1;      // "Current Food:"
     QLabel* currentFood; // the current row's food name
     QLabel* Label2;      // how to add a food
@@ -48,19 +54,13 @@ public:
     QPushButton* cxButton1; // "&Help"
     QPushButton* cxButton3; // "&Close"
     QPushButton* cxButton2; // "&Percent Daily Value Editor"
-    QAction* ManageDailyValuesPlans1;
-    QAction* Exit1;
     FoodEditorPages* cxPageControl1;
     pelmo::ui::WindowState* FormPlacement1;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-    // The favorites editor's "Whose Favorites?" with the row's person (nullptr in the other).
+    // The favorites editor's "Whose Favorites?" (Label6) with the row's person (cxDBLabel1); nullptr
+    // in the other.
     QLabel* whoseLabel = nullptr;
     QLabel* personLabel = nullptr;
 
-private:
     // The table asked about in the questions: "canusda Food Database" or "Favorites Food Database".
     QString tableWording() const;
 
@@ -74,9 +74,6 @@ class TFormFoodDBEdit : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
     explicit TFormFoodDBEdit(QWidget* owner = nullptr);
-
-    QLabel* cxDBLabel1; // the current food's name
-    grid::Navigator* cxDBNavigator1;
 };
 
 // The favorites' editor.
@@ -84,10 +81,6 @@ class TFormFoodEdit : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
     explicit TFormFoodEdit(QWidget* owner = nullptr);
-
-    QLabel* Label6;     // "Whose Favorites?"
-    QLabel* cxDBLabel1; // the current favorite's person
-    grid::Navigator* cxNavigator1;
 };
 
 namespace pelmo::foods {

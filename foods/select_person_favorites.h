@@ -17,12 +17,6 @@ class TFormSelPerFav : public QDialog {
 public:
     explicit TFormSelPerFav(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QComboBox* ComboBox1; // every person's name; free text too
-    QPushButton* Button1; // "&Add"
-    QPushButton* Button2; // "&Cancel"
-    pelmo::ui::WindowState* FormPlacement1;
-
     // Fills the person list and shows the current person.
     void FormShow();
     // A name picked from the list: that person becomes the current person.
@@ -32,4 +26,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Private: the tests find them by object name.
+    QLabel* Label1;
+    QComboBox* ComboBox1; // every person's name; free text too
+    QPushButton* Button1; // "&Add"
+    QPushButton* Button2; // "&Cancel"
+    pelmo::ui::WindowState* FormPlacement1;
 };

@@ -176,8 +176,8 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<TForm14&>(dialog);
         pickMeal.FormShow();
-        pickMeal.cxComboBox1->setEditText("1 Breakfast");
-        pickMeal.cxTimeEdit1->setTime(QTime(8, 0));
+        pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
+        pelmo::test::child<QTimeEdit>(pickMeal, "cxTimeEdit1")->setTime(QTime(8, 0));
         pickMeal.cxButton2Click();
         return pickMeal.result();
     };
@@ -233,7 +233,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<TForm14&>(dialog);
         pickMeal.FormShow();
-        pickMeal.cxComboBox1->setEditText("1 Breakfast");
+        pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pickMeal.cxButton2Click();
         return pickMeal.result();
     };
@@ -286,11 +286,12 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
         answer = [&offered, typed, add](QDialog& dialog) {
             auto& choice = dynamic_cast<TFormSelPerFav&>(dialog);
             choice.FormShow();
+            auto* person = pelmo::test::child<QComboBox>(choice, "ComboBox1");
             offered.clear();
-            for (int i = 0; i < choice.ComboBox1->count(); ++i)
-                offered << choice.ComboBox1->itemText(i);
-            offered << choice.ComboBox1->currentText();
-            choice.ComboBox1->setEditText(typed);
+            for (int i = 0; i < person->count(); ++i)
+                offered << person->itemText(i);
+            offered << person->currentText();
+            person->setEditText(typed);
             add ? choice.Button1Click() : choice.Button2Click();
             return choice.result();
         };

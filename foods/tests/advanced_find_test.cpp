@@ -47,7 +47,7 @@ protected:
     void TearDown() override { foodDb.reset(); }
 
     QStringList search(const QString& text) {
-        find->cxTextEdit1->setText(text);
+        findPart<QLineEdit>("cxTextEdit1")->setText(text);
         find->cxButton1Click();
         return hits();
     }
@@ -60,9 +60,9 @@ protected:
         return names;
     }
     void chooseGroup(const QString& group) {
-        const int index = find->cxComboBox1->findText(group);
+        const int index = findPart<QComboBox>("cxComboBox1")->findText(group);
         ASSERT_GE(index, 0) << qPrintable(group);
-        find->cxComboBox1->setCurrentIndex(index);
+        findPart<QComboBox>("cxComboBox1")->setCurrentIndex(index);
         find->cxComboBox1PropertiesEditValueChanged();
     }
     // Makes the hit of that name current in the result grid.
@@ -78,6 +78,7 @@ protected:
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*foodDb, name); }
     TFormAdvFind* find = nullptr; // owned by the Food Database window
+    template <class T> T* findPart(const char* name) const { return pelmo::test::child<T>(*find, name); }
 };
 
 TEST_F(AdvancedFindTest, SearchMatchesAnyPartOfTheNameLiterally) {
@@ -103,12 +104,13 @@ TEST_F(AdvancedFindTest, SearchMatchesAnyPartOfTheNameLiterally) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        find->cxComboBox1->setCurrentText(c.group);
+        findPart<QComboBox>("cxComboBox1")->setCurrentText(c.group);
         EXPECT_EQ(search(c.text), c.expected);
-        EXPECT_EQ(find->AdvFindView->footerText("Food"), QString::number(c.expected.size()));
+        EXPECT_EQ(findPart<grid::GridView>("AdvFindView")->footerText("Food"),
+                  QString::number(c.expected.size()));
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-    find->cxComboBox1->setCurrentText("all categories");
+    findPart<QComboBox>("cxComboBox1")->setCurrentText("all categories");
     EXPECT_GT(search("raw").size(), 5) << "without a group every food group is searched";
 
     // No argument: the message, and the last hits stay.
@@ -127,9 +129,9 @@ TEST_F(AdvancedFindTest, AFailingSearchGivesEverythingBack) {
     ASSERT_EQ(dialogs.log().size(), 1);
     EXPECT_EQ(dialogs.log()[0].kind, ScriptedDialogs::Kind::Error);
     EXPECT_EQ(FoodDBRecalcOn, 1);
-    EXPECT_TRUE(find->cxButton1->isEnabled());
+    EXPECT_TRUE(findPart<QPushButton>("cxButton1")->isEnabled());
     EXPECT_FALSE(foods.controlsDisabled());
-    EXPECT_FALSE(find->AdvFindView->updating());
+    EXPECT_FALSE(findPart<grid::GridView>("AdvFindView")->updating());
     EXPECT_FALSE(part<grid::GridView>("FoodDBView")->updating());
     EXPECT_EQ(foods.recNo(), 1);
 }
@@ -138,16 +140,16 @@ TEST_F(AdvancedFindTest, ShowTakesTheFoodDatabaseGroupAndFindText) {
     find->close();
     part<QComboBox>("cxComboBox1")->setCurrentText(Fish);
     part<QLineEdit>("cxTextEdit1")->setText("fish");
-    find->cxTextEdit1->setText("old");
+    findPart<QLineEdit>("cxTextEdit1")->setText("old");
     find->show();
-    EXPECT_EQ(find->cxComboBox1->currentText(), Fish);
-    EXPECT_EQ(find->cxComboBox1->count(), part<QComboBox>("cxComboBox1")->count());
-    EXPECT_EQ(find->cxTextEdit1->text(), "fish");
+    EXPECT_EQ(findPart<QComboBox>("cxComboBox1")->currentText(), Fish);
+    EXPECT_EQ(findPart<QComboBox>("cxComboBox1")->count(), part<QComboBox>("cxComboBox1")->count());
+    EXPECT_EQ(findPart<QLineEdit>("cxTextEdit1")->text(), "fish");
 
     find->close();
     part<QLineEdit>("cxTextEdit1")->setText(" ");
     find->show();
-    EXPECT_EQ(find->cxTextEdit1->text(), "fish") << "a blank find box is not copied";
+    EXPECT_EQ(findPart<QLineEdit>("cxTextEdit1")->text(), "fish") << "a blank find box is not copied";
 }
 
 TEST_F(AdvancedFindTest, AGroupChangeSetsTheFoodDatabaseGroupAndEmptiesTheHits) {
@@ -156,7 +158,7 @@ TEST_F(AdvancedFindTest, AGroupChangeSetsTheFoodDatabaseGroupAndEmptiesTheHits) 
     EXPECT_EQ(part<QComboBox>("cxComboBox1")->currentText(), Fish);
     EXPECT_EQ(foods.recordCount(), 2);
     EXPECT_TRUE(hits().isEmpty());
-    EXPECT_EQ(find->AdvFindView->footerText("Food"), "0");
+    EXPECT_EQ(findPart<grid::GridView>("AdvFindView")->footerText("Food"), "0");
 }
 
 TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
@@ -169,7 +171,7 @@ TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
 
     // A hit outside the Food Database window's group.
     find->show();
-    find->cxComboBox1->setCurrentText("all categories");
+    findPart<QComboBox>("cxComboBox1")->setCurrentText("all categories");
     search("butter");
     part<QComboBox>("cxComboBox1")->setCurrentText(Fish);
     focusHit("butter, salted");
@@ -179,7 +181,7 @@ TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
 }
 
 TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
-    find->cxTextEdit1->setText("anchovy");
+    findPart<QLineEdit>("cxTextEdit1")->setText("anchovy");
     find->close();
     EXPECT_TRUE(QFile::exists(folder.filePath("PMADVFIND146.ini")));
     EXPECT_TRUE(QFile::exists(folder.filePath("styles/AdvFindStyle.ini")));
@@ -188,18 +190,19 @@ TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
     foodDb = std::make_unique<TForm3>();
     TFormAdvFind again(foodDb.get());
     again.show();
-    EXPECT_EQ(again.cxTextEdit1->text(), "anchovy");
-    EXPECT_EQ(again.AdvFindView->gridStyleSheet()->caption(), "Windows Classic");
+    EXPECT_EQ(pelmo::test::child<QLineEdit>(again, "cxTextEdit1")->text(), "anchovy");
+    EXPECT_EQ(pelmo::test::child<grid::GridView>(again, "AdvFindView")->gridStyleSheet()->caption(),
+              "Windows Classic");
 }
 
 TEST_F(AdvancedFindTest, ExpandAndCollapseShowOnlyWhileGrouped) {
-    emit find->PopupMenu1->aboutToShow();
-    EXPECT_FALSE(find->ExpandAll1->isVisible());
-    EXPECT_FALSE(find->CollapseAll1->isVisible());
-    find->AdvFindView->setGrouping({"Food_Group"});
-    emit find->PopupMenu1->aboutToShow();
-    EXPECT_TRUE(find->ExpandAll1->isVisible());
-    EXPECT_TRUE(find->CollapseAll1->isVisible());
+    emit findPart<QMenu>("PopupMenu1")->aboutToShow();
+    EXPECT_FALSE(findPart<QAction>("ExpandAll1")->isVisible());
+    EXPECT_FALSE(findPart<QAction>("CollapseAll1")->isVisible());
+    findPart<grid::GridView>("AdvFindView")->setGrouping({"Food_Group"});
+    emit findPart<QMenu>("PopupMenu1")->aboutToShow();
+    EXPECT_TRUE(findPart<QAction>("ExpandAll1")->isVisible());
+    EXPECT_TRUE(findPart<QAction>("CollapseAll1")->isVisible());
     EXPECT_EQ(pelmo::ui::mnemonicClashes(find).join('\n').toStdString(), "");
 }
 
@@ -218,7 +221,7 @@ TEST_F(AdvancedFindTest, AClickAnywhereOnAHitGoesToTheFood) {
         QCoreApplication::processEvents();
         const int position = 1;
         const QString food = find->AdsQuery1.valueAt(position, find->AdsQuery1.fieldByName("Food").index()).toString();
-        grid::GridView* view = find->AdvFindView;
+        grid::GridView* view = findPart<grid::GridView>("AdvFindView");
         const QModelIndex cell = view->rows()->indexOfRow(position, view->columnIndex(QLatin1String(column)));
         // The view that shows the column: the fixed band's tree for Food, the rows' own for Protein.
         QTreeView* shownIn = nullptr;

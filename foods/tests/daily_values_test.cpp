@@ -6,6 +6,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using pelmo::test::child;
 using pelmo::ui::ScriptedDialogs;
 
 namespace {
@@ -81,8 +83,9 @@ protected:
     void open(TFormDVEdit& editor, const char* source) {
         editor.FoodSource = source;
         editor.show();
-        editor.cxComboBox1->setCurrentText("Label plan");
-        ASSERT_EQ(editor.cxComboBox1->currentText(), "Label plan");
+        auto* plan = child<QComboBox>(editor, "cxComboBox1");
+        plan->setCurrentText("Label plan");
+        ASSERT_EQ(plan->currentText(), "Label plan");
     }
     // Every row as "Nutrient amount % dailyValue", sorted.
     QStringList rows(TFormDVEdit& editor) {
@@ -119,9 +122,9 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
 
     TFormDVEdit editor;
     open(editor, "favorites");
-    EXPECT_EQ(editor.DBText1->text(), "Granola");
-    EXPECT_TRUE(editor.Image2->isVisibleTo(&editor));
-    EXPECT_FALSE(editor.Image1->isVisibleTo(&editor));
+    EXPECT_EQ(child<QLabel>(editor, "DBText1")->text(), "Granola");
+    EXPECT_TRUE(child<QLabel>(editor, "Image2")->isVisibleTo(&editor));
+    EXPECT_FALSE(child<QLabel>(editor, "Image1")->isVisibleTo(&editor));
     // Rows naming the food's name, nothing, or the gram weight are left out.
     EXPECT_EQ(rows(editor), QStringList({"Calcium_mg 50 - -", "Carbohydrates_g 10 17 60",
                                          "Fat_Total_Lipids_g 135 14 1000", "Iron_mg 3 - 0",
@@ -195,8 +198,8 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
 TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     TFormFoodDBEdit editor;
     editor.show();
-    EXPECT_TRUE(editor.cxButton2->isEnabled());
-    EXPECT_TRUE(editor.ManageDailyValuesPlans1->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(editor, "cxButton2")->isEnabled());
+    EXPECT_TRUE(child<QAction>(editor, "ManageDailyValuesPlans1")->isEnabled());
     db::Query& foods = module.canusda;
     foods.first();
     foods.edit();
@@ -218,7 +221,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto* dv = editor.findChild<TFormDVEdit*>();
-        opened = dv && dv->FoodSource == "fooddb" && dv->Image1->isVisibleTo(dv);
+        opened = dv && dv->FoodSource == "fooddb" && child<QLabel>(*dv, "Image1")->isVisibleTo(dv);
         if (dv) dv->close();
     });
     editor.cxButton2Click();
@@ -239,7 +242,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
     });
     TFormDailyValues window;
     window.show();
-    EXPECT_EQ(window.cxDBLabel1->text(), plans.value("Description").toString());
+    EXPECT_EQ(child<QLabel>(window, "cxDBLabel1")->text(), plans.value("Description").toString());
     for (const char* address : {"", "file:///etc/passwd", "https://example.org/dv"}) {
         plans.edit();
         plans.setValue("WebLink", address);

@@ -351,7 +351,7 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
         services.showModal = [](QDialog& dialog) {
             auto& pick = dynamic_cast<TForm14&>(dialog);
             pick.FormShow();
-            pick.cxComboBox1->setCurrentText("Lunch");
+            pelmo::test::child<QComboBox>(pick, "cxComboBox1")->setCurrentText("Lunch");
             pick.cxButton2Click();
             return int(pick.result());
         };

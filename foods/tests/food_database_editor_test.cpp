@@ -5,6 +5,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "schema/schema.h"
+#include "testsupport/child.h"
 #include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using pelmo::test::child;
 using pelmo::ui::ScriptedDialogs;
 
 namespace {
@@ -40,7 +42,9 @@ protected:
         editor->show();
     }
 
-    QWidget* field(const QString& column) { return editor->cxPageControl1->editor(column); }
+    QWidget* field(const QString& column) {
+        return child<pelmo::foods::FoodEditorPages>(*editor, "cxPageControl1")->editor(column);
+    }
     void type(const QString& column, const QString& text) {
         QWidget* target = field(column);
         if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
@@ -86,7 +90,7 @@ TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
             EXPECT_EQ(text, value.asString());
     }
     EXPECT_EQ(editors, 161);
-    EXPECT_EQ(editor->cxDBLabel1->text(), foods.fieldByName("Food").asString());
+    EXPECT_EQ(child<QLabel>(*editor, "cxDBLabel1")->text(), foods.fieldByName("Food").asString());
 
     struct Caption {
         const char* column;
@@ -111,7 +115,7 @@ TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
 
 TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase) {
     const int before = foods.recordCount();
-    editor->cxDBNavigator1->click(grid::Navigator::Insert);
+    child<grid::Navigator>(*editor, "cxDBNavigator1")->click(grid::Navigator::Insert);
     ASSERT_TRUE(foods.editing());
     EXPECT_EQ(shown(field("Source")), "CUSTOM");
 
@@ -120,7 +124,7 @@ TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase)
     type("Grams_g", "100");
     type("Carbohydrates_g", "10");
     type("Fibre_Total_Diet_g", "3");
-    editor->cxDBNavigator1->click(grid::Navigator::Post);
+    child<grid::Navigator>(*editor, "cxDBNavigator1")->click(grid::Navigator::Post);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     ASSERT_FALSE(foods.editing());
     EXPECT_EQ(foods.recordCount(), before + 1);
@@ -183,9 +187,10 @@ TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAn
     TFormFoodEdit editor;
     editor.show();
     EXPECT_EQ(editor.windowTitle(), "Add or Edit a Food in the Favorites Food Database");
-    EXPECT_EQ(editor.Label6->text(), "Whose Favorites?");
-    EXPECT_EQ(editor.cxNavigator1->objectName(), "cxNavigator1");
-    EXPECT_EQ(editor.cxPageControl1->foodName()->maxLength(), 255);
+    auto* navigator = child<grid::Navigator>(editor, "cxNavigator1");
+    auto* pages = child<pelmo::foods::FoodEditorPages>(editor, "cxPageControl1");
+    EXPECT_EQ(child<QLabel>(editor, "Label6")->text(), "Whose Favorites?");
+    EXPECT_EQ(pages->foodName()->maxLength(), 255);
     EXPECT_TRUE(editor.windowFlags() & Qt::WindowMinimizeButtonHint);
 
     // No favorite at all: the favorites' refusal, not the gram weight's.
@@ -196,19 +201,19 @@ TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAn
 
     // A "+" row belongs to the people table's current person.
     ASSERT_TRUE(module.PersonDB.locate("Person", "Bob"));
-    editor.cxNavigator1->click(grid::Navigator::Insert);
+    navigator->click(grid::Navigator::Insert);
     ASSERT_TRUE(favs.editing());
-    EXPECT_EQ(shown(editor.cxPageControl1->editor("Source")), "CUSTOM");
-    QTest::keyClicks(editor.cxPageControl1->foodName(), "Oat cakes");
+    EXPECT_EQ(shown(pages->editor("Source")), "CUSTOM");
+    QTest::keyClicks(pages->foodName(), "Oat cakes");
     favs.setValue("Food_Group", "My Snacks");
     favs.setValue("Grams_g", 40.0);
-    editor.cxNavigator1->click(grid::Navigator::Post);
+    navigator->click(grid::Navigator::Post);
     ASSERT_FALSE(favs.editing());
     EXPECT_EQ(favs.value("Person").toString(), "Bob");
     EXPECT_EQ(favs.value("Food").toString(), "Oat cakes");
-    EXPECT_EQ(editor.cxDBLabel1->text(), "Bob");
+    EXPECT_EQ(child<QLabel>(editor, "cxDBLabel1")->text(), "Bob");
     editor.FormShow();
-    EXPECT_GE(editor.cxPageControl1->foodGroup()->findText("my snacks"), 0) << "the favorites' own groups";
+    EXPECT_GE(pages->foodGroup()->findText("my snacks"), 0) << "the favorites' own groups";
 
     dialogs.clearLog();
     favs.edit();
