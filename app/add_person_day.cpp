@@ -79,15 +79,15 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
-    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Person:"));
+    QLabel* personCaption = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Person:"));
     DBText1 = pelmo::ui::newLabel(this, "DBText1");
-    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Selected Date:"));
-    Label3 = pelmo::ui::newLabel(this, "Label3");
-    Label5 = pelmo::ui::newLabel(this, "Label5", QStringLiteral("Pick a Person"));
-    Label6 = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Pick a Date "));
-    Label4 = pelmo::ui::newLabel(this, "Label4", QStringLiteral("yyyy-mm-dd"));
-    Label7 = pelmo::ui::newLabel(this, "Label7",
-                                 QStringLiteral("Enter an optional description for your new day here:"));
+    QLabel* dateCaption = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Selected Date:"));
+    chosenDate_ = pelmo::ui::newLabel(this, "Label3");
+    QLabel* personPrompt = pelmo::ui::newLabel(this, "Label5", QStringLiteral("Pick a Person"));
+    QLabel* datePrompt = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Pick a Date "));
+    dateFormat_ = pelmo::ui::newLabel(this, "Label4", QStringLiteral("yyyy-mm-dd"));
+    QLabel* descriptionCaption = pelmo::ui::newLabel(
+        this, "Label7", QStringLiteral("Enter an optional description for your new day here:"));
 
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
@@ -95,17 +95,17 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
     cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
     cxComboBox1->lineEdit()->setMaxLength(30);
-    Label5->setBuddy(cxComboBox1);
+    personPrompt->setBuddy(cxComboBox1);
 
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
     cxDateEdit1->setCalendarPopup(true);
-    Label6->setBuddy(cxDateEdit1);
+    datePrompt->setBuddy(cxDateEdit1);
 
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
     cxTextEdit1->setMaxLength(50);
-    Label7->setBuddy(cxTextEdit1);
+    descriptionCaption->setBuddy(cxTextEdit1);
 
     cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
                                      QStringLiteral("Add a new blank day for the Person you picked"));
@@ -113,15 +113,15 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&Help"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(personCaption, 0, 0);
+    grid->addWidget(dateCaption, 0, 1);
     grid->addWidget(DBText1, 1, 0);
-    grid->addWidget(Label3, 1, 1);
-    grid->addWidget(Label5, 2, 0);
-    grid->addWidget(Label6, 2, 1);
+    grid->addWidget(chosenDate_, 1, 1);
+    grid->addWidget(personPrompt, 2, 0);
+    grid->addWidget(datePrompt, 2, 1);
     grid->addWidget(cxComboBox1, 3, 0);
     grid->addWidget(cxDateEdit1, 3, 1);
-    grid->addWidget(Label4, 4, 1);
+    grid->addWidget(dateFormat_, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cxButton1);
     buttons->addWidget(cxButton3);
@@ -129,7 +129,7 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cxButton2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(Label7);
+    layout->addWidget(descriptionCaption);
     layout->addWidget(cxTextEdit1);
     layout->addLayout(buttons);
 
@@ -172,7 +172,7 @@ void TForm9AddPD::FormShow() {
     cxTextEdit1->clear();
     cxDateEdit1->setDate(QDate::currentDate());
     cxDateEdit1PropertiesEditValueChanged();
-    Label4->setText(QLocale().dateFormat(QLocale::ShortFormat));
+    dateFormat_->setText(QLocale().dateFormat(QLocale::ShortFormat));
     cxDateEdit1->setFocus();
 }
 
@@ -185,7 +185,7 @@ void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
 }
 
 void TForm9AddPD::cxDateEdit1PropertiesEditValueChanged() {
-    Label3->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), QStringLiteral("ddd, mmm dd, yyyy")));
+    chosenDate_->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), QStringLiteral("ddd, mmm dd, yyyy")));
 }
 
 void TForm9AddPD::cxComboBox1Exit() {

@@ -58,16 +58,11 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    QLabel* Label1;  // "Selected Person:"
     QLabel* DBText1; // the current person
-    QLabel* Label2;  // "Selected Date:"
-    QLabel* Label3;  // the chosen date
-    QLabel* Label5;  // "Pick a Person"
+    QLabel* chosenDate_;
     QComboBox* cxComboBox1;
-    QLabel* Label6; // "Pick a Date "
     QDateEdit* cxDateEdit1;
-    QLabel* Label4; // the short date format
-    QLabel* Label7; // the description's caption
+    QLabel* dateFormat_; // the short date format
     QLineEdit* cxTextEdit1;
     QPushButton* cxButton1; // "&Add This Person/Day"
     QPushButton* cxButton3; // "&Cancel"

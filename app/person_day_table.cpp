@@ -59,17 +59,17 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     held_ = true;
 
-    Label1 = pelmo::ui::newLabel(
+    QLabel* doubleClickHint = pelmo::ui::newLabel(
         this, "Label1",
         QStringLiteral("Double Click on a record to go to that person/day in the main grid."));
-    Label4 = pelmo::ui::newLabel(
+    QLabel* windowPurpose = pelmo::ui::newLabel(
         this, "Label4", QStringLiteral("This window shows all meal days entered for the current person."));
-    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Current Person is:"));
-    Label3 = pelmo::ui::newLabel(this, "Label3", QStringLiteral("Pick a Person here."));
+    QLabel* personCaption = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Current Person is:"));
+    QLabel* personHint = pelmo::ui::newLabel(this, "Label3", QStringLiteral("Pick a Person here."));
 
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    Label2->setBuddy(cxComboBox1);
+    personCaption->setBuddy(cxComboBox1);
 
     PersonDayView = new grid::GridView(grid::ViewKind::Table, this);
     PersonDayView->setObjectName(QStringLiteral("PersonDayView"));
@@ -112,16 +112,16 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Help"));
 
     auto* person = new QHBoxLayout;
-    person->addWidget(Label2);
+    person->addWidget(personCaption);
     person->addWidget(cxComboBox1, 1);
-    person->addWidget(Label3);
+    person->addWidget(personHint);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cxButton2);
     buttons->addStretch();
     buttons->addWidget(cxButton1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label4);
-    layout->addWidget(Label1);
+    layout->addWidget(windowPurpose);
+    layout->addWidget(doubleClickHint);
     layout->addLayout(person);
     layout->addWidget(PersonDayView, 1);
     layout->addLayout(buttons);

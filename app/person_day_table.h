@@ -2,7 +2,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -42,10 +41,6 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    QLabel* Label1;
-    QLabel* Label4;
-    QLabel* Label2; // "Current Person is:"
-    QLabel* Label3; // "Pick a Person here."
     QComboBox* cxComboBox1;
     grid::GridView* PersonDayView;
     QMenu* PopupMenu1;
