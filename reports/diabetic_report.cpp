@@ -1,10 +1,10 @@
 #include "reports/diabetic_report.h"
 
-#include "platform/db/error.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/row_write.h"
 #include "reports/builtin_calcs.h"
 #include "reports/builtin_reports.h"
 #include "reports/report_data_module.h"
@@ -91,18 +91,18 @@ class TimeLineWriter {
 public:
     explicit TimeLineWriter(memdata::MemTable& timeLine) : timeLine_(timeLine) {}
 
+    // A row that cannot be added is said and left out; the time line goes on.
     void add(const char* kind, const QVariant& key, const QDateTime& time) {
-        try {
-            timeLine_.append();
-            timeLine_.setValue(QStringLiteral("TableName"), text(kind));
-            timeLine_.setValue(QStringLiteral("recordKey"), key);
-            timeLine_.setValue(QStringLiteral("time"), time);
-            timeLine_.setValue(QStringLiteral("Day"), time.date());
-            timeLine_.post();
-        } catch (const db::Error&) {
-            if (timeLine_.editing()) timeLine_.cancel();
-            ui::Dialogs::instance().error(QStringLiteral("Could not post to the dxDMem table"));
-        }
+        ui::writeRowOrSay(
+            timeLine_,
+            [&] {
+                timeLine_.append();
+                timeLine_.setValue(QStringLiteral("TableName"), text(kind));
+                timeLine_.setValue(QStringLiteral("recordKey"), key);
+                timeLine_.setValue(QStringLiteral("time"), time);
+                timeLine_.setValue(QStringLiteral("Day"), time.date());
+            },
+            {.text = QStringLiteral("Could not post to the dxDMem table")});
     }
 
 private:
