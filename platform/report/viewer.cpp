@@ -36,6 +36,13 @@ ScriptedViewer& ScriptedViewer::install() {
     return *viewer;
 }
 
+QStringList ScriptedViewer::Shown::texts() const {
+    QStringList out;
+    for (const QString& line : dump)
+        if (line.startsWith(QLatin1String("text "))) out << line.section(u' ', 6);
+    return out;
+}
+
 void ScriptedViewer::show(const Document& document, const ViewOptions& options) {
     Shown shown{options.name, int(document.pages.size()), {}, options};
     for (const Page& page : document.pages) shown.dump << dumpPage(page);

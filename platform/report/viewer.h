@@ -45,6 +45,8 @@ public:
         int pageCount = 0;
         QStringList dump; // every page's dump, one after another
         ViewOptions options;
+        // The texts the pages show, in order.
+        QStringList texts() const;
     };
 
     // Makes a new ScriptedViewer the current viewer and returns it.

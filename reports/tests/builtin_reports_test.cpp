@@ -38,14 +38,6 @@ QString percentText(const std::optional<double>& percent) {
     return percent ? Formats::number(*percent, QStringLiteral("0.00 %")) : QString();
 }
 
-// The texts a page dump shows, in order.
-QStringList textsOf(const QStringList& dump) {
-    QStringList texts;
-    for (const QString& line : dump)
-        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
-    return texts;
-}
-
 // The lines of a page dump that draw charts, each as "label=value ...".
 QStringList chartsOf(const QStringList& dump) {
     QStringList charts;
@@ -359,7 +351,7 @@ TEST_F(BuiltinReportsTest, MealDayCaloriesPrintsEachMealsSplitAndTheDaysAsTheGol
     EXPECT_EQ(shown.options.zoom, report::Zoom::PageWidth);
     expectGolden(shown.dump, "MealChart1.txt");
 
-    const QString texts = textsOf(shown.dump).join(u'|');
+    const QString texts = shown.texts().join(u'|');
     // The breakfast's and the day's sums are SQL's; the split is 240/180/200 kcal.
     const QStringList breakfast = sqlSums(day1, "Breakfast"), day = sqlSums(day1);
     EXPECT_TRUE(texts.contains("TOTALS:|" + breakfast.mid(0, 4).join(u'|'))) << texts.toStdString();
@@ -387,7 +379,7 @@ TEST_F(BuiltinReportsTest, MealDayTotalsWithWeightsLeavesTheWeightBlankOnADayWit
     EXPECT_EQ(shown.name, "Meal Days Totals With Weights");
     EXPECT_EQ(shown.options.archiveName, "Meal_Days_Totals_Weights_Archive");
     EXPECT_EQ(shown.options.zoom, report::Zoom::PageWidth);
-    const QString texts = textsOf(shown.dump).join(u'|');
+    const QString texts = shown.texts().join(u'|');
     EXPECT_TRUE(texts.contains("Ann Walker|Daily Goals:|2,000.00|100.00|70.00|250.00|30.00")) << texts.toStdString();
     auto dayLine = [&](int dayKey) {
         const QStringList s = sqlSums(dayKey);
@@ -431,7 +423,7 @@ TEST_F(BuiltinReportsTest, ARangedBuiltinReportPrintsTheChosenMealDaysAndDropsTh
         window.runRangedBuiltinReport(ReportKind::MealDays, BuiltinReport::MealDayCalories);
         ASSERT_EQ(int(viewer->shown().size()), before + 1);
         QStringList days;
-        for (const QString& text : textsOf(lastShown().dump))
+        for (const QString& text : lastShown().texts())
             if (text.startsWith("2026-Mar-")) days << text; // each day's header
         EXPECT_EQ(days, c.days);
         EXPECT_FALSE(dm.Person_Tbl.filtered());
@@ -462,7 +454,7 @@ TEST_F(BuiltinReportsTest, NutritionalGoalsPrintsEveryPersonsGoalsWithTheirPies)
     EXPECT_EQ(shown.name, "Nutritional Goals Report");
     EXPECT_EQ(shown.options.archiveName, "Goals_report_Archive");
     EXPECT_EQ(shown.options.zoom, report::Zoom::WholePage);
-    const QStringList texts = textsOf(shown.dump);
+    const QStringList texts = shown.texts();
     const QString joined = texts.join(u'|');
     EXPECT_TRUE(joined.contains("Ann Walker|Target Calories per day:|2,000.00|Protein g|100.00|Fat Total Lipids g|"
                                 "70.00|Carbohydrates g|250.00|BASIC NUTRIENT DAILY GOALS|Ash_g|1.50"))
@@ -545,7 +537,7 @@ TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
     EXPECT_EQ(shown.name, "Personal Data Report");
     EXPECT_EQ(shown.options.archiveName, "Personal_Data_Archive");
     EXPECT_EQ(shown.options.zoom, report::Zoom::WholePage);
-    const QString texts = textsOf(shown.dump).join(u'|');
+    const QString texts = shown.texts().join(u'|');
     const QString born = Formats::dateTime(birth.startOfDay(), "mmmm d, yyyy");
     EXPECT_TRUE(texts.contains("Person|Ann Walker|Address1||Address2||City||Province/State|Ontario|Country||"
                                "Postal/Zip|K1A 0B1|Phone Number|555-0101|Alternate Phone||Email Address||Doctor||"
@@ -607,7 +599,7 @@ TEST_F(BuiltinReportsTest, PersonalCalculationsPrintEachPersonsResultsOrTheError
     const report::ScriptedViewer::Shown& shown = lastShown();
     EXPECT_EQ(shown.name, "Personal Calculations Report");
     EXPECT_EQ(shown.options.archiveName, "Personal_Data_Archive");
-    const QString texts = textsOf(shown.dump).join(u'|');
+    const QString texts = shown.texts().join(u'|');
     const auto block = [&](const QString& name) { return texts.section("Person:|" + name, 1).section("Person:|", 0, 0); };
     const QString errors = "ERROR: Some of the personal data is missing or invalid (zero?).|It is not possible to "
                            "perform these calculations for this person or meal plan.  |Please enter Age, Weight and "

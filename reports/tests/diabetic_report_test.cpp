@@ -28,13 +28,6 @@ namespace {
 const QDateTime PrintTime(QDate(2026, 3, 6), QTime(14, 5));
 const QDate Monday(2026, 3, 2), Tuesday(2026, 3, 3);
 
-QStringList textsOf(const QStringList& dump) {
-    QStringList texts;
-    for (const QString& line : dump)
-        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
-    return texts;
-}
-
 // A viewer that fails as a real one might when it cannot show the pages.
 class FailingViewer : public report::Viewer {
 public:
@@ -156,7 +149,7 @@ protected:
     QString printedTexts() {
         buildDiabeticTimeLine(dm);
         EXPECT_TRUE(printDiabeticReport(dm, nullptr, PrintTime));
-        return viewer->shown().isEmpty() ? QString() : textsOf(viewer->shown().back().dump).join(u'|');
+        return viewer->shown().isEmpty() ? QString() : viewer->shown().back().texts().join(u'|');
     }
 
     // How each table the report narrows stands: index, master and the rows it shows.
@@ -271,7 +264,7 @@ TEST_F(DiabeticReportTest, AMealBlockWhoseFirstFoodIsGoneIsSaidAndListsNothing) 
     dm.Meals_tbl.remove();
     ASSERT_TRUE(printDiabeticReport(dm, nullptr, PrintTime));
     EXPECT_EQ(dialogs->takeTexts(), QStringList({QStringLiteral("Could not locate the key: %1 in foods.").arg(apple)}));
-    const QString texts = textsOf(viewer->shown().back().dump).join(u'|');
+    const QString texts = viewer->shown().back().texts().join(u'|');
     EXPECT_FALSE(texts.contains("Snack")) << texts.toStdString();
     EXPECT_FALSE(texts.contains("Toast"));
     EXPECT_EQ(texts.count("|Oatmeal|"), 1);
@@ -473,7 +466,7 @@ TEST_F(DiabeticSetupTest, TheWindowKeepsOneSetupDialogAndPrintsOnlyOnOk) {
     }
     EXPECT_EQ(window.findChildren<DiabeticSetupDialog*>().size(), 1);
     ASSERT_EQ(viewer->shown().size(), 1);
-    const QString texts = textsOf(viewer->shown().back().dump).join(u'|');
+    const QString texts = viewer->shown().back().texts().join(u'|');
     EXPECT_TRUE(texts.contains("|Mon, 2026-Mar-02|Ann Walker|Body Weight:|150.50 lbs|7:30 AM|GLUCOSE:|"))
         << texts.toStdString();
     EXPECT_FALSE(texts.contains("EXERCISE"));

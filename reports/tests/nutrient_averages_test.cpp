@@ -31,14 +31,6 @@ namespace {
 
 const QDateTime PrintTime(QDate(2026, 3, 6), QTime(14, 5));
 
-// The texts a page dump shows, in order.
-QStringList textsOf(const QStringList& dump) {
-    QStringList texts;
-    for (const QString& line : dump)
-        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
-    return texts;
-}
-
 class ThrowingViewer : public report::Viewer {
 public:
     void show(const report::Document&, const report::ViewOptions&) override {
@@ -202,7 +194,7 @@ TEST_F(NutrientAveragesTest, TheReportCountsTheMealRowsAndTheDaysUpToTheLastDayW
     EXPECT_EQ(first.options.archiveName, "ReportArchive");
     EXPECT_EQ(first.options.zoom, report::Zoom::PageWidth);
     pelmo::test::expectGoldenText(first.dump.join(u'\n') + u'\n', "reports/tests/golden/Nutrient_Averages.txt");
-    const QString texts = textsOf(first.dump).join(u'|');
+    const QString texts = first.texts().join(u'|');
     EXPECT_TRUE(texts.contains("four, zero and two meal rows|From :|2026-Mar-01, Sun|To:|2026-Mar-10, Tue|"))
         << texts.toStdString();
     EXPECT_TRUE(texts.contains("2026-Mar-06, Fri 02:05 PM"));
@@ -390,7 +382,7 @@ TEST_F(NetCaloriesTest, EachMealDayFindsItsOwnExerciseAndTheExerciseFollowsThePe
             const report::ScriptedViewer::Shown& shown = viewer->shown().back();
             EXPECT_EQ(shown.name, "Net Calories Production");
             EXPECT_EQ(shown.options.archiveName, "ReportArchive");
-            EXPECT_EQ(textsOf(shown.dump), QStringList({"2026-Mar-02", "Walk", "2026-Mar-03", "Swim", "Row"}));
+            EXPECT_EQ(shown.texts(), QStringList({"2026-Mar-02", "Walk", "2026-Mar-03", "Swim", "Row"}));
             // Printed through MyReport, which keeps it.
             ASSERT_TRUE(window.myReport().loaded());
             EXPECT_EQ(window.myReport().loaded()->name, "Net Calories Production");

@@ -32,13 +32,6 @@ using pelmo::ui::ScriptedDialogs;
 
 namespace {
 
-QStringList textsOf(const QStringList& dump) {
-    QStringList texts;
-    for (const QString& line : dump)
-        if (line.startsWith(QLatin1String("text "))) texts << line.section(u' ', 6);
-    return texts;
-}
-
 // The menu as the user walks it: "caption path|item name", sub-menus before their items.
 void walk(const QList<QAction*>& actions, const QString& path, QStringList& out) {
     for (QAction* action : actions) {
@@ -234,7 +227,7 @@ TEST_F(ReportMenuTest, TemplateItemsPrintTheirTemplateFromProductionReportsOrSay
     item("DailyValuesPlans1")->trigger();
     ASSERT_EQ(shownNames(), QStringList{"Daily Values Plans Production"});
     EXPECT_EQ(viewer->shown().back().options.archiveName, "ReportArchive");
-    EXPECT_TRUE(textsOf(viewer->shown().back().dump).contains("Ann Walker"));
+    EXPECT_TRUE(viewer->shown().back().texts().contains("Ann Walker"));
     ASSERT_TRUE(window->myReport().loaded().has_value());
     EXPECT_EQ(window->myReport().loaded()->name, "Daily Values Plans Production");
 
@@ -306,7 +299,7 @@ TEST_F(ReportMenuTest, ARangedTemplateDropsThePersonFilterUnlessThisPersonOnlyAn
         item("Weightsbydate1")->trigger();
         ASSERT_EQ(int(viewer->shown().size()), before + (c.printed ? 1 : 0));
         if (c.printed) {
-            EXPECT_EQ(textsOf(viewer->shown().back().dump), (QStringList{"Weights Production", "Ann Walker"}));
+            EXPECT_EQ(viewer->shown().back().texts(), (QStringList{"Weights Production", "Ann Walker"}));
         }
         EXPECT_EQ(dm.Person_Tbl.filtered(), c.thisPersonOnly);
         EXPECT_EQ(dm.Person_Tbl.recordCount(), c.peopleAfter);
@@ -387,7 +380,7 @@ TEST_F(ReportMenuTest, VitalogByItemAndByDatePickTheirIndexAndTemplate) {
         EXPECT_TRUE(dialogs->takeTexts().isEmpty());
         ASSERT_FALSE(viewer->shown().isEmpty());
         EXPECT_EQ(viewer->shown().back().name, c.report);
-        EXPECT_EQ(textsOf(viewer->shown().back().dump), QStringList{c.report} + c.rows);
+        EXPECT_EQ(viewer->shown().back().texts(), QStringList{c.report} + c.rows);
         EXPECT_EQ(dm.Vitalog_tbl.indexName(), c.index);
         EXPECT_FALSE(dm.Vitalog_tbl.filtered());
         EXPECT_FALSE(dm.Person_Tbl.filtered());
