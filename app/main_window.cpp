@@ -80,9 +80,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setUpSettings();
     pelmo::app::connectMealDayCommands(*this);
 
-    const pelmo::mealday::MacroCharts macroCharts{&Chart7->chart(), &Chart1->chart(), &Chart2->chart(),
-                                              &Chart4->chart(), &Chart6->chart(), &Chart3->chart(),
-                                              &Chart5->chart()};
+    const pelmo::mealday::MacroCharts macroCharts{
+        &currentFoodPie->chart(),  &currentMealPie->chart(),  &dayPie->chart(), &goalsPie->chart(),
+        &currentFoodBars->chart(), &currentMealBars->chart(), &dayBars->chart()};
     pelmo::mealday::setUpMacroCharts(macroCharts);
     engine_ = std::make_unique<pelmo::mealday::TotalsEngine>(
         pelmo::mealday::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::mealday::TotalsHost&>(*this));
@@ -394,11 +394,11 @@ void TForm1::CurrentFoodHasNoMacros() {
     engine_->PieSeries3().clear();
 }
 
-bool TForm1::Panel17Visible() const {
+bool TForm1::bottomPanelShown() const {
     return shown(Panel17);
 }
 
-bool TForm1::Panel6Visible() const {
+bool TForm1::piesPanelShown() const {
     return shown(Panel6);
 }
 
@@ -406,7 +406,7 @@ pelmo::MacroUnit TForm1::macroUnit() const {
     return ViewPiesandBarsinGrams1->isChecked() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories;
 }
 
-QString TForm1::Label1Caption() const {
+QString TForm1::personKeyText() const {
     return Label1->text();
 }
 
@@ -511,7 +511,7 @@ void TForm1::ShowGraph1Click() {
     Panel2->setVisible(!open);
     cxSplitter1->setVisible(!open);
     ShowGraph1->setChecked(!open);
-    for (QWidget* w : {Chart6, Chart3, Chart5})
+    for (QWidget* w : {currentFoodBars, currentMealBars, dayBars})
         w->setVisible(open);
     Panel6Resize();
     plotMealChart();
@@ -525,19 +525,19 @@ void TForm1::Panel6Resize() {
         part->setGeometry(x, 0, width, h);
         x += width;
     };
-    if (!shown(Chart6)) {
+    if (!shown(currentFoodBars)) {
         for (QWidget* part :
-             {static_cast<QWidget*>(Chart7), static_cast<QWidget*>(Chart1), static_cast<QWidget*>(Chart2),
-              static_cast<QWidget*>(Chart4), static_cast<QWidget*>(Image2)})
+             {static_cast<QWidget*>(currentFoodPie), static_cast<QWidget*>(currentMealPie),
+              static_cast<QWidget*>(dayPie), static_cast<QWidget*>(goalsPie), static_cast<QWidget*>(Image2)})
             place(part, w / 5);
         return;
     }
-    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4})
+    for (QWidget* part : {currentFoodPie, currentMealPie, dayPie, goalsPie})
         place(part, w / 9);
     place(Image2, w / 8);
-    place(Chart6, w / 7);
-    place(Chart3, w / 7);
-    place(Chart5, w - (4 * (w / 9) + w / 8 + 2 * (w / 7)));
+    place(currentFoodBars, w / 7);
+    place(currentMealBars, w / 7);
+    place(dayBars, w - (4 * (w / 9) + w / 8 + 2 * (w / 7)));
 }
 
 void TForm1::AutoFitTotalsGrid1Click() {

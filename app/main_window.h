@@ -221,14 +221,14 @@ private:
     pelmo::app::PanelSplitter* Splitter3;
     QWidget* Panel17;
     QWidget* Panel6;
-    chart::ChartView* Chart7;
-    chart::ChartView* Chart1;
-    chart::ChartView* Chart2;
-    chart::ChartView* Chart4;
+    chart::ChartView* currentFoodPie;
+    chart::ChartView* currentMealPie;
+    chart::ChartView* dayPie;
+    chart::ChartView* goalsPie;
     QLabel* Image2;
-    chart::ChartView* Chart6;
-    chart::ChartView* Chart3;
-    chart::ChartView* Chart5;
+    chart::ChartView* currentFoodBars;
+    chart::ChartView* currentMealBars;
+    chart::ChartView* dayBars;
     QWidget* Panel15;
     TFrameMealTotals* FrameMealTotals1;
     pelmo::app::PanelSplitter* cxSplitter1;
@@ -306,10 +306,10 @@ private:
     static bool shown(const QWidget* widget);
 
     // TotalsHost
-    bool Panel17Visible() const override;
-    bool Panel6Visible() const override;
+    bool bottomPanelShown() const override;
+    bool piesPanelShown() const override;
     pelmo::MacroUnit macroUnit() const override;
-    QString Label1Caption() const override;
+    QString personKeyText() const override;
     void BeginMealGridsUpdate() override;
     void EndMealGridsUpdate() override;
 

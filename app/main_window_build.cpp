@@ -497,10 +497,10 @@ void TForm1::createPiesPanel() {
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setFixedHeight(Panel6DesignHeight);
     Panel6->installEventFilter(this);
-    Chart7 = newChart(Panel6, QStringLiteral("Chart7"));
-    Chart1 = newChart(Panel6, QStringLiteral("Chart1"));
-    Chart2 = newChart(Panel6, QStringLiteral("Chart2"));
-    Chart4 = newChart(Panel6, QStringLiteral("Chart4"));
+    currentFoodPie = newChart(Panel6, QStringLiteral("Chart7"));
+    currentMealPie = newChart(Panel6, QStringLiteral("Chart1"));
+    dayPie = newChart(Panel6, QStringLiteral("Chart2"));
+    goalsPie = newChart(Panel6, QStringLiteral("Chart4"));
     Image2 = new QLabel(Panel6);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
@@ -508,11 +508,12 @@ void TForm1::createPiesPanel() {
     Image2->setStyleSheet(QStringLiteral("background: white"));
     Image2->setPixmap(TAboutBox::picture(64));
     Image2->installEventFilter(this);
-    Chart6 = newChart(Panel6, QStringLiteral("Chart6"));
-    Chart3 = newChart(Panel6, QStringLiteral("Chart3"));
-    Chart5 = newChart(Panel6, QStringLiteral("Chart5"));
+    currentFoodBars = newChart(Panel6, QStringLiteral("Chart6"));
+    currentMealBars = newChart(Panel6, QStringLiteral("Chart3"));
+    dayBars = newChart(Panel6, QStringLiteral("Chart5"));
     // Panel6Resize shares the panel's width out, however narrow the parts get.
-    for (QWidget* part : {Chart7, Chart1, Chart2, Chart4, Chart6, Chart3, Chart5})
+    for (QWidget* part :
+         {currentFoodPie, currentMealPie, dayPie, goalsPie, currentFoodBars, currentMealBars, dayBars})
         part->setMinimumSize(0, 0);
 }
 

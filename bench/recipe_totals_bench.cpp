@@ -116,11 +116,11 @@ void BM_RecipeTotals40Ingredients(benchmark::State& state) {
     TDataModule2& m = *recipe.module;
     Plain plain(recipe);
     double ours = 0, sql = 0;
-    pelmo::events::RefreshTotals1Click(m); // warm: statements prepared, pages cached
+    pelmo::events::refreshRecipeTotals(m); // warm: statements prepared, pages cached
     plain.run();
     for (auto _ : state) {
         const auto start = Clock::now();
-        pelmo::events::RefreshTotals1Click(m);
+        pelmo::events::refreshRecipeTotals(m);
         ours += seconds(start);
         state.PauseTiming();
         sql += plain.run();

@@ -26,10 +26,10 @@ constexpr int kFoods = 60;
 
 class Host : public TotalsHost {
 public:
-    bool Panel17Visible() const override { return true; }
-    bool Panel6Visible() const override { return true; }
+    bool bottomPanelShown() const override { return true; }
+    bool piesPanelShown() const override { return true; }
     pelmo::MacroUnit macroUnit() const override { return pelmo::MacroUnit::Kilocalories; }
-    QString Label1Caption() const override { return QStringLiteral("1"); }
+    QString personKeyText() const override { return QStringLiteral("1"); }
 };
 
 // A program folder whose one person has one day of kFoods foods taken from the food table, spread

@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-void RefreshTotals1Click(TDataModule2& m) {
+void refreshRecipeTotals(TDataModule2& m) {
     if (RecipeTotalsSuspended == 1) return;
     db::Table& header = m.Recipe;
     // No recipe (an empty chest, every recipe filtered out): nothing to total and nowhere to write.
@@ -119,7 +119,7 @@ RecipeTotalsHold::~RecipeTotalsHold() {
     RecipeTotalsSuspended = saved_;
     if (release_ != Release::RunTotals || saved_ == 1) return;
     try {
-        RefreshTotals1Click(module_);
+        refreshRecipeTotals(module_);
     } catch (...) {
         // The routine says its own failures; nothing may leave a release.
     }

@@ -10,7 +10,7 @@ namespace pelmo::events {
 // one (Glycemic_Index is never summed; the header's post derives its own columns again). Nothing
 // happens while RecipeTotalsSuspended is 1, nor without a current recipe. A failure cancels the
 // header's edit and says so; the header keeps what it held.
-void RefreshTotals1Click(TDataModule2& module);
+void refreshRecipeTotals(TDataModule2& module);
 
 // Holds RecipeTotalsSuspended at 1 for a scope of bulk work on ingredients. On release, also when
 // an error escapes, it gives back the value it found and, unless the release only clears or an

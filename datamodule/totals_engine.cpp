@@ -109,13 +109,13 @@ void setUpMacroCharts(const MacroCharts& charts) {
             }
         }
     };
-    setUp(charts.Chart7, {"PieSeries3"}, chart::SeriesKind::Pie);
-    setUp(charts.Chart1, {"PieSeries2"}, chart::SeriesKind::Pie);
-    setUp(charts.Chart2, {"Series3"}, chart::SeriesKind::Pie);
-    setUp(charts.Chart4, {"Series5"}, chart::SeriesKind::Pie);
-    setUp(charts.Chart6, {"Series6", "Series9"}, chart::SeriesKind::HorizBar);
-    setUp(charts.Chart3, {"Series7", "Series10"}, chart::SeriesKind::HorizBar);
-    setUp(charts.Chart5, {"Series8", "Series11"}, chart::SeriesKind::HorizBar);
+    setUp(charts.currentFoodPie, {"PieSeries3"}, chart::SeriesKind::Pie);
+    setUp(charts.currentMealPie, {"PieSeries2"}, chart::SeriesKind::Pie);
+    setUp(charts.dayPie, {"Series3"}, chart::SeriesKind::Pie);
+    setUp(charts.goalsPie, {"Series5"}, chart::SeriesKind::Pie);
+    setUp(charts.currentFoodBars, {"Series6", "Series9"}, chart::SeriesKind::HorizBar);
+    setUp(charts.currentMealBars, {"Series7", "Series10"}, chart::SeriesKind::HorizBar);
+    setUp(charts.dayBars, {"Series8", "Series11"}, chart::SeriesKind::HorizBar);
 }
 
 TotalsTables TotalsTables::of(TDataModule2& module) {
@@ -126,34 +126,34 @@ TotalsEngine::TotalsEngine(TotalsTables tables, MacroCharts charts, TotalsHost& 
     : t_(tables), charts_(charts), host_(host) {}
 
 chart::Series& TotalsEngine::PieSeries2() const {
-    return seriesOf(charts_.Chart1, "PieSeries2");
+    return seriesOf(charts_.currentMealPie, "PieSeries2");
 }
 chart::Series& TotalsEngine::PieSeries3() const {
-    return seriesOf(charts_.Chart7, "PieSeries3");
+    return seriesOf(charts_.currentFoodPie, "PieSeries3");
 }
 chart::Series& TotalsEngine::Series3() const {
-    return seriesOf(charts_.Chart2, "Series3");
+    return seriesOf(charts_.dayPie, "Series3");
 }
 chart::Series& TotalsEngine::Series5() const {
-    return seriesOf(charts_.Chart4, "Series5");
+    return seriesOf(charts_.goalsPie, "Series5");
 }
 chart::Series& TotalsEngine::Series6() const {
-    return seriesOf(charts_.Chart6, "Series6");
+    return seriesOf(charts_.currentFoodBars, "Series6");
 }
 chart::Series& TotalsEngine::Series7() const {
-    return seriesOf(charts_.Chart3, "Series7");
+    return seriesOf(charts_.currentMealBars, "Series7");
 }
 chart::Series& TotalsEngine::Series8() const {
-    return seriesOf(charts_.Chart5, "Series8");
+    return seriesOf(charts_.dayBars, "Series8");
 }
 chart::Series& TotalsEngine::Series9() const {
-    return seriesOf(charts_.Chart6, "Series9");
+    return seriesOf(charts_.currentFoodBars, "Series9");
 }
 chart::Series& TotalsEngine::Series10() const {
-    return seriesOf(charts_.Chart3, "Series10");
+    return seriesOf(charts_.currentMealBars, "Series10");
 }
 chart::Series& TotalsEngine::Series11() const {
-    return seriesOf(charts_.Chart5, "Series11");
+    return seriesOf(charts_.dayBars, "Series11");
 }
 
 void TotalsEngine::clearAllSeries() {
@@ -163,7 +163,7 @@ void TotalsEngine::clearAllSeries() {
 }
 
 void TotalsEngine::Dototals() {
-    if (SuppressTotals == 1 || !host_.Panel17Visible()) return;
+    if (SuppressTotals == 1 || !host_.bottomPanelShown()) return;
     db::DataSet& meals = t_.Meals;
     memdata::MemTable& dxTotals = t_.dxTotals;
 
@@ -186,7 +186,7 @@ void TotalsEngine::Dototals() {
         const LastRowGuard totalsLastRow(dxTotals);
         // RefreshMeals below draws the current food's pie again; where it does not run the pie is
         // cleared here, so that a pie that stays the same does not repaint.
-        if (!host_.Panel6Visible()) PieSeries3().clear();
+        if (!host_.piesPanelShown()) PieSeries3().clear();
         dxTotals.close();
         dxTotals.open();
         rebuild();
@@ -290,7 +290,7 @@ void TotalsEngine::appendGoals() {
     // The goals are the day's person's. When that person is gone the row has no goals rather than
     // those of whichever person happens to be current.
     bool personFound = true;
-    if (!day.isEmpty() && host_.Label1Caption() != QLatin1String("0")) {
+    if (!day.isEmpty() && host_.personKeyText() != QLatin1String("0")) {
         const QVariant key = day.value(col::PersonKey);
         db::Field& peopleKey = people.fieldByName(col::Key);
         const bool current =
@@ -356,7 +356,7 @@ void TotalsEngine::drawGoalCharts() {
     const MacroUnit unit = host_.macroUnit();
     const Macros goals = dxTotalsMacros();
     drawMacros(Series5(), goals, unit, macroLabels());
-    charts_.Chart4->setTitleText(macroTitle(QStringLiteral("Goals"), unit));
+    charts_.goalsPie->setTitleText(macroTitle(QStringLiteral("Goals"), unit));
     drawMacros(Series9(), goals, unit, macroLabels(), true);
     drawMacros(Series10(), goals, unit, macroLabels(QStringLiteral("Fats")), true);
     drawMacros(Series11(), goals, unit, macroLabels(), true);
@@ -372,13 +372,13 @@ void TotalsEngine::drawDayCharts() {
     const Macros day = dxTotalsMacros();
     const QString title = macroTitle(QStringLiteral("Day Totals"), unit);
     drawMacros(Series3(), day, unit, macroLabels());
-    charts_.Chart2->setTitleText(title);
+    charts_.dayPie->setTitleText(title);
     drawMacros(Series8(), day, unit, macroLabels());
-    charts_.Chart5->setTitleText(title);
+    charts_.dayBars->setTitleText(title);
 }
 
 void TotalsEngine::RefreshMeals() {
-    if (SuppressTotals == 1 || !host_.Panel6Visible()) return;
+    if (SuppressTotals == 1 || !host_.piesPanelShown()) return;
     db::DataSet& meals = t_.Meals;
     memdata::MemTable& dxTotals = t_.dxTotals;
     const MacroUnit unit = host_.macroUnit();
@@ -388,9 +388,9 @@ void TotalsEngine::RefreshMeals() {
         const Macros meal = dxTotalsMacros();
         const QString title = macroTitle(dxTotals.value(col::Meal).toString(), unit);
         drawMacros(PieSeries2(), meal, unit, macroLabels());
-        charts_.Chart1->setTitleText(title);
+        charts_.currentMealPie->setTitleText(title);
         drawMacros(Series7(), meal, unit, macroLabels());
-        charts_.Chart3->setTitleText(title);
+        charts_.currentMealBars->setTitleText(title);
     } else {
         PieSeries2().clear();
         Series7().clear();
@@ -400,12 +400,12 @@ void TotalsEngine::RefreshMeals() {
                       numberOf(meals.value(col::Fat_Total_Lipids_g))};
     const QString title = macroTitle(QStringLiteral("Current Food"), unit);
     drawMacros(Series6(), food, unit, macroLabels());
-    charts_.Chart6->setTitleText(title);
+    charts_.currentFoodBars->setTitleText(title);
     if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0)
         PieSeries3().clear();
     else
         drawMacros(PieSeries3(), food, unit, macroLabels());
-    charts_.Chart7->setTitleText(title);
+    charts_.currentFoodPie->setTitleText(title);
 }
 
 } // namespace pelmo::mealday

@@ -30,13 +30,13 @@ namespace pelmo::mealday {
 // The seven charts of the pies panel, left to right on screen: current food pie, meal pie, day
 // pie, goals pie, then (after the image) current food bars, meal bars, day bars.
 struct MacroCharts {
-    chart::Chart* Chart7 = nullptr; // PieSeries3: current food
-    chart::Chart* Chart1 = nullptr; // PieSeries2: current meal
-    chart::Chart* Chart2 = nullptr; // Series3: day total
-    chart::Chart* Chart4 = nullptr; // Series5: goals
-    chart::Chart* Chart6 = nullptr; // Series6 current food, Series9 goals
-    chart::Chart* Chart3 = nullptr; // Series7 current meal, Series10 goals
-    chart::Chart* Chart5 = nullptr; // Series8 day total, Series11 goals
+    chart::Chart* currentFoodPie = nullptr;  // PieSeries3: current food
+    chart::Chart* currentMealPie = nullptr;  // PieSeries2: current meal
+    chart::Chart* dayPie = nullptr;          // Series3: day total
+    chart::Chart* goalsPie = nullptr;        // Series5: goals
+    chart::Chart* currentFoodBars = nullptr; // Series6 current food, Series9 goals
+    chart::Chart* currentMealBars = nullptr; // Series7 current meal, Series10 goals
+    chart::Chart* dayBars = nullptr;         // Series8 day total, Series11 goals
 };
 
 // Gives the charts their series: a pie each, or the bars followed by the goal bars.
@@ -46,10 +46,10 @@ void setUpMacroCharts(const MacroCharts& charts);
 class TotalsHost {
 public:
     virtual ~TotalsHost() = default;
-    virtual bool Panel17Visible() const = 0;   // the bottom panel: totals grid and pies
-    virtual bool Panel6Visible() const = 0;    // the pies panel
+    virtual bool bottomPanelShown() const = 0; // the bottom panel: totals grid and pies
+    virtual bool piesPanelShown() const = 0;   // the pies panel
     virtual MacroUnit macroUnit() const = 0;   // "View Pies/Bars in &Grams" or "...&Calories"
-    virtual QString Label1Caption() const = 0; // the current person's key as text
+    virtual QString personKeyText() const = 0; // the current person's key as text
     // The meal and totals grids stop redrawing for a rebuild, and start again.
     virtual void BeginMealGridsUpdate() {}
     virtual void EndMealGridsUpdate() {}

@@ -107,7 +107,7 @@ void rereadIngredients(TDataModule2& dm, const std::set<qlonglong>& recipes) {
     if (recipes.empty() || !header.active() || header.isEmpty()) return;
     const QVariant current = header.value(col::Key);
     for (qlonglong recipe : recipes)
-        if (header.locate(col::Key, recipe)) events::RefreshTotals1Click(dm);
+        if (header.locate(col::Key, recipe)) events::refreshRecipeTotals(dm);
     if (current.isValid()) header.locate(col::Key, current);
 }
 

@@ -314,7 +314,7 @@ void TForm24::RefreshTotals1Click() {
     if (RecipeTotalsSuspended == 1) return;
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
-    pelmo::events::RefreshTotals1Click(*DataModule2);
+    pelmo::events::refreshRecipeTotals(*DataModule2);
 }
 
 void TForm24::showIngredientsTab() {

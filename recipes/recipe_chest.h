@@ -54,7 +54,7 @@ struct RecipeChestServices : pelmo::common::FoodListServices {
 
 // The Recipe Chest: the recipes in a banded grid with their pies and nutrient bar charts, and the
 // current recipe's ingredients with their sums. The header of every recipe holds the totals of its
-// ingredients (pelmo::events::RefreshTotals1Click), recomputed whenever an ingredient is stored or
+// ingredients (pelmo::events::refreshRecipeTotals), recomputed whenever an ingredient is stored or
 // deleted. It lives for the whole run; closing only hides it.
 class TForm24 : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
     Q_OBJECT

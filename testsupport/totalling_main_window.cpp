@@ -12,10 +12,10 @@ struct TotallingMainWindow::Totals : mealday::TotalsHost {
         : data(data), engine(mealday::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
         mealday::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
     }
-    bool Panel17Visible() const override { return true; }
-    bool Panel6Visible() const override { return true; }
+    bool bottomPanelShown() const override { return true; }
+    bool piesPanelShown() const override { return true; }
     MacroUnit macroUnit() const override { return MacroUnit::Kilocalories; }
-    QString Label1Caption() const override { return data.PersonDB.fieldByName("Key").asString(); }
+    QString personKeyText() const override { return data.PersonDB.fieldByName("Key").asString(); }
 
     TDataModule2& data;
     chart::Chart c1, c2, c3, c4, c5, c6, c7;

@@ -10,7 +10,7 @@
 #include <optional>
 
 using pelmo::events::RecipeTotalsHold;
-using pelmo::events::RefreshTotals1Click;
+using pelmo::events::refreshRecipeTotals;
 using pelmo::ui::ScriptedDialogs;
 
 namespace {
@@ -100,7 +100,7 @@ TEST_F(RecipeTotalsTest, TheHeaderHoldsTheSumOfWhatTheIngredientsHave) {
         int i = 0;
         for (const Row& ingredient : c.ingredients)
             addIngredient(QStringLiteral("Food %1").arg(++i), ingredient);
-        RefreshTotals1Click(m);
+        refreshRecipeTotals(m);
         for (const auto& [column, value] : c.expected) {
             SCOPED_TRACE(column.toStdString());
             if (value)
@@ -120,7 +120,7 @@ TEST_F(RecipeTotalsTest, OnlyTheCurrentRecipesIngredientsCountAndTheIngredientRo
     addIngredient("Carrot", {{"Protein_g", 1}});
     addIngredient("Onion", {{"Protein_g", 2}});
     ASSERT_TRUE(m.RecipeDet.locate("Food", "Carrot"));
-    RefreshTotals1Click(m);
+    refreshRecipeTotals(m);
     EXPECT_EQ(header("Protein_g"), 10.0);
     EXPECT_FALSE(header("Sodium_mg"));
     EXPECT_EQ(m.RecipeDet.value("Food").toString(), "Carrot");
@@ -133,7 +133,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
     {
         RecipeTotalsHold hold(m);
         addIngredient("Beans", {{"Protein_g", 7}});
-        RefreshTotals1Click(m);
+        refreshRecipeTotals(m);
         EXPECT_FALSE(header("Protein_g")) << "suspended";
         { RecipeTotalsHold inner(m); }
         EXPECT_EQ(RecipeTotalsSuspended, 1) << "an inner hold leaves the outer one holding";
@@ -161,7 +161,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
 }
 
 TEST_F(RecipeTotalsTest, AnEmptyChestWritesNothing) {
-    RefreshTotals1Click(m);
+    refreshRecipeTotals(m);
     EXPECT_TRUE(m.Recipe.isEmpty());
     EXPECT_FALSE(m.Recipe.editing());
 }

@@ -26,10 +26,10 @@ using Value = std::optional<double>;
 
 class FakeHost : public TotalsHost {
 public:
-    bool Panel17Visible() const override { return panel17; }
-    bool Panel6Visible() const override { return panel6; }
+    bool bottomPanelShown() const override { return panel17; }
+    bool piesPanelShown() const override { return panel6; }
     MacroUnit macroUnit() const override { return unit; }
-    QString Label1Caption() const override { return label1; }
+    QString personKeyText() const override { return label1; }
     void BeginMealGridsUpdate() override { ++begun; }
     void EndMealGridsUpdate() override { ++ended; }
     void AutoSizeTotalsGrid() override { ++autoSized; }
