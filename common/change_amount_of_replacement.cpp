@@ -30,11 +30,11 @@ ChangeAmountDesign replacementRowDesign(TDataModule2& data) {
 }
 
 void showRecalcSR(TDataModule2& data, QWidget* parent) {
-    TFormRecalcSR dialog(data, parent);
+    ChangeReplacementAmountDialog dialog(data, parent);
     dialog.exec();
 }
 
 } // namespace pelmo::common
 
-TFormRecalcSR::TFormRecalcSR(TDataModule2& data, QWidget* parent)
+ChangeReplacementAmountDialog::ChangeReplacementAmountDialog(TDataModule2& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::common::replacementRowDesign(data), parent) {}

@@ -1,15 +1,15 @@
 #pragma once
-// TFormRecalcSR "Change Amount of Food": the change-amount dialog on the one replacement row of search
-// and replace (dxSandR). It computes nothing on the row: search and replace derives the columns of
+// ChangeReplacementAmountDialog "Change Amount of Food": the change-amount dialog on the one replacement row
+// of search and replace (dxSandR). It computes nothing on the row: search and replace derives the columns of
 // the rows it writes.
 #include "common/change_amount_dialog.h"
 
 class TDataModule2;
 
-class TFormRecalcSR : public pelmo::common::ChangeAmountDialog {
+class ChangeReplacementAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit TFormRecalcSR(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeReplacementAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::common {

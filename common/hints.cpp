@@ -24,10 +24,10 @@ void registerHideHintsItem(QAction* item) {
     item->setCheckable(true);
     item->setChecked(!pelmo::ui::hintsShown());
     items().append(item);
-    QObject::connect(item, &QAction::triggered, item, pelmo::ui::guarded(ShowHints1Click));
+    QObject::connect(item, &QAction::triggered, item, pelmo::ui::guarded(toggleHints));
 }
 
-void ShowHints1Click() {
+void toggleHints() {
     // The items always agree, so the check before the click is the shared state.
     const bool checkedBefore = !pelmo::ui::hintsShown();
     pelmo::ui::setHintsShown(checkedBefore);

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormlinks::TFormlinks(QWidget* parent) : QDialog(parent) {
+WebLinksDialog::WebLinksDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Formlinks"));
     setWindowTitle(QStringLiteral("Save your WWW weblinks here."));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -49,20 +49,24 @@ TFormlinks::TFormlinks(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->addWidget(ListBox1, 1);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &TFormlinks::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &WebLinksDialog::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
-            pelmo::ui::guarded(this, &TFormlinks::ListBox1DblClick));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormlinks::cxButton4Click));
+            pelmo::ui::guarded(this, &WebLinksDialog::ListBox1DblClick));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &WebLinksDialog::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &WebLinksDialog::cxButton2Click));
+    connect(cxButton3, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &WebLinksDialog::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &WebLinksDialog::cxButton4Click));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExTable.ini")));
     FormStorage1->addItems(ListBox1);
 }
 
-QStringList TFormlinks::starterLinks() {
+QStringList WebLinksDialog::starterLinks() {
     return {
         QStringLiteral("https://fdc.nal.usda.gov/"),
         QStringLiteral("https://www.nal.usda.gov/programs/fnic"),
@@ -77,22 +81,22 @@ QStringList TFormlinks::starterLinks() {
     };
 }
 
-void TFormlinks::ListBox1Click(QListWidgetItem* item) {
+void WebLinksDialog::ListBox1Click(QListWidgetItem* item) {
     if (item) Edit1->setText(item->text());
 }
 
-void TFormlinks::ListBox1DblClick(QListWidgetItem* item) {
+void WebLinksDialog::ListBox1DblClick(QListWidgetItem* item) {
     ListBox1Click(item);
     cxButton3Click();
 }
 
-void TFormlinks::cxButton1Click() {
+void WebLinksDialog::cxButton1Click() {
     const QString text = Edit1->text();
     if (text.isEmpty() || text == QLatin1String(" ")) return;
     ListBox1->addItem(text);
 }
 
-void TFormlinks::cxButton2Click() {
+void WebLinksDialog::cxButton2Click() {
     if (ListBox1->count() == 0) return;
     QListWidgetItem* focused = ListBox1->currentItem();
     if (focused && focused->isSelected()) {
@@ -103,7 +107,7 @@ void TFormlinks::cxButton2Click() {
         QStringLiteral("You must select and address to delete by clicking on it before you can delete it."));
 }
 
-void TFormlinks::cxButton3Click() {
+void WebLinksDialog::cxButton3Click() {
     const QString text = Edit1->text();
     if (text.isEmpty() || text == QLatin1String(" ")) {
         pelmo::ui::Dialogs::instance().information(
@@ -113,14 +117,14 @@ void TFormlinks::cxButton3Click() {
     pelmo::ui::openUrl(text); // as with any link, a desktop that cannot open it is not reported
 }
 
-void TFormlinks::cxButton4Click() {
+void WebLinksDialog::cxButton4Click() {
     close();
 }
 
 namespace pelmo::common {
 
 void ShowWebLinks(QWidget* parent) {
-    TFormlinks window(parent);
+    WebLinksDialog window(parent);
     window.exec();
 }
 

@@ -13,10 +13,10 @@ class WindowState;
 
 // The user's list of web addresses ("Save your WWW weblinks here."), kept with the window's placement in
 // "pm146ExTable.ini"; a starter set of nutrition sites is shown until the list has been stored once.
-class TFormlinks : public QDialog {
+class WebLinksDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormlinks(QWidget* parent = nullptr);
+    explicit WebLinksDialog(QWidget* parent = nullptr);
 
     // The list shown before the user's own list has been stored.
     static QStringList starterLinks();

@@ -30,7 +30,7 @@
 #include <QValidator>
 #include <cmath>
 
-TForm14* Form14 = nullptr;
+PickMealDialog* Form14 = nullptr;
 
 namespace pelmo::common {
 
@@ -290,7 +290,7 @@ private:
 
 } // namespace
 
-TForm14::TForm14(QWidget* parent) : QDialog(parent) {
+PickMealDialog::PickMealDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
     if (!Form14) Form14 = this;
@@ -344,38 +344,41 @@ TForm14::TForm14(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton1Click));
-    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm14::cxButton9Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PickMealDialog::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PickMealDialog::cxButton1Click));
+    connect(cxButton9, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PickMealDialog::cxButton9Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));
 }
 
-TForm14::~TForm14() {
+PickMealDialog::~PickMealDialog() {
     if (Form14 == this) Form14 = nullptr;
 }
 
-void TForm14::setTimeFormat(bool use24Hour, bool showSeconds) {
+void PickMealDialog::setTimeFormat(bool use24Hour, bool showSeconds) {
     QString format = use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("hh:mm");
     if (showSeconds) format += QStringLiteral(":ss");
     if (!use24Hour) format += QStringLiteral(" AP");
     cxTimeEdit1->setDisplayFormat(format);
 }
 
-void TForm14::showEvent(QShowEvent* event) {
+void PickMealDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-const pelmo::common::QuickRecalcPanel* TForm14::panelFor(pelmo::common::MealSource source) const {
+const pelmo::common::QuickRecalcPanel* PickMealDialog::panelFor(pelmo::common::MealSource source) const {
     using pelmo::common::MealSource;
     if (source == MealSource::FoodDB) return FoodDBPanel;
     if (source == MealSource::Favorites) return FavoritesPanel;
     return nullptr;
 }
 
-void TForm14::FormShow() {
+void PickMealDialog::FormShow() {
     using pelmo::common::MealSource;
     TDataModule2& data = *DataModule2;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
@@ -430,7 +433,7 @@ void TForm14::FormShow() {
     pelmo::ui::fitToContents(this);
 }
 
-void TForm14::cxButton2Click() {
+void PickMealDialog::cxButton2Click() {
     pelmo::common::MealAddition addition;
     addition.source = source_;
     addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
@@ -439,10 +442,10 @@ void TForm14::cxButton2Click() {
     if (pelmo::common::addToMeal(*DataModule2, addition).changedMeals()) accept();
 }
 
-void TForm14::cxButton1Click() {
+void PickMealDialog::cxButton1Click() {
     reject();
 }
 
-void TForm14::cxButton9Click() {
+void PickMealDialog::cxButton9Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PickMealandTime"));
 }

@@ -94,15 +94,15 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
 // "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
 // Created once at start-up and shown modally by the Food Database, the Favorites and the Recipe Chest
 // once they made their row current, each with the source of its request (forSource).
-class TForm14 : public QDialog {
+class PickMealDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm14(QWidget* parent = nullptr);
-    ~TForm14() override;
+    explicit PickMealDialog(QWidget* parent = nullptr);
+    ~PickMealDialog() override;
 
     // The dialog, set to add from `source` the next time it shows; the source is kept until a
     // request names another.
-    TForm14& forSource(pelmo::common::MealSource source) {
+    PickMealDialog& forSource(pelmo::common::MealSource source) {
         source_ = source;
         return *this;
     }
@@ -140,4 +140,4 @@ private:
 };
 
 // The one instance, from start-up to exit.
-extern TForm14* Form14;
+extern PickMealDialog* Form14;

@@ -212,7 +212,7 @@ constexpr grid::ColorValue windowColor = grid::ColorValue(0x80000005u);
 
 using pelmo::common::StylePreview;
 
-TcxStyleSheetEditor::TcxStyleSheetEditor(const grid::StyleSheet& sheet, QWidget* parent)
+StyleSheetEditor::StyleSheetEditor(const grid::StyleSheet& sheet, QWidget* parent)
     : QDialog(parent), edited_(sheet.kind(), sheet.caption()) {
     edited_.assignStyles(sheet);
     setObjectName(QStringLiteral("cxStyleSheetEditor"));
@@ -253,23 +253,23 @@ TcxStyleSheetEditor::TcxStyleSheetEditor(const grid::StyleSheet& sheet, QWidget*
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TcxStyleSheetEditor::pageChanged);
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, &StyleSheetEditor::pageChanged);
     connect(bntOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton4, &QPushButton::clicked, this, &TcxStyleSheetEditor::cxButton4Click);
+    connect(cxButton4, &QPushButton::clicked, this, &StyleSheetEditor::cxButton4Click);
     connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &TcxStyleSheetEditor::cxButton1Click));
+            pelmo::ui::guarded(this, &StyleSheetEditor::cxButton1Click));
     connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &TcxStyleSheetEditor::cxButton2Click));
+            pelmo::ui::guarded(this, &StyleSheetEditor::cxButton2Click));
 
     rebuildStyleList();
     pnlPreview->setSheet(edited_);
     adjustSize();
 }
 
-TcxStyleSheetEditor::~TcxStyleSheetEditor() = default;
+StyleSheetEditor::~StyleSheetEditor() = default;
 
-void TcxStyleSheetEditor::buildEditorTab(QWidget* page) {
+void StyleSheetEditor::buildEditorTab(QWidget* page) {
     lbStyles = new QListWidget(page);
     lbStyles->setObjectName(QStringLiteral("lbStyles"));
     lbStyles->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -298,14 +298,14 @@ void TcxStyleSheetEditor::buildEditorTab(QWidget* page) {
     layout->addWidget(lbStyles, 1);
     layout->addLayout(parts);
 
-    connect(lbStyles, &QListWidget::itemSelectionChanged, this, &TcxStyleSheetEditor::selectionChanged);
-    connect(btnColor, &QPushButton::clicked, this, &TcxStyleSheetEditor::colorButtonClick);
-    connect(btnFont, &QPushButton::clicked, this, &TcxStyleSheetEditor::fontButtonClick);
+    connect(lbStyles, &QListWidget::itemSelectionChanged, this, &StyleSheetEditor::selectionChanged);
+    connect(btnColor, &QPushButton::clicked, this, &StyleSheetEditor::colorButtonClick);
+    connect(btnFont, &QPushButton::clicked, this, &StyleSheetEditor::fontButtonClick);
     connect(btnBitmap, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &TcxStyleSheetEditor::bitmapButtonClick));
+            pelmo::ui::guarded(this, &StyleSheetEditor::bitmapButtonClick));
 }
 
-void TcxStyleSheetEditor::buildPredefinedTab(QWidget* page) {
+void StyleSheetEditor::buildPredefinedTab(QWidget* page) {
     lbPredefined = new QListWidget(page);
     lbPredefined->setObjectName(QStringLiteral("lbPredefined"));
     auto* layout = new QVBoxLayout(page);
@@ -319,7 +319,7 @@ void TcxStyleSheetEditor::buildPredefinedTab(QWidget* page) {
     });
 }
 
-void TcxStyleSheetEditor::pageChanged(int index) {
+void StyleSheetEditor::pageChanged(int index) {
     if (index == 1)
         fillPredefined();
     else
@@ -328,7 +328,7 @@ void TcxStyleSheetEditor::pageChanged(int index) {
 
 // ---- Editor ----
 
-void TcxStyleSheetEditor::rebuildStyleList() {
+void StyleSheetEditor::rebuildStyleList() {
     const QStringList& elements = grid::styleElements(edited_.kind());
     assignable_.clear();
     for (const QString& element : elements)
@@ -341,24 +341,24 @@ void TcxStyleSheetEditor::rebuildStyleList() {
     selectionChanged();
 }
 
-std::vector<QString> TcxStyleSheetEditor::selectedElements() const {
+std::vector<QString> StyleSheetEditor::selectedElements() const {
     std::vector<QString> result;
     for (int row = 0; row < lbStyles->count(); ++row)
         if (lbStyles->item(row)->isSelected()) result.push_back(lbStyles->item(row)->text());
     return result;
 }
 
-QString TcxStyleSheetEditor::focusedElement() const {
+QString StyleSheetEditor::focusedElement() const {
     const QListWidgetItem* item = lbStyles->currentItem();
     return item ? item->text() : QString();
 }
 
-void TcxStyleSheetEditor::selectionChanged() {
+void StyleSheetEditor::selectionChanged() {
     for (QCheckBox* box : {cbColor, cbFont, cbBitmap}) static_cast<pelmo::common::StateBox*>(box)->selectionChanged();
     updateBoxes();
 }
 
-void TcxStyleSheetEditor::updateBoxes() {
+void StyleSheetEditor::updateBoxes() {
     const std::vector<QString> selected = selectedElements();
     const auto state = [&](auto has) {
         int set = 0;
@@ -375,7 +375,7 @@ void TcxStyleSheetEditor::updateBoxes() {
         w->setEnabled(!selected.empty());
 }
 
-void TcxStyleSheetEditor::applyBox(Part part, Qt::CheckState state) {
+void StyleSheetEditor::applyBox(Part part, Qt::CheckState state) {
     const QStringList& elements = grid::styleElements(edited_.kind());
     const bool assign = state == Qt::Checked;
     for (const QString& element : selectedElements()) {
@@ -401,14 +401,14 @@ void TcxStyleSheetEditor::applyBox(Part part, Qt::CheckState state) {
     stylesChanged(part == Part::Font);
 }
 
-void TcxStyleSheetEditor::stylesChanged(bool fontsChanged) {
+void StyleSheetEditor::stylesChanged(bool fontsChanged) {
     if (fontsChanged) lbStyles->doItemsLayout();
     lbStyles->viewport()->update();
     updateBoxes();
     pnlPreview->setSheet(edited_);
 }
 
-void TcxStyleSheetEditor::colorButtonClick() {
+void StyleSheetEditor::colorButtonClick() {
     const grid::Style* focused = edited_.style(focusedElement());
     const QColor preset = focused && focused->color ? grid::toQColor(*focused->color) : QColor(Qt::white);
     const std::optional<QColor> chosen = Dialogs::instance().color(preset);
@@ -423,7 +423,7 @@ void TcxStyleSheetEditor::colorButtonClick() {
     stylesChanged(false);
 }
 
-void TcxStyleSheetEditor::fontButtonClick() {
+void StyleSheetEditor::fontButtonClick() {
     const grid::Style* focused = edited_.style(focusedElement());
     const QFont font = focused && focused->font ? focused->font->toQFont() : lbStyles->font();
     const QColor color = focused && focused->textColor ? grid::toQColor(*focused->textColor)
@@ -441,7 +441,7 @@ void TcxStyleSheetEditor::fontButtonClick() {
     stylesChanged(true);
 }
 
-void TcxStyleSheetEditor::bitmapButtonClick() {
+void StyleSheetEditor::bitmapButtonClick() {
     pelmo::ui::FileDialogOptions options;
     options.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().openFile(options);
@@ -466,7 +466,7 @@ void TcxStyleSheetEditor::bitmapButtonClick() {
 
 // ---- Predefined ----
 
-void TcxStyleSheetEditor::fillPredefined() {
+void StyleSheetEditor::fillPredefined() {
     const QSignalBlocker block(lbPredefined);
     lbPredefined->clear();
     for (const grid::StyleSheet& sheet : pelmo::common::predefinedStyleSheets(edited_.kind()))
@@ -474,7 +474,7 @@ void TcxStyleSheetEditor::fillPredefined() {
     lbPredefined->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
-void TcxStyleSheetEditor::takePredefined(int row) {
+void StyleSheetEditor::takePredefined(int row) {
     const std::vector<grid::StyleSheet>& sheets = pelmo::common::predefinedStyleSheets(edited_.kind());
     if (row < 0 || row >= int(sheets.size())) return;
     edited_.assignStyles(sheets[size_t(row)]);
@@ -484,7 +484,7 @@ void TcxStyleSheetEditor::takePredefined(int row) {
 
 // ---- Buttons ----
 
-void TcxStyleSheetEditor::cxButton4Click() {
+void StyleSheetEditor::cxButton4Click() {
     // Every colour and font goes, whatever the boxes showed for an earlier selection.
     cxPageControl1->setCurrentIndex(0);
     lbStyles->selectAll();
@@ -492,7 +492,7 @@ void TcxStyleSheetEditor::cxButton4Click() {
     applyBox(Part::Font, Qt::Unchecked);
 }
 
-void TcxStyleSheetEditor::cxButton1Click() {
+void StyleSheetEditor::cxButton1Click() {
     if (edited_.caption().isEmpty()) edited_.setCaption(QStringLiteral("AUserStyle"));
     if (!pelmo::common::ensureStylesFolder(QStringLiteral(" has been created"))) return;
     const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());
@@ -514,7 +514,7 @@ void TcxStyleSheetEditor::cxButton1Click() {
     }
 }
 
-void TcxStyleSheetEditor::cxButton2Click() {
+void StyleSheetEditor::cxButton2Click() {
     if (pelmo::common::ensureStylesFolder(
             QStringLiteral(" has been created.\rYou can use this directory to store and retrieve custom styles..."))) {
         const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());
@@ -545,7 +545,7 @@ void TcxStyleSheetEditor::cxButton2Click() {
 namespace pelmo::common {
 
 bool EditGridStyleSheet(grid::StyleSheet& sheet, QWidget* parent) {
-    TcxStyleSheetEditor editor(sheet, parent ? parent : QApplication::activeWindow());
+    StyleSheetEditor editor(sheet, parent ? parent : QApplication::activeWindow());
     if (editor.exec() != QDialog::Accepted) return false;
     sheet.assignStyles(editor.editedSheet());
     return true;

@@ -1,4 +1,4 @@
-// TcxStyleSheetEditor, "StyleSheet Editor": edits a copy of a grid's style sheet (one style at a
+// StyleSheetEditor, "StyleSheet Editor": edits a copy of a grid's style sheet (one style at a
 // time or a predefined sheet), previews it on a sample grid, and saves it to or loads it from the
 // folder "styles". EditGridStyleSheet is how every grid window's "Style Editor" opens it.
 #pragma once
@@ -37,12 +37,12 @@ class StylePreview;
 
 } // namespace pelmo::common
 
-class TcxStyleSheetEditor : public QDialog {
+class StyleSheetEditor : public QDialog {
     Q_OBJECT
 public:
     // Edits a copy of `sheet` (same kind, caption and styles); the given sheet is not touched.
-    explicit TcxStyleSheetEditor(const grid::StyleSheet& sheet, QWidget* parent = nullptr);
-    ~TcxStyleSheetEditor() override;
+    explicit StyleSheetEditor(const grid::StyleSheet& sheet, QWidget* parent = nullptr);
+    ~StyleSheetEditor() override;
 
     const grid::StyleSheet& editedSheet() const { return edited_; }
 

@@ -259,11 +259,11 @@ TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
     EXPECT_EQ(clashes(days), "");
     TForm17 mealNames(&w);
     EXPECT_EQ(clashes(mealNames), "");
-    TForm14 pick(&w);
+    PickMealDialog pick(&w);
     EXPECT_EQ(clashes(pick), "");
     GradientDialog gradient(&w);
     EXPECT_EQ(clashes(gradient), "");
-    TFormlinks links(&w);
+    WebLinksDialog links(&w);
     EXPECT_EQ(clashes(links), "");
 }
 

@@ -413,7 +413,7 @@ TEST_F(MealDayWindowTest, StyleEditorsEditTheirOwnGrid) {
         const grid::StyleSheet before = *view->gridStyleSheet();
         const grid::StyleSheet otherBefore = *other->gridStyleSheet();
         QTimer::singleShot(0, [&before] {
-            auto* editor = qobject_cast<TcxStyleSheetEditor*>(QApplication::activeModalWidget());
+            auto* editor = qobject_cast<StyleSheetEditor*>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->editedSheet(), before);
             editor->findChild<QTabWidget*>("cxPageControl1")->setCurrentIndex(1);

@@ -29,7 +29,7 @@ protected:
         pelmo::ui::setUrlOpener({});
         ProgramFolder::setPath({});
     }
-    static QStringList lines(const TFormlinks& w) {
+    static QStringList lines(const WebLinksDialog& w) {
         QStringList result;
         for (int i = 0; i < w.ListBox1->count(); ++i)
             result << w.ListBox1->item(i)->text();
@@ -44,9 +44,9 @@ protected:
 TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
     QStringList edited;
     {
-        TFormlinks w;
+        WebLinksDialog w;
         w.show();
-        ASSERT_EQ(lines(w), TFormlinks::starterLinks());
+        ASSERT_EQ(lines(w), WebLinksDialog::starterLinks());
         ASSERT_EQ(lines(w).size(), 10);
 
         w.Edit1->setText(" ");
@@ -64,24 +64,24 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
 
         w.ListBox1->setCurrentRow(1);
         w.cxButton2->click();
-        edited = TFormlinks::starterLinks();
+        edited = WebLinksDialog::starterLinks();
         edited.removeAt(1);
         edited << "www.example.org"
                << "www.example.org";
         EXPECT_EQ(lines(w), edited);
         w.cxButton4->click();
     }
-    TFormlinks again;
+    WebLinksDialog again;
     again.show();
     EXPECT_EQ(lines(again), edited);
 }
 
 TEST_F(LinksDialogTest, GoToLinkOpensOnlyWebAddresses) {
-    TFormlinks w;
+    WebLinksDialog w;
     w.show();
     emit w.ListBox1->itemDoubleClicked(w.ListBox1->item(0));
-    EXPECT_EQ(w.Edit1->text(), TFormlinks::starterLinks()[0]);
-    EXPECT_EQ(opened, QStringList{TFormlinks::starterLinks()[0]});
+    EXPECT_EQ(w.Edit1->text(), WebLinksDialog::starterLinks()[0]);
+    EXPECT_EQ(opened, QStringList{WebLinksDialog::starterLinks()[0]});
 
     for (const char* text : {"file:///etc/passwd", "/usr/bin/xterm"}) {
         w.Edit1->setText(text);

@@ -338,7 +338,7 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
     expectReleased();
 
-    TForm14 dialog;
+    PickMealDialog dialog;
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -358,7 +358,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
     EXPECT_EQ(data.Meals.recordCount(), 0);
     expectReleased();
 
-    TForm14 dialog;
+    PickMealDialog dialog;
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -368,7 +368,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
 }
 
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
-    TForm14 dialog;
+    PickMealDialog dialog;
     EXPECT_EQ(Form14, &dialog);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
@@ -416,7 +416,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
                  {"3 DINNER", "3 Dinner"},
                  {"2 lu", "2 Lunch"},
                  {"1 Breakfast", "1 Breakfast"}};
-    TForm14 dialog;
+    PickMealDialog dialog;
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -433,7 +433,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
 }
 
 TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
-    TForm14 dialog;
+    PickMealDialog dialog;
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -453,7 +453,7 @@ TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
     while (!data.MealName.isEmpty())
         data.MealName.remove();
-    TForm14 dialog;
+    PickMealDialog dialog;
     dialog.forSource(MealSource::Favorites);
     dialog.FavoritesPanel = &panel;
     dialog.show();

@@ -137,7 +137,7 @@ TEST_F(StyleSheetEditorTest, OkTakesTheEditedStylesAndCancelLeavesTheViewAsItWas
         const StyleSheet before = sampleSheet(ViewKind::Banded);
         view.setGridStyleSheet(before);
         QTimer::singleShot(0, [this, ok] {
-            auto* editor = qobject_cast<TcxStyleSheetEditor*>(QApplication::activeModalWidget());
+            auto* editor = qobject_cast<StyleSheetEditor*>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->windowTitle(), "StyleSheet Editor");
             select(*editor, {"Content", "Footer"});
@@ -158,7 +158,7 @@ TEST_F(StyleSheetEditorTest, OkTakesTheEditedStylesAndCancelLeavesTheViewAsItWas
 }
 
 TEST_F(StyleSheetEditorTest, BoxesShowTheSelectionAndApplyToEverySelectedStyle) {
-    TcxStyleSheetEditor editor(sampleSheet(ViewKind::Table));
+    StyleSheetEditor editor(sampleSheet(ViewKind::Table));
     auto* color = find<QCheckBox>(editor, "cbColor");
     auto* font = find<QCheckBox>(editor, "cbFont");
     auto* bitmap = find<QCheckBox>(editor, "cbBitmap");
@@ -221,7 +221,7 @@ TEST_F(StyleSheetEditorTest, BoxesShowTheSelectionAndApplyToEverySelectedStyle) 
 }
 
 TEST_F(StyleSheetEditorTest, DialogButtonsPresetFromTheFocusedStyleAndSetEverySelectedOne) {
-    TcxStyleSheetEditor editor(sampleSheet(ViewKind::Table));
+    StyleSheetEditor editor(sampleSheet(ViewKind::Table));
     QListWidget* list = styles(editor);
     select(editor, {"Content", "Footer"});
     list->setCurrentItem(list->findItems("Content", Qt::MatchExactly).first(), QItemSelectionModel::NoUpdate);
@@ -260,7 +260,7 @@ TEST_F(StyleSheetEditorTest, DialogButtonsPresetFromTheFocusedStyleAndSetEverySe
 
 TEST_F(StyleSheetEditorTest, ResetAllRemovesEveryColourAndFontButKeepsBitmaps) {
     for (const bool afterSelectingAll : {false, true}) {
-        TcxStyleSheetEditor editor(predefinedStyleSheet(ViewKind::Card, "Brick"));
+        StyleSheetEditor editor(predefinedStyleSheet(ViewKind::Card, "Brick"));
         select(editor, {"Content"});
         dialogs->answerOpenFile(FileChoice{writeFile("tile.bmp", bitmapBytes()), 1});
         button(editor, "btnBitmap")->click();
@@ -283,7 +283,7 @@ TEST_F(StyleSheetEditorTest, ResetAllRemovesEveryColourAndFontButKeepsBitmaps) {
 }
 
 TEST_F(StyleSheetEditorTest, PredefinedTabFillsWhenShownAndLeavingItRebuildsTheList) {
-    TcxStyleSheetEditor editor(sampleSheet(ViewKind::Banded));
+    StyleSheetEditor editor(sampleSheet(ViewKind::Banded));
     QListWidget* predefined = find<QListWidget>(editor, "lbPredefined");
     EXPECT_EQ(predefined->count(), 0);
     select(editor, {"Content"});
@@ -308,7 +308,7 @@ TEST_F(StyleSheetEditorTest, PredefinedTabFillsWhenShownAndLeavingItRebuildsTheL
 TEST_F(StyleSheetEditorTest, SaveWritesOneSectionNamedForTheFileThatReadsBackEqual) {
     StyleSheet unnamed = sampleSheet(ViewKind::Banded);
     unnamed.setCaption({});
-    TcxStyleSheetEditor editor(unnamed);
+    StyleSheetEditor editor(unnamed);
     dialogs->answerSaveFile(FileChoice{stylesPath("Night.bnd"), 1});
     button(editor, "cxButton1")->click();
     const pelmo::ui::FileDialogOptions asked = dialogs->lastFileOptions();
@@ -334,7 +334,7 @@ TEST_F(StyleSheetEditorTest, SaveWritesOneSectionNamedForTheFileThatReadsBackEqu
                  {ViewKind::Card, "Save a Card Grid Stylesheet to a file: Mine", "Card Grid (*.crd)|*.crd"}};
     dialogs->clearLog();
     for (const auto& k : kinds) {
-        TcxStyleSheetEditor other(sampleSheet(k.kind));
+        StyleSheetEditor other(sampleSheet(k.kind));
         dialogs->answerSaveFile(std::nullopt);
         button(other, "cxButton1")->click();
         EXPECT_EQ(dialogs->lastFileOptions().title, k.title);
@@ -346,7 +346,7 @@ TEST_F(StyleSheetEditorTest, SaveWritesOneSectionNamedForTheFileThatReadsBackEqu
 
 TEST_F(StyleSheetEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("styles/Old.tab"));        // a folder where the file should go
-    TcxStyleSheetEditor editor(sampleSheet(ViewKind::Table));
+    StyleSheetEditor editor(sampleSheet(ViewKind::Table));
     dialogs->answerSaveFile(FileChoice{stylesPath("Old.tab"), 1});
     button(editor, "cxButton1")->click();
     EXPECT_EQ(dialogs->texts().last(), "Error: Could not save to table style file");
@@ -366,7 +366,7 @@ TEST_F(StyleSheetEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST_F(StyleSheetEditorTest, LoadTakesTheFirstSheetOfTheFileOrLeavesTheSheetAsItWas) {
-    TcxStyleSheetEditor editor(sampleSheet(ViewKind::Table));
+    StyleSheetEditor editor(sampleSheet(ViewKind::Table));
     const StyleSheet before = editor.editedSheet();
     select(editor, {"Content"});
 

@@ -80,7 +80,7 @@ protected:
             foods.setValue(column, value);
         foods.post();
 
-        pick = std::make_unique<TForm14>();
+        pick = std::make_unique<PickMealDialog>();
         window = std::make_unique<TForm3>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
@@ -110,7 +110,7 @@ protected:
     MainWindow main{data};
     db::Subscription registration;
     QString food;
-    std::unique_ptr<TForm14> pick;
+    std::unique_ptr<PickMealDialog> pick;
     std::unique_ptr<TForm3> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
@@ -174,7 +174,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
 
 TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     answer = [](QDialog& dialog) {
-        auto& pickMeal = dynamic_cast<TForm14&>(dialog);
+        auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
         pickMeal.FormShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pelmo::test::child<QTimeEdit>(pickMeal, "cxTimeEdit1")->setTime(QTime(8, 0));
@@ -231,7 +231,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.083");
     EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0.083);
     answer = [](QDialog& dialog) {
-        auto& pickMeal = dynamic_cast<TForm14&>(dialog);
+        auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
         pickMeal.FormShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pickMeal.cxButton2Click();

@@ -59,12 +59,12 @@ protected:
                               {"Water_g", QVariant()}});
         addFavorite("Apple", {{"Grams_g", 120.0}});
 
-        pick = std::make_unique<TForm14>();
+        pick = std::make_unique<PickMealDialog>();
         window = std::make_unique<TFavsForm>();
         FavoritesServices services;
         services.searchAndReplaceOpens = [] { return true; };
         services.showModal = [this](QDialog& dialog) {
-            modals.push_back(dynamic_cast<TForm14&>(dialog).source());
+            modals.push_back(dynamic_cast<PickMealDialog&>(dialog).source());
             return 0;
         };
         window->setServices(services);
@@ -103,7 +103,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     db::Table& favs = data.Favorites;
-    std::unique_ptr<TForm14> pick;
+    std::unique_ptr<PickMealDialog> pick;
     std::unique_ptr<TFavsForm> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
@@ -349,7 +349,7 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
     window->setServices([&] {
         FavoritesServices services;
         services.showModal = [](QDialog& dialog) {
-            auto& pick = dynamic_cast<TForm14&>(dialog);
+            auto& pick = dynamic_cast<PickMealDialog&>(dialog);
             pick.FormShow();
             pelmo::test::child<QComboBox>(pick, "cxComboBox1")->setCurrentText("Lunch");
             pick.cxButton2Click();

@@ -45,9 +45,9 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"Form14",
          [](TForm1& main) {
-             auto pick = std::make_unique<TForm14>(&main);
+             auto pick = std::make_unique<PickMealDialog>(&main);
              if (Form3) pick->FoodDBPanel = &Form3->panel();
-            if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
+             if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
         {"Form28", [](TForm1&) { return std::make_unique<tracker::TForm28>(); }},
@@ -70,9 +70,10 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              auto select = std::make_unique<TForm25>(&main);
              if (Form3) select->FoodDBPanel = &Form3->panel();
              if (FavsForm) select->FavoritesPanel = &FavsForm->panel();
-             if (Form24) Form24->connectCommand(QStringLiteral("SelectRecipe1"), [] {
-                 if (Form25) Form25->showAsBrowser();
-             });
+             if (Form24)
+                 Form24->connectCommand(QStringLiteral("SelectRecipe1"), [] {
+                     if (Form25) Form25->showAsBrowser();
+                 });
              return select;
          }},
         // The Shopping List lives for one showing; here only its command is connected.

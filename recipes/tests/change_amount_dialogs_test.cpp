@@ -108,7 +108,9 @@ protected:
         switch (member) {
         case Member::Ingredient: form = std::make_unique<TFormRecalIngred>(data, chest.recipeDetView()); break;
         case Member::ListRow: form = std::make_unique<TFormShopCalc>(data); break;
-        case Member::Replacement: form = std::make_unique<TFormRecalcSR>(data); break;
+        case Member::Replacement:
+            form = std::make_unique<ChangeReplacementAmountDialog>(data);
+            break;
         }
         form->show();
         return form;

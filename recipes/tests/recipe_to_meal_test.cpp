@@ -38,7 +38,7 @@ protected:
         pelmo::recipes::connectRecipeToMeal(chest);
         RecipeChestServices services;
         services.showModal = [this](QDialog& dialog) {
-            shown.push_back(static_cast<TForm14&>(dialog).source());
+            shown.push_back(static_cast<PickMealDialog&>(dialog).source());
             return 0;
         };
         services.searchAndReplaceOpens = [] { return true; };
@@ -69,7 +69,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm14 pick;
+    PickMealDialog pick;
     TForm24 chest;
     std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown
 };
