@@ -103,7 +103,7 @@ public:
     virtual void TotalsRowChanged(const NutrientValue&, const NutrientValue&, const QString&) {}
 };
 
-// The Recipe Chest (TForm24).
+// The Recipe Chest (RecipeChestWindow).
 class RecipeChestHooks {
 public:
     virtual ~RecipeChestHooks() = default;
@@ -119,7 +119,7 @@ public:
     virtual void CurrentRecipeChanged(const NutrientValue&, std::optional<double>) {}
 };
 
-// The Select Recipe dialog (TForm25), created with the Recipe Chest: while it is registered, the
+// The Select Recipe dialog (SelectRecipeWindow), created with the Recipe Chest: while it is registered, the
 // food windows offer to add their current food to a recipe.
 class SelectRecipeHooks {
 public:

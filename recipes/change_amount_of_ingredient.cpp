@@ -49,7 +49,7 @@ common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* 
     return d;
 }
 
-void ChangeAmountofIngredient1Click(TForm24& chest) {
+void changeIngredientAmount(RecipeChestWindow& chest) {
     chest.CheckState();
     if (DataModule2->RecipeDet.isEmpty()) {
         ui::Dialogs::instance().information(
@@ -57,14 +57,15 @@ void ChangeAmountofIngredient1Click(TForm24& chest) {
                            "recalculate. Then it will work."));
         return;
     }
-    TFormRecalIngred dialog(*DataModule2, chest.recipeDetView(), &chest);
+    ChangeIngredientAmountDialog dialog(*DataModule2, chest.recipeDetView(), &chest);
     dialog.exec();
 }
 
 } // namespace pelmo::recipes
 
-TFormRecalIngred::TFormRecalIngred(TDataModule2& data, grid::GridView* view, QWidget* parent)
-    : pelmo::common::ChangeAmountDialog(pelmo::recipes::ingredientDesign(data, view, [this] { totals_.reset(); }),
-                                        parent) {
+ChangeIngredientAmountDialog::ChangeIngredientAmountDialog(TDataModule2& data, grid::GridView* view,
+                                                           QWidget* parent)
+    : pelmo::common::ChangeAmountDialog(
+          pelmo::recipes::ingredientDesign(data, view, [this] { totals_.reset(); }), parent) {
     totals_.emplace(data);
 }

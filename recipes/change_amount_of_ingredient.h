@@ -1,5 +1,5 @@
 #pragma once
-// TFormRecalIngred "Change Amount of Ingredient": the change-amount dialog on the recipe chest's
+// ChangeIngredientAmountDialog "Change Amount of Ingredient": the change-amount dialog on the recipe chest's
 // current ingredient. The recipe's totals wait while it is open and run once as it closes.
 #include "common/change_amount_dialog.h"
 #include "datamodule/recipe_totals.h"
@@ -7,17 +7,17 @@
 #include <optional>
 
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace grid {
 class GridView;
 }
 
-class TFormRecalIngred : public pelmo::common::ChangeAmountDialog {
+class ChangeIngredientAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     // `view` (the chest's ingredient grid) stops redrawing while a save writes; it may be null.
-    TFormRecalIngred(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
+    ChangeIngredientAmountDialog(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
 
 private:
     // From the opening to the closing step; its release runs the totals.
@@ -35,6 +35,6 @@ common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* 
 
 // "&Change Amount of Ingredient" (and a double-click on an ingredient): settles pending edits, then
 // opens the dialog on the current ingredient; an empty ingredient table is refused.
-void ChangeAmountofIngredient1Click(TForm24& chest);
+void changeIngredientAmount(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

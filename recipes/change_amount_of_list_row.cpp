@@ -21,11 +21,11 @@ common::ChangeAmountDesign listRowDesign(TDataModule2& data) {
 }
 
 void showShopCalc(TDataModule2& data, QWidget* parent) {
-    TFormShopCalc dialog(data, parent);
+    ChangeListRowAmountDialog dialog(data, parent);
     dialog.exec();
 }
 
 } // namespace pelmo::recipes
 
-TFormShopCalc::TFormShopCalc(TDataModule2& data, QWidget* parent)
+ChangeListRowAmountDialog::ChangeListRowAmountDialog(TDataModule2& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::recipes::listRowDesign(data), parent) {}

@@ -1,15 +1,15 @@
 #pragma once
-// TFormShopCalc "Change Amount of Current Food": the change-amount dialog on the shopping list's
+// ChangeListRowAmountDialog "Change Amount of Current Food": the change-amount dialog on the shopping list's
 // current row. Only the row's gram weight follows its amount; it stays on top and, closed with an
 // unsaved amount that differs as a whole number, asks whether to save it.
 #include "common/change_amount_dialog.h"
 
 class TDataModule2;
 
-class TFormShopCalc : public pelmo::common::ChangeAmountDialog {
+class ChangeListRowAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit TFormShopCalc(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeListRowAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::recipes {

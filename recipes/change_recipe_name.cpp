@@ -34,7 +34,8 @@ bool hasRecipe(db::Table& header) {
 
 } // namespace
 
-TFormChangeRecipeName::TFormChangeRecipeName(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
+ChangeRecipeNameDialog::ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget* parent)
+    : QDialog(parent), chest_(chest) {
     setObjectName(QStringLiteral("FormChangeRecipeName"));
     setWindowTitle(QStringLiteral("Change Recipe Name"));
     auto* note = pelmo::ui::newLabel(
@@ -66,7 +67,8 @@ TFormChangeRecipeName::TFormChangeRecipeName(TForm24& chest, QWidget* parent) : 
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormChangeRecipeName::Button1Click));
+    connect(Button1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ChangeRecipeNameDialog::Button1Click));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     FormStorage1 = new pelmo::ui::WindowState(this);
@@ -74,12 +76,12 @@ TFormChangeRecipeName::TFormChangeRecipeName(TForm24& chest, QWidget* parent) : 
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146CRecipeName.ini")));
 }
 
-void TFormChangeRecipeName::showEvent(QShowEvent* event) {
+void ChangeRecipeNameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormChangeRecipeName::FormShow() {
+void ChangeRecipeNameDialog::FormShow() {
     db::Table& header = DataModule2->Recipe;
     const QString name = hasRecipe(header) ? header.fieldByName(col::Recipe_Name).asString() : QString();
     DBText1->setText(name);
@@ -88,7 +90,7 @@ void TFormChangeRecipeName::FormShow() {
     Edit1->setFocus();
 }
 
-void TFormChangeRecipeName::Button1Click() {
+void ChangeRecipeNameDialog::Button1Click() {
     if (Edit1->text().isEmpty()) {
         Dialogs::instance().information(QStringLiteral("The name cannot be blank. Please try again"));
         Edit1->setFocus();
@@ -100,7 +102,7 @@ void TFormChangeRecipeName::Button1Click() {
 
 namespace pelmo::recipes {
 
-bool renameRecipe(TDataModule2& data, TForm24& chest, const QString& name) {
+bool renameRecipe(TDataModule2& data, RecipeChestWindow& chest, const QString& name) {
     db::Table& header = data.Recipe;
     db::Table& det = data.RecipeDet;
     if (!hasRecipe(header) || name.isEmpty()) return false;
@@ -145,8 +147,8 @@ bool renameRecipe(TDataModule2& data, TForm24& chest, const QString& name) {
     return renamed;
 }
 
-void ChangeRecipeName1Click(TForm24& chest) {
-    TFormChangeRecipeName dialog(chest, &chest);
+void changeRecipeName(RecipeChestWindow& chest) {
+    ChangeRecipeNameDialog dialog(chest, &chest);
     pelmo::ui::execAbove(dialog, &chest);
 }
 

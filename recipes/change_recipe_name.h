@@ -1,5 +1,5 @@
 #pragma once
-// TFormChangeRecipeName "Change Recipe Name": a new name for the current recipe, in its header and
+// ChangeRecipeNameDialog "Change Recipe Name": a new name for the current recipe, in its header and
 // in every ingredient row.
 #include <QDialog>
 
@@ -7,16 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormChangeRecipeName : public QDialog {
+class ChangeRecipeNameDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormChangeRecipeName(TForm24& chest, QWidget* parent = nullptr);
+    explicit ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
 
     void FormShow();
     void Button1Click(); // "&Save"
@@ -25,7 +25,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TForm24& chest_;
+    RecipeChestWindow& chest_;
     QLabel* DBText1 = nullptr; // the current name
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -37,9 +37,9 @@ namespace pelmo::recipes {
 
 // Gives the current recipe `name` (cleaned by the data module as every recipe name is) in its header
 // and every ingredient row, all or nothing; a failure is said. False then.
-bool renameRecipe(TDataModule2& data, TForm24& chest, const QString& name);
+bool renameRecipe(TDataModule2& data, RecipeChestWindow& chest, const QString& name);
 
 // The recipe pop-up's "Change Recipe Name": the dialog, modal.
-void ChangeRecipeName1Click(TForm24& chest);
+void changeRecipeName(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

@@ -10,7 +10,7 @@ namespace pelmo::recipes {
 // ingredients do not follow the recipe moved meanwhile) until the hold goes, also when an error
 // escapes.
 struct ChestHold {
-    explicit ChestHold(TForm24& chest)
+    explicit ChestHold(RecipeChestWindow& chest)
         : recipeView(*chest.recipeView()), ingredientView(*chest.recipeDetView()),
           recipeControls(DataModule2->Recipe), ingredientControls(DataModule2->RecipeDet) {}
     grid::UpdateGuard recipeView, ingredientView;

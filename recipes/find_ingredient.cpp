@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormFindIngred* FindIngredientWindow = nullptr;
+FindIngredientDialog* FindIngredientWindow = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -39,7 +39,7 @@ const grid::GridFiles FindGridFiles{QStringLiteral("IngredFindGrid146.ini"),
 
 } // namespace
 
-TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
+FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& chest)
     : QDialog(&chest), dm_(dm), chest_(chest), FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
       RecipeDetQuery(dm.AdsConnection1, QStringLiteral("RecipeDetQuery")) {
     setObjectName(QStringLiteral("FormFindIngred"));
@@ -114,13 +114,13 @@ TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
 
     using pelmo::ui::guarded;
     connect(cxLookupComboBox1, &QComboBox::currentTextChanged, this,
-            guarded(this, &TFormFindIngred::cxLookupComboBox1PropertiesChange));
-    connect(GoToRecipe1, &QAction::triggered, this, guarded(this, &TFormFindIngred::GoToRecipe1Click));
+            guarded(this, &FindIngredientDialog::cxLookupComboBox1PropertiesChange));
+    connect(GoToRecipe1, &QAction::triggered, this, guarded(this, &FindIngredientDialog::GoToRecipe1Click));
     connect(CopyThisIngredient1, &QAction::triggered, this,
-            guarded(this, &TFormFindIngred::CopyThisIngredient1Click));
+            guarded(this, &FindIngredientDialog::CopyThisIngredient1Click));
     connect(styleEditor, &QAction::triggered, this,
             guarded([this] { pelmo::common::EditGridStyleSheet(*IngredView); }));
-    connect(resetGrid, &QAction::triggered, this, guarded(this, &TFormFindIngred::ResetGrid1Click));
+    connect(resetGrid, &QAction::triggered, this, guarded(this, &FindIngredientDialog::ResetGrid1Click));
     connect(help, &QPushButton::clicked, this,
             guarded([] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("FindIngredientInRecipe")); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -152,11 +152,11 @@ TFormFindIngred::TFormFindIngred(TDataModule2& dm, TForm24& chest)
     grid::loadGridFiles(*IngredView, FindGridFiles);
 }
 
-TFormFindIngred::~TFormFindIngred() {
+FindIngredientDialog::~FindIngredientDialog() {
     if (FindIngredientWindow == this) FindIngredientWindow = nullptr;
 }
 
-void TFormFindIngred::cxLookupComboBox1PropertiesChange() {
+void FindIngredientDialog::cxLookupComboBox1PropertiesChange() {
     const pelmo::ui::BusyCursor hourglass;
     const grid::UpdateGuard frozen(*IngredView);
     try {
@@ -171,13 +171,13 @@ void TFormFindIngred::cxLookupComboBox1PropertiesChange() {
     PopupMenu1Popup();
 }
 
-void TFormFindIngred::PopupMenu1Popup() {
+void FindIngredientDialog::PopupMenu1Popup() {
     const bool rows = RecipeDetQuery.active() && !RecipeDetQuery.isEmpty();
     GoToRecipe1->setEnabled(rows);
     CopyThisIngredient1->setEnabled(rows);
 }
 
-void TFormFindIngred::GoToRecipe1Click() {
+void FindIngredientDialog::GoToRecipe1Click() {
     if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty()) return;
     if (!dm_.Recipe.locate(col::Key, RecipeDetQuery.value(col::MasterKey))) {
         Dialogs::instance().error(
@@ -187,7 +187,7 @@ void TFormFindIngred::GoToRecipe1Click() {
     close();
 }
 
-void TFormFindIngred::CopyThisIngredient1Click() {
+void FindIngredientDialog::CopyThisIngredient1Click() {
     if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty() || IngredView->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
             "There are no rows selected. You must select one row to copy.\rTo select one row, click on it. If "
@@ -216,7 +216,7 @@ void TFormFindIngred::CopyThisIngredient1Click() {
     chest_.IngredientBufferFull = 1;
 }
 
-void TFormFindIngred::ResetGrid1Click() {
+void FindIngredientDialog::ResetGrid1Click() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset this Find Ingredient grid, you should do this: \r1) Close this Window.\r2) Close the "
         "Recipe Chest.\r3) From the Main Menu in the Meal Day Window, select \"Options\". \r4) From that menu, "
@@ -224,16 +224,16 @@ void TFormFindIngred::ResetGrid1Click() {
         "Grid\"."));
 }
 
-void TFormFindIngred::closeEvent(QCloseEvent* event) {
+void FindIngredientDialog::closeEvent(QCloseEvent* event) {
     pelmo::ui::runGuarded([this] { grid::storeGridFiles(*IngredView, FindGridFiles); });
     QDialog::closeEvent(event);
 }
 
 namespace pelmo::recipes {
 
-void connectFindIngredient(TForm24& chest) {
+void connectFindIngredient(RecipeChestWindow& chest) {
     const auto show = [&chest] {
-        if (!FindIngredientWindow) FindIngredientWindow = new TFormFindIngred(*DataModule2, chest);
+        if (!FindIngredientWindow) FindIngredientWindow = new FindIngredientDialog(*DataModule2, chest);
         chest.showModal(*FindIngredientWindow);
     };
     chest.connectCommand(QStringLiteral("FindIngredientInOtherRecipes1"), show);

@@ -1,5 +1,5 @@
 #pragma once
-// TFormFindIngred "Find Ingredient in Recipes": every ingredient food of the recipes once, in lower
+// FindIngredientDialog "Find Ingredient in Recipes": every ingredient food of the recipes once, in lower
 // case, and the ingredient rows of every recipe that uses the food picked; from a row the chest goes
 // to its recipe, or copies the row into its ingredient buffer to paste into another recipe.
 #include "platform/db/datasource.h"
@@ -12,7 +12,7 @@ class QAction;
 class QComboBox;
 class QMenu;
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace grid {
 class GridView;
@@ -21,12 +21,12 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormFindIngred : public QDialog {
+class FindIngredientDialog : public QDialog {
     Q_OBJECT
 public:
     // The food list is read once, here: foods added to recipes later show after a restart.
-    TFormFindIngred(TDataModule2& dm, TForm24& chest);
-    ~TFormFindIngred() override;
+    FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& chest);
+    ~FindIngredientDialog() override;
 
     // Every change of the drop-down's value: the rows of that food, in any letter case.
     void cxLookupComboBox1PropertiesChange();
@@ -42,7 +42,7 @@ protected:
 
 private:
     TDataModule2& dm_;
-    TForm24& chest_;
+    RecipeChestWindow& chest_;
     db::Query FoodQuery;
     db::Query RecipeDetQuery;
     db::DataSource RecipeDetDS{&RecipeDetQuery};
@@ -55,12 +55,12 @@ private:
 };
 
 // The window, made by the chest the first time it is asked for and kept for the run.
-extern TFormFindIngred* FindIngredientWindow;
+extern FindIngredientDialog* FindIngredientWindow;
 
 namespace pelmo::recipes {
 
 // Connects "Find Ingredient In Other Recipes" and "Find Ingredient in other recipes": the window is
 // made on first use, owned by the chest, and shown modally.
-void connectFindIngredient(TForm24& chest);
+void connectFindIngredient(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

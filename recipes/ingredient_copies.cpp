@@ -52,7 +52,7 @@ template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
 
 } // namespace
 
-void PastefromMealCopy1Click(TForm24& chest) {
+void pasteFromMealCopy(RecipeChestWindow& chest) {
     if (!DataModule2->copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "This Paste command will paste what was copied from the meal grid.\rHowever, there is nothing in "
@@ -82,7 +82,7 @@ void PastefromMealCopy1Click(TForm24& chest) {
     }
 }
 
-void CopySelectedIndgredients1Click(TForm24& chest) {
+void copySelectedIngredients(RecipeChestWindow& chest) {
     grid::GridView& view = *chest.recipeDetView();
     const std::vector<int> selected = view.selectedPositions();
     if (selected.empty()) {
@@ -121,7 +121,7 @@ void CopySelectedIndgredients1Click(TForm24& chest) {
     chest.IngredientBufferFull = 1;
 }
 
-void PasteFromSelectedIngredients1Click(TForm24& chest) {
+void pasteCopiedIngredients(RecipeChestWindow& chest) {
     if (!hasRecipeToAddTo()) return;
     memdata::MemTable& buffer = chest.ingredientBuffer();
     if (!buffer.active()) return;
@@ -141,12 +141,12 @@ void PasteFromSelectedIngredients1Click(TForm24& chest) {
     }
 }
 
-void connectIngredientCopies(TForm24& chest) {
-    chest.connectCommand(QStringLiteral("PastefromMealCopy1"), [&chest] { PastefromMealCopy1Click(chest); });
+void connectIngredientCopies(RecipeChestWindow& chest) {
+    chest.connectCommand(QStringLiteral("PastefromMealCopy1"), [&chest] { pasteFromMealCopy(chest); });
     chest.connectCommand(QStringLiteral("CopySelectedIndgredients1"),
-                         [&chest] { CopySelectedIndgredients1Click(chest); });
+                         [&chest] { copySelectedIngredients(chest); });
     chest.connectCommand(QStringLiteral("PasteFromSelectedIngredients1"),
-                         [&chest] { PasteFromSelectedIngredients1Click(chest); });
+                         [&chest] { pasteCopiedIngredients(chest); });
 }
 
 } // namespace pelmo::recipes

@@ -41,7 +41,7 @@ const PickList PickLists[] = {
 
 } // namespace
 
-TForm27::TForm27(QWidget* parent) : QDialog(parent) {
+RecipeTablesDialog::RecipeTablesDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Manage Recipe Tables"));
     resize(720, 420);
@@ -91,20 +91,20 @@ TForm27::TForm27(QWidget* parent) : QDialog(parent) {
     layout->setRowStretch(1, 1);
 }
 
-void TForm27::Help1Click() {
+void RecipeTablesDialog::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ManageRecipeDefaults"));
 }
 
-void TForm27::Exit1Click() {
+void RecipeTablesDialog::Exit1Click() {
     close();
 }
 
-void TForm27::done(int result) {
+void RecipeTablesDialog::done(int result) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TForm27::FormClose() {
+void RecipeTablesDialog::FormClose() {
     for (size_t i = 0; i < grids_.size(); ++i) {
         grids_[i]->finishEditing();
         // A duplicate is refused with the data module's own message; the next list is asked about still.
@@ -115,8 +115,8 @@ void TForm27::FormClose() {
 
 namespace pelmo::recipes {
 
-void Managetables1Click(QWidget* owner) {
-    TForm27 window(owner);
+void manageRecipeTables(QWidget* owner) {
+    RecipeTablesDialog window(owner);
     pelmo::ui::execAbove(window, owner);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// TForm27 "Manage Recipe Tables": the three lists a recipe's nationality, category and key ingredient
-// are picked from.
+// RecipeTablesDialog "Manage Recipe Tables": the three lists a recipe's nationality, category and key
+// ingredient are picked from.
 #include <QDialog>
 #include <array>
 
@@ -10,10 +10,10 @@ namespace grid {
 class GridView;
 }
 
-class TForm27 : public QDialog {
+class RecipeTablesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm27(QWidget* parent = nullptr);
+    explicit RecipeTablesDialog(QWidget* parent = nullptr);
 
     void Help1Click();
     void Exit1Click();
@@ -32,6 +32,6 @@ private:
 namespace pelmo::recipes {
 
 // "&Manage tables": the window, modal, freed when it closes.
-void Managetables1Click(QWidget* owner);
+void manageRecipeTables(QWidget* owner);
 
 } // namespace pelmo::recipes

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-TAddRING* AddRecipeIngredientWindow = nullptr;
+RecipeAsIngredientDialog* AddRecipeIngredientWindow = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -50,7 +50,8 @@ std::optional<double> positiveNumber(const QString& text) {
 
 } // namespace
 
-TAddRING::TAddRING(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
+RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWidget* parent)
+    : QDialog(parent), chest_(chest) {
     AddRecipeIngredientWindow = this;
     setObjectName(QStringLiteral("AddRING"));
     setWindowTitle(QStringLiteral("Add a Recipe as an Ingredient"));
@@ -105,11 +106,11 @@ TAddRING::TAddRING(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(ch
     storage->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146AddRAsIng.ini")));
 }
 
-TAddRING::~TAddRING() {
+RecipeAsIngredientDialog::~RecipeAsIngredientDialog() {
     if (AddRecipeIngredientWindow == this) AddRecipeIngredientWindow = nullptr;
 }
 
-void TAddRING::showEvent(QShowEvent* event) {
+void RecipeAsIngredientDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     pelmo::ui::runGuarded([this] {
@@ -120,18 +121,18 @@ void TAddRING::showEvent(QShowEvent* event) {
     });
 }
 
-void TAddRING::done(int result) {
+void RecipeAsIngredientDialog::done(int result) {
     pelmo::ui::runGuarded([this] { recipes().gotoBookmark(target_); });
     QDialog::done(result);
 }
 
-void TAddRING::refreshName() {
+void RecipeAsIngredientDialog::refreshName() {
     db::Table& header = recipes();
     DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
                                                           : QString());
 }
 
-void TAddRING::Button1Click() {
+void RecipeAsIngredientDialog::Button1Click() {
     db::Table& header = recipes();
     if (header.isEmpty()) return;
     if (header.bookmark() == target_) {
@@ -185,7 +186,7 @@ void TAddRING::Button1Click() {
 
 namespace pelmo::recipes {
 
-void AddaRecipeasanIngredient1Click(TForm24& chest) {
+void addRecipeAsIngredient(RecipeChestWindow& chest) {
     chest.CheckState();
     if (!hasRecipeToAddTo()) return;
     db::Table& header = DataModule2->Recipe;
@@ -212,7 +213,7 @@ void AddaRecipeasanIngredient1Click(TForm24& chest) {
                               {QStringLiteral("Could not save the servings to the recipe header")});
         if (saved != db::RowOutcome::Written) return;
     }
-    TAddRING dialog(chest, &chest);
+    RecipeAsIngredientDialog dialog(chest, &chest);
     dialog.exec();
 }
 

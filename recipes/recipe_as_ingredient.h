@@ -1,29 +1,29 @@
 #pragma once
-// TAddRING "Add a Recipe as an Ingredient": another recipe, scaled to a number of its servings, as
-// one ingredient of the current recipe.
+// RecipeAsIngredientDialog "Add a Recipe as an Ingredient": another recipe, scaled to a number of its
+// servings, as one ingredient of the current recipe.
 #include <QDialog>
 #include <QVariant>
 
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class TForm24;
+class RecipeChestWindow;
 
 namespace grid {
 class GridView;
 }
 
-class TAddRING;
+class RecipeAsIngredientDialog;
 
 // The dialog while it is open; nullptr otherwise.
-extern TAddRING* AddRecipeIngredientWindow;
+extern RecipeAsIngredientDialog* AddRecipeIngredientWindow;
 
-class TAddRING : public QDialog {
+class RecipeAsIngredientDialog : public QDialog {
     Q_OBJECT
 public:
     // For the chest's current recipe, the target.
-    explicit TAddRING(TForm24& chest, QWidget* parent = nullptr);
-    ~TAddRING() override;
+    explicit RecipeAsIngredientDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
+    ~RecipeAsIngredientDialog() override;
 
     // "&Add": the recipe under the grid's cursor, at the spin box's servings, into the target.
     void Button1Click();
@@ -33,7 +33,7 @@ protected:
     void done(int result) override;
 
 private:
-    TForm24& chest_;
+    RecipeChestWindow& chest_;
     grid::GridView* DBGrid1 = nullptr;
     QLabel* DBText1 = nullptr;
     QDoubleSpinBox* dxSpinEdit1 = nullptr;
@@ -48,6 +48,6 @@ namespace pelmo::recipes {
 
 // "Add a Recipe as an Ingredient": settles pending edits, makes sure the target has its servings
 // (asking for them), then shows the dialog.
-void AddaRecipeasanIngredient1Click(TForm24& chest);
+void addRecipeAsIngredient(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

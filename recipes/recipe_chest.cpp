@@ -50,7 +50,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-TForm24* Form24 = nullptr;
+RecipeChestWindow* Form24 = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::ProgramFolder;
@@ -75,7 +75,7 @@ db::Table& ingredients() {
 
 } // namespace
 
-TForm24::TForm24(QWidget* parent)
+RecipeChestWindow::RecipeChestWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
     Form24 = this;
     resize(1000, 700);
@@ -96,24 +96,26 @@ TForm24::TForm24(QWidget* parent)
     followRows(DataModule2->Recipe_DS, [this] { refreshRecipeShown(); });
     // The commands of both grids follow the selection, the rows and the buffers whenever they change,
     // so that a double-click and a short cut work exactly when the pop-up menu would offer them.
-    connect(RecipeView, &grid::GridView::selectionChanged, this, pelmo::ui::guarded(this, &TForm24::RecipeCommandsFollow));
-    connect(MultiSelectRows1, &QAction::toggled, this, pelmo::ui::guarded(this, &TForm24::RecipeCommandsFollow));
+    connect(RecipeView, &grid::GridView::selectionChanged, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
+    connect(MultiSelectRows1, &QAction::toggled, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
     followRows(DataModule2->Recipe_DS, [this] { RecipeCommandsFollow(); });
     connect(RecipeDetView, &grid::GridView::selectionChanged, this,
-            pelmo::ui::guarded(this, &TForm24::IngredientCommandsFollow));
+            pelmo::ui::guarded(this, &RecipeChestWindow::IngredientCommandsFollow));
     followRows(DataModule2->RecipeDet_DS, [this] { IngredientCommandsFollow(); });
     for (const char* fills : {"CopySelectedIndgredients1", "RememberThisRecipe1", "RememberthisRecipe2"})
         connect(findChild<QAction*>(QLatin1String(fills)), &QAction::triggered, this,
-                pelmo::ui::guarded(this, &TForm24::IngredientCommandsFollow), Qt::QueuedConnection);
+                pelmo::ui::guarded(this, &RecipeChestWindow::IngredientCommandsFollow), Qt::QueuedConnection);
     registration_ = DataModule2->windows.recipeChest.add(*this);
     FormCreate();
 }
 
-TForm24::~TForm24() {
+RecipeChestWindow::~RecipeChestWindow() {
     if (Form24 == this) Form24 = nullptr;
 }
 
-void TForm24::setServices(const RecipeChestServices& services) {
+void RecipeChestWindow::setServices(const RecipeChestServices& services) {
     services_ = services;
     setDefaultServices(services_);
     cxButton3->setEnabled(bool(services_.showFavorites));
@@ -124,7 +126,7 @@ void TForm24::setServices(const RecipeChestServices& services) {
                           services_.searchAndReplaceOpens());
 }
 
-void TForm24::connectCommand(const QString& name, std::function<void()> handler) {
+void RecipeChestWindow::connectCommand(const QString& name, std::function<void()> handler) {
     auto* item = findChild<QAction*>(name);
     if (!item || !waiting_.contains(name))
         throw std::logic_error("The recipe chest has no waiting command " + name.toStdString());
@@ -136,27 +138,27 @@ void TForm24::connectCommand(const QString& name, std::function<void()> handler)
     IngredientCommandsFollow();
 }
 
-void TForm24::connectSearchAndReplace(std::function<void()> handler) {
+void RecipeChestWindow::connectSearchAndReplace(std::function<void()> handler) {
     connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(std::move(handler)));
     searchAndReplaceConnected_ = true;
     setServices(services_);
 }
 
-bool TForm24::multiSelectRows() const {
+bool RecipeChestWindow::multiSelectRows() const {
     return MultiSelectRows1->isChecked();
 }
 
-int TForm24::showModal(QDialog& dialog) {
+int RecipeChestWindow::showModal(QDialog& dialog) {
     return services_.showModal(dialog);
 }
 
-void TForm24::enable(QAction* item, bool rule) {
+void RecipeChestWindow::enable(QAction* item, bool rule) {
     item->setEnabled(rule && !waiting_.contains(item->objectName()));
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void TForm24::FormCreate() {
+void RecipeChestWindow::FormCreate() {
     IngredientBufferFull = 0;
     RecipeRemembered = 0;
     dxMemIngred.copyStructure(ingredients());
@@ -181,12 +183,12 @@ void TForm24::FormCreate() {
     grid::loadGridFiles(*RecipeDetView, IngredientGridFiles);
 }
 
-void TForm24::showEvent(QShowEvent* event) {
+void RecipeChestWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm24::FormShow() {
+void RecipeChestWindow::FormShow() {
     RecipeCommandsFollow();
     IngredientCommandsFollow();
     SaveRecipeLayout = 1;
@@ -202,12 +204,12 @@ void TForm24::FormShow() {
         DBMemo1->setFocus();
 }
 
-void TForm24::closeEvent(QCloseEvent* event) {
+void RecipeChestWindow::closeEvent(QCloseEvent* event) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
-void TForm24::FormClose() {
+void RecipeChestWindow::FormClose() {
     CheckState();
     if (SaveRecipeLayout == 1)
         grid::storeGridFiles(*RecipeView, RecipeGridFiles);
@@ -220,7 +222,7 @@ void TForm24::FormClose() {
     emit closed();
 }
 
-void TForm24::CheckState() {
+void RecipeChestWindow::CheckState() {
     RecipeDetView->finishEditing();
     RecipeView->finishEditing();
     settleRowEdit(
@@ -237,21 +239,21 @@ void TForm24::CheckState() {
 
 // ---- What the data module tells -------------------------------------------------------------------
 
-void TForm24::NewRecipeBegun() {
+void RecipeChestWindow::NewRecipeBegun() {
     RecipeView->column(col::Recipe_Name).readOnly = false;
     RecipeView->columnChanged(col::Recipe_Name);
 }
 
-void TForm24::RecipeStored() {
+void RecipeChestWindow::RecipeStored() {
     RecipeView->column(col::Recipe_Name).readOnly = true;
     RecipeView->columnChanged(col::Recipe_Name);
 }
 
-void TForm24::IngredientsChanged() {
+void RecipeChestWindow::IngredientsChanged() {
     RefreshTotals1Click();
 }
 
-void TForm24::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double>) {
+void RecipeChestWindow::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double>) {
     // The gram pie and the energy pie beside it.
     const auto value = [&nutrients](pelmo::Nutrient n) { return nutrients(n).value_or(0.0); };
     const double protein = value(pelmo::Nutrient::Protein_g);
@@ -269,11 +271,11 @@ void TForm24::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::o
 
 // ---- The current recipe ---------------------------------------------------------------------------
 
-bool TForm24::hasRecipe() const {
+bool RecipeChestWindow::hasRecipe() const {
     return hasRow(recipes());
 }
 
-void TForm24::refreshRecipeShown() {
+void RecipeChestWindow::refreshRecipeShown() {
     db::Table& header = recipes();
     const bool any = hasRecipe();
     const QString name = any ? header.fieldByName(col::Recipe_Name).asString() : QString();
@@ -284,7 +286,7 @@ void TForm24::refreshRecipeShown() {
     servingsLabel->setText(servings);
 }
 
-void TForm24::drawEnergyPie() {
+void RecipeChestWindow::drawEnergyPie() {
     // The energy of the header's totals of the three macros.
     chart::Series& energy = Chart1->chart().series(0);
     energy.clear();
@@ -299,7 +301,7 @@ void TForm24::drawEnergyPie() {
     Chart1->update();
 }
 
-void TForm24::plotRecipeChart() {
+void RecipeChestWindow::plotRecipeChart() {
     if (Panel5->isHidden() || !hasRecipe()) return;
     db::Table& header = recipes();
     const db::Field& servings = header.fieldByName(col::Servings);
@@ -310,32 +312,32 @@ void TForm24::plotRecipeChart() {
 
 // ---- Commands ----------------------------------------------------------------------------------------
 
-void TForm24::RefreshTotals1Click() {
+void RecipeChestWindow::RefreshTotals1Click() {
     if (RecipeTotalsSuspended == 1) return;
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
     pelmo::events::refreshRecipeTotals(*DataModule2);
 }
 
-void TForm24::showIngredientsTab() {
+void RecipeChestWindow::showIngredientsTab() {
     cxPageControl4->setCurrentWidget(cxTabSheet12);
 }
 
-void TForm24::NewRecipe1Click() {
+void RecipeChestWindow::NewRecipe1Click() {
     cxPageControl4->setCurrentWidget(cxTabSheet11);
     CheckState();
     recipes().insert();
     RecipeView->editCurrentRow();
 }
 
-void TForm24::Edit2Change() {
+void RecipeChestWindow::Edit2Change() {
     const QString text = Edit2->text();
     if (text.isEmpty() || !hasRecipe()) return;
     recipes().locate(col::Recipe_Name, text,
                      db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
 }
 
-void TForm24::Graph1Click() {
+void RecipeChestWindow::Graph1Click() {
     const bool show = Panel4->isHidden();
     Panel4->setVisible(show);
     Panel5->setVisible(show);
@@ -344,32 +346,32 @@ void TForm24::Graph1Click() {
     plotRecipeChart();
 }
 
-void TForm24::MultiSelectRows1Click() {
+void RecipeChestWindow::MultiSelectRows1Click() {
     RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
 }
 
-void TForm24::RememberThisRecipe1Click() {
+void RecipeChestWindow::RememberThisRecipe1Click() {
     if (!hasRecipe()) return;
     RememberedRecipeKey = recipes().fieldByName(col::Key).value();
     RecipeRemembered = 1;
 }
 
-void TForm24::GoToRememberedRecipe1Click() {
+void RecipeChestWindow::GoToRememberedRecipe1Click() {
     if (RecipeRemembered != 1) return;
     if (!recipes().locate(col::Key, RememberedRecipeKey))
         Dialogs::instance().information(
             QStringLiteral("Could not find the remembered recipe. Perhaps it was deleted?"));
 }
 
-void TForm24::DeleteSelected1Click() {
+void RecipeChestWindow::DeleteSelected1Click() {
     RecipeDetView->deleteSelected();
 }
 
-void TForm24::DelectedSelectedRows1Click() {
+void RecipeChestWindow::DelectedSelectedRows1Click() {
     RecipeView->deleteSelected();
 }
 
-void TForm24::ResetGrid1Click() {
+void RecipeChestWindow::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Recipe Header grid back to factory defaults.\rIn order "
             "to "
@@ -381,7 +383,7 @@ void TForm24::ResetGrid1Click() {
     close();
 }
 
-void TForm24::ResetGrid2Click() {
+void RecipeChestWindow::ResetGrid2Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Ingredients grid back to factory defaults.\rIn order to "
             "do this, this application must be closed. You will not lose any data.\rThe next time you start "
@@ -392,7 +394,7 @@ void TForm24::ResetGrid2Click() {
     close();
 }
 
-void TForm24::ResetDisplayDefaults1Click() {
+void RecipeChestWindow::ResetDisplayDefaults1Click() {
     CheckState();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This will affect the Gradient, the font of some labels and some simple defaults. "
@@ -406,7 +408,7 @@ void TForm24::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void TForm24::Web1Click() {
+void RecipeChestWindow::Web1Click() {
     if (!Dialogs::instance().yesNo(
             QStringLiteral("Do you want to open your browser and sign on to the Internet?"))) {
         Dialogs::instance().information(QStringLiteral("Cancelled"));
@@ -417,11 +419,11 @@ void TForm24::Web1Click() {
                                                  "internet... Please check your system settings."));
 }
 
-void TForm24::Help1Click() {
+void RecipeChestWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AllabouttheRecipeChest"));
 }
 
-void TForm24::WebsiteButtonClick() {
+void RecipeChestWindow::WebsiteButtonClick() {
     const QString address = recipes().fieldByName(QStringLiteral("Website")).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(
@@ -432,7 +434,7 @@ void TForm24::WebsiteButtonClick() {
     pelmo::ui::openUrl(address);
 }
 
-void TForm24::EmailButtonClick() {
+void RecipeChestWindow::EmailButtonClick() {
     const QString address = recipes().fieldByName(col::EmailAddress).asString().trimmed();
     if (address.isEmpty())
         Dialogs::instance().information(
@@ -442,17 +444,17 @@ void TForm24::EmailButtonClick() {
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
 }
 
-void TForm24::cxButton3Click() {
+void RecipeChestWindow::cxButton3Click() {
     CheckState();
     if (services_.showFavorites) services_.showFavorites();
 }
 
-void TForm24::cxButton4Click() {
+void RecipeChestWindow::cxButton4Click() {
     CheckState();
     if (services_.showFoodDatabase) services_.showFoodDatabase();
 }
 
-void TForm24::startReport(const char* word) {
+void RecipeChestWindow::startReport(const char* word) {
     QStringList arguments;
     if (word) {
         CheckState();
@@ -463,14 +465,14 @@ void TForm24::startReport(const char* word) {
 
 // ---- Pop-up menus ----------------------------------------------------------------------------------
 
-void TForm24::PopupMenuRecipePopup() {
+void RecipeChestWindow::PopupMenuRecipePopup() {
     RecipeCommandsFollow();
     const bool grouped = RecipeView->isGrouped();
     for (QAction* item : {ExpandAllRows2, CollapseAllRows2, ExpandSeparator2})
         item->setVisible(grouped);
 }
 
-void TForm24::PopupMenuRecipeDetPopup() {
+void RecipeChestWindow::PopupMenuRecipeDetPopup() {
     // The meal copy is filled by the main window, which tells no one.
     IngredientCommandsFollow();
     const bool grouped = RecipeDetView->isGrouped();
@@ -478,13 +480,13 @@ void TForm24::PopupMenuRecipeDetPopup() {
         item->setVisible(grouped);
 }
 
-void TForm24::RecipeCommandsFollow() {
+void RecipeChestWindow::RecipeCommandsFollow() {
     const bool meals = !MultiSelectRows1->isChecked() || RecipeView->selectedPositions().size() <= 1;
     enable(AddAllIngredientstoMeal3, meals);
     enable(AddRecipeHeadertoMeal3, meals);
 }
 
-void TForm24::IngredientCommandsFollow() {
+void RecipeChestWindow::IngredientCommandsFollow() {
     const bool one = RecipeDetView->selectedPositions().size() == 1;
     enable(ChangeAmountofIngredient1, one);
     enable(ConvertMeasure1, one);
@@ -499,10 +501,9 @@ void TForm24::IngredientCommandsFollow() {
 
 namespace pelmo::recipes {
 
-
-std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
-                                           std::function<void(TForm24&)> showModal) {
-    auto chest = std::make_unique<TForm24>(mainWindow.hostWidget());
+std::unique_ptr<RecipeChestWindow> createRecipeChest(common::MainWindowHost& mainWindow,
+                                                     std::function<void(RecipeChestWindow&)> showModal) {
+    auto chest = std::make_unique<RecipeChestWindow>(mainWindow.hostWidget());
     connectIngredientCopies(*chest);
     connectRecipeTools(*chest);
     connectRecipeToMeal(*chest);
@@ -511,11 +512,11 @@ std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
     connectRecipeToShoppingList(*chest);
     connectFindIngredient(*chest);
     chest->connectCommand(QStringLiteral("AddaRecipeasanIngredient1"),
-                          [window = chest.get()] { AddaRecipeasanIngredient1Click(*window); });
+                          [window = chest.get()] { addRecipeAsIngredient(*window); });
     chest->connectCommand(QStringLiteral("ChangeAmountofIngredient1"),
-                          [window = chest.get()] { ChangeAmountofIngredient1Click(*window); });
+                          [window = chest.get()] { changeIngredientAmount(*window); });
     if (!showModal)
-        showModal = [main = mainWindow.hostWidget()](TForm24& window) {
+        showModal = [main = mainWindow.hostWidget()](RecipeChestWindow& window) {
             // While the chest shows, the main window takes no input; the Favorites and Food Database
             // windows the chest opens do, as the user adds their foods to the recipe (Qt's window
             // modality would block them too: they are the main window's, as the chest is).

@@ -1,5 +1,5 @@
 #pragma once
-// TForm24 "The Recipe Chest": the recipes, each a header that holds the totals of its ingredients,
+// RecipeChestWindow "The Recipe Chest": the recipes, each a header that holds the totals of its ingredients,
 // and the current recipe's ingredients; a food-list window (common/food_list_window.h).
 #include "common/food_list_window.h"
 #include "datamodule/window_hooks.h"
@@ -38,10 +38,10 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class TForm24;
+class RecipeChestWindow;
 
 // The one Recipe Chest, created at start-up; nullptr before and after.
-extern TForm24* Form24;
+extern RecipeChestWindow* Form24;
 
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set
@@ -56,11 +56,11 @@ struct RecipeChestServices : pelmo::common::FoodListServices {
 // current recipe's ingredients with their sums. The header of every recipe holds the totals of its
 // ingredients (pelmo::events::refreshRecipeTotals), recomputed whenever an ingredient is stored or
 // deleted. It lives for the whole run; closing only hides it.
-class TForm24 : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
+class RecipeChestWindow : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
     Q_OBJECT
 public:
-    explicit TForm24(QWidget* parent = nullptr);
-    ~TForm24() override;
+    explicit RecipeChestWindow(QWidget* parent = nullptr);
+    ~RecipeChestWindow() override;
 
     void setServices(const RecipeChestServices& services);
 
@@ -221,7 +221,7 @@ namespace pelmo::recipes {
 // pending meal edit is settled, the chest is shown modally to the main window only (the Favorites and
 // Food Database windows opened from it stay usable), and after a "Reset Grid" the main window closes.
 // `showModal` shows the chest and returns once it is closed (default: a local event loop).
-std::unique_ptr<TForm24> createRecipeChest(common::MainWindowHost& mainWindow,
-                                           std::function<void(TForm24&)> showModal = {});
+std::unique_ptr<RecipeChestWindow> createRecipeChest(common::MainWindowHost& mainWindow,
+                                                     std::function<void(RecipeChestWindow&)> showModal = {});
 
 } // namespace pelmo::recipes

@@ -95,7 +95,7 @@ chart::ChartView* newPie(QWidget* parent, const char* name, const QString& title
 
 } // namespace
 
-void TForm24::buildRecipesTab() {
+void RecipeChestWindow::buildRecipesTab() {
     cxTabSheet11 = new QWidget;
     cxTabSheet11->setObjectName(QStringLiteral("cxTabSheet11"));
     auto* page = new QVBoxLayout(cxTabSheet11);
@@ -117,7 +117,7 @@ void TForm24::buildRecipesTab() {
     header->addWidget(Label7);
     header->addWidget(Edit2);
     page->addWidget(EsGradient1);
-    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &TForm24::Edit2Change));
+    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &RecipeChestWindow::Edit2Change));
 
     // The graph panel, the meal buttons, the picture and the pies.
     auto* strip = new QHBoxLayout;
@@ -173,7 +173,7 @@ void TForm24::buildRecipesTab() {
     page->addWidget(recipeSplitter, 1);
 }
 
-void TForm24::buildRecipeGrid(QWidget* parent) {
+void RecipeChestWindow::buildRecipeGrid(QWidget* parent) {
     RecipeView = new grid::GridView(grid::ViewKind::Banded, parent);
     RecipeView->setObjectName(QStringLiteral("RecipeView"));
     std::vector<grid::Band> bands;
@@ -243,7 +243,7 @@ void TForm24::buildRecipeGrid(QWidget* parent) {
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 }
 
-void TForm24::buildIngredientsTab() {
+void RecipeChestWindow::buildIngredientsTab() {
     cxTabSheet12 = new QWidget;
     cxTabSheet12->setObjectName(QStringLiteral("cxTabSheet12"));
     auto* page = new QVBoxLayout(cxTabSheet12);
@@ -283,8 +283,10 @@ void TForm24::buildIngredientsTab() {
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
     cxButton3 = newButton(EsGradient2, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
     cxButton4 = newButton(EsGradient2, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm24::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm24::cxButton4Click));
+    connect(cxButton3, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::cxButton4Click));
     header->addWidget(DBText2, 0, 0, 1, 3);
     header->addWidget(Label4, 1, 0);
     header->addWidget(cxNavigator1, 1, 1);
@@ -326,7 +328,7 @@ void TForm24::buildIngredientsTab() {
     page->addWidget(RecipeDetView, 1);
 }
 
-void TForm24::buildIngredientGrid(QWidget* parent) {
+void RecipeChestWindow::buildIngredientGrid(QWidget* parent) {
     RecipeDetView = new grid::GridView(grid::ViewKind::Table, parent);
     RecipeDetView->setObjectName(QStringLiteral("RecipeDetView"));
     std::vector<grid::GridColumn> columns;
@@ -370,12 +372,14 @@ void TForm24::buildIngredientGrid(QWidget* parent) {
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 }
 
-void TForm24::buildMenus() {
+void RecipeChestWindow::buildMenus() {
     using pelmo::ui::checkItem;
     using pelmo::ui::command;
     using pelmo::ui::separator;
     using pelmo::ui::subMenu;
-    auto run = [this](void (TForm24::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto run = [this](void (RecipeChestWindow::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
     // A command whose code comes later: shown, disabled until connectCommand.
     auto later = [this](const char* name, const char* caption, QAction** item = nullptr) {
         waiting_.insert(QLatin1String(name));
@@ -394,7 +398,7 @@ void TForm24::buildMenus() {
                   later("Savetexttofile1", "&Save text to file"),
                   later("LoadPicturefromfile1", "Load Picture from &file"), separator(),
                   command({}, "E&xit", [this] { close(); })}),
-         command("NewRecipe1", "New Recipe", run(&TForm24::NewRecipe1Click)),
+         command("NewRecipe1", "New Recipe", run(&RecipeChestWindow::NewRecipe1Click)),
          subMenu({}, "A&dd to",
                  {later("Addallitemstothecurrentpersonsshoppinglist1",
                         "&Add all items to the current person's shopping list"),
@@ -406,25 +410,27 @@ void TForm24::buildMenus() {
                   later("Managetables1", "&Manage tables"),
                   later("Scalethisrecipe1", "&Scale this recipe (adjust servings)"),
                   command("HideHints1", "&Hide Hints", {}, &HideHints1),
-                  command("RefreshTotals1", "&Refresh Totals", run(&TForm24::RefreshTotals1Click)),
+                  command("RefreshTotals1", "&Refresh Totals", run(&RecipeChestWindow::RefreshTotals1Click)),
                   later("SelectRecipe1", "S&elect Recipe "),
                   subMenu("FindIngredient1", "Find Ingredient ",
                           {command("RememberThisRecipe1", "Remember This Recipe",
-                                   run(&TForm24::RememberThisRecipe1Click)),
+                                   run(&RecipeChestWindow::RememberThisRecipe1Click)),
                            command("GoToRememberedRecipe1", "Go To Remembered Recipe",
-                                   run(&TForm24::GoToRememberedRecipe1Click)),
+                                   run(&RecipeChestWindow::GoToRememberedRecipe1Click)),
                            later("FindIngredientInOtherRecipes1", "Find Ingredient In Other Recipes")}),
                   command("ResetDisplayDefaults1", "Reset Recipe Chest Display Defaults",
-                          run(&TForm24::ResetDisplayDefaults1Click))}),
+                          run(&RecipeChestWindow::ResetDisplayDefaults1Click))}),
          later("ImportExport1", "&Import/Export"),
          subMenu({}, "&Reports",
                  {report("Current Recipe (Short Form)", "Recipe_Short_Cur"),
                   report("Current Recipe (32 Nutrients)", "Recipe_32_nuts"),
                   report("Current Recipe (All Nutrients)", "Recipes_Full_Nutrition"),
                   report("&Reporting Module", nullptr)}),
-         subMenu({}, "&View", {checkItem("Graph1", "&Graph", run(&TForm24::Graph1Click), false, &Graph1)}),
-         command("Web1", "&Web", run(&TForm24::Web1Click)),
-         command("Help1", "&Help", run(&TForm24::Help1Click)), command({}, "E&xit", [this] { close(); })});
+         subMenu({}, "&View",
+                 {checkItem("Graph1", "&Graph", run(&RecipeChestWindow::Graph1Click), false, &Graph1)}),
+         command("Web1", "&Web", run(&RecipeChestWindow::Web1Click)),
+         command("Help1", "&Help", run(&RecipeChestWindow::Help1Click)),
+         command({}, "E&xit", [this] { close(); })});
     pelmo::common::registerHideHintsItem(HideHints1);
 
     PopupMenuRecipeDet = new QMenu(this);
@@ -454,16 +460,17 @@ void TForm24::buildMenus() {
                  &AddTo1),
          separator(),
          command("SelectAll1", "Select All", [this] { RecipeDetView->selectAll(); }),
-         command("DeleteSelected1", "Delete Selected", run(&TForm24::DeleteSelected1Click)),
+         command("DeleteSelected1", "Delete Selected", run(&RecipeChestWindow::DeleteSelected1Click)),
          command(
              "ExpandAllRows1", "Expand All Rows", [this] { RecipeDetView->expandAll(); }, &ExpandAllRows1),
          command(
              "CollapseAllRows1", "Collapse All Rows", [this] { RecipeDetView->collapseAll(); },
              &CollapseAllRows1),
          separator(&ExpandSeparator1),
-         command("RememberthisRecipe2", "Remember this Recipe", run(&TForm24::RememberThisRecipe1Click)),
+         command("RememberthisRecipe2", "Remember this Recipe",
+                 run(&RecipeChestWindow::RememberThisRecipe1Click)),
          command("GoToRememberedRecipe2", "Go To Remembered Recipe",
-                 run(&TForm24::GoToRememberedRecipe1Click), &GoToRememberedRecipe2),
+                 run(&RecipeChestWindow::GoToRememberedRecipe1Click), &GoToRememberedRecipe2),
          later("FindIngredientinotherrecipes1", "Find Ingredient in other recipes"),
          separator(),
          command(
@@ -472,7 +479,7 @@ void TForm24::buildMenus() {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(RecipeDetView);
              },
              &StyleEditor1),
-         command("ResetGrid2", "Reset Grid", run(&TForm24::ResetGrid2Click))});
+         command("ResetGrid2", "Reset Grid", run(&RecipeChestWindow::ResetGrid2Click))});
 
     PopupMenuRecipe = new QMenu(this);
     PopupMenuRecipe->setObjectName(QStringLiteral("PopupMenuRecipe"));
@@ -487,10 +494,10 @@ void TForm24::buildMenus() {
              "CollapseAllRows2", "Collapse All Rows", [this] { RecipeView->collapseAll(); },
              &CollapseAllRows2),
          separator(&ExpandSeparator2),
-         checkItem("MultiSelectRows1", "Multi-Select Rows", run(&TForm24::MultiSelectRows1Click), false,
-                   &MultiSelectRows1),
+         checkItem("MultiSelectRows1", "Multi-Select Rows", run(&RecipeChestWindow::MultiSelectRows1Click),
+                   false, &MultiSelectRows1),
          command("DelectedSelectedRows1", "Delected Selected Rows",
-                 run(&TForm24::DelectedSelectedRows1Click)),
+                 run(&RecipeChestWindow::DelectedSelectedRows1Click)),
          separator(),
          command(
              "StyleEditor2", "Style Editor",
@@ -498,7 +505,7 @@ void TForm24::buildMenus() {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(RecipeView);
              },
              &StyleEditor2),
-         command("ResetGrid1", "Reset Grid", run(&TForm24::ResetGrid1Click))});
+         command("ResetGrid1", "Reset Grid", run(&RecipeChestWindow::ResetGrid1Click))});
 
     for (const QString& name : waiting_)
         findChild<QAction*>(name)->setEnabled(false);

@@ -136,10 +136,10 @@ int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStrin
     return loaded;
 }
 
-void connectRecipeFiles(TForm24& chest) {
+void connectRecipeFiles(RecipeChestWindow& chest) {
     chest.connectCommand(QStringLiteral("ImportExport1"), [&chest] {
         chest.CheckState();
-        TFormRecIE dialog(*DataModule2, chest, &chest);
+        RecipeFileDialog dialog(*DataModule2, chest, &chest);
         chest.showModal(dialog);
     });
 }
@@ -159,7 +159,7 @@ QString lines(const char* text) {
 
 } // namespace
 
-TFormRecIE::TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent)
+RecipeFileDialog::RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormRecIE"),
@@ -167,31 +167,33 @@ TFormRecIE::TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent)
            .iniFile = QStringLiteral("pm146RecipeIO.ini"),
            .helpTopic = QStringLiteral("ImportExportRecipe"),
            .size = {520, 480},
-           .exportPage = {.tab = QStringLiteral("&Export Recipe To File"),
-                          .heading = QStringLiteral("Save Recipes To Files"),
-                          .text = lines(
-                              "You can save one or more recipes to a file.\r\nTo save multiple recipes at once, "
-                              "multi-select\r\nthem on the Recipe Header Grid first.\r\nTo multi-select, use "
-                              "SHIFT-MOUSECLICK or\r\nCTRL-MOUSECLICK.\r\n** NOTE:\r\nThis file's extension is "
-                              "*.pmr and it is not a text file that you open or edit. It is for import/export "
-                              "only.")},
-           .importPage = {.tab = QStringLiteral("&Import Recipe From File"),
-                          .heading = QStringLiteral("Load Recipes from files"),
-                          .text = lines(
-                              "This is where you can load recipes into the Recipe Chest.\r\n\r\nYou can only "
-                              "import *.pmr files (Corvanne Recipes).\r\n\r\nTo load several Recipes at once, "
-                              "multi-select them in the Open Dialog.\r\nTo multi-Select, use SHIFT-MOUSECLICK or "
-                              "CTRL-MOUSECLICK in the Load Dialog window (where you can see the files).\r\n\r\nAll "
-                              "recipes are appended. Duplicates are imported too.")}}),
+           .exportPage =
+               {.tab = QStringLiteral("&Export Recipe To File"),
+                .heading = QStringLiteral("Save Recipes To Files"),
+                .text =
+                    lines("You can save one or more recipes to a file.\r\nTo save multiple recipes at once, "
+                          "multi-select\r\nthem on the Recipe Header Grid first.\r\nTo multi-select, use "
+                          "SHIFT-MOUSECLICK or\r\nCTRL-MOUSECLICK.\r\n** NOTE:\r\nThis file's extension is "
+                          "*.pmr and it is not a text file that you open or edit. It is for import/export "
+                          "only.")},
+           .importPage =
+               {.tab = QStringLiteral("&Import Recipe From File"),
+                .heading = QStringLiteral("Load Recipes from files"),
+                .text = lines(
+                    "This is where you can load recipes into the Recipe Chest.\r\n\r\nYou can only "
+                    "import *.pmr files (Corvanne Recipes).\r\n\r\nTo load several Recipes at once, "
+                    "multi-select them in the Open Dialog.\r\nTo multi-Select, use SHIFT-MOUSECLICK or "
+                    "CTRL-MOUSECLICK in the Load Dialog window (where you can see the files).\r\n\r\nAll "
+                    "recipes are appended. Duplicates are imported too.")}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), chest_(chest) {
     addExportChoices({QStringLiteral("Current Recipe"), QStringLiteral("Selected Recipes"), QStringLiteral("All Recipes"),
                       QStringLiteral("You have selected these recipes:"), QStringLiteral("You have selected All Recipes")});
     FormShow();
 }
 
-TFormRecIE::~TFormRecIE() = default;
+RecipeFileDialog::~RecipeFileDialog() = default;
 
-QVariantList TFormRecIE::selectedKeys() const {
+QVariantList RecipeFileDialog::selectedKeys() const {
     grid::GridView& view = *chest_.recipeView();
     QVariantList keys;
     if (!view.multiSelect()) return keys;
@@ -202,7 +204,7 @@ QVariantList TFormRecIE::selectedKeys() const {
     return keys;
 }
 
-void TFormRecIE::FormShow() {
+void RecipeFileDialog::FormShow() {
     db::Table& recipes = dm_.Recipe;
     const QString current = recipes.isEmpty() ? QString() : recipes.fieldByName(pelmo::col::Recipe_Name).asString();
     QStringList selected;
@@ -216,7 +218,7 @@ void TFormRecIE::FormShow() {
     showExportChoices(current, selected);
 }
 
-void TFormRecIE::cxButton1Click() {
+void RecipeFileDialog::cxButton1Click() {
     using pelmo::recipes::RecipeChoice;
     const RecipeChoice chosen = exportChoice();
     QVariantList keys;
@@ -259,7 +261,7 @@ void TFormRecIE::cxButton1Click() {
     close();
 }
 
-void TFormRecIE::cxButton4Click() {
+void RecipeFileDialog::cxButton4Click() {
     const auto files =
         pelmo::common::askOpenFiles(pelmo::recipes::RecipeFile, QStringLiteral("Load a Recipe Chest File."));
     if (!files) return;

@@ -1,5 +1,5 @@
 #pragma once
-// TFormRecIE "Import/Export Recipe": recipes written to and read from recipe files, one recipe (its
+// RecipeFileDialog "Import/Export Recipe": recipes written to and read from recipe files, one recipe (its
 // header with the totals, and its ingredients) per file, kept by default in the folder Recipes. The
 // file's format is datamodule/files/recipe_file.h.
 #include "common/data_file_dialog.h"
@@ -10,7 +10,7 @@
 #include <memory>
 
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace memdata {
 class MemTable;
@@ -40,16 +40,16 @@ int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice
 int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
 
 // Connects the chest's "&Import/Export": pending edits settled, then the dialog shown modally.
-void connectRecipeFiles(TForm24& chest);
+void connectRecipeFiles(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes
 
-class TFormRecIE : public pelmo::common::DataFileDialog {
+class RecipeFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // Works on the chest's current recipe and the recipes selected in its recipe grid.
-    TFormRecIE(TDataModule2& dm, TForm24& chest, QWidget* parent = nullptr);
-    ~TFormRecIE() override;
+    RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, QWidget* parent = nullptr);
+    ~RecipeFileDialog() override;
 
 private:
     void FormShow();
@@ -59,5 +59,5 @@ private:
 
     std::unique_ptr<memdata::MemTable> dxMemFile;
     TDataModule2& dm_;
-    TForm24& chest_;
+    RecipeChestWindow& chest_;
 };

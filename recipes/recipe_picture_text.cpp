@@ -88,7 +88,7 @@ bool loadRecipePicture(TDataModule2& data, const QString& path) {
     return stored;
 }
 
-void Loadfromfile1Click(TForm24&) {
+void loadRecipePictureFromFile(RecipeChestWindow&) {
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Load a picture into the Recipe Chest");
     options.filter = QStringLiteral("Bitmaps, jpeg, jpg (*.bmp, *.jpg, *.jpeg)|*.bmp;*.jpg; *.jpeg|JPEG Image File "
@@ -116,7 +116,7 @@ bool loadRecipeText(TDataModule2& data, const QString& path) {
     return ui::writeRowOrSay(header, {}, failure) == db::RowOutcome::Written;
 }
 
-void Loadtextfromfile1Click(TForm24& chest) {
+void loadRecipeTextFromFile(RecipeChestWindow& chest) {
     chest.showIngredientsTab();
     ui::FileDialogOptions options;
     options.filter = QStringLiteral("text files|*.txt");
@@ -125,7 +125,7 @@ void Loadtextfromfile1Click(TForm24& chest) {
     if (choice) loadRecipeText(*DataModule2, choice->path);
 }
 
-void Savetofile1Click(TForm24& chest) {
+void saveRecipeTextToFile(RecipeChestWindow& chest) {
     chest.showIngredientsTab();
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Save Recipe text to a file");
@@ -165,7 +165,7 @@ QStringList recipePrintLines(TDataModule2& data, const QStringList& instructions
     return lines;
 }
 
-void printRecipe(TForm24& chest, bool withIngredients) {
+void printRecipe(RecipeChestWindow& chest, bool withIngredients) {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QPlainTextEdit& memo = *chest.instructionsMemo();
@@ -173,19 +173,19 @@ void printRecipe(TForm24& chest, bool withIngredients) {
         Dialogs::instance().error(QStringLiteral("The printer could not print the recipe."));
 }
 
-void connectPictureAndText(TForm24& chest) {
-    chest.connectCommand(QStringLiteral("Loadtextfromfile1"), [&chest] { Loadtextfromfile1Click(chest); });
-    chest.connectCommand(QStringLiteral("Savetexttofile1"), [&chest] { Savetofile1Click(chest); });
+void connectPictureAndText(RecipeChestWindow& chest) {
+    chest.connectCommand(QStringLiteral("Loadtextfromfile1"), [&chest] { loadRecipeTextFromFile(chest); });
+    chest.connectCommand(QStringLiteral("Savetexttofile1"), [&chest] { saveRecipeTextToFile(chest); });
     chest.connectCommand(QStringLiteral("LoadPicturefromfile1"), [&chest] {
         chest.showIngredientsTab();
-        Loadfromfile1Click(chest);
+        loadRecipePictureFromFile(chest);
     });
     for (grid::DBImage* picture : {chest.recipesTabPicture(), chest.ingredientsTabPicture()}) {
         picture->menu()->addSeparator();
         QAction* load = picture->menu()->addAction(QStringLiteral("Load..."));
         load->setObjectName(picture->objectName() + QStringLiteral("Load"));
         QObject::connect(load, &QAction::triggered, &chest,
-                         ui::guarded(&chest, [&chest] { Loadfromfile1Click(chest); }));
+                         ui::guarded(&chest, [&chest] { loadRecipePictureFromFile(chest); }));
     }
 
     QPlainTextEdit* memo = chest.instructionsMemo();
@@ -207,8 +207,9 @@ void connectPictureAndText(TForm24& chest) {
          QKeySequence::Paste);
     item("Undo1", QStringLiteral("Undo"), [memo] { memo->undo(); });
     menu->addSeparator();
-    item("Loadtextfromfile2", QStringLiteral("Load text from file"), [&chest] { Loadtextfromfile1Click(chest); });
-    item("Savetexttofile2", QStringLiteral("Save text to file"), [&chest] { Savetofile1Click(chest); });
+    item("Loadtextfromfile2", QStringLiteral("Load text from file"),
+         [&chest] { loadRecipeTextFromFile(chest); });
+    item("Savetexttofile2", QStringLiteral("Save text to file"), [&chest] { saveRecipeTextToFile(chest); });
     menu->addSeparator();
     item("Font1", QStringLiteral("Font"), [memo] {
         if (const std::optional<QFont> font = Dialogs::instance().font(memo->font())) memo->setFont(*font);

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::recipes {
 
@@ -13,23 +13,23 @@ namespace pelmo::recipes {
 // failure is said. True when the picture was stored.
 bool loadRecipePicture(TDataModule2& data, const QString& path);
 // "Load Picture from &file" and the picture cells' "Load...": the file dialog, then the loader.
-void Loadfromfile1Click(TForm24& chest);
+void loadRecipePictureFromFile(RecipeChestWindow& chest);
 
 // The file's lines become the whole instructions text, stored at once. True when stored.
 bool loadRecipeText(TDataModule2& data, const QString& path);
 // "&Load text from file": the Ingredients tab, the file dialog, then the text.
-void Loadtextfromfile1Click(TForm24& chest);
+void loadRecipeTextFromFile(RecipeChestWindow& chest);
 // "&Save text to file": the Ingredients tab, the file dialog, then the instructions as its text.
-void Savetofile1Click(TForm24& chest);
+void saveRecipeTextToFile(RecipeChestWindow& chest);
 
 // What a printed recipe holds, line by line: a gap, the instructions, and with `withIngredients`
 // the recipe's name before them and its ingredients after them (amount, unit, food and notes).
 QStringList recipePrintLines(TDataModule2& data, const QStringList& instructions, bool withIngredients);
 // "Print text only", "Print text and ingredients": the printer set-up, then the lines in the
 // instructions memo's font.
-void printRecipe(TForm24& chest, bool withIngredients);
+void printRecipe(RecipeChestWindow& chest, bool withIngredients);
 
 // Connects the File menu's three commands and makes the memo's and the pictures' menus.
-void connectPictureAndText(TForm24& chest);
+void connectPictureAndText(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

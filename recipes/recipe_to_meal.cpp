@@ -25,14 +25,14 @@ bool hasServings(const db::DataSet& recipe) {
     return false;
 }
 
-void pickMeal(TForm24& chest, common::MealSource source) {
+void pickMeal(RecipeChestWindow& chest, common::MealSource source) {
     if (!Form14) return;
     chest.showModal(Form14->forSource(source));
 }
 
 } // namespace
 
-void cxButton1Click(TForm24& chest) {
+void cxButton1Click(RecipeChestWindow& chest) {
     if (chest.recipeView()->selectedPositions().size() >= 2) {
         Dialogs::instance().information(MultipleRecipes);
         return;
@@ -42,7 +42,7 @@ void cxButton1Click(TForm24& chest) {
     pickMeal(chest, common::MealSource::RecipeAll);
 }
 
-void cxButton2Click(TForm24& chest) {
+void cxButton2Click(RecipeChestWindow& chest) {
     chest.CheckState();
     if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {
         Dialogs::instance().information(MultipleRecipes);
@@ -52,7 +52,7 @@ void cxButton2Click(TForm24& chest) {
     pickMeal(chest, common::MealSource::Recipe);
 }
 
-void cxButton5Click(TForm24& chest) {
+void cxButton5Click(RecipeChestWindow& chest) {
     chest.CheckState();
     if (chest.recipeView()->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
@@ -81,7 +81,7 @@ bool copyRecipeToSearchAndReplace(TDataModule2& data) {
     });
 }
 
-void connectRecipeToMeal(TForm24& chest) {
+void connectRecipeToMeal(RecipeChestWindow& chest) {
     for (const char* name : {"AddAllIngredientstoMeal1", "AddAllIngredientstoMeal2", "AddAllIngredientstoMeal3"})
         chest.connectCommand(QLatin1String(name), [&chest] { cxButton1Click(chest); });
     for (const char* name : {"AddRecipeHeadertoMeal1", "AddRecipeHeadertoMeal2", "AddRecipeHeadertoMeal3"})

@@ -5,7 +5,7 @@
 #include <QString>
 
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::recipes {
 
@@ -16,16 +16,16 @@ inline const QString MultipleRecipes = QStringLiteral(
 
 // Connects the chest's meal commands (the "A&dd to" items, both pop-ups' items and the two buttons
 // that follow them) and "Add to Search and Replace".
-void connectRecipeToMeal(TForm24& chest);
+void connectRecipeToMeal(RecipeChestWindow& chest);
 
 // "Add All Ingredients to &Meal": one recipe only, counted also without "Multi-Select Rows"; it
 // needs servings.
-void cxButton1Click(TForm24& chest);
+void cxButton1Click(RecipeChestWindow& chest);
 // "Add Recipe &Header to Meal": one recipe only while "Multi-Select Rows" is checked; it needs servings.
-void cxButton2Click(TForm24& chest);
+void cxButton2Click(RecipeChestWindow& chest);
 // "Add to Search and Replace": exactly one recipe; the chest closes when Search and Replace is open,
 // so that the user is back there.
-void cxButton5Click(TForm24& chest);
+void cxButton5Click(RecipeChestWindow& chest);
 
 // Makes one serving of the current recipe the replacement row of search and replace: its totals
 // divided by its servings (a recipe without servings is refused), amount 1 "Serving(s)", said.

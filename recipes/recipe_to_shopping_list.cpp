@@ -105,7 +105,7 @@ bool addCurrentIngredient(TDataModule2& data, ShoppingList list) {
     return true;
 }
 
-void connectRecipeToShoppingList(TForm24& chest) {
+void connectRecipeToShoppingList(RecipeChestWindow& chest) {
     TDataModule2& data = *DataModule2;
     chest.connectCommand(QStringLiteral("Addallitemstothecurrentpersonsshoppinglist1"), [&chest, &data] {
         if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {

@@ -5,14 +5,14 @@
 // has a list.
 
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::recipes {
 
 enum class ShoppingList { CurrentPerson, Combined };
 
 // Connects the "A&dd to" menu's two list items and the four of the ingredients' "Add To -->".
-void connectRecipeToShoppingList(TForm24& chest);
+void connectRecipeToShoppingList(RecipeChestWindow& chest);
 
 // After asking, every ingredient of the current recipe into the list. An ingredient that cannot go
 // in (its list row has no gram weight, or a post fails) does not stop the others; the message then

@@ -12,7 +12,7 @@
 
 namespace pelmo::recipes {
 
-void ConvertMeasureUSorCanadian1Click(TForm24& chest, const MeasureConverter& convert) {
+void convertIngredientMeasure(RecipeChestWindow& chest, const MeasureConverter& convert) {
     chest.CheckState();
     db::Table& det = DataModule2->RecipeDet;
     if (!det.active() || det.isEmpty()) return;
@@ -28,17 +28,18 @@ void ConvertMeasureUSorCanadian1Click(TForm24& chest, const MeasureConverter& co
     convert(source, common::fullPrecision(det.fieldByName(col::Grams_g).asFloat()), QStringLiteral("grams"));
 }
 
-void connectRecipeTools(TForm24& chest) {
-    chest.connectCommand(QStringLiteral("Scalethisrecipe1"), [&chest] { Scalethisrecipe1Click(chest); });
-    chest.connectCommand(QStringLiteral("ChangeRecipeName1"), [&chest] { ChangeRecipeName1Click(chest); });
-    chest.connectCommand(QStringLiteral("Managetables1"), [&chest] { Managetables1Click(&chest); });
+void connectRecipeTools(RecipeChestWindow& chest) {
+    chest.connectCommand(QStringLiteral("Scalethisrecipe1"), [&chest] { scaleRecipe(chest); });
+    chest.connectCommand(QStringLiteral("ChangeRecipeName1"), [&chest] { changeRecipeName(chest); });
+    chest.connectCommand(QStringLiteral("Managetables1"), [&chest] { manageRecipeTables(&chest); });
 }
 
-void connectConverters(TForm24& chest, MeasureConverter convertMeasure,
+void connectConverters(RecipeChestWindow& chest, MeasureConverter convertMeasure,
                        std::function<void(QWidget* owner)> convertTemperature) {
-    chest.connectCommand(QStringLiteral("ConvertMeasure1"), [&chest, convertMeasure = std::move(convertMeasure)] {
-        ConvertMeasureUSorCanadian1Click(chest, convertMeasure);
-    });
+    chest.connectCommand(QStringLiteral("ConvertMeasure1"),
+                         [&chest, convertMeasure = std::move(convertMeasure)] {
+                             convertIngredientMeasure(chest, convertMeasure);
+                         });
     chest.connectCommand(QStringLiteral("ConvertTemperature1"),
                          [&chest, convertTemperature = std::move(convertTemperature)] { convertTemperature(&chest); });
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 class QWidget;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::recipes {
 
@@ -14,13 +14,13 @@ using MeasureConverter = std::function<void(const QString& source, const QString
 // "Convert &Measure (U.S. or Canadian)": settles pending edits, then hands the current ingredient's
 // amount and unit to the converter as "recipe"; for a unit that is not standard the user is asked
 // whether to convert its gram weight instead.
-void ConvertMeasureUSorCanadian1Click(TForm24& chest, const MeasureConverter& convert);
+void convertIngredientMeasure(RecipeChestWindow& chest, const MeasureConverter& convert);
 
 // Connects scaling, "Change Recipe Name" and "&Manage tables".
-void connectRecipeTools(TForm24& chest);
+void connectRecipeTools(RecipeChestWindow& chest);
 // Connects the two converters, which belong to the food windows: the measure converter and the
 // temperature converter, shown modally as the chest's (`owner`).
-void connectConverters(TForm24& chest, MeasureConverter convertMeasure,
+void connectConverters(RecipeChestWindow& chest, MeasureConverter convertMeasure,
                        std::function<void(QWidget* owner)> convertTemperature);
 
 } // namespace pelmo::recipes

@@ -96,7 +96,8 @@ std::optional<QString> writeScaledRows(db::DataSet& det, const std::vector<Scale
 
 } // namespace
 
-TForm4scale::TForm4scale(TForm24& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
+ScaleRecipeDialog::ScaleRecipeDialog(RecipeChestWindow& chest, QWidget* parent)
+    : QDialog(parent), chest_(chest) {
     setObjectName(QStringLiteral("Form4scale"));
     setWindowTitle(QStringLiteral("Scale this recipe"));
     auto* prompt = pelmo::ui::newLabel(
@@ -121,15 +122,16 @@ TForm4scale::TForm4scale(TForm24& chest, QWidget* parent) : QDialog(parent), che
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm4scale::Button1Click));
-    connect(Edit1, &QLineEdit::returnPressed, this, pelmo::ui::guarded(this, &TForm4scale::Button1Click));
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ScaleRecipeDialog::Button1Click));
+    connect(Edit1, &QLineEdit::returnPressed, this,
+            pelmo::ui::guarded(this, &ScaleRecipeDialog::Button1Click));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146Scale.ini")));
 }
 
-void TForm4scale::showEvent(QShowEvent* event) {
+void ScaleRecipeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     pelmo::ui::runGuarded([this] {
@@ -137,7 +139,7 @@ void TForm4scale::showEvent(QShowEvent* event) {
     });
 }
 
-bool TForm4scale::FormShow() {
+bool ScaleRecipeDialog::FormShow() {
     const std::optional<double> servings = currentServings(*DataModule2);
     if (!servings) {
         Dialogs::instance().information(
@@ -153,7 +155,7 @@ bool TForm4scale::FormShow() {
     return true;
 }
 
-void TForm4scale::Button1Click() {
+void ScaleRecipeDialog::Button1Click() {
     const QString text = Edit1->text();
     if (const auto refusal = pelmo::recipes::scaleRefusal(text)) {
         Dialogs::instance().information(*refusal);
@@ -183,7 +185,7 @@ std::optional<QString> scaleRefusal(const QString& servingsText) {
     return std::nullopt;
 }
 
-Scaling scaleRecipe(TDataModule2& data, TForm24& chest, double newServings) {
+Scaling scaleRecipe(TDataModule2& data, RecipeChestWindow& chest, double newServings) {
     const std::optional<double> oldServings = currentServings(data);
     if (!oldServings || !(newServings > 0)) return Scaling::Failed;
     db::Table& header = data.Recipe;
@@ -229,7 +231,7 @@ Scaling scaleRecipe(TDataModule2& data, TForm24& chest, double newServings) {
     return failure ? Scaling::Failed : Scaling::Scaled;
 }
 
-void Scalethisrecipe1Click(TForm24& chest) {
+void scaleRecipe(RecipeChestWindow& chest) {
     chest.CheckState();
     grid::GridView* recipes = chest.recipeView();
     if (recipes->multiSelect() && recipes->selectedPositions().size() > 1) {
@@ -245,7 +247,7 @@ void Scalethisrecipe1Click(TForm24& chest) {
             "new recipe and then try this function again."));
         return;
     }
-    TForm4scale dialog(chest, &chest);
+    ScaleRecipeDialog dialog(chest, &chest);
     pelmo::ui::execAbove(dialog, &chest);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// TForm4scale "Scale this recipe": the current recipe's ingredients and servings brought to another
+// ScaleRecipeDialog "Scale this recipe": the current recipe's ingredients and servings brought to another
 // number of servings.
 #include <QDialog>
 #include <optional>
@@ -8,16 +8,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDataModule2;
-class TForm24;
+class RecipeChestWindow;
 
 namespace pelmo::ui {
 class WindowState;
 }
 
-class TForm4scale : public QDialog {
+class ScaleRecipeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4scale(TForm24& chest, QWidget* parent = nullptr);
+    explicit ScaleRecipeDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
 
     // The showing's check; false when the dialog closes at once.
     bool FormShow();
@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TForm24& chest_;
+    RecipeChestWindow& chest_;
     QLabel* Label3 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -45,10 +45,10 @@ enum class Scaling { Scaled, NoIngredients, Failed };
 // is neither empty nor 0, Glycemic_Index excepted, and the amount), then sets Servings; all of it
 // or nothing, with the totals run once after. A failure, and a recipe without ingredients, is said
 // and leaves the recipe as it was.
-Scaling scaleRecipe(TDataModule2& data, TForm24& chest, double newServings);
+Scaling scaleRecipe(TDataModule2& data, RecipeChestWindow& chest, double newServings);
 
 // "&Scale this recipe (adjust servings)": settles pending edits, refuses a selection of several
 // recipes and a recipe without servings, else shows the dialog.
-void Scalethisrecipe1Click(TForm24& chest);
+void scaleRecipe(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes

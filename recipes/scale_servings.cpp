@@ -14,7 +14,8 @@
 using pelmo::ui::newButton;
 using pelmo::ui::newLabel;
 
-TFormScaleServings::TFormScaleServings(const QString& recipe, double servings, double listAmount, QWidget* parent)
+ScaleServingsDialog::ScaleServingsDialog(const QString& recipe, double servings, double listAmount,
+                                         QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("FormScaleServings"));
     setWindowTitle(QStringLiteral("Scale Ingredients Based on Servings"));
@@ -70,11 +71,13 @@ TFormScaleServings::TFormScaleServings(const QString& recipe, double servings, d
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormScaleServings::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormScaleServings::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ScaleServingsDialog::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ScaleServingsDialog::cxButton2Click));
 }
 
-void TFormScaleServings::cxButton2Click() {
+void ScaleServingsDialog::cxButton2Click() {
     cxSpinEdit1->interpretText();
     const double count = cxSpinEdit1->value();
     if (count <= 0) {
@@ -88,7 +91,7 @@ void TFormScaleServings::cxButton2Click() {
     accept();
 }
 
-void TFormScaleServings::cxButton1Click() {
+void ScaleServingsDialog::cxButton1Click() {
     ScaleServingsOk = 0;
     reject();
 }
@@ -96,7 +99,7 @@ void TFormScaleServings::cxButton1Click() {
 namespace pelmo::recipes {
 
 std::optional<double> askServings(const QString& recipe, double servings, double listAmount, QWidget* parent) {
-    TFormScaleServings dialog(recipe, servings, listAmount, parent);
+    ScaleServingsDialog dialog(recipe, servings, listAmount, parent);
     dialog.exec();
     if (dialog.ScaleServingsOk != 1) return std::nullopt;
     return dialog.ScaleServingsCount;

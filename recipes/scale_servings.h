@@ -1,5 +1,5 @@
 #pragma once
-// TFormScaleServings "Scale Ingredients Based on Servings": how many servings' worth of a recipe's
+// ScaleServingsDialog "Scale Ingredients Based on Servings": how many servings' worth of a recipe's
 // ingredients go into the shopping list.
 #include <QDialog>
 #include <optional>
@@ -7,12 +7,12 @@
 class QDoubleSpinBox;
 class QPushButton;
 
-class TFormScaleServings : public QDialog {
+class ScaleServingsDialog : public QDialog {
     Q_OBJECT
 public:
     // For the recipe `recipe` of `servings` servings, standing in the list at `listAmount` servings
     // (the editor's preset).
-    TFormScaleServings(const QString& recipe, double servings, double listAmount, QWidget* parent = nullptr);
+    ScaleServingsDialog(const QString& recipe, double servings, double listAmount, QWidget* parent = nullptr);
 
     void cxButton2Click(); // "&OK"
     void cxButton1Click(); // "&Cancel"

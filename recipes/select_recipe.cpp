@@ -23,7 +23,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm25* Form25 = nullptr;
+SelectRecipeWindow* Form25 = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -83,7 +83,7 @@ grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1Str
     return view;
 }
 
-TForm25::TForm25(QWidget* parent) : QDialog(parent) {
+SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
     Form25 = this;
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Select Recipe"));
@@ -132,37 +132,37 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     registration_ = DataModule2->windows.selectRecipe.add(*this);
 }
 
-TForm25::~TForm25() {
+SelectRecipeWindow::~SelectRecipeWindow() {
     if (Form25 == this) Form25 = nullptr;
 }
 
-void TForm25::showEvent(QShowEvent* event) {
+void SelectRecipeWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     pelmo::ui::runGuarded([this] { refreshName(); });
 }
 
-void TForm25::refreshName() {
+void SelectRecipeWindow::refreshName() {
     db::Table& header = recipes();
     DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
                                                           : QString());
 }
 
-void TForm25::AddToCurrentRecipeAsked() {
+void SelectRecipeWindow::AddToCurrentRecipeAsked() {
     Button1Click();
 }
 
-void TForm25::PickRecipeAsked() {
+void SelectRecipeWindow::PickRecipeAsked() {
     // The food windows stay on top of the program's other windows: the dialog is the asking
     // window's while it shows, or it would open unseen underneath.
     const pelmo::common::FoodPanel* panel = RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
     pelmo::ui::execAbove(*this, panel ? panel->widgets().amount->window() : nullptr);
 }
 
-void TForm25::showAsBrowser() {
+void SelectRecipeWindow::showAsBrowser() {
     Button1->setVisible(false);
     Button2->setText(QStringLiteral("OK"));
     struct Restore {
-        TForm25* dialog;
+        SelectRecipeWindow* dialog;
         ~Restore() {
             dialog->Button1->setVisible(true);
             dialog->Button2->setText(QStringLiteral("&Cancel"));
@@ -172,7 +172,7 @@ void TForm25::showAsBrowser() {
     pelmo::ui::execAbove(*this, Form24);
 }
 
-void TForm25::Button1Click() {
+void SelectRecipeWindow::Button1Click() {
     const bool favorites = RecipeAddSource == 1;
     db::DataSet& food = favorites ? static_cast<db::DataSet&>(DataModule2->Favorites)
                                   : static_cast<db::DataSet&>(DataModule2->canusda);

@@ -1,6 +1,6 @@
 #pragma once
-// TForm25 "Select Recipe": the recipes in a read-only grid, through which the Food Database and the
-// Favorites add their current food to a recipe, and which the chest shows as a recipe browser.
+// SelectRecipeWindow "Select Recipe": the recipes in a read-only grid, through which the Food Database and
+// the Favorites add their current food to a recipe, and which the chest shows as a recipe browser.
 #include "datamodule/window_hooks.h"
 #include "platform/db/subscription.h"
 
@@ -21,10 +21,10 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TForm25;
+class SelectRecipeWindow;
 
 // The one Select Recipe dialog, created at start-up; nullptr before and after.
-extern TForm25* Form25;
+extern SelectRecipeWindow* Form25;
 
 // The refusal of every add to a recipe while the chest has no recipe to add to.
 inline const QString NoRecipeToAddTo =
@@ -38,11 +38,11 @@ bool hasRecipeToAddTo();
 // as the dialogs that pick a recipe show it.
 grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1String> fields);
 
-class TForm25 : public QDialog, public pelmo::hooks::SelectRecipeHooks {
+class SelectRecipeWindow : public QDialog, public pelmo::hooks::SelectRecipeHooks {
     Q_OBJECT
 public:
-    explicit TForm25(QWidget* parent = nullptr);
-    ~TForm25() override;
+    explicit SelectRecipeWindow(QWidget* parent = nullptr);
+    ~SelectRecipeWindow() override;
 
     // The panels of the Food Database (RecipeAddSource 0) and of the Favorites (1), whose windows
     // own the dialog while it is shown for them; an add from a window without one adds nothing.

@@ -76,7 +76,7 @@ grid::StyleSheet shopStyle() {
 
 } // namespace
 
-TForm21::TForm21(TDataModule2& data, ShoppingListServices services, QWidget* parent)
+ShoppingListWindow::ShoppingListWindow(TDataModule2& data, ShoppingListServices services, QWidget* parent)
     : QDialog(parent), data_(data), services_(std::move(services)) {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Shopping List"));
@@ -94,16 +94,16 @@ TForm21::TForm21(TDataModule2& data, ShoppingListServices services, QWidget* par
     grid::loadGridFiles(*ShopView, GridFiles);
 }
 
-TForm21::~TForm21() = default;
+ShoppingListWindow::~ShoppingListWindow() = default;
 
-void TForm21::build() {
+void ShoppingListWindow::build() {
     EsGradient1 = new pelmo::ui::GradientPanel(this);
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     EsGradient1->setFromColor(Qt::black);
     EsGradient1->setToColor(QColor(0, 255, 255));
     EsGradient1->setToolTip(QStringLiteral("Double-Click on the gradient to pick different colors"));
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm21::EsGradient1DblClick));
+            pelmo::ui::guarded(this, &ShoppingListWindow::EsGradient1DblClick));
 
     ComboBox1 = new QComboBox(EsGradient1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -213,16 +213,21 @@ void TForm21::build() {
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, pelmo::ui::guarded([this] { ComboBox1Change(); }));
     connect(CheckBox1, &QCheckBox::toggled, this, pelmo::ui::guarded([this] { CheckBox1Click(); }));
-    connect(Button3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm21::Button3Click));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm21::Button1Click));
-    connect(Button5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm21::Button5Click));
+    connect(Button3, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::Button3Click));
+    connect(Button1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::Button1Click));
+    connect(Button5, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::Button5Click));
 }
 
-void TForm21::buildMenus() {
+void ShoppingListWindow::buildMenus() {
     using pelmo::ui::command;
     using pelmo::ui::separator;
     using pelmo::ui::subMenu;
-    auto run = [this](void (TForm21::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto run = [this](void (ShoppingListWindow::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -232,55 +237,65 @@ void TForm21::buildMenus() {
         {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
                  {command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })}),
          subMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"),
-                 {command(QStringLiteral("Print1"), QStringLiteral("&Reporting Module"), run(&TForm21::Print1Click)),
+                 {command(QStringLiteral("Print1"), QStringLiteral("&Reporting Module"),
+                          run(&ShoppingListWindow::Print1Click)),
                   command(QStringLiteral("ShoppingListCurrent1"), QStringLiteral("Shopping List (Current)"),
-                          run(&TForm21::ShoppingListCurrent1Click)),
+                          run(&ShoppingListWindow::ShoppingListCurrent1Click)),
                   command(QStringLiteral("ShoppingListsAll1"), QStringLiteral("Shopping Lists (All)"),
-                          run(&TForm21::ShoppingListsAll1Click))}),
-         command(QStringLiteral("Help1"), QStringLiteral("&Help"), run(&TForm21::Help1Click)),
+                          run(&ShoppingListWindow::ShoppingListsAll1Click))}),
+         command(QStringLiteral("Help1"), QStringLiteral("&Help"), run(&ShoppingListWindow::Help1Click)),
          command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { close(); })});
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     pelmo::ui::addEntries(
         this, PopupMenu2,
-        {command(QStringLiteral("ChangeAmount1"), QStringLiteral("Change Amount"), run(&TForm21::ChangeAmount1Click)),
-         command(QStringLiteral("ConvertMeasureEnglishorMetric1"), QStringLiteral("Convert Measure (English or Metric)"),
-                 run(&TForm21::ConvertMeasureEnglishorMetric1Click), &ConvertMeasureEnglishorMetric1),
+        {command(QStringLiteral("ChangeAmount1"), QStringLiteral("Change Amount"),
+                 run(&ShoppingListWindow::ChangeAmount1Click)),
+         command(QStringLiteral("ConvertMeasureEnglishorMetric1"),
+                 QStringLiteral("Convert Measure (English or Metric)"),
+                 run(&ShoppingListWindow::ConvertMeasureEnglishorMetric1Click),
+                 &ConvertMeasureEnglishorMetric1),
          separator(),
-         command(QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"), run(&TForm21::ExpandAllRows1Click),
-                 &ExpandAllRows1),
+         command(QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"),
+                 run(&ShoppingListWindow::ExpandAllRows1Click), &ExpandAllRows1),
          command(QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows"),
-                 run(&TForm21::CollapseAllRows1Click), &CollapseAllRows1),
+                 run(&ShoppingListWindow::CollapseAllRows1Click), &CollapseAllRows1),
          separator(&ExpandSeparator),
          command(QStringLiteral("Retrieveallingredientsfromthisrecipe2"),
                  QStringLiteral("Retrieve all ingredients from this recipe"),
-                 run(&TForm21::Retrieveallingredientsfromthisrecipe2Click), &Retrieveallingredientsfromthisrecipe2),
+                 run(&ShoppingListWindow::Retrieveallingredientsfromthisrecipe2Click),
+                 &Retrieveallingredientsfromthisrecipe2),
          command(QStringLiteral("RetrieveScaledingredientsfromrecipe2"),
                  QStringLiteral("Retrieve Scaled ingredients from recipe"),
-                 run(&TForm21::RetrieveScaledingredientsfromrecipe2Click), &RetrieveScaledingredientsfromrecipe2),
+                 run(&ShoppingListWindow::RetrieveScaledingredientsfromrecipe2Click),
+                 &RetrieveScaledingredientsfromrecipe2),
          separator(),
-         command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"), run(&TForm21::SelectAll2Click)),
+         command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"),
+                 run(&ShoppingListWindow::SelectAll2Click)),
          command(QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected"),
-                 run(&TForm21::DeleteSelected1Click)),
-         command(QStringLiteral("DeleteAll1"), QStringLiteral("Delete All"), run(&TForm21::DeleteAll1Click)),
+                 run(&ShoppingListWindow::DeleteSelected1Click)),
+         command(QStringLiteral("DeleteAll1"), QStringLiteral("Delete All"),
+                 run(&ShoppingListWindow::DeleteAll1Click)),
          separator(),
          command(QStringLiteral("SavetoExcelHTMLXML1"), QStringLiteral("Save to Excel, HTML, XML..."),
-                 run(&TForm21::SavetoExcelHTMLXML1Click)),
+                 run(&ShoppingListWindow::SavetoExcelHTMLXML1Click)),
          separator(),
-         command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"), run(&TForm21::StyleEditor1Click)),
-         command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), run(&TForm21::ResetGrid1Click))});
+         command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                 run(&ShoppingListWindow::StyleEditor1Click)),
+         command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                 run(&ShoppingListWindow::ResetGrid1Click))});
     ConvertMeasureEnglishorMetric1->setEnabled(bool(services_.convertMeasure));
 }
 
 // ---- Showing and picking a list ------------------------------------------------------------------
 
-void TForm21::showEvent(QShowEvent* event) {
+void ShoppingListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous() && !closing_) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm21::FormShow() {
+void ShoppingListWindow::FormShow() {
     CheckListBox1->clear();
     CheckListBox1->hide();
     QStringList people;
@@ -318,11 +333,11 @@ void TForm21::FormShow() {
     cxDateEdit1->setDate(now.addDays(-7).date());
 }
 
-QString TForm21::listName() const {
+QString ShoppingListWindow::listName() const {
     return ComboBox1->currentText();
 }
 
-void TForm21::showList(const QString& list) {
+void ShoppingListWindow::showList(const QString& list) {
     shown_ = data_.windows.shoppingList.show(list);
     db::Table& shopList = data_.ShopList;
     const bool all = list == pelmo::recipes::AllLists;
@@ -338,7 +353,7 @@ void TForm21::showList(const QString& list) {
     CheckListBox1->setVisible(combined);
 }
 
-void TForm21::ComboBox1Change() {
+void ShoppingListWindow::ComboBox1Change() {
     const QString list = listName();
     showList(list);
     if (list == pelmo::recipes::AllLists || list == pelmo::shoplist::CombinedList) return;
@@ -346,7 +361,7 @@ void TForm21::ComboBox1Change() {
     pelmo::common::pickPerson(list);
 }
 
-void TForm21::CheckBox1Click() {
+void ShoppingListWindow::CheckBox1Click() {
     const bool on = CheckBox1->isChecked();
     cxDateEdit1->setEnabled(on);
     cxDateEdit2->setEnabled(on);
@@ -354,30 +369,30 @@ void TForm21::CheckBox1Click() {
 
 // ---- Meal items ------------------------------------------------------------------------------------
 
-pelmo::recipes::MealDays TForm21::mealDays() const {
+pelmo::recipes::MealDays ShoppingListWindow::mealDays() const {
     return {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()};
 }
 
-QStringList TForm21::checkedPeople() const {
+QStringList ShoppingListWindow::checkedPeople() const {
     QStringList people;
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() == Qt::Checked) people << CheckListBox1->item(i)->text();
     return people;
 }
 
-void TForm21::Button3Click() {
+void ShoppingListWindow::Button3Click() {
     // The list's controls are held by the pass and come back before it says it is done.
     pelmo::recipes::addMealItems(data_, listName(), checkedPeople(), mealDays());
 }
 
-void TForm21::Button1Click() {
+void ShoppingListWindow::Button1Click() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
     pelmo::recipes::addMealFoods(data_, pass, listName(), listName(), mealDays());
     pass.finish();
 }
 
-void TForm21::Button5Click() {
+void ShoppingListWindow::Button5Click() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
     for (const QString& person : checkedPeople())
@@ -387,11 +402,11 @@ void TForm21::Button5Click() {
 
 // ---- Recipes in the list ---------------------------------------------------------------------------
 
-void TForm21::Retrieveallingredientsfromthisrecipe2Click() {
+void ShoppingListWindow::Retrieveallingredientsfromthisrecipe2Click() {
     pelmo::recipes::retrieveIngredients(data_, listName());
 }
 
-void TForm21::RetrieveScaledingredientsfromrecipe2Click() {
+void ShoppingListWindow::RetrieveScaledingredientsfromrecipe2Click() {
     pelmo::recipes::retrieveIngredients(data_, listName(),
                                         [this](const QString& recipe, double servings, double listAmount) {
                                             return pelmo::recipes::askServings(recipe, servings, listAmount, this);
@@ -400,7 +415,7 @@ void TForm21::RetrieveScaledingredientsfromrecipe2Click() {
 
 // ---- The grid's pop-up -----------------------------------------------------------------------------
 
-void TForm21::PopupMenu2Popup() {
+void ShoppingListWindow::PopupMenu2Popup() {
     const bool grouped = ShopView->isGrouped();
     for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator})
         item->setVisible(grouped);
@@ -411,7 +426,7 @@ void TForm21::PopupMenu2Popup() {
     RetrieveScaledingredientsfromrecipe2->setVisible(recipe);
 }
 
-void TForm21::ChangeAmount1Click() {
+void ShoppingListWindow::ChangeAmount1Click() {
     db::Table& shopList = data_.ShopList;
     if (shopList.isEmpty() || nullOrZero(shopList.fieldByName(col::Amount))) {
         Dialogs::instance().information(
@@ -426,7 +441,7 @@ void TForm21::ChangeAmount1Click() {
     pelmo::recipes::showShopCalc(data_, this);
 }
 
-void TForm21::ConvertMeasureEnglishorMetric1Click() {
+void ShoppingListWindow::ConvertMeasureEnglishorMetric1Click() {
     db::Table& shopList = data_.ShopList;
     Dialogs& dialogs = Dialogs::instance();
     if (shopList.editing() &&
@@ -454,11 +469,11 @@ void TForm21::ConvertMeasureEnglishorMetric1Click() {
                              QStringLiteral("grams"), this);
 }
 
-void TForm21::SelectAll2Click() {
+void ShoppingListWindow::SelectAll2Click() {
     ShopView->selectAll();
 }
 
-void TForm21::DeleteSelected1Click() {
+void ShoppingListWindow::DeleteSelected1Click() {
     if (data_.ShopList.isEmpty() || ShopView->selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected to delete. To select a food, click on it with the mouse.\rTo select multiple "
@@ -468,7 +483,7 @@ void TForm21::DeleteSelected1Click() {
     ShopView->deleteSelected();
 }
 
-void TForm21::DeleteAll1Click() {
+void ShoppingListWindow::DeleteAll1Click() {
     ShopView->selectAll();
     if (data_.ShopList.isEmpty() || ShopView->selectedPositions().empty()) {
         Dialogs::instance().information(
@@ -478,36 +493,36 @@ void TForm21::DeleteAll1Click() {
     ShopView->deleteSelected();
 }
 
-void TForm21::ExpandAllRows1Click() {
+void ShoppingListWindow::ExpandAllRows1Click() {
     ShopView->expandAll();
 }
 
-void TForm21::CollapseAllRows1Click() {
+void ShoppingListWindow::CollapseAllRows1Click() {
     ShopView->collapseAll();
 }
 
-void TForm21::SavetoExcelHTMLXML1Click() {
+void ShoppingListWindow::SavetoExcelHTMLXML1Click() {
     grid::saveGridToFile(*ShopView, {QStringLiteral("ShoppingList"), QStringLiteral("Save Shopping List Grid to a file"),
                                      QStringLiteral("ShoppingLists"), true});
 }
 
 // ---- Reports -------------------------------------------------------------------------------------
 
-void TForm21::CheckShopListState() {
+void ShoppingListWindow::CheckShopListState() {
     pelmo::common::settlePendingEdit(data_.ShopList,
                                      QStringLiteral("You have unsaved changes.\rDo you want to save those changes first?"));
 }
 
-void TForm21::startReport(const QStringList& arguments) {
+void ShoppingListWindow::startReport(const QStringList& arguments) {
     CheckShopListState();
     pelmo::common::startReport(arguments);
 }
 
-void TForm21::Print1Click() {
+void ShoppingListWindow::Print1Click() {
     startReport({});
 }
 
-void TForm21::ShoppingListCurrent1Click() {
+void ShoppingListWindow::ShoppingListCurrent1Click() {
     if (listName() == pelmo::recipes::AllLists) {
         ShoppingListsAll1Click();
         return;
@@ -515,17 +530,17 @@ void TForm21::ShoppingListCurrent1Click() {
     startReport({QStringLiteral("ShoppingList_Cur"), listName()});
 }
 
-void TForm21::ShoppingListsAll1Click() {
+void ShoppingListWindow::ShoppingListsAll1Click() {
     startReport({QStringLiteral("ShoppingList_All")});
 }
 
 // ---- Layout, style, help, closing ------------------------------------------------------------------
 
-void TForm21::StyleEditor1Click() {
+void ShoppingListWindow::StyleEditor1Click() {
     pelmo::common::EditGridStyleSheet(*ShopView);
 }
 
-void TForm21::ResetGrid1Click() {
+void ShoppingListWindow::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Shopping List grid back to factory defaults.\rIn order to do "
             "this, the Shopping List window will close.\rWhen you start up the Shopping List Window once again, the "
@@ -535,15 +550,15 @@ void TForm21::ResetGrid1Click() {
     close();
 }
 
-void TForm21::EsGradient1DblClick() {
+void ShoppingListWindow::EsGradient1DblClick() {
     pelmo::ui::SetGradient(EsGradient1, this);
 }
 
-void TForm21::Help1Click() {
+void ShoppingListWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ShoppingLists"));
 }
 
-void TForm21::FormClose() {
+void ShoppingListWindow::FormClose() {
     db::Table& shopList = data_.ShopList;
     pelmo::common::settlePendingEdit(shopList,
                                      QStringLiteral("You have not saved your changes. Do you want to save your changes?"));
@@ -556,7 +571,7 @@ void TForm21::FormClose() {
     shopList.cancelRange();
 }
 
-void TForm21::done(int result) {
+void ShoppingListWindow::done(int result) {
     // Every way out (the menus, the close box, Escape) closes through here.
     if (!closing_) {
         closing_ = true;
@@ -570,7 +585,7 @@ namespace pelmo::recipes {
 void connectShoppingListWindow(common::MainWindowHost& mainWindow, ShoppingListServices services) {
     mainWindow.connectCommand(QStringLiteral("ShoppingList1"), [&mainWindow, services] {
         mainWindow.CheckMealsState();
-        TForm21 window(*DataModule2, services, mainWindow.hostWidget());
+        ShoppingListWindow window(*DataModule2, services, mainWindow.hostWidget());
         window.exec();
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// TForm21 "Shopping List": one shopping list at a time (a person's, the Combined List, or every row of
-// every list), grown from the meal foods of people and from the recipes that stand in it.
+// ShoppingListWindow "Shopping List": one shopping list at a time (a person's, the Combined List, or every
+// row of every list), grown from the meal foods of people and from the recipes that stand in it.
 #include "platform/db/subscription.h"
 
 #include <QDialog>
@@ -37,11 +37,11 @@ struct ShoppingListServices {
     std::function<void(const QString& amount, const QString& unit, QWidget* owner)> convertMeasure;
 };
 
-class TForm21 : public QDialog {
+class ShoppingListWindow : public QDialog {
     Q_OBJECT
 public:
-    TForm21(TDataModule2& data, ShoppingListServices services, QWidget* parent = nullptr);
-    ~TForm21() override;
+    ShoppingListWindow(TDataModule2& data, ShoppingListServices services, QWidget* parent = nullptr);
+    ~ShoppingListWindow() override;
 
     // ---- Handlers ----
     void FormShow();

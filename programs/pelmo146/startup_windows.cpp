@@ -67,7 +67,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"Form25",
          [](TForm1& main) {
-             auto select = std::make_unique<TForm25>(&main);
+             auto select = std::make_unique<SelectRecipeWindow>(&main);
              if (Form3) select->FoodDBPanel = &Form3->panel();
              if (FavsForm) select->FavoritesPanel = &FavsForm->panel();
              if (Form24)

@@ -106,8 +106,12 @@ protected:
     std::unique_ptr<ChangeAmountDialog> open(Member member) {
         std::unique_ptr<ChangeAmountDialog> form;
         switch (member) {
-        case Member::Ingredient: form = std::make_unique<TFormRecalIngred>(data, chest.recipeDetView()); break;
-        case Member::ListRow: form = std::make_unique<TFormShopCalc>(data); break;
+        case Member::Ingredient:
+            form = std::make_unique<ChangeIngredientAmountDialog>(data, chest.recipeDetView());
+            break;
+        case Member::ListRow:
+            form = std::make_unique<ChangeListRowAmountDialog>(data);
+            break;
         case Member::Replacement:
             form = std::make_unique<ChangeReplacementAmountDialog>(data);
             break;
@@ -130,7 +134,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest; // hears the ingredients change and runs the recipe's totals
+    RecipeChestWindow chest; // hears the ingredients change and runs the recipe's totals
 };
 
 // The ratio divides by the stored amount (0.333), not by what its label shows (".33").

@@ -39,8 +39,8 @@ protected:
             data.RecipeDet.post();
         }
     }
-    TFormFindIngred& window() {
-        if (!FindIngredientWindow) FindIngredientWindow = new TFormFindIngred(data, chest);
+    FindIngredientDialog& window() {
+        if (!FindIngredientWindow) FindIngredientWindow = new FindIngredientDialog(data, chest);
         return *FindIngredientWindow;
     }
     QComboBox* foods() { return pelmo::test::child<QComboBox>(window(), "cxLookupComboBox1"); }
@@ -57,7 +57,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest;
+    RecipeChestWindow chest;
 };
 
 TEST_F(FindIngredientTest, TheListOffersEachFoodOnceAndFindsItInAnyCase) {
@@ -110,7 +110,7 @@ TEST_F(FindIngredientTest, ACopiedIngredientReplacesTheBufferAndPastesIntoAnothe
     EXPECT_EQ(chest.ingredientBuffer().value("Food").toString(), "Onion");
 
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Pie"));
-    pelmo::recipes::PasteFromSelectedIngredients1Click(chest);
+    pelmo::recipes::pasteCopiedIngredients(chest);
     ASSERT_EQ(data.RecipeDet.recordCount(), 1);
     EXPECT_EQ(data.RecipeDet.value("Food").toString(), "Onion");
     EXPECT_DOUBLE_EQ(data.RecipeDet.value("Calcium_mg").toDouble(), 5.0);

@@ -71,7 +71,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest;
+    RecipeChestWindow chest;
     HeaderStores stores;
     db::Subscription counting = data.windows.recipeChest.add(stores);
 };
@@ -80,7 +80,7 @@ TEST_F(IngredientCopiesTest, ADayPasteAddsEveryRowToTheCurrentRecipeAndTotalsOnc
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
     copyMeal(10, Kind::Day);
     stores.stored = 0;
-    pelmo::recipes::PastefromMealCopy1Click(chest);
+    pelmo::recipes::pasteFromMealCopy(chest);
     EXPECT_EQ(stores.stored, 1);
     ASSERT_EQ(data.RecipeDet.recordCount(), 10);
     for (data.RecipeDet.first(); !data.RecipeDet.eof(); data.RecipeDet.next()) {
@@ -93,12 +93,12 @@ TEST_F(IngredientCopiesTest, ADayPasteAddsEveryRowToTheCurrentRecipeAndTotalsOnc
     // A copy of one food pastes the first row alone.
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Soup"));
     data.copyBuffer.filled(Kind::Food);
-    pelmo::recipes::PastefromMealCopy1Click(chest);
+    pelmo::recipes::pasteFromMealCopy(chest);
     EXPECT_EQ(ingredientFoods(), QStringList{"Food 1"});
 }
 
 TEST_F(IngredientCopiesTest, NothingIsPastedWithoutACopyOrARecipe) {
-    pelmo::recipes::PastefromMealCopy1Click(chest);
+    pelmo::recipes::pasteFromMealCopy(chest);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("This Paste command will paste what was copied from the meal grid."));
     dialogs.clearLog();
@@ -106,7 +106,7 @@ TEST_F(IngredientCopiesTest, NothingIsPastedWithoutACopyOrARecipe) {
     copyMeal(2, Kind::Day);
     while (!data.Recipe.isEmpty())
         data.Recipe.remove();
-    pelmo::recipes::PastefromMealCopy1Click(chest);
+    pelmo::recipes::pasteFromMealCopy(chest);
     EXPECT_EQ(dialogs.texts(), QStringList{NoRecipeToAddTo});
     dialogs.clearLog();
     EXPECT_FALSE(data.Recipe.editing());
@@ -122,7 +122,7 @@ TEST_F(IngredientCopiesTest, CopiedIngredientsPasteAsNewRowsOfAnyRecipeAsOftenAs
     view.clearSelection();
     view.selectPosition(2);
     view.selectPosition(0);
-    pelmo::recipes::CopySelectedIndgredients1Click(chest);
+    pelmo::recipes::copySelectedIngredients(chest);
     EXPECT_EQ(chest.IngredientBufferFull, 1);
     memdata::MemTable& buffer = chest.ingredientBuffer();
     QStringList copied;
@@ -134,8 +134,8 @@ TEST_F(IngredientCopiesTest, CopiedIngredientsPasteAsNewRowsOfAnyRecipeAsOftenAs
         soupKeys << data.RecipeDet.value("Key");
 
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Stew"));
-    pelmo::recipes::PasteFromSelectedIngredients1Click(chest);
-    pelmo::recipes::PasteFromSelectedIngredients1Click(chest);
+    pelmo::recipes::pasteCopiedIngredients(chest);
+    pelmo::recipes::pasteCopiedIngredients(chest);
     EXPECT_EQ(ingredientFoods(), (QStringList{"Beans", "Beans", "Leek", "Leek"}));
     for (data.RecipeDet.first(); !data.RecipeDet.eof(); data.RecipeDet.next()) {
         EXPECT_EQ(data.RecipeDet.value("MasterKey"), data.Recipe.value("Key"));
@@ -146,12 +146,12 @@ TEST_F(IngredientCopiesTest, CopiedIngredientsPasteAsNewRowsOfAnyRecipeAsOftenAs
 
     // Into the recipe they came from: duplicated.
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Soup"));
-    pelmo::recipes::PasteFromSelectedIngredients1Click(chest);
+    pelmo::recipes::pasteCopiedIngredients(chest);
     EXPECT_EQ(data.RecipeDet.recordCount(), 5);
 }
 
 TEST_F(IngredientCopiesTest, CopyingWithoutASelectionSaysHowToSelect) {
-    pelmo::recipes::CopySelectedIndgredients1Click(chest);
+    pelmo::recipes::copySelectedIngredients(chest);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There are no rows selected."));
     dialogs.clearLog();

@@ -36,20 +36,20 @@ protected:
         data.Recipe.post();
     }
     // Opens the dialog on the current recipe; `during` works it, then it is cancelled if still open.
-    void addRecipeTo(const QString& target, std::function<void(TAddRING&)> during) {
+    void addRecipeTo(const QString& target, std::function<void(RecipeAsIngredientDialog&)> during) {
         ASSERT_TRUE(data.Recipe.locate("Recipe_Name", target));
         QTimer::singleShot(0, [during] {
-            auto* dialog = qobject_cast<TAddRING*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<RecipeAsIngredientDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
             ASSERT_EQ(dialog, AddRecipeIngredientWindow);
             during(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
-        pelmo::recipes::AddaRecipeasanIngredient1Click(chest);
+        pelmo::recipes::addRecipeAsIngredient(chest);
         EXPECT_FALSE(AddRecipeIngredientWindow);
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), target) << "back on the target";
     }
-    void choose(TAddRING& dialog, const QString& recipe, double servings) {
+    void choose(RecipeAsIngredientDialog& dialog, const QString& recipe, double servings) {
         ASSERT_TRUE(data.Recipe.locate("Recipe_Name", recipe));
         pelmo::test::child<QDoubleSpinBox>(dialog, "dxSpinEdit1")->setValue(servings);
         pelmo::test::child<QPushButton>(dialog, "Button1")->click();
@@ -58,12 +58,12 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest;
+    RecipeChestWindow chest;
 };
 
 TEST_F(RecipeAsIngredientTest, ServingsOfARecipeAddItsTotalsInProportionAsOneRow) {
     double preset = 0;
-    addRecipeTo("Stew", [&](TAddRING& dialog) {
+    addRecipeTo("Stew", [&](RecipeAsIngredientDialog& dialog) {
         preset = pelmo::test::child<QDoubleSpinBox>(dialog, "dxSpinEdit1")->value();
         choose(dialog, "Soup", 2);
     });
@@ -78,7 +78,7 @@ TEST_F(RecipeAsIngredientTest, ServingsOfARecipeAddItsTotalsInProportionAsOneRow
 }
 
 TEST_F(RecipeAsIngredientTest, ARecipeCannotBeAddedToItselfNorOneWithoutServings) {
-    addRecipeTo("Stew", [&](TAddRING& dialog) {
+    addRecipeTo("Stew", [&](RecipeAsIngredientDialog& dialog) {
         choose(dialog, "Stew", 1);
         EXPECT_EQ(dialogs.texts(), QStringList{"A recipe cannot be added to itself as an ingredient."});
         choose(dialog, "Salt", 1);
@@ -106,9 +106,9 @@ TEST_F(RecipeAsIngredientTest, ATargetWithoutServingsAsksForThem) {
         dialogs.answerInput(QString::fromLatin1(c.answer));
         bool opened = false;
         if (c.opens)
-            addRecipeTo("Pie", [&](TAddRING&) { opened = true; });
+            addRecipeTo("Pie", [&](RecipeAsIngredientDialog&) { opened = true; });
         else
-            pelmo::recipes::AddaRecipeasanIngredient1Click(chest);
+            pelmo::recipes::addRecipeAsIngredient(chest);
         EXPECT_EQ(opened, c.opens);
         const QStringList texts = dialogs.texts();
         dialogs.clearLog();

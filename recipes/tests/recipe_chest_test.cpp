@@ -63,7 +63,7 @@ protected:
             return true;
         });
         main.commands["FavoriteFoodsDatabase1"] = [this] { ++favoritesShown; };
-        chest = pelmo::recipes::createRecipeChest(main, [this](TForm24& window) {
+        chest = pelmo::recipes::createRecipeChest(main, [this](RecipeChestWindow& window) {
             window.show();
             if (whileShown) whileShown(window);
             window.close();
@@ -88,7 +88,7 @@ protected:
         data.RecipeDet.setValue("Protein_g", protein);
         data.RecipeDet.post();
     }
-    void open(std::function<void(TForm24&)> during) {
+    void open(std::function<void(RecipeChestWindow&)> during) {
         whileShown = std::move(during);
         main.commands.at("Recipes1")();
     }
@@ -97,14 +97,14 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     FakeMainWindow main;
-    std::unique_ptr<TForm24> chest;
-    std::function<void(TForm24&)> whileShown;
+    std::unique_ptr<RecipeChestWindow> chest;
+    std::function<void(RecipeChestWindow&)> whileShown;
     QStringList opened;
     int favoritesShown = 0;
 };
 
 TEST_F(RecipeChestTest, TheMainWindowsCommandShowsTheChestFromNoRecipeToTotalledIngredients) {
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         EXPECT_EQ(main.mealsSettled, 1);
         EXPECT_EQ(part<QTabWidget>("cxPageControl4")->currentWidget()->objectName(), "cxTabSheet11");
         EXPECT_TRUE(part<QLabel>("DBText3")->text().isEmpty());
@@ -156,7 +156,7 @@ TEST_F(RecipeChestTest, TheMainWindowsCommandShowsTheChestFromNoRecipeToTotalled
 TEST_F(RecipeChestTest, TheFindBoxAndTheRememberedRecipeMoveToARecipeOrSayWhyNot) {
     for (const char* name : {"Apple Pie", "Bean Soup", "Beef Stew"})
         addRecipe(name);
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         auto* find = part<QLineEdit>("Edit2");
         find->setText("bee");
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew");
@@ -185,7 +185,7 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
     addRecipe("Stew");
     EXPECT_THROW(chest->connectCommand("RefreshTotals1", [] {}), std::logic_error);
     EXPECT_THROW(chest->connectCommand("AddAllIngredientstoMeal3", [] {}), std::logic_error) << "connected once";
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         auto* recipes = part<grid::GridView>("RecipeView");
         chest->PopupMenuRecipePopup();
         EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
@@ -217,7 +217,7 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
     });
     // The check mark is kept with the window.
     chest.reset();
-    chest = pelmo::recipes::createRecipeChest(main, [](TForm24& window) {
+    chest = pelmo::recipes::createRecipeChest(main, [](RecipeChestWindow& window) {
         window.show();
         window.close();
     });
@@ -227,7 +227,7 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
 
 TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
     addRecipe("Soup");
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         data.Recipe.edit();
         data.Recipe.setValue("EmailAddress", QVariant());
         data.Recipe.setValue("Website", QVariant());
@@ -254,7 +254,7 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
 // The meal commands and Help each have a key of their own. (The tabs', buttons' and menus' other
 // captions are left as the window has always had them.)
 TEST_F(RecipeChestTest, TheMealCommandsAndHelpShareNoAltKey) {
-    open([&](TForm24& window) {
+    open([&](RecipeChestWindow& window) {
         const QStringList clashes = pelmo::ui::mnemonicClashes(&window).filter(QRegularExpression("^Alt\\+[EHM]:"));
         EXPECT_EQ(clashes.join('\n').toStdString(), "");
     });
@@ -262,10 +262,10 @@ TEST_F(RecipeChestTest, TheMealCommandsAndHelpShareNoAltKey) {
 
 TEST_F(RecipeChestTest, ResetGridClosesTheChestAndItsLayoutIsNotKept) {
     addRecipe("Soup");
-    open([](TForm24&) {});
+    open([](RecipeChestWindow&) {});
     const QString layout = pelmo::ui::ProgramFolder::filePath("RecipeDetView146.ini");
     ASSERT_TRUE(QFile::exists(layout));
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         dialogs.answerYes();
         part<QAction>("ResetGrid2")->trigger();
         dialogs.takeTexts();
@@ -278,7 +278,7 @@ TEST_F(RecipeChestTest, ResetGridClosesTheChestAndItsLayoutIsNotKept) {
 TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheProgram) {
     addRecipe("Soup");
     int ended = 0;
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         EXPECT_TRUE(part<QWidget>("Panel5")->isHidden());
         EXPECT_TRUE(part<QWidget>("Panel4")->isHidden());
         part<QTabWidget>("cxPageControl4")->setCurrentIndex(1);
@@ -325,7 +325,7 @@ TEST_F(RecipeChestTest, TheBarChartsShowOnlyAfterGraphAndTheDisplayResetEndsTheP
 TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
     addRecipe("Soup");
     addIngredient("Beans", 7);
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         data.RecipeDet.edit();
         data.RecipeDet.setValue("Notes", "soaked");
         dialogs.answerYes();
@@ -350,10 +350,10 @@ TEST_F(RecipeChestTest, PendingEditsAreSettledTableByTable) {
 // the current ingredient; with no ingredient there is nothing to change.
 TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly) {
     addRecipe("Soup");
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         // Without an ingredient to select the command is not offered; asked for all the same, it says why.
         EXPECT_FALSE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
-        pelmo::recipes::ChangeAmountofIngredient1Click(*chest);
+        pelmo::recipes::changeIngredientAmount(*chest);
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"There is no food to recalculate. Try adding an ingredient before "
                                            "trying to recalculate. Then it will work."});
         addIngredient("Beans", 7);
@@ -380,7 +380,7 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
 
 TEST_F(RecipeChestTest, ADoubleClickOnOneIngredientChangesItsAmountWhateverSelectionThePopupLastSaw) {
     addRecipe("Soup");
-    open([&](TForm24&) {
+    open([&](RecipeChestWindow&) {
         addIngredient("Beans", 7);
         addIngredient("Rice", 3);
         auto* ingredients = part<grid::GridView>("RecipeDetView");
@@ -428,7 +428,7 @@ TEST(RecipeChestFailureTest, AFailedIngredientPostIsCancelledAndSaid) {
     data.RecipeDet.insert();
     data.RecipeDet.setValue("Food", "Beans");
     data.RecipeDet.post();
-    TForm24 chest;
+    RecipeChestWindow chest;
     data.RecipeDet.edit();
     data.RecipeDet.setValue("Notes", QString(60, QLatin1Char('x')));
     faults.leaveRoom(0);
@@ -449,7 +449,7 @@ TEST(RecipeChestFailureTest, TotalsThatCannotBeStoredLeaveTheHeaderAsItWasAndSay
     data.Recipe.insert();
     data.Recipe.setValue("Recipe_Name", "Soup");
     data.Recipe.post();
-    TForm24 chest;
+    RecipeChestWindow chest;
     data.RecipeDet.insert();
     data.RecipeDet.setValue("Food", "Beans");
     data.RecipeDet.setValue("Protein_g", 7.0);

@@ -307,19 +307,19 @@ protected:
         pelmo::recipes::connectRecipeFiles(chest);
         RecipeChestServices services;
         services.showModal = [this](QDialog& dialog) {
-            if (whileShown) whileShown(static_cast<TFormRecIE&>(dialog));
+            if (whileShown) whileShown(static_cast<RecipeFileDialog&>(dialog));
             return 0;
         };
         chest.setServices(services);
     }
     template <class T> T* part(QObject& window, const char* name) { return pelmo::test::child<T>(window, name); }
-    void openDialog(std::function<void(TFormRecIE&)> during) {
+    void openDialog(std::function<void(RecipeFileDialog&)> during) {
         whileShown = std::move(during);
         part<QAction>(chest, "ImportExport1")->trigger();
     }
 
-    TForm24 chest;
-    std::function<void(TFormRecIE&)> whileShown;
+    RecipeChestWindow chest;
+    std::function<void(RecipeFileDialog&)> whileShown;
 };
 
 TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFiles) {
@@ -328,7 +328,7 @@ TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFile
     ASSERT_TRUE(part<QAction>(chest, "ImportExport1")->isEnabled());
 
     // Without selected recipes "Selected Recipes" is refused before the save dialog.
-    openDialog([&](TFormRecIE& dialog) {
+    openDialog([&](RecipeFileDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Import/Export Recipe");
         EXPECT_TRUE(part<QRadioButton>(dialog, "cxRadioButton1")->isChecked());
         EXPECT_EQ(part<QLabel>(dialog, "Label6")->text(), "Stew");
@@ -346,7 +346,7 @@ TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFile
     ASSERT_TRUE(data.Recipe.locate("Key", soup));
     view.selectPosition(view.currentPosition());
     dialogs.answerSaveFile(pelmo::ui::FileChoice{path("Selected Recipes CLICK SAVE NOW.pmr")});
-    openDialog([&](TFormRecIE& dialog) {
+    openDialog([&](RecipeFileDialog& dialog) {
         EXPECT_TRUE(part<QRadioButton>(dialog, "cxRadioButton2")->isChecked());
         auto* list = part<QListWidget>(dialog, "ListBox1");
         ASSERT_EQ(list->count(), 1);
@@ -361,7 +361,7 @@ TEST_F(RecipeFileDialogTest, TheDialogSavesTheChosenRecipesAndLoadsTheChosenFile
     // missing one too, whose refusal is said before it.
     dialogs.answerOpenFiles(std::nullopt);
     dialogs.answerOpenFiles(QStringList({path("Soup.pmr"), path("missing.pmr")}));
-    openDialog([&](TFormRecIE& dialog) {
+    openDialog([&](RecipeFileDialog& dialog) {
         part<QPushButton>(dialog, "cxButton4")->click();
         part<QPushButton>(dialog, "cxButton4")->click();
     });

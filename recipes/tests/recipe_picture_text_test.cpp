@@ -67,7 +67,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest;
+    RecipeChestWindow chest;
 };
 
 TEST_F(RecipePictureTextTest, TheLoaderStoresJpegsAsTheyAreBitmapsAsJpegsAndRefusesTheRest) {
@@ -119,7 +119,7 @@ TEST_F(RecipePictureTextTest, TheLoaderStoresJpegsAsTheyAreBitmapsAsJpegsAndRefu
     // An empty chest: the file is chosen, then refused; nothing is added.
     data.Recipe.remove();
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("photo.Jpeg")});
-    pelmo::recipes::Loadfromfile1Click(chest);
+    pelmo::recipes::loadRecipePictureFromFile(chest);
     EXPECT_EQ(dialogs.lastFileOptions().title, "Load a picture into the Recipe Chest");
     EXPECT_EQ(dialogs.takeTexts(), (QStringList{"Load a picture into the Recipe Chest",
                                         "There is no recipe to add a picture to. Create a recipe first and then "
@@ -141,7 +141,7 @@ TEST_F(RecipePictureTextTest, LoadedTextReplacesTheWholeInstructionsAndSavesBack
     writeFile(file("soup.txt"), "Simmer\r\nServe hot\r\n");
 
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("soup.txt")});
-    pelmo::recipes::Loadtextfromfile1Click(chest);
+    pelmo::recipes::loadRecipeTextFromFile(chest);
     EXPECT_EQ(dialogs.lastFileOptions().filter, "text files|*.txt");
     dialogs.takeTexts();
     EXPECT_EQ(pelmo::test::child<QTabWidget>(chest, "cxPageControl4")->currentWidget()->objectName(), "cxTabSheet12");
@@ -150,13 +150,13 @@ TEST_F(RecipePictureTextTest, LoadedTextReplacesTheWholeInstructionsAndSavesBack
     EXPECT_EQ(data.Recipe.value("Instructions").toString(), "Simmer\nServe hot");
 
     dialogs.answerSaveFile(pelmo::ui::FileChoice{file("saved.txt")});
-    pelmo::recipes::Savetofile1Click(chest);
+    pelmo::recipes::saveRecipeTextToFile(chest);
     EXPECT_EQ(dialogs.takeTexts(), QStringList{"Save Recipe text to a file"});
     EXPECT_TRUE(dialogs.lastFileOptions().overwritePrompt);
     EXPECT_EQ(fileBytes(file("saved.txt")), "Simmer\nServe hot\n");
 
     dialogs.answerOpenFile(pelmo::ui::FileChoice{file("missing.txt")});
-    pelmo::recipes::Loadtextfromfile1Click(chest);
+    pelmo::recipes::loadRecipeTextFromFile(chest);
     EXPECT_EQ(dialogs.takeTexts().last(), "Cannot load this file. You can only load Text (*.txt) files");
     EXPECT_EQ(memo->toPlainText(), "Simmer\nServe hot");
 }

@@ -70,7 +70,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     PickMealDialog pick;
-    TForm24 chest;
+    RecipeChestWindow chest;
     std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown
 };
 

@@ -68,7 +68,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    TForm24 chest;
+    RecipeChestWindow chest;
     HeaderStores stores;
     db::Subscription counting = data.windows.recipeChest.add(stores);
 };
@@ -77,7 +77,7 @@ TEST_F(RecipeToolsTest, ScalingFourServingsToSixMultipliesEveryValueButTheGlycem
     addIngredient("Beans", {{"Amount", 2.0}, {"Grams_g", 100.0}, {"Protein_g", 10.0}, {"Glycemic_Index", 50.0},
                             {"Fat_Total_Lipids_g", 0.0}});
     addIngredient("Salt", {{"Amount", 0.0}, {"Grams_g", 40.0}, {"Protein_g", 4.0}});
-    TForm4scale dialog(chest);
+    ScaleRecipeDialog dialog(chest);
     ASSERT_TRUE(dialog.FormShow());
     EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label3")->text(), "4");
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
@@ -114,7 +114,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
                  {"-2", notPositive}};
     addIngredient("Beans", {{"Amount", 2.0}, {"Protein_g", 10.0}});
     const std::vector<Row> before = ingredients();
-    TForm4scale dialog(chest);
+    ScaleRecipeDialog dialog(chest);
     ASSERT_TRUE(dialog.FormShow());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,7 +154,7 @@ TEST_F(RecipeToolsTest, AScalingThatFailsPartWayLeavesEveryIngredientAndTheServi
 
 TEST_F(RecipeToolsTest, TheScaleCommandWantsOneRecipeWithServings) {
     addRecipe("Soup", QVariant());
-    pelmo::recipes::Scalethisrecipe1Click(chest);
+    pelmo::recipes::scaleRecipe(chest);
     const QStringList texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith("Before you can scale the recipe, you must enter the amount \rof servings."));
@@ -163,7 +163,7 @@ TEST_F(RecipeToolsTest, TheScaleCommandWantsOneRecipeWithServings) {
     recipes->setMultiSelect(true);
     recipes->selectPosition(0);
     recipes->selectPosition(1);
-    pelmo::recipes::Scalethisrecipe1Click(chest);
+    pelmo::recipes::scaleRecipe(chest);
     EXPECT_EQ(dialogs.takeTexts(), QStringList{"You can only scale one recipe at a time. \rYou have selected multiple recipes. "
                                        "\rSelect only one recipe and try again.."});
 }
@@ -171,7 +171,7 @@ TEST_F(RecipeToolsTest, TheScaleCommandWantsOneRecipeWithServings) {
 TEST_F(RecipeToolsTest, ARenamedRecipeCarriesItsCleanedNameInTheHeaderAndEveryIngredient) {
     addIngredient("Beans", {});
     addIngredient("Rice", {});
-    TFormChangeRecipeName dialog(chest);
+    ChangeRecipeNameDialog dialog(chest);
     dialog.FormShow();
     auto* name = pelmo::test::child<QLineEdit>(dialog, "Edit1");
     EXPECT_EQ(name->text(), "Stew");
@@ -215,7 +215,7 @@ TEST_F(RecipeToolsTest, MeasureConversionHandsStandardUnitsOverAndOffersTheGramW
             handed = {source, amount, unit};
         };
         if (!c.standard) dialogs.answerYes();
-        pelmo::recipes::ConvertMeasureUSorCanadian1Click(chest, convert);
+        pelmo::recipes::convertIngredientMeasure(chest, convert);
         if (c.standard) {
             EXPECT_EQ(handed, (QStringList{"recipe", "2.5", c.unit}));
             EXPECT_TRUE(dialogs.takeTexts().isEmpty());
@@ -226,7 +226,7 @@ TEST_F(RecipeToolsTest, MeasureConversionHandsStandardUnitsOverAndOffersTheGramW
                                            "from the gram weight instead?"});
         handed.clear();
         dialogs.answerNo();
-        pelmo::recipes::ConvertMeasureUSorCanadian1Click(chest, convert);
+        pelmo::recipes::convertIngredientMeasure(chest, convert);
         EXPECT_TRUE(handed.isEmpty());
         dialogs.takeTexts();
     }
@@ -237,7 +237,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
     data.Nation.setValue("Nationality", "greek");
     data.Nation.post();
     {
-        TForm27 window;
+        RecipeTablesDialog window;
         data.Category.insert();
         data.Category.setValue("Category", "soups");
         data.Nation.insert();
@@ -253,7 +253,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
     }
     {
         // A duplicate gets the data module's message and is dropped.
-        TForm27 window;
+        RecipeTablesDialog window;
         data.Nation.insert();
         data.Nation.setValue("Nationality", "GREEK");
         dialogs.answerYes();

@@ -69,7 +69,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     Panel panel;
-    TForm25 dialog;
+    SelectRecipeWindow dialog;
 };
 
 TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit) {

@@ -257,16 +257,16 @@ TEST_F(RetrievalTest, ARecipeThatIsNotThereOrGivesNoServingsAddsNothing) {
 // The servings dialog: 0 or less keeps it open; only OK adds, its close box adds nothing even after
 // an earlier OK.
 TEST_F(RetrievalTest, TheServingsDialogAddsOnlyOnOk) {
-    auto run = [&](std::function<void(TFormScaleServings&)> during) {
+    auto run = [&](std::function<void(ScaleServingsDialog&)> during) {
         QTimer::singleShot(0, [during] {
-            auto* dialog = qobject_cast<TFormScaleServings*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<ScaleServingsDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
             during(*dialog);
             if (dialog->isVisible()) dialog->close();
         });
         return pelmo::recipes::askServings("Apple Pie", 4, 2, nullptr);
     };
-    EXPECT_EQ(run([&](TFormScaleServings& d) {
+    EXPECT_EQ(run([&](ScaleServingsDialog& d) {
                   EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(d, "cxSpinEdit1")->value(), 2);
                   child<QDoubleSpinBox>(d, "cxSpinEdit1")->setValue(0);
                   child<QPushButton>(d, "cxButton2")->click();
@@ -277,18 +277,18 @@ TEST_F(RetrievalTest, TheServingsDialogAddsOnlyOnOk) {
                   child<QPushButton>(d, "cxButton2")->click();
               }),
               std::optional<double>(3));
-    EXPECT_EQ(run([](TFormScaleServings&) {}), std::nullopt) << "the close box";
-    EXPECT_EQ(run([](TFormScaleServings& d) { child<QPushButton>(d, "cxButton1")->click(); }), std::nullopt);
+    EXPECT_EQ(run([](ScaleServingsDialog&) {}), std::nullopt) << "the close box";
+    EXPECT_EQ(run([](ScaleServingsDialog& d) { child<QPushButton>(d, "cxButton1")->click(); }), std::nullopt);
 }
 
 class ShoppingListWindowTest : public ShoppingListTest {
 protected:
-    std::unique_ptr<TForm21> open() {
-        auto window = std::make_unique<TForm21>(data, ShoppingListServices{});
+    std::unique_ptr<ShoppingListWindow> open() {
+        auto window = std::make_unique<ShoppingListWindow>(data, ShoppingListServices{});
         window->show();
         return window;
     }
-    void pick(TForm21& window, const QString& list) {
+    void pick(ShoppingListWindow& window, const QString& list) {
         auto* picker = child<QComboBox>(window, "ComboBox1");
         picker->setCurrentIndex(picker->findText(list));
     }

@@ -508,7 +508,7 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     // To a recipe picked in the dialog, shown as the Favorites window's own.
     bool picked = false;
     QTimer::singleShot(0, [&] {
-        auto* select = qobject_cast<TForm25*>(QApplication::activeModalWidget());
+        auto* select = qobject_cast<SelectRecipeWindow*>(QApplication::activeModalWidget());
         if (!select) return;
         picked = select->parentWidget() == FavsForm;
         ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
