@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TAboutBox* AboutBox = nullptr;
+AboutDialog* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setAutoFillBackground(true);
@@ -29,7 +29,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Image1);
 }
 
-void TAboutBox::makeSplash() {
+void AboutDialog::makeSplash() {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -40,7 +40,7 @@ void TAboutBox::makeSplash() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QPixmap TAboutBox::picture(int size) {
+QPixmap AboutDialog::picture(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);

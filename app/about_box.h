@@ -4,10 +4,10 @@
 class QLabel;
 
 // The small picture shown while the program starts: the about box without its border.
-class TAboutBox : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     // Borderless, shown and painted at once (before the event loop runs).
     void makeSplash();
@@ -20,4 +20,4 @@ private:
 };
 
 // While it exists: the splash of start-up.
-extern TAboutBox* AboutBox;
+extern AboutDialog* AboutBox;

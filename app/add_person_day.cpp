@@ -59,7 +59,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
 
 void CreateNewDay(QWidget* parent) {
     {
-        TForm9AddPD window(parent);
+        AddPersonDayDialog window(parent);
         window.exec();
     }
     events::Dototals(*DataModule2);
@@ -75,7 +75,7 @@ QString personName() {
 
 } // namespace
 
-TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
+AddPersonDayDialog::AddPersonDayDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
@@ -133,14 +133,18 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     layout->addWidget(cxTextEdit1);
     layout->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton1Click));
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton3Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm9AddPD::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton1Click));
+    connect(cxButton3, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton3Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton2Click));
     connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged));
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged));
     connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
-            pelmo::ui::guarded(this, &TForm9AddPD::cxComboBox1PropertiesEditValueChanged));
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, &TForm9AddPD::cxDateEdit1PropertiesEditValueChanged);
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged));
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
+            &AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged);
     cxComboBox1->lineEdit()->installEventFilter(this);
     cxDateEdit1->installEventFilter(this);
 
@@ -148,12 +152,12 @@ TForm9AddPD::TForm9AddPD(QWidget* parent) : QDialog(parent) {
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146newDay.ini")));
 }
 
-void TForm9AddPD::showEvent(QShowEvent* event) {
+void AddPersonDayDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-bool TForm9AddPD::eventFilter(QObject* watched, QEvent* event) {
+bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         if (watched == cxComboBox1->lineEdit()) cxComboBox1Exit();
         if (watched == cxDateEdit1) cxDateEdit1Exit();
@@ -161,7 +165,7 @@ bool TForm9AddPD::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm9AddPD::FormShow() {
+void AddPersonDayDialog::FormShow() {
     SuppressTotals = 1;
     const QStringList people = pelmo::common::personNames(*DataModule2);
     cxComboBox1->clear();
@@ -176,7 +180,7 @@ void TForm9AddPD::FormShow() {
     cxDateEdit1->setFocus();
 }
 
-void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
+void AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged() {
     const QString name = cxComboBox1->currentText();
     if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
@@ -184,42 +188,42 @@ void TForm9AddPD::cxComboBox1PropertiesEditValueChanged() {
     DBText1->setText(personName());
 }
 
-void TForm9AddPD::cxDateEdit1PropertiesEditValueChanged() {
+void AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged() {
     chosenDate_->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), QStringLiteral("ddd, mmm dd, yyyy")));
 }
 
-void TForm9AddPD::cxComboBox1Exit() {
+void AddPersonDayDialog::cxComboBox1Exit() {
     if (cxComboBox1->currentText().isEmpty()) {
         cxComboBox1->setEditText(personName());
         shownPerson_ = personName();
     }
 }
 
-void TForm9AddPD::cxDateEdit1Exit() {
+void AddPersonDayDialog::cxDateEdit1Exit() {
     if (!cxDateEdit1->date().isValid()) cxDateEdit1->setDate(QDate::currentDate());
 }
 
-void TForm9AddPD::cxButton1Click() {
+void AddPersonDayDialog::cxButton1Click() {
     const auto outcome = pelmo::app::addPersonDay(*DataModule2, cxComboBox1->currentText(),
                                                   cxDateEdit1->date(), cxTextEdit1->text());
     if (outcome == pelmo::app::NewDayOutcome::Added || outcome == pelmo::app::NewDayOutcome::PostFailed)
         accept();
 }
 
-void TForm9AddPD::cxButton3Click() {
+void AddPersonDayDialog::cxButton3Click() {
     reject();
 }
 
-void TForm9AddPD::cxButton2Click() {
+void AddPersonDayDialog::cxButton2Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaNewDay"));
 }
 
-void TForm9AddPD::done(int result) {
+void AddPersonDayDialog::done(int result) {
     QDialog::done(result);
     FormClose();
 }
 
-void TForm9AddPD::FormClose() {
+void AddPersonDayDialog::FormClose() {
     SuppressTotals = 0;
     pelmo::common::checkVisibility();
 }

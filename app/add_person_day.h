@@ -36,10 +36,10 @@ void CreateNewDay(QWidget* parent = nullptr);
 } // namespace pelmo::app
 
 // "Create a New Person/Day": one empty meal day for a chosen person and date.
-class TForm9AddPD : public QDialog {
+class AddPersonDayDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm9AddPD(QWidget* parent = nullptr);
+    explicit AddPersonDayDialog(QWidget* parent = nullptr);
 
     void FormShow();
     void cxButton1Click();

@@ -21,5 +21,5 @@ common::ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
 
 } // namespace pelmo::app
 
-TForm16::TForm16(TDataModule2& data, QWidget* parent)
+ChangeFoodAmountDialog::ChangeFoodAmountDialog(TDataModule2& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::app::mealFoodDesign(data), parent) {}

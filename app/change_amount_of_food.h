@@ -1,14 +1,14 @@
 #pragma once
-// TForm16 "Change Amount of Current Food": the change-amount dialog on the current food of the meal
-// day. It stays on top and, closed with an unsaved new amount, asks whether to save it.
+// ChangeFoodAmountDialog "Change Amount of Current Food": the change-amount dialog on the current food of the
+// meal day. It stays on top and, closed with an unsaved new amount, asks whether to save it.
 #include "common/change_amount_dialog.h"
 
 class TDataModule2;
 
-class TForm16 : public pelmo::common::ChangeAmountDialog {
+class ChangeFoodAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit TForm16(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeFoodAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::app {

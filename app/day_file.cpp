@@ -113,7 +113,7 @@ bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
 }
 
 void ShowImportExport(QWidget* parent) {
-    TForm8 dialog(parent);
+    DayFileDialog dialog(parent);
     dialog.exec();
 }
 
@@ -121,7 +121,7 @@ void ShowImportExport(QWidget* parent) {
 
 // ---- The dialog ----
 
-TForm8::TForm8(QWidget* parent)
+DayFileDialog::DayFileDialog(QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("Form8"),
@@ -129,21 +129,23 @@ TForm8::TForm8(QWidget* parent)
            .iniFile = QStringLiteral("pm146SvMealToFile.ini"),
            .helpTopic = QStringLiteral("ImportExport"),
            .size = {520, 300},
-           .exportPage = {.tab = QStringLiteral("&Export (Save To File)"),
-                          .heading = QStringLiteral("Save Current Day To a File"),
-                          .text = QStringLiteral(
-                              "\"Save\" writes every food of the current meal day to a day file (*.bin) in the "
-                              "MealDays folder. The file can be loaded into any day, here or on another computer."),
-                          .hint = QStringLiteral("This will save the current meal day to a file.")},
-           .importPage = {.tab = QStringLiteral("&Import (Load From File)"),
-                          .heading = QStringLiteral("Load A Day From a File"),
-                          .text = QStringLiteral(
-                              "First create a new, empty day for the person (\"New Day\" on the main window), "
-                              "then choose \"Load\" and the day file. The foods of the file are added to the "
-                              "current day, whatever day that is, at their meals and times of day."),
-                          .hint = pelmo::ui::Dialogs::displayText(QStringLiteral(
-                              "This button will load a meal day file to the current day. \r\nYou must create "
-                              "a new empty day first or it will load it \r\ninto the current day. "))}}),
+           .exportPage =
+               {.tab = QStringLiteral("&Export (Save To File)"),
+                .heading = QStringLiteral("Save Current Day To a File"),
+                .text = QStringLiteral(
+                    "\"Save\" writes every food of the current meal day to a day file (*.bin) in the "
+                    "MealDays folder. The file can be loaded into any day, here or on another computer."),
+                .hint = QStringLiteral("This will save the current meal day to a file.")},
+           .importPage =
+               {.tab = QStringLiteral("&Import (Load From File)"),
+                .heading = QStringLiteral("Load A Day From a File"),
+                .text = QStringLiteral(
+                    "First create a new, empty day for the person (\"New Day\" on the main window), "
+                    "then choose \"Load\" and the day file. The foods of the file are added to the "
+                    "current day, whatever day that is, at their meals and times of day."),
+                .hint = pelmo::ui::Dialogs::displayText(QStringLiteral(
+                    "This button will load a meal day file to the current day. \r\nYou must create "
+                    "a new empty day first or it will load it \r\ninto the current day. "))}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")) {
     Label4 = new QLabel(exportPage());
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -164,9 +166,9 @@ TForm8::TForm8(QWidget* parent)
     FormCreate();
 }
 
-TForm8::~TForm8() = default;
+DayFileDialog::~DayFileDialog() = default;
 
-void TForm8::FormCreate() {
+void DayFileDialog::FormCreate() {
     TDataModule2& data = *DataModule2;
     Label4->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
                         ? data.PersonDB.value(pelmo::col::Person).toString()
@@ -177,10 +179,10 @@ void TForm8::FormCreate() {
                         : QString());
 }
 
-void TForm8::cxButton1Click() {
+void DayFileDialog::cxButton1Click() {
     if (!pelmo::app::saveDayFile(*DataModule2, *dxMemFile).isEmpty()) close();
 }
 
-void TForm8::cxButton4Click() {
+void DayFileDialog::cxButton4Click() {
     if (pelmo::app::loadDayFile(*DataModule2, *dxMemFile)) close();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm8 "Import/Export Filing Functions": saves the current meal day to a day file and loads a day
+// DayFileDialog "Import/Export Filing Functions": saves the current meal day to a day file and loads a day
 // file into the current day.
 #include "common/data_file_dialog.h"
 
@@ -33,11 +33,11 @@ void ShowImportExport(QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
-class TForm8 : public pelmo::common::DataFileDialog {
+class DayFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
-    explicit TForm8(QWidget* parent = nullptr);
-    ~TForm8() override;
+    explicit DayFileDialog(QWidget* parent = nullptr);
+    ~DayFileDialog() override;
 
 private:
     void FormCreate();

@@ -37,19 +37,19 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 int SaveTotalsLayout = 1;
 int SaveMealsLayout = 1;
 int ResetCustomizationsAtExit = 0;
 
 using pelmo::ui::GradientPanel;
 
-TDataModule2& TForm1::dataModule() {
+TDataModule2& MainWindow::dataModule() {
     Q_ASSERT(DataModule2);
     return *DataModule2;
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     if (!Form1) Form1 = this;
     pelmo::common::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
@@ -92,7 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     hooksRegistration_.reset();
     if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
     if (Form1 == this) Form1 = nullptr;
@@ -100,7 +100,7 @@ TForm1::~TForm1() {
 
 // ---- Creation, show, activation ----
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
     // Help pages are found by topic under the program folder's "help" (HelpRouter).
     ResetCustomizationsAtExit = 0;
     SuppressTotals = 1;
@@ -124,16 +124,16 @@ void TForm1::FormCreate() {
     FormStorage2->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146colors.ini")));
     FormStorage2->setActive(true);
 
-    grid::loadGridFiles(*FrameMealTotals1->view(), TFrameMealTotals::files());
-    grid::loadGridFiles(*FrameMeals1->view(), TFrameMeals::files());
+    grid::loadGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files());
+    grid::loadGridFiles(*FrameMeals1->view(), MealGridFrame::files());
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm1::FormShow() {
+void MainWindow::FormShow() {
     TDataModule2& m = dataModule();
     FavoritesShown = false;
     FoodDBShown = false;
@@ -169,17 +169,17 @@ void TForm1::FormShow() {
         Dototals();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TForm1::FormActivate() {
+void MainWindow::FormActivate() {
     // Two-digit years are read in the hundred years that begin 50 years back: the one window the
     // program's date parsing (ui::Formats::fullYear) uses, so there is nothing to switch here.
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel6 && event->type() == QEvent::Resize)
         Panel6Resize();
     else if (watched == Image2 && event->type() == QEvent::MouseButtonDblClick)
@@ -191,11 +191,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Commands ----
 
-QAction* TForm1::action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     return findChild<QAction*>(name);
 }
 
-void TForm1::connectCommand(const QString& name, std::function<void()> handler) {
+void MainWindow::connectCommand(const QString& name, std::function<void()> handler) {
     QAction* item = action(name);
     if (!item) throw std::logic_error("The main window has no command " + name.toStdString());
     std::function<void()> command = pelmo::ui::guarded(std::move(handler));
@@ -207,21 +207,21 @@ void TForm1::connectCommand(const QString& name, std::function<void()> handler) 
         if (bound == item) followCommand(button, bound);
 }
 
-std::function<void()> TForm1::commandHandler(const QString& name) const {
+std::function<void()> MainWindow::commandHandler(const QString& name) const {
     if (!action(name)) throw std::logic_error("The main window has no command " + name.toStdString());
     const auto found = handlers_.find(name);
     return found == handlers_.end() ? std::function<void()>() : found->second;
 }
 
-bool TForm1::PiesAndBarsInGrams() const {
+bool MainWindow::PiesAndBarsInGrams() const {
     return ViewPiesandBarsinGrams1->isChecked();
 }
 
-QStringList TForm1::disabledCommands() const {
+QStringList MainWindow::disabledCommands() const {
     return waiting_;
 }
 
-void TForm1::bindButton(QPushButton* button, const QString& actionName) {
+void MainWindow::bindButton(QPushButton* button, const QString& actionName) {
     QAction* item = action(actionName);
     connect(button, &QPushButton::clicked, item, &QAction::trigger);
     boundButtons_.emplace_back(button, item);
@@ -229,7 +229,7 @@ void TForm1::bindButton(QPushButton* button, const QString& actionName) {
     followCommand(button, item);
 }
 
-void TForm1::followCommand(QPushButton* button, const QAction* item) const {
+void MainWindow::followCommand(QPushButton* button, const QAction* item) const {
     // A hidden menu item reports itself disabled, yet its button may stay: "&New Day" makes the
     // first day of a person whose day menus are hidden. While hidden, the command counts as
     // enabled once its code has connected it.
@@ -238,11 +238,11 @@ void TForm1::followCommand(QPushButton* button, const QAction* item) const {
 
 // ---- Visibility and pending edits ----
 
-bool TForm1::shown(const QWidget* widget) {
+bool MainWindow::shown(const QWidget* widget) {
     return !widget->isHidden();
 }
 
-void TForm1::CheckVisibility() {
+void MainWindow::CheckVisibility() {
     TDataModule2& m = dataModule();
     const auto menu = [this](const char* name) { return menuItem(name); };
     const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
@@ -268,7 +268,7 @@ void TForm1::CheckVisibility() {
     if (days) plotMealChart();
 }
 
-void TForm1::CheckMealsState() {
+void MainWindow::CheckMealsState() {
     db::Table& meals = dataModule().Meals;
     if (!meals.editing()) return;
     if (pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
@@ -278,11 +278,11 @@ void TForm1::CheckMealsState() {
         meals.cancel();
 }
 
-QAction* TForm1::menuItem(const char* menuName) const {
+QAction* MainWindow::menuItem(const char* menuName) const {
     return findChild<QMenu*>(QString::fromLatin1(menuName))->menuAction();
 }
 
-std::vector<QAction*> TForm1::dayCommands() const {
+std::vector<QAction*> MainWindow::dayCommands() const {
     return {menuItem("Meals1"),
             menuItem("Totals2"),
             menuItem("View1"),
@@ -293,13 +293,13 @@ std::vector<QAction*> TForm1::dayCommands() const {
             action(QStringLiteral("PersonDayTable1"))};
 }
 
-void TForm1::PersonHasDays() {
+void MainWindow::PersonHasDays() {
     cxButton2->show();
     for (QAction* a : dayCommands())
         a->setVisible(true);
 }
 
-void TForm1::NoDaysLeft() {
+void MainWindow::NoDaysLeft() {
     cxButton2->hide();
     Panel17->hide();
     Splitter3->hide();
@@ -309,13 +309,13 @@ void TForm1::NoDaysLeft() {
 
 // ---- Person and day ----
 
-void TForm1::FillPersonPicker(const QStringList& names, const QString& current) {
+void MainWindow::FillPersonPicker(const QStringList& names, const QString& current) {
     cxComboBox1->clear();
     cxComboBox1->addItems(names);
     if (!current.isEmpty()) PickPerson(current);
 }
 
-void TForm1::PickPerson(const QString& name) {
+void MainWindow::PickPerson(const QString& name) {
     if (cxComboBox1->findText(name, Qt::MatchFixedString) < 0) {
         const QString shown = cxComboBox1->currentText();
         cxComboBox1->clear();
@@ -326,17 +326,17 @@ void TForm1::PickPerson(const QString& name) {
     choosePerson(name);
 }
 
-void TForm1::ShowPersonKey() {
+void MainWindow::ShowPersonKey() {
     db::Table& people = dataModule().PersonDB;
     const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
     cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
 }
 
-void TForm1::cxComboBox1PropertiesEditValueChanged() {
+void MainWindow::cxComboBox1PropertiesEditValueChanged() {
     choosePerson(cxComboBox1->currentText());
 }
 
-void TForm1::choosePerson(const QString& name) {
+void MainWindow::choosePerson(const QString& name) {
     if (name.isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
     if (people.locate(pelmo::col::Person, name, db::LocateOption::CaseInsensitive)) {
@@ -346,89 +346,89 @@ void TForm1::choosePerson(const QString& name) {
         pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
 }
 
-void TForm1::cxComboBox1Exit() {
+void MainWindow::cxComboBox1Exit() {
     if (!cxComboBox1->currentText().isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
     if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
 }
 
-void TForm1::moveDay(void (*move)(db::DataSet&)) {
+void MainWindow::moveDay(void (*move)(db::DataSet&)) {
     db::Table& days = dataModule().PersonDay;
     if (days.isEmpty()) return;
     move(days);
 }
 
 // The days are listed newest first, so "before" is the next row.
-void TForm1::cxButton3Click() {
+void MainWindow::cxButton3Click() {
     moveDay([](db::DataSet& d) { d.last(); });
 }
-void TForm1::cxButton4Click() {
+void MainWindow::cxButton4Click() {
     moveDay([](db::DataSet& d) {
         if (d.recNo() < d.recordCount()) d.next();
     });
 }
-void TForm1::cxButton5Click() {
+void MainWindow::cxButton5Click() {
     moveDay([](db::DataSet& d) {
         if (d.recNo() > 1) d.prior();
     });
 }
-void TForm1::cxButton6Click() {
+void MainWindow::cxButton6Click() {
     moveDay([](db::DataSet& d) { d.first(); });
 }
 
 // ---- Totals ----
 
-void TForm1::Button5Click() {
+void MainWindow::Button5Click() {
     Dototals();
 }
 
-void TForm1::Dototals() {
+void MainWindow::Dototals() {
     engine_->Dototals();
 }
 
-void TForm1::RefreshMeals() {
+void MainWindow::RefreshMeals() {
     engine_->RefreshMeals();
 }
 
-void TForm1::CurrentFoodHasNoMacros() {
+void MainWindow::CurrentFoodHasNoMacros() {
     engine_->PieSeries3().clear();
 }
 
-bool TForm1::bottomPanelShown() const {
+bool MainWindow::bottomPanelShown() const {
     return shown(Panel17);
 }
 
-bool TForm1::piesPanelShown() const {
+bool MainWindow::piesPanelShown() const {
     return shown(Panel6);
 }
 
-pelmo::MacroUnit TForm1::macroUnit() const {
+pelmo::MacroUnit MainWindow::macroUnit() const {
     return ViewPiesandBarsinGrams1->isChecked() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories;
 }
 
-QString TForm1::personKeyText() const {
+QString MainWindow::personKeyText() const {
     return Label1->text();
 }
 
-void TForm1::BulkMealChangeBegins() {
+void MainWindow::BulkMealChangeBegins() {
     BeginMealGridsUpdate();
 }
 
-void TForm1::BulkMealChangeEnds() {
+void MainWindow::BulkMealChangeEnds() {
     EndMealGridsUpdate();
 }
 
-void TForm1::BeginMealGridsUpdate() {
+void MainWindow::BeginMealGridsUpdate() {
     FrameMeals1->view()->beginUpdate();
     FrameMealTotals1->view()->beginUpdate();
 }
 
-void TForm1::EndMealGridsUpdate() {
+void MainWindow::EndMealGridsUpdate() {
     FrameMealTotals1->view()->endUpdate();
     FrameMeals1->view()->endUpdate();
 }
 
-void TForm1::AutoSizeTotalsGrid() {
+void MainWindow::AutoSizeTotalsGrid() {
     memdata::MemTable& totals = dataModule().dxTotals;
     if (!FrameMealTotals1 || !totals.active() || totals.isEmpty() || !AutoFitTotalsGrid1->isChecked()) return;
     const bool pies = shown(Panel6);
@@ -462,7 +462,7 @@ void TForm1::AutoSizeTotalsGrid() {
 
 // ---- View switches ----
 
-void TForm1::applyBottomPanel(ViewSwitch chosen) {
+void MainWindow::applyBottomPanel(ViewSwitch chosen) {
     const bool pies = ShowPies1->isChecked();
     const bool totals = Totals1->isChecked();
     if (!pies && !totals) {
@@ -482,18 +482,18 @@ void TForm1::applyBottomPanel(ViewSwitch chosen) {
     Dototals();
 }
 
-void TForm1::ShowPies1Click() {
+void MainWindow::ShowPies1Click() {
     applyBottomPanel(ViewSwitch::Pies);
 }
 
-void TForm1::Totals1Click() {
+void MainWindow::Totals1Click() {
     applyBottomPanel(ViewSwitch::TotalsGrid);
 }
 
-void TForm1::ShowGraph2Click() {
+void MainWindow::ShowGraph2Click() {
     if (!Totals1->isChecked()) Totals1->trigger();
     TotalsGraphOpen = 0;
-    const auto graph = std::make_unique<TForm4TotalG>(this);
+    const auto graph = std::make_unique<TotalsGraphWindow>(this);
     // However the window ends, nothing reaches it through the flag afterwards.
     struct Release {
         ~Release() { TotalsGraphOpen = 0; }
@@ -501,12 +501,12 @@ void TForm1::ShowGraph2Click() {
     graph->exec();
 }
 
-void TForm1::Image2DblClick() {
+void MainWindow::Image2DblClick() {
     if (shown(Panel6)) ShowPies1->trigger();
     if (shown(Panel15)) Totals1->trigger();
 }
 
-void TForm1::ShowGraph1Click() {
+void MainWindow::ShowGraph1Click() {
     const bool open = shown(Panel2);
     Panel2->setVisible(!open);
     cxSplitter1->setVisible(!open);
@@ -517,7 +517,7 @@ void TForm1::ShowGraph1Click() {
     plotMealChart();
 }
 
-void TForm1::Panel6Resize() {
+void MainWindow::Panel6Resize() {
     const int w = Panel6->width();
     const int h = Panel6->height();
     int x = 0;
@@ -540,23 +540,23 @@ void TForm1::Panel6Resize() {
     place(dayBars, w - (4 * (w / 9) + w / 8 + 2 * (w / 7)));
 }
 
-void TForm1::AutoFitTotalsGrid1Click() {
+void MainWindow::AutoFitTotalsGrid1Click() {
     if (AutoFitTotalsGrid1->isChecked()) Dototals();
 }
 
-void TForm1::ViewPiesandBarsinCalories1Click() {
+void MainWindow::ViewPiesandBarsinCalories1Click() {
     RefreshMeals();
     Dototals();
 }
 
-void TForm1::ViewPiesandBarsinGrams1Click() {
+void MainWindow::ViewPiesandBarsinGrams1Click() {
     RefreshMeals();
     Dototals();
 }
 
 // ---- Meal grid ----
 
-void TForm1::applyTimeFormat(bool editorSeconds) {
+void MainWindow::applyTimeFormat(bool editorSeconds) {
     const bool clock24 = N24Hour1->isChecked();
     const bool seconds = ShowSeconds1->isChecked();
     const QString format = clock24
@@ -571,92 +571,92 @@ void TForm1::applyTimeFormat(bool editorSeconds) {
     view->columnChanged(pelmo::col::Time);
 }
 
-bool TForm1::MealsTime24Hour() const {
+bool MainWindow::MealsTime24Hour() const {
     return FrameMeals1->view()->column(pelmo::col::Time).editor.use24Hour;
 }
 
-bool TForm1::MealsTimeShowsSeconds() const {
+bool MainWindow::MealsTimeShowsSeconds() const {
     return FrameMeals1->view()->column(pelmo::col::Time).editor.showSeconds;
 }
 
-void TForm1::AMPM1Click() {
+void MainWindow::AMPM1Click() {
     applyTimeFormat(false);
 }
 
-void TForm1::N24Hour1Click() {
+void MainWindow::N24Hour1Click() {
     applyTimeFormat(false);
 }
 
-void TForm1::ShowSeconds1Click() {
+void MainWindow::ShowSeconds1Click() {
     applyTimeFormat(true);
 }
 
-void TForm1::MultiSelectMode2Click() {
+void MainWindow::MultiSelectMode2Click() {
     FrameMeals1->view()->setMultiSelect(MultiSelectMode2->isChecked());
 }
 
-void TForm1::StayexpandedwhenGrouped1Click() {
+void MainWindow::StayexpandedwhenGrouped1Click() {
     expandGroupsWhenStaying();
 }
 
-void TForm1::ExpandAll1Click() {
+void MainWindow::ExpandAll1Click() {
     FrameMeals1->view()->expandAll();
 }
 
-void TForm1::CollapseAllRows1Click() {
+void MainWindow::CollapseAllRows1Click() {
     FrameMeals1->view()->collapseAll();
 }
 
-void TForm1::MealRowsRegrouped() {
+void MainWindow::MealRowsRegrouped() {
     expandGroupsWhenStaying();
 }
 
-void TForm1::expandGroupsWhenStaying() {
+void MainWindow::expandGroupsWhenStaying() {
     if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->view()->expandAll();
 }
 
 // ---- Food graph ----
 
-void TForm1::CurrentFoodChanged(const pelmo::NutrientValue& nutrients) {
+void MainWindow::CurrentFoodChanged(const pelmo::NutrientValue& nutrients) {
     if (shown(Panel2)) pelmo::PlotMealChart(mealChartPages(), nutrients);
 }
 
-pelmo::NutrientChartPages TForm1::mealChartPages() {
+pelmo::NutrientChartPages MainWindow::mealChartPages() {
     return {&Chart8->chart(),  &Chart9->chart(),  &Chart15->chart(), &Chart10->chart(),
             &Chart11->chart(), &Chart12->chart(), &Chart13->chart(), &Chart14->chart()};
 }
 
-void TForm1::plotMealChart() {
+void MainWindow::plotMealChart() {
     pelmo::events::PlotMealChart(dataModule());
 }
 
 // ---- Fonts, gradients, help, links, exit ----
 
-void TForm1::DBText3DblClick() {
+void MainWindow::DBText3DblClick() {
     if (const auto font = pelmo::ui::Dialogs::instance().font(DBText3->font())) DBText3->setFont(*font);
 }
 
-void TForm1::DBText1DblClick() {
+void MainWindow::DBText1DblClick() {
     if (const auto font = pelmo::ui::Dialogs::instance().font(DBText1->font())) DBText1->setFont(*font);
 }
 
-void TForm1::SetGradient(GradientPanel* gradient) {
+void MainWindow::SetGradient(GradientPanel* gradient) {
     pelmo::ui::SetGradient(gradient, this);
 }
 
-void TForm1::Help2Click() {
+void MainWindow::Help2Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("Overview"));
 }
 
-void TForm1::CustomerSupport1Click() {
+void MainWindow::CustomerSupport1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("TechnicalSupport"));
 }
 
-void TForm1::WebLinks1Click() {
+void MainWindow::WebLinks1Click() {
     CheckMealsState();
     pelmo::common::ShowWebLinks(this);
 }
 
-void TForm1::Exit1Click() {
+void MainWindow::Exit1Click() {
     close();
 }

@@ -44,8 +44,8 @@ enum class LookAndFeel;
 class PanelSplitter;
 } // namespace pelmo::app
 class TDataModule2;
-class TFrameMeals;
-class TFrameMealTotals;
+class MealGridFrame;
+class TotalsGridFrame;
 
 // The main window: one meal day of one person. The person picker and the day bar, the meal grid of
 // the day, the totals grid with the macro pies and bars below it, and on demand the nutrient graph of
@@ -57,15 +57,15 @@ class TFrameMealTotals;
 // and pop-up menus is a QAction named for its component ("PersonDatabase1", "ChangeAmountofFood1");
 // the commands whose windows are built elsewhere stay disabled until that window's code connects
 // them with connectCommand. Every command runs through the command boundary (ui::guarded).
-class TForm1 : public QMainWindow,
-               public pelmo::hooks::MealDayHooks,
-               public pelmo::common::MealDayHost,
-               public pelmo::common::MainWindowHost,
-               private pelmo::mealday::TotalsHost {
+class MainWindow : public QMainWindow,
+                   public pelmo::hooks::MealDayHooks,
+                   public pelmo::common::MealDayHost,
+                   public pelmo::common::MainWindowHost,
+                   private pelmo::mealday::TotalsHost {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // ---- Commands ----
     // A menu or pop-up command by its object name; nullptr when there is none.
@@ -217,7 +217,7 @@ private:
 
     QWidget* Panel1; // the body
     QWidget* Panel14;
-    TFrameMeals* FrameMeals1;
+    MealGridFrame* FrameMeals1;
     pelmo::app::PanelSplitter* Splitter3;
     QWidget* Panel17;
     QWidget* Panel6;
@@ -230,7 +230,7 @@ private:
     chart::ChartView* currentMealBars;
     chart::ChartView* dayBars;
     QWidget* Panel15;
-    TFrameMealTotals* FrameMealTotals1;
+    TotalsGridFrame* FrameMealTotals1;
     pelmo::app::PanelSplitter* cxSplitter1;
     QWidget* Panel2;
     QTabWidget* cxPageControl1;
@@ -274,7 +274,7 @@ private:
     // own stay disabled until the code that runs them connects them (connectCommand); those the table
     // marked with own() run this window's handlers, through connectCommand too.
     void addMenuTable(QWidget* menu, const std::vector<pelmo::ui::MenuEntry>& entries);
-    pelmo::ui::MenuEntry own(pelmo::ui::MenuEntry entry, void (TForm1::*handler)());
+    pelmo::ui::MenuEntry own(pelmo::ui::MenuEntry entry, void (MainWindow::*handler)());
     void waitForCommands(const std::vector<pelmo::ui::MenuEntry>& entries);
     void bindButton(QPushButton* button, const QString& actionName);
     void followCommand(QPushButton* button, const QAction* item) const;
@@ -317,7 +317,8 @@ private:
     // Ends first, so the table events stop reaching the window before any of it goes.
     db::Subscription hooksRegistration_;
     QStringList waiting_; // commands not connected yet
-    std::vector<std::pair<QString, void (TForm1::*)()>> ownCommands_; // the table's own(), until connected
+    std::vector<std::pair<QString, void (MainWindow::*)()>>
+        ownCommands_;                                             // the table's own(), until connected
     std::vector<std::pair<QPushButton*, QAction*>> boundButtons_; // tool bar buttons and their commands
     std::map<QString, std::function<void()>> handlers_; // every connected command's guarded handler
     QString lookAndFeel_;
@@ -328,7 +329,7 @@ private:
 };
 
 // The one instance, created at start-up after the data module and kept for the whole run.
-extern TForm1* Form1;
+extern MainWindow* Form1;
 
 // Flags of the main window that other windows set or read.
 extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit

@@ -75,12 +75,12 @@ MenuEntry laterCheck(const char* name, const char* caption, QAction** item, bool
 
 } // namespace
 
-MenuEntry TForm1::own(MenuEntry entry, void (TForm1::*handler)()) {
+MenuEntry MainWindow::own(MenuEntry entry, void (MainWindow::*handler)()) {
     ownCommands_.emplace_back(entry.name, handler);
     return entry;
 }
 
-void TForm1::addMenuTable(QWidget* menu, const std::vector<MenuEntry>& entries) {
+void MainWindow::addMenuTable(QWidget* menu, const std::vector<MenuEntry>& entries) {
     if (auto* bar = qobject_cast<QMenuBar*>(menu))
         pelmo::ui::addEntries(this, bar, entries);
     else
@@ -90,7 +90,7 @@ void TForm1::addMenuTable(QWidget* menu, const std::vector<MenuEntry>& entries) 
         connectCommand(name, [this, handler] { (this->*handler)(); });
 }
 
-void TForm1::waitForCommands(const std::vector<MenuEntry>& entries) {
+void MainWindow::waitForCommands(const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         if (entry.kind == MenuEntry::Kind::SubMenu) waitForCommands(entry.entries);
         if (entry.kind != MenuEntry::Kind::Command || entry.command) continue;
@@ -99,7 +99,7 @@ void TForm1::waitForCommands(const std::vector<MenuEntry>& entries) {
     }
 }
 
-void TForm1::createMenus() {
+void MainWindow::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
@@ -129,61 +129,62 @@ void TForm1::createMenus() {
               later("Createanewday1", "&Create a New Day",
                     "Create a new day of meals for a person in the person database"),
               later("DeleteThisDay1", "&Delete This Day", "Delete the current day and all it's meals"),
-              separator(), own(later("Exit1", "E&xit", "Bye Bye!"), &TForm1::Exit1Click)}),
+              separator(), own(later("Exit1", "E&xit", "Bye Bye!"), &MainWindow::Exit1Click)}),
          subMenu("Windows1", "&Windows",
                  {later("FavoriteFoodsDatabase1", "&Favorite Foods DB"),
                   later("USDAFoodsDatabase1", "Foods &Database"), later("PhotoAlbum1", "&Photo Album"),
                   later("WeightTracker1", "Progress &Tracker"), later("Recipes1", "&Recipe Chest"),
                   later("ShoppingList1", "&Shopping List"),
-                  own(later("WebLinks1", "&Web Links"), &TForm1::WebLinks1Click)}),
+                  own(later("WebLinks1", "&Web Links"), &MainWindow::WebLinks1Click)}),
          subMenu("Meals1", "&Meals", {later("MealNames1", "&Meal Names")}),
          subMenu(
              "Totals2", "&Options",
              {own(laterCheck("AutoFitTotalsGrid1", "AutoFit Totals Grid", &AutoFitTotalsGrid1, true),
-                  &TForm1::AutoFitTotalsGrid1Click),
+                  &MainWindow::AutoFitTotalsGrid1Click),
               pelmo::ui::existingItem(hideHints),
               own(laterCheck("StayexpandedwhenGrouped1", "Stay Expanded when Grouped",
                              &StayexpandedwhenGrouped1),
-                  &TForm1::StayexpandedwhenGrouped1Click),
+                  &MainWindow::StayexpandedwhenGrouped1Click),
               later("PackingtheDatabase1", "Packing the Database"),
+              subMenu("LookandFeelStyle1", "Look and Feel Style",
+                      {own(laterCheck("Standard1", "Standard", &Standard1), &MainWindow::Standard1Click),
+                       own(laterCheck("Flat1", "Flat", &Flat1), &MainWindow::Flat1Click),
+                       own(laterCheck("UltraFlat1", "Ultra Flat", &UltraFlat1, true),
+                           &MainWindow::UltraFlat1Click),
+                       own(laterCheck("Office111", "Office 11", &Office111), &MainWindow::Office111Click)}),
+              own(later("Rese1", "Reset Display Defaults"), &MainWindow::Rese1Click),
               subMenu(
-                  "LookandFeelStyle1", "Look and Feel Style",
-                  {own(laterCheck("Standard1", "Standard", &Standard1), &TForm1::Standard1Click),
-                   own(laterCheck("Flat1", "Flat", &Flat1), &TForm1::Flat1Click),
-                   own(laterCheck("UltraFlat1", "Ultra Flat", &UltraFlat1, true), &TForm1::UltraFlat1Click),
-                   own(laterCheck("Office111", "Office 11", &Office111), &TForm1::Office111Click)}),
-              own(later("Rese1", "Reset Display Defaults"), &TForm1::Rese1Click),
-              subMenu("ResetFavsFoodDBAdvFindGrids1", "Reset Favs/FoodDB/AdvFind Grids",
-                      {own(later("ResetFavoritesGrid1", "Reset Favorites Grid"),
-                           &TForm1::ResetFavoritesGrid1Click),
-                       own(later("ResetFoodDBGrid1", "Reset Food DB Grid"), &TForm1::ResetFoodDBGrid1Click),
-                       own(later("ResetAdvancedFindGrid1", "Reset Advanced Find Grid"),
-                           &TForm1::ResetAdvancedFindGrid1Click),
-                       own(later("ResetFindIngredientsGrid1", "Reset Find Ingredients Grid"),
-                           &TForm1::ResetFindIngredientsGrid1Click)}),
+                  "ResetFavsFoodDBAdvFindGrids1", "Reset Favs/FoodDB/AdvFind Grids",
+                  {own(later("ResetFavoritesGrid1", "Reset Favorites Grid"),
+                       &MainWindow::ResetFavoritesGrid1Click),
+                   own(later("ResetFoodDBGrid1", "Reset Food DB Grid"), &MainWindow::ResetFoodDBGrid1Click),
+                   own(later("ResetAdvancedFindGrid1", "Reset Advanced Find Grid"),
+                       &MainWindow::ResetAdvancedFindGrid1Click),
+                   own(later("ResetFindIngredientsGrid1", "Reset Find Ingredients Grid"),
+                       &MainWindow::ResetFindIngredientsGrid1Click)}),
               own(later("ResetAllCustomizations1", "Reset All Customizations"),
-                  &TForm1::ResetAllCustomizations1Click),
+                  &MainWindow::ResetAllCustomizations1Click),
               separator(), later("UpgradeOldDatatoLatest1", "Upgrade Old Data to Latest"),
               later("SearchandReplace1", "Search and Replace")}),
          subMenu(
              "View1", "&View",
-             {own(laterCheck("ShowGraph1", "&Food Graph", &ShowGraph1), &TForm1::ShowGraph1Click),
-              own(laterCheck("ShowPies1", "Pie/&Bar Charts", &ShowPies1), &TForm1::ShowPies1Click),
+             {own(laterCheck("ShowGraph1", "&Food Graph", &ShowGraph1), &MainWindow::ShowGraph1Click),
+              own(laterCheck("ShowPies1", "Pie/&Bar Charts", &ShowPies1), &MainWindow::ShowPies1Click),
               own(laterCheck("ViewPiesandBarsinCalories1", "View Pies/Bars in &Calories",
                              &ViewPiesandBarsinCalories1, true),
-                  &TForm1::ViewPiesandBarsinCalories1Click),
+                  &MainWindow::ViewPiesandBarsinCalories1Click),
               own(laterCheck("ViewPiesandBarsinGrams1", "View Pies/Bars in &Grams", &ViewPiesandBarsinGrams1),
-                  &TForm1::ViewPiesandBarsinGrams1Click),
-              own(laterCheck("Totals1", "Totals Gri&d", &Totals1), &TForm1::Totals1Click),
+                  &MainWindow::ViewPiesandBarsinGrams1Click),
+              own(laterCheck("Totals1", "Totals Gri&d", &Totals1), &MainWindow::Totals1Click),
               // "View Pies/Bars in &Grams" has the G of this menu.
-              own(later("ShowGraph2", "Totals G&raph"), &TForm1::ShowGraph2Click)}),
+              own(later("ShowGraph2", "Totals G&raph"), &MainWindow::ShowGraph2Click)}),
          // A menu bar item without a menu.
          later("ImportExport1", "&Import/Export"),
          subMenu("Reports1", "&Reports", pelmo::common::reportEntries(context)),
          subMenu("Help1", "&Help",
-                 {own(later("Help2", "&Help"), &TForm1::Help2Click),
-                  own(later("CustomerSupport1", "&Customer Support"), &TForm1::CustomerSupport1Click),
-                  own(later("WWWLinks1", "WWW &Links"), &TForm1::WebLinks1Click)}),
+                 {own(later("Help2", "&Help"), &MainWindow::Help2Click),
+                  own(later("CustomerSupport1", "&Customer Support"), &MainWindow::CustomerSupport1Click),
+                  own(later("WWWLinks1", "WWW &Links"), &MainWindow::WebLinks1Click)}),
          withHint(
              pelmo::ui::command(QStringLiteral("EXIT2"), QStringLiteral("E&xit"), [this] { Exit1Click(); }),
              QStringLiteral("Leave the Pelmo Program"))});
@@ -198,7 +199,7 @@ void TForm1::createMenus() {
     radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
 }
 
-void TForm1::createToolBar() {
+void MainWindow::createToolBar() {
     Panel7 = new QWidget(this);
     Panel7->setObjectName(QStringLiteral("Panel7"));
     auto* outer = new QVBoxLayout(Panel7);
@@ -241,14 +242,14 @@ void TForm1::createToolBar() {
     Button5->hide();
     row->addStretch(1);
 
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton5Click));
-    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::cxButton6Click));
-    connect(Button5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm1::Button5Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton4Click));
+    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton5Click));
+    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton6Click));
+    connect(Button5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::Button5Click));
 }
 
-void TForm1::createPopupMenus() {
+void MainWindow::createPopupMenus() {
     // The buttons that run a menu command follow its state; the menus exist by now.
     const std::pair<QPushButton*, const char*> buttons[] = {
         {cxButton1, "Createanewday1"},     {cxButton2, "PersonDayTable1"},
@@ -268,46 +269,46 @@ void TForm1::createPopupMenus() {
     PopupMeals->setObjectName(QStringLiteral("PopupMeals"));
     QMenu* p = PopupMeals;
     addMenuTable(
-        p,
-        {later("ChangeAmountofFood1", "Change Amount of Food"),
-         later("ScaleaMeal1", "Scale a Meal"),
-         later("ConvertMeasureUSorCanadian1", "C&onvert Measure (U.S. or Canadian)"),
-         separator(),
-         own(key(later("ExpandAll1", "Expand All Rows"), "Ctrl+E"), &TForm1::ExpandAll1Click),
-         own(key(later("CollapseAllRows1", "Collapse All Rows"), "Ctrl+Q"), &TForm1::CollapseAllRows1Click),
-         separator(QStringLiteral("N1")),
-         own(laterCheck("MultiSelectMode2", "Multi-Select Mode", &MultiSelectMode2),
-             &TForm1::MultiSelectMode2Click),
-         key(later("SelectAll2", "Select All"), "Ctrl+S"),
-         key(later("CopySelectedRows2", "Copy Selected Rows"), "Ctrl+R"),
-         key(later("CopyWholeDay2", "Copy Whole Day"), "Ctrl+W"),
-         key(later("CopyCurrentMeal2", "Copy Current Meal"), "Ctrl+M"),
-         key(later("CopyThisFood2", "Copy This Food"), "Ctrl+F"),
-         key(later("PasteFoodMealorDay1", "Paste Food, Meal or Day"), "Ctrl+G"),
-         separator(),
-         key(later("DeleteSelected1", "Delete Selected"), "Ctrl+D"),
-         later("DeleteThisDay2", "Delete This Day"),
-         separator(),
-         subMenu("AddTo1", "Add To --->",
-                 {later("Favorites1", "Favorites Food Database"), later("ShoppingList2", "Shopping List"),
-                  later("CombinedShoppingList1", "Combined Shopping List")}),
-         separator(),
-         subMenu(
-             "TimeFormat1", "Time Format",
-             {own(laterCheck("AMPM1", "AM PM", &AMPM1, true), &TForm1::AMPM1Click),
-              own(laterCheck("N24Hour1", "24 Hour", &N24Hour1), &TForm1::N24Hour1Click),
-              own(laterCheck("ShowSeconds1", "Show Seconds", &ShowSeconds1), &TForm1::ShowSeconds1Click)}),
-         separator(),
-         later("StyleEditor2", "Style Editor"),
-         own(later("ResetGrid2", "Reset Grid"), &TForm1::ResetGrid2Click),
-         later("SavetoExcelXMLHTML1", "Save to Excel, XML, HTML,..."),
-         separator(),
-         pelmo::ui::existingItem(mealsView->filterBuilderAction())});
+        p, {later("ChangeAmountofFood1", "Change Amount of Food"),
+            later("ScaleaMeal1", "Scale a Meal"),
+            later("ConvertMeasureUSorCanadian1", "C&onvert Measure (U.S. or Canadian)"),
+            separator(),
+            own(key(later("ExpandAll1", "Expand All Rows"), "Ctrl+E"), &MainWindow::ExpandAll1Click),
+            own(key(later("CollapseAllRows1", "Collapse All Rows"), "Ctrl+Q"),
+                &MainWindow::CollapseAllRows1Click),
+            separator(QStringLiteral("N1")),
+            own(laterCheck("MultiSelectMode2", "Multi-Select Mode", &MultiSelectMode2),
+                &MainWindow::MultiSelectMode2Click),
+            key(later("SelectAll2", "Select All"), "Ctrl+S"),
+            key(later("CopySelectedRows2", "Copy Selected Rows"), "Ctrl+R"),
+            key(later("CopyWholeDay2", "Copy Whole Day"), "Ctrl+W"),
+            key(later("CopyCurrentMeal2", "Copy Current Meal"), "Ctrl+M"),
+            key(later("CopyThisFood2", "Copy This Food"), "Ctrl+F"),
+            key(later("PasteFoodMealorDay1", "Paste Food, Meal or Day"), "Ctrl+G"),
+            separator(),
+            key(later("DeleteSelected1", "Delete Selected"), "Ctrl+D"),
+            later("DeleteThisDay2", "Delete This Day"),
+            separator(),
+            subMenu("AddTo1", "Add To --->",
+                    {later("Favorites1", "Favorites Food Database"), later("ShoppingList2", "Shopping List"),
+                     later("CombinedShoppingList1", "Combined Shopping List")}),
+            separator(),
+            subMenu("TimeFormat1", "Time Format",
+                    {own(laterCheck("AMPM1", "AM PM", &AMPM1, true), &MainWindow::AMPM1Click),
+                     own(laterCheck("N24Hour1", "24 Hour", &N24Hour1), &MainWindow::N24Hour1Click),
+                     own(laterCheck("ShowSeconds1", "Show Seconds", &ShowSeconds1),
+                         &MainWindow::ShowSeconds1Click)}),
+            separator(),
+            later("StyleEditor2", "Style Editor"),
+            own(later("ResetGrid2", "Reset Grid"), &MainWindow::ResetGrid2Click),
+            later("SavetoExcelXMLHTML1", "Save to Excel, XML, HTML,..."),
+            separator(),
+            pelmo::ui::existingItem(mealsView->filterBuilderAction())});
     findChild<QMenu*>(QStringLiteral("AddTo1"))->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
     radioGroup(this, {AMPM1, N24Hour1});
-    connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &TForm1::PopupMealsPopup));
+    connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &MainWindow::PopupMealsPopup));
     // The selection and the day's rows change under the commands; a copy fills the buffer.
-    const auto follow = pelmo::ui::guarded(this, &TForm1::MealCommandsFollow);
+    const auto follow = pelmo::ui::guarded(this, &MainWindow::MealCommandsFollow);
     connect(mealsView, &grid::GridView::selectionChanged, this, follow);
     for (auto signal : {&db::DataSource::dataChanged, &db::DataSource::scrolled})
         connect(&dataModule().Meals_DS, signal, this, follow);
@@ -318,10 +319,10 @@ void TForm1::createPopupMenus() {
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
     addMenuTable(PopupMenuTotals, {later("SavetoExcelHTMLXML1", "Save to Excel, HTML, XML..."), separator(),
                                    later("StyleEditor1", "Style Editor"),
-                                   own(later("ResetGrid1", "Reset Grid"), &TForm1::ResetGrid1Click)});
+                                   own(later("ResetGrid1", "Reset Grid"), &MainWindow::ResetGrid1Click)});
 }
 
-void TForm1::PopupMealsPopup() {
+void MainWindow::PopupMealsPopup() {
     CheckMealsState();
     grid::GridView* view = FrameMeals1->view();
     const bool grouped = view->isGrouped();
@@ -332,7 +333,7 @@ void TForm1::PopupMealsPopup() {
     MealCommandsFollow();
 }
 
-void TForm1::MealCommandsFollow() {
+void MainWindow::MealCommandsFollow() {
     // Commands connected by their own code follow the copy buffer and the selection, whenever
     // either changes: their short cuts work exactly when the pop-up would offer them.
     const auto enable = [this](const char* name, bool when) {
@@ -346,7 +347,7 @@ void TForm1::MealCommandsFollow() {
     findChild<QMenu*>(QStringLiteral("AddTo1"))->setEnabled(selected == 1);
 }
 
-void TForm1::createDayBar() {
+void MainWindow::createDayBar() {
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* outer = new QVBoxLayout(Panel3);
@@ -367,7 +368,7 @@ void TForm1::createDayBar() {
     cxComboBox1->setMinimumContentsLength(20);
     cxComboBox1->installEventFilter(this);
     connect(cxComboBox1, &QComboBox::textActivated, this,
-            pelmo::ui::guarded(this, &TForm1::cxComboBox1PropertiesEditValueChanged));
+            pelmo::ui::guarded(this, &MainWindow::cxComboBox1PropertiesEditValueChanged));
 
     TDataModule2& m = dataModule();
     DBText3 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Day, EsGradient1main);
@@ -377,11 +378,11 @@ void TForm1::createDayBar() {
     dayFont.setBold(true);
     DBText3->setFont(dayFont);
     connect(DBText3, &grid::DBText::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm1::DBText3DblClick));
+            pelmo::ui::guarded(this, &MainWindow::DBText3DblClick));
     DBText1 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Description, EsGradient1main);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     connect(DBText1, &grid::DBText::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm1::DBText1DblClick));
+            pelmo::ui::guarded(this, &MainWindow::DBText1DblClick));
 
     Label1 = new QLabel(EsGradient1main);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -418,7 +419,7 @@ void TForm1::createDayBar() {
             pelmo::ui::guarded([this] { SetGradient(EsGradient1main); }));
 }
 
-void TForm1::createBody() {
+void MainWindow::createBody() {
     TDataModule2& m = dataModule();
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -436,7 +437,7 @@ void TForm1::createBody() {
     Panel14->setObjectName(QStringLiteral("Panel14"));
     auto* mealsLayout = new QVBoxLayout(Panel14);
     mealsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMeals1 = new TFrameMeals(m, Panel14);
+    FrameMeals1 = new MealGridFrame(m, Panel14);
     mealsLayout->addWidget(FrameMeals1);
 
     Panel17 = new QWidget(left);
@@ -452,7 +453,7 @@ void TForm1::createBody() {
     Panel15->setObjectName(QStringLiteral("Panel15"));
     auto* totalsLayout = new QVBoxLayout(Panel15);
     totalsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMealTotals1 = new TFrameMealTotals(m, Panel15);
+    FrameMealTotals1 = new TotalsGridFrame(m, Panel15);
     totalsLayout->addWidget(FrameMealTotals1);
     bottom->addWidget(Panel6);
     bottom->addWidget(Panel15, 1);
@@ -492,7 +493,7 @@ void TForm1::createBody() {
     });
 }
 
-void TForm1::createPiesPanel() {
+void MainWindow::createPiesPanel() {
     Panel6 = new QWidget(Panel17);
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setFixedHeight(Panel6DesignHeight);
@@ -506,7 +507,7 @@ void TForm1::createPiesPanel() {
     Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setStyleSheet(QStringLiteral("background: white"));
-    Image2->setPixmap(TAboutBox::picture(64));
+    Image2->setPixmap(AboutDialog::picture(64));
     Image2->installEventFilter(this);
     currentFoodBars = newChart(Panel6, QStringLiteral("Chart6"));
     currentMealBars = newChart(Panel6, QStringLiteral("Chart3"));
@@ -517,7 +518,7 @@ void TForm1::createPiesPanel() {
         part->setMinimumSize(0, 0);
 }
 
-void TForm1::createFoodGraph() {
+void MainWindow::createFoodGraph() {
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     pelmo::app::setPartSize(Panel2, Qt::Vertical, Panel2DesignWidth);
@@ -559,7 +560,7 @@ void TForm1::createFoodGraph() {
         pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
 }
 
-void TForm1::createFormStorage() {
+void MainWindow::createFormStorage() {
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setObjectName(QStringLiteral("FormStorage1"));
     FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);

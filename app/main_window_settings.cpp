@@ -124,7 +124,7 @@ namespace {
 
 // A reset that takes effect at the next start: on Yes, `mark` marks or deletes the settings and
 // the program closes.
-void resetAndClose(TForm1& window, const QString& question, const std::function<void()>& mark) {
+void resetAndClose(MainWindow& window, const QString& question, const std::function<void()>& mark) {
     if (!Dialogs::instance().yesNo(question)) return;
     mark();
     window.close();
@@ -132,7 +132,7 @@ void resetAndClose(TForm1& window, const QString& question, const std::function<
 
 // The design's grid of another window returns at the next start: its files go now, and the window,
 // should it be open, does not store them again as the program closes.
-void resetWindowGrid(TForm1& window, const QString& question, const grid::GridFiles& files,
+void resetWindowGrid(MainWindow& window, const QString& question, const grid::GridFiles& files,
                      int* saveLayout = nullptr) {
     resetAndClose(window, question, [&files, saveLayout] {
         grid::deleteGridFiles(files);
@@ -159,7 +159,7 @@ bool keepOrDropGridFiles(const grid::GridView& view, const grid::GridFiles& file
 
 } // namespace
 
-void TForm1::setUpSettings() {
+void MainWindow::setUpSettings() {
     // The two settings files are written as the window agrees to close, before the exit sequence,
     // which deletes them again after "Reset All Customizations".
     FormStorage1->setStoreAtHide(false);
@@ -168,7 +168,7 @@ void TForm1::setUpSettings() {
 
 // ---- Exit ----
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     FormStorage1->store();
     FormStorage2->store();
     if (!FormClose()) {
@@ -182,13 +182,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::FormClose() {
     // A meal or time still in its cell editor is part of the pending edit.
     FrameMeals1->view()->finishEditing();
     CheckMealsState();
-    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TFrameMealTotals::files(), SaveTotalsLayout))
+    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files(), SaveTotalsLayout))
         return false;
-    if (!keepOrDropGridFiles(*FrameMeals1->view(), TFrameMeals::files(), SaveMealsLayout)) return false;
+    if (!keepOrDropGridFiles(*FrameMeals1->view(), MealGridFrame::files(), SaveMealsLayout)) return false;
     // Each stores its own settings as it closes.
     if (FavoritesShown && favoritesWindow_) favoritesWindow_->close();
     if (FoodDBShown && foodDatabaseWindow_) foodDatabaseWindow_->close();
@@ -198,12 +198,12 @@ bool TForm1::FormClose() {
 
 // ---- Look and feel ----
 
-void TForm1::useLookAndFeel(LookAndFeel look) {
+void MainWindow::useLookAndFeel(LookAndFeel look) {
     pelmo::app::setLookAndFeel(look);
     lookAndFeel_ = pelmo::app::lookAndFeelName(look);
 }
 
-void TForm1::applyLookAndFeelChecks() {
+void MainWindow::applyLookAndFeelChecks() {
     const std::pair<QAction*, LookAndFeel> items[] = {{Flat1, LookAndFeel::Flat},
                                                       {Standard1, LookAndFeel::Standard},
                                                       {UltraFlat1, LookAndFeel::UltraFlat},
@@ -215,25 +215,25 @@ void TForm1::applyLookAndFeelChecks() {
         }
 }
 
-void TForm1::Standard1Click() {
+void MainWindow::Standard1Click() {
     useLookAndFeel(LookAndFeel::Standard);
 }
 
-void TForm1::Flat1Click() {
+void MainWindow::Flat1Click() {
     useLookAndFeel(LookAndFeel::Flat);
 }
 
-void TForm1::UltraFlat1Click() {
+void MainWindow::UltraFlat1Click() {
     useLookAndFeel(LookAndFeel::UltraFlat);
 }
 
-void TForm1::Office111Click() {
+void MainWindow::Office111Click() {
     useLookAndFeel(LookAndFeel::Office11);
 }
 
 // ---- Resets ----
 
-void TForm1::Rese1Click() {
+void MainWindow::Rese1Click() {
     CheckMealsState();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This choice will reset the gradient, the gradient text and the Look and "
@@ -250,7 +250,7 @@ void TForm1::Rese1Click() {
     close();
 }
 
-void TForm1::ResetGrid1Click() {
+void MainWindow::ResetGrid1Click() {
     resetAndClose(
         *this,
         QStringLiteral(
@@ -261,7 +261,7 @@ void TForm1::ResetGrid1Click() {
         [] { SaveTotalsLayout = 0; });
 }
 
-void TForm1::ResetGrid2Click() {
+void MainWindow::ResetGrid2Click() {
     resetAndClose(
         *this,
         QStringLiteral(
@@ -273,29 +273,29 @@ void TForm1::ResetGrid2Click() {
         [] { SaveMealsLayout = 0; });
 }
 
-void TForm1::ResetFavoritesGrid1Click() {
+void MainWindow::ResetFavoritesGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Favorites Food DB grid"),
                     {QStringLiteral("FavoritesView146.ini"), QStringLiteral("styles/FavoritesStyle.ini")},
                     &FavsSaveLayout);
 }
 
-void TForm1::ResetFoodDBGrid1Click() {
+void MainWindow::ResetFoodDBGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Food Database grid"),
                     {QStringLiteral("FoodDBView146.ini"), QStringLiteral("styles/FoodDBStyle.ini")},
                     &FoodDBSaveLayout);
 }
 
-void TForm1::ResetAdvancedFindGrid1Click() {
+void MainWindow::ResetAdvancedFindGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Food Database's Advanced Find grid"),
                     {QStringLiteral("PMADVFIND146.ini"), QStringLiteral("styles/AdvFindStyle.ini")});
 }
 
-void TForm1::ResetFindIngredientsGrid1Click() {
+void MainWindow::ResetFindIngredientsGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Find Ingredient's grid"),
                     {QStringLiteral("IngredFindGrid146.ini"), QStringLiteral("styles/IngredFindStyle.ini")});
 }
 
-void TForm1::ResetAllCustomizations1Click() {
+void MainWindow::ResetAllCustomizations1Click() {
     resetAndClose(
         *this,
         QStringLiteral(

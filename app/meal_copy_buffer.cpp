@@ -128,13 +128,13 @@ void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {
 
 // ---- Copies ----
 
-void CopyWholeDay2Click(TDataModule2& data) {
+void copyWholeDay(TDataModule2& data) {
     const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     bufferTheDay(data);
 }
 
-void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView) {
+void copyCurrentMeal(TDataModule2& data, grid::GridView* mealsView) {
     const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
@@ -149,7 +149,7 @@ void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView) {
     keepOnly(data.copyBuffer.rows(), [&](const db::DataSet& row) { return row.field(mealField).value() == meal; });
 }
 
-void CopyThisFood2Click(TDataModule2& data) {
+void copyThisFood(TDataModule2& data) {
     const MarkBuffer mark{data, Kind::Food};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
@@ -163,7 +163,7 @@ void CopyThisFood2Click(TDataModule2& data) {
     });
 }
 
-bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView) {
+bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView) {
     const std::vector<int> selected = mealsView.selectedPositions();
     if (selected.empty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -211,7 +211,7 @@ bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView) {
 
 // ---- Paste ----
 
-int PasteFoodMealorDay1Click(TDataModule2& data) {
+int pasteFoodMealOrDay(TDataModule2& data) {
     if (!data.copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing in the copy buffer. \rUse \"Copy Selected Rows CTRL-R\" or \"Copy this food "

@@ -19,17 +19,17 @@ class GridView;
 namespace pelmo::app {
 
 // "Copy Whole Day": every food of the current day; kind Day.
-void CopyWholeDay2Click(TDataModule2& data);
+void copyWholeDay(TDataModule2& data);
 // "Copy Current Meal": the foods of the current food's meal; kind Day. `mealsView` (may be null)
 // is held in update mode while the day is walked.
-void CopyCurrentMeal2Click(TDataModule2& data, grid::GridView* mealsView);
+void copyCurrentMeal(TDataModule2& data, grid::GridView* mealsView);
 // "Copy This Food": the current food and every food equal to it (meal, time of day to the second,
 // food, amount, unit); kind Food, so a paste takes one of them.
-void CopyThisFood2Click(TDataModule2& data);
+void copyThisFood(TDataModule2& data);
 // "Copy Selected Rows": the meal grid's selected foods in the order they were selected; kind Day.
 // Without a selection it explains and leaves the buffer as it was. Meals stays on the last food
 // copied. False when nothing was selected or a row could not be buffered.
-bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView);
+bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView);
 
 // "Paste Food, Meal or Day": the buffer's first row (kind Food) or every row (kind Day) added to
 // the current day as new rows of that day's person, with their meal, time of day, food, amount, unit
@@ -37,7 +37,7 @@ bool CopySelectedRows2Click(TDataModule2& data, grid::GridView& mealsView);
 // totals engine, both grids and the controls of dxTotals and Meals are held while it runs; then,
 // also after a failed row (which ends the paste; rows pasted before stay), the totals and the meal
 // chart are rebuilt once. Returns the rows pasted.
-int PasteFoodMealorDay1Click(TDataModule2& data);
+int pasteFoodMealOrDay(TDataModule2& data);
 
 // Why a command that adds foods to the current day cannot run; empty when there is a day.
 QString noDayRefusal(TDataModule2& data);

@@ -92,7 +92,7 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
 
 // ---- Day ----
 
-bool DeleteThisDay1Click(TDataModule2& data) {
+bool deleteThisDay(TDataModule2& data) {
     db::Table& days = data.PersonDay;
     if (days.isEmpty()) return false;
     const QString question =
@@ -109,7 +109,7 @@ bool DeleteThisDay1Click(TDataModule2& data) {
 
 // ---- Amounts and measures ----
 
-bool RecalcBox1Click(TDataModule2& data, const std::function<void()>& showChangeAmount) {
+bool changeFoodAmount(TDataModule2& data, const std::function<void()>& showChangeAmount) {
     return amountCommand(
         data,
         QStringLiteral("There is no food to recalculate. Try adding a food to this day before trying to "
@@ -124,7 +124,7 @@ bool RecalcBox1Click(TDataModule2& data, const std::function<void()>& showChange
         showChangeAmount);
 }
 
-bool RecalibrateMeal1Click(TDataModule2& data, const std::function<void()>& showRecalibrateMeal) {
+bool scaleMeal(TDataModule2& data, const std::function<void()>& showRecalibrateMeal) {
     return amountCommand(
         data,
         QStringLiteral("There are no meals to recalibrate. Try adding some foods to a meal on this day and "
@@ -139,7 +139,7 @@ bool RecalibrateMeal1Click(TDataModule2& data, const std::function<void()>& show
         showRecalibrateMeal);
 }
 
-bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter& convert) {
+bool convertFoodMeasure(TDataModule2& data, const MeasureConverter& convert) {
     db::Table& meals = data.Meals;
     if (!hasGramWeight(
             meals,
@@ -168,13 +168,13 @@ bool ConvertMeasureUSorCanadian1Click(TDataModule2& data, const MeasureConverter
 
 // ---- Selection ----
 
-void SelectAll2Click(QAction* multiSelectMode, grid::GridView& mealsView) {
+void selectAllMealRows(QAction* multiSelectMode, grid::GridView& mealsView) {
     if (!multiSelectMode->isChecked()) multiSelectMode->setChecked(true);
     mealsView.setMultiSelect(true);
     mealsView.selectAll();
 }
 
-int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
+int deleteSelectedMealRows(TDataModule2& data, grid::GridView& mealsView) {
     if (mealsView.selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
@@ -190,7 +190,7 @@ int DeleteSelected1Click(TDataModule2& data, grid::GridView& mealsView) {
 
 // ---- Favorites and shopping lists ----
 
-bool Favorites1Click(TDataModule2& data) {
+bool addFoodToFavorites(TDataModule2& data) {
     db::Table& meals = data.Meals;
     if (meals.isEmpty()) return false;
     const QString person = data.PersonDB.fieldByName(col::Person).asString();
@@ -245,29 +245,29 @@ bool Favorites1Click(TDataModule2& data) {
     return posted;
 }
 
-bool ShoppingList2Click(TDataModule2& data) {
+bool addFoodToShoppingList(TDataModule2& data) {
     return addToShoppingList(data, false);
 }
 
-bool CombinedShoppingList1Click(TDataModule2& data) {
+bool addFoodToCombinedShoppingList(TDataModule2& data) {
     return addToShoppingList(data, true);
 }
 
 // ---- Exports and notes ----
 
-QString SavetoExcelHTMLXML1Click(const grid::GridView& totalsView) {
+QString exportTotalsGrid(const grid::GridView& totalsView) {
     return grid::saveGridToFile(totalsView,
                                 {QStringLiteral("TotalsGrid"), QStringLiteral("Save Totals Grid to a file"),
                                  QStringLiteral("TotalsGrid"), true});
 }
 
-QString SavetoExcelXMLHTML1Click(const grid::GridView& mealsView) {
+QString exportMealsGrid(const grid::GridView& mealsView) {
     return grid::saveGridToFile(mealsView,
                                 {QStringLiteral("MealsGrid"), QStringLiteral("Save Meals Grid to a file"),
                                  QStringLiteral("MealsGrid"), true});
 }
 
-void PackingtheDatabase1Click() {
+void explainPacking() {
     // The packer is the program "Presko" beside this one; there is no start menu to point to.
     const QString folder = QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path());
     Dialogs::instance().information(
@@ -281,8 +281,8 @@ void PackingtheDatabase1Click() {
 
 // ---- On the main window ----
 
-void connectMealDayCommands(TForm1& window) {
-    TForm1* w = &window;
+void connectMealDayCommands(MainWindow& window) {
+    MainWindow* w = &window;
     const auto data = []() -> TDataModule2& { return *DataModule2; };
     // The window's two grids, by their object names.
     const auto grid = [w](const char* name) -> grid::GridView& {
@@ -295,42 +295,40 @@ void connectMealDayCommands(TForm1& window) {
     window.connectCommand(QStringLiteral("PersonDayTable1"), [w] { ShowPersonDayTable(w); });
     window.connectCommand(QStringLiteral("MealNames1"), [w] { ShowMealNames(w); });
     for (const char* name : {"DeleteThisDay1", "DeleteThisDay2"})
-        window.connectCommand(QLatin1String(name), [data] { DeleteThisDay1Click(data()); });
+        window.connectCommand(QLatin1String(name), [data] { deleteThisDay(data()); });
 
     window.connectCommand(QStringLiteral("SelectAll2"), [w, meals] {
-        SelectAll2Click(w->action(QStringLiteral("MultiSelectMode2")), meals());
+        selectAllMealRows(w->action(QStringLiteral("MultiSelectMode2")), meals());
     });
     window.connectCommand(QStringLiteral("DeleteSelected1"),
-                          [data, meals] { DeleteSelected1Click(data(), meals()); });
-    window.connectCommand(QStringLiteral("CopyWholeDay2"), [data] { CopyWholeDay2Click(data()); });
+                          [data, meals] { deleteSelectedMealRows(data(), meals()); });
+    window.connectCommand(QStringLiteral("CopyWholeDay2"), [data] { copyWholeDay(data()); });
     window.connectCommand(QStringLiteral("CopyCurrentMeal2"),
-                          [data, meals] { CopyCurrentMeal2Click(data(), &meals()); });
-    window.connectCommand(QStringLiteral("CopyThisFood2"), [data] { CopyThisFood2Click(data()); });
+                          [data, meals] { copyCurrentMeal(data(), &meals()); });
+    window.connectCommand(QStringLiteral("CopyThisFood2"), [data] { copyThisFood(data()); });
     window.connectCommand(QStringLiteral("CopySelectedRows2"),
-                          [data, meals] { CopySelectedRows2Click(data(), meals()); });
-    window.connectCommand(QStringLiteral("PasteFoodMealorDay1"), [data] { PasteFoodMealorDay1Click(data()); });
+                          [data, meals] { copySelectedRows(data(), meals()); });
+    window.connectCommand(QStringLiteral("PasteFoodMealorDay1"), [data] { pasteFoodMealOrDay(data()); });
     window.connectCommand(QStringLiteral("ImportExport1"), [w] {
         w->CheckMealsState();
         ShowImportExport(w);
     });
-    window.connectCommand(QStringLiteral("Favorites1"), [data] { Favorites1Click(data()); });
-    window.connectCommand(QStringLiteral("ShoppingList2"), [data] { ShoppingList2Click(data()); });
+    window.connectCommand(QStringLiteral("Favorites1"), [data] { addFoodToFavorites(data()); });
+    window.connectCommand(QStringLiteral("ShoppingList2"), [data] { addFoodToShoppingList(data()); });
     window.connectCommand(QStringLiteral("CombinedShoppingList1"),
-                          [data] { CombinedShoppingList1Click(data()); });
+                          [data] { addFoodToCombinedShoppingList(data()); });
 
-    window.connectCommand(QStringLiteral("SavetoExcelHTMLXML1"),
-                          [totals] { SavetoExcelHTMLXML1Click(totals()); });
-    window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"),
-                          [meals] { SavetoExcelXMLHTML1Click(meals()); });
-    window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { PackingtheDatabase1Click(); });
+    window.connectCommand(QStringLiteral("SavetoExcelHTMLXML1"), [totals] { exportTotalsGrid(totals()); });
+    window.connectCommand(QStringLiteral("SavetoExcelXMLHTML1"), [meals] { exportMealsGrid(meals()); });
+    window.connectCommand(QStringLiteral("PackingtheDatabase1"), [] { explainPacking(); });
 
     // The amount dialogs: made for each opening, shown modally and freed.
     connectChangeAmount(window, [w] {
-        TForm16 dialog(*DataModule2, w);
+        ChangeFoodAmountDialog dialog(*DataModule2, w);
         dialog.exec();
     });
     connectScaleMeal(window, [w] {
-        TForm5 dialog(*DataModule2, w);
+        RecalibrateMealDialog dialog(*DataModule2, w);
         dialog.exec();
     });
 
@@ -339,21 +337,19 @@ void connectMealDayCommands(TForm1& window) {
     window.connectCommand(QStringLiteral("StyleEditor2"), [meals] { common::EditGridStyleSheet(meals()); });
 }
 
-void connectChangeAmount(TForm1& window, std::function<void()> showChangeAmount) {
+void connectChangeAmount(MainWindow& window, std::function<void()> showChangeAmount) {
     window.connectCommand(QStringLiteral("ChangeAmountofFood1"),
-                          [show = std::move(showChangeAmount)] { RecalcBox1Click(*DataModule2, show); });
+                          [show = std::move(showChangeAmount)] { changeFoodAmount(*DataModule2, show); });
 }
 
-void connectScaleMeal(TForm1& window, std::function<void()> showRecalibrateMeal) {
-    window.connectCommand(QStringLiteral("ScaleaMeal1"), [show = std::move(showRecalibrateMeal)] {
-        RecalibrateMeal1Click(*DataModule2, show);
-    });
+void connectScaleMeal(MainWindow& window, std::function<void()> showRecalibrateMeal) {
+    window.connectCommand(QStringLiteral("ScaleaMeal1"),
+                          [show = std::move(showRecalibrateMeal)] { scaleMeal(*DataModule2, show); });
 }
 
-void connectConvertMeasure(TForm1& window, MeasureConverter convert) {
-    window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"), [convert = std::move(convert)] {
-        ConvertMeasureUSorCanadian1Click(*DataModule2, convert);
-    });
+void connectConvertMeasure(MainWindow& window, MeasureConverter convert) {
+    window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"),
+                          [convert = std::move(convert)] { convertFoodMeasure(*DataModule2, convert); });
 }
 
 } // namespace pelmo::app

@@ -34,9 +34,9 @@ grid::Style colours(QColor background, QColor text) {
 
 } // namespace
 
-// ---- TFrameMeals ----
+// ---- MealGridFrame ----
 
-TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) {
+MealGridFrame::MealGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMeals1"));
     cxGrid2 = gridHost(this, QStringLiteral("cxGrid2"));
     MealsView = new grid::GridView(grid::ViewKind::Banded, cxGrid2);
@@ -105,7 +105,7 @@ TFrameMeals::TFrameMeals(TDataModule2& data, QWidget* parent) : QWidget(parent) 
     MealsView->setGridStyleSheet(MealsViewRep.front());
 }
 
-grid::StyleSheet TFrameMeals::MealsViewDefault() {
+grid::StyleSheet MealGridFrame::MealsViewDefault() {
     grid::StyleSheet sheet(grid::ViewKind::Banded, QStringLiteral("MealsViewDefault"));
     sheet.setStyle(QStringLiteral("ContentEven"), colours(QColor(0xF2, 0xFB, 0xFB), Qt::black));
     sheet.setStyle(QStringLiteral("Footer"), colours(QColor(0xD8, 0xF0, 0xF0), Qt::black));
@@ -114,13 +114,13 @@ grid::StyleSheet TFrameMeals::MealsViewDefault() {
     return sheet;
 }
 
-grid::GridFiles TFrameMeals::files() {
+grid::GridFiles MealGridFrame::files() {
     return {QStringLiteral("MealsView146.ini"), QStringLiteral("styles/MealsStyle.ini")};
 }
 
-// ---- TFrameMealTotals ----
+// ---- TotalsGridFrame ----
 
-TFrameMealTotals::TFrameMealTotals(TDataModule2& data, QWidget* parent) : QWidget(parent) {
+TotalsGridFrame::TotalsGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMealTotals1"));
     cxGrid1 = gridHost(this, QStringLiteral("cxGrid1"));
     TotalsView = new grid::GridView(grid::ViewKind::Banded, cxGrid1);
@@ -162,7 +162,7 @@ TFrameMealTotals::TFrameMealTotals(TDataModule2& data, QWidget* parent) : QWidge
     TotalsView->setGridStyleSheet(TotalsRep.front());
 }
 
-grid::StyleSheet TFrameMealTotals::TotalsViewDefault() {
+grid::StyleSheet TotalsGridFrame::TotalsViewDefault() {
     grid::StyleSheet sheet(grid::ViewKind::Banded, QStringLiteral("TotalsViewDefault"));
     sheet.setStyle(QStringLiteral("Content"), colours(QColor(0xFF, 0xFF, 0xF0), Qt::black));
     sheet.setStyle(QStringLiteral("Header"), colours(QColor(0x00, 0x80, 0x80), Qt::white));
@@ -170,6 +170,6 @@ grid::StyleSheet TFrameMealTotals::TotalsViewDefault() {
     return sheet;
 }
 
-grid::GridFiles TFrameMealTotals::files() {
+grid::GridFiles TotalsGridFrame::files() {
     return {QStringLiteral("TotalsView146.ini"), QStringLiteral("styles/TotalsStyle.ini")};
 }

@@ -14,10 +14,10 @@ class GridView;
 // The main window's meal grid: the foods of the current day (Meals), grouped and summed by meal as
 // the user arranges it. Only a food's meal and time are edited here; amounts change through the
 // window's commands, and rows come from the pick dialog, pastes and day files.
-class TFrameMeals : public QWidget {
+class MealGridFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrameMeals(TDataModule2& data, QWidget* parent = nullptr);
+    explicit MealGridFrame(TDataModule2& data, QWidget* parent = nullptr);
 
     // MealsView, which the main window arranges and saves.
     grid::GridView* view() const { return MealsView; }
@@ -34,10 +34,10 @@ private:
 };
 
 // The main window's totals grid: the rows of dxTotals (each meal, "DAY TOTALS", "GOALS"), read-only.
-class TFrameMealTotals : public QWidget {
+class TotalsGridFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrameMealTotals(TDataModule2& data, QWidget* parent = nullptr);
+    explicit TotalsGridFrame(TDataModule2& data, QWidget* parent = nullptr);
 
     // TotalsView, which the main window arranges and saves.
     grid::GridView* view() const { return TotalsView; }

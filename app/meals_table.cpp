@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TForm17::TForm17(QWidget* parent) : QDialog(parent) {
+MealsTableWindow::MealsTableWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("Meals Table"));
 
@@ -57,8 +57,9 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
     layout->addWidget(MealNameView, 1);
     layout->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm17::Button2Click));
-    connect(BitBtn11, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm17::BitBtn11Click));
+    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MealsTableWindow::Button2Click));
+    connect(BitBtn11, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MealsTableWindow::BitBtn11Click));
     connect(MealNameView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 
@@ -75,9 +76,9 @@ TForm17::TForm17(QWidget* parent) : QDialog(parent) {
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealTable.ini")));
 }
 
-TForm17::~TForm17() = default;
+MealsTableWindow::~MealsTableWindow() = default;
 
-void TForm17::done(int result) {
+void MealsTableWindow::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.
     MealNameView->finishEditing();
     db::DataSet& names = DataModule2->MealName;
@@ -85,11 +86,11 @@ void TForm17::done(int result) {
     QDialog::done(result);
 }
 
-void TForm17::Button2Click() {
+void MealsTableWindow::Button2Click() {
     close();
 }
 
-void TForm17::BitBtn11Click() {
+void MealsTableWindow::BitBtn11Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("MealNames"));
 }
 
@@ -102,7 +103,7 @@ void ShowMealNames(QWidget* parent) {
     struct Reset {
         ~Reset() { open = false; }
     } reset;
-    TForm17 window(parent);
+    MealsTableWindow window(parent);
     window.exec();
 }
 

@@ -17,11 +17,11 @@ class WindowState;
 
 // "Meals Table": the meal names that Pick Meal and Time offers. While it is open a name that cannot be
 // a meal (empty, or the name of a totals row) is refused when posted.
-class TForm17 : public QDialog {
+class MealsTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm17(QWidget* parent = nullptr);
-    ~TForm17() override;
+    explicit MealsTableWindow(QWidget* parent = nullptr);
+    ~MealsTableWindow() override;
 
     void Button2Click();
     void BitBtn11Click();

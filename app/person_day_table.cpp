@@ -48,7 +48,7 @@ std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
 
 } // namespace
 
-TForm19::TForm19(QWidget* parent) : QDialog(parent) {
+PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Person/Day Table"));
 
@@ -90,7 +90,9 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     PersonDayView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Table, QStringLiteral("PerDayStyle")));
 
     using namespace pelmo::ui;
-    const auto own = [this](void (TForm19::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    const auto own = [this](void (PersonDayTableWindow::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setToolTipsVisible(true);
@@ -98,12 +100,12 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
         this, PopupMenu1,
         {
             withHint(command(QStringLiteral("DeleteSelectedRows1"), QStringLiteral("Delete Selected Rows"),
-                             own(&TForm19::DeleteSelectedRows1Click)),
+                             own(&PersonDayTableWindow::DeleteSelectedRows1Click)),
                      QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows.")),
             command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                    own(&TForm19::StyleEditor1Click)),
+                    own(&PersonDayTableWindow::StyleEditor1Click)),
             command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                    own(&TForm19::ResetGrid1Click)),
+                    own(&PersonDayTableWindow::ResetGrid1Click)),
         });
 
     cxButton2 = pelmo::ui::newButton(
@@ -127,34 +129,36 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &TForm19::cxComboBox1PropertiesEditValueChanged));
+            pelmo::ui::guarded(this, &PersonDayTableWindow::cxComboBox1PropertiesEditValueChanged));
     connect(PersonDayView, &grid::GridView::cellDoubleClicked, this,
-            pelmo::ui::guarded(this, &TForm19::PersonDayViewCellDblClick));
+            pelmo::ui::guarded(this, &PersonDayTableWindow::PersonDayViewCellDblClick));
     connect(PersonDayView, &grid::GridView::contextMenuRequested, PopupMenu1,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(PersonDayView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm19::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PersonDayTableWindow::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PersonDayTableWindow::cxButton1Click));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));
     grid::loadGridFiles(*PersonDayView, PerDayFiles);
 }
 
-TForm19::~TForm19() {
+PersonDayTableWindow::~PersonDayTableWindow() {
     try {
         release();
     } catch (const std::exception&) {
     }
 }
 
-void TForm19::showEvent(QShowEvent* event) {
+void PersonDayTableWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm19::FormShow() {
+void PersonDayTableWindow::FormShow() {
     PersonDayView->beginUpdate();
     QStringList people;
     {
@@ -170,27 +174,27 @@ void TForm19::FormShow() {
     PersonDayView->setFocus();
 }
 
-void TForm19::cxComboBox1PropertiesEditValueChanged() {
+void PersonDayTableWindow::cxComboBox1PropertiesEditValueChanged() {
     pelmo::common::pickPerson(cxComboBox1->currentText());
 }
 
-void TForm19::PersonDayViewCellDblClick() {
+void PersonDayTableWindow::PersonDayViewCellDblClick() {
     accept();
 }
 
-void TForm19::cxButton2Click() {
+void PersonDayTableWindow::cxButton2Click() {
     accept();
 }
 
-void TForm19::DeleteSelectedRows1Click() {
+void PersonDayTableWindow::DeleteSelectedRows1Click() {
     PersonDayView->deleteSelected();
 }
 
-void TForm19::StyleEditor1Click() {
+void PersonDayTableWindow::StyleEditor1Click() {
     pelmo::common::EditGridStyleSheet(*PersonDayView);
 }
 
-void TForm19::ResetGrid1Click() {
+void PersonDayTableWindow::ResetGrid1Click() {
     if (!pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset this Window's grid to factory defaults. \rIt will reset the "
             "grid's columns' placements and also the grid's style.\rIn order to do this, this Window must be "
@@ -201,16 +205,16 @@ void TForm19::ResetGrid1Click() {
     reject();
 }
 
-void TForm19::cxButton1Click() {
+void PersonDayTableWindow::cxButton1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PersonDayTable"));
 }
 
-void TForm19::done(int result) {
+void PersonDayTableWindow::done(int result) {
     QDialog::done(result);
     FormClose();
 }
 
-void TForm19::FormClose() {
+void PersonDayTableWindow::FormClose() {
     if (closed_) return;
     closed_ = true;
     // Whatever fails here is reported; the main window gets its totals, grids and meals back anyway.
@@ -231,7 +235,7 @@ void TForm19::FormClose() {
     release();
 }
 
-void TForm19::release() {
+void PersonDayTableWindow::release() {
     if (!held_) return;
     held_ = false;
     SuppressTotals = 0;
@@ -246,7 +250,7 @@ namespace pelmo::app {
 
 void ShowPersonDayTable(QWidget* parent) {
     {
-        TForm19 window(parent);
+        PersonDayTableWindow window(parent);
         window.exec();
     }
     DataModule2->windows.mealDay.tell([](hooks::MealDayHooks& w) { w.MealRowsRegrouped(); });

@@ -19,11 +19,11 @@ extern int SavePerDayLayout;
 // "Person/Day Table": the current person's meal days, their descriptions, deleting days and going to
 // one. The main window's totals, meal grid and Meals' controls are held for the window's whole life
 // and released when it closes, however the closing goes.
-class TForm19 : public QDialog {
+class PersonDayTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm19(QWidget* parent = nullptr);
-    ~TForm19() override;
+    explicit PersonDayTableWindow(QWidget* parent = nullptr);
+    ~PersonDayTableWindow() override;
 
     void FormShow();
     void FormClose();

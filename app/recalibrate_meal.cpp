@@ -100,7 +100,8 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
 
 } // namespace pelmo::app
 
-TForm5::TForm5(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+RecalibrateMealDialog::RecalibrateMealDialog(TDataModule2& data, QWidget* parent)
+    : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Recalibrate Meal"));
     Label6 = pelmo::ui::newLabel(
@@ -159,60 +160,64 @@ TForm5::TForm5(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(dat
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     using pelmo::ui::guarded;
-    connect(SpinButton1, &pelmo::ui::SpinButton::upClicked, this, guarded(this, &TForm5::SpinButton1UpClick));
-    connect(SpinButton1, &pelmo::ui::SpinButton::downClicked, this, guarded(this, &TForm5::SpinButton1DownClick));
-    connect(SpinButton2, &pelmo::ui::SpinButton::upClicked, this, guarded(this, &TForm5::SpinButton2UpClick));
-    connect(SpinButton2, &pelmo::ui::SpinButton::downClicked, this, guarded(this, &TForm5::SpinButton2DownClick));
-    connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm5::Button1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &TForm5::BitBtn2Click));
-    connect(BitBtn10, &QPushButton::clicked, this, guarded(this, &TForm5::BitBtn10Click));
+    connect(SpinButton1, &pelmo::ui::SpinButton::upClicked, this,
+            guarded(this, &RecalibrateMealDialog::SpinButton1UpClick));
+    connect(SpinButton1, &pelmo::ui::SpinButton::downClicked, this,
+            guarded(this, &RecalibrateMealDialog::SpinButton1DownClick));
+    connect(SpinButton2, &pelmo::ui::SpinButton::upClicked, this,
+            guarded(this, &RecalibrateMealDialog::SpinButton2UpClick));
+    connect(SpinButton2, &pelmo::ui::SpinButton::downClicked, this,
+            guarded(this, &RecalibrateMealDialog::SpinButton2DownClick));
+    connect(Button1, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::Button1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::BitBtn2Click));
+    connect(BitBtn10, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::BitBtn10Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146calibrate.ini")));
 }
 
-void TForm5::showEvent(QShowEvent* event) {
+void RecalibrateMealDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm5::FormShow() {
+void RecalibrateMealDialog::FormShow() {
     ComboBox1->clear();
     ComboBox1->addItems(pelmo::app::dayMealNames(data_));
     if (!data_.Meals.isEmpty())
         ComboBox1->setCurrentIndex(ComboBox1->findText(data_.Meals.fieldByName(pelmo::col::Meal).asString()));
 }
 
-void TForm5::press(double factor) {
+void RecalibrateMealDialog::press(double factor) {
     factor_ = factor;
     pelmo::app::recalibrateMeal(data_, ComboBox1->currentText(), factor);
     Button1->setEnabled(true);
 }
 
-void TForm5::SpinButton1UpClick() {
+void RecalibrateMealDialog::SpinButton1UpClick() {
     press(1.1);
 }
 
-void TForm5::SpinButton1DownClick() {
+void RecalibrateMealDialog::SpinButton1DownClick() {
     press(0.9);
 }
 
-void TForm5::SpinButton2UpClick() {
+void RecalibrateMealDialog::SpinButton2UpClick() {
     press(1.01);
 }
 
-void TForm5::SpinButton2DownClick() {
+void RecalibrateMealDialog::SpinButton2DownClick() {
     press(0.99);
 }
 
-void TForm5::Button1Click() {
+void RecalibrateMealDialog::Button1Click() {
     if (factor_ != 0) press(factor_);
 }
 
-void TForm5::BitBtn2Click() {
+void RecalibrateMealDialog::BitBtn2Click() {
     close();
 }
 
-void TForm5::BitBtn10Click() {
+void RecalibrateMealDialog::BitBtn10Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ChangingFoodAmounts"));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// TForm5 "Recalibrate Meal": scales every food of one meal of the current day by the same factor,
-// up or down by 10 % or 1 %, one press at a time, each press saved at once.
+// RecalibrateMealDialog "Recalibrate Meal": scales every food of one meal of the current day by the same
+// factor, up or down by 10 % or 1 %, one press at a time, each press saved at once.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -32,10 +32,10 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor);
 
 } // namespace pelmo::app
 
-class TForm5 : public QDialog {
+class RecalibrateMealDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(TDataModule2& data, QWidget* parent = nullptr);
+    explicit RecalibrateMealDialog(TDataModule2& data, QWidget* parent = nullptr);
 
     void FormShow();
     void SpinButton1UpClick();

@@ -32,7 +32,7 @@ std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& w
     auto program = std::make_unique<StartedProgram>();
     {
         // The splash goes at the end of this block, however start-up ends.
-        const std::unique_ptr<TAboutBox> splash = std::make_unique<TAboutBox>();
+        const std::unique_ptr<AboutDialog> splash = std::make_unique<AboutDialog>();
         ::AboutBox = splash.get();
         struct ClearHolder {
             ~ClearHolder() { ::AboutBox = nullptr; }
@@ -43,7 +43,7 @@ std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& w
         // A data folder that could not be opened has been reported; nothing may work on it.
         if (pelmo::programEndRequested()) return program;
 
-        program->mainWindow = std::make_unique<TForm1>();
+        program->mainWindow = std::make_unique<MainWindow>();
         for (const StartupWindow& window : windows)
             if (std::unique_ptr<QWidget> made = window.make(*program->mainWindow))
                 program->windows.push_back(std::move(made));

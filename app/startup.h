@@ -6,7 +6,7 @@
 #include <vector>
 
 class TDataModule2;
-class TForm1;
+class MainWindow;
 
 namespace pelmo::app {
 
@@ -25,7 +25,7 @@ void keepPluginsOutOfProgramFolder();
 // of the order. Its maker may also connect the main window's commands that open it.
 struct StartupWindow {
     const char* name; // its global, e.g. "Form3"
-    std::function<std::unique_ptr<QWidget>(TForm1& mainWindow)> make;
+    std::function<std::unique_ptr<QWidget>(MainWindow& mainWindow)> make;
 };
 
 // What start-up made and what lives for the whole run, released in reverse order.
@@ -37,7 +37,7 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     std::unique_ptr<TDataModule2> dataModule;
-    std::unique_ptr<TForm1> mainWindow;            // none when the data module asked the program to end
+    std::unique_ptr<MainWindow> mainWindow;        // none when the data module asked the program to end
     std::vector<std::unique_ptr<QWidget>> windows; // the other start-up windows, in their order
 };
 

@@ -84,7 +84,7 @@ bool fitsTheDrawing(const chart::Chart& chart) {
 
 } // namespace
 
-TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
+TotalsGraphWindow::TotalsGraphWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4TotalG"));
     setWindowTitle(QStringLiteral("Totals Graph"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -93,25 +93,26 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     TDataModule2& m = *DataModule2;
 
     using namespace pelmo::ui;
-    const auto own = [this](void (TForm4TotalG::*handler)()) {
+    const auto own = [this](void (TotalsGraphWindow::*handler)()) {
         return [this, handler] { (this->*handler)(); };
     };
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    addEntries(this, MainMenu1,
-               {
-                   subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"),
-                           {
-                               command(QStringLiteral("PrintPreview1"), QStringLiteral("&Print Preview"),
-                                       own(&TForm4TotalG::PrintPreview1Click)),
-                               checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
-                                         own(&TForm4TotalG::HideMarks1Click), false, &HideMarks1),
-                               command(QStringLiteral("ResetAllChartstoDefault1"),
-                                       QStringLiteral("Reset All Charts to Defaults"),
-                                       own(&TForm4TotalG::ResetAllChartstoDefault1Click)),
-                           }),
-                   command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), own(&TForm4TotalG::Exit1Click)),
-               });
+    addEntries(
+        this, MainMenu1,
+        {
+            subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"),
+                    {
+                        command(QStringLiteral("PrintPreview1"), QStringLiteral("&Print Preview"),
+                                own(&TotalsGraphWindow::PrintPreview1Click)),
+                        checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
+                                  own(&TotalsGraphWindow::HideMarks1Click), false, &HideMarks1),
+                        command(QStringLiteral("ResetAllChartstoDefault1"),
+                                QStringLiteral("Reset All Charts to Defaults"),
+                                own(&TotalsGraphWindow::ResetAllChartstoDefault1Click)),
+                    }),
+            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), own(&TotalsGraphWindow::Exit1Click)),
+        });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -198,7 +199,7 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
                        command(QString::fromLatin1(d.editItem), QStringLiteral("Edit Chart"),
                                [this, view] { EditChart(view); }),
                        command(QString::fromLatin1(d.printItem), QStringLiteral("Print Preview"),
-                               own(&TForm4TotalG::PrintPreview1Click)),
+                               own(&TotalsGraphWindow::PrintPreview1Click)),
                    });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
@@ -220,18 +221,18 @@ TForm4TotalG::TForm4TotalG(QWidget* parent) : QDialog(parent) {
     registration_ = m.windows.totalsGraph.add(*this);
 }
 
-TForm4TotalG::~TForm4TotalG() = default;
+TotalsGraphWindow::~TotalsGraphWindow() = default;
 
-std::array<chart::ChartView*, 8> TForm4TotalG::charts() const {
+std::array<chart::ChartView*, 8> TotalsGraphWindow::charts() const {
     return {Chart1, Chart2, Chart8, Chart3, Chart4, Chart5, Chart6, Chart7};
 }
 
-void TForm4TotalG::TotalsRowChanged(const pelmo::NutrientValue& totals, const pelmo::NutrientValue& goals,
-                                    const QString& title) {
+void TotalsGraphWindow::TotalsRowChanged(const pelmo::NutrientValue& totals,
+                                         const pelmo::NutrientValue& goals, const QString& title) {
     pelmo::PlotTotalsChart(TotalsChartPages(), totals, goals, title);
 }
 
-pelmo::NutrientChartPages TForm4TotalG::TotalsChartPages() {
+pelmo::NutrientChartPages TotalsGraphWindow::TotalsChartPages() {
     pelmo::NutrientChartPages pages{};
     const std::array<chart::ChartView*, 8> views = charts();
     for (size_t i = 0; i < views.size(); ++i)
@@ -239,12 +240,12 @@ pelmo::NutrientChartPages TForm4TotalG::TotalsChartPages() {
     return pages;
 }
 
-QString TForm4TotalG::chartFilePath(int n) {
+QString TotalsGraphWindow::chartFilePath(int n) {
     return pelmo::ui::ProgramFolder::filePath(QStringLiteral("pmTotalChrt") + QString::number(n) +
                                               QStringLiteral("146.tee"));
 }
 
-void TForm4TotalG::FormCreate() {
+void TotalsGraphWindow::FormCreate() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (size_t i = 0; i < views.size(); ++i) {
         const ChartDesign& d = Designs[i];
@@ -265,12 +266,12 @@ void TForm4TotalG::FormCreate() {
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146totalsgraph.ini")));
 }
 
-void TForm4TotalG::showEvent(QShowEvent* event) {
+void TotalsGraphWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm4TotalG::FormShow() {
+void TotalsGraphWindow::FormShow() {
     saveCharts_ = true;
     TDataModule2& m = *DataModule2;
     if (m.dxTotals.active()) m.dxTotals.first();
@@ -279,43 +280,43 @@ void TForm4TotalG::FormShow() {
     showMarks();
 }
 
-void TForm4TotalG::showMarks() {
+void TotalsGraphWindow::showMarks() {
     for (chart::ChartView* view : charts())
         view->chart().series(0).setMarksVisible(!HideMarks1->isChecked());
 }
 
-void TForm4TotalG::HideMarks1Click() {
+void TotalsGraphWindow::HideMarks1Click() {
     showMarks();
 }
 
-chart::ChartView* TForm4TotalG::visibleChart() const {
+chart::ChartView* TotalsGraphWindow::visibleChart() const {
     QWidget* page = cxPageControl1->currentWidget();
     if (auto* inner = qobject_cast<QTabWidget*>(page)) page = inner->currentWidget();
     return qobject_cast<chart::ChartView*>(page);
 }
 
-void TForm4TotalG::PrintPreview1Click() {
+void TotalsGraphWindow::PrintPreview1Click() {
     chart::ChartView* view = visibleChart();
     if (!view) return;
     chart::ChartPreviewer preview(view->chart(), this);
     preview.exec();
 }
 
-void TForm4TotalG::EditChart(chart::ChartView* view) {
+void TotalsGraphWindow::EditChart(chart::ChartView* view) {
     if (chart::editChart(view->chart(), this)) pelmo::events::PlotTotalsChart(*DataModule2);
 }
 
-void TForm4TotalG::ResetAllChartstoDefault1Click() {
+void TotalsGraphWindow::ResetAllChartstoDefault1Click() {
     saveCharts_ = false;
     Dialogs::instance().information(ResetMessage);
     close();
 }
 
-void TForm4TotalG::Exit1Click() {
+void TotalsGraphWindow::Exit1Click() {
     close();
 }
 
-void TForm4TotalG::done(int result) {
+void TotalsGraphWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] {
@@ -326,7 +327,7 @@ void TForm4TotalG::done(int result) {
     closing_ = false;
 }
 
-void TForm4TotalG::FormClose() {
+void TotalsGraphWindow::FormClose() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (chart::ChartView* view : views)
         view->chart().undoZoom();

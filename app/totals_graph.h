@@ -1,4 +1,4 @@
-// TForm4TotalG "Totals Graph": one row of the day totals against the current person's goals, one
+// TotalsGraphWindow "Totals Graph": one row of the day totals against the current person's goals, one
 // chart per nutrient group on tabbed pages; the charts' designs persist between openings.
 #pragma once
 #include "datamodule/nutrient_charts.h"
@@ -30,11 +30,11 @@ class WindowState;
 // after "Reset All Charts to Defaults"); "pm146totalsgraph.ini" keeps the placement and the check
 // of "&Hide Marks". Each chart's pop-up menu runs EditChart and PrintPreview1Click; its items are
 // named as the components (EditChart1 for Chart1, MenuItem1 for Chart2, ...).
-class TForm4TotalG : public QDialog, public pelmo::hooks::TotalsGraphHooks {
+class TotalsGraphWindow : public QDialog, public pelmo::hooks::TotalsGraphHooks {
     Q_OBJECT
 public:
-    explicit TForm4TotalG(QWidget* parent = nullptr);
-    ~TForm4TotalG() override;
+    explicit TotalsGraphWindow(QWidget* parent = nullptr);
+    ~TotalsGraphWindow() override;
 
     // The eight charts in page order, each with the totals series first and the goals second.
     pelmo::NutrientChartPages TotalsChartPages();

@@ -64,7 +64,7 @@ struct Started {
         QApplication::processEvents();
         startup = seconds(start);
         if (view == View::TotalsAndCharts && program->mainWindow) {
-            TForm1& w = *program->mainWindow;
+            MainWindow& w = *program->mainWindow;
             for (QAction* item : {w.action("Totals1"), w.action("ShowPies1")})
                 if (!item->isChecked()) item->trigger();
             QApplication::processEvents();
@@ -76,7 +76,7 @@ struct Started {
         pelmo::clearProgramEndRequest();
         pelmo::ui::ProgramFolder::setPath({});
     }
-    TForm1& window() const { return *program->mainWindow; }
+    MainWindow& window() const { return *program->mainWindow; }
 };
 
 // Counts paints of the meal grid's rows, so a run shows that every move was drawn.
@@ -88,13 +88,13 @@ struct PaintCounter : QObject {
     }
 };
 
-QTreeView* mealRows(TForm1& window) {
+QTreeView* mealRows(MainWindow& window) {
     return window.findChild<grid::GridView*>(QStringLiteral("MealsView"))->treeView();
 }
 
 // Moves one day at a time down the list (to older days) and back up, each move timed with the
 // window's repaint; returns the times and the days moved to.
-std::vector<double> moveDays(TForm1& window, int moves, std::vector<int>* dayKeys = nullptr) {
+std::vector<double> moveDays(MainWindow& window, int moves, std::vector<int>* dayKeys = nullptr) {
     PaintCounter painted;
     mealRows(window)->viewport()->installEventFilter(&painted);
     db::DataSet& meals = *window.findChild<grid::GridView*>(QStringLiteral("MealsView"))->dataSet();

@@ -16,7 +16,7 @@ public:
     // The person picker cxComboBox1 takes the name and its handler runs: that person becomes current,
     // or the picker says there is no such person.
     virtual void PickPerson(const QString& name) = 0;
-    // TForm1.CheckVisibility: the window's parts by whether there are people and days.
+    // MainWindow.CheckVisibility: the window's parts by whether there are people and days.
     virtual void CheckVisibility() = 0;
     // The hidden Label1 takes the current person's key as text.
     virtual void ShowPersonKey() = 0;

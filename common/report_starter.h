@@ -42,7 +42,7 @@ std::span<const ReportCommand> mainReportCommands();
 
 // What a report command needs of the main window.
 struct ReportContext {
-    std::function<void()> settlePendingEdit; // TForm1.CheckMealsState
+    std::function<void()> settlePendingEdit; // MainWindow.CheckMealsState
     std::function<bool()> mealsEmpty;
     std::function<qint64()> personKey; // PersonDB.Key
     std::function<qint64()> dayKey;    // PersonDay.AutoIncKey

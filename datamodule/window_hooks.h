@@ -94,7 +94,7 @@ public:
     virtual void NoDaysLeft() {}
 };
 
-// The Totals Graph window (TForm4TotalG) while it is open.
+// The Totals Graph window (TotalsGraphWindow) while it is open.
 class TotalsGraphHooks {
 public:
     virtual ~TotalsGraphHooks() = default;

@@ -45,7 +45,7 @@ struct PeopleWindowHost {
     // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
     // text, whose handler makes the main window follow that person.
     std::function<void(const QStringList& names, const QString& current)> refillPersonPicker;
-    // TForm1.WeightTracker1Click and TForm1.PhotoAlbum1Click; while one is missing its button is
+    // MainWindow.WeightTracker1Click and MainWindow.PhotoAlbum1Click; while one is missing its button is
     // disabled.
     std::function<void()> openProgressTracker;
     std::function<void()> openPhotoAlbum;

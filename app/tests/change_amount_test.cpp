@@ -82,34 +82,44 @@ TEST_F(ChangeAmountTest, SaveScalesTheRowByTheNewAmountOverTheStoredOne) {
         const char* name;
         double start;
         QString shown; // the current amount as the group box shows it
-        std::function<void(ChangeAmountTest&, TForm16&)> change;
+        std::function<void(ChangeAmountTest&, ChangeFoodAmountDialog&)> change;
         double amount;
         QStringList messages;
     };
     const Case cases[] = {
-        {"two steps of 100", 1, "1.00",
-         [](ChangeAmountTest& t, TForm16& f) {
+        {"two steps of 100",
+         1,
+         "1.00",
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) {
              t.up(f, "SpinButton1");
              t.up(f, "SpinButton1");
          },
-         201, {}},
-        {"a third shown as .33", 0.333, ".33", [](ChangeAmountTest& t, TForm16& f) { t.type(f, "0.666"); }, 0.666,
+         201,
          {}},
-        {"tenths and hundredths add exactly; 10 less is refused", 2, "2.00",
-         [](ChangeAmountTest& t, TForm16& f) {
+        {"a third shown as .33",
+         0.333,
+         ".33",
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) { t.type(f, "0.666"); },
+         0.666,
+         {}},
+        {"tenths and hundredths add exactly; 10 less is refused",
+         2,
+         "2.00",
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) {
              for (int i = 0; i < 3; ++i)
                  t.up(f, "SpinButton4");
              t.down(f, "SpinButton5");
              t.up(f, "SpinButton3");
              t.down(f, "SpinButton2");
          },
-         3.29, {"Amount cannot be zero or less than zero. Please subtract a smaller amount."}},
+         3.29,
+         {"Amount cannot be zero or less than zero. Please subtract a smaller amount."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         addFood("1 Breakfast", c.name, c.start);
         dialogs.clearLog();
-        TForm16 form(data);
+        ChangeFoodAmountDialog form(data);
         form.show();
         EXPECT_EQ(child<QLabel>(form, "cxDBLabel1")->text(), c.shown);
         c.change(*this, form);
@@ -131,12 +141,12 @@ TEST_F(ChangeAmountTest, RefusalsLeaveTheRowAsItWas) {
         const char* name;
         QVariant start;
         std::map<QString, QVariant> overrides;
-        std::function<void(ChangeAmountTest&, TForm16&)> change;
+        std::function<void(ChangeAmountTest&, ChangeFoodAmountDialog&)> change;
         QStringList messages;
         double editorAfter;
     };
     const auto stepThenSave = [](const char* button) {
-        return [button](ChangeAmountTest& t, TForm16& f) {
+        return [button](ChangeAmountTest& t, ChangeFoodAmountDialog& f) {
             t.up(f, button);
             t.click(f, "cxButton3");
         };
@@ -144,26 +154,39 @@ TEST_F(ChangeAmountTest, RefusalsLeaveTheRowAsItWas) {
     const QString noAmount = QStringLiteral("The current amount is zero or empty. No update performed.");
     const int protein = data.Meals.fieldByName("Protein_g").index();
     const Case cases[] = {
-        {"the fifth step of 1 down from 5", 5.0, {},
-         [](ChangeAmountTest& t, TForm16& f) {
+        {"the fifth step of 1 down from 5",
+         5.0,
+         {},
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) {
              for (int i = 0; i < 5; ++i)
                  t.down(f, "SpinButton3");
          },
-         {"Amount cannot be zero or less than zero. Please subtract a smaller amount."}, 1},
-        {"a hundredth below its own step", 0.01, {},
-         [](ChangeAmountTest& t, TForm16& f) { t.down(f, "SpinButton5"); },
-         {"Amount cannot be zero or less than zero. Subtract a smaller amount!"}, 0.01},
-        {"a typed -3 is 0, and 0 is not saved", 5.0, {},
-         [](ChangeAmountTest& t, TForm16& f) {
+         {"Amount cannot be zero or less than zero. Please subtract a smaller amount."},
+         1},
+        {"a hundredth below its own step",
+         0.01,
+         {},
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) { t.down(f, "SpinButton5"); },
+         {"Amount cannot be zero or less than zero. Subtract a smaller amount!"},
+         0.01},
+        {"a typed -3 is 0, and 0 is not saved",
+         5.0,
+         {},
+         [](ChangeAmountTest& t, ChangeFoodAmountDialog& f) {
              t.type(f, "-3");
              EXPECT_EQ(t.editor(f), 0);
              t.click(f, "cxButton3");
          },
-         {ZeroSaveMessage}, 5},
+         {ZeroSaveMessage},
+         5},
         {"a stored amount of 0", 0.0, {}, stepThenSave("SpinButton3"), {noAmount}, 1},
         {"no stored amount", QVariant(), {}, stepThenSave("SpinButton3"), {noAmount}, 1},
-        {"a column that overflows", 1.0, {{"Protein_g", 1e308}}, stepThenSave("SpinButton1"),
-         {QStringLiteral("ERROR: i is %1 meals is Protein_g").arg(protein)}, 101},
+        {"a column that overflows",
+         1.0,
+         {{"Protein_g", 1e308}},
+         stepThenSave("SpinButton1"),
+         {QStringLiteral("ERROR: i is %1 meals is Protein_g").arg(protein)},
+         101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +195,7 @@ TEST_F(ChangeAmountTest, RefusalsLeaveTheRowAsItWas) {
         for (int i = 0; i < data.Meals.fieldCount(); ++i)
             before.push_back(data.Meals.field(i).value());
         dialogs.clearLog();
-        TForm16 form(data);
+        ChangeFoodAmountDialog form(data);
         form.show();
         c.change(*this, form);
         EXPECT_EQ(dialogs.texts(), c.messages);
@@ -193,7 +216,7 @@ TEST_F(ChangeAmountTest, RefusalsLeaveTheRowAsItWas) {
 TEST_F(ChangeAmountTest, AutoSavePostsEachStepAndReturnsTickedWithoutSaving) {
     addFood("1 Breakfast", "Oats", 2.0);
     {
-        TForm16 form(data);
+        ChangeFoodAmountDialog form(data);
         form.show();
         child<QCheckBox>(form, "cxCheckBox1")->click();
         EXPECT_TRUE(child<QPushButton>(form, "cxButton3")->isHidden());
@@ -207,7 +230,7 @@ TEST_F(ChangeAmountTest, AutoSavePostsEachStepAndReturnsTickedWithoutSaving) {
         form.close(); // nothing asked with Auto Save
     }
     const int rebuilds = mainWindow.dototals;
-    TForm16 form(data);
+    ChangeFoodAmountDialog form(data);
     form.show();
     EXPECT_TRUE(child<QCheckBox>(form, "cxCheckBox1")->isChecked());
     EXPECT_TRUE(child<QPushButton>(form, "cxButton3")->isHidden());
@@ -227,17 +250,18 @@ TEST_F(ChangeAmountTest, ClosingAsksAboutAnUnsavedAmount) {
     struct Case {
         const char* name;
         QString typed;
-        std::function<void(TForm16&)> close;
+        std::function<void(ChangeFoodAmountDialog&)> close;
         std::optional<bool> answer; // none: no question
         double amount;
     };
     const Case cases[] = {
-        {"2.3 and Exit, Yes", "2.3", [](TForm16& f) { f.findChild<QPushButton*>("cxButton4")->click(); }, true, 2.3},
-        {"3 and the close box, No", "3", [](TForm16& f) { f.close(); }, false, 2},
-        {"2.01 and Escape, No", "2.01", [](TForm16& f) { f.reject(); }, false, 2},
-        {"unchanged", "2", [](TForm16& f) { f.close(); }, std::nullopt, 2},
+        {"2.3 and Exit, Yes", "2.3",
+         [](ChangeFoodAmountDialog& f) { f.findChild<QPushButton*>("cxButton4")->click(); }, true, 2.3},
+        {"3 and the close box, No", "3", [](ChangeFoodAmountDialog& f) { f.close(); }, false, 2},
+        {"2.01 and Escape, No", "2.01", [](ChangeFoodAmountDialog& f) { f.reject(); }, false, 2},
+        {"unchanged", "2", [](ChangeFoodAmountDialog& f) { f.close(); }, std::nullopt, 2},
         {"Enter saves and closes", "2.5",
-         [](TForm16& f) {
+         [](ChangeFoodAmountDialog& f) {
              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
              QApplication::sendEvent(f.findChild<QDoubleSpinBox*>("cxSpinEdit1"), &enter);
          },
@@ -247,7 +271,7 @@ TEST_F(ChangeAmountTest, ClosingAsksAboutAnUnsavedAmount) {
         SCOPED_TRACE(c.name);
         addFood("1 Breakfast", c.name, 2.0);
         dialogs.clearLog();
-        TForm16 form(data);
+        ChangeFoodAmountDialog form(data);
         form.show();
         type(form, c.typed);
         if (c.answer) *c.answer ? dialogs.answerYes() : dialogs.answerNo();
@@ -333,7 +357,7 @@ TEST_F(RecalibrateMealTest, AFailingRowIsCancelledAndTheNextScaled) {
 TEST_F(RecalibrateMealTest, TheWindowPressesOnTheChosenMeal) {
     addFood("1 Breakfast", "Egg", 1.0, {}, 30);
     locateFood("Bread");
-    TForm5 form(data);
+    RecalibrateMealDialog form(data);
     form.show();
     auto* meals = child<QComboBox>(form, "ComboBox1");
     QStringList listed;

@@ -56,7 +56,7 @@ protected:
         pelmo::clearProgramEndRequest();
     }
 
-    TForm1& start() {
+    MainWindow& start() {
         program = pelmo::app::startProgram();
         if (!program->mainWindow) throw std::runtime_error("the main window was not made");
         return *program->mainWindow;
@@ -67,7 +67,7 @@ protected:
         program.reset();
     }
 
-    TForm1& window() { return *program->mainWindow; }
+    MainWindow& window() { return *program->mainWindow; }
     template <class T> T& find(const char* name) {
         T* found = window().findChild<T*>(QString::fromLatin1(name));
         if (!found) throw std::runtime_error(std::string("no ") + name);
@@ -181,7 +181,7 @@ TEST_F(MainWindowSettingsTest, ARestartKeepsChecksPanelSizesFontsGradientsColour
         EXPECT_TRUE(exists(name)) << name;
 
     dialogs.setCustomColors(QList<QColor>(ScriptedDialogs::customColorCount, Qt::white));
-    TForm1& w = start();
+    MainWindow& w = start();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     for (const char* name : toggled)
         EXPECT_NE(item(name).isChecked(), QString(name) == "AutoFitTotalsGrid1") << name;
@@ -326,11 +326,11 @@ TEST_F(MainWindowSettingsTest, ResetAllCustomizationsLeavesNoSettingsFile) {
     dialogs.clearLog();
 
     // The next start has the design.
-    TForm1& w = start();
+    MainWindow& w = start();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(item("UltraFlat1").isChecked());
     EXPECT_EQ(w.lookAndFeel(), "Ultra Flat");
-    EXPECT_EQ(*totals().gridStyleSheet(), TFrameMealTotals::TotalsViewDefault());
+    EXPECT_EQ(*totals().gridStyleSheet(), TotalsGridFrame::TotalsViewDefault());
 }
 
 TEST_F(MainWindowSettingsTest, AFileThatCannotBeDeletedIsReportedAndTheRestAreDeleted) {
@@ -366,7 +366,7 @@ TEST_F(MainWindowSettingsTest, ResetDisplayDefaultsForgetsTheWindowsSettingsButN
     totals().setColumnWidth("Protein_g", 171);
     stop();
 
-    TForm1* w = &start();
+    MainWindow* w = &start();
     ASSERT_EQ(w->lookAndFeel(), "Flat");
     program->dataModule->Meals.edit();
     program->dataModule->Meals.setValue("Meal", "2 Lunch");
@@ -395,7 +395,7 @@ TEST_F(MainWindowSettingsTest, ResetDisplayDefaultsForgetsTheWindowsSettingsButN
 }
 
 TEST_F(MainWindowSettingsTest, ExitClosesTheFoodWindowsShownFromHereAndEndsTheMessageLoop) {
-    TForm1& w = start();
+    MainWindow& w = start();
     QWidget foods, favorites, other;
     for (QWidget* shown : {&foods, &favorites, &other})
         shown->show();
@@ -422,7 +422,7 @@ TEST_F(MainWindowSettingsTest, ExitClosesTheFoodWindowsShownFromHereAndEndsTheMe
 }
 
 TEST_F(MainWindowSettingsTest, AStylesFolderThatCannotBeMadeStopsTheExitAndTheWindowStaysOpen) {
-    TForm1& w = start();
+    MainWindow& w = start();
     write("styles"); // a file where the folder should be
     dialogs.clearLog();
     w.close();
@@ -438,7 +438,7 @@ TEST_F(MainWindowSettingsTest, AStylesFolderThatCannotBeMadeStopsTheExitAndTheWi
 }
 
 TEST_F(MainWindowSettingsTest, LookAndFeelCommandsRedrawTheFramesOfEditors) {
-    TForm1& w = start();
+    MainWindow& w = start();
     QLineEdit editor;
     editor.resize(120, 24);
     const auto frame = [&editor] { return editor.grab().toImage(); };

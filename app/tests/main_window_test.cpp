@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    TForm1& start() {
+    MainWindow& start() {
         program = pelmo::app::startProgram();
         if (!program->mainWindow) throw std::runtime_error("the main window was not made");
         return *program->mainWindow;
@@ -116,7 +116,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     seed({{"Ann", {{QDate(2024, 3, 5), "A Tuesday", 3}}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "Corvanne 14.6");
     EXPECT_EQ(Form1, &w);
@@ -248,16 +248,16 @@ TEST_F(MainWindowTest, WhatShowsWithoutPeopleOrDays) {
 
 TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
     seed({{"Ann", {{QDate(2024, 3, 5), "A Tuesday", 2}}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     const auto clashes = [](const QWidget& window) {
         return pelmo::ui::mnemonicClashes(&window).join('\n').toStdString();
     };
     EXPECT_EQ(clashes(w), "");
-    TForm9AddPD newDay(&w);
+    AddPersonDayDialog newDay(&w);
     EXPECT_EQ(clashes(newDay), "");
-    TForm19 days(&w);
+    PersonDayTableWindow days(&w);
     EXPECT_EQ(clashes(days), "");
-    TForm17 mealNames(&w);
+    MealsTableWindow mealNames(&w);
     EXPECT_EQ(clashes(mealNames), "");
     PickMealDialog pick(&w);
     EXPECT_EQ(clashes(pick), "");
@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
     seed({{"Ann", {}}});
     QStringList made;
     const auto window = [&made](const char* name) {
-        return pelmo::app::StartupWindow{name, [&made, name](TForm1& main) {
+        return pelmo::app::StartupWindow{name, [&made, name](MainWindow& main) {
                                              made << QString::fromLatin1(name) +
                                                          (&main == Form1 ? " after Form1" : "");
                                              return std::make_unique<QWidget>();
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
 
 TEST_F(MainWindowTest, CommandsAreConnectedByKnownNamesAndAFailingOneLeavesTheWindowUsable) {
     seed({{"Ann", {}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     EXPECT_THROW(w.connectCommand("NoSuchCommand1", [] {}), std::logic_error);
     EXPECT_THROW(w.commandHandler("NoSuchCommand1"), std::logic_error);
     EXPECT_FALSE(w.commandHandler("PhotoAlbum1")) << "waits for its window's code";
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, CommandsAreConnectedByKnownNamesAndAFailingOneLeavesTheWi
 TEST_F(MainWindowTest, ADataFolderThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     TestProgramFolder empty(TestProgramFolder::Data::None);
     bool made = false;
-    program = pelmo::app::startProgram({{"Form3", [&made](TForm1&) {
+    program = pelmo::app::startProgram({{"Form3", [&made](MainWindow&) {
                                              made = true;
                                              return std::unique_ptr<QWidget>();
                                          }}});
@@ -400,7 +400,7 @@ TEST_F(MainWindowTest, FoodGraphGivesThePiesFiveEqualParts) {
 
 TEST_F(MainWindowTest, TimeFormatsOfTheMealGrid) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 1}}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     grid::GridView* meals = find<grid::GridView>("MealsView");
     const int time = meals->columnIndex("Time");
     const struct {
@@ -434,7 +434,7 @@ TEST_F(MainWindowTest, ARestartKeepsThePersonAndTheSettings) {
     item("Totals1")->trigger();
     stop();
 
-    TForm1& w = start();
+    MainWindow& w = start();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(find<QComboBox>("cxComboBox1")->currentText(), "Bob");
     EXPECT_EQ(find<QLabel>("DBText3")->text(), "Wed, 2024-Mar-06");
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, ARestartKeepsThePersonAndTheSettings) {
 TEST_F(MainWindowTest, PickerAndDayButtons) {
     seed({{"Ann", {{QDate(2024, 3, 4), "", 0}, {QDate(2024, 3, 5), "", 0}, {QDate(2024, 3, 6), "", 0}}},
           {"Bob", {}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     // Without stored settings the walk that fills the picker leaves the last person by name current.
     EXPECT_EQ(find<QComboBox>("cxComboBox1")->currentText(), "Bob");
     w.PickPerson("Ann");
@@ -487,7 +487,7 @@ TEST_F(MainWindowTest, PickerAndDayButtons) {
 
 TEST_F(MainWindowTest, PendingMealEditIsSettledByTheQuestion) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 1}}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     db::Table& meals = program->dataModule->Meals;
     const struct {
         bool yes;
@@ -549,7 +549,7 @@ TEST_F(MainWindowTest, TotalsGridFitsItsRowsAndFollowsTheMeals) {
 
 TEST_F(MainWindowTest, MealGridPopUpSettlesTheEditAndFollowsTheGrouping) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     grid::GridView* meals = find<grid::GridView>("MealsView");
     for (const bool grouped : {false, true}) {
         meals->setGrouping(grouped ? QStringList{"Meal"} : QStringList{});
@@ -568,7 +568,7 @@ TEST_F(MainWindowTest, MealGridPopUpSettlesTheEditAndFollowsTheGrouping) {
 
 TEST_F(MainWindowTest, TheDayControlsShowOnceThePersonHasDaysAndGoWithTheLastDay) {
     seed({{"Ann", {}}});
-    TForm1& w = start();
+    MainWindow& w = start();
     const auto dayControls = [this] {
         std::vector<QAction*> all{menu("Meals1"), menu("Totals2"), menu("View1"), menu("Reports1")};
         for (const char* name : {"ImportExport1", "Createanewday1", "DeleteThisDay1", "PersonDayTable1"})

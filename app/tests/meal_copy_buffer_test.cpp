@@ -101,31 +101,39 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
         QStringList buffer;
         QStringList pasted; // Bob's day after one paste
     } cases[] = {
-        {"whole day", [&] { CopyWholeDay2Click(data); }, Kind::Day,
+        {"whole day",
+         [&] { copyWholeDay(data); },
+         Kind::Day,
          {"apple|1", "apple|2", "apple|1", "apple|1", "bread|2", "cheese|1"},
          {apple, "1 Breakfast|08:00:00|apple|2|1", apple, "1 Breakfast|08:00:03|apple|1|0.5", bread, cheese}},
         {"current meal",
          [&] {
              goToFood("cheese", QTime(12, 30));
-             CopyCurrentMeal2Click(data, &view);
+             copyCurrentMeal(data, &view);
          },
-         Kind::Day, {"bread|2", "cheese|1"}, {bread, cheese}},
+         Kind::Day,
+         {"bread|2", "cheese|1"},
+         {bread, cheese}},
         // Equal to the second, with the same food, amount and unit: both buffered, one pasted.
         {"this food",
          [&] {
              goToFood("apple", QTime(8, 0, 0));
-             CopyThisFood2Click(data);
+             copyThisFood(data);
          },
-         Kind::Food, {"apple|1", "apple|1"}, {apple}},
+         Kind::Food,
+         {"apple|1", "apple|1"},
+         {apple}},
         {"selected rows, in the order selected",
          [&] {
              view.setMultiSelect(true);
              view.clearSelection();
              for (int position : {5, 3})
                  view.selectPosition(position);
-             EXPECT_TRUE(CopySelectedRows2Click(data, view));
+             EXPECT_TRUE(copySelectedRows(data, view));
          },
-         Kind::Day, {"cheese|1", "apple|1"}, {"1 Breakfast|08:00:03|apple|1|0.5", cheese}},
+         Kind::Day,
+         {"cheese|1", "apple|1"},
+         {"1 Breakfast|08:00:03|apple|1|0.5", cheese}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +147,7 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
         showBob();
         ASSERT_TRUE(foods().isEmpty());
         mainWindow.dototals = 0;
-        EXPECT_EQ(PasteFoodMealorDay1Click(data), c.pasted.size());
+        EXPECT_EQ(pasteFoodMealOrDay(data), c.pasted.size());
         EXPECT_EQ(foods(), c.pasted);
         EXPECT_EQ(mainWindow.dototals, 1) << "one rebuild for the whole paste";
         EXPECT_EQ(mainWindow.bulkChanges, 0);
@@ -163,42 +171,42 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
 
 TEST_F(MealCopyBufferTest, PastingTwiceIntoTheSameDayDoublesTheFoods) {
     goToFood("cheese", QTime(12, 30));
-    CopyCurrentMeal2Click(data, nullptr);
-    EXPECT_EQ(PasteFoodMealorDay1Click(data), 2);
-    EXPECT_EQ(PasteFoodMealorDay1Click(data), 2);
+    copyCurrentMeal(data, nullptr);
+    EXPECT_EQ(pasteFoodMealOrDay(data), 2);
+    EXPECT_EQ(pasteFoodMealOrDay(data), 2);
     EXPECT_EQ(foods().count("2 Lunch|12:30:00|cheese|1|7"), 3);
     EXPECT_EQ(foods().size(), 10);
 }
 
 TEST_F(MealCopyBufferTest, PasteExplainsWhenThereIsNothingToPasteOrNoDay) {
-    EXPECT_EQ(PasteFoodMealorDay1Click(data), 0);
+    EXPECT_EQ(pasteFoodMealOrDay(data), 0);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There is nothing in the copy buffer. \rUse \"Copy Selected"));
 
     view.setMultiSelect(true);
     view.clearSelection();
     dialogs.clearLog();
-    EXPECT_FALSE(CopySelectedRows2Click(data, view));
+    EXPECT_FALSE(copySelectedRows(data, view));
     EXPECT_EQ(dialogs.texts(),
               QStringList{"There are no rows selected. You must select at least one row to copy... Try again."});
     EXPECT_FALSE(data.copyBuffer.full()) << "nothing was copied";
 
-    CopyWholeDay2Click(data);
+    copyWholeDay(data);
     addPerson("Cy"); // no days
     dialogs.clearLog();
-    EXPECT_EQ(PasteFoodMealorDay1Click(data), 0);
+    EXPECT_EQ(pasteFoodMealOrDay(data), 0);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There is no current day."));
 }
 
 TEST_F(MealCopyBufferTest, AFailedPasteStopsThereKeepsTheRowsBeforeAndRebuildsTheTotals) {
-    CopyWholeDay2Click(data);
+    copyWholeDay(data);
     showBob();
     const db::Subscription failing = data.Meals.on.beforePost.subscribe([](db::DataSet& ds) {
         if (ds.fieldByName("Food").asString() == "bread") throw db::Error("disk full");
     });
     mainWindow.dototals = 0;
-    EXPECT_EQ(PasteFoodMealorDay1Click(data), 4);
+    EXPECT_EQ(pasteFoodMealOrDay(data), 4);
     EXPECT_EQ(dialogs.texts(), QStringList{"ERROR Could not paste the food record. "});
     EXPECT_EQ(foods().size(), 4) << "the four apples before the bread stay";
     EXPECT_FALSE(data.Meals.editing());

@@ -71,8 +71,8 @@ TEST_F(MealDayCommandsTest, AmountCommandsRefuseAnEmptyDayAndFoodsWithoutGramWei
         const char* emptyText;
         const char* gramsTextPart;
     } commands[] = {
-        {"change amount", RecalcBox1Click, "There is no food to recalculate.", "in all of your meals, put"},
-        {"scale a meal", RecalibrateMeal1Click, "There are no meals to recalibrate.",
+        {"change amount", changeFoodAmount, "There is no food to recalculate.", "in all of your meals, put"},
+        {"scale a meal", scaleMeal, "There are no meals to recalibrate.",
          "in all of your meals and recipes, put"},
     };
     for (const auto& c : commands) {
@@ -130,10 +130,9 @@ TEST_F(MealDayCommandsTest, ConvertMeasureHandsTheAmountOrTheGramWeightToTheConv
         dialogs.clearLog();
         if (c.answer) *c.answer ? dialogs.answerYes() : dialogs.answerNo();
         QStringList handedOver;
-        ConvertMeasureUSorCanadian1Click(
-            data, [&](const QString& source, const QString& amount, const QString& unit) {
-                handedOver << source + "|" + amount + "|" + unit;
-            });
+        convertFoodMeasure(data, [&](const QString& source, const QString& amount, const QString& unit) {
+            handedOver << source + "|" + amount + "|" + unit;
+        });
         EXPECT_EQ(handedOver, c.handedOver);
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         if (c.grams.toDouble() == 0) {
@@ -153,7 +152,7 @@ TEST_F(MealDayCommandsTest, DeleteThisDayAsksAndGoesToTheMostRecentDay) {
         dialogs.clearLog();
         host.visibilityChecks = 0;
         yes ? dialogs.answerYes() : dialogs.answerNo();
-        EXPECT_EQ(DeleteThisDay1Click(data), yes);
+        EXPECT_EQ(deleteThisDay(data), yes);
         EXPECT_EQ(dialogs.texts().value(0),
                   "Delete this day? \rAnn for Thu 2024-Mar-07\rand all the meals for this day?");
         EXPECT_EQ(data.PersonDay.recordCount(), yes ? 1 : 2);
@@ -200,7 +199,7 @@ TEST_F(MealDayCommandsTest, FavoritesRefuseTheSameFoodUnitAndAmountOfThePerson) 
                 {{"Source", "USDA 20"}, {"Food_Group", "Fruits"}, {"Protein_g", 0.5 * s.amount}});
         const int before = favoritesOf("Ann");
         dialogs.clearLog();
-        EXPECT_EQ(Favorites1Click(data), s.accepted);
+        EXPECT_EQ(addFoodToFavorites(data), s.accepted);
         EXPECT_EQ(favoritesOf("Ann"), before + (s.accepted ? 1 : 0));
         EXPECT_EQ(dialogs.texts(), QStringList{s.accepted ? s.food + " " + added : duplicate});
         EXPECT_FALSE(data.Favorites.editing());
@@ -269,7 +268,7 @@ TEST_F(MealDayCommandsTest, ShoppingListsMergeByGramWeightAndKeepTheRowsUnit) {
         }
         data.ShopList.setRange({"Bob"}); // a range another window left is no matter
         dialogs.clearLog();
-        EXPECT_EQ(c.combined ? CombinedShoppingList1Click(data) : ShoppingList2Click(data), c.posted);
+        EXPECT_EQ(c.combined ? addFoodToCombinedShoppingList(data) : addFoodToShoppingList(data), c.posted);
         EXPECT_FALSE(data.ShopList.controlsDisabled());
         EXPECT_EQ(listRows(), c.after);
         ASSERT_FALSE(dialogs.texts().isEmpty());
@@ -303,7 +302,7 @@ TEST_F(MealDayCommandsTest, AFailedListPostIsCancelledAndTheListStaysUsable) {
         const db::Subscription failing =
             data.ShopList.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
         dialogs.clearLog();
-        EXPECT_FALSE(c.combined ? CombinedShoppingList1Click(data) : ShoppingList2Click(data));
+        EXPECT_FALSE(c.combined ? addFoodToCombinedShoppingList(data) : addFoodToShoppingList(data));
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         EXPECT_EQ(listRows(), before);
         EXPECT_FALSE(data.ShopList.editing());
@@ -358,7 +357,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program;
-    TForm1* window = nullptr;
+    MainWindow* window = nullptr;
     grid::GridView* meals = nullptr;
 };
 

@@ -104,7 +104,7 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
 
 TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     addPerson("Bob");
-    TForm9AddPD window;
+    AddPersonDayDialog window;
     window.show();
     auto* person = child<QComboBox>(window, "cxComboBox1");
     auto* date = child<QDateEdit>(window, "cxDateEdit1");
@@ -146,7 +146,7 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
     const int newDay = data.PersonDay.fieldByName("AutoIncKey").asInteger();
     ASSERT_EQ(mealsOfDay(oldDay), 2);
 
-    TForm19 window;
+    PersonDayTableWindow window;
     window.show();
     ASSERT_TRUE(data.PersonDay.locate("AutoIncKey", oldDay));
     auto* view = child<grid::GridView>(window, "PersonDayView");
@@ -163,7 +163,7 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
 
 TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     const int totals = mainWindow.dototals;
-    auto window = std::make_unique<TForm19>();
+    auto window = std::make_unique<PersonDayTableWindow>();
     window->show();
     EXPECT_EQ(SuppressTotals, 1);
     EXPECT_TRUE(data.Meals.controlsDisabled());
@@ -190,7 +190,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     window.reset();
 
     // Yes keeps it; "Reset Grid" deletes the grid's files at close.
-    window = std::make_unique<TForm19>();
+    window = std::make_unique<PersonDayTableWindow>();
     window->show();
     data.PersonDay.edit();
     data.PersonDay.fieldByName("Description").setValue("kept");
@@ -210,7 +210,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const int totals = mainWindow.dototals;
-    TForm19 window;
+    PersonDayTableWindow window;
     window.show();
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_FALSE(dialogs.texts().isEmpty());
@@ -223,7 +223,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
 }
 
 TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
-    TForm17 window;
+    MealsTableWindow window;
     window.show();
     grid::Navigator& navigator = *child<grid::GridView>(window, "MealNameView")->navigator();
     struct Case {
@@ -267,8 +267,8 @@ TEST_F(MealDayDialogsTest, MealsTableWindowsClosedInEitherOrderLeaveTheTablesOwn
     const size_t own = data.MealName.on.beforePost.size();
     for (bool firstClosesFirst : {true, false}) {
         SCOPED_TRACE(firstClosesFirst ? "first closes first" : "second closes first");
-        auto first = std::make_unique<TForm17>();
-        auto second = std::make_unique<TForm17>();
+        auto first = std::make_unique<MealsTableWindow>();
+        auto second = std::make_unique<MealsTableWindow>();
         (firstClosesFirst ? first : second).reset();
         dialogs.clearLog();
         data.MealName.append();

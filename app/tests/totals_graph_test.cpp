@@ -36,7 +36,7 @@ using pelmo::ui::ScriptedDialogs;
 namespace {
 
 // The chart of Chart<n>.
-chart::Chart& chartOf(const TForm4TotalG& graph, int n) {
+chart::Chart& chartOf(const TotalsGraphWindow& graph, int n) {
     return child<chart::ChartView>(graph, QStringLiteral("Chart%1").arg(n))->chart();
 }
 
@@ -88,11 +88,11 @@ protected:
         pelmo::clearProgramEndRequest();
     }
 
-    TForm1& main() { return *program->mainWindow; }
+    MainWindow& main() { return *program->mainWindow; }
     // The window as the main window's command makes it, shown without a modal loop.
-    TForm4TotalG& openGraph() {
+    TotalsGraphWindow& openGraph() {
         if (!main().action("Totals1")->isChecked()) main().action("Totals1")->trigger();
-        graph = std::make_unique<TForm4TotalG>(&main());
+        graph = std::make_unique<TotalsGraphWindow>(&main());
         graph->show();
         return *graph;
     }
@@ -120,13 +120,13 @@ protected:
     TestProgramFolder folder;
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program;
-    std::unique_ptr<TForm4TotalG> graph;
+    std::unique_ptr<TotalsGraphWindow> graph;
 };
 
 } // namespace
 
 TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNavigator) {
-    TForm4TotalG& g = openGraph();
+    TotalsGraphWindow& g = openGraph();
     EXPECT_EQ(TotalsGraphOpen, 1);
     EXPECT_EQ(g.windowTitle(), "Totals Graph");
     EXPECT_TRUE(g.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -180,7 +180,7 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
 TEST_F(TotalsGraphTest, DamagedChartFilesKeepTheBuiltInDesignAndTheOthersLoad) {
     openGraph();
     closeGraph(); // writes all eight
-    const auto path = [](int n) { return TForm4TotalG::chartFilePath(n); };
+    const auto path = [](int n) { return TotalsGraphWindow::chartFilePath(n); };
     for (int n = 1; n <= 8; ++n) { // every design marked, with series names of another chart
         chart::Chart design;
         ASSERT_TRUE(chart::loadChartFile(design, path(n)));
@@ -195,7 +195,7 @@ TEST_F(TotalsGraphTest, DamagedChartFilesKeepTheBuiltInDesignAndTheOthersLoad) {
     damaged.write("Pelmo chart definition\nversion=1\n[chart]\ntitle.lines=x\n[end]\n");
     damaged.close();
 
-    TForm4TotalG& g = openGraph();
+    TotalsGraphWindow& g = openGraph();
     EXPECT_EQ(dialogs.texts(), (QStringList{"Could not load Chart3 from " + path(3),
                                             "Could not load Chart5 from " + path(5)}));
     for (int n = 1; n <= 8; ++n) {
@@ -213,7 +213,7 @@ TEST_F(TotalsGraphTest, DamagedChartFilesKeepTheBuiltInDesignAndTheOthersLoad) {
 }
 
 TEST_F(TotalsGraphTest, AnEditedChartKeepsItsLookAtTheNextOpeningAndCancelChangesNothing) {
-    TForm4TotalG& g = openGraph();
+    TotalsGraphWindow& g = openGraph();
     inChartEditor(g.findChild<QAction*>("EditChart1"), [](chart::ChartEditor& editor) {
         editor.findChild<QLineEdit*>("seriesTitle")->setText("Eaten");
         editor.findChild<QComboBox*>("legendPosition")->setCurrentText("Top");
@@ -230,7 +230,7 @@ TEST_F(TotalsGraphTest, AnEditedChartKeepsItsLookAtTheNextOpeningAndCancelChange
     EXPECT_TRUE(chartOf(g, 2).sameDesign(before));
     closeGraph();
 
-    TForm4TotalG& again = openGraph();
+    TotalsGraphWindow& again = openGraph();
     EXPECT_EQ(chartOf(again, 1).series(0).title(), "Eaten");
     EXPECT_EQ(chartOf(again, 1).legend().position, chart::LegendPosition::Top);
     EXPECT_EQ(chartOf(again, 2).series(0).title(), "Totals");
@@ -242,7 +242,7 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
     closeGraph();
     ASSERT_EQ(chartFiles().size(), 8);
 
-    TForm4TotalG& g = openGraph();
+    TotalsGraphWindow& g = openGraph();
     chartOf(g, 1).series(0).setTitle("Custom");
     child<QAction>(g, "ResetAllChartstoDefault1")->trigger();
     EXPECT_FALSE(g.isVisible());
@@ -257,8 +257,8 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
 }
 
 TEST_F(TotalsGraphTest, HideMarksHidesTheTotalsMarksOnEveryChartAndPersists) {
-    TForm4TotalG& g = openGraph();
-    const auto totalsMarks = [](TForm4TotalG& w) {
+    TotalsGraphWindow& g = openGraph();
+    const auto totalsMarks = [](TotalsGraphWindow& w) {
         QList<bool> marks;
         for (chart::Chart* c : w.TotalsChartPages()) {
             EXPECT_FALSE(c->series(1).marks().visible);
@@ -277,14 +277,14 @@ TEST_F(TotalsGraphTest, HideMarksHidesTheTotalsMarksOnEveryChartAndPersists) {
     hideMarks->trigger();
     closeGraph();
 
-    TForm4TotalG& again = openGraph();
+    TotalsGraphWindow& again = openGraph();
     EXPECT_TRUE(child<QAction>(again, "HideMarks1")->isChecked());
     EXPECT_EQ(totalsMarks(again), none);
 }
 
 TEST_F(TotalsGraphTest, AChartThatCannotBeSavedIsSaidAndTheOthersAreSaved) {
     openGraph();
-    const QString blocked = TForm4TotalG::chartFilePath(8);
+    const QString blocked = TotalsGraphWindow::chartFilePath(8);
     ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the file should go
     closeGraph();
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not save Chart8: " + blocked});
@@ -292,7 +292,7 @@ TEST_F(TotalsGraphTest, AChartThatCannotBeSavedIsSaidAndTheOthersAreSaved) {
 }
 
 TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverItEnds) {
-    TForm1& w = main();
+    MainWindow& w = main();
     ASSERT_FALSE(w.action("Totals1")->isChecked());
     QAction* command = w.action("ShowGraph2");
     ASSERT_TRUE(command->isEnabled());
@@ -302,7 +302,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
         QStringList messages;
     } seen;
     QTimer::singleShot(0, [&] {
-        auto* g = qobject_cast<TForm4TotalG*>(QApplication::activeModalWidget());
+        auto* g = qobject_cast<TotalsGraphWindow*>(QApplication::activeModalWidget());
         if (!g) return;
         seen.modal = g->isModal();
         seen.held = DataModule2->windows.totalsGraph.size() == 1; // it hears the totals rows
@@ -331,9 +331,9 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
 }
 
 TEST_F(TotalsGraphTest, NoTwoCaptionsShareTheirAltKey) {
-    TForm4TotalG& g = openGraph();
+    TotalsGraphWindow& g = openGraph();
     EXPECT_EQ(pelmo::ui::mnemonicClashes(&g).join('\n').toStdString(), "");
-    TAboutBox about(&main());
+    AboutDialog about(&main());
     EXPECT_EQ(pelmo::ui::mnemonicClashes(&about).join('\n').toStdString(), "");
     closeGraph();
 }

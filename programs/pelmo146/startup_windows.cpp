@@ -32,10 +32,10 @@ std::vector<app::StartupWindow> pelmo146Windows() {
     // (Form14), the Progress Tracker Report viewer (Form28), the Recipe Chest (Form24) and Select
     // Recipe (Form25). Each is added here by the code that builds it.
     return {
-        {"Form3", [](TForm1& main) { return foods::createFoodDatabaseWindow(main); }},
-        {"FavsForm", [](TForm1& main) { return foods::createFavoritesWindow(main); }},
+        {"Form3", [](MainWindow& main) { return foods::createFoodDatabaseWindow(main); }},
+        {"FavsForm", [](MainWindow& main) { return foods::createFavoritesWindow(main); }},
         {"Form29",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              auto convert = std::make_unique<TForm29>(*DataModule2, &main);
              app::connectConvertMeasure(main, [](const QString& source, const QString& amount,
                                                  const QString& unit) {
@@ -44,15 +44,15 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return convert;
          }},
         {"Form14",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              auto pick = std::make_unique<PickMealDialog>(&main);
              if (Form3) pick->FoodDBPanel = &Form3->panel();
              if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
-        {"Form28", [](TForm1&) { return std::make_unique<tracker::TForm28>(); }},
+        {"Form28", [](MainWindow&) { return std::make_unique<tracker::TForm28>(); }},
         {"Form24",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              auto chest = recipes::createRecipeChest(main);
              recipes::connectConverters(
                  *chest,
@@ -66,7 +66,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return chest;
          }},
         {"Form25",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              auto select = std::make_unique<SelectRecipeWindow>(&main);
              if (Form3) select->FoodDBPanel = &Form3->panel();
              if (FavsForm) select->FavoritesPanel = &FavsForm->panel();
@@ -78,7 +78,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Shopping List lives for one showing; here only its command is connected.
         {"ShoppingListWindow",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              ShoppingListServices services;
              services.convertMeasure = [](const QString& amount, const QString& unit, QWidget* owner) {
                  if (Form29) Form29->convert(QStringLiteral("shoplist"), amount, unit, owner);
@@ -88,13 +88,13 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              people::connectPeopleWindow(main);
              return std::unique_ptr<QWidget>();
          }},
         // Search and Replace lives for one showing; here only its command is connected.
         {"SearchReplaceWindow",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              maintenance::connectSearchReplace(main, *DataModule2, [&main] {
                  SearchReplaceServices services;
                  services.showFavorites = main.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
@@ -111,7 +111,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Data Upgrade Window lives for one showing; here only its command is connected.
         {"FormUpgrade",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              maintenance::connectUpgradeWindow(main, {[] {
                                                    if (Form3)
                                                        Form3->categoryBox()->setCurrentText(
@@ -121,13 +121,13 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Progress Tracker lives for one showing; here only its command is connected.
         {"TrackerWindow",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              tracker::connectTrackerWindow(main);
              return std::unique_ptr<QWidget>();
          }},
         // The Photo Album lives for one showing; here only its command is connected.
         {"FormPic",
-         [](TForm1& main) {
+         [](MainWindow& main) {
              tracker::connectPhotoAlbum(main);
              return std::unique_ptr<QWidget>();
          }},

@@ -90,7 +90,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     }
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    TForm1& main = *program->mainWindow;
+    MainWindow& main = *program->mainWindow;
     EXPECT_FALSE(main.disabledCommands().contains("PersonDatabase1"));
     auto* picker = main.findChild<QComboBox*>("cxComboBox1");
     ASSERT_TRUE(picker);
@@ -141,7 +141,7 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    TForm1& main = *program->mainWindow;
+    MainWindow& main = *program->mainWindow;
     auto* button = main.findChild<QPushButton*>("cxButton10");
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isEnabled());
@@ -188,7 +188,7 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    TForm1& main = *program->mainWindow;
+    MainWindow& main = *program->mainWindow;
 
     bool shown = false, chestShown = false;
     int mainPresses = -1, foodPresses = -1, searchPressesUnderTheChest = -1, chestPresses = -1;
@@ -254,7 +254,7 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
     }
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
-    TForm1& main = *program->mainWindow;
+    MainWindow& main = *program->mainWindow;
     dialogs.clearLog();
     auto* picker = main.findChild<QComboBox*>("cxComboBox1");
     picker->setCurrentText("Alice");
@@ -300,12 +300,12 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
             pelmo::clearProgramEndRequest();
         }
     } cleanup{program};
-    program = pelmo::app::startProgram({{"PeopleWindow", [](TForm1& main) {
+    program = pelmo::app::startProgram({{"PeopleWindow", [](MainWindow& main) {
                                              pelmo::people::connectPeopleWindow(main);
                                              return std::unique_ptr<QWidget>();
                                          }}});
     ASSERT_TRUE(program->mainWindow);
-    TForm1& main = *program->mainWindow;
+    MainWindow& main = *program->mainWindow;
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("There are no people in the people database."));
     EXPECT_FALSE(pelmo::test::child<QPushButton>(main, "cxButton1")->isVisible());
@@ -328,7 +328,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     EXPECT_EQ(QKeySequence::mnemonic(pelmo::test::child<QPushButton>(main, "cxButton1")->text()), QKeySequence(QStringLiteral("Alt+N")));
     bool dialogSeen = false;
     QTimer::singleShot(0, &main, [&dialogSeen] {
-        auto* dialog = qobject_cast<TForm9AddPD*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<AddPersonDayDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         dialogSeen = true;
         EXPECT_EQ(pelmo::test::child<QComboBox>(*dialog, "cxComboBox1")->currentText(), "Ann");
