@@ -62,7 +62,7 @@ std::vector<LibraryPicker::Item> exerciseItems(TDataModule2& dm) {
 
 } // namespace
 
-void TForm2::connectExercisePanel() {
+void ProgressTrackerWindow::connectExercisePanel() {
     auto* picker = child<LibraryPicker>("cxExtLookupComboBox2");
     picker->setMaxVisibleItems(15);
     picker->setSource([this] { return exerciseItems(dm_); },
@@ -76,14 +76,15 @@ void TForm2::connectExercisePanel() {
                     cxExtLookupComboBox2PropertiesNewLookupDisplayText();
             }));
     connect(child<QSpinBox>("cxSpinEdit9"), &QSpinBox::valueChanged, this,
-            guarded(this, &TForm2::cxSpinEdit9PropertiesChange));
+            guarded(this, &ProgressTrackerWindow::cxSpinEdit9PropertiesChange));
     cxSpinEdit9PropertiesChange();
 
-    const std::pair<const char*, void (TForm2::*)()> buttons[] = {{"cxButton25", &TForm2::cxButton25Click},
-                                                                  {"cxButton40", &TForm2::cxButton40Click},
-                                                                  {"cxButton26", &TForm2::cxButton26Click},
-                                                                  {"cxButton39", &TForm2::cxButton39Click},
-                                                                  {"cxButton27", &TForm2::cxButton27Click}};
+    const std::pair<const char*, void (ProgressTrackerWindow::*)()> buttons[] = {
+        {"cxButton25", &ProgressTrackerWindow::cxButton25Click},
+        {"cxButton40", &ProgressTrackerWindow::cxButton40Click},
+        {"cxButton26", &ProgressTrackerWindow::cxButton26Click},
+        {"cxButton39", &ProgressTrackerWindow::cxButton39Click},
+        {"cxButton27", &ProgressTrackerWindow::cxButton27Click}};
     for (const auto& [name, handler] : buttons)
         connect(child<QPushButton>(name), &QPushButton::clicked, this, guarded(this, handler));
     child<QPushButton>("cxButton40")
@@ -92,20 +93,20 @@ void TForm2::connectExercisePanel() {
                            "update that row and recalculate its calories"));
 
     connect(pages_[Ex]->view(), &grid::GridView::cellDoubleClicked, this,
-            guarded(this, &TForm2::ExViewCellDblClick));
+            guarded(this, &ProgressTrackerWindow::ExViewCellDblClick));
     auto* copy = findChild<QAction*>(QStringLiteral("CopySelected1"));
     copy->setEnabled(true);
-    connect(copy, &QAction::triggered, this, guarded(this, &TForm2::CopySelected1Click));
+    connect(copy, &QAction::triggered, this, guarded(this, &ProgressTrackerWindow::CopySelected1Click));
     connect(findChild<QAction*>(QStringLiteral("PasteintoOneDay1")), &QAction::triggered, this,
-            guarded(this, &TForm2::Paste1Click));
+            guarded(this, &ProgressTrackerWindow::Paste1Click));
 }
 
-void TForm2::refillLibraryPicker(int library) {
+void ProgressTrackerWindow::refillLibraryPicker(int library) {
     constexpr const char* pickers[] = {"cxExtLookupComboBox2", "cxExtLookupComboBox1", "cxLookupComboBox2"};
     child<LibraryPicker>(pickers[library])->refresh();
 }
 
-void TForm2::cxExtLookupComboBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesEditValueChanged() {
     const QString name = child<QComboBox>("cxExtLookupComboBox2")->currentText();
     if (noExercise(name)) return;
     db::Table& library = dm_.Ex_Names;
@@ -115,40 +116,40 @@ void TForm2::cxExtLookupComboBox2PropertiesEditValueChanged() {
                                                               : NoMets);
 }
 
-void TForm2::cxExtLookupComboBox2PropertiesNewLookupDisplayText() {
+void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesNewLookupDisplayText() {
     const QString name = child<QComboBox>("cxExtLookupComboBox2")->currentText();
     if (noExercise(name)) return;
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This exercise is not in the Exercise Library. Do you wish to add it?")))
         return;
-    TFormExTable library(dm_, this);
+    ExerciseLibraryWindow library(dm_, this);
     dm_.Ex_Names.first();
     dm_.Ex_Names.insert();
     dm_.Ex_Names.setValue(ExerciseName, name);
     showLibrary(library, 0);
 }
 
-void TForm2::cxSpinEdit9PropertiesChange() {
+void ProgressTrackerWindow::cxSpinEdit9PropertiesChange() {
     const int minutes = child<QSpinBox>("cxSpinEdit9")->value();
     child<QLabel>("Label52")->setText(QStringLiteral("H: %1 m: %2").arg(minutes / 60).arg(minutes % 60));
 }
 
-void TForm2::cxButton26Click() {
-    TFormExTable library(dm_, this);
+void ProgressTrackerWindow::cxButton26Click() {
+    ExerciseLibraryWindow library(dm_, this);
     showLibrary(library, 0);
 }
 
-void TForm2::cxButton39Click() {
-    TFormMedName library(dm_, this);
+void ProgressTrackerWindow::cxButton39Click() {
+    MedicationsLibraryWindow library(dm_, this);
     showLibrary(library, 1);
 }
 
-void TForm2::cxButton27Click() {
-    TFormVLGDefaults library(dm_, this);
+void ProgressTrackerWindow::cxButton27Click() {
+    VitalogLibraryWindow library(dm_, this);
     showLibrary(library, 2);
 }
 
-void TForm2::showLibrary(QDialog& library, int which) {
+void ProgressTrackerWindow::showLibrary(QDialog& library, int which) {
     showDialog ? showDialog(library) : void(library.exec());
     refillLibraryPicker(which);
     // An exercise added or changed in the library shows its METS at once, when it is the one chosen
@@ -158,15 +159,15 @@ void TForm2::showLibrary(QDialog& library, int which) {
         cxExtLookupComboBox2PropertiesEditValueChanged();
 }
 
-void TForm2::cxButton25Click() {
+void ProgressTrackerWindow::cxButton25Click() {
     addExercise(false);
 }
 
-void TForm2::cxButton40Click() {
+void ProgressTrackerWindow::cxButton40Click() {
     addExercise(true);
 }
 
-void TForm2::addExercise(bool replace) {
+void ProgressTrackerWindow::addExercise(bool replace) {
     Dialogs& dialogs = Dialogs::instance();
     const QString name = child<QComboBox>("cxExtLookupComboBox2")->currentText();
     if (noExercise(name)) {
@@ -227,7 +228,7 @@ void TForm2::addExercise(bool replace) {
                              {QStringLiteral("Could not add the new record in the exercise table.")});
 }
 
-void TForm2::ExViewCellDblClick() {
+void ProgressTrackerWindow::ExViewCellDblClick() {
     db::Table& exercise = dm_.Exercise;
     if (exercise.isEmpty()) return;
     const auto whole = [&exercise](const char* column) {
@@ -245,7 +246,7 @@ void TForm2::ExViewCellDblClick() {
     child<QSpinBox>("cxSpinEdit12")->setValue(whole("Heart_Rate"));
 }
 
-void TForm2::CopySelected1Click() {
+void ProgressTrackerWindow::CopySelected1Click() {
     grid::GridView* view = pages_[Ex]->view();
     const std::vector<int> positions = view->selectedPositions();
     if (positions.empty()) {
@@ -283,7 +284,7 @@ void TForm2::CopySelected1Click() {
     exercise.first();
 }
 
-void TForm2::Paste1Click() {
-    TFormExPaste paste(dm_, pages_[Ex]->view(), this);
+void ProgressTrackerWindow::Paste1Click() {
+    PasteExercisesDialog paste(dm_, pages_[Ex]->view(), this);
     showDialog ? showDialog(paste) : void(paste.exec());
 }

@@ -39,7 +39,7 @@ constexpr const char* clearable[] = {"Distance_Or_Weight", "Sets", "Reps", "Hear
 
 } // namespace
 
-TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* parent)
+PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exView, QWidget* parent)
     : QDialog(parent), dm_(dm), exView_(exView) {
     setObjectName(QStringLiteral("FormExPaste"));
     setWindowTitle(QStringLiteral("Paste Exercise(s)"));
@@ -51,7 +51,7 @@ TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* pa
     cxDateEdit1->setToolTip(QStringLiteral("Pick a new day to paste your exercise(s) into here"));
     cxLabel1 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel1"));
     connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            guarded(this, &TFormExPaste::cxDateEdit1PropertiesEditValueChanged));
+            guarded(this, &PasteExercisesDialog::cxDateEdit1PropertiesEditValueChanged));
 
     auto* clear = new QGroupBox(QStringLiteral("Clear the following fields before pasting:"), this);
     auto* clearLayout = new QGridLayout(clear);
@@ -66,15 +66,15 @@ TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* pa
         pelmo::ui::newButton(clear, QStringLiteral("cxButton3"), QStringLiteral("&Select All"));
     QPushButton* none =
         pelmo::ui::newButton(clear, QStringLiteral("cxButton4"), QStringLiteral("&Unselect All"));
-    connect(all, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton3Click));
-    connect(none, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton4Click));
+    connect(all, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton3Click));
+    connect(none, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton4Click));
     clearLayout->addWidget(all, 0, 1);
     clearLayout->addWidget(none, 1, 1);
 
     cxCheckBox6 = new QCheckBox(QStringLiteral("Calculate Calories Burned"), this);
     cxCheckBox6->setObjectName(QStringLiteral("cxCheckBox6"));
     cxCheckBox6->setChecked(true);
-    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &TFormExPaste::cxCheckBox6Click));
+    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &PasteExercisesDialog::cxCheckBox6Click));
     caloriesGroup_ = new QGroupBox(QStringLiteral("Calories Burned"), this);
     caloriesGroup_->setObjectName(QStringLiteral("cxGroupBox2"));
     cxSpinEdit1 = new QDoubleSpinBox(caloriesGroup_);
@@ -95,7 +95,7 @@ TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* pa
     QPushButton* ok = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"));
     QPushButton* cancel = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
     QPushButton* help = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
-    connect(ok, &QPushButton::clicked, this, guarded(this, &TFormExPaste::cxButton2Click));
+    connect(ok, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton2Click));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
             [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("PasteExercise")); });
@@ -122,12 +122,12 @@ TFormExPaste::TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* pa
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExPaste.ini")));
 }
 
-void TFormExPaste::showEvent(QShowEvent* event) {
+void PasteExercisesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormExPaste::FormShow() {
+void PasteExercisesDialog::FormShow() {
     db::Table& weights = dm_.Weights;
     weights.first();
     if (!weights.isEmpty())
@@ -143,7 +143,7 @@ void TFormExPaste::FormShow() {
         cxDateEdit1->setDate(today);
 }
 
-void TFormExPaste::cxDateEdit1PropertiesEditValueChanged() {
+void PasteExercisesDialog::cxDateEdit1PropertiesEditValueChanged() {
     const QDate date = cxDateEdit1->date();
     cxLabel1->setText(Formats::date(date, QStringLiteral("ddd, mmm dd, yyyy")));
     const QString day = Formats::date(date, QStringLiteral("yyyy mmm dd"));
@@ -167,21 +167,21 @@ void TFormExPaste::cxDateEdit1PropertiesEditValueChanged() {
                                   QStringLiteral(" in Weight Table."));
 }
 
-void TFormExPaste::cxButton3Click() {
+void PasteExercisesDialog::cxButton3Click() {
     for (QCheckBox* box : clearBoxes_)
         box->setChecked(true);
 }
 
-void TFormExPaste::cxButton4Click() {
+void PasteExercisesDialog::cxButton4Click() {
     for (QCheckBox* box : clearBoxes_)
         box->setChecked(false);
 }
 
-void TFormExPaste::cxCheckBox6Click() {
+void PasteExercisesDialog::cxCheckBox6Click() {
     caloriesGroup_->setVisible(cxCheckBox6->isChecked());
 }
 
-bool TFormExPaste::checkBuffer() {
+bool PasteExercisesDialog::checkBuffer() {
     memdata::MemTable& buffer = dm_.dxExBuffer;
     for (buffer.first(); !buffer.eof(); buffer.next()) {
         const QString name = buffer.fieldByName(col::Exercise).asString();
@@ -206,7 +206,7 @@ bool TFormExPaste::checkBuffer() {
     return true;
 }
 
-void TFormExPaste::cxButton2Click() {
+void PasteExercisesDialog::cxButton2Click() {
     const bool calculate = cxCheckBox6->isChecked();
     if (calculate && cxSpinEdit1->value() < 1) {
         Dialogs::instance().error(
@@ -220,7 +220,7 @@ void TFormExPaste::cxButton2Click() {
     accept();
 }
 
-void TFormExPaste::paste() {
+void PasteExercisesDialog::paste() {
     const bool calculate = cxCheckBox6->isChecked();
     const bool english =
         dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");

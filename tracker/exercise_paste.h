@@ -1,4 +1,4 @@
-// TFormExPaste, "Paste Exercise(s)": the copied exercise rows pasted into one chosen day, some of
+// PasteExercisesDialog, "Paste Exercise(s)": the copied exercise rows pasted into one chosen day, some of
 // their columns left empty and their calories worked out again for a body weight.
 #pragma once
 
@@ -18,11 +18,11 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormExPaste : public QDialog {
+class PasteExercisesDialog : public QDialog {
     Q_OBJECT
 public:
     // `exView` is the tracker's exercise grid, kept still while the rows arrive.
-    TFormExPaste(TDataModule2& dm, grid::GridView* exView, QWidget* parent = nullptr);
+    PasteExercisesDialog(TDataModule2& dm, grid::GridView* exView, QWidget* parent = nullptr);
 
     void FormShow();
     void cxDateEdit1PropertiesEditValueChanged();

@@ -298,11 +298,11 @@ void TrackerLibrary::FormClose() {
 
 } // namespace pelmo::tracker
 
-TFormExTable::TFormExTable(TDataModule2& dm, QWidget* parent)
+ExerciseLibraryWindow::ExerciseLibraryWindow(TDataModule2& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::exerciseLibrary, parent) {}
 
-TFormMedName::TFormMedName(TDataModule2& dm, QWidget* parent)
+MedicationsLibraryWindow::MedicationsLibraryWindow(TDataModule2& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::medicationsLibrary, parent) {}
 
-TFormVLGDefaults::TFormVLGDefaults(TDataModule2& dm, QWidget* parent)
+VitalogLibraryWindow::VitalogLibraryWindow(TDataModule2& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::vitalogLibrary, parent) {}

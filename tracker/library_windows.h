@@ -1,7 +1,7 @@
 // The tracker's three libraries, each a grid over its table kept as the user edits it in place:
-// TFormExTable "Exercise Library" (Ex_Names), TFormMedName "Medications Library" (Med_Names) and
-// TFormVLGDefaults "Vitalog Library " (VLGDefaults). One scheme for all three: window placement,
-// grid layout and style sheet kept between runs, "Reset Grid" and the grid's pop-up menu.
+// ExerciseLibraryWindow "Exercise Library" (Ex_Names), MedicationsLibraryWindow "Medications Library"
+// (Med_Names) and VitalogLibraryWindow "Vitalog Library " (VLGDefaults). One scheme for all three: window
+// placement, grid layout and style sheet kept between runs, "Reset Grid" and the grid's pop-up menu.
 #pragma once
 
 #include <QDialog>
@@ -56,20 +56,20 @@ private:
 
 } // namespace pelmo::tracker
 
-class TFormExTable : public pelmo::tracker::TrackerLibrary {
+class ExerciseLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit TFormExTable(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit ExerciseLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
 };
 
-class TFormMedName : public pelmo::tracker::TrackerLibrary {
+class MedicationsLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit TFormMedName(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit MedicationsLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
 };
 
-class TFormVLGDefaults : public pelmo::tracker::TrackerLibrary {
+class VitalogLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit TFormVLGDefaults(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit VitalogLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
 };

@@ -162,7 +162,7 @@ QImage loadPicture(const char* path) {
 
 } // namespace
 
-TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
+MeasurementFrame::MeasurementFrame(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Frame41"));
     man_ = loadPicture(":/tracker/man.bmp");
     woman_ = loadPicture(":/tracker/woman.bmp");
@@ -227,7 +227,7 @@ TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
     buttons->addStretch();
     buttons->addWidget(addButton_);
     grid->addLayout(buttons, below + 2, 0, 1, 2);
-    connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame4::cxButton34Click));
+    connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MeasurementFrame::cxButton34Click));
 
     Label1 = newLabel(this, "Label1");
     Label1->setWordWrap(true);
@@ -265,20 +265,20 @@ TFrame4::TFrame4(QWidget* parent) : QFrame(parent) {
     QWidget::setTabOrder(help, addButton_);
 }
 
-double TFrame4::value(MeasurementBox box) const {
+double MeasurementFrame::value(MeasurementBox box) const {
     return boxes_[size_t(box)]->value();
 }
 
-std::optional<double> TFrame4::entry(MeasurementBox box) const {
+std::optional<double> MeasurementFrame::entry(MeasurementBox box) const {
     return boxes_[size_t(box)]->number();
 }
 
-void TFrame4::ShowBodyPicture(bool male) {
+void MeasurementFrame::ShowBodyPicture(bool male) {
     male_ = male;
     showPicture(male ? man_ : woman_);
 }
 
-void TFrame4::showPerson(const hooks::PersonShown& person) {
+void MeasurementFrame::showPerson(const hooks::PersonShown& person) {
     ShowBodyPicture(person.male);
     for (int i = 0; i < hooks::MeasurementBoxCount; ++i) {
         const auto box = MeasurementBox(i);
@@ -287,12 +287,12 @@ void TFrame4::showPerson(const hooks::PersonShown& person) {
     }
 }
 
-void TFrame4::showPicture(const QImage& picture) {
+void MeasurementFrame::showPicture(const QImage& picture) {
     shown_ = picture;
     Image1->setPixmap(QPixmap::fromImage(shown_));
 }
 
-void TFrame4::cxSpinEditEnter(MeasurementBox box) {
+void MeasurementFrame::cxSpinEditEnter(MeasurementBox box) {
     const Site& site = siteOf(box);
     QImage marked = male_ ? man_ : woman_;
     {
@@ -309,16 +309,16 @@ void TFrame4::cxSpinEditEnter(MeasurementBox box) {
     Label1->setText(QString::fromLatin1(site.tip));
 }
 
-void TFrame4::cxSpinEditExit() {
+void MeasurementFrame::cxSpinEditExit() {
     showPicture(male_ ? man_ : woman_);
     Label1->clear();
 }
 
-void TFrame4::cxButton34Click() {
+void MeasurementFrame::cxButton34Click() {
     ui::HelpRouter::showTopic(QStringLiteral("MeasurementsTracking"));
 }
 
-bool TFrame4::eventFilter(QObject* watched, QEvent* event) {
+bool MeasurementFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         for (const Site& s : Sites)
             if (watched == boxes_[size_t(s.box)]) {

@@ -1,4 +1,4 @@
-// TFrame4 (Frame41): the measurement entry frame of the People window and the Progress Tracker, with
+// MeasurementFrame (Frame41): the measurement entry frame of the People window and the Progress Tracker, with
 // the body picture that marks where the focused measurement is taken.
 #pragma once
 
@@ -20,10 +20,10 @@ class NullableSpinBox;
 
 namespace pelmo::tracker {
 
-class TFrame4 : public QFrame {
+class MeasurementFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TFrame4(QWidget* parent = nullptr);
+    explicit MeasurementFrame(QWidget* parent = nullptr);
 
     // What the hosting window reads and handles: the date box `cxDateEdit10` and its label `Label48`,
     // the boxes, the notes `cxTextEdit9` and "&Add This Entry" (`cxButton35`), whose click is the host's.

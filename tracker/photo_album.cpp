@@ -58,7 +58,7 @@
 #include <cmath>
 #include <memory>
 
-TFormPic* FormPic = nullptr;
+PhotoAlbumWindow* FormPic = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::guarded;
@@ -123,7 +123,7 @@ int sideBySideLeftWidth(int width) {
     return int(std::nearbyint(width / 2.0)) - 2; // the default rounding: halves to even
 }
 
-void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(TFormPic&)>& show) {
+void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(PhotoAlbumWindow&)>& show) {
     // Declared first, so it runs last: after the album is gone, also when showing it failed.
     struct TotalsAfterwards {
         TDataModule2& dm;
@@ -134,7 +134,7 @@ void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(T
     struct Held {
         ~Held() { FormPic = nullptr; }
     } held;
-    const auto form = std::make_unique<TFormPic>(dm, owner);
+    const auto form = std::make_unique<PhotoAlbumWindow>(dm, owner);
     FormPic = form.get();
     show ? show(*form) : void(form->exec());
 }
@@ -148,7 +148,7 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow) {
 
 } // namespace pelmo::tracker
 
-TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FormPic"));
     setWindowTitle(QStringLiteral("Photo Album"));
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
@@ -167,7 +167,8 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
     cxComboBox1->setMinimumContentsLength(24);
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this, guarded(this, &TFormPic::cxComboBox1PropertiesChange));
+    connect(cxComboBox1, &QComboBox::currentTextChanged, this,
+            guarded(this, &PhotoAlbumWindow::cxComboBox1PropertiesChange));
     auto* top = new QHBoxLayout(EsGradient1);
     top->addWidget(cxComboBox1);
     top->addStretch(1);
@@ -177,18 +178,19 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     const struct {
         const char* name;
         const char* caption;
-        void (TFormPic::*build)(QWidget*);
-    } tabs[] = {{"cxTabSheet1", "&Editor View", &TFormPic::buildEditorTab},
-                {"cxTabSheet2", "Card &View", &TFormPic::buildCardTab},
-                {"cxTabSheet3", "Side &By Side", &TFormPic::buildSideBySideTab},
-                {"cxTabSheet4", "&Slide Show", &TFormPic::buildSlideShowTab}};
+        void (PhotoAlbumWindow::*build)(QWidget*);
+    } tabs[] = {{"cxTabSheet1", "&Editor View", &PhotoAlbumWindow::buildEditorTab},
+                {"cxTabSheet2", "Card &View", &PhotoAlbumWindow::buildCardTab},
+                {"cxTabSheet3", "Side &By Side", &PhotoAlbumWindow::buildSideBySideTab},
+                {"cxTabSheet4", "&Slide Show", &PhotoAlbumWindow::buildSlideShowTab}};
     for (const auto& tab : tabs) {
         auto* page = new QWidget(cxPageControl1);
         page->setObjectName(QLatin1String(tab.name));
         cxPageControl1->addTab(page, QLatin1String(tab.caption));
         (this->*tab.build)(page);
     }
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TFormPic::cxPageControl1Change));
+    connect(cxPageControl1, &QTabWidget::currentChanged, this,
+            guarded(this, &PhotoAlbumWindow::cxPageControl1Change));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -205,23 +207,23 @@ TFormPic::TFormPic(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     FormStorage1->setActive(true);
 }
 
-TFormPic::~TFormPic() = default;
+PhotoAlbumWindow::~PhotoAlbumWindow() = default;
 
-grid::PictureMenu* TFormPic::pictureMenu(const char* name, const QString& loadCaption) {
+grid::PictureMenu* PhotoAlbumWindow::pictureMenu(const char* name, const QString& loadCaption) {
     auto* menu = new grid::PictureMenu(&dm_.Pictures_DS, PictureField, pelmo::tracker::pictureCodec(), this);
     menu->setObjectName(QLatin1String(name));
     addLoadItem(menu, (QByteArray(name) + "Load").constData(), loadCaption);
     return menu;
 }
 
-void TFormPic::addLoadItem(QMenu* menu, const char* name, const QString& caption) {
+void PhotoAlbumWindow::addLoadItem(QMenu* menu, const char* name, const QString& caption) {
     menu->addSeparator();
     QAction* load = menu->addAction(caption);
     load->setObjectName(QLatin1String(name));
-    connect(load, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+    connect(load, &QAction::triggered, this, guarded(this, &PhotoAlbumWindow::LoadFromFile1Click));
 }
 
-void TFormPic::buildMenus() {
+void PhotoAlbumWindow::buildMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
@@ -246,11 +248,11 @@ void TFormPic::buildMenus() {
     connect(item(reports, "PictureAlbumAllPersons1", QStringLiteral("Picture Album (All Persons)")),
             &QAction::triggered, this, personReport(QStringLiteral("Pictures_All")));
     connect(item(nullptr, "Help1", QStringLiteral("&Help")), &QAction::triggered, this,
-            guarded(this, &TFormPic::Help1Click));
+            guarded(this, &PhotoAlbumWindow::Help1Click));
     connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 }
 
-void TFormPic::buildEditorTab(QWidget* page) {
+void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
     db::DataSource* source = &dm_.Pictures_DS;
     Splitter1 = new QSplitter(Qt::Horizontal, page);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -270,7 +272,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* load = PopupMenu1->addAction(QStringLiteral("Load Picture From File"));
     load->setObjectName(QStringLiteral("LoadPictureFromFile2"));
-    connect(load, &QAction::triggered, this, guarded(this, &TFormPic::LoadFromFile1Click));
+    connect(load, &QAction::triggered, this, guarded(this, &PhotoAlbumWindow::LoadFromFile1Click));
     // A right click on a thumbnail opens its picture editor's menu, elsewhere the grid's.
     PictureGridViewPicture = pictureMenu("PictureGridViewPicture", QStringLiteral("Load"));
     connect(PictureGridView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
@@ -324,7 +326,7 @@ void TFormPic::buildEditorTab(QWidget* page) {
     layout->addWidget(Splitter1);
 }
 
-void TFormPic::buildCardTab(QWidget* page) {
+void PhotoAlbumWindow::buildCardTab(QWidget* page) {
     PictureCardView = new grid::CardView(page);
     PictureCardView->setObjectName(QStringLiteral("PictureCardView"));
     PictureCardView->setColumns(columns(dm_.Pictures, {col::Date, QStringLiteral("Comment"), PictureField}));
@@ -351,7 +353,7 @@ void TFormPic::buildCardTab(QWidget* page) {
     layout->addWidget(PictureCardView);
 }
 
-void TFormPic::buildSideBySideTab(QWidget* page) {
+void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
     Splitter3 = new QSplitter(Qt::Horizontal, page);
     Splitter3->setObjectName(QStringLiteral("Splitter3"));
     cxGridDBBandedTableView1 = new grid::GridView(grid::ViewKind::Table, Splitter3);
@@ -407,7 +409,7 @@ void TFormPic::buildSideBySideTab(QWidget* page) {
     layout->addWidget(Splitter3);
 }
 
-void TFormPic::addStoredProperties() {
+void PhotoAlbumWindow::addStoredProperties() {
     pelmo::ui::WindowState& s = *FormStorage1;
     s.addGradient(EsGradient1);
     for (QCheckBox* box : {cxCheckBox1, cxCheckBox2, cxCheckBox3, cxCheckBox4, cxCheckBox5})
@@ -432,7 +434,7 @@ void TFormPic::addStoredProperties() {
             });
 }
 
-void TFormPic::buildSlideShowTab(QWidget* page) {
+void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
     const auto radio = [this](QWidget* parent, const char* name, const QString& caption) {
         auto* button = new QRadioButton(caption, parent);
         button->setObjectName(QLatin1String(name));
@@ -503,7 +505,7 @@ void TFormPic::buildSlideShowTab(QWidget* page) {
     auto* start = new QPushButton(QStringLiteral("&Lights! Camera! Action!"), picture);
     start->setObjectName(QStringLiteral("cxButton1"));
     start->setToolTip(QStringLiteral("Start the Slide Show"));
-    connect(start, &QPushButton::clicked, this, guarded(this, &TFormPic::cxButton1Click));
+    connect(start, &QPushButton::clicked, this, guarded(this, &PhotoAlbumWindow::cxButton1Click));
     auto* pictureColumn = new QVBoxLayout(picture);
     pictureColumn->addWidget(cxCheckBox4);
     pictureColumn->addWidget(cxCheckBox5);
@@ -521,12 +523,12 @@ void TFormPic::buildSlideShowTab(QWidget* page) {
 
 // ---- Showing and closing ----
 
-void TFormPic::showEvent(QShowEvent* event) {
+void PhotoAlbumWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormPic::FormShow() {
+void PhotoAlbumWindow::FormShow() {
     SuppressTotals = 1;
     filling_ = true;
     cxComboBox1->clear();
@@ -535,7 +537,7 @@ void TFormPic::FormShow() {
     filling_ = false;
 }
 
-void TFormPic::done(int result) {
+void PhotoAlbumWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] { FormClose(); });
@@ -543,14 +545,14 @@ void TFormPic::done(int result) {
     closing_ = false;
 }
 
-void TFormPic::FormClose() {
+void PhotoAlbumWindow::FormClose() {
     CheckPictureState();
     SuppressTotals = 0;
     pelmo::common::checkVisibility();
     if (FormStorage1->isActive()) FormStorage1->store();
 }
 
-void TFormPic::cxComboBox1PropertiesChange() {
+void PhotoAlbumWindow::cxComboBox1PropertiesChange() {
     if (filling_) return;
     const QString name = cxComboBox1->currentText();
     if (name.isEmpty()) {
@@ -561,23 +563,23 @@ void TFormPic::cxComboBox1PropertiesChange() {
     pelmo::common::pickPerson(name);
 }
 
-void TFormPic::settlePictureEdit(const QString& question) {
+void PhotoAlbumWindow::settlePictureEdit(const QString& question) {
     PictureGridView->finishEditing();
     pelmo::common::settlePendingEdit(dm_.Pictures, question,
                                      QStringLiteral("Could not save your changes to the Pictures table."));
 }
 
-void TFormPic::CheckPictureState() {
+void PhotoAlbumWindow::CheckPictureState() {
     settlePictureEdit(ChangedQuestion);
 }
 
-void TFormPic::cxPageControl1Change() {
+void PhotoAlbumWindow::cxPageControl1Change() {
     settlePictureEdit(QStringLiteral("There are unsaved changes pending. Do you want to save those changes?"));
 }
 
 // ---- Loading ----
 
-void TFormPic::LoadFromFile1Click() {
+void PhotoAlbumWindow::LoadFromFile1Click() {
     if (dm_.PersonDB.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is no person to add a picture to. Create a new person then try again.\rTo create a new person "
@@ -616,7 +618,7 @@ void TFormPic::LoadFromFile1Click() {
     }
 }
 
-void TFormPic::storePicture(const QByteArray& bytes) {
+void PhotoAlbumWindow::storePicture(const QByteArray& bytes) {
     db::Table& pictures = dm_.Pictures;
     pelmo::ui::writeRowOrSay(pictures,
                              [&] {
@@ -629,7 +631,7 @@ void TFormPic::storePicture(const QByteArray& bytes) {
 
 // ---- Side by side ----
 
-bool TFormPic::eventFilter(QObject* watched, QEvent* event) {
+bool PhotoAlbumWindow::eventFilter(QObject* watched, QEvent* event) {
     QWidget* rows = cxGridDBBandedTableView1->treeView()->viewport();
     if (watched == rows) {
         // A thumbnail dragged out of the grid: its row is current from the press on.
@@ -664,7 +666,7 @@ bool TFormPic::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormPic::dropOnBox(int box) {
+void PhotoAlbumWindow::dropOnBox(int box) {
     db::Table& pictures = dm_.Pictures;
     QImage image;
     if (!pictures.isEmpty()) {
@@ -677,7 +679,7 @@ void TFormPic::dropOnBox(int box) {
     showSideBox(box);
 }
 
-void TFormPic::showSideBox(int box) {
+void PhotoAlbumWindow::showSideBox(int box) {
     QLabel* label = box == 0 ? cxImage1 : cxImage2;
     const bool stretch = (box == 0 ? cxCheckBox2 : cxCheckBox3)->isChecked();
     const QImage& image = sideImages_[box];
@@ -689,7 +691,7 @@ void TFormPic::showSideBox(int box) {
     label->setPixmap(stretch ? pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
 }
 
-void TFormPic::Panel7Resize() {
+void PhotoAlbumWindow::Panel7Resize() {
     const int left = pelmo::tracker::sideBySideLeftWidth(Splitter2->width());
     const int total = Splitter2->width() - Splitter2->handleWidth();
     if (left > 0 && total > left) Splitter2->setSizes({left, total - left});
@@ -699,21 +701,21 @@ void TFormPic::Panel7Resize() {
 
 // ---- Slide show ----
 
-void TFormPic::cxRadioButton5Click() {
+void PhotoAlbumWindow::cxRadioButton5Click() {
     cxGroupBox2->show();
     for (QLabel* label : keyLabels_)
         label->hide();
 }
 
-void TFormPic::cxRadioButton6Click() {
+void PhotoAlbumWindow::cxRadioButton6Click() {
     cxGroupBox2->hide();
     for (QLabel* label : keyLabels_)
         label->show();
 }
 
-void TFormPic::cxButton1Click() {
+void PhotoAlbumWindow::cxButton1Click() {
     RunInWindow = cxRadioButton4->isChecked();
-    auto show = std::make_unique<TFormSlideShow>(dm_, RunInWindow, this);
+    auto show = std::make_unique<SlideShowWindow>(dm_, RunInWindow, this);
     show->setBarVisible(cxCheckBox5->isChecked());
     show->setStretch(cxCheckBox4->isChecked());
 
@@ -746,11 +748,11 @@ void TFormPic::cxButton1Click() {
 
 // ---- Reports and help ----
 
-void TFormPic::report(const QStringList& arguments, const QString& runningMessage) {
+void PhotoAlbumWindow::report(const QStringList& arguments, const QString& runningMessage) {
     CheckPictureState();
     pelmo::common::startReport(arguments, runningMessage);
 }
 
-void TFormPic::Help1Click() {
+void PhotoAlbumWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PhotoAlbum"));
 }

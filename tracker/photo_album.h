@@ -1,5 +1,5 @@
 #pragma once
-// TFormPic "Photo Album": each person's dated pictures as thumbnails with a large view, as cards
+// PhotoAlbumWindow "Photo Album": each person's dated pictures as thumbnails with a large view, as cards
 // and side by side, loaded from bitmap and JPEG files, with the picture album reports.
 #include <QDialog>
 #include <QImage>
@@ -19,7 +19,7 @@ class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class TDataModule2;
-class TFormSlideShow;
+class SlideShowWindow;
 
 namespace grid {
 class CardView;
@@ -37,10 +37,10 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class TFormPic;
+class PhotoAlbumWindow;
 
 // The open Photo Album; nullptr while none is shown.
-extern TFormPic* FormPic;
+extern PhotoAlbumWindow* FormPic;
 
 namespace pelmo::tracker {
 
@@ -50,7 +50,8 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow);
 
 // Shows the album modally over `owner`, held in FormPic, and runs the totals after it has gone,
 // also when it fails. `show` replaces the modal showing (tests).
-void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(TFormPic&)>& show = {});
+void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner,
+                    const std::function<void(PhotoAlbumWindow&)>& show = {});
 
 // How the album's picture boxes, thumbnail grids and cards read and store their pictures: JPEG,
 // decoded no larger than the box needs.
@@ -62,11 +63,11 @@ int sideBySideLeftWidth(int width);
 
 } // namespace pelmo::tracker
 
-class TFormPic : public QDialog {
+class PhotoAlbumWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormPic(TDataModule2& dm, QWidget* parent = nullptr);
-    ~TFormPic() override;
+    explicit PhotoAlbumWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    ~PhotoAlbumWindow() override;
 
     // The loading steps of every "Load" item.
     void LoadFromFile1Click();
@@ -84,7 +85,7 @@ public:
     // Starts a slide show over the set-up tab's choices.
     void cxButton1Click();
     // Runs the created show (default: modally); tests drive the show here.
-    std::function<void(TFormSlideShow&)> runShow;
+    std::function<void(SlideShowWindow&)> runShow;
 
 protected:
     void showEvent(QShowEvent* event) override;

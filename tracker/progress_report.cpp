@@ -325,7 +325,7 @@ constexpr BodyLine bodyLines[] = {
 };
 
 // Calculates on the tables' current rows, from blank results, and writes the lines of that end.
-void writeBodyEnd(TDataModule2& dm, TFrame6& frame, ReportLines& lines, bool starting) {
+void writeBodyEnd(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines, bool starting) {
     const QDate date = dm.Measurements.fieldByName(col::Date).asDate();
     frame.ResetResults();
     frame.cxButton6Click();
@@ -348,7 +348,7 @@ void writeBodyEnd(TDataModule2& dm, TFrame6& frame, ReportLines& lines, bool sta
 
 } // namespace
 
-void writeBodyCompositionSection(TDataModule2& dm, TFrame6& frame, ReportLines& lines) {
+void writeBodyCompositionSection(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines) {
     const QVariant person = currentPersonKey(dm);
     ReportRange measurements(dm.Measurements, person);
     dm.Measurements.first();
@@ -480,8 +480,8 @@ void writeReportEnd(ReportLines& lines, const QDateTime& now) {
               Formats::dateTime(now, QStringLiteral("ddd, yyyy-mmm-dd hh:mm ampm")));
 }
 
-void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, grid::GridView* vitalogView,
-                         const QDateTime& now) {
+void writeProgressReport(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines,
+                         grid::GridView* vitalogView, const QDateTime& now) {
     writeReportHeader(dm, lines);
     if (ReportIncludePicture == 1) writeReportPicture(dm, lines);
     writeWeightsSection(dm, lines);
@@ -505,7 +505,8 @@ void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, g
     lines.insert(1, QStringLiteral(" "));
 }
 
-void runProgressReport(TDataModule2& dm, TFrame6& frame, grid::GridView* vitalogView, const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, ResultsFrame& frame, grid::GridView* vitalogView,
+                       const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show) {
     {
         const db::ControlsGuard still(dm.Weights);

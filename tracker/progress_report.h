@@ -1,6 +1,6 @@
 // The progress report: a person's tracker data over a date range written as plain sentences, line
-// by line, for the report viewer (TForm28). Each section is a function from the tables to lines, so
-// tests read the report without a window.
+// by line, for the report viewer (ProgressReportViewer). Each section is a function from the tables to lines,
+// so tests read the report without a window.
 #pragma once
 
 #include <QDate>
@@ -20,7 +20,7 @@ class GridView;
 
 namespace pelmo::tracker {
 
-class TFrame6;
+class ResultsFrame;
 
 // The report's options, set by the setup dialog and by the run before it; read by the sections.
 extern QDate ReportFromDate;
@@ -72,7 +72,7 @@ void writeReportHeader(TDataModule2& dm, ReportLines& lines);
 void writeReportPicture(TDataModule2& dm, ReportLines& lines);
 void writeWeightsSection(TDataModule2& dm, ReportLines& lines);
 // Runs the results frame's calculation on the oldest and on the newest rows of the range.
-void writeBodyCompositionSection(TDataModule2& dm, TFrame6& frame, ReportLines& lines);
+void writeBodyCompositionSection(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines);
 void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines);
 void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines);
 void writeReportEnd(ReportLines& lines, const QDateTime& now);
@@ -80,13 +80,15 @@ void writeReportEnd(ReportLines& lines, const QDateTime& now);
 // Every line of the report after the setup: header, picture, sections, end line and the blank
 // second line. Each table walked is given the person's range back, also on error. `vitalogView`,
 // the Vitalog grid, is held from repainting during its section.
-void writeProgressReport(TDataModule2& dm, TFrame6& frame, ReportLines& lines, grid::GridView* vitalogView = nullptr,
+void writeProgressReport(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines,
+                         grid::GridView* vitalogView = nullptr,
                          const QDateTime& now = QDateTime::currentDateTime());
 
 // The whole run of "&Progress Report": default range, options reset, `setup` (the setup dialog,
 // which sets the options), the report, then `show` with the report and its caption; afterwards
 // the day totals run once. Nothing is shown when the setup was cancelled.
-void runProgressReport(TDataModule2& dm, TFrame6& frame, grid::GridView* vitalogView, const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, ResultsFrame& frame, grid::GridView* vitalogView,
+                       const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show);
 
 } // namespace pelmo::tracker

@@ -85,8 +85,9 @@ const Column Columns[] = {
 
 } // namespace
 
-TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), dxMemChart(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemChart"))) {
+QuickChartManager::QuickChartManager(TDataModule2& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm),
+      dxMemChart(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemChart"))) {
     using pelmo::ui::newButton;
     setObjectName(QStringLiteral("FormQuickChart"));
     setWindowTitle(QStringLiteral("Quick Chart Manager"));
@@ -153,8 +154,8 @@ TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
     cxButton5 = newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
     cxButton6 = newButton(this, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
     using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormQuickChart::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormQuickChart::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &QuickChartManager::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &QuickChartManager::cxButton2Click));
     connect(cxButton5, &QPushButton::clicked, this,
             [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickChartManager")); });
     connect(cxButton6, &QPushButton::clicked, this, &QDialog::accept);
@@ -174,15 +175,15 @@ TFormQuickChart::TFormQuickChart(TDataModule2& dm, QWidget* parent)
     grid::loadGridFiles(*QCManagerView, Files);
 }
 
-TFormQuickChart::~TFormQuickChart() = default;
+QuickChartManager::~QuickChartManager() = default;
 
-void TFormQuickChart::PopupMenu1Popup() {
+void QuickChartManager::PopupMenu1Popup() {
     const bool grouped = QCManagerView->isGrouped();
     for (QAction* item : {afterGroups_, ExpandAllRows1, CollapseAllRows1})
         item->setVisible(grouped);
 }
 
-void TFormQuickChart::ResetGrid1Click() {
+void QuickChartManager::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Quick Chart Manager grid back to factory defaults.\rIn order "
             "to do this, the Quick Chart Manager window will close.\rWhen you start up the Quick Chart Manager "
@@ -192,7 +193,7 @@ void TFormQuickChart::ResetGrid1Click() {
     reject();
 }
 
-void TFormQuickChart::cxButton1Click() {
+void QuickChartManager::cxButton1Click() {
     Dialogs& dialogs = Dialogs::instance();
     db::Table& table = dm_.QuickChart;
     table.checkBrowseMode();
@@ -240,7 +241,7 @@ void TFormQuickChart::cxButton1Click() {
     if (written) dialogs.information(QStringLiteral("Done."));
 }
 
-void TFormQuickChart::cxButton2Click() {
+void QuickChartManager::cxButton2Click() {
     Dialogs& dialogs = Dialogs::instance();
     db::Table& table = dm_.QuickChart;
     table.checkBrowseMode();
@@ -295,7 +296,7 @@ void TFormQuickChart::cxButton2Click() {
                         QStringLiteral("\r") + QString::number(loaded) + QStringLiteral(" Quick Chart(s) loaded."));
 }
 
-void TFormQuickChart::done(int result) {
+void QuickChartManager::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] { FormClose(); });
@@ -303,14 +304,14 @@ void TFormQuickChart::done(int result) {
     closing_ = false;
 }
 
-void TFormQuickChart::settlePendingEdit() {
+void QuickChartManager::settlePendingEdit() {
     QCManagerView->finishEditing();
     pelmo::common::settlePendingEdit(
         dm_.QuickChart, QStringLiteral("You have not saved your changes. \r\rDo you wish to save your changes? "),
         QStringLiteral("Error: Could not save the changes to the quick chart table"));
 }
 
-void TFormQuickChart::FormClose() {
+void QuickChartManager::FormClose() {
     settlePendingEdit();
     // The tracker's picker is refilled by its owner once the window is gone.
     if (SaveQCManagerLayout == 1)

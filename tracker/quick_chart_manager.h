@@ -1,4 +1,4 @@
-// TFormQuickChart "Quick Chart Manager": every quick chart in a grid over QuickChart, where names
+// QuickChartManager "Quick Chart Manager": every quick chart in a grid over QuickChart, where names
 // are changed and rows deleted in place, and the selected ones exported to a quick chart file
 // (*.qc1) or such a file's charts added.
 #pragma once
@@ -20,11 +20,11 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormQuickChart : public QDialog {
+class QuickChartManager : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormQuickChart(TDataModule2& dm, QWidget* parent = nullptr);
-    ~TFormQuickChart() override;
+    explicit QuickChartManager(TDataModule2& dm, QWidget* parent = nullptr);
+    ~QuickChartManager() override;
 
     // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
     int SaveQCManagerLayout = 1;

@@ -53,7 +53,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 
 } // namespace
 
-TFormDatePicker::TFormDatePicker(QWidget* parent) : QDialog(parent) {
+ProgressReportSetupDialog::ProgressReportSetupDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormDatePicker"));
     setWindowTitle(QStringLiteral("Progress Report Setup"));
 
@@ -120,29 +120,35 @@ TFormDatePicker::TFormDatePicker(QWidget* parent) : QDialog(parent) {
     connect(cxDateEdit2, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         Label3->setText(QStringLiteral("To: ") + ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd")));
     });
-    connect(cxCheckBox1, &QCheckBox::toggled, this, guarded(this, &TFormDatePicker::cxCheckBox1PropertiesEditValueChanged));
-    connect(cxCheckBox2, &QCheckBox::toggled, this, guarded(this, &TFormDatePicker::cxCheckBox2PropertiesEditValueChanged));
-    connect(cxCheckBox6, &QCheckBox::toggled, this, guarded(this, &TFormDatePicker::cxCheckBox2PropertiesEditValueChanged));
-    connect(cxCheckBox3, &QCheckBox::toggled, this, guarded(this, &TFormDatePicker::cxCheckBox3PropertiesEditValueChanged));
-    connect(cxButton3, &QPushButton::clicked, this, guarded(this, &TFormDatePicker::Button1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &TFormDatePicker::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TFormDatePicker::cxButton1Click));
+    connect(cxCheckBox1, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::cxCheckBox1PropertiesEditValueChanged));
+    connect(cxCheckBox2, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged));
+    connect(cxCheckBox6, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged));
+    connect(cxCheckBox3, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::cxCheckBox3PropertiesEditValueChanged));
+    connect(cxButton3, &QPushButton::clicked, this, guarded(this, &ProgressReportSetupDialog::Button1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            guarded(this, &ProgressReportSetupDialog::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            guarded(this, &ProgressReportSetupDialog::cxButton1Click));
 
     FormPlacement1 = new ui::WindowState(this);
     FormPlacement1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146PTrackDatPick.ini")));
 }
 
-void TFormDatePicker::presetRange(const QDate& from, const QDate& to) {
+void ProgressReportSetupDialog::presetRange(const QDate& from, const QDate& to) {
     cxDateEdit1->setDate(from.isValid() ? from : cxDateEdit1->minimumDate());
     cxDateEdit2->setDate(to);
 }
 
-void TFormDatePicker::showEvent(QShowEvent* event) {
+void ProgressReportSetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormDatePicker::FormShow() {
+void ProgressReportSetupDialog::FormShow() {
     cxCheckBox1->setChecked(false);
     if (!cxDateEdit1->date().isValid() || cxDateEdit1->date() <= cxDateEdit1->minimumDate()) {
         Dialogs::instance().information(
@@ -152,23 +158,23 @@ void TFormDatePicker::FormShow() {
     }
 }
 
-void TFormDatePicker::cxCheckBox1PropertiesEditValueChanged() {
+void ProgressReportSetupDialog::cxCheckBox1PropertiesEditValueChanged() {
     if (!cxCheckBox1->isChecked()) return;
     const QDate today = QDate::currentDate();
     cxDateEdit1->setDate(today.addDays(-1));
     cxDateEdit2->setDate(today);
 }
 
-void TFormDatePicker::cxCheckBox2PropertiesEditValueChanged() {
+void ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged() {
     cxSpinEdit1->setVisible(cxCheckBox2->isChecked());
     Label4->setVisible(cxCheckBox2->isChecked());
 }
 
-void TFormDatePicker::cxCheckBox3PropertiesEditValueChanged() {
+void ProgressReportSetupDialog::cxCheckBox3PropertiesEditValueChanged() {
     cxCheckBox5->setVisible(cxCheckBox3->isChecked());
 }
 
-void TFormDatePicker::Button1Click() {
+void ProgressReportSetupDialog::Button1Click() {
     if (cxDateEdit2->date() >= cxDateEdit1->date()) {
         ReportFromDate = cxDateEdit1->date();
         ReportToDate = cxDateEdit2->date();
@@ -179,16 +185,16 @@ void TFormDatePicker::Button1Click() {
                                                    "another end date which occurs after the start date"));
 }
 
-void TFormDatePicker::cxButton2Click() {
+void ProgressReportSetupDialog::cxButton2Click() {
     ReportCancelled = 1;
     reject();
 }
 
-void TFormDatePicker::cxButton1Click() {
+void ProgressReportSetupDialog::cxButton1Click() {
     ui::HelpRouter::showTopic(QStringLiteral("ProgressReport"));
 }
 
-void TFormDatePicker::done(int result) {
+void ProgressReportSetupDialog::done(int result) {
     if (closing_) return;
     closing_ = true;
     ui::runGuarded([this] { FormClose(); });
@@ -196,7 +202,7 @@ void TFormDatePicker::done(int result) {
     closing_ = false;
 }
 
-void TFormDatePicker::FormClose() {
+void ProgressReportSetupDialog::FormClose() {
     ReportIncludePicture = cxCheckBox2->isChecked() ? 1 : 0;
     ReportSkipEmptyTables = cxCheckBox6->isChecked() ? 1 : 0;
     if (!cxSpinEdit1->isHidden()) ReportPictureSize = cxSpinEdit1->value();

@@ -1,4 +1,4 @@
-// TFormDatePicker, "Progress Report Setup": the date range and the options of the progress report,
+// ProgressReportSetupDialog, "Progress Report Setup": the date range and the options of the progress report,
 // written to the report's option globals as the dialog closes.
 #pragma once
 
@@ -16,10 +16,10 @@ class WindowState;
 
 namespace pelmo::tracker {
 
-class TFormDatePicker : public QDialog {
+class ProgressReportSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormDatePicker(QWidget* parent = nullptr);
+    explicit ProgressReportSetupDialog(QWidget* parent = nullptr);
 
     // The range the dialog opens with; a `from` that is not a date leaves the start empty, which the
     // showing then sets a week back.

@@ -25,7 +25,7 @@
 #include <QTextImageFormat>
 #include <QVBoxLayout>
 
-pelmo::tracker::TForm28* Form28 = nullptr;
+pelmo::tracker::ProgressReportViewer* Form28 = nullptr;
 
 namespace pelmo::tracker {
 
@@ -97,7 +97,7 @@ QByteArray reportRtf(const QTextDocument& document) {
     return rtf.finish();
 }
 
-TForm28::TForm28(QWidget* parent) : QDialog(parent) {
+ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form28"));
     setWindowTitle(QStringLiteral("Progress Tracker Report"));
     setSizeGripEnabled(true);
@@ -154,20 +154,20 @@ TForm28::TForm28(QWidget* parent) : QDialog(parent) {
     Form28 = this;
 }
 
-TForm28::~TForm28() {
+ProgressReportViewer::~ProgressReportViewer() {
     if (Form28 == this) Form28 = nullptr;
 }
 
-void TForm28::clearReport() {
+void ProgressReportViewer::clearReport() {
     RxRichEdit1->clear();
 }
 
-void TForm28::setReport(const ReportLines& lines) {
+void ProgressReportViewer::setReport(const ReportLines& lines) {
     fillDocument(*RxRichEdit1->document(), lines);
     RxRichEdit1->moveCursor(QTextCursor::Start);
 }
 
-bool TForm28::saveRtf(const QString& path) {
+bool ProgressReportViewer::saveRtf(const QString& path) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(reportRtf(*RxRichEdit1->document())) >= 0 && file.commit())
         return true;
@@ -175,12 +175,12 @@ bool TForm28::saveRtf(const QString& path) {
     return false;
 }
 
-void TForm28::OpeninWindows1Click() {
+void ProgressReportViewer::OpeninWindows1Click() {
     const QString path = ui::ProgramFolder::filePath(QStringLiteral("progtrck.rtf"));
     if (saveRtf(path)) ui::openFile(path);
 }
 
-void TForm28::Savetofile1Click() {
+void ProgressReportViewer::Savetofile1Click() {
     ui::FileDialogOptions options;
     options.filter = QStringLiteral("RichEdit (*.rtf)|*.rtf");
     options.defaultSuffix = QStringLiteral("rtf");
@@ -189,18 +189,18 @@ void TForm28::Savetofile1Click() {
     if (choice) saveRtf(choice->path);
 }
 
-void TForm28::Font1Click() {
+void ProgressReportViewer::Font1Click() {
     if (const auto font = Dialogs::instance().font(RxRichEdit1->font())) RxRichEdit1->setFont(*font);
 }
 
-void TForm28::Print1Click() {
+void ProgressReportViewer::Print1Click() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     printer.setDocName(QStringLiteral("The Progress Tracker Report"));
     RxRichEdit1->document()->print(&printer);
 }
 
-QString TForm28::linkAt(int position) const {
+QString ProgressReportViewer::linkAt(int position) const {
     const QTextBlock block = RxRichEdit1->document()->findBlock(position);
     if (!block.isValid()) return {};
     const int at = position - block.position();
@@ -218,7 +218,7 @@ QString TForm28::linkAt(int position) const {
     return {};
 }
 
-bool TForm28::eventFilter(QObject* watched, QEvent* event) {
+bool ProgressReportViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RxRichEdit1->viewport() && event->type() == QEvent::MouseButtonRelease &&
         !RxRichEdit1->textCursor().hasSelection()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -230,7 +230,7 @@ bool TForm28::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm28::RxRichEdit1URLClick(const QString& link) {
+void ProgressReportViewer::RxRichEdit1URLClick(const QString& link) {
     if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to open your browser and visit this website?") +
                                    QStringLiteral("\r") + link)) {
         Dialogs::instance().information(QStringLiteral("Maybe next time."));

@@ -1,6 +1,6 @@
-// TForm28, "Progress Tracker Report": the viewer of the progress report. Made once at start-up and
-// shown modally for each report; the text stays editable, and is saved as rich text, handed to the
-// word processor, printed or copied from here.
+// ProgressReportViewer, "Progress Tracker Report": the viewer of the progress report. Made once at start-up
+// and shown modally for each report; the text stays editable, and is saved as rich text, handed to the word
+// processor, printed or copied from here.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ class WindowState;
 
 namespace pelmo::tracker {
 class ReportLines;
-class TForm28;
+class ProgressReportViewer;
 
 // The document as rich text: its paragraphs with their alignment, fonts, colours and tabs, and its
 // pictures as JPEG.
@@ -26,15 +26,15 @@ QByteArray reportRtf(const QTextDocument& document);
 } // namespace pelmo::tracker
 
 // The viewer made at start-up, null before and after.
-extern pelmo::tracker::TForm28* Form28;
+extern pelmo::tracker::ProgressReportViewer* Form28;
 
 namespace pelmo::tracker {
 
-class TForm28 : public QDialog {
+class ProgressReportViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm28(QWidget* parent = nullptr);
-    ~TForm28() override;
+    explicit ProgressReportViewer(QWidget* parent = nullptr);
+    ~ProgressReportViewer() override;
 
     // Empties the text, as each report starts.
     void clearReport();

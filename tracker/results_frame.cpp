@@ -55,7 +55,7 @@ QString fieldText(const db::Field& f) {
 
 } // namespace
 
-TFrame6::TFrame6(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
+ResultsFrame::ResultsFrame(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frame61"));
     auto* layout = new QVBoxLayout(this);
     QWidget* top = buildTopPanel();
@@ -70,7 +70,7 @@ TFrame6::TFrame6(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
     layout->addWidget(top);
     layout->addWidget(pages, 1);
 
-    const auto refresh = pelmo::ui::guarded(this, &TFrame6::refreshFieldLabels);
+    const auto refresh = pelmo::ui::guarded(this, &ResultsFrame::refreshFieldLabels);
     for (db::DataSource* source : {&dm_.PersonDB_DS, &dm_.Weights_DS, &dm_.Measurements_DS}) {
         connect(source, &db::DataSource::activeChanged, this, refresh);
         connect(source, &db::DataSource::scrolled, this, refresh);
@@ -80,21 +80,21 @@ TFrame6::TFrame6(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
     refreshFieldLabels();
 }
 
-QLabel* TFrame6::resultLabel(QWidget* parent, const char* name, const QString& designText) {
+QLabel* ResultsFrame::resultLabel(QWidget* parent, const char* name, const QString& designText) {
     auto* label = new QLabel(designText, parent);
     label->setObjectName(QString::fromLatin1(name));
     labels_.insert(label->objectName(), label);
     return label;
 }
 
-QLabel* TFrame6::fieldLabel(QWidget* parent, const char* name, const char* table, QLatin1String column) {
+QLabel* ResultsFrame::fieldLabel(QWidget* parent, const char* name, const char* table, QLatin1String column) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     fieldLabels_.push_back({label, table, column});
     return label;
 }
 
-void TFrame6::refreshFieldLabels() {
+void ResultsFrame::refreshFieldLabels() {
     for (const FieldLabel& f : fieldLabels_) {
         db::DataSet& table = dm_.component(QString::fromLatin1(f.table));
         const db::Field* field = table.active() && !table.isEmpty() ? table.findField(f.column) : nullptr;
@@ -102,7 +102,7 @@ void TFrame6::refreshFieldLabels() {
     }
 }
 
-QWidget* TFrame6::buildTopPanel() {
+QWidget* ResultsFrame::buildTopPanel() {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
@@ -127,12 +127,13 @@ QWidget* TFrame6::buildTopPanel() {
     row->addWidget(newText(panel, QStringLiteral("Measurements on:")));
     row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", col::Date));
     row->addStretch();
-    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton6Click));
-    connect(cxButton41, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton41Click));
+    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ResultsFrame::cxButton6Click));
+    connect(cxButton41, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ResultsFrame::cxButton41Click));
     return panel;
 }
 
-QWidget* TFrame6::buildBmiTab() {
+QWidget* ResultsFrame::buildBmiTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->addWidget(newText(page, QStringLiteral("Body Mass Index (BMI):")), 0, 0);
@@ -161,7 +162,7 @@ QWidget* TFrame6::buildBmiTab() {
     return page;
 }
 
-QWidget* TFrame6::buildBmrTab() {
+QWidget* ResultsFrame::buildBmrTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     const std::pair<const char*, const char*> rows[] = {
@@ -180,7 +181,7 @@ QWidget* TFrame6::buildBmrTab() {
     return page;
 }
 
-QWidget* TFrame6::buildDailyNeedsTab() {
+QWidget* ResultsFrame::buildDailyNeedsTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->addWidget(newText(page, QStringLiteral("METS Method (calories per activity level)")), 0, 0, 1, 2);
@@ -208,7 +209,7 @@ QWidget* TFrame6::buildDailyNeedsTab() {
     return page;
 }
 
-QWidget* TFrame6::buildBodyFatTab() {
+QWidget* ResultsFrame::buildBodyFatTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     int column = 1;
@@ -239,7 +240,7 @@ QWidget* TFrame6::buildBodyFatTab() {
     return page;
 }
 
-QWidget* TFrame6::buildWaistHipTab() {
+QWidget* ResultsFrame::buildWaistHipTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->addWidget(newText(page, QStringLiteral("Waist to Hip Ratio:")), 0, 0);
@@ -256,7 +257,7 @@ QWidget* TFrame6::buildWaistHipTab() {
     return page;
 }
 
-QWidget* TFrame6::buildGoalsTab() {
+QWidget* ResultsFrame::buildGoalsTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     const QStringList heads = {QStringLiteral("Method"),
@@ -315,23 +316,23 @@ QWidget* TFrame6::buildGoalsTab() {
     cxButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: yellow; }"));
     cxButton1->hide();
     grid->addWidget(cxButton1, row++, 0);
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFrame6::cxButton1Click));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ResultsFrame::cxButton1Click));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(7, 1);
     return page;
 }
 
-QString TFrame6::labelText(const QString& name) const {
+QString ResultsFrame::labelText(const QString& name) const {
     const QLabel* label = labels_.value(name);
     return label ? label->text() : QString();
 }
 
-void TFrame6::setLabels(std::initializer_list<const char*> names, const QString& text) {
+void ResultsFrame::setLabels(std::initializer_list<const char*> names, const QString& text) {
     for (const char* name : names)
         labels_.value(QString::fromLatin1(name))->setText(text);
 }
 
-void TFrame6::ResetResults() {
+void ResultsFrame::ResetResults() {
     Chart3->chart().series(0).clear();
     setLabels({"cxLabel3", "cxLabel10", "cxLabel12", "cxLabel23", "cxLabel25", "cxLabel27", "cxLabel30",
                "cxLabel31", "cxLabel34", "cxLabel35", "cxLabel36", "cxLabel40", "cxLabel41", "cxLabel42",
@@ -346,7 +347,7 @@ void TFrame6::ResetResults() {
     cxButton41->hide();
 }
 
-void TFrame6::cxButton6Click() {
+void ResultsFrame::cxButton6Click() {
     common::settlePersonEdit(dm_.PersonDB, common::Settle::ForReport);
     const BodyInput input = readBodyInput(dm_);
     if (rowDatesDiffer(input) &&
@@ -367,7 +368,7 @@ void TFrame6::cxButton6Click() {
     if (!results.message.isEmpty()) ui::inform(results.message);
 }
 
-void TFrame6::apply(const BodyResults& r) {
+void ResultsFrame::apply(const BodyResults& r) {
     for (auto it = r.labels.cbegin(); it != r.labels.cend(); ++it)
         labels_.value(it.key())->setText(it.value());
     const std::pair<const std::optional<double>&, double&> values[] = {
@@ -394,14 +395,14 @@ void TFrame6::apply(const BodyResults& r) {
     }
 }
 
-void TFrame6::cxButton1Click() {
+void ResultsFrame::cxButton1Click() {
     const char* chosen = cxRadioButton1->isChecked()   ? "Label19"
                          : cxRadioButton2->isChecked() ? "Label20"
                                                        : "Label21";
     updateGoalCalories(dm_, labelText(QString::fromLatin1(chosen)));
 }
 
-void TFrame6::cxButton41Click() {
+void ResultsFrame::cxButton41Click() {
     VitalogResults results;
     results.bmi = labelText(QStringLiteral("cxLabel3"));
     results.bmrHB = labelText(QStringLiteral("cxLabel10"));

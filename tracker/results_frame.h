@@ -1,4 +1,4 @@
-// TFrame6 (Frame61): the body-composition results frame of the Progress Tracker and the People
+// ResultsFrame (Frame61): the body-composition results frame of the Progress Tracker and the People
 // window: "&Calculate", the six result tabs with the BMI gauge, "&Update" and "Add To Vitalog".
 #pragma once
 
@@ -21,10 +21,10 @@ namespace pelmo::tracker {
 
 struct BodyResults;
 
-class TFrame6 : public QFrame {
+class ResultsFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TFrame6(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit ResultsFrame(TDataModule2& dm, QWidget* parent = nullptr);
 
     // The results of the last runs: each run overwrites those it reaches; zero at creation.
     double ResultBMI = 0, ResultBMRHB = 0, ResultBMRMSJ = 0, ResultDailyHB = 0, ResultDailyMSJ = 0,

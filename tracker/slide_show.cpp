@@ -36,7 +36,8 @@ QLabel* whiteBold(QLabel* label, const char* name) {
 
 } // namespace
 
-TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* parent) : QDialog(parent), dm_(dm) {
+SlideShowWindow::SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FormSlideShow"));
     setWindowTitle(QStringLiteral("Slide Show"));
     // Without a border the show covers the whole screen, also where no window manager maximises.
@@ -73,11 +74,11 @@ TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* pare
         const char* name;
         const char* caption;
         Qt::Key key;
-        void (TFormSlideShow::*run)();
-    } moves[] = {{"First1", "First", Qt::Key_F1, &TFormSlideShow::First1Click},
-                 {"Previous1", "Previous", Qt::Key_F2, &TFormSlideShow::Previous1Click},
-                 {"Next1", "Next", Qt::Key_F3, &TFormSlideShow::Next1Click},
-                 {"Last1", "Last", Qt::Key_F4, &TFormSlideShow::Last1Click}};
+        void (SlideShowWindow::*run)();
+    } moves[] = {{"First1", "First", Qt::Key_F1, &SlideShowWindow::First1Click},
+                 {"Previous1", "Previous", Qt::Key_F2, &SlideShowWindow::Previous1Click},
+                 {"Next1", "Next", Qt::Key_F3, &SlideShowWindow::Next1Click},
+                 {"Last1", "Last", Qt::Key_F4, &SlideShowWindow::Last1Click}};
     for (const auto& move : moves) {
         QAction* action = PopupMenu1->addAction(QLatin1String(move.caption));
         action->setObjectName(QLatin1String(move.name));
@@ -92,7 +93,7 @@ TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* pare
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, guarded(this, &TFormSlideShow::Timer1Timer));
+    connect(Timer1, &QTimer::timeout, this, guarded(this, &SlideShowWindow::Timer1Timer));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,38 +110,38 @@ TFormSlideShow::TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* pare
     }
 }
 
-TFormSlideShow::~TFormSlideShow() = default;
+SlideShowWindow::~SlideShowWindow() = default;
 
-void TFormSlideShow::advanceEvery(int milliseconds) {
+void SlideShowWindow::advanceEvery(int milliseconds) {
     Timer1->start(milliseconds);
 }
 
-void TFormSlideShow::setBarVisible(bool visible) {
+void SlideShowWindow::setBarVisible(bool visible) {
     Panel1->setVisible(visible);
 }
 
-void TFormSlideShow::setStretch(bool stretch) {
+void SlideShowWindow::setStretch(bool stretch) {
     stretch_ = stretch;
     redraw();
 }
 
-void TFormSlideShow::First1Click() {
+void SlideShowWindow::First1Click() {
     dm_.Pictures.first();
 }
 
-void TFormSlideShow::Previous1Click() {
+void SlideShowWindow::Previous1Click() {
     dm_.Pictures.prior();
 }
 
-void TFormSlideShow::Next1Click() {
+void SlideShowWindow::Next1Click() {
     dm_.Pictures.next();
 }
 
-void TFormSlideShow::Last1Click() {
+void SlideShowWindow::Last1Click() {
     dm_.Pictures.last();
 }
 
-void TFormSlideShow::Timer1Timer() {
+void SlideShowWindow::Timer1Timer() {
     // At the last picture one tick only marks the end, so the last picture stays for two intervals.
     if (dm_.Pictures.eof())
         dm_.Pictures.first();
@@ -148,7 +149,7 @@ void TFormSlideShow::Timer1Timer() {
         dm_.Pictures.next();
 }
 
-void TFormSlideShow::keyPressEvent(QKeyEvent* event) {
+void SlideShowWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_F1: pelmo::ui::runGuarded([this] { First1Click(); }); return;
     case Qt::Key_F2: pelmo::ui::runGuarded([this] { Previous1Click(); }); return;
@@ -158,7 +159,7 @@ void TFormSlideShow::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-bool TFormSlideShow::eventFilter(QObject* watched, QEvent* event) {
+bool SlideShowWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cxDBImage1) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -170,14 +171,14 @@ bool TFormSlideShow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormSlideShow::showPicture(const QVariant& value) {
+void SlideShowWindow::showPicture(const QVariant& value) {
     const QByteArray bytes = value.toByteArray();
     // A picture that does not decode shows as black.
     image_ = bytes.isEmpty() ? QImage() : imaging::decodeJpeg(bytes).image;
     redraw();
 }
 
-void TFormSlideShow::redraw() {
+void SlideShowWindow::redraw() {
     if (image_.isNull()) {
         cxDBImage1->clear();
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// TFormSlideShow: the pictures of the Pictures table one at a time, on black, full screen or in a
+// SlideShowWindow: the pictures of the Pictures table one at a time, on black, full screen or in a
 // bordered window, moved on by a timer or by the keys F1 to F4.
 #include <QDialog>
 #include <QImage>
@@ -14,13 +14,13 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormSlideShow : public QDialog {
+class SlideShowWindow : public QDialog {
     Q_OBJECT
 public:
     // `runInWindow`: bordered, and its placement kept in "pm146slideshow.ini"; otherwise full screen
     // without border, and no placement is ever stored or restored.
-    TFormSlideShow(TDataModule2& dm, bool runInWindow, QWidget* parent = nullptr);
-    ~TFormSlideShow() override;
+    SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* parent = nullptr);
+    ~SlideShowWindow() override;
 
     void setBarVisible(bool visible);
     void setStretch(bool stretch);

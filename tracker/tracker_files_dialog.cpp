@@ -40,29 +40,31 @@ std::array<bool, TrackerFileCount> checked(const std::array<QCheckBox*, TrackerF
 
 } // namespace
 
-TFormImpExp::TFormImpExp(TDataModule2& dm, GridViewOf viewOf, QWidget* parent)
-    : DataFileDialog(parent,
-                     {.objectName = QStringLiteral("FormImpExp"),
-                      .caption = QStringLiteral("Progress Tracker Import/Export "),
-                      .iniFile = QStringLiteral("pm146ExpProTrck.ini"),
-                      .helpTopic = QStringLiteral("ProgressTrackerImportExport"),
-                      .size = {520, 420},
-                      .exportPage = {.tab = QStringLiteral("&Export (Save To File)"),
-                                     .heading = QStringLiteral("Save To File"),
-                                     .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
-                                         "This is where you can export\r\n(save to file) all your Progress\r\nTracker "
-                                         "tables. Then, you can\r\nemail the files to your other PC\r\nor someone "
-                                         "else and they can\r\nload them in...")),
-                                     .hint = QStringLiteral("Save the Tables you've selected in the check boxes to files."),
-                                     .headingName = QStringLiteral("Label3"),
-                                     .textName = QStringLiteral("Label2")},
-                      .importPage = {.tab = QStringLiteral("&Import (Load From File)"),
-                                     .heading = QStringLiteral("Load From File"),
-                                     .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
-                                         "This is where you can load Progress Tracker Export files...\r\nAll records "
-                                         "will be appended. ")),
-                                     .headingName = QStringLiteral("Label4"),
-                                     .textName = QStringLiteral("Label1")}}),
+TrackerFilesDialog::TrackerFilesDialog(TDataModule2& dm, GridViewOf viewOf, QWidget* parent)
+    : DataFileDialog(
+          parent,
+          {.objectName = QStringLiteral("FormImpExp"),
+           .caption = QStringLiteral("Progress Tracker Import/Export "),
+           .iniFile = QStringLiteral("pm146ExpProTrck.ini"),
+           .helpTopic = QStringLiteral("ProgressTrackerImportExport"),
+           .size = {520, 420},
+           .exportPage = {.tab = QStringLiteral("&Export (Save To File)"),
+                          .heading = QStringLiteral("Save To File"),
+                          .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
+                              "This is where you can export\r\n(save to file) all your Progress\r\nTracker "
+                              "tables. Then, you can\r\nemail the files to your other PC\r\nor someone "
+                              "else and they can\r\nload them in...")),
+                          .hint =
+                              QStringLiteral("Save the Tables you've selected in the check boxes to files."),
+                          .headingName = QStringLiteral("Label3"),
+                          .textName = QStringLiteral("Label2")},
+           .importPage = {.tab = QStringLiteral("&Import (Load From File)"),
+                          .heading = QStringLiteral("Load From File"),
+                          .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
+                              "This is where you can load Progress Tracker Export files...\r\nAll records "
+                              "will be appended. ")),
+                          .headingName = QStringLiteral("Label4"),
+                          .textName = QStringLiteral("Label1")}}),
       dm_(dm), viewOf_(std::move(viewOf)) {
     addBelowExportText(boxes("GroupBox1", QStringLiteral("Select which files to save here"), exportNames,
                              exportBoxes_, exportPage()));
@@ -73,12 +75,12 @@ TFormImpExp::TFormImpExp(TDataModule2& dm, GridViewOf viewOf, QWidget* parent)
                                         importBoxes_, importPage));
 }
 
-TFormImpExp::~TFormImpExp() = default;
+TrackerFilesDialog::~TrackerFilesDialog() = default;
 
-void TFormImpExp::cxButton1Click() {
+void TrackerFilesDialog::cxButton1Click() {
     exportTrackerFiles(dm_, checked(exportBoxes_), folder_, viewOf_);
 }
 
-void TFormImpExp::cxButton4Click() {
+void TrackerFilesDialog::cxButton4Click() {
     importTrackerFiles(dm_, checked(importBoxes_), viewOf_);
 }

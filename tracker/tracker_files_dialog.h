@@ -1,4 +1,4 @@
-// TFormImpExp, "Progress Tracker Import/Export ": the current person's tracker tables saved to
+// TrackerFilesDialog, "Progress Tracker Import/Export ": the current person's tracker tables saved to
 // tracker files and such files appended to them, a check box per table on each page.
 #pragma once
 
@@ -9,11 +9,11 @@
 
 class QCheckBox;
 
-class TFormImpExp : public pelmo::common::DataFileDialog {
+class TrackerFilesDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
-    TFormImpExp(TDataModule2& dm, pelmo::tracker::GridViewOf viewOf, QWidget* parent = nullptr);
-    ~TFormImpExp() override;
+    TrackerFilesDialog(TDataModule2& dm, pelmo::tracker::GridViewOf viewOf, QWidget* parent = nullptr);
+    ~TrackerFilesDialog() override;
 
 private:
     void cxButton1Click() override; // "&Save"

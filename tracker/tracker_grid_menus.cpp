@@ -59,7 +59,7 @@ QString numbered(const char* name, int n) {
 
 } // namespace
 
-void TForm2::buildGridMenus() {
+void ProgressTrackerWindow::buildGridMenus() {
     using namespace pelmo::ui;
     for (int g = 0; g < int(std::size(gridMenus)); ++g) {
         const GridMenu& m = gridMenus[g];
@@ -134,7 +134,7 @@ void TForm2::buildGridMenus() {
     }
 }
 
-void TForm2::gridPopup(int grid) {
+void ProgressTrackerWindow::gridPopup(int grid) {
     GridMenuItems& items = gridMenuItems_[size_t(grid)];
     const bool grouped = pages_[size_t(grid)]->view()->isGrouped();
     for (QAction* item : {items.expand, items.collapse, items.afterGroups})
@@ -143,13 +143,13 @@ void TForm2::gridPopup(int grid) {
         findChild<QAction*>(QStringLiteral("PasteintoOneDay1"))->setEnabled(dm_.dxExBuffer.active());
 }
 
-void TForm2::SaveGrid(int grid) {
+void ProgressTrackerWindow::SaveGrid(int grid) {
     const GridMenu& m = gridMenus[grid];
     grid::saveGridToFile(*pages_[size_t(grid)]->view(),
                          {QString::fromLatin1(m.fileName), QString::fromLatin1(m.title), QString(), false});
 }
 
-void TForm2::ResetGrid(int grid) {
+void ProgressTrackerWindow::ResetGrid(int grid) {
     if (!pelmo::ui::Dialogs::instance().yesNo(
             QStringLiteral(
                 "Performing this function will reset the %1 grid back to factory defaults.\rIn order to "
@@ -161,18 +161,18 @@ void TForm2::ResetGrid(int grid) {
     reject();
 }
 
-void TForm2::addTimeFormatProperties() {
+void ProgressTrackerWindow::addTimeFormatProperties() {
     for (int t = 1; t <= 6; ++t)
         for (const char* name : {"AMPM", "N24HOUR", "ShowSeconds"})
             FormStorage1->addChecked(findChild<QAction*>(numbered(name, t)));
 }
 
-void TForm2::applyTimeFormats() {
+void ProgressTrackerWindow::applyTimeFormats() {
     for (int t = 1; t <= 6; ++t)
         applyTimeFormat(t, false);
 }
 
-void TForm2::applyTimeFormat(int timed, bool editorSeconds) {
+void ProgressTrackerWindow::applyTimeFormat(int timed, bool editorSeconds) {
     const auto m = std::find_if(std::begin(gridMenus), std::end(gridMenus),
                                 [timed](const GridMenu& g) { return g.timed == timed; });
     grid::GridView* view = pages_[size_t(m - std::begin(gridMenus))]->view();

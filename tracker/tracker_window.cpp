@@ -104,7 +104,8 @@ private:
 
 } // namespace
 
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(TForm2&)>& show) {
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner,
+                       const std::function<void(ProgressTrackerWindow&)>& show) {
     // Declared first, so it runs last: after the window is gone and everything is released.
     struct TotalsAfterwards {
         TDataModule2& dm;
@@ -113,7 +114,7 @@ void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<voi
         }
     } totals{dm};
     const TrackerShowing showing(dm);
-    const std::unique_ptr<TForm2> form = std::make_unique<TForm2>(dm, owner);
+    const std::unique_ptr<ProgressTrackerWindow> form = std::make_unique<ProgressTrackerWindow>(dm, owner);
     show ? show(*form) : void(form->exec());
 }
 
@@ -134,7 +135,7 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow) {
 
 using namespace pelmo::tracker;
 
-TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+ProgressTrackerWindow::ProgressTrackerWindow(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Progress Tracker"));
     setWindowState(Qt::WindowMaximized);
@@ -183,9 +184,10 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     // The report's own button stays hidden: the menu item runs it.
     Button14 = pelmo::ui::newButton(this, QStringLiteral("Button14"), QStringLiteral("&Progress Report"));
     Button14->hide();
-    connect(Button14, &QPushButton::clicked, this, guarded(this, &TForm2::Button14Click));
+    connect(Button14, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::Button14Click));
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, guarded(this, &TForm2::cxPageControl1Change));
+    connect(cxPageControl1, &QTabWidget::currentChanged, this,
+            guarded(this, &ProgressTrackerWindow::cxPageControl1Change));
 
     buildGridMenus();
     connectExercisePanel();
@@ -198,13 +200,13 @@ TForm2::TForm2(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     FormCreate();
 }
 
-TForm2::~TForm2() {
+ProgressTrackerWindow::~ProgressTrackerWindow() {
     hooksRegistration_.reset();
 }
 
 // ---- Building ----
 
-void TForm2::buildMenus() {
+void ProgressTrackerWindow::buildMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     const auto menu = [this](const char* name, const QString& caption) {
@@ -222,17 +224,17 @@ void TForm2::buildMenus() {
     QMenu* options = menu("Options1", QStringLiteral("&Options"));
     buildChartMenus(options);
     options->addSeparator();
-    connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")), &QAction::triggered,
-            this, guarded(this, &TForm2::ResetAlltoDefaults1Click));
+    connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")),
+            &QAction::triggered, this, guarded(this, &ProgressTrackerWindow::ResetAlltoDefaults1Click));
     connect(item(options, "ResettheChart1", QStringLiteral("Reset the Chart")), &QAction::triggered, this,
-            guarded(this, &TForm2::ResettheChart1Click));
+            guarded(this, &ProgressTrackerWindow::ResettheChart1Click));
     options->addSeparator();
     connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 
     connect(item(nullptr, "ImportExport1", QStringLiteral("&Import/Export")), &QAction::triggered, this,
-            guarded(this, &TForm2::ImportExport1Click));
+            guarded(this, &ProgressTrackerWindow::ImportExport1Click));
     connect(item(nullptr, "ProgressReport1", QStringLiteral("&Progress Report")), &QAction::triggered, this,
-            guarded(this, &TForm2::ProgressReport1Click));
+            guarded(this, &ProgressTrackerWindow::ProgressReport1Click));
     QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
     buildQuickChartMenu(QuickChartMenu1);
 
@@ -243,11 +245,11 @@ void TForm2::buildMenus() {
                 &QAction::triggered, this, guarded([this, i] { reportClick(i); }));
 
     connect(item(nullptr, "Help1", QStringLiteral("Help")), &QAction::triggered, this,
-            guarded(this, &TForm2::Help1Click));
+            guarded(this, &ProgressTrackerWindow::Help1Click));
     connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
 }
 
-void TForm2::buildTopPanel() {
+void ProgressTrackerWindow::buildTopPanel() {
     Panel10 = new QWidget(this);
     Panel10->setObjectName(QStringLiteral("Panel10"));
     EsGradient1 = new pelmo::ui::GradientPanel(Panel10);
@@ -261,9 +263,10 @@ void TForm2::buildTopPanel() {
     cxComboBox14->setInsertPolicy(QComboBox::NoInsert);
     cxComboBox14->setMinimumContentsLength(24);
     cxComboBox14->setToolTip(QStringLiteral("Pick a person here"));
-    connect(cxComboBox14, &QComboBox::textActivated, this, guarded(this, &TForm2::cxComboBox14PropertiesChange));
+    connect(cxComboBox14, &QComboBox::textActivated, this,
+            guarded(this, &ProgressTrackerWindow::cxComboBox14PropertiesChange));
     connect(cxComboBox14->lineEdit(), &QLineEdit::editingFinished, this,
-            guarded(this, &TForm2::cxComboBox14PropertiesChange));
+            guarded(this, &ProgressTrackerWindow::cxComboBox14PropertiesChange));
 
     buildSpanPanel(EsGradient1);
 
@@ -281,10 +284,10 @@ void TForm2::buildTopPanel() {
     outer->addWidget(EsGradient1);
 }
 
-void TForm2::buildMeasurementsTab(QWidget* area) {
-    Frame41 = new TFrame4(area);
+void ProgressTrackerWindow::buildMeasurementsTab(QWidget* area) {
+    Frame41 = new MeasurementFrame(area);
     Frame41->setObjectName(QStringLiteral("Frame41"));
-    Frame61 = new TFrame6(dm_, area);
+    Frame61 = new ResultsFrame(dm_, area);
     Frame61->setObjectName(QStringLiteral("Frame61"));
     Frame61->hide();
     cxButton1 = pelmo::ui::newButton(area, QStringLiteral("cxButton1"), QStringLiteral("Calculate Progress Results"));
@@ -297,7 +300,7 @@ void TForm2::buildMeasurementsTab(QWidget* area) {
     column->addLayout(row);
 }
 
-void TForm2::addStoredProperties() {
+void ProgressTrackerWindow::addStoredProperties() {
     pelmo::ui::WindowState& s = *FormStorage1;
     s.addChecked(HideMarks1);
     s.addGradient(EsGradient1);
@@ -339,7 +342,7 @@ void TForm2::addStoredProperties() {
     addTimeFormatProperties();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+bool ProgressTrackerWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label) return QDialog::eventFilter(watched, event);
     const bool headerLabel = std::any_of(pages_.begin(), pages_.end(), [label](ReadingPage* page) {
@@ -355,7 +358,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Creation ----
 
-void TForm2::FormCreate() {
+void ProgressTrackerWindow::FormCreate() {
     TrackerLoading = 1;
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (QFile::exists(chartFile)) loadTrackerChart(Chart1->chart(), chartFile);
@@ -384,7 +387,7 @@ void TForm2::FormCreate() {
     }
 }
 
-void TForm2::fillPersonPicker() {
+void ProgressTrackerWindow::fillPersonPicker() {
     const QSignalBlocker quiet(cxComboBox14);
     cxComboBox14->clear();
     cxComboBox14->addItems(pelmo::common::personNames(dm_));
@@ -392,7 +395,7 @@ void TForm2::fillPersonPicker() {
                                                         : dm_.PersonDB.fieldByName(col::Person).asString());
 }
 
-void TForm2::fillChartPickers() {
+void ProgressTrackerWindow::fillChartPickers() {
     const auto fill = [this](const char* name, const QStringList& items) {
         auto* box = child<QComboBox>(name);
         box->clear();
@@ -433,7 +436,7 @@ void refill(QComboBox* box, const QStringList& items) {
 
 } // namespace
 
-void TForm2::loadTheComboBoxes() {
+void ProgressTrackerWindow::loadTheComboBoxes() {
     refillPickers(Ex);
     refillPickers(VLG);
     refillPickers(Med);
@@ -444,7 +447,7 @@ void TForm2::loadTheComboBoxes() {
     }
 }
 
-void TForm2::refillPickers(int grid) {
+void ProgressTrackerWindow::refillPickers(int grid) {
     if (grid == Ex)
         refill(child<QComboBox>("cxComboBox8"),
                pickerItems(dm_.Exercise, col::Exercise,
@@ -460,12 +463,12 @@ void TForm2::refillPickers(int grid) {
 
 // ---- Show ----
 
-void TForm2::showEvent(QShowEvent* event) {
+void ProgressTrackerWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm2::FormShow() {
+void ProgressTrackerWindow::FormShow() {
     SaveTrackerGridLayout.fill(1);
     const QDateTime now = QDateTime::currentDateTime();
     child<QDateEdit>("cxDateEdit8")->setDate(now.date());
@@ -498,7 +501,7 @@ void TForm2::FormShow() {
     tabShown(currentTab_);
 }
 
-void TForm2::showNewest() {
+void ProgressTrackerWindow::showNewest() {
     const QDateTime now = QDateTime::currentDateTime();
     const auto number = [this](const char* name) { return child<QDoubleSpinBox>(name); };
     const auto whole = [this](const char* name) { return child<QSpinBox>(name); };
@@ -566,7 +569,7 @@ void TForm2::showNewest() {
     }
 }
 
-void TForm2::showPicture() {
+void ProgressTrackerWindow::showPicture() {
     auto* image = child<QLabel>("Image2");
     image->clear();
     db::Table& pictures = dm_.Pictures;
@@ -578,7 +581,7 @@ void TForm2::showPicture() {
     if (picture.ok()) image->setPixmap(QPixmap::fromImage(picture.image));
 }
 
-void TForm2::showHeartRateZone() {
+void ProgressTrackerWindow::showHeartRateZone() {
     const db::Field& birth = dm_.PersonDB.fieldByName(col::BirthDate);
     if (dm_.PersonDB.isEmpty() || birth.isNull()) return;
     const HeartRateZone zone = heartRateZone(ageInYears(birth.asDateTime(), QDateTime::currentDateTime()));
@@ -586,13 +589,13 @@ void TForm2::showHeartRateZone() {
     child<QLabel>("Label68")->setText(QString::number(zone.high));
 }
 
-void TForm2::showUnits(bool english) {
+void ProgressTrackerWindow::showUnits(bool english) {
     const QString unit = english ? QStringLiteral("lbs") : QStringLiteral("kgs");
     child<QLabel>("Label4")->setText(unit);
     child<QLabel>("Label5")->setText(unit);
 }
 
-void TForm2::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+void ProgressTrackerWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
     showUnits(person.english);
     child<QDoubleSpinBox>("cxSpinEdit15")->setValue(person.goalWeight);
     child<QDoubleSpinBox>("cxSpinEdit16")->setValue(person.actualWeight);
@@ -602,7 +605,7 @@ void TForm2::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
 
 // ---- The person picker and the tabs ----
 
-void TForm2::cxComboBox14PropertiesChange() {
+void ProgressTrackerWindow::cxComboBox14PropertiesChange() {
     if (TrackerLoading != 0) return;
     const QString name = cxComboBox14->currentText();
     db::Table& people = dm_.PersonDB;
@@ -618,7 +621,7 @@ void TForm2::cxComboBox14PropertiesChange() {
     loadTheComboBoxes();
 }
 
-void TForm2::cxPageControl1Change() {
+void ProgressTrackerWindow::cxPageControl1Change() {
     CheckState();
     const int index = cxPageControl1->currentIndex();
     if (currentTab_ >= 0 && currentTab_ != index) tabLeft(currentTab_);
@@ -631,7 +634,7 @@ void TForm2::cxPageControl1Change() {
     Frame61->ResetResults();
 }
 
-void TForm2::tabShown(int index) {
+void ProgressTrackerWindow::tabShown(int index) {
     if (TrackerLoading != 0 || index < 0) return;
     const QDateTime now = QDateTime::currentDateTime();
     const auto dateNow = [this, &now](const char* date, const char* time) {
@@ -664,7 +667,7 @@ void TForm2::tabShown(int index) {
     }
 }
 
-void TForm2::tabLeft(int index) {
+void ProgressTrackerWindow::tabLeft(int index) {
     // New entries can be charted once their tab is left.
     for (const Tab& tab : tabs)
         if (cxPageControl1->widget(index)->objectName() == QLatin1String(tab.name)) refillPickers(tab.grid);
@@ -672,11 +675,11 @@ void TForm2::tabLeft(int index) {
 
 // ---- Pending entries, close, defaults ----
 
-void TForm2::CheckState() {
+void ProgressTrackerWindow::CheckState() {
     settleTrackerEdits(dm_);
 }
 
-void TForm2::done(int result) {
+void ProgressTrackerWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] { FormClose(); });
@@ -684,7 +687,7 @@ void TForm2::done(int result) {
     closing_ = false;
 }
 
-void TForm2::FormClose() {
+void ProgressTrackerWindow::FormClose() {
     CheckState();
     SuppressTotals = 0;
     if (!cxComboBox14->currentText().isEmpty()) pelmo::common::pickPerson(cxComboBox14->currentText());
@@ -705,7 +708,7 @@ void TForm2::FormClose() {
     if (FormStorage1->isActive()) FormStorage1->store();
 }
 
-void TForm2::storeFiles() {
+void ProgressTrackerWindow::storeFiles() {
     // Without the folder of style sheets no grid keeps its files; the window closes all the same.
     if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
     const auto& grids = trackerGrids();
@@ -718,7 +721,7 @@ void TForm2::storeFiles() {
     }
 }
 
-void TForm2::ResetAlltoDefaults1Click() {
+void ProgressTrackerWindow::ResetAlltoDefaults1Click() {
     CheckState();
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rand any \"remembered\" changes that you "
@@ -732,22 +735,22 @@ void TForm2::ResetAlltoDefaults1Click() {
     reject();
 }
 
-void TForm2::reportClick(int report) {
+void ProgressTrackerWindow::reportClick(int report) {
     CheckState();
     startTrackerReport(trackerReports()[size_t(report)],
                        dm_.PersonDB.isEmpty() ? 0 : dm_.PersonDB.value(col::Key).toLongLong());
 }
 
-void TForm2::ProgressReport1Click() {
+void ProgressTrackerWindow::ProgressReport1Click() {
     Button14Click();
 }
 
-void TForm2::Button14Click() {
+void ProgressTrackerWindow::Button14Click() {
     // The viewer lives for the whole run; without start-up (a test) the report gets one of its own.
-    std::unique_ptr<TForm28> ownViewer;
-    TForm28* viewer = Form28;
+    std::unique_ptr<ProgressReportViewer> ownViewer;
+    ProgressReportViewer* viewer = Form28;
     if (!viewer) {
-        ownViewer = std::make_unique<TForm28>();
+        ownViewer = std::make_unique<ProgressReportViewer>();
         viewer = ownViewer.get();
     }
     viewer->clearReport();
@@ -755,7 +758,7 @@ void TForm2::Button14Click() {
     runProgressReport(
         dm_, *Frame61, pages_[VLG]->view(),
         [this, &busy] {
-            TFormDatePicker setup(this);
+            ProgressReportSetupDialog setup(this);
             setup.presetRange(ReportFromDate, ReportToDate);
             pelmo::ui::execAbove(setup, this);
             busy.emplace();
@@ -768,12 +771,13 @@ void TForm2::Button14Click() {
         });
 }
 
-void TForm2::ImportExport1Click() {
+void ProgressTrackerWindow::ImportExport1Click() {
     CheckState();
-    TFormImpExp dialog(dm_, [this](int grid) { return pages_[size_t(grid)]->view(); }, this);
+    TrackerFilesDialog dialog(
+        dm_, [this](int grid) { return pages_[size_t(grid)]->view(); }, this);
     dialog.exec();
 }
 
-void TForm2::Help1Click() {
+void ProgressTrackerWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("TheTrackingChart"));
 }

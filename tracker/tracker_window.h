@@ -1,6 +1,6 @@
-// TForm2, "Progress Tracker": the current person's nine kinds of dated readings, each on a tab with
-// an entry panel over a grid of the person's rows, and the chart tab. Modal, maximised, living for
-// one showing; while it exists it hears the person events.
+// ProgressTrackerWindow, "Progress Tracker": the current person's nine kinds of dated readings, each on a tab
+// with an entry panel over a grid of the person's rows, and the chart tab. Modal, maximised, living for one
+// showing; while it exists it hears the person events.
 #pragma once
 
 #include "datamodule/window_hooks.h"
@@ -19,7 +19,7 @@ class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class TDataModule2;
-class TForm2;
+class ProgressTrackerWindow;
 
 namespace chart {
 class ChartView;
@@ -37,8 +37,8 @@ namespace pelmo::tracker {
 class ReadingPage;
 struct ChartSetup;
 struct SeriesContext;
-class TFrame4;
-class TFrame6;
+class MeasurementFrame;
+class ResultsFrame;
 
 // Connects the main window's "Progress &Tracker" (and its button, and the People window's): the
 // pending meal edit is settled, the day totals kept idle and the meal grids still while the tracker
@@ -48,15 +48,16 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow);
 
 // The window shown once over `owner` by `show` (modally unless a test shows it otherwise) and
 // freed; what connectTrackerWindow runs.
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(TForm2&)>& show = {});
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner,
+                       const std::function<void(ProgressTrackerWindow&)>& show = {});
 
 } // namespace pelmo::tracker
 
-class TForm2 : public QDialog, public pelmo::hooks::PersonWindowHooks {
+class ProgressTrackerWindow : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
-    explicit TForm2(TDataModule2& dm, QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit ProgressTrackerWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    ~ProgressTrackerWindow() override;
 
     // 1 from creation to the end of the first show: the person picker does nothing meanwhile.
     int TrackerLoading = 1;
@@ -250,11 +251,11 @@ private:
     int plotPasses_ = 0;
     bool noMealDaysSaid_ = false;
     struct PlotPass {
-        explicit PlotPass(TForm2& w) : window(w) {
+        explicit PlotPass(ProgressTrackerWindow& w) : window(w) {
             if (window.plotPasses_++ == 0) window.noMealDaysSaid_ = false;
         }
         ~PlotPass() { --window.plotPasses_; }
-        TForm2& window;
+        ProgressTrackerWindow& window;
     };
     bool inSpanRule_ = false; // the rule's own changes to the dates do not run it again
     QWidget* Panel1 = nullptr;
@@ -270,8 +271,8 @@ private:
         QAction* afterGroups = nullptr;
     };
     std::array<GridMenuItems, 9> gridMenuItems_{};
-    pelmo::tracker::TFrame4* Frame41 = nullptr;
-    pelmo::tracker::TFrame6* Frame61 = nullptr;
+    pelmo::tracker::MeasurementFrame* Frame41 = nullptr;
+    pelmo::tracker::ResultsFrame* Frame61 = nullptr;
     QPushButton* cxButton1 = nullptr;
     pelmo::ui::WindowState* FormStorage1 = nullptr;
 };

@@ -1,5 +1,5 @@
-// TForm2's chart tab: the picker panel over Chart1, the date span panel on the top panel, and the
-// chart commands of the Options menu and the chart's context menu.
+// ProgressTrackerWindow's chart tab: the picker panel over Chart1, the date span panel on the top panel, and
+// the chart commands of the Options menu and the chart's context menu.
 #include "tracker/tracker_window.h"
 
 #include "datamodule/datamodule.h"
@@ -69,7 +69,7 @@ void chooseNone(QComboBox* picker) {
 
 // ---- Building
 
-void TForm2::buildSpanPanel(QWidget* parent) {
+void ProgressTrackerWindow::buildSpanPanel(QWidget* parent) {
     Panel22 = new QWidget(parent);
     Panel22->setObjectName(QStringLiteral("Panel22"));
     cxDateEdit1 = new QDateEdit(Panel22);
@@ -129,17 +129,19 @@ void TForm2::buildSpanPanel(QWidget* parent) {
     grid->addWidget(clear, 1, 7);
 
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
-            guarded(this, &TForm2::cxComboBox1PropertiesEditValueChanged));
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, guarded(this, &TForm2::cxDateEdit1PropertiesEditValueChanged));
-    connect(cxDateEdit2, &QDateEdit::dateChanged, this, guarded(this, &TForm2::cxDateEdit2PropertiesEditValueChanged));
-    connect(today, &QPushButton::clicked, this, guarded(this, &TForm2::cxButton2Click));
-    connect(previous, &QPushButton::clicked, this, guarded(this, &TForm2::BitBtn5Click));
-    connect(next, &QPushButton::clicked, this, guarded(this, &TForm2::BitBtn6Click));
+            guarded(this, &ProgressTrackerWindow::cxComboBox1PropertiesEditValueChanged));
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
+            guarded(this, &ProgressTrackerWindow::cxDateEdit1PropertiesEditValueChanged));
+    connect(cxDateEdit2, &QDateEdit::dateChanged, this,
+            guarded(this, &ProgressTrackerWindow::cxDateEdit2PropertiesEditValueChanged));
+    connect(today, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::cxButton2Click));
+    connect(previous, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::BitBtn5Click));
+    connect(next, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::BitBtn6Click));
     connect(marks, &QPushButton::clicked, this, [this] { HideMarks1->trigger(); });
-    connect(clear, &QPushButton::clicked, this, guarded(this, &TForm2::Button6Click));
+    connect(clear, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::Button6Click));
 }
 
-void TForm2::buildChartTab(QWidget* page) {
+void ProgressTrackerWindow::buildChartTab(QWidget* page) {
     Panel1 = new QWidget(page);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* panel = new QHBoxLayout(Panel1);
@@ -207,7 +209,7 @@ void TForm2::buildChartTab(QWidget* page) {
     cxComboBox100->setMaxVisibleItems(15);
     others->addWidget(cxComboBox100, 5, 1);
     connect(cxComboBox100, &QComboBox::currentIndexChanged, this,
-            guarded(this, &TForm2::cxcomboBox100PropertiesEditValueChanged));
+            guarded(this, &ProgressTrackerWindow::cxcomboBox100PropertiesEditValueChanged));
     others->setRowStretch(6, 1);
     panel->addLayout(others);
 
@@ -254,34 +256,38 @@ void TForm2::buildChartTab(QWidget* page) {
     layout->addWidget(Chart1, 1);
 }
 
-void TForm2::buildChartMenus(QMenu* options) {
+void ProgressTrackerWindow::buildChartMenus(QMenu* options) {
     const auto item = [this, options](const char* name, const QString& caption) {
         auto* action = options->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    const auto command = [this, &item](const char* name, const QString& caption, void (TForm2::*handler)()) {
+    const auto command = [this, &item](const char* name, const QString& caption,
+                                       void (ProgressTrackerWindow::*handler)()) {
         QAction* action = item(name, caption);
         connect(action, &QAction::triggered, this, guarded(this, handler));
         return action;
     };
-    Viewonlychart1 = command("Viewonlychart1", QStringLiteral("&View only chart"), &TForm2::Viewonlychart1Click);
+    Viewonlychart1 = command("Viewonlychart1", QStringLiteral("&View only chart"),
+                             &ProgressTrackerWindow::Viewonlychart1Click);
     Viewonlychart1->setCheckable(true);
-    command("ClearCalories1", QStringLiteral("Clea&r Chart"), &TForm2::Button6Click);
-    HideMarks1 = command("HideMarks1", QStringLiteral("&Hide Marks"), &TForm2::HideMarks1Click);
+    command("ClearCalories1", QStringLiteral("Clea&r Chart"), &ProgressTrackerWindow::Button6Click);
+    HideMarks1 =
+        command("HideMarks1", QStringLiteral("&Hide Marks"), &ProgressTrackerWindow::HideMarks1Click);
     HideMarks1->setCheckable(true);
     connect(item("UndoZoom1", QStringLiteral("Undo &Zoom")), &QAction::triggered, this,
             [this] { Chart1->chart().undoZoom(); });
-    command("RefreshChart1", QStringLiteral("Refresh Chart"), &TForm2::PlotAllSeries);
-    command("EditChart1", QStringLiteral("&Edit Chart"), &TForm2::EditChart1Click);
-    command("Printchart1", QStringLiteral("&Print chart"), &TForm2::Printchart1Click);
-    command("Savetobitmap1", QStringLiteral("&Save to bitmap"), &TForm2::Savetobitmap1Click);
-    command("CopytoClipboard1", QStringLiteral("&Copy Chart to Clipboard"), &TForm2::CopytoClipboard1Click);
+    command("RefreshChart1", QStringLiteral("Refresh Chart"), &ProgressTrackerWindow::PlotAllSeries);
+    command("EditChart1", QStringLiteral("&Edit Chart"), &ProgressTrackerWindow::EditChart1Click);
+    command("Printchart1", QStringLiteral("&Print chart"), &ProgressTrackerWindow::Printchart1Click);
+    command("Savetobitmap1", QStringLiteral("&Save to bitmap"), &ProgressTrackerWindow::Savetobitmap1Click);
+    command("CopytoClipboard1", QStringLiteral("&Copy Chart to Clipboard"),
+            &ProgressTrackerWindow::CopytoClipboard1Click);
 }
 
 // ---- Replot, title, refresh
 
-void TForm2::PlotAllSeries() {
+void ProgressTrackerWindow::PlotAllSeries() {
     const PlotPass pass(*this);
     Button4Click();
     const SeriesContext c = seriesContext();
@@ -303,7 +309,7 @@ void TForm2::PlotAllSeries() {
 
 // ---- The picker panel
 
-SeriesContext TForm2::seriesContext() {
+SeriesContext ProgressTrackerWindow::seriesContext() {
     return {dm_, Chart1->chart(), {cxDateEdit1->date(), cxDateEdit2->date()}, [this](db::Table& table) {
                 const auto& grids = trackerGrids();
                 for (size_t i = 0; i < grids.size(); ++i)
@@ -313,131 +319,132 @@ SeriesContext TForm2::seriesContext() {
             plotPasses_ > 0 ? &noMealDaysSaid_ : nullptr};
 }
 
-bool TForm2::plotNutrientPicker(int picker) {
+bool ProgressTrackerWindow::plotNutrientPicker(int picker) {
     return plotNutrient(seriesContext(), picker, named<QComboBox>(this, NutrientPickers[picker])->currentText(),
                  named<QCheckBox>(this, "cxCheckBox1")->isChecked(), named<QCheckBox>(this, "cxCheckBox3")->isChecked());
 }
 
-bool TForm2::plotVitalogPicker(int picker) {
+bool ProgressTrackerWindow::plotVitalogPicker(int picker) {
     return plotVitalog(seriesContext(), picker, named<QComboBox>(this, VitalogPickers[picker])->currentText(),
                 named<QCheckBox>(this, "cxCheckBox2")->isChecked());
 }
 
-void TForm2::CheckBox1Click() {
+void ProgressTrackerWindow::CheckBox1Click() {
     plotReading(seriesContext(), Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
     Button21Click();
 }
 
-void TForm2::CheckBox2Click() {
+void ProgressTrackerWindow::CheckBox2Click() {
     plotReading(seriesContext(), Reading::Ketosis, named<QCheckBox>(this, "CheckBox2")->isChecked());
     Button21Click();
 }
 
-void TForm2::CheckBox3Click() {
+void ProgressTrackerWindow::CheckBox3Click() {
     plotReading(seriesContext(), Reading::GoalWeight, named<QCheckBox>(this, "CheckBox3")->isChecked());
     Button21Click();
 }
 
-void TForm2::CheckBox5Click() {
+void ProgressTrackerWindow::CheckBox5Click() {
     plotReading(seriesContext(), Reading::Glucose, named<QCheckBox>(this, "CheckBox5")->isChecked());
     Button21Click();
 }
 
-void TForm2::cxComboBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox2PropertiesEditValueChanged() {
     if (plotNutrientPicker(0)) Button21Click();
 }
 
-void TForm2::cxComboBox3PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox3PropertiesEditValueChanged() {
     if (plotNutrientPicker(1)) Button21Click();
 }
 
-void TForm2::cxComboBox4PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox4PropertiesEditValueChanged() {
     if (plotNutrientPicker(2)) Button21Click();
 }
 
-void TForm2::cxComboBox5PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox5PropertiesEditValueChanged() {
     plotMeasurements(seriesContext(), named<QComboBox>(this, "cxComboBox5")->currentText());
     Button21Click();
 }
 
-void TForm2::cxComboBox6PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox6PropertiesEditValueChanged() {
     if (plotBloodPressure(seriesContext(), named<QComboBox>(this, "cxComboBox6")->currentText())) Button21Click();
 }
 
-void TForm2::cxComboBox7PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox7PropertiesEditValueChanged() {
     if (plotCholesterol(seriesContext(), named<QComboBox>(this, "cxComboBox7")->currentText())) Button21Click();
 }
 
-void TForm2::cxComboBox8PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox8PropertiesEditValueChanged() {
     if (plotExercise(seriesContext(), named<QComboBox>(this, "cxComboBox8")->currentText())) Button21Click();
 }
 
-void TForm2::cxComboBox9PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox9PropertiesEditValueChanged() {
     if (plotMedication(seriesContext(), named<QComboBox>(this, "cxComboBox9")->currentText())) Button21Click();
 }
 
-void TForm2::cxComboBox11PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox11PropertiesEditValueChanged() {
     if (plotVitalogPicker(0)) Button21Click();
 }
 
-void TForm2::cxComboBox12PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox12PropertiesEditValueChanged() {
     if (plotVitalogPicker(1)) Button21Click();
 }
 
-void TForm2::cxComboBox13PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox13PropertiesEditValueChanged() {
     if (plotVitalogPicker(2)) Button21Click();
 }
 
-void TForm2::cxCheckBox1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxCheckBox1PropertiesEditValueChanged() {
     cxComboBox2PropertiesEditValueChanged();
     cxComboBox3PropertiesEditValueChanged();
     cxComboBox4PropertiesEditValueChanged();
 }
 
-void TForm2::cxCheckBox3PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxCheckBox3PropertiesEditValueChanged() {
     cxCheckBox1PropertiesEditValueChanged();
 }
 
-void TForm2::cxCheckBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxCheckBox2PropertiesEditValueChanged() {
     cxComboBox11PropertiesEditValueChanged();
     cxComboBox12PropertiesEditValueChanged();
     cxComboBox13PropertiesEditValueChanged();
 }
 
-void TForm2::connectPickers() {
+void ProgressTrackerWindow::connectPickers() {
     // A change made while the window loads is drawn by the show step's replot.
-    const auto handler = [this](void (TForm2::*h)()) {
+    const auto handler = [this](void (ProgressTrackerWindow::*h)()) {
         return guarded([this, h] {
             if (TrackerLoading == 0) (this->*h)();
         });
     };
     const struct {
         const char* name;
-        void (TForm2::*handler)();
-    } boxes[] = {{"CheckBox1", &TForm2::CheckBox1Click},
-                 {"CheckBox2", &TForm2::CheckBox2Click},
-                 {"CheckBox3", &TForm2::CheckBox3Click},
-                 {"CheckBox5", &TForm2::CheckBox5Click},
-                 {"cxCheckBox1", &TForm2::cxCheckBox1PropertiesEditValueChanged},
-                 {"cxCheckBox2", &TForm2::cxCheckBox2PropertiesEditValueChanged},
-                 {"cxCheckBox3", &TForm2::cxCheckBox3PropertiesEditValueChanged}};
+        void (ProgressTrackerWindow::*handler)();
+    } boxes[] = {{"CheckBox1", &ProgressTrackerWindow::CheckBox1Click},
+                 {"CheckBox2", &ProgressTrackerWindow::CheckBox2Click},
+                 {"CheckBox3", &ProgressTrackerWindow::CheckBox3Click},
+                 {"CheckBox5", &ProgressTrackerWindow::CheckBox5Click},
+                 {"cxCheckBox1", &ProgressTrackerWindow::cxCheckBox1PropertiesEditValueChanged},
+                 {"cxCheckBox2", &ProgressTrackerWindow::cxCheckBox2PropertiesEditValueChanged},
+                 {"cxCheckBox3", &ProgressTrackerWindow::cxCheckBox3PropertiesEditValueChanged}};
     for (const auto& b : boxes)
         connect(named<QCheckBox>(this, b.name), &QCheckBox::toggled, this, handler(b.handler));
     const struct {
         const char* name;
         const char* clear;
-        void (TForm2::*handler)();
-    } pickers[] = {{"cxComboBox2", "cxButton3", &TForm2::cxComboBox2PropertiesEditValueChanged},
-                   {"cxComboBox3", "cxButton4", &TForm2::cxComboBox3PropertiesEditValueChanged},
-                   {"cxComboBox4", "cxButton5", &TForm2::cxComboBox4PropertiesEditValueChanged},
-                   {"cxComboBox5", "cxButton6", &TForm2::cxComboBox5PropertiesEditValueChanged},
-                   {"cxComboBox6", "cxButton7", &TForm2::cxComboBox6PropertiesEditValueChanged},
-                   {"cxComboBox7", "cxButton8", &TForm2::cxComboBox7PropertiesEditValueChanged},
-                   {"cxComboBox8", "cxButton9", &TForm2::cxComboBox8PropertiesEditValueChanged},
-                   {"cxComboBox9", "cxButton10", &TForm2::cxComboBox9PropertiesEditValueChanged},
-                   {"cxComboBox11", "cxButton11", &TForm2::cxComboBox11PropertiesEditValueChanged},
-                   {"cxComboBox12", "cxButton12", &TForm2::cxComboBox12PropertiesEditValueChanged},
-                   {"cxComboBox13", "cxButton13", &TForm2::cxComboBox13PropertiesEditValueChanged}};
+        void (ProgressTrackerWindow::*handler)();
+    } pickers[] = {
+        {"cxComboBox2", "cxButton3", &ProgressTrackerWindow::cxComboBox2PropertiesEditValueChanged},
+        {"cxComboBox3", "cxButton4", &ProgressTrackerWindow::cxComboBox3PropertiesEditValueChanged},
+        {"cxComboBox4", "cxButton5", &ProgressTrackerWindow::cxComboBox4PropertiesEditValueChanged},
+        {"cxComboBox5", "cxButton6", &ProgressTrackerWindow::cxComboBox5PropertiesEditValueChanged},
+        {"cxComboBox6", "cxButton7", &ProgressTrackerWindow::cxComboBox6PropertiesEditValueChanged},
+        {"cxComboBox7", "cxButton8", &ProgressTrackerWindow::cxComboBox7PropertiesEditValueChanged},
+        {"cxComboBox8", "cxButton9", &ProgressTrackerWindow::cxComboBox8PropertiesEditValueChanged},
+        {"cxComboBox9", "cxButton10", &ProgressTrackerWindow::cxComboBox9PropertiesEditValueChanged},
+        {"cxComboBox11", "cxButton11", &ProgressTrackerWindow::cxComboBox11PropertiesEditValueChanged},
+        {"cxComboBox12", "cxButton12", &ProgressTrackerWindow::cxComboBox12PropertiesEditValueChanged},
+        {"cxComboBox13", "cxButton13", &ProgressTrackerWindow::cxComboBox13PropertiesEditValueChanged}};
     for (const auto& p : pickers) {
         auto* box = named<QComboBox>(this, p.name);
         connect(box, &QComboBox::currentIndexChanged, this, handler(p.handler));
@@ -445,25 +452,25 @@ void TForm2::connectPickers() {
     }
 }
 
-void TForm2::Button4Click() {
+void ProgressTrackerWindow::Button4Click() {
     Chart1->chart().setTitleText(dm_.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from ") +
                                  pelmo::ui::Formats::date(cxDateEdit1->date(), DateFormat) +
                                  QStringLiteral(" to ") + pelmo::ui::Formats::date(cxDateEdit2->date(), DateFormat));
     Chart1->update();
 }
 
-void TForm2::Button21Click() {
+void ProgressTrackerWindow::Button21Click() {
     // The axes and the legend follow the series as the chart is painted again.
     Chart1->chart().changed();
 }
 
-bool TForm2::InitChart(const QByteArray& definition, int series) {
+bool ProgressTrackerWindow::InitChart(const QByteArray& definition, int series) {
     return readTrackerChart(definition, Chart1->chart(), series);
 }
 
 // ---- The date span
 
-void TForm2::cxButton2Click() {
+void ProgressTrackerWindow::cxButton2Click() {
     const QDate today = QDate::currentDate();
     if (cxDateEdit2->date() == today)
         cxDateEdit2PropertiesEditValueChanged(); // the span is applied as a change would apply it
@@ -471,7 +478,7 @@ void TForm2::cxButton2Click() {
         cxDateEdit2->setDate(today);
 }
 
-void TForm2::cxComboBox1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxComboBox1PropertiesEditValueChanged() {
     if (inSpanRule_) return;
     const QScopedValueRollback busy(inSpanRule_, true);
     const std::optional<Span> span = spanOf(cxComboBox1->currentText());
@@ -493,25 +500,25 @@ void TForm2::cxComboBox1PropertiesEditValueChanged() {
     PlotAllSeries();
 }
 
-void TForm2::cxDateEdit1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxDateEdit1PropertiesEditValueChanged() {
     Label96->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), DateFormat) + QStringLiteral("   to "));
     if (!cxDateEdit1->isHidden()) cxComboBox1PropertiesEditValueChanged();
 }
 
-void TForm2::cxDateEdit2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxDateEdit2PropertiesEditValueChanged() {
     Label97->setText(pelmo::ui::Formats::date(cxDateEdit2->date(), DateFormat));
     if (!cxDateEdit2->isHidden()) cxComboBox1PropertiesEditValueChanged();
 }
 
-void TForm2::BitBtn5Click() {
+void ProgressTrackerWindow::BitBtn5Click() {
     stepSpan(-1);
 }
 
-void TForm2::BitBtn6Click() {
+void ProgressTrackerWindow::BitBtn6Click() {
     stepSpan(1);
 }
 
-void TForm2::stepSpan(int direction) {
+void ProgressTrackerWindow::stepSpan(int direction) {
     const std::optional<Span> span = spanOf(cxComboBox1->currentText());
     if (!span) return;
     const DateSpan moved = pelmo::tracker::stepSpan(*span, {cxDateEdit1->date(), cxDateEdit2->date()}, direction);
@@ -530,7 +537,7 @@ void TForm2::stepSpan(int direction) {
 
 // ---- Clear All, marks, view only chart
 
-void TForm2::Button6Click() {
+void ProgressTrackerWindow::Button6Click() {
     for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5"})
         if (auto* box = named<QCheckBox>(this, name); box->isChecked()) box->setChecked(false);
     for (const char* name : ClearedPickers)
@@ -541,12 +548,12 @@ void TForm2::Button6Click() {
     if (auto* quickCharts = findChild<QComboBox*>(QStringLiteral("cxComboBox100"))) chooseNone(quickCharts);
 }
 
-void TForm2::HideMarks1Click() {
+void ProgressTrackerWindow::HideMarks1Click() {
     // The item's check has already turned; the button turns it through the item.
     showMarks(Chart1->chart(), !HideMarks1->isChecked());
 }
 
-void TForm2::Viewonlychart1Click() {
+void ProgressTrackerWindow::Viewonlychart1Click() {
     cxPageControl1->setCurrentWidget(cxTabSheet3);
     const bool only = !Panel1->isHidden();
     Viewonlychart1->setChecked(only);
@@ -556,17 +563,17 @@ void TForm2::Viewonlychart1Click() {
 
 // ---- Chart commands
 
-void TForm2::EditChart1Click() {
+void ProgressTrackerWindow::EditChart1Click() {
     chart::editChart(Chart1->chart(), this, chart::EditorOptions{true});
     PlotAllSeries();
 }
 
-void TForm2::Printchart1Click() {
+void ProgressTrackerWindow::Printchart1Click() {
     chart::ChartPreviewer preview(Chart1->chart(), this);
     preview.exec();
 }
 
-void TForm2::Savetobitmap1Click() {
+void ProgressTrackerWindow::Savetobitmap1Click() {
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Save Chart to bitmap");
     options.fileName = QStringLiteral("myweight");
@@ -576,23 +583,23 @@ void TForm2::Savetobitmap1Click() {
     chart::saveChartAsBitmap(Chart1->chart(), Chart1->size(), options);
 }
 
-void TForm2::CopytoClipboard1Click() {
+void ProgressTrackerWindow::CopytoClipboard1Click() {
     Chart1->copyToClipboard();
     Dialogs::instance().information(QStringLiteral("Current chart has been copied to the Clipboard as a bitmap"));
 }
 
-void TForm2::ResettheChart1Click() {
+void ProgressTrackerWindow::ResettheChart1Click() {
     resetChart();
 }
 
-void TForm2::ResettheChart2Click() {
+void ProgressTrackerWindow::ResettheChart2Click() {
     if (Dialogs::instance().yesNo(QStringLiteral("Do you want to reset the chart back to factory settings?")))
         resetChart();
     else
         Dialogs::instance().information(QStringLiteral("Cancelled..."));
 }
 
-void TForm2::resetChart() {
+void ProgressTrackerWindow::resetChart() {
     SaveTrackerChart = 0;
     Dialogs::instance().information(
         QStringLiteral("The Progress Tracker Window will now close... \r When you re-open the Progress Tracker, the "
@@ -602,29 +609,32 @@ void TForm2::resetChart() {
 
 // ---- Quick charts
 
-void TForm2::buildQuickChartMenu(QMenu* menu) {
-    const auto command = [this, menu](const char* name, const QString& caption, void (TForm2::*handler)()) {
+void ProgressTrackerWindow::buildQuickChartMenu(QMenu* menu) {
+    const auto command = [this, menu](const char* name, const QString& caption,
+                                      void (ProgressTrackerWindow::*handler)()) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         if (handler) connect(action, &QAction::triggered, this, guarded(this, handler));
         return action;
     };
-    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"), &TForm2::QuickChartManager2Click);
+    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"),
+            &ProgressTrackerWindow::QuickChartManager2Click);
     menu->addSeparator();
-    command("SaveasNewQuickChart2", QStringLiteral("Save as New Quick Chart"), &TForm2::SaveasNewQuickChart2Click);
+    command("SaveasNewQuickChart2", QStringLiteral("Save as New Quick Chart"),
+            &ProgressTrackerWindow::SaveasNewQuickChart2Click);
     command("ReplaceCurrentQuickChart2", QStringLiteral("Replace Current Quick Chart"),
-            &TForm2::ReplaceCurrentQuickChart2Click);
+            &ProgressTrackerWindow::ReplaceCurrentQuickChart2Click);
     command("DeleteCurrentQuickChart2", QStringLiteral("Delete Current Quick Chart"),
-            &TForm2::DeleteCurrentQuickChart2Click);
+            &ProgressTrackerWindow::DeleteCurrentQuickChart2Click);
     menu->addSeparator();
     RestoreDateSpanType1 = command("RestoreDateSpanType1", QStringLiteral("Restore Date Span Type "), nullptr);
     RestoreDateSpanType1->setCheckable(true);
     menu->addSeparator();
-    command("Help3", QStringLiteral("Help"), &TForm2::Help3Click);
+    command("Help3", QStringLiteral("Help"), &ProgressTrackerWindow::Help3Click);
     menu->setEnabled(false); // while another tab than the chart's is shown
 }
 
-ChartSetup TForm2::chartSetup() const {
+ChartSetup ProgressTrackerWindow::chartSetup() const {
     const auto text = [this](const char* name) { return named<QComboBox>(this, name)->currentText(); };
     const auto checked = [this](const char* name) { return named<QCheckBox>(this, name)->isChecked(); };
     ChartSetup s;
@@ -648,7 +658,7 @@ ChartSetup TForm2::chartSetup() const {
     return s;
 }
 
-void TForm2::applySetup(const ChartSetup& s) {
+void ProgressTrackerWindow::applySetup(const ChartSetup& s) {
     // In the stored order, each change running its control's handler. A text a picker does not list
     // (an item the current person never recorded) leaves that picker as it is.
     const auto text = [this](const char* name, const QString& value) {
@@ -673,14 +683,14 @@ void TForm2::applySetup(const ChartSetup& s) {
     check("cxCheckBox3", s.goals);
 }
 
-void TForm2::LoadQuickChartPicker() {
+void ProgressTrackerWindow::LoadQuickChartPicker() {
     const QSignalBlocker quiet(cxComboBox100); // "None" applies nothing
     cxComboBox100->clear();
     cxComboBox100->addItems(quickChartNames(dm_.QuickChart));
     cxComboBox100->setCurrentText(QStringLiteral("None"));
 }
 
-void TForm2::cxcomboBox100PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxcomboBox100PropertiesEditValueChanged() {
     const QString name = cxComboBox100->currentText();
     db::Table& quickCharts = dm_.QuickChart;
     if (name == QLatin1String("None") || !findQuickChart(quickCharts, name)) return;
@@ -716,7 +726,7 @@ namespace {
 const QString NotSaved = QStringLiteral("Could not save the chart to the QuickChart table..");
 }
 
-void TForm2::SaveasNewQuickChart2Click() {
+void ProgressTrackerWindow::SaveasNewQuickChart2Click() {
     const QString blank = QStringLiteral(" ");
     const QString name =
         Dialogs::instance()
@@ -753,7 +763,7 @@ void TForm2::SaveasNewQuickChart2Click() {
     Dialogs::instance().information(QStringLiteral("Chart has been saved"));
 }
 
-void TForm2::ReplaceCurrentQuickChart2Click() {
+void ProgressTrackerWindow::ReplaceCurrentQuickChart2Click() {
     const QString name = cxComboBox100->currentText();
     if (name == QLatin1String("None")) {
         Dialogs::instance().information(QStringLiteral(
@@ -779,7 +789,7 @@ void TForm2::ReplaceCurrentQuickChart2Click() {
                                     QStringLiteral("has been replaced."));
 }
 
-void TForm2::DeleteCurrentQuickChart2Click() {
+void ProgressTrackerWindow::DeleteCurrentQuickChart2Click() {
     const QString name = cxComboBox100->currentText();
     db::Table& quickCharts = dm_.QuickChart;
     if (name == QLatin1String("None") || quickCharts.isEmpty()) {
@@ -801,9 +811,9 @@ void TForm2::DeleteCurrentQuickChart2Click() {
     Dialogs::instance().information(QStringLiteral("QuickChart: ") + stored + QStringLiteral(" has been deleted."));
 }
 
-void TForm2::QuickChartManager2Click() {
+void ProgressTrackerWindow::QuickChartManager2Click() {
     {
-        TFormQuickChart manager(dm_, this);
+        QuickChartManager manager(dm_, this);
         showDialog ? showDialog(manager) : void(manager.exec());
     }
     // Changed names, deleted rows and loaded charts show at once; the chart picked before stays
@@ -813,6 +823,6 @@ void TForm2::QuickChartManager2Click() {
     if (cxComboBox100->findText(picked) >= 0) cxComboBox100->setCurrentText(picked);
 }
 
-void TForm2::Help3Click() {
+void ProgressTrackerWindow::Help3Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickCharts"));
 }

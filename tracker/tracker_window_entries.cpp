@@ -70,35 +70,37 @@ std::vector<LibraryPicker::Item> medicationItems(TDataModule2& dm) {
 
 } // namespace
 
-void TForm2::connectEntryPanels() {
-    const auto button = [this](const char* name, void (TForm2::*handler)()) {
+void ProgressTrackerWindow::connectEntryPanels() {
+    const auto button = [this](const char* name, void (ProgressTrackerWindow::*handler)()) {
         connect(named<QPushButton>(this, name), &QPushButton::clicked, this, guarded(this, handler));
     };
-    button("cxButton18", &TForm2::cxButton18Click);
-    button("cxButton20", &TForm2::cxButton20Click);
-    button("cxButton23", &TForm2::cxButton23Click);
-    button("cxButton28", &TForm2::cxButton28Click);
-    button("cxButton31", &TForm2::cxButton31Click);
-    button("cxButton33", &TForm2::cxButton33Click);
-    button("cxButton38", &TForm2::cxButton38Click);
-    connect(Frame41->cxButton35(), &QPushButton::clicked, this, guarded(this, &TForm2::cxButton35Click));
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &TForm2::cxButton1Click));
+    button("cxButton18", &ProgressTrackerWindow::cxButton18Click);
+    button("cxButton20", &ProgressTrackerWindow::cxButton20Click);
+    button("cxButton23", &ProgressTrackerWindow::cxButton23Click);
+    button("cxButton28", &ProgressTrackerWindow::cxButton28Click);
+    button("cxButton31", &ProgressTrackerWindow::cxButton31Click);
+    button("cxButton33", &ProgressTrackerWindow::cxButton33Click);
+    button("cxButton38", &ProgressTrackerWindow::cxButton38Click);
+    connect(Frame41->cxButton35(), &QPushButton::clicked, this,
+            guarded(this, &ProgressTrackerWindow::cxButton35Click));
+    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::cxButton1Click));
 
     auto* fields = named<LibraryPicker>(this, "cxLookupComboBox2");
     fields->setSource([this] { return vitalogItems(dm_); });
-    connect(fields, &LibraryPicker::chosen, this, guarded(this, &TForm2::cxLookupComboBox2PropertiesEditValueChanged));
+    connect(fields, &LibraryPicker::chosen, this,
+            guarded(this, &ProgressTrackerWindow::cxLookupComboBox2PropertiesEditValueChanged));
     auto* medications = named<LibraryPicker>(this, "cxExtLookupComboBox1");
     medications->setSource([this] { return medicationItems(dm_); },
                            {QStringLiteral("Med Name"), QStringLiteral("Amount"), QStringLiteral("Measure")});
     connect(medications, &LibraryPicker::chosen, this,
-            guarded(this, &TForm2::cxExtLookupComboBox1PropertiesEditValueChanged));
+            guarded(this, &ProgressTrackerWindow::cxExtLookupComboBox1PropertiesEditValueChanged));
 
     connect(named<QDoubleSpinBox>(this, "cxSpinEdit16"), &QDoubleSpinBox::valueChanged, this,
-            guarded(this, &TForm2::cxSpinEdit16PropertiesChange));
+            guarded(this, &ProgressTrackerWindow::cxSpinEdit16PropertiesChange));
     connect(named<QTimeEdit>(this, "cxTimeEdit5"), &QTimeEdit::timeChanged, this,
-            guarded(this, &TForm2::cxTimeEdit5PropertiesChange));
+            guarded(this, &ProgressTrackerWindow::cxTimeEdit5PropertiesChange));
     connect(Frame41->cxDateEdit10(), &QDateEdit::dateChanged, this,
-            guarded(this, &TForm2::Frame41cxDateEdit10PropertiesEditValueChanged));
+            guarded(this, &ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged));
     // The boxes show what they were made with.
     cxSpinEdit16PropertiesChange();
     cxTimeEdit5PropertiesChange();
@@ -126,7 +128,7 @@ void TForm2::connectEntryPanels() {
 
 // ---- Adding entries ----
 
-void TForm2::cxButton18Click() {
+void ProgressTrackerWindow::cxButton18Click() {
     // The grid keeps still until the row is in.
     const grid::UpdateGuard still(*pages_[BG]->view());
     addReading(dm_, Reading::Glucose,
@@ -137,7 +139,7 @@ void TForm2::cxButton18Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit1")->text()}}});
 }
 
-void TForm2::cxButton20Click() {
+void ProgressTrackerWindow::cxButton20Click() {
     addReading(dm_, Reading::Pressure,
                {named<QDateEdit>(this, "cxDateEdit4")->date(),
                 named<QTimeEdit>(this, "cxTimeEdit2")->time(),
@@ -147,7 +149,7 @@ void TForm2::cxButton20Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit2")->text()}}});
 }
 
-void TForm2::cxButton23Click() {
+void ProgressTrackerWindow::cxButton23Click() {
     addReading(dm_, Reading::Cholesterol,
                {named<QDateEdit>(this, "cxDateEdit5")->date(),
                 {},
@@ -158,7 +160,7 @@ void TForm2::cxButton23Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit3")->text()}}});
 }
 
-void TForm2::cxButton31Click() {
+void ProgressTrackerWindow::cxButton31Click() {
     addReading(dm_, Reading::Ketosis,
                {named<QDateEdit>(this, "cxDateEdit8")->date(),
                 named<QTimeEdit>(this, "cxTimeEdit5")->time(),
@@ -166,7 +168,7 @@ void TForm2::cxButton31Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit7")->text()}}});
 }
 
-void TForm2::cxButton33Click() {
+void ProgressTrackerWindow::cxButton33Click() {
     addReading(dm_, Reading::Weights,
                {named<QDateEdit>(this, "cxDateEdit9")->date(),
                 {},
@@ -175,20 +177,20 @@ void TForm2::cxButton33Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit8")->text()}}});
 }
 
-void TForm2::cxButton28Click() {
+void ProgressTrackerWindow::cxButton28Click() {
     addVitalogEntry(dm_, {named<QDateEdit>(this, "cxDateEdit7")->date(), named<QTimeEdit>(this, "cxTimeEdit4")->time(),
                           named<QComboBox>(this, "cxLookupComboBox2")->currentText(),
                           named<QDoubleSpinBox>(this, "cxSpinEdit13")->value(), named<QLineEdit>(this, "cxTextEdit6")->text()});
 }
 
-void TForm2::cxButton38Click() {
+void ProgressTrackerWindow::cxButton38Click() {
     addMedicationEntry(dm_, {named<QDateEdit>(this, "cxDateEdit11")->date(), named<QTimeEdit>(this, "cxTimeEdit6")->time(),
                              named<QComboBox>(this, "cxExtLookupComboBox1")->currentText(),
                              named<QDoubleSpinBox>(this, "cxSpinEdit27")->value(), named<QLineEdit>(this, "cxTextEdit12")->text(),
                              named<QLineEdit>(this, "cxTextEdit11")->text(), named<QLineEdit>(this, "cxTextEdit10")->text()});
 }
 
-void TForm2::cxButton35Click() {
+void ProgressTrackerWindow::cxButton35Click() {
     ReadingEntry entry{Frame41->cxDateEdit10()->date(), {}, {}};
     for (int i = 0; i < pelmo::hooks::MeasurementBoxCount; ++i) {
         const auto box = pelmo::hooks::MeasurementBox(i);
@@ -201,14 +203,14 @@ void TForm2::cxButton35Click() {
 
 // ---- The boxes ----
 
-void TForm2::cxLookupComboBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxLookupComboBox2PropertiesEditValueChanged() {
     const std::optional<VitalogDefaults> defaults =
         vitalogDefaults(dm_, named<QComboBox>(this, "cxLookupComboBox2")->currentText());
     named<QDoubleSpinBox>(this, "cxSpinEdit13")->setValue(defaults ? defaults->number : 0);
     named<QLineEdit>(this, "cxTextEdit6")->setText(defaults ? defaults->notes : QString());
 }
 
-void TForm2::cxExtLookupComboBox1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::cxExtLookupComboBox1PropertiesEditValueChanged() {
     const std::optional<MedicationDefaults> defaults =
         medicationDefaults(dm_, named<LibraryPicker>(this, "cxExtLookupComboBox1")->currentKey());
     named<QDoubleSpinBox>(this, "cxSpinEdit27")->setValue(defaults ? defaults->amount : 0);
@@ -217,7 +219,7 @@ void TForm2::cxExtLookupComboBox1PropertiesEditValueChanged() {
     named<QLineEdit>(this, "cxTextEdit10")->clear();
 }
 
-void TForm2::cxSpinEdit16PropertiesChange() {
+void ProgressTrackerWindow::cxSpinEdit16PropertiesChange() {
     auto* goal = named<QDoubleSpinBox>(this, "cxSpinEdit15");
     auto* actual = named<QDoubleSpinBox>(this, "cxSpinEdit16");
     // The boxes' values, as they show them.
@@ -229,16 +231,16 @@ void TForm2::cxSpinEdit16PropertiesChange() {
     }
 }
 
-void TForm2::cxTimeEdit5PropertiesChange() {
+void ProgressTrackerWindow::cxTimeEdit5PropertiesChange() {
     named<QLabel>(this, "Label47")->setText(
         pelmo::ui::Formats::time(named<QTimeEdit>(this, "cxTimeEdit5")->time(), QStringLiteral("hh:mm ampm")));
 }
 
-void TForm2::Frame41cxDateEdit10PropertiesEditValueChanged() {
+void ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged() {
     Frame41->Label48()->setText(pelmo::ui::Formats::date(Frame41->cxDateEdit10()->date(), LabelDate));
 }
 
-void TForm2::cxButton1Click() {
+void ProgressTrackerWindow::cxButton1Click() {
     if (cxButton1->text() == QLatin1String("Calculate Progress Results")) {
         Frame61->show();
         Frame41->hide();

@@ -148,7 +148,7 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
     step(buildMetsStep(), "StepMets", QStringLiteral("Step &3 METS"));
     step(buildActivityLevelStep(), "StepActivityLevel", QStringLiteral("Step &4 Activity Level"));
     step(buildCalorieGoalStep(), "StepCalorieGoal", QStringLiteral("Step &5 Calorie Goal"));
-    frame61_ = new tracker::TFrame6(dm_, cxPageControl2);
+    frame61_ = new tracker::ResultsFrame(dm_, cxPageControl2);
     step(frame61_, "Frame61", QStringLiteral("Results"));
     connect(cxPageControl2, &QTabWidget::currentChanged, this, guarded([this] { cxPageControl2Change(); }));
 
@@ -329,7 +329,7 @@ QWidget* WeightPlanPage::buildMeasurementsStep() {
 
     auto* add = new QWidget;
     add->setObjectName(QStringLiteral("MeasurementsAddEntry"));
-    frame41_ = new tracker::TFrame4(add);
+    frame41_ = new tracker::MeasurementFrame(add);
     (new QVBoxLayout(add))->addWidget(frame41_);
 
     measurementsPick_ = new QWidget;

@@ -21,8 +21,8 @@ namespace grid {
 class GridView;
 }
 namespace pelmo::tracker {
-class TFrame4;
-class TFrame6;
+class MeasurementFrame;
+class ResultsFrame;
 } // namespace pelmo::tracker
 namespace pelmo::ui {
 class NullableSpinBox;
@@ -99,7 +99,7 @@ private:
     // "Step &2 Measurements"
     QTabWidget* measurementPages_ = nullptr;
     QWidget* measurementsPick_ = nullptr;
-    tracker::TFrame4* frame41_ = nullptr;
+    tracker::MeasurementFrame* frame41_ = nullptr;
     grid::GridView* m_View = nullptr;
 
     // "Step &3 METS": sleeping and the five levels, each with its hours label
@@ -113,7 +113,7 @@ private:
     ui::NullableSpinBox* goalPlanAmount_ = nullptr;
 
     // "Results"
-    tracker::TFrame6* frame61_ = nullptr;
+    tracker::ResultsFrame* frame61_ = nullptr;
 };
 
 } // namespace pelmo::people

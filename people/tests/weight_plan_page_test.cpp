@@ -103,7 +103,7 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
     EXPECT_EQ(actual->value(), 79) << "kept for another try";
 
     dialogs.clearLog();
-    auto* frame = child<pelmo::tracker::TFrame4>(*form, "Frame41");
+    auto* frame = child<pelmo::tracker::MeasurementFrame>(*form, "Frame41");
     frame->cxDateEdit10()->setDate(QDate(2024, 3, 6));
     EXPECT_EQ(frame->Label48()->text(), "2024-Mar-06, Wed");
     frame->cxButton35()->click();
@@ -119,7 +119,7 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
 TEST_F(WeightPlanPageTest, MeasurementsLeftEmptyStayEmptyAndTheHeightShowsInBothSystems) {
     addPerson("Ann", "Metric");
     std::unique_ptr<TForm18> form = openWindow();
-    auto* frame = child<pelmo::tracker::TFrame4>(*form, "Frame41");
+    auto* frame = child<pelmo::tracker::MeasurementFrame>(*form, "Frame41");
     QWidget& height = *child<QWidget>(*form, "cxGroupBox6"); // the results frame has a cxLabel10 too
     EXPECT_EQ(text(height, "cxLabel8"), "") << "no measurements yet";
     frame->box(MeasurementBox::Height)->setValue(199.75);

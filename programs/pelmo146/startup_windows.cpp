@@ -50,7 +50,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
              return pick;
          }},
-        {"Form28", [](MainWindow&) { return std::make_unique<tracker::TForm28>(); }},
+        {"Form28", [](MainWindow&) { return std::make_unique<tracker::ProgressReportViewer>(); }},
         {"Form24",
          [](MainWindow& main) {
              auto chest = recipes::createRecipeChest(main);

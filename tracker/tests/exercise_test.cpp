@@ -209,10 +209,10 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
 
     const QDate target(2024, 3, 9);
     // The paste dialog, filled in by `fill` and confirmed.
-    const auto paste = [&](const std::function<void(TFormExPaste&)>& fill) {
+    const auto paste = [&](const std::function<void(PasteExercisesDialog&)>& fill) {
         form->showDialog = [&](QDialog& dialog) {
             dialog.show();
-            auto& p = static_cast<TFormExPaste&>(dialog);
+            auto& p = static_cast<PasteExercisesDialog&>(dialog);
             p.findChild<QDateEdit*>("cxDateEdit1")->setDate(target);
             fill(p);
             p.findChild<QPushButton*>("cxButton2")->click();
@@ -220,7 +220,7 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
         };
         w<QAction>("PasteintoOneDay1")->trigger();
     };
-    paste([](TFormExPaste& p) {
+    paste([](PasteExercisesDialog& p) {
         p.findChild<QPushButton*>("cxButton4")->click(); // unselect all
         p.findChild<QCheckBox*>("cxCheckBox2")->setChecked(true);
         p.findChild<QCheckBox*>("cxCheckBox3")->setChecked(true);
@@ -240,11 +240,11 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
     query.open();
     EXPECT_NEAR(query.value("Calories_Burned").toDouble(), 6.0 * 180 / 2.2046 * 22 / 60, 0.001);
 
-    paste([](TFormExPaste& p) { p.findChild<QCheckBox*>("cxCheckBox6")->click(); });
+    paste([](PasteExercisesDialog& p) { p.findChild<QCheckBox*>("cxCheckBox6")->click(); });
     EXPECT_EQ(count("exercise", "Date = '2024-03-09' and Calories_Burned is null"), 3);
 
     dialogs.clearLog();
-    paste([](TFormExPaste& p) { p.findChild<QDoubleSpinBox*>("cxSpinEdit1")->setValue(0.5); });
+    paste([](PasteExercisesDialog& p) { p.findChild<QDoubleSpinBox*>("cxSpinEdit1")->setValue(0.5); });
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The value for body weight: 0.5 cannot be accurate.\rCannot calculate "
                           "Calories Burned without an accurate body weight. Try again."});
@@ -253,7 +253,7 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
     dm->dxExBuffer.setValue("DurationInMinutes", QVariant());
     dm->dxExBuffer.post();
     dialogs.clearLog();
-    paste([](TFormExPaste&) {});
+    paste([](PasteExercisesDialog&) {});
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().front().endsWith("\" has no \"Duration in Minutes\". Cannot calculate "
                                                  "Calories Burned without it. Please enter the Duration "
@@ -288,9 +288,11 @@ TEST_F(ExerciseTest, ANameTheLibraryLacksIsAddedThereAndItsMissingMetsShows) {
 
 TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesItsFilesAgain) {
     const auto path = [](const char* name) { return ui::ProgramFolder::filePath(QString::fromLatin1(name)); };
-    const auto viewOf = [](TFormVLGDefaults& library) { return library.findChild<grid::GridView*>("VlgDefView"); };
+    const auto viewOf = [](VitalogLibraryWindow& library) {
+        return library.findChild<grid::GridView*>("VlgDefView");
+    };
     {
-        TFormVLGDefaults library(*dm);
+        VitalogLibraryWindow library(*dm);
         library.show();
         viewOf(library)->setSort({{"Notes", true}});
         library.close();
@@ -298,7 +300,7 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
     ASSERT_TRUE(QFile::exists(path("VlgDefView146.ini")));
     ASSERT_TRUE(QFile::exists(path("styles/VlgDefStyle.ini")));
     {
-        TFormVLGDefaults library(*dm);
+        VitalogLibraryWindow library(*dm);
         library.show();
         EXPECT_EQ(viewOf(library)->sort().size(), 1u);
         dialogs.answerYes();
@@ -308,7 +310,7 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
     EXPECT_FALSE(QFile::exists(path("VlgDefView146.ini")));
     EXPECT_FALSE(QFile::exists(path("styles/VlgDefStyle.ini")));
     {
-        TFormVLGDefaults library(*dm);
+        VitalogLibraryWindow library(*dm);
         library.show();
         EXPECT_TRUE(viewOf(library)->sort().empty());
         EXPECT_EQ(viewOf(library)->gridStyleSheet()->caption(), "Desert");
@@ -324,7 +326,7 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
 // which takes what is typed next, and Escape while an amount is typed keeps the saved one.
 TEST_F(ExerciseTest, ALibraryAmountIsLeftByTabAndKeptByEscape) {
     add(dm->Med_Names, {{"Medication_Name", "Aspirin"}, {"Medication_Amount", 500.0}});
-    TFormMedName library(*dm);
+    MedicationsLibraryWindow library(*dm);
     library.show();
     library.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&library));

@@ -24,11 +24,11 @@ using hooks::MeasurementBox;
 
 const QColor Lime(0, 255, 0);
 
-QImage image1(const TFrame4& frame) {
+QImage image1(const MeasurementFrame& frame) {
     return frame.findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QString tip(const TFrame4& frame) {
+QString tip(const MeasurementFrame& frame) {
     return frame.findChild<QLabel*>("Label1")->text();
 }
 
@@ -79,7 +79,7 @@ const MarkCase MarkCases[] = {
 TEST(MeasurementFrame, MarksTheSiteOfTheEnteredBoxOnThePersonsPictureAndLeavingRestoresIt) {
     for (const MarkCase& c : MarkCases) {
         SCOPED_TRACE(c.name);
-        TFrame4 frame;
+        MeasurementFrame frame;
         frame.ShowBodyPicture(c.male);
         const QImage clean = image1(frame);
         ASSERT_EQ(clean.size(), QSize(161, 267));
@@ -115,7 +115,7 @@ TEST(MeasurementFrame, MarksTheSiteOfTheEnteredBoxOnThePersonsPictureAndLeavingR
 }
 
 TEST(MeasurementFrame, StartsWithTheWomanAndShowsThePictureTheHostAsksFor) {
-    TFrame4 frame;
+    MeasurementFrame frame;
     const QImage woman = image1(frame);
     frame.ShowBodyPicture(true);
     const QImage man = image1(frame);
@@ -127,7 +127,7 @@ TEST(MeasurementFrame, StartsWithTheWomanAndShowsThePictureTheHostAsksFor) {
 }
 
 TEST(MeasurementFrame, FocusMovingThroughTheBoxesMarksAndClearsInTheTabOrder) {
-    TFrame4 frame;
+    MeasurementFrame frame;
     frame.show();
     QApplication::setActiveWindow(&frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -155,7 +155,7 @@ TEST(MeasurementFrame, FocusMovingThroughTheBoxesMarksAndClearsInTheTabOrder) {
 }
 
 TEST(MeasurementFrame, TakesCaptionsAndValuesFromTheHostAndOpensItsHelpTopic) {
-    TFrame4 frame;
+    MeasurementFrame frame;
     pelmo::hooks::PersonShown person;
     person.lengths[size_t(MeasurementBox::Neck)] = 15.25;
     frame.showPerson(person);

@@ -36,8 +36,8 @@ protected:
         form.reset();
         TrackerFixture::TearDown();
     }
-    TFormPic& open() {
-        form = std::make_unique<TFormPic>(*dm);
+    PhotoAlbumWindow& open() {
+        form = std::make_unique<PhotoAlbumWindow>(*dm);
         form->show();
         return *form;
     }
@@ -69,7 +69,7 @@ protected:
         return image;
     }
 
-    std::unique_ptr<TFormPic> form;
+    std::unique_ptr<PhotoAlbumWindow> form;
 };
 
 TEST_F(PhotoAlbumTest, LoadingStoresJpegBytesAsTheyAreAndBitmapsAsNewJpegs) {
@@ -243,7 +243,7 @@ TEST(PhotoAlbumLayout, TheLeftBoxTakesHalfRoundedToEvenMinusTwo) {
 
 TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
     int suppressedWhileShown = -1;
-    ShowPhotoAlbum(*dm, nullptr, [&](TFormPic& album) {
+    ShowPhotoAlbum(*dm, nullptr, [&](PhotoAlbumWindow& album) {
         EXPECT_EQ(FormPic, &album);
         album.show();
         suppressedWhileShown = SuppressTotals;

@@ -29,7 +29,7 @@ class ProgressReportTest : public TrackerFixture {
 protected:
     void SetUp() override {
         TrackerFixture::SetUp();
-        frame = std::make_unique<TFrame6>(*dm);
+        frame = std::make_unique<ResultsFrame>(*dm);
         ReportFromDate = QDate(2024, 3, 1);
         ReportToDate = QDate(2024, 3, 31);
         ReportIncludePicture = ReportFullNutrients = ReportSkipEmptyTables = ReportOmitNoGoalNutrients = 0;
@@ -65,7 +65,7 @@ protected:
     }
     static QString join(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
-    std::unique_ptr<TFrame6> frame;
+    std::unique_ptr<ResultsFrame> frame;
 };
 
 TEST_F(ProgressReportTest, TheRangeStartsAtTheOldestWeightOrAWeekBack) {
@@ -313,7 +313,7 @@ TEST_F(ProgressReportTest, ThePictureIsThePersonsLatestAtTheChosenHeight) {
 // ---- The setup dialog ----
 
 TEST_F(ProgressReportTest, SetupTakesTheRangeOnlyInOrderAndItsOptionsAtEveryClose) {
-    TFormDatePicker setup;
+    ProgressReportSetupDialog setup;
     setup.presetRange(QDate(2024, 3, 10), QDate(2024, 3, 9));
     setup.show();
     auto* picture = setup.findChild<QCheckBox*>("cxCheckBox2");
@@ -427,7 +427,7 @@ TEST_F(ProgressReportTest, TheWordProcessorGetsOneFileEachTime) {
         opened << url;
         return true;
     });
-    TForm28 viewer;
+    ProgressReportViewer viewer;
     EXPECT_EQ(Form28, &viewer);
     EXPECT_EQ(viewer.windowTitle(), "Progress Tracker Report");
     ReportLines lines;
@@ -453,7 +453,7 @@ TEST_F(ProgressReportTest, ALinkIsOpenedOnlyWhenTheUserAgrees) {
         opened << url;
         return true;
     });
-    TForm28 viewer;
+    ProgressReportViewer viewer;
     ReportLines lines;
     lines.add("\tSee www.example.org/diet. or mailto:ann@example.org today [https://example.org/steps]");
     viewer.setReport(lines);

@@ -33,19 +33,19 @@ protected:
     }
     // Opens the manager from the tracker's menu, runs `work` in it and closes it with "&Close"
     // unless the work closed it.
-    void manage(const std::function<void(TFormQuickChart&)>& work) {
+    void manage(const std::function<void(QuickChartManager&)>& work) {
         form->showDialog = [&](QDialog& dialog) {
             dialog.show();
-            auto& manager = static_cast<TFormQuickChart&>(dialog);
+            auto& manager = static_cast<QuickChartManager&>(dialog);
             work(manager);
             if (dialog.isVisible()) button(manager, "cxButton6")->click();
         };
         w<QAction>("QuickChartManager2")->trigger();
     }
-    static QPushButton* button(TFormQuickChart& manager, const char* name) {
+    static QPushButton* button(QuickChartManager& manager, const char* name) {
         return manager.findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    static grid::GridView* grid(TFormQuickChart& manager) {
+    static grid::GridView* grid(QuickChartManager& manager) {
         return manager.findChild<grid::GridView*>(QStringLiteral("QCManagerView"));
     }
     QStringList names() {
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(QuickChartManagerTest, ARenamedChartShowsInThePickerAndThePickedOneStaysWhileItIsThere) {
     picker()->setCurrentText("Blood");
-    manage([&](TFormQuickChart&) {
+    manage([&](QuickChartManager&) {
         ASSERT_TRUE(dm->QuickChart.locate("ChartName", "Weekly"));
         dm->QuickChart.edit();
         dm->QuickChart.setValue("ChartName", "Monthly");
@@ -69,7 +69,7 @@ TEST_F(QuickChartManagerTest, ARenamedChartShowsInThePickerAndThePickedOneStaysW
     EXPECT_EQ(listed(), (QStringList{"Blood", "Monthly", "None"}));
     EXPECT_EQ(picker()->currentText(), "Blood");
 
-    manage([&](TFormQuickChart&) {
+    manage([&](QuickChartManager&) {
         ASSERT_TRUE(dm->QuickChart.locate("ChartName", "Blood"));
         dm->QuickChart.edit();
         dm->QuickChart.setValue("ChartName", "Pressure");
@@ -82,7 +82,7 @@ TEST_F(QuickChartManagerTest, ARenamedChartShowsInThePickerAndThePickedOneStaysW
 TEST_F(QuickChartManagerTest, SelectedChartsAreExportedAndLoadAgainUnderDatedNames) {
     const QString folder = ui::ProgramFolder::filePath("quickcharts");
     QString path;
-    manage([&](TFormQuickChart& manager) {
+    manage([&](QuickChartManager& manager) {
         grid(manager)->clearSelection();
         button(manager, "cxButton1")->click(); // nothing selected: all are, for the next try
         EXPECT_EQ(grid(manager)->selectedPositions().size(), 2u);
@@ -117,7 +117,7 @@ TEST_F(QuickChartManagerTest, AFileRefusedOrNotWantedAddsNothingAndNoClosesTheMa
         f.write(QByteArray(40, '\x11'));
     }
     bool openAfterNo = true;
-    manage([&](TFormQuickChart& manager) {
+    manage([&](QuickChartManager& manager) {
         dialogs.answerOpenFile(ui::FileChoice{path});
         button(manager, "cxButton2")->click();
         EXPECT_EQ(dialogs.texts().last(), "This is not a valid \"QuickChart\" file. Cannot load this file.");
@@ -137,7 +137,7 @@ TEST_F(QuickChartManagerTest, AFileRefusedOrNotWantedAddsNothingAndNoClosesTheMa
 TEST_F(QuickChartManagerTest, AFileWhoseSecondChartCannotBeStoredAddsNoneOfThem) {
     const QString path = ui::ProgramFolder::filePath("quickcharts/two.qc1");
     int posts = 0;
-    manage([&](TFormQuickChart& manager) {
+    manage([&](QuickChartManager& manager) {
         grid(manager)->selectAll();
         dialogs.answerSaveFile(ui::FileChoice{path});
         button(manager, "cxButton1")->click();
@@ -159,7 +159,7 @@ TEST_F(QuickChartManagerTest, AFileWhoseSecondChartCannotBeStoredAddsNoneOfThem)
 TEST_F(QuickChartManagerTest, AFileWithADamagedChartIsRefusedBeforeAnythingIsAskedOrAdded) {
     add(dm->QuickChart, {{"ChartName", "Broken"}, {"SaveChart", "not a chart at all"}, {"FileVersion", "version 14"}});
     const QString path = ui::ProgramFolder::filePath("quickcharts/three.qc1");
-    manage([&](TFormQuickChart& manager) {
+    manage([&](QuickChartManager& manager) {
         grid(manager)->selectAll();
         dialogs.answerSaveFile(ui::FileChoice{path});
         button(manager, "cxButton1")->click();
@@ -175,10 +175,10 @@ TEST_F(QuickChartManagerTest, AFileWithADamagedChartIsRefusedBeforeAnythingIsAsk
 
 TEST_F(QuickChartManagerTest, ResetGridClosesTheManagerAndForgetsItsLayout) {
     const QString layout = ui::ProgramFolder::filePath("QCManagerView146.ini");
-    manage([](TFormQuickChart&) {});
+    manage([](QuickChartManager&) {});
     EXPECT_TRUE(QFile::exists(layout));
     bool openAfterReset = true;
-    manage([&](TFormQuickChart& manager) {
+    manage([&](QuickChartManager& manager) {
         dialogs.answerYes();
         manager.findChild<QAction*>("ResetGrid1")->trigger();
         openAfterReset = manager.isVisible();

@@ -49,9 +49,9 @@ protected:
     QString text(const char* label) { return frame->labelText(label); }
     bool visible(const char* button) { return !frame->findChild<QPushButton*>(button)->isHidden(); }
     chart::Series& gauge() { return frame->findChild<chart::ChartView*>("Chart3")->chart().series(0); }
-    void createFrame() { frame = std::make_unique<TFrame6>(*dm); }
+    void createFrame() { frame = std::make_unique<ResultsFrame>(*dm); }
 
-    std::unique_ptr<TFrame6> frame;
+    std::unique_ptr<ResultsFrame> frame;
 };
 
 TEST_F(ResultsFrameTest, CalculatesTheWorkedExampleIntoLabelsGaugeAndResults) {

@@ -31,8 +31,8 @@ protected:
         for (const QString& comment : comments)
             add(dm->Pictures, {{"Comment", comment}, {"Picture", imaging::encodeJpeg(QImage(8, 8, QImage::Format_RGB32))}});
     }
-    TFormPic& open() {
-        album = std::make_unique<TFormPic>(*dm);
+    PhotoAlbumWindow& open() {
+        album = std::make_unique<PhotoAlbumWindow>(*dm);
         album->show();
         return *album;
     }
@@ -42,21 +42,21 @@ protected:
         return widget;
     }
     QString comment() { return dm->Pictures.fieldByName("Comment").asString(); }
-    static QTimer* timer(TFormSlideShow& show) { return show.findChild<QTimer*>("Timer1"); }
+    static QTimer* timer(SlideShowWindow& show) { return show.findChild<QTimer*>("Timer1"); }
     // Starts a show and hands it to `drive` while it runs.
-    void start(const std::function<void(TFormSlideShow&)>& drive) {
+    void start(const std::function<void(SlideShowWindow&)>& drive) {
         album->runShow = drive;
         w<QPushButton>("cxButton1")->click();
     }
 
-    std::unique_ptr<TFormPic> album;
+    std::unique_ptr<PhotoAlbumWindow> album;
 };
 
 TEST_F(SlideShowTest, TheTimerStaysTwoTicksOnTheLastPictureThenStartsOver) {
     addPictures({"1", "2", "3"});
     open();
     w<QSpinBox>("dxSpinEdit1")->setValue(5);
-    start([this](TFormSlideShow& show) {
+    start([this](SlideShowWindow& show) {
         EXPECT_TRUE(timer(show)->isActive());
         EXPECT_EQ(timer(show)->interval(), 5000);
         QStringList shown{comment()};
@@ -72,7 +72,7 @@ TEST_F(SlideShowTest, TheTimerStaysTwoTicksOnTheLastPictureThenStartsOver) {
 TEST_F(SlideShowTest, OnePictureStaysAndManualModeHasNoTimer) {
     addPictures({"only"});
     open();
-    start([this](TFormSlideShow& show) {
+    start([this](SlideShowWindow& show) {
         EXPECT_EQ(timer(show)->interval(), 1000);
         for (int tick = 0; tick < 3; ++tick) {
             show.Timer1Timer();
@@ -82,7 +82,7 @@ TEST_F(SlideShowTest, OnePictureStaysAndManualModeHasNoTimer) {
     w<QRadioButton>("cxRadioButton6")->setChecked(true);
     EXPECT_FALSE(w<QWidget>("cxLabel3")->isHidden());
     EXPECT_TRUE(w<QWidget>("cxGroupBox2")->isHidden());
-    start([](TFormSlideShow& show) { EXPECT_FALSE(timer(show)->isActive()); });
+    start([](SlideShowWindow& show) { EXPECT_FALSE(timer(show)->isActive()); });
 }
 
 TEST_F(SlideShowTest, AllPersonsShowsEveryonesPicturesThenOnlyThePersonsAgainAlsoAfterAFailure) {
@@ -93,7 +93,7 @@ TEST_F(SlideShowTest, AllPersonsShowsEveryonesPicturesThenOnlyThePersonsAgainAls
     open();
     w<QRadioButton>("cxRadioButton2")->setChecked(true);
     for (const bool fails : {false, true}) {
-        start([this, fails](TFormSlideShow& show) {
+        start([this, fails](SlideShowWindow& show) {
             EXPECT_EQ(dm->Pictures.recordCount(), 3);
             show.Last1Click();
             EXPECT_EQ(comment(), "Bob 1");
@@ -107,7 +107,7 @@ TEST_F(SlideShowTest, AllPersonsShowsEveryonesPicturesThenOnlyThePersonsAgainAls
 TEST_F(SlideShowTest, AnEmptyTableIsNoShow) {
     open();
     bool shown = false;
-    start([&shown](TFormSlideShow&) { shown = true; });
+    start([&shown](SlideShowWindow&) { shown = true; });
     EXPECT_FALSE(shown);
     EXPECT_EQ(dialogs.texts(), QStringList{"The Pictures database is empty. Nothing to show. Cancelled."});
 }
@@ -120,7 +120,7 @@ TEST_F(SlideShowTest, KeysMoveOrCloseTheShow) {
     } cases[] = {{Qt::Key_F2, false}, {Qt::Key_Shift, true}, {Qt::Key_Escape, true}, {Qt::Key_Space, true}};
     for (const auto& c : cases) {
         dm->Pictures.first();
-        TFormSlideShow show(*dm, false);
+        SlideShowWindow show(*dm, false);
         show.show();
         QTest::keyClick(show.findChild<QWidget*>("cxDBImage1"), c.key);
         EXPECT_EQ(show.isVisible(), !c.closes) << c.key;

@@ -495,7 +495,7 @@ TEST_F(TrackerFilesTest, AnExportSkipsAnEmptyTableAndACancelledDialogEndsTheImpo
 TEST_F(TrackerFilesTest, TheDialogSavesTheCheckedTablesAndAsksForOneFirst) {
     addWorkedExamplePerson();
     add(dm->Weights, {{"Date", QDate(2024, 3, 5)}, {"ActualWeight", 80.0}});
-    TFormImpExp dialog(*dm, {});
+    TrackerFilesDialog dialog(*dm, {});
     dialog.findChild<QPushButton*>("cxButton1")->click();
     dialog.findChild<QPushButton*>("cxButton4")->click();
     EXPECT_EQ(dialogs.texts(),

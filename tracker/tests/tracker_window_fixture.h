@@ -13,8 +13,8 @@ protected:
         form.reset();
         TrackerFixture::TearDown();
     }
-    TForm2& open() {
-        form = std::make_unique<TForm2>(*dm);
+    ProgressTrackerWindow& open() {
+        form = std::make_unique<ProgressTrackerWindow>(*dm);
         form->show();
         return *form;
     }
@@ -24,7 +24,7 @@ protected:
         return widget;
     }
 
-    std::unique_ptr<TForm2> form;
+    std::unique_ptr<ProgressTrackerWindow> form;
 };
 
 } // namespace pelmo::tracker::test

@@ -329,7 +329,7 @@ TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     SuppressTotals = 0;
     int inside = -1;
     EXPECT_THROW(ShowTrackerWindow(*dm, nullptr,
-                                   [&inside, this](TForm2&) {
+                                   [&inside, this](ProgressTrackerWindow&) {
                                        inside = SuppressTotals;
                                        EXPECT_TRUE(dm->Meals.controlsDisabled());
                                        throw db::Error(QStringLiteral("broken"));

@@ -261,7 +261,7 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
 
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
-        auto* tracker = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        auto* tracker = qobject_cast<ProgressTrackerWindow*>(QApplication::activeModalWidget());
         wasOpen = tracker && DataModule2->windows.person.size() == 1 && SuppressTotals == 1 &&
                   DataModule2->Meals.controlsDisabled();
         if (!tracker) return;
