@@ -32,7 +32,7 @@ constexpr const char* Group = "vegetables and vegetable products";
 struct Setup {
     QTemporaryDir dir;
     std::unique_ptr<TDataModule2> module;
-    std::unique_ptr<TForm3> window;
+    std::unique_ptr<FoodDatabaseWindow> window;
     sqlite3* plain = nullptr;
     int screenRows = 0;
 
@@ -51,7 +51,7 @@ struct Setup {
                                        {pelmo::mkdata::defaultReferenceFolder(), false});
         pelmo::ui::ProgramFolder::setPath(dir.path());
         module = std::make_unique<TDataModule2>();
-        window = std::make_unique<TForm3>();
+        window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         window->setServices(services);
@@ -109,7 +109,7 @@ Setup& setup() {
 
 // One choice the user makes, and the statement plain SQLite runs for it.
 struct Change {
-    std::function<void(TForm3&)> apply;
+    std::function<void(FoodDatabaseWindow&)> apply;
     QString where, order, group;
 };
 
@@ -141,12 +141,12 @@ const QString ByFood = QStringLiteral("ORDER BY food ASC");
 
 Change category(const QString& name) {
     const bool all = name == QLatin1String(pelmo::foods::AllCategories);
-    return {[name](TForm3& w) { w.categoryBox()->setCurrentText(name); },
+    return {[name](FoodDatabaseWindow& w) { w.categoryBox()->setCurrentText(name); },
             all ? Every : QStringLiteral("WHERE (Food_Group = ?)"), ByFood, all ? QString() : name};
 }
 
 Change sortBy(const db::Sort& sort, const QString& order) {
-    return {[sort](TForm3& w) { w.foodView()->setSort(sort); }, Every, order, {}};
+    return {[sort](FoodDatabaseWindow& w) { w.foodView()->setSort(sort); }, Every, order, {}};
 }
 
 void BM_Category(benchmark::State& state) {

@@ -33,7 +33,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-TFormAdvFind* FormAdvFind = nullptr;
+AdvancedFindWindow* FormAdvFind = nullptr;
 
 using pelmo::ui::Dialogs;
 
@@ -108,7 +108,7 @@ public:
 
 } // namespace
 
-TFormAdvFind::TFormAdvFind(TForm3* owner)
+AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
     : QDialog(owner), AdsQuery1(DataModule2->AdsConnection1, QStringLiteral("AdsQuery1")),
       DataSource1(&AdsQuery1), owner_(owner) {
     setObjectName(QStringLiteral("FormAdvFind"));
@@ -219,21 +219,23 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
             pelmo::ui::separator(),
             pelmo::ui::existingItem(AdvFindView->filterBuilderAction()),
         });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormAdvFind::popupAboutToShow);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &AdvancedFindWindow::popupAboutToShow);
     connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(AdvFindView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     // A click anywhere on a hit, in the fixed band (Source to Unit) as in the nutrients.
     connect(AdvFindView, &grid::GridView::cellClicked, this,
-            pelmo::ui::guarded(this, &TFormAdvFind::AdvFindViewCellClick));
+            pelmo::ui::guarded(this, &AdvancedFindWindow::AdvFindViewCellClick));
 
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormAdvFind::cxButton1Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton1Click));
     connect(cxTextEdit1, &QLineEdit::returnPressed, this,
-            pelmo::ui::guarded(this, &TFormAdvFind::cxButton1Click));
+            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton1Click));
     connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &TFormAdvFind::cxComboBox1PropertiesEditValueChanged));
-    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormAdvFind::cxButton9Click));
+            pelmo::ui::guarded(this, &AdvancedFindWindow::cxComboBox1PropertiesEditValueChanged));
+    connect(cxButton9, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton9Click));
     connect(cxButton5, &QPushButton::clicked, this, &QDialog::close);
 
     FormStorage1 = new pelmo::ui::WindowState(this);
@@ -250,18 +252,18 @@ TFormAdvFind::TFormAdvFind(TForm3* owner)
     }
 }
 
-TFormAdvFind::~TFormAdvFind() {
+AdvancedFindWindow::~AdvancedFindWindow() {
     if (FormAdvFind == this) FormAdvFind = nullptr;
     // The grid goes before the query and data source it shows.
     delete AdvFindView;
 }
 
-void TFormAdvFind::showEvent(QShowEvent* event) {
+void AdvancedFindWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormAdvFind::FormShow() {
+void AdvancedFindWindow::FormShow() {
     // The same groups as the Food Database window, in its order, so that an index means one group
     // in both combos.
     cxComboBox1->clear();
@@ -275,7 +277,7 @@ void TFormAdvFind::FormShow() {
     if (find != QLatin1String("") && find != QLatin1String(" ")) cxTextEdit1->setText(find);
 }
 
-void TFormAdvFind::done(int result) {
+void AdvancedFindWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         FormClose();
@@ -284,13 +286,13 @@ void TFormAdvFind::done(int result) {
     QDialog::done(result);
 }
 
-void TFormAdvFind::FormClose() {
+void AdvancedFindWindow::FormClose() {
     if (shown_) grid::storeGridFiles(*AdvFindView, AdvFindFiles);
 }
 
 // ---- Search --------------------------------------------------------------------------------------
 
-void TFormAdvFind::cxButton1Click() {
+void AdvancedFindWindow::cxButton1Click() {
     const QString text = cxTextEdit1->text();
     if (text == QLatin1String("") || text == QLatin1String(" ")) {
         Dialogs::instance().information(
@@ -334,7 +336,7 @@ void TFormAdvFind::cxButton1Click() {
     if (!failure.isEmpty()) Dialogs::instance().error(failure);
 }
 
-void TFormAdvFind::clearHits() {
+void AdvancedFindWindow::clearHits() {
     grid::UpdateGuard frozen(*AdvFindView);
     AdsQuery1.close();
     AdsQuery1.setSqlLine(pelmo::foods::WhereLine, NoHits);
@@ -342,14 +344,14 @@ void TFormAdvFind::clearHits() {
     AdsQuery1.open();
 }
 
-void TFormAdvFind::cxComboBox1PropertiesEditValueChanged() {
+void AdvancedFindWindow::cxComboBox1PropertiesEditValueChanged() {
     owner_->categoryBox()->setCurrentIndex(cxComboBox1->currentIndex());
     clearHits();
 }
 
 // ---- Going to a hit ------------------------------------------------------------------------------
 
-void TFormAdvFind::AdvFindViewCellClick() {
+void AdvancedFindWindow::AdvFindViewCellClick() {
     if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
     const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
     db::Query& foods = DataModule2->canusda;
@@ -361,7 +363,7 @@ void TFormAdvFind::AdvFindViewCellClick() {
     close();
 }
 
-bool TFormAdvFind::eventFilter(QObject* watched, QEvent* event) {
+bool AdvancedFindWindow::eventFilter(QObject* watched, QEvent* event) {
     // The type first: the grid's tree sends its last events while the grid is being destroyed.
     if (event->type() == QEvent::KeyPress && qobject_cast<QTreeView*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -376,14 +378,14 @@ bool TFormAdvFind::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Pop-up menu and help ------------------------------------------------------------------------
 
-void TFormAdvFind::popupAboutToShow() {
+void AdvancedFindWindow::popupAboutToShow() {
     const bool grouped = AdvFindView->isGrouped();
     ExpandAll1->setVisible(grouped);
     CollapseAll1->setVisible(grouped);
     N1->setVisible(grouped);
 }
 
-void TFormAdvFind::ResetGrid1Click() {
+void AdvancedFindWindow::ResetGrid1Click() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset this Advanced Find grid, you should do this: \r1) Close this Advanced Find "
         "Window.\r2) Close the Food Database Window\r3) From the Main Menu in the Meal Day Window, select "
@@ -391,14 +393,14 @@ void TFormAdvFind::ResetGrid1Click() {
         "sub-menu, select \"Reset Advanced Find Grid\"."));
 }
 
-void TFormAdvFind::cxButton9Click() {
+void AdvancedFindWindow::cxButton9Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("Advancedfind"));
 }
 
 namespace pelmo::foods {
 
-void showAdvancedFind(TForm3& owner) {
-    if (!FormAdvFind) new TFormAdvFind(&owner); // owned by the Food Database window
+void showAdvancedFind(FoodDatabaseWindow& owner) {
+    if (!FormAdvFind) new AdvancedFindWindow(&owner); // owned by the Food Database window
     pelmo::ui::execAbove(*FormAdvFind, &owner);
     owner.canusdaAfterScroll();
 }

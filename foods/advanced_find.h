@@ -1,4 +1,4 @@
-// TFormAdvFind, "Advanced Find": finds foods whose name holds a piece of text anywhere, optionally
+// AdvancedFindWindow, "Advanced Find": finds foods whose name holds a piece of text anywhere, optionally
 // in one food group, and makes the chosen hit the Food Database window's current food. Made on
 // first use, owned by the Food Database window and kept for the rest of the run.
 #pragma once
@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TForm3;
+class FoodDatabaseWindow;
 
 namespace grid {
 class GridView;
@@ -22,16 +22,16 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormAdvFind;
+class AdvancedFindWindow;
 // The one Advanced Find window; nullptr until first used.
-extern TFormAdvFind* FormAdvFind;
+extern AdvancedFindWindow* FormAdvFind;
 
-class TFormAdvFind : public QDialog {
+class AdvancedFindWindow : public QDialog {
     Q_OBJECT
 public:
     // `owner` is the Food Database window whose group it follows and whose food it moves.
-    explicit TFormAdvFind(TForm3* owner);
-    ~TFormAdvFind() override;
+    explicit AdvancedFindWindow(FoodDatabaseWindow* owner);
+    ~AdvancedFindWindow() override;
 
     void cxButton1Click();                            // "&Search"
     void cxComboBox1PropertiesEditValueChanged();     // a group chosen
@@ -69,7 +69,7 @@ private:
     // The hit list empty again ("where food = ''").
     void clearHits();
 
-    TForm3* owner_;
+    FoodDatabaseWindow* owner_;
     bool shown_ = false;
     bool closing_ = false;
 };
@@ -78,6 +78,6 @@ namespace pelmo::foods {
 
 // "&Advanced Find" of the Food Database window: makes the window on first use, shows it modally
 // above `owner` and afterwards refreshes the owner's panel for whatever food is current.
-void showAdvancedFind(TForm3& owner);
+void showAdvancedFind(FoodDatabaseWindow& owner);
 
 } // namespace pelmo::foods

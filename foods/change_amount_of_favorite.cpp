@@ -30,5 +30,6 @@ common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* vi
 
 } // namespace pelmo::foods
 
-TFormRecalcFav::TFormRecalcFav(TDataModule2& data, grid::GridView* view, QWidget* parent)
+ChangeFavoriteAmountDialog::ChangeFavoriteAmountDialog(TDataModule2& data, grid::GridView* view,
+                                                       QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::foods::favoriteDesign(data, view), parent) {}

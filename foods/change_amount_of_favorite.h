@@ -1,6 +1,6 @@
 #pragma once
-// TFormRecalcFav "Change Amount of Food": the change-amount dialog on the Favorites window's current
-// favorite. It is not kept on top and closes without asking; an unsaved step leaves the favorite in
+// ChangeFavoriteAmountDialog "Change Amount of Food": the change-amount dialog on the Favorites window's
+// current favorite. It is not kept on top and closes without asking; an unsaved step leaves the favorite in
 // edit, which the Favorites window's pending-edit question settles.
 #include "common/change_amount_dialog.h"
 
@@ -10,11 +10,11 @@ namespace grid {
 class GridView;
 }
 
-class TFormRecalcFav : public pelmo::common::ChangeAmountDialog {
+class ChangeFavoriteAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     // `view` (the Favorites grid) stops redrawing while a save writes; it may be null.
-    TFormRecalcFav(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
+    ChangeFavoriteAmountDialog(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
 };
 
 namespace pelmo::foods {

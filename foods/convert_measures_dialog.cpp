@@ -25,7 +25,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm29* Form29 = nullptr;
+ConvertMeasuresDialog* Form29 = nullptr;
 
 using pelmo::ui::Dialogs;
 
@@ -50,7 +50,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TForm29::TForm29(TDataModule2& data, QWidget* parent)
+ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent)
     : QDialog(parent), data_(data), measures_(pelmo::foods::blankConvertMeasures()) {
     setObjectName(QStringLiteral("Form29"));
     Form29 = this;
@@ -120,23 +120,27 @@ TForm29::TForm29(TDataModule2& data, QWidget* parent)
     layout->addLayout(chosen);
     layout->addLayout(buttons);
 
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton1Click));
-    connect(cxButton9, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm29::cxButton9Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton1Click));
+    connect(cxButton9, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton9Click));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146convert.ini")));
 }
 
-TForm29::~TForm29() {
+ConvertMeasuresDialog::~ConvertMeasuresDialog() {
     if (Form29 == this) Form29 = nullptr;
 }
 
-void TForm29::convert(const QString& source, const QString& amount, const QString& unit, QWidget* owner) {
+void ConvertMeasuresDialog::convert(const QString& source, const QString& amount, const QString& unit,
+                                    QWidget* owner) {
     if (FormShow(source, amount, unit)) pelmo::ui::execAbove(*this, owner ? owner : parentWidget());
 }
 
-bool TForm29::FormShow(const QString& source, const QString& amount, const QString& unit) {
+bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amount, const QString& unit) {
     ConvertSource = source;
     Edit1->setText(amount);
     Edit2->setText(unit);
@@ -184,12 +188,12 @@ bool TForm29::FormShow(const QString& source, const QString& amount, const QStri
     return true;
 }
 
-void TForm29::choose(size_t measure) {
+void ConvertMeasuresDialog::choose(size_t measure) {
     Edit3->setText(measures_[measure].amountText());
     Edit4->setText(QLatin1String(measures_[measure].unit));
 }
 
-void TForm29::cxButton2Click() {
+void ConvertMeasuresDialog::cxButton2Click() {
     if (const auto refusal = pelmo::foods::updateRefusal(Edit3->text(), Edit4->text())) {
         Dialogs::instance().information(*refusal);
         return;
@@ -198,10 +202,10 @@ void TForm29::cxButton2Click() {
     close();
 }
 
-void TForm29::cxButton1Click() {
+void ConvertMeasuresDialog::cxButton1Click() {
     close();
 }
 
-void TForm29::cxButton9Click() {
+void ConvertMeasuresDialog::cxButton9Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ConvertingUnitsofMeasure"));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// TForm29 "Convert Measures": re-expresses the amount of the current row of the window that opens it
-// in another unit (volumes from its amount, weights from its gram weight) and writes the chosen
+// ConvertMeasuresDialog "Convert Measures": re-expresses the amount of the current row of the window that
+// opens it in another unit (volumes from its amount, weights from its gram weight) and writes the chosen
 // amount and unit back; the nutrients and the gram weight stay.
 #include "foods/measure_converter.h"
 
@@ -21,11 +21,11 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TForm29 : public QDialog {
+class ConvertMeasuresDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm29(TDataModule2& data, QWidget* parent = nullptr);
-    ~TForm29() override;
+    explicit ConvertMeasuresDialog(TDataModule2& data, QWidget* parent = nullptr);
+    ~ConvertMeasuresDialog() override;
 
     // Shows the dialog modally for `source`'s current row ("main", "fooddb", "favorites", "recipe",
     // "shoplist") with the amount and unit to convert, as the dialog of `owner`, the window it was
@@ -64,4 +64,4 @@ private:
 };
 
 // The one Convert Measures dialog, made at start-up; nullptr before and after.
-extern TForm29* Form29;
+extern ConvertMeasuresDialog* Form29;

@@ -91,7 +91,7 @@ std::optional<double> percentOfDailyValue(std::optional<double> amount, std::opt
 
 } // namespace pelmo::foods
 
-TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
+DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormDVEdit"));
     setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
 
@@ -109,7 +109,7 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->setMinimumContentsLength(30);
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
-            pelmo::ui::guarded(this, &TFormDVEdit::cxComboBox1PropertiesChange));
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxComboBox1PropertiesChange));
 
     DBText1 = pelmo::ui::newLabel(this, "DBText1");
     QFont bold = DBText1->font();
@@ -131,8 +131,10 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
     cxButton2 = pelmo::ui::newButton(
         this, QStringLiteral("cxButton2"), QStringLiteral("&Update Amounts in Food"),
         QStringLiteral("Puts the Nutrients' \"Amount\" into the food you are editing in the Food Editor"));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDVEdit::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDVEdit::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxButton2Click));
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
 
     DVEditView = new grid::GridView(grid::ViewKind::Table, this);
@@ -221,24 +223,24 @@ TFormDVEdit::TFormDVEdit(QWidget* owner) : QDialog(owner) {
     grid::loadGridFiles(*DVEditView, GridFiles);
 }
 
-TFormDVEdit::~TFormDVEdit() = default;
+DailyValueFoodEditor::~DailyValueFoodEditor() = default;
 
-db::DataSet& TFormDVEdit::food() const {
+db::DataSet& DailyValueFoodEditor::food() const {
     if (FoodSource == QLatin1String("favorites")) return DataModule2->Favorites;
     return DataModule2->canusda;
 }
 
-db::DataSource* TFormDVEdit::foodSource() const {
+db::DataSource* DailyValueFoodEditor::foodSource() const {
     if (FoodSource == QLatin1String("favorites")) return &DataModule2->Favorites_DS;
     return &DataModule2->canusda_DS;
 }
 
-void TFormDVEdit::showEvent(QShowEvent* event) {
+void DailyValueFoodEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormDVEdit::FormShow() {
+void DailyValueFoodEditor::FormShow() {
     DVAmountsChanged = 0;
     gridAtClose_ = GridAtClose::Store;
     qDeleteAll(foodLinks_);
@@ -255,7 +257,7 @@ void TFormDVEdit::FormShow() {
     cxComboBox1PropertiesChange();
 }
 
-void TFormDVEdit::cxComboBox1PropertiesChange() {
+void DailyValueFoodEditor::cxComboBox1PropertiesChange() {
     if (creating_) return;
     db::Table& plans = DataModule2->DailyValue;
     if (!plans.locate(pelmo::col::Description, QVariant(cxComboBox1->currentText()))) {
@@ -305,7 +307,7 @@ void TFormDVEdit::cxComboBox1PropertiesChange() {
     DVAmountsChanged = 0;
 }
 
-void TFormDVEdit::dxMemData1BeforePost(db::DataSet& rows) {
+void DailyValueFoodEditor::dxMemData1BeforePost(db::DataSet& rows) {
     if (loading_) return;
     const auto dailyValue = number(rows.value(QStringLiteral("Daily_Value")));
     const auto percent = number(rows.value(QStringLiteral("Percentage")));
@@ -320,7 +322,7 @@ void TFormDVEdit::dxMemData1BeforePost(db::DataSet& rows) {
     }
 }
 
-void TFormDVEdit::cxButton2Click() {
+void DailyValueFoodEditor::cxButton2Click() {
     if (DVAmountsChanged == 0) {
         Dialogs::instance().information(QStringLiteral(
             "No Amounts have changed. There are no new changes to write to the food you are editing."));
@@ -362,11 +364,11 @@ void TFormDVEdit::cxButton2Click() {
         QStringLiteral("The current food in the food editor has been updated with the new nutrient amounts."));
 }
 
-void TFormDVEdit::cxButton1Click() {
+void DailyValueFoodEditor::cxButton1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PercentDailyValueEditor"));
 }
 
-void TFormDVEdit::ResetGrid1Click() {
+void DailyValueFoodEditor::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Percent Daily Values grid to factory defaults. \rIt will "
             "reset the grid's columns' placements and also the grid's style (theme).\rIn order to do this, "
@@ -377,12 +379,12 @@ void TFormDVEdit::ResetGrid1Click() {
     close();
 }
 
-void TFormDVEdit::done(int result) {
+void DailyValueFoodEditor::done(int result) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TFormDVEdit::FormClose() {
+void DailyValueFoodEditor::FormClose() {
     DVEditView->finishEditing();
     if (gridAtClose_ == GridAtClose::Store)
         grid::storeGridFiles(*DVEditView, GridFiles);
@@ -393,9 +395,10 @@ void TFormDVEdit::FormClose() {
 
 namespace pelmo::foods {
 
-void editPercentDailyValues(QWidget* owner, const QString& foodSource, QPointer<TFormDVEdit>& instance) {
+void editPercentDailyValues(QWidget* owner, const QString& foodSource,
+                            QPointer<DailyValueFoodEditor>& instance) {
     if (instance) return;
-    TFormDVEdit editor(owner);
+    DailyValueFoodEditor editor(owner);
     instance = &editor;
     editor.FoodSource = foodSource;
     pelmo::ui::execAbove(editor, owner);

@@ -1,4 +1,4 @@
-// TFormDVEdit, "Percent Daily Value Food Editor": a food label often gives nutrients only as
+// DailyValueFoodEditor, "Percent Daily Value Food Editor": a food label often gives nutrients only as
 // "% Daily Value". For one food and one chosen plan this window lists the plan's nutrients with the
 // food's amount, the daily value and the percentage; typed percentages become amounts, and
 // "&Update Amounts in Food" writes them into the food. Made for each opening and freed when it closes.
@@ -34,11 +34,11 @@ std::optional<double> percentOfDailyValue(std::optional<double> amount, std::opt
 
 } // namespace pelmo::foods
 
-class TFormDVEdit : public QDialog {
+class DailyValueFoodEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormDVEdit(QWidget* owner = nullptr);
-    ~TFormDVEdit() override;
+    explicit DailyValueFoodEditor(QWidget* owner = nullptr);
+    ~DailyValueFoodEditor() override;
 
     // "fooddb" (the food table's current row) or "favorites" (the current favorite); set before the show.
     QString FoodSource = QStringLiteral("fooddb");
@@ -92,6 +92,7 @@ namespace pelmo::foods {
 
 // Opens the % daily value food editor modally above `owner` for "fooddb" or "favorites", unless
 // `instance` (the opener's own) is open already.
-void editPercentDailyValues(QWidget* owner, const QString& foodSource, QPointer<TFormDVEdit>& instance);
+void editPercentDailyValues(QWidget* owner, const QString& foodSource,
+                            QPointer<DailyValueFoodEditor>& instance);
 
 } // namespace pelmo::foods

@@ -55,7 +55,7 @@ grid::GridColumn column(const QString& field, const char* caption = nullptr) {
 
 } // namespace
 
-QStringList TFormDailyValues::nutrientNames() {
+QStringList DailyValuePlanEditor::nutrientNames() {
     QStringList names;
     for (const pelmo::NutrientInfo& n : pelmo::nutrientBlock())
         if (n.id != pelmo::Nutrient::Grams_g) names << QString::fromLatin1(n.name);
@@ -64,7 +64,7 @@ QStringList TFormDailyValues::nutrientNames() {
     return names;
 }
 
-TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
+DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormDailyValues"));
     setWindowTitle(QStringLiteral("Percent Daily Value Plan Editor"));
 
@@ -93,7 +93,8 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     Label1->setWordWrap(true);
     cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
     cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormDailyValues::cxButton1Click));
+    connect(cxButton1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &DailyValuePlanEditor::cxButton1Click));
     connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
     auto* master = new QLabel(QStringLiteral("MASTER:"), this);
     master->setObjectName(QStringLiteral("Label2"));
@@ -129,7 +130,7 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     DailyValueView->setGroupByBoxVisible(false);
     DailyValueView->setNavigatorVisible(true);
     DailyValueView->setDesignDefaults();
-    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &TFormDailyValues::ResetGrid1Click);
+    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &DailyValuePlanEditor::ResetGrid1Click);
     connect(DailyValueView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
         if (column.compare(pelmo::col::WebLink, Qt::CaseInsensitive) == 0)
             pelmo::ui::runGuarded([this] { WebLinkButtonClick(); });
@@ -164,7 +165,7 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     DVDET_VIEW->setGroupingAllowed(false);
     DVDET_VIEW->setNavigatorVisible(true);
     DVDET_VIEW->setDesignDefaults();
-    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &TFormDailyValues::ResetGrid2Click);
+    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &DailyValuePlanEditor::ResetGrid2Click);
     for (grid::GridView* view : {DailyValueView, DVDET_VIEW})
         connect(view, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 
@@ -214,7 +215,8 @@ TFormDailyValues::TFormDailyValues(QWidget* owner) : QDialog(owner) {
     grid::loadGridFiles(*DVDET_VIEW, NutrientFiles);
 }
 
-QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)()) {
+QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
+                                      void (DailyValuePlanEditor::*reset)()) {
     auto* popup = new QMenu(this);
     popup->setObjectName(QString::fromLatin1(name));
     pelmo::ui::addEntries(
@@ -228,7 +230,7 @@ QMenu* TFormDailyValues::gridMenu(grid::GridView* view, const char* name, void (
     return popup;
 }
 
-void TFormDailyValues::CheckPendingEdits() {
+void DailyValuePlanEditor::CheckPendingEdits() {
     DailyValueView->finishEditing();
     DVDET_VIEW->finishEditing();
     pelmo::common::settlePendingEdit(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
@@ -238,7 +240,7 @@ void TFormDailyValues::CheckPendingEdits() {
                           "save those changes?"));
 }
 
-void TFormDailyValues::WebLinkButtonClick() {
+void DailyValuePlanEditor::WebLinkButtonClick() {
     const QString address = DataModule2->DailyValue.fieldByName(pelmo::col::WebLink).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(QStringLiteral("If you had a website address in the Website field, this "
@@ -249,38 +251,38 @@ void TFormDailyValues::WebLinkButtonClick() {
     pelmo::ui::openWebAddress(address);
 }
 
-void TFormDailyValues::PercentDailyValuePlans1Click() {
+void DailyValuePlanEditor::PercentDailyValuePlans1Click() {
     CheckPendingEdits();
     pelmo::common::startReport({QStringLiteral("Daily_Values_Plans")});
 }
 
-void TFormDailyValues::ReportingModule1Click() {
+void DailyValuePlanEditor::ReportingModule1Click() {
     CheckPendingEdits();
     pelmo::common::startReport({});
 }
 
-void TFormDailyValues::cxButton1Click() {
+void DailyValuePlanEditor::cxButton1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("DailyValuesPlansForFoodLa"));
 }
 
-void TFormDailyValues::ResetGrid1Click() {
+void DailyValuePlanEditor::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(resetQuestion("Daily Values grid"))) return;
     planGrid_ = GridAtClose::Reset;
     close();
 }
 
-void TFormDailyValues::ResetGrid2Click() {
+void DailyValuePlanEditor::ResetGrid2Click() {
     if (!Dialogs::instance().yesNo(resetQuestion("Daily Values Nutrients grid"))) return;
     nutrientGrid_ = GridAtClose::Reset;
     close();
 }
 
-void TFormDailyValues::done(int result) {
+void DailyValuePlanEditor::done(int result) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TFormDailyValues::FormClose() {
+void DailyValuePlanEditor::FormClose() {
     CheckPendingEdits();
     const std::pair<grid::GridView*, std::pair<GridAtClose, const grid::GridFiles*>> grids[] = {
         {DailyValueView, {planGrid_, &PlanFiles}}, {DVDET_VIEW, {nutrientGrid_, &NutrientFiles}}};
@@ -294,9 +296,9 @@ void TFormDailyValues::FormClose() {
 
 namespace pelmo::foods {
 
-void manageDailyValuePlans(QWidget* owner, QPointer<TFormDailyValues>& instance) {
+void manageDailyValuePlans(QWidget* owner, QPointer<DailyValuePlanEditor>& instance) {
     if (instance) return;
-    TFormDailyValues editor(owner);
+    DailyValuePlanEditor editor(owner);
     instance = &editor;
     pelmo::ui::execAbove(editor, owner);
     instance = nullptr;

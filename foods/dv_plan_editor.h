@@ -1,4 +1,4 @@
-// TFormDailyValues, "Percent Daily Value Plan Editor": the plans of % daily values, each naming a set
+// DailyValuePlanEditor, "Percent Daily Value Plan Editor": the plans of % daily values, each naming a set
 // of nutrients with the daily value that 100 % stands for. Made for each opening and freed when it
 // closes.
 #pragma once
@@ -17,10 +17,10 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-class TFormDailyValues : public QDialog {
+class DailyValuePlanEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormDailyValues(QWidget* owner = nullptr);
+    explicit DailyValuePlanEditor(QWidget* owner = nullptr);
 
     // The names a plan's nutrient can take: the nutrient columns of a food after its gram weight,
     // sorted without regard to case.
@@ -54,7 +54,7 @@ private:
     QMenu* PopupMenu2; // nutrient grid
     pelmo::ui::WindowState* FormStorage1;
 
-    QMenu* gridMenu(grid::GridView* view, const char* name, void (TFormDailyValues::*reset)());
+    QMenu* gridMenu(grid::GridView* view, const char* name, void (DailyValuePlanEditor::*reset)());
 
     enum class GridAtClose { Store, Reset };
     GridAtClose planGrid_ = GridAtClose::Store;
@@ -65,6 +65,6 @@ namespace pelmo::foods {
 
 // "&Manage % Daily Values Plans": the plan editor, modally above `owner`, unless `instance` (the
 // opener's own) is open already.
-void manageDailyValuePlans(QWidget* owner, QPointer<TFormDailyValues>& instance);
+void manageDailyValuePlans(QWidget* owner, QPointer<DailyValuePlanEditor>& instance);
 
 } // namespace pelmo::foods

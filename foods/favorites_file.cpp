@@ -177,7 +177,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 // ---- The dialog ----
 
-TFormFExport::TFormFExport(const QString& person, QWidget* parent)
+FavoritesFileDialog::FavoritesFileDialog(const QString& person, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormFExport"),
@@ -185,23 +185,25 @@ TFormFExport::TFormFExport(const QString& person, QWidget* parent)
            .iniFile = QStringLiteral("pm146FavExp.ini"),
            .helpTopic = QStringLiteral("ImportExportFavorites"),
            .size = {520, 300},
-           .exportPage = {.tab = QStringLiteral("Export (Save To File)"),
-                          .heading = QStringLiteral("Save To File"),
-                          .text = QStringLiteral(
-                              "\"Save\" writes the favorites of the person chosen in the Favorites window to a "
-                              "favorites file (*.bin) in the Favorites folder; with \"All Favorites\" chosen it "
-                              "writes every person's favorites. The file can be loaded into any person's "
-                              "favorites, here or on another computer."),
-                          .headingName = QStringLiteral("Label1"),
-                          .textName = QStringLiteral("Label3")},
-           .importPage = {.tab = QStringLiteral("Import (Load From File)"),
-                          .heading = QStringLiteral("Load From File"),
-                          .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
-                              "This is where you can load a Favorites export file into the current person's "
-                              "favorites food database.\r\n - Pick the person whose favorites you want to add "
-                              "to before loading the file.\r\n - Duplicates will be loaded too.")),
-                          .headingName = QStringLiteral("Label4"),
-                          .textName = QStringLiteral("Label5")}}),
+           .exportPage =
+               {.tab = QStringLiteral("Export (Save To File)"),
+                .heading = QStringLiteral("Save To File"),
+                .text = QStringLiteral(
+                    "\"Save\" writes the favorites of the person chosen in the Favorites window to a "
+                    "favorites file (*.bin) in the Favorites folder; with \"All Favorites\" chosen it "
+                    "writes every person's favorites. The file can be loaded into any person's "
+                    "favorites, here or on another computer."),
+                .headingName = QStringLiteral("Label1"),
+                .textName = QStringLiteral("Label3")},
+           .importPage =
+               {.tab = QStringLiteral("Import (Load From File)"),
+                .heading = QStringLiteral("Load From File"),
+                .text = pelmo::ui::Dialogs::displayText(QStringLiteral(
+                    "This is where you can load a Favorites export file into the current person's "
+                    "favorites food database.\r\n - Pick the person whose favorites you want to add "
+                    "to before loading the file.\r\n - Duplicates will be loaded too.")),
+                .headingName = QStringLiteral("Label4"),
+                .textName = QStringLiteral("Label5")}}),
       dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person) {
     Label6 = pelmo::ui::heading(QString(), exportPage());
     Label6->setObjectName(QStringLiteral("Label6"));
@@ -214,22 +216,22 @@ TFormFExport::TFormFExport(const QString& person, QWidget* parent)
     addToExportPage(row);
 }
 
-TFormFExport::~TFormFExport() = default;
+FavoritesFileDialog::~FavoritesFileDialog() = default;
 
-void TFormFExport::showEvent(QShowEvent* event) {
+void FavoritesFileDialog::showEvent(QShowEvent* event) {
     DataFileDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
-void TFormFExport::FormShow() {
+void FavoritesFileDialog::FormShow() {
     Label6->setText(person_);
 }
 
-void TFormFExport::cxButton1Click() {
+void FavoritesFileDialog::cxButton1Click() {
     bool failed = false;
     if (!pelmo::foods::saveFavoritesFile(*DataModule2, person_, failed).isEmpty() || failed) close();
 }
 
-void TFormFExport::cxButton4Click() {
+void FavoritesFileDialog::cxButton4Click() {
     if (pelmo::foods::loadFavoritesFile(*DataModule2, *dxMemFav, person_)) close();
 }

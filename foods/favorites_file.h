@@ -1,5 +1,5 @@
 #pragma once
-// TFormFExport "Export Favorites to a file": one person's favorites, or every person's, saved to a
+// FavoritesFileDialog "Export Favorites to a file": one person's favorites, or every person's, saved to a
 // favorites file (its format: datamodule/files/favorites_file.h), and such a file loaded into a
 // person's favorites.
 #include "common/data_file_dialog.h"
@@ -33,12 +33,12 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 } // namespace pelmo::foods
 
-class TFormFExport : public pelmo::common::DataFileDialog {
+class FavoritesFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // `person`: the Favorites window's person list text, whose favorites are saved or loaded into.
-    explicit TFormFExport(const QString& person, QWidget* parent = nullptr);
-    ~TFormFExport() override;
+    explicit FavoritesFileDialog(const QString& person, QWidget* parent = nullptr);
+    ~FavoritesFileDialog() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -51,7 +51,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TFavsForm* FavsForm = nullptr;
+FavoritesWindow* FavsForm = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::newLabel;
@@ -131,7 +131,7 @@ QPixmap heart(int size) {
 
 } // namespace
 
-TFavsForm::TFavsForm(QWidget* parent)
+FavoritesWindow::FavoritesWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
     FavsForm = this;
     buildHeader();
@@ -155,23 +155,23 @@ TFavsForm::TFavsForm(QWidget* parent)
     // The grid's commands follow the selection, the rows, the person and the copy whenever they
     // change, so that a short cut works exactly when the pop-up menu would offer it.
     connect(FavoritesView, &grid::GridView::selectionChanged, this,
-            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
     followRows(DataModule2->Favorites_DS, [this] { FavoriteCommandsFollow(); });
     connect(cxComboBox1, &QComboBox::currentTextChanged, this,
-            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
     // After the copy's own handler, connected as the menu was built.
     connect(CopySelectedFavorites1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &TFavsForm::FavoriteCommandsFollow));
+            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
     FormCreate();
 }
 
-TFavsForm::~TFavsForm() {
+FavoritesWindow::~FavoritesWindow() {
     if (FavsForm == this) FavsForm = nullptr;
 }
 
 // ---- Building --------------------------------------------------------------------------------------
 
-void TFavsForm::buildHeader() {
+void FavoritesWindow::buildHeader() {
     newGradientHeader(this);
     auto* grid = new QGridLayout(EsGradient1);
     Label1 = newLabel(EsGradient1, "Label1", QStringLiteral("Pick from whose Favorites?"));
@@ -202,7 +202,8 @@ void TFavsForm::buildHeader() {
 
     // The combo's text is the choice, typed or picked.
     connect(cxComboBox1, &QComboBox::currentTextChanged, this, [this] {
-        if (!fillingPersons_) pelmo::ui::guarded(this, &TFavsForm::cxComboBox1PropertiesEditValueChanged)();
+        if (!fillingPersons_)
+            pelmo::ui::guarded(this, &FavoritesWindow::cxComboBox1PropertiesEditValueChanged)();
     });
     // Leaving an emptied combo puts the main window's person back.
     pelmo::common::onFocusOut(cxComboBox1, [this] {
@@ -210,11 +211,11 @@ void TFavsForm::buildHeader() {
             cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
     });
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &TFavsForm::cxTextEdit1PropertiesChange));
+            pelmo::ui::guarded(this, &FavoritesWindow::cxTextEdit1PropertiesChange));
     fontsOnDoubleClick({Label1, Label36, DBText1});
 }
 
-void TFavsForm::buildGrid() {
+void FavoritesWindow::buildGrid() {
     FavoritesView = new grid::GridView(grid::ViewKind::Banded, buildSplitter());
     FavoritesView->setObjectName(QStringLiteral("FavoritesView"));
 
@@ -266,12 +267,12 @@ void TFavsForm::buildGrid() {
     buildCharts();
 }
 
-void TFavsForm::buildMenus() {
+void FavoritesWindow::buildMenus() {
     using pelmo::ui::checkItem;
     using pelmo::ui::command;
     using pelmo::ui::separator;
     using pelmo::ui::subMenu;
-    auto run = [this](void (TFavsForm::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto run = [this](void (FavoritesWindow::*handler)()) { return [this, handler] { (this->*handler)(); }; };
 
     std::vector<pelmo::ui::MenuEntry> reports;
     for (const ReportItem& item : ReportItems)
@@ -290,19 +291,21 @@ void TFavsForm::buildMenus() {
     bar->setObjectName("MainMenu1");
     pelmo::ui::addEntries(
         this, bar,
-        {subMenu("Addthisfoodto1", "Add this food &to",
-                 {command("AddtoMeal1", "&Add to Meal", run(&TFavsForm::cxButton1Click), &AddtoMeal1),
-                  command("AddtocurrentRecipe1", "A&dd to current Recipe", run(&TFavsForm::cxButton2Click),
-                          &AddtocurrentRecipe1),
-                  command("AddtoSelectedRecipe1", "Add to &Selected Recipe",
-                          run(&TFavsForm::AddtoSelectedRecipe1Click), &AddtoSelectedRecipe1),
-                  command("AddtoFoodDB1", "Add t&o Food DB", run(&TFavsForm::cxButton3Click), &AddtoFoodDB1),
-                  command("AddtocurrentPersonsShoppingList1", "Add to current Person's Shopping List",
-                          run(&TFavsForm::AddtocurrentPersonsShoppingList1Click),
-                          &AddtocurrentPersonsShoppingList1),
-                  command("AddtoCombinedShoppingList1", "Add to Combined Shopping List",
-                          run(&TFavsForm::AddtoCombinedShoppingList1Click), &AddtoCombinedShoppingList1),
-                  separator(), command({}, "E&xit", [this] { close(); })}),
+        {subMenu(
+             "Addthisfoodto1", "Add this food &to",
+             {command("AddtoMeal1", "&Add to Meal", run(&FavoritesWindow::cxButton1Click), &AddtoMeal1),
+              command("AddtocurrentRecipe1", "A&dd to current Recipe", run(&FavoritesWindow::cxButton2Click),
+                      &AddtocurrentRecipe1),
+              command("AddtoSelectedRecipe1", "Add to &Selected Recipe",
+                      run(&FavoritesWindow::AddtoSelectedRecipe1Click), &AddtoSelectedRecipe1),
+              command("AddtoFoodDB1", "Add t&o Food DB", run(&FavoritesWindow::cxButton3Click),
+                      &AddtoFoodDB1),
+              command("AddtocurrentPersonsShoppingList1", "Add to current Person's Shopping List",
+                      run(&FavoritesWindow::AddtocurrentPersonsShoppingList1Click),
+                      &AddtocurrentPersonsShoppingList1),
+              command("AddtoCombinedShoppingList1", "Add to Combined Shopping List",
+                      run(&FavoritesWindow::AddtoCombinedShoppingList1Click), &AddtoCombinedShoppingList1),
+              separator(), command({}, "E&xit", [this] { close(); })}),
          command(
              "NeworEditFood1", "&New or Edit Food",
              [this] {
@@ -316,44 +319,47 @@ void TFavsForm::buildMenus() {
                  if (services_.importExport) services_.importExport();
              },
              &ImportExport1),
-         subMenu({}, "&View",
-                 {checkItem("Graphs1", "&Graphs", run(&TFavsForm::Graphs1Click), false, &Graphs1),
-                  // These two flip their own check mark in their handlers, as the menu items did.
-                  checkItem("ShowSpinRecalcandPies1", "&Show Spin Recalc and Pies",
-                            run(&TFavsForm::ShowSpinRecalcandPies1Click), true, &ShowSpinRecalcandPies1),
-                  checkItem("HideTheHearts1", "&Hide The Hearts", run(&TFavsForm::HideTheHearts1Click), false,
-                            &HideTheHearts1)}),
+         subMenu(
+             {}, "&View",
+             {checkItem("Graphs1", "&Graphs", run(&FavoritesWindow::Graphs1Click), false, &Graphs1),
+              // These two flip their own check mark in their handlers, as the menu items did.
+              checkItem("ShowSpinRecalcandPies1", "&Show Spin Recalc and Pies",
+                        run(&FavoritesWindow::ShowSpinRecalcandPies1Click), true, &ShowSpinRecalcandPies1),
+              checkItem("HideTheHearts1", "&Hide The Hearts", run(&FavoritesWindow::HideTheHearts1Click),
+                        false, &HideTheHearts1)}),
          subMenu({}, "Tool&s",
                  {command("ResetDisplayDefaults1", "Reset Display Defaults",
-                          run(&TFavsForm::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
-         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&TFavsForm::Help1Click)),
+                          run(&FavoritesWindow::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
+         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&FavoritesWindow::Help1Click)),
          command({}, "E&xit", [this] { close(); })});
 
     // The grid's pop-up menu.
     pelmo::ui::MenuEntry deleteSelected = command(
-        "DeleteSelected1", "Delete Selected", run(&TFavsForm::DeleteSelected1Click), &DeleteSelected1);
+        "DeleteSelected1", "Delete Selected", run(&FavoritesWindow::DeleteSelected1Click), &DeleteSelected1);
     deleteSelected.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
     PopupMenuFavs = new QMenu(this);
     PopupMenuFavs->setObjectName("PopupMenuFavs");
     pelmo::ui::addEntries(
         this, PopupMenuFavs,
-        {command("AddtoMeal2", "&Add to meal", run(&TFavsForm::cxButton1Click), &AddtoMeal2),
+        {command("AddtoMeal2", "&Add to meal", run(&FavoritesWindow::cxButton1Click), &AddtoMeal2),
          subMenu(
              "AddTo1", "Add To --->",
              {command("Addtocurrentrecipe2", "Add to current recipe",
-                      run(&TFavsForm::Addtocurrentrecipe2Click), &Addtocurrentrecipe2),
+                      run(&FavoritesWindow::Addtocurrentrecipe2Click), &Addtocurrentrecipe2),
               command("Addtoselectedrecipe2", "Add to selected recipe",
-                      run(&TFavsForm::AddtoSelectedRecipe1Click), &Addtoselectedrecipe2),
-              command("AddtoFoodDB2", "Add to Food DB", run(&TFavsForm::cxButton3Click), &AddtoFoodDB2),
+                      run(&FavoritesWindow::AddtoSelectedRecipe1Click), &Addtoselectedrecipe2),
+              command("AddtoFoodDB2", "Add to Food DB", run(&FavoritesWindow::cxButton3Click), &AddtoFoodDB2),
               command("Addtothispersonsshoppinglist1", "Add to this person's Shopping List",
-                      run(&TFavsForm::AddtocurrentPersonsShoppingList1Click), &Addtothispersonsshoppinglist1),
+                      run(&FavoritesWindow::AddtocurrentPersonsShoppingList1Click),
+                      &Addtothispersonsshoppinglist1),
               command("AddtoCombinedListShoppingList1", "Add to \"Combined List\" Shopping List",
-                      run(&TFavsForm::AddtoCombinedShoppingList1Click), &AddtoCombinedListShoppingList1)},
+                      run(&FavoritesWindow::AddtoCombinedShoppingList1Click),
+                      &AddtoCombinedListShoppingList1)},
              &AddTo1),
-         command("ChangeAmountofFood1", "Change Amount of Food", run(&TFavsForm::ChangeAmountofFood1Click),
-                 &ChangeAmountofFood1),
+         command("ChangeAmountofFood1", "Change Amount of Food",
+                 run(&FavoritesWindow::ChangeAmountofFood1Click), &ChangeAmountofFood1),
          command("ConvertMeasureUSorCanadian1", "&Convert Measure (US or Canadian)",
-                 run(&TFavsForm::ConvertMeasure1Click), &ConvertMeasure1),
+                 run(&FavoritesWindow::ConvertMeasure1Click), &ConvertMeasure1),
          command(
              "EditthisFood1", "&Edit this Food", [this] { NeworEditFood1->trigger(); }, &EditthisFood1),
          separator(),
@@ -365,11 +371,11 @@ void TFavsForm::buildMenus() {
          command(
              "SelectAll1", "Select All", [this] { FavoritesView->selectAll(); }, &SelectAll1),
          command("CopySelectedFavorites1", "Copy Selected Favorites",
-                 run(&TFavsForm::CopySelectedFavorites1Click), &CopySelectedFavorites1),
+                 run(&FavoritesWindow::CopySelectedFavorites1Click), &CopySelectedFavorites1),
          command("PastefromFavoritesCopy1", "Paste from Favorites Copy",
-                 run(&TFavsForm::PastefromFavoritesCopy1Click), &PastefromFavoritesCopy1),
-         command("SaveSelected1", "Save Selected to Excel, HTML, XML..", run(&TFavsForm::SaveSelected1Click),
-                 &SaveSelected1),
+                 run(&FavoritesWindow::PastefromFavoritesCopy1Click), &PastefromFavoritesCopy1),
+         command("SaveSelected1", "Save Selected to Excel, HTML, XML..",
+                 run(&FavoritesWindow::SaveSelected1Click), &SaveSelected1),
          deleteSelected, separator(&DeleteSeparator),
          command(
              "StyleEditor1", "&Style Editor",
@@ -377,17 +383,17 @@ void TFavsForm::buildMenus() {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(FavoritesView);
              },
              &StyleEditor1),
-         command("ResetGrid1", "&Reset Grid", run(&TFavsForm::ResetGrid1Click), &ResetGrid1), separator(),
-         pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
+         command("ResetGrid1", "&Reset Grid", run(&FavoritesWindow::ResetGrid1Click), &ResetGrid1),
+         separator(), pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
 }
 
-void TFavsForm::setServices(const FavoritesServices& services) {
+void FavoritesWindow::setServices(const FavoritesServices& services) {
     services_ = services;
     setDefaultServices(services_);
     updateCommands();
 }
 
-void TFavsForm::updateCommands() {
+void FavoritesWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     for (QAction* a : {AddtoMeal1, AddtoMeal2})
         a->setEnabled(Form14 != nullptr);
@@ -405,7 +411,7 @@ void TFavsForm::updateCommands() {
     FavoriteCommandsFollow();
 }
 
-void TFavsForm::PopupMenuFavsPopup() {
+void FavoritesWindow::PopupMenuFavsPopup() {
     const bool grouped = FavoritesView->isGrouped();
     ExpandAllRows1->setVisible(grouped);
     CollapseAllRows1->setVisible(grouped);
@@ -413,7 +419,7 @@ void TFavsForm::PopupMenuFavsPopup() {
     FavoriteCommandsFollow();
 }
 
-void TFavsForm::FavoriteCommandsFollow() {
+void FavoritesWindow::FavoriteCommandsFollow() {
     const bool one = FavoritesView->selectedPositions().size() == 1;
     ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
     AddtoMeal2->setEnabled(one && Form14 != nullptr);
@@ -425,7 +431,7 @@ void TFavsForm::FavoriteCommandsFollow() {
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void TFavsForm::FormCreate() {
+void FavoritesWindow::FormCreate() {
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->addChecked(ShowSpinRecalcandPies1);
     FormStorage1->addVisible(Panel2);
@@ -441,12 +447,12 @@ void TFavsForm::FormCreate() {
     grid::loadGridFiles(*FavoritesView, GridFiles);
 }
 
-void TFavsForm::showEvent(QShowEvent* event) {
+void FavoritesWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFavsForm::FormShow() {
+void FavoritesWindow::FormShow() {
     FavsSaveLayout = 1;
     updateCommands();
     FillPersonList();
@@ -457,7 +463,7 @@ void TFavsForm::FormShow() {
         h->setVisible(!HideTheHearts1->isChecked());
 }
 
-void TFavsForm::FillPersonList() {
+void FavoritesWindow::FillPersonList() {
     db::Table& people = DataModule2->PersonDB;
     if (!people.active()) return;
     // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
@@ -480,12 +486,12 @@ void TFavsForm::FillPersonList() {
     cxComboBox1PropertiesEditValueChanged();
 }
 
-void TFavsForm::closeEvent(QCloseEvent* event) {
+void FavoritesWindow::closeEvent(QCloseEvent* event) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
-void TFavsForm::FormClose() {
+void FavoritesWindow::FormClose() {
     CheckFavsState();
     if (FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
     emit closed();
@@ -493,11 +499,11 @@ void TFavsForm::FormClose() {
 
 // ---- The panel -------------------------------------------------------------------------------------
 
-bool TFavsForm::hasFavorite() {
+bool FavoritesWindow::hasFavorite() {
     return hasRow(favorites());
 }
 
-void TFavsForm::Favorites_DSDataChange() {
+void FavoritesWindow::Favorites_DSDataChange() {
     db::Table& favs = favorites();
     if (!favs.active()) return;
     FavBaseAmount = panel().refresh(favs);
@@ -510,29 +516,29 @@ void TFavsForm::Favorites_DSDataChange() {
                          : QString());
 }
 
-void TFavsForm::plotFavoritesChart() {
+void FavoritesWindow::plotFavoritesChart() {
     if (!Panel4->isHidden()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
 }
 
-void TFavsForm::cxMaskEdit1PropertiesChange() {
+void FavoritesWindow::cxMaskEdit1PropertiesChange() {
     recalculateAtAmount(favorites(), FavBaseAmount);
 }
 
-void TFavsForm::Edit2Exit() {
+void FavoritesWindow::Edit2Exit() {
     restoreAmount(favorites());
 }
 
-void TFavsForm::cxCheckBox1Click() {
+void FavoritesWindow::cxCheckBox1Click() {
     Favorites_DSDataChange();
 }
 
 // ---- Person filter, find, food groups --------------------------------------------------------------
 
-QString TFavsForm::chosenPerson() const {
+QString FavoritesWindow::chosenPerson() const {
     return cxComboBox1->currentText();
 }
 
-void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
+void FavoritesWindow::cxComboBox1PropertiesEditValueChanged() {
     const QString person = cxComboBox1->currentText();
     if (person.isEmpty()) return;
     db::Table& favs = favorites();
@@ -547,14 +553,14 @@ void TFavsForm::cxComboBox1PropertiesEditValueChanged() {
     selectShownFavorite();
 }
 
-void TFavsForm::selectShownFavorite() {
+void FavoritesWindow::selectShownFavorite() {
     // The favorite the panel shows is selected whenever nothing is (at opening, after a person is
     // chosen, after the grid re-read its rows), so that the adds take it without a click first.
     if (FavoritesView->selectedPositions().empty() && FavoritesView->currentPosition() >= 0)
         FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
-void TFavsForm::cxTextEdit1PropertiesChange() {
+void FavoritesWindow::cxTextEdit1PropertiesChange() {
     db::Table& favs = favorites();
     const QString text = cxTextEdit1->text().toLower();
     if (!hasFavorite() || text.isEmpty()) return;
@@ -564,7 +570,7 @@ void TFavsForm::cxTextEdit1PropertiesChange() {
         FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
-void TFavsForm::FoodGroupInitPopup() {
+void FavoritesWindow::FoodGroupInitPopup() {
     db::Query& groups = DataModule2->FavFGroup_lookup;
     try {
         db::ControlsGuard controls(groups);
@@ -577,7 +583,7 @@ void TFavsForm::FoodGroupInitPopup() {
 
 // ---- Pending edits ---------------------------------------------------------------------------------
 
-void TFavsForm::CheckFavsState() {
+void FavoritesWindow::CheckFavsState() {
     FavoritesView->finishEditing();
     settleRowEdit(favorites(), QStringLiteral("The Favorites Food table has changes that are uncomitted. "
                                               "Do you want to save those changes?"));
@@ -585,7 +591,7 @@ void TFavsForm::CheckFavsState() {
 
 // ---- Copy, paste, delete, export -------------------------------------------------------------------
 
-void TFavsForm::CopySelectedFavorites1Click() {
+void FavoritesWindow::CopySelectedFavorites1Click() {
     const std::vector<int> selected = FavoritesView->selectedPositions();
     if (selected.empty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -619,7 +625,7 @@ void TFavsForm::CopySelectedFavorites1Click() {
     buffer.first();
 }
 
-void TFavsForm::PastefromFavoritesCopy1Click() {
+void FavoritesWindow::PastefromFavoritesCopy1Click() {
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
     if (!buffer.active() || buffer.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -666,7 +672,7 @@ void TFavsForm::PastefromFavoritesCopy1Click() {
     }
 }
 
-void TFavsForm::DeleteSelected1Click() {
+void FavoritesWindow::DeleteSelected1Click() {
     if (FavoritesView->selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
@@ -676,7 +682,7 @@ void TFavsForm::DeleteSelected1Click() {
     FavoritesView->deleteSelected();
 }
 
-void TFavsForm::SaveSelected1Click() {
+void FavoritesWindow::SaveSelected1Click() {
     grid::saveGridToFile(*FavoritesView,
                          {QStringLiteral("Favorites"), QStringLiteral("Save Favorites Grid to a file"),
                           QStringLiteral("FavoritesGrid"), true});
@@ -684,7 +690,7 @@ void TFavsForm::SaveSelected1Click() {
 
 // ---- Converter and change amount -------------------------------------------------------------------
 
-void TFavsForm::ConvertMeasure1Click() {
+void FavoritesWindow::ConvertMeasure1Click() {
     if (!services_.convertMeasure || !hasFavorite()) return;
     pelmo::foods::convertCurrentRow(favorites(), GramWeightConvertError,
                                     [this](const QString& amount, const QString& unit) {
@@ -692,7 +698,7 @@ void TFavsForm::ConvertMeasure1Click() {
                                     });
 }
 
-void TFavsForm::ChangeAmountofFood1Click() {
+void FavoritesWindow::ChangeAmountofFood1Click() {
     if (!hasFavorite()) {
         Dialogs::instance().information(QStringLiteral(
             "There is no food to change. Try adding a favorite food first. Then it will work."));
@@ -708,7 +714,7 @@ void TFavsForm::ChangeAmountofFood1Click() {
 
 // ---- Settings and view -----------------------------------------------------------------------------
 
-void TFavsForm::ResetDisplayDefaults1Click() {
+void FavoritesWindow::ResetDisplayDefaults1Click() {
     CheckFavsState();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This choice will reset the gradient, the gradient text. \rDo you "
@@ -722,39 +728,39 @@ void TFavsForm::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void TFavsForm::ResetGrid1Click() {
+void FavoritesWindow::ResetGrid1Click() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset the Favorites grid, you should do this: \r1) Close this Favorites Window\r2) From "
         "the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, select \"Reset "
         "Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Favorites Grid\"."));
 }
 
-void TFavsForm::Graphs1Click() {
+void FavoritesWindow::Graphs1Click() {
     const bool show = Graphs1->isChecked();
     Panel4->setVisible(show);
     plotFavoritesChart();
 }
 
-void TFavsForm::ShowSpinRecalcandPies1Click() {
+void FavoritesWindow::ShowSpinRecalcandPies1Click() {
     // The item's check mark has already flipped: the panel follows it.
     Panel2->setVisible(ShowSpinRecalcandPies1->isChecked());
 }
 
-void TFavsForm::HideTheHearts1Click() {
+void FavoritesWindow::HideTheHearts1Click() {
     for (QLabel* h : {Image1, Image2, Image3})
         h->setVisible(!HideTheHearts1->isChecked());
 }
 
-bool TFavsForm::FavoritesViewFilterControlDialogShow() {
+bool FavoritesWindow::FavoritesViewFilterControlDialogShow() {
     return grid::ensureProgramSubfolder(QStringLiteral("filters")) &&
            grid::ensureProgramSubfolder(FilterFolder);
 }
 
-void TFavsForm::Help1Click() {
+void FavoritesWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("FavoritesFoodDatabase"));
 }
 
-void TFavsForm::startReport(const QStringList& arguments) {
+void FavoritesWindow::startReport(const QStringList& arguments) {
     CheckFavsState();
     pelmo::common::startReport(arguments);
 }
@@ -775,13 +781,13 @@ const QString MultipleForShoppingList = QStringLiteral(
 
 } // namespace
 
-bool TFavsForm::oneAtMostSelected(const QString& multipleMessage) {
+bool FavoritesWindow::oneAtMostSelected(const QString& multipleMessage) {
     if (FavoritesView->selectedPositions().size() < 2) return true;
     Dialogs::instance().information(multipleMessage);
     return false;
 }
 
-bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
+bool FavoritesWindow::passesAddChecks(const QString& multipleMessage) {
     if (!hasFavorite()) {
         Dialogs::instance().information(
             QStringLiteral("The Favorites Food Database is empty. There is nothing to add..."));
@@ -796,48 +802,48 @@ bool TFavsForm::passesAddChecks(const QString& multipleMessage) {
     return pelmo::common::passesGramWeightTest(favorites());
 }
 
-void TFavsForm::cxButton1Click() {
+void FavoritesWindow::cxButton1Click() {
     if (!Form14 || !passesAddChecks(MultipleForMeal)) return;
     Form14->FavoritesPanel = &panel();
     services_.showModal(Form14->forSource(pelmo::common::MealSource::Favorites));
 }
 
-void TFavsForm::addToCurrentRecipe() {
+void FavoritesWindow::addToCurrentRecipe() {
     if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, false);
 }
 
-void TFavsForm::cxButton2Click() {
+void FavoritesWindow::cxButton2Click() {
     if (passesAddChecks(MultipleForRecipe)) addToCurrentRecipe();
 }
 
-void TFavsForm::Addtocurrentrecipe2Click() {
+void FavoritesWindow::Addtocurrentrecipe2Click() {
     addToCurrentRecipe();
 }
 
-void TFavsForm::AddtoSelectedRecipe1Click() {
+void FavoritesWindow::AddtoSelectedRecipe1Click() {
     if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, true);
 }
 
-void TFavsForm::cxButton3Click() {
+void FavoritesWindow::cxButton3Click() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
     if (Form3) Form3->CheckFoodDBState();
     pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), panel());
 }
 
-void TFavsForm::AddtocurrentPersonsShoppingList1Click() {
+void FavoritesWindow::AddtocurrentPersonsShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
         pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
-void TFavsForm::AddtoCombinedShoppingList1Click() {
+void FavoritesWindow::AddtoCombinedShoppingList1Click() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
         pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
-void TFavsForm::cxButton5Click() {
+void FavoritesWindow::cxButton5Click() {
     CheckFavsState();
     if (!hasFavorite() || FavoritesView->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(

@@ -1,5 +1,5 @@
 #pragma once
-// TFavsForm "Favorites": each person's own foods, sent at the amount typed to a meal, a recipe, the
+// FavoritesWindow "Favorites": each person's own foods, sent at the amount typed to a meal, a recipe, the
 // food database, a shopping list or search and replace; a food-list window (common/food_list_window.h).
 #include "common/food_list_window.h"
 
@@ -28,10 +28,10 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class TFavsForm;
+class FavoritesWindow;
 
 // The one Favorites window, created at start-up; nullptr before and after.
-extern TFavsForm* FavsForm;
+extern FavoritesWindow* FavsForm;
 
 // What the window needs of the rest of the program. Commands whose service is not set here stay
 // disabled.
@@ -45,11 +45,11 @@ struct FavoritesServices : pelmo::common::FoodListServices {
 // The Favorites window: each person's own foods in a banded grid ranged on the person chosen in
 // the window, with find, the current favorite's panel, pie and nutrient bar charts, copy and paste
 // between people, export and the favorites reports. It lives for the whole run; closing only hides it.
-class TFavsForm : public pelmo::common::FoodListWindow {
+class FavoritesWindow : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
-    explicit TFavsForm(QWidget* parent = nullptr);
-    ~TFavsForm() override;
+    explicit FavoritesWindow(QWidget* parent = nullptr);
+    ~FavoritesWindow() override;
 
     void setServices(const FavoritesServices& services);
     const FavoritesServices& services() const { return services_; }

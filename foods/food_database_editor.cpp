@@ -98,8 +98,8 @@ Qt::WindowFlags editorFlags(FoodEditorKind kind) {
 }
 
 // Each editor's own % daily value windows, open or not.
-QPointer<TFormDVEdit> dvEditors[2];
-QPointer<TFormDailyValues> plansEditors[2];
+QPointer<DailyValueFoodEditor> dvEditors[2];
+QPointer<DailyValuePlanEditor> plansEditors[2];
 
 } // namespace
 
@@ -243,19 +243,19 @@ void FoodEditor::cxButton1Click() {
 
 } // namespace pelmo::foods
 
-TFormFoodDBEdit::TFormFoodDBEdit(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {}
+FoodDatabaseEditor::FoodDatabaseEditor(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {}
 
-TFormFoodEdit::TFormFoodEdit(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {}
+FavoriteFoodEditor::FavoriteFoodEditor(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {}
 
 namespace pelmo::foods {
 
-void editFoodDatabase(TForm3& owner) {
-    TFormFoodDBEdit editor(&owner);
+void editFoodDatabase(FoodDatabaseWindow& owner) {
+    FoodDatabaseEditor editor(&owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 
-void editFavoriteFood(TFavsForm& owner) {
-    TFormFoodEdit editor(&owner);
+void editFavoriteFood(FavoritesWindow& owner) {
+    FavoriteFoodEditor editor(&owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 

@@ -7,8 +7,8 @@
 
 class QLabel;
 class QPushButton;
-class TForm3;
-class TFavsForm;
+class FoodDatabaseWindow;
+class FavoritesWindow;
 
 namespace grid {
 class Navigator;
@@ -70,25 +70,25 @@ private:
 } // namespace pelmo::foods
 
 // The food database's editor.
-class TFormFoodDBEdit : public pelmo::foods::FoodEditor {
+class FoodDatabaseEditor : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
-    explicit TFormFoodDBEdit(QWidget* owner = nullptr);
+    explicit FoodDatabaseEditor(QWidget* owner = nullptr);
 };
 
 // The favorites' editor.
-class TFormFoodEdit : public pelmo::foods::FoodEditor {
+class FavoriteFoodEditor : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
-    explicit TFormFoodEdit(QWidget* owner = nullptr);
+    explicit FavoriteFoodEditor(QWidget* owner = nullptr);
 };
 
 namespace pelmo::foods {
 
 // "&New or Edit Food " of the Food Database window: the editor, shown modally above `owner` and
 // freed when it closes.
-void editFoodDatabase(TForm3& owner);
+void editFoodDatabase(FoodDatabaseWindow& owner);
 // "&New or Edit Food" of the Favorites window.
-void editFavoriteFood(TFavsForm& owner);
+void editFavoriteFood(FavoritesWindow& owner);
 
 } // namespace pelmo::foods

@@ -16,14 +16,14 @@
 namespace pelmo::foods {
 
 std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow) {
-    auto window = std::make_unique<TForm3>(mainWindow.hostWidget());
+    auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
-    TForm3* form = window.get();
+    FoodDatabaseWindow* form = window.get();
     // Convert Measures is made after this window; it is looked up when the command runs, and opens as
     // this window's own, above it.
     services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
@@ -33,7 +33,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
     services.editFood = [form] { editFoodDatabase(*form); };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
-    QObject::connect(window.get(), &TForm3::closed, mainWindow.hostWidget(),
+    QObject::connect(window.get(), &FoodDatabaseWindow::closed, mainWindow.hostWidget(),
                      [&mainWindow] { mainWindow.setFoodDBShown(false); });
     mainWindow.connectCommand(QStringLiteral("USDAFoodsDatabase1"), [&mainWindow] {
         if (!Form3) return;
@@ -46,11 +46,11 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
 }
 
 std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow) {
-    auto window = std::make_unique<TFavsForm>(mainWindow.hostWidget());
+    auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
-    TFavsForm* form = window.get();
+    FavoritesWindow* form = window.get();
     services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
         if (Form29) Form29->convert(source, amount, unit, form);
     };
@@ -58,18 +58,18 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& ma
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
     services.changeAmount = [form] {
-        TFormRecalcFav dialog(*DataModule2, form->favoritesView(), form);
+        ChangeFavoriteAmountDialog dialog(*DataModule2, form->favoritesView(), form);
         pelmo::ui::execAbove(dialog, form);
     };
     services.importExport = [form] {
         form->CheckFavsState();
-        TFormFExport dialog(form->chosenPerson(), form);
+        FavoritesFileDialog dialog(form->chosenPerson(), form);
         pelmo::ui::execAbove(dialog, form);
     };
     services.editFood = [form] { editFavoriteFood(*form); };
     window->setServices(services);
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window
-    QObject::connect(window.get(), &TFavsForm::closed, mainWindow.hostWidget(),
+    QObject::connect(window.get(), &FavoritesWindow::closed, mainWindow.hostWidget(),
                      [&mainWindow] { mainWindow.setFavoritesShown(false); });
     mainWindow.connectCommand(QStringLiteral("FavoriteFoodsDatabase1"), [&mainWindow] {
         if (!FavsForm) return;

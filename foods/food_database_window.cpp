@@ -54,7 +54,7 @@
 #include <QVBoxLayout>
 
 int FoodDBRecalcOn = 0;
-TForm3* Form3 = nullptr;
+FoodDatabaseWindow* Form3 = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::newLabel;
@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent)
+FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
     Form3 = this;
     buildHeader();
@@ -148,14 +148,14 @@ TForm3::TForm3(QWidget* parent)
     FormCreate();
 }
 
-TForm3::~TForm3() {
+FoodDatabaseWindow::~FoodDatabaseWindow() {
     if (Form3 != this) return;
     Form3 = nullptr;
 }
 
 // ---- Building --------------------------------------------------------------------------------------
 
-void TForm3::buildHeader() {
+void FoodDatabaseWindow::buildHeader() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* outer = new QVBoxLayout(Panel1);
@@ -183,11 +183,11 @@ void TForm3::buildHeader() {
                 if (!refillingCategories_) cxComboBox1PropertiesChange();
             }));
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &TForm3::cxTextEdit1PropertiesChange));
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::cxTextEdit1PropertiesChange));
     fontsOnDoubleClick({Label36, Label11});
 }
 
-void TForm3::buildGrid() {
+void FoodDatabaseWindow::buildGrid() {
     Panel6 = new QWidget(buildSplitter());
     Panel6->setObjectName(QStringLiteral("Panel6"));
     auto* layout = new QVBoxLayout(Panel6);
@@ -238,9 +238,9 @@ void TForm3::buildGrid() {
     FoodDBView->setDataSource(&DataModule2->canusda_DS);
 
     connect(FoodDBView, &grid::GridView::sortingChanged, this,
-            pelmo::ui::guarded(this, &TForm3::FoodDBViewDataControllerSortingChanged));
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::FoodDBViewDataControllerSortingChanged));
     connect(FoodDBView, &grid::GridView::filterChanged, this,
-            pelmo::ui::guarded(this, &TForm3::FoodDBViewDataControllerFilterBeforeChange));
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::FoodDBViewDataControllerFilterBeforeChange));
     connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         // The grouping and footer entries of the standard header menu do not apply here.
         const QList<QAction*> entries = menu->actions();
@@ -256,12 +256,14 @@ void TForm3::buildGrid() {
             [](const QString& message) { Dialogs::instance().error(message); });
 }
 
-void TForm3::buildMenus() {
+void FoodDatabaseWindow::buildMenus() {
     using pelmo::ui::checkItem;
     using pelmo::ui::command;
     using pelmo::ui::separator;
     using pelmo::ui::subMenu;
-    auto run = [this](void (TForm3::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto run = [this](void (FoodDatabaseWindow::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
     auto advancedFind = [this] {
         if (services_.advancedFind) services_.advancedFind();
     };
@@ -282,19 +284,23 @@ void TForm3::buildMenus() {
         this, bar,
         {subMenu(
              "Addthisfoodto1", "Add this f&ood to",
-             {command("AddtoMeal1", "&Add to Meal", run(&TForm3::cxButton1Click), &AddtoMeal1),
+             {command("AddtoMeal1", "&Add to Meal", run(&FoodDatabaseWindow::cxButton1Click), &AddtoMeal1),
               command("Addtocurrentpersonsfavorites2", "A&dd to current person's favorites",
-                      run(&TForm3::Addtocurrentpersonsfavorites21Click), &Addtocurrentpersonsfavorites2),
+                      run(&FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click),
+                      &Addtocurrentpersonsfavorites2),
               command("AddtoSelectedpersonsfavorites1", "Add to &Selected person's favorites",
-                      run(&TForm3::AddtoSelectedpersonsfavorites1Click), &AddtoSelectedpersonsfavorites1),
+                      run(&FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click),
+                      &AddtoSelectedpersonsfavorites1),
               command("AddtoCurrentpersonsShoppingList1", "Add to current person's sh&opping list",
-                      run(&TForm3::AddtoCurrentpersonsShoppingList1Click), &AddtoCurrentpersonsShoppingList1),
+                      run(&FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click),
+                      &AddtoCurrentpersonsShoppingList1),
               command("AddtoCombinedListshoppinglist1", "Add to \"Combined &List\" shopping list",
-                      run(&TForm3::AddtoCombinedListshoppinglist1Click), &AddtoCombinedListshoppinglist1),
-              command("AddtocurrentRecipe2", "Add to &current Recipe", run(&TForm3::AddtocurrentRecipe1Click),
-                      &AddtocurrentRecipe2),
+                      run(&FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click),
+                      &AddtoCombinedListshoppinglist1),
+              command("AddtocurrentRecipe2", "Add to &current Recipe",
+                      run(&FoodDatabaseWindow::AddtocurrentRecipe1Click), &AddtocurrentRecipe2),
               command("Addthisfoodtoarecipe1", "Add to selected &Recipe",
-                      run(&TForm3::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe1),
+                      run(&FoodDatabaseWindow::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe1),
               separator(), command({}, "E&xit", [this] { close(); })}),
          command(
              "NeworEditFood1", "&New or Edit Food ",
@@ -304,16 +310,17 @@ void TForm3::buildMenus() {
              },
              &NewOrEditFood1),
          subMenu({}, "Vie&w",
-                 {checkItem("Graph1", "&Graphs", run(&TForm3::Graph1Click), false, &Graph1),
-                  checkItem("HidePies1", "&Show  Spin Recalc and Pie", run(&TForm3::HidePies1Click), true,
-                            &HidePies1)}),
+                 {checkItem("Graph1", "&Graphs", run(&FoodDatabaseWindow::Graph1Click), false, &Graph1),
+                  checkItem("HidePies1", "&Show  Spin Recalc and Pie",
+                            run(&FoodDatabaseWindow::HidePies1Click), true, &HidePies1)}),
          subMenu({}, "&Tools",
                  {command("AdvancedFind1", "&Advanced Find", advancedFind, &AdvancedFind1),
                   // The main window's hint switch connects it.
                   command("HideHints1", "&Hide Hints", {}, &HideHints1),
                   command("ResetDisplayDefaults1", "Reset &Display Defaults",
-                          run(&TForm3::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
-         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&TForm3::Help1Click)),
+                          run(&FoodDatabaseWindow::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
+         subMenu({}, "&Reports", std::move(reports)),
+         command({}, "&Help", run(&FoodDatabaseWindow::Help1Click)),
          command({}, "E&xit", [this] { close(); })});
     pelmo::common::registerHideHintsItem(HideHints1);
     connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(advancedFind));
@@ -323,25 +330,29 @@ void TForm3::buildMenus() {
     PopupMenu1->setObjectName("PopupMenu1");
     pelmo::ui::addEntries(
         this, PopupMenu1,
-        {command("AddtoMeal2", "&Add to Meal", run(&TForm3::cxButton1Click), &AddtoMeal2),
+        {command("AddtoMeal2", "&Add to Meal", run(&FoodDatabaseWindow::cxButton1Click), &AddtoMeal2),
          command("ConvertMeasureUSorCanadian1", "&Convert Measure(U.S. or Canadian)",
-                 run(&TForm3::ConvertMeasureUSorCanadian1Click), &ConvertMeasureUSorCanadian1),
+                 run(&FoodDatabaseWindow::ConvertMeasureUSorCanadian1Click), &ConvertMeasureUSorCanadian1),
          command(
              "EditthisFood1", "&Edit this Food", [this] { NewOrEditFood1->trigger(); }, &EditthisFood1),
          // "&Add to Meal" has the A.
          command("Addtocurrentpersonsfavorites1", "Add to current person's &favorites",
-                 run(&TForm3::Addtocurrentpersonsfavorites21Click), &Addtocurrentpersonsfavorites1),
+                 run(&FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click),
+                 &Addtocurrentpersonsfavorites1),
          command("AddtoSelectedpersonsfavorites2", "Add to &Selected person's favorites",
-                 run(&TForm3::AddtoSelectedpersonsfavorites1Click), &AddtoSelectedpersonsfavorites2),
+                 run(&FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click),
+                 &AddtoSelectedpersonsfavorites2),
          command("AddtoCurrentpersonsShoppingList2", "Add to Current person's S&hopping List",
-                 run(&TForm3::AddtoCurrentpersonsShoppingList1Click), &AddtoCurrentpersonsShoppingList2),
+                 run(&FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click),
+                 &AddtoCurrentpersonsShoppingList2),
          command("AddtoCombinedListShoppingList2", "Add to \"Combined &List\" Shopping List",
-                 run(&TForm3::AddtoCombinedListshoppinglist1Click), &AddtoCombinedListShoppingList2),
-         command("AddtocurrentRecipe1", "Add &to current Recipe", run(&TForm3::AddtocurrentRecipe1Click),
-                 &AddtocurrentRecipe1),
-         command("Addthisfoodtoarecipe2", "Add to selected &Recipe", run(&TForm3::Addthisfoodtoarecipe1Click),
-                 &Addthisfoodtoarecipe2),
-         command("Deletethisfood1", "&Delete this food", run(&TForm3::Deletethisfood1Click),
+                 run(&FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click),
+                 &AddtoCombinedListShoppingList2),
+         command("AddtocurrentRecipe1", "Add &to current Recipe",
+                 run(&FoodDatabaseWindow::AddtocurrentRecipe1Click), &AddtocurrentRecipe1),
+         command("Addthisfoodtoarecipe2", "Add to selected &Recipe",
+                 run(&FoodDatabaseWindow::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe2),
+         command("Deletethisfood1", "&Delete this food", run(&FoodDatabaseWindow::Deletethisfood1Click),
                  &Deletethisfood1),
          command(
              "StyleEditor1", "Style Editor",
@@ -349,11 +360,11 @@ void TForm3::buildMenus() {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
              },
              &StyleEditor1),
-         command("ResetGrid1", "Reset Grid", run(&TForm3::ResetGrid1Click), &ResetGrid1), separator(),
-         pelmo::ui::existingItem(FoodDBView->filterBuilderAction())});
+         command("ResetGrid1", "Reset Grid", run(&FoodDatabaseWindow::ResetGrid1Click), &ResetGrid1),
+         separator(), pelmo::ui::existingItem(FoodDBView->filterBuilderAction())});
 }
 
-void TForm3::setServices(const FoodDbServices& services) {
+void FoodDatabaseWindow::setServices(const FoodDbServices& services) {
     services_ = services;
     if (!services_.mainWindowVisible)
         services_.mainWindowVisible = [] {
@@ -364,7 +375,7 @@ void TForm3::setServices(const FoodDbServices& services) {
     updateCommands();
 }
 
-void TForm3::updateCommands() {
+void FoodDatabaseWindow::updateCommands() {
     NewOrEditFood1->setEnabled(bool(services_.editFood));
     EditthisFood1->setEnabled(bool(services_.editFood));
     AdvancedFind1->setEnabled(bool(services_.advancedFind));
@@ -383,13 +394,13 @@ void TForm3::updateCommands() {
     cxButton5->setEnabled(services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
 }
 
-QString TForm3::iniPath(const QString& name) const {
+QString FoodDatabaseWindow::iniPath(const QString& name) const {
     return ProgramFolder::filePath(name);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void TForm3::FormCreate() {
+void FoodDatabaseWindow::FormCreate() {
     FormStoragefdb = new pelmo::ui::WindowState(this);
     FormStoragefdb->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
     FormStoragefdb->addVisible(Panel2);
@@ -420,12 +431,12 @@ void TForm3::FormCreate() {
     }
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void FoodDatabaseWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm3::FormShow() {
+void FoodDatabaseWindow::FormShow() {
     updateCommands();
     FoodDBSaveLayout = 1;
     FoodDBRecalcOn = 1;
@@ -436,12 +447,12 @@ void TForm3::FormShow() {
     cxComboBox1PropertiesInitPopup();
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
+void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
     pelmo::ui::runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
-void TForm3::FormClose() {
+void FoodDatabaseWindow::FormClose() {
     CheckFoodDBState();
     if (FoodDBSaveLayout == 1) {
         try {
@@ -465,7 +476,7 @@ void TForm3::FormClose() {
 
 // ---- The panel -------------------------------------------------------------------------------------
 
-void TForm3::canusdaAfterScroll() {
+void FoodDatabaseWindow::canusdaAfterScroll() {
     if (FoodDBRecalcOn != 1 || !services_.mainWindowVisible()) return;
     db::Query& foods = canusda();
     if (!foods.active()) return;
@@ -474,27 +485,27 @@ void TForm3::canusdaAfterScroll() {
     plotFoodChart();
 }
 
-void TForm3::plotFoodChart() {
+void FoodDatabaseWindow::plotFoodChart() {
     if (!Panel4->isHidden()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
 }
 
-void TForm3::canusda_DSDataChange() {
+void FoodDatabaseWindow::canusda_DSDataChange() {
     if (!canusda().active()) return;
     panel().drawPie(canusda(),
                     services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
 }
 
-void TForm3::cxCheckBox1Click() {
+void FoodDatabaseWindow::cxCheckBox1Click() {
     canusdaAfterScroll();
 }
 
-void TForm3::refreshFoodLabel() {
+void FoodDatabaseWindow::refreshFoodLabel() {
     cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(pelmo::col::Food).asString() : QString());
 }
 
 // ---- Pending edits ---------------------------------------------------------------------------------
 
-void TForm3::CheckFoodDBState() {
+void FoodDatabaseWindow::CheckFoodDBState() {
     settleRowEdit(canusda(),
                   QStringLiteral("The Foods Database has changes that are uncomitted. Do you want to "
                                  "save those changes?"));
@@ -502,7 +513,8 @@ void TForm3::CheckFoodDBState() {
 
 // ---- Group, filter and sort through the query -----------------------------------------------------
 
-void TForm3::reopen(const pelmo::foods::FoodDbChoice& next, const QString& failure, bool withSql, bool busy) {
+void FoodDatabaseWindow::reopen(const pelmo::foods::FoodDbChoice& next, const QString& failure, bool withSql,
+                                bool busy) {
     std::optional<pelmo::ui::BusyCursor> hourglass;
     if (busy) hourglass.emplace();
     db::Query& foods = canusda();
@@ -524,20 +536,20 @@ void TForm3::reopen(const pelmo::foods::FoodDbChoice& next, const QString& failu
     if (!message.isEmpty()) Dialogs::instance().error(message);
 }
 
-void TForm3::cxComboBox1PropertiesChange() {
+void FoodDatabaseWindow::cxComboBox1PropertiesChange() {
     pelmo::foods::FoodDbChoice next = choice_;
     next.category = cxComboBox1->currentText();
     reopen(next, QStringLiteral("could not prepare that query\r"), true, true);
 }
 
-void TForm3::FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active) {
+void FoodDatabaseWindow::FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active) {
     pelmo::foods::FoodDbChoice next = choice_;
     next.filter = withFieldNames(filter);
     next.filterActive = active;
     reopen(next, QStringLiteral("Could not prepare this query "), true, false);
 }
 
-void TForm3::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
+void FoodDatabaseWindow::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
     pelmo::foods::FoodDbChoice next = choice_;
     next.sort.clear();
     for (const db::SortKey& key : sort) {
@@ -548,7 +560,7 @@ void TForm3::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
     reopen(next, QStringLiteral("Could not prepare that query."), false, true);
 }
 
-db::Filter TForm3::withFieldNames(const db::Filter& filter) const {
+db::Filter FoodDatabaseWindow::withFieldNames(const db::Filter& filter) const {
     db::Filter mapped = filter;
     for (db::Condition& c : mapped.conditions) {
         const int index = FoodDBView->columnIndex(c.column);
@@ -559,7 +571,7 @@ db::Filter TForm3::withFieldNames(const db::Filter& filter) const {
     return mapped;
 }
 
-void TForm3::cxComboBox1PropertiesInitPopup() {
+void FoodDatabaseWindow::cxComboBox1PropertiesInitPopup() {
     QStringList items;
     try {
         items = pelmo::foods::readFoodGroups(DataModule2->FGroup_Lookup);
@@ -583,7 +595,7 @@ void TForm3::cxComboBox1PropertiesInitPopup() {
 
 // ---- Find and commands on the current food -------------------------------------------------------
 
-void TForm3::cxTextEdit1PropertiesChange() {
+void FoodDatabaseWindow::cxTextEdit1PropertiesChange() {
     db::Query& foods = canusda();
     if (!foods.active()) return;
     try {
@@ -594,7 +606,7 @@ void TForm3::cxTextEdit1PropertiesChange() {
     }
 }
 
-void TForm3::Deletethisfood1Click() {
+void FoodDatabaseWindow::Deletethisfood1Click() {
     db::Query& foods = canusda();
     if (!foods.active() || foods.isEmpty()) return;
     if (!Dialogs::instance().yesNo(
@@ -610,7 +622,7 @@ void TForm3::Deletethisfood1Click() {
     }
 }
 
-void TForm3::ConvertMeasureUSorCanadian1Click() {
+void FoodDatabaseWindow::ConvertMeasureUSorCanadian1Click() {
     if (!services_.convertMeasure) return;
     pelmo::foods::convertCurrentRow(canusda(), pelmo::common::GramWeightError,
                                     [this](const QString& amount, const QString& unit) {
@@ -618,7 +630,7 @@ void TForm3::ConvertMeasureUSorCanadian1Click() {
                                     });
 }
 
-void TForm3::ResetDisplayDefaults1Click() {
+void FoodDatabaseWindow::ResetDisplayDefaults1Click() {
     CheckFoodDBState();
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rThe column headers' color and font "
@@ -637,21 +649,21 @@ void TForm3::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void TForm3::Graph1Click() {
+void FoodDatabaseWindow::Graph1Click() {
     const bool show = Graph1->isChecked();
     Panel4->setVisible(show);
     plotFoodChart();
 }
 
-void TForm3::HidePies1Click() {
+void FoodDatabaseWindow::HidePies1Click() {
     Panel2->setVisible(HidePies1->isChecked());
 }
 
-bool TForm3::FoodDBViewFilterControlDialogShow() {
+bool FoodDatabaseWindow::FoodDBViewFilterControlDialogShow() {
     return grid::ensureProgramSubfolder(QStringLiteral("filters")) && grid::ensureProgramSubfolder(FilterFolder);
 }
 
-void TForm3::ResetGrid1Click() {
+void FoodDatabaseWindow::ResetGrid1Click() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset the Food Database grid, you should do this: \r1) Close this Food Database "
         "Window\r2) From the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, "
@@ -659,62 +671,62 @@ void TForm3::ResetGrid1Click() {
         "\"Reset Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Food DB Grid\"."));
 }
 
-void TForm3::Help1Click() {
+void FoodDatabaseWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("usda15CNF2001"));
 }
 
-void TForm3::startReport(const QStringList& arguments) {
+void FoodDatabaseWindow::startReport(const QStringList& arguments) {
     CheckFoodDBState();
     pelmo::common::startReport(arguments);
 }
 
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
-void TForm3::Edit2PropertiesChange() {
+void FoodDatabaseWindow::Edit2PropertiesChange() {
     if (FoodDBRecalcOn == 1) recalculateAtAmount(canusda(), FoodDBBaseAmount);
 }
 
-void TForm3::Edit2Exit() {
+void FoodDatabaseWindow::Edit2Exit() {
     restoreAmount(canusda());
 }
 
-bool TForm3::hasFood() {
+bool FoodDatabaseWindow::hasFood() {
     return hasRow(canusda());
 }
 
-void TForm3::cxButton1Click() {
+void FoodDatabaseWindow::cxButton1Click() {
     if (!Form14 || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     Form14->FoodDBPanel = &panel();
     services_.showModal(Form14->forSource(pelmo::common::MealSource::FoodDB));
 }
 
-void TForm3::addToCurrentRecipe() {
+void FoodDatabaseWindow::addToCurrentRecipe() {
     if (hasFood()) askRecipe(0, false);
 }
 
-void TForm3::cxButton2Click() {
+void FoodDatabaseWindow::cxButton2Click() {
     if (hasFood() && pelmo::common::passesGramWeightTest(canusda())) addToCurrentRecipe();
 }
 
-void TForm3::AddtocurrentRecipe1Click() {
+void FoodDatabaseWindow::AddtocurrentRecipe1Click() {
     addToCurrentRecipe();
 }
 
-void TForm3::Addthisfoodtoarecipe1Click() {
+void FoodDatabaseWindow::Addthisfoodtoarecipe1Click() {
     if (hasFood()) askRecipe(0, true);
 }
 
-void TForm3::Addtocurrentpersonsfavorites21Click() {
+void FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click() {
     if (!hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     FavAddTarget = pelmo::common::CurrentPersonTarget;
     AddToFavorites1Click();
 }
 
-void TForm3::AddtoSelectedpersonsfavorites1Click() {
+void FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click() {
     if (!hasFood()) return;
     FavPersonChosen = 0;
     {
-        TFormSelPerFav choice(this);
+        SelectPersonFavoritesDialog choice(this);
         services_.showModal(choice);
     }
     if (FavPersonChosen != 1) return;
@@ -722,23 +734,23 @@ void TForm3::AddtoSelectedpersonsfavorites1Click() {
     AddToFavorites1Click();
 }
 
-void TForm3::AddToFavorites1Click() {
+void FoodDatabaseWindow::AddToFavorites1Click() {
     pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
 }
 
-void TForm3::AddtoCurrentpersonsShoppingList1Click() {
+void FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click() {
     if (hasFood())
         pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
-void TForm3::AddtoCombinedListshoppinglist1Click() {
+void FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click() {
     if (hasFood())
         pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
-void TForm3::cxButton5Click() {
+void FoodDatabaseWindow::cxButton5Click() {
     if (!hasFood()) return;
     CheckFoodDBState();
     // A zero base amount is refused and leaves the user here to type an amount.

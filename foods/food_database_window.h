@@ -1,6 +1,6 @@
 #pragma once
-// TForm3 "Food Database": the food table, narrowed by group, sorted and filtered by the database, sent
-// at the amount typed to a meal, a recipe, favorites, a shopping list or search and replace; a food-list
+// FoodDatabaseWindow "Food Database": the food table, narrowed by group, sorted and filtered by the database,
+// sent at the amount typed to a meal, a recipe, favorites, a shopping list or search and replace; a food-list
 // window (common/food_list_window.h).
 #include "common/food_list_window.h"
 #include "foods/food_query.h"
@@ -31,7 +31,7 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class TForm3;
+class FoodDatabaseWindow;
 
 // The window's shared state (the base amount itself lives with the data module's globals).
 // While 1, the data module's scroll refresh fills the panel; set at every show, cleared during an
@@ -39,7 +39,7 @@ class TForm3;
 extern int FoodDBRecalcOn;
 // FoodDBSaveLayout lives with the shared globals (datamodule/globals.h).
 // The one Food Database window, created at start-up; nullptr before and after.
-extern TForm3* Form3;
+extern FoodDatabaseWindow* Form3;
 
 // What the window needs of the rest of the program. Commands whose window is not set here stay
 // disabled.
@@ -54,11 +54,11 @@ struct FoodDbServices : pelmo::common::FoodListServices {
 // The Food Database window: the food table in a banded grid that the database sorts and filters,
 // narrowed to one food group, with simple find, the current food's panel, pie and nutrient bar
 // charts, and the commands on the current food. It lives for the whole run; closing only hides it.
-class TForm3 : public pelmo::common::FoodListWindow {
+class FoodDatabaseWindow : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit FoodDatabaseWindow(QWidget* parent = nullptr);
+    ~FoodDatabaseWindow() override;
 
     // Connects the commands that open other windows; call again when one becomes available.
     void setServices(const FoodDbServices& services);

@@ -16,7 +16,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TFormSelPerFav::TFormSelPerFav(QWidget* parent) : QDialog(parent) {
+SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormSelPerFav"));
     setWindowTitle(QStringLiteral("Select Person for adding Favorites to"));
 
@@ -42,26 +42,28 @@ TFormSelPerFav::TFormSelPerFav(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(ComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &TFormSelPerFav::ComboBox1Change));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSelPerFav::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TFormSelPerFav::Button2Click));
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::ComboBox1Change));
+    connect(Button1, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::Button1Click));
+    connect(Button2, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::Button2Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SelPFav.ini")));
 }
 
-void TFormSelPerFav::showEvent(QShowEvent* event) {
+void SelectPersonFavoritesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormSelPerFav::FormShow() {
+void SelectPersonFavoritesDialog::FormShow() {
     ComboBox1->clear();
     ComboBox1->addItems(pelmo::common::personNames(*DataModule2));
     ComboBox1->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
 }
 
-void TFormSelPerFav::ComboBox1Change() {
+void SelectPersonFavoritesDialog::ComboBox1Change() {
     try {
         DataModule2->PersonDB.locate(pelmo::col::Person, ComboBox1->currentText(),
                                      db::LocateOption::CaseInsensitive);
@@ -70,12 +72,12 @@ void TFormSelPerFav::ComboBox1Change() {
     }
 }
 
-void TFormSelPerFav::Button1Click() {
+void SelectPersonFavoritesDialog::Button1Click() {
     FavPersonChosen = 1;
     FavAddPerson = ComboBox1->currentText();
     accept();
 }
 
-void TFormSelPerFav::Button2Click() {
+void SelectPersonFavoritesDialog::Button2Click() {
     reject();
 }

@@ -12,10 +12,10 @@ class WindowState;
 // "Select Person for adding Favorites to": picks whose favorites the Food Database's "Add to
 // &Selected person's favorites" adds to. Created for each use and freed after it. "&Add" sets
 // FavPersonChosen and FavAddPerson (foods/add_food.h) and closes.
-class TFormSelPerFav : public QDialog {
+class SelectPersonFavoritesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormSelPerFav(QWidget* parent = nullptr);
+    explicit SelectPersonFavoritesDialog(QWidget* parent = nullptr);
 
     // Fills the person list and shows the current person.
     void FormShow();

@@ -34,7 +34,7 @@ namespace {
 const QString Celsius = QStringLiteral("Celsius");
 }
 
-TForm4temp::TForm4temp(QWidget* parent) : QDialog(parent) {
+TemperatureDialog::TemperatureDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4temp"));
     setWindowTitle(QStringLiteral("Temperature Conversion"));
 
@@ -69,20 +69,22 @@ TForm4temp::TForm4temp(QWidget* parent) : QDialog(parent) {
     layout->addLayout(to);
     layout->addLayout(buttons);
 
-    connect(SpinEdit1, &QSpinBox::textChanged, this, pelmo::ui::guarded(this, &TForm4temp::SpinEdit1Change));
-    connect(ComboBox1, &QComboBox::activated, this, pelmo::ui::guarded(this, &TForm4temp::ComboBox1Change));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm4temp::Button1Click));
+    connect(SpinEdit1, &QSpinBox::textChanged, this,
+            pelmo::ui::guarded(this, &TemperatureDialog::SpinEdit1Change));
+    connect(ComboBox1, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &TemperatureDialog::ComboBox1Change));
+    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TemperatureDialog::Button1Click));
 
     FormPlacement1 = new pelmo::ui::WindowState(this);
     FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146TempConv.ini")));
 }
 
-void TForm4temp::showEvent(QShowEvent* event) {
+void TemperatureDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TForm4temp::FormShow() {
+void TemperatureDialog::FormShow() {
     ComboBox1->setCurrentIndex(0);
     SpinEdit1->setValue(100);
     SpinEdit1->setFocus();
@@ -91,17 +93,17 @@ void TForm4temp::FormShow() {
     pelmo::ui::fitToContents(this);
 }
 
-void TForm4temp::ComboBox1Change() {
+void TemperatureDialog::ComboBox1Change() {
     SpinEdit1->setValue(ComboBox1->currentText() == Celsius ? 100 : 350);
     SpinEdit1Change();
 }
 
-void TForm4temp::SpinEdit1Change() {
+void TemperatureDialog::SpinEdit1Change() {
     if (const auto shown = pelmo::foods::convertedTemperature(SpinEdit1->text(),
                                                               ComboBox1->currentText() != Celsius))
         Edit2->setText(*shown);
 }
 
-void TForm4temp::Button1Click() {
+void TemperatureDialog::Button1Click() {
     close();
 }

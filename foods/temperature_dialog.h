@@ -1,5 +1,5 @@
 #pragma once
-// TForm4temp "Temperature Conversion": a whole-degree cooking temperature in Celsius or Fahrenheit
+// TemperatureDialog "Temperature Conversion": a whole-degree cooking temperature in Celsius or Fahrenheit
 // shown on the other scale. It reads and writes no table.
 #include <QDialog>
 #include <optional>
@@ -19,10 +19,10 @@ namespace pelmo::foods {
 std::optional<QString> convertedTemperature(const QString& degrees, bool fromFahrenheit);
 } // namespace pelmo::foods
 
-class TForm4temp : public QDialog {
+class TemperatureDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4temp(QWidget* parent = nullptr);
+    explicit TemperatureDialog(QWidget* parent = nullptr);
 
     void FormShow();
     void ComboBox1Change();

@@ -81,7 +81,7 @@ protected:
         foods.post();
 
         pick = std::make_unique<PickMealDialog>();
-        window = std::make_unique<TForm3>();
+        window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         services.showModal = [this](QDialog& dialog) {
@@ -111,7 +111,7 @@ protected:
     db::Subscription registration;
     QString food;
     std::unique_ptr<PickMealDialog> pick;
-    std::unique_ptr<TForm3> window;
+    std::unique_ptr<FoodDatabaseWindow> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     int modals = 0;
@@ -284,7 +284,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     QStringList offered;
     auto choose = [&](const QString& typed, bool add) {
         answer = [&offered, typed, add](QDialog& dialog) {
-            auto& choice = dynamic_cast<TFormSelPerFav&>(dialog);
+            auto& choice = dynamic_cast<SelectPersonFavoritesDialog&>(dialog);
             choice.FormShow();
             auto* person = pelmo::test::child<QComboBox>(choice, "ComboBox1");
             offered.clear();

@@ -36,12 +36,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         FoodDBRecalcOn = 0;
-        foodDb = std::make_unique<TForm3>();
+        foodDb = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         foodDb->setServices(services);
         foodDb->cxComboBox1PropertiesInitPopup();
-        find = new TFormAdvFind(foodDb.get());
+        find = new AdvancedFindWindow(foodDb.get());
         find->show();
     }
     void TearDown() override { foodDb.reset(); }
@@ -74,10 +74,10 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 module;
     db::Query& foods = module.canusda;
-    std::unique_ptr<TForm3> foodDb;
+    std::unique_ptr<FoodDatabaseWindow> foodDb;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*foodDb, name); }
-    TFormAdvFind* find = nullptr; // owned by the Food Database window
+    AdvancedFindWindow* find = nullptr; // owned by the Food Database window
     template <class T> T* findPart(const char* name) const { return pelmo::test::child<T>(*find, name); }
 };
 
@@ -187,8 +187,8 @@ TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
     EXPECT_TRUE(QFile::exists(folder.filePath("styles/AdvFindStyle.ini")));
 
     foodDb.reset();
-    foodDb = std::make_unique<TForm3>();
-    TFormAdvFind again(foodDb.get());
+    foodDb = std::make_unique<FoodDatabaseWindow>();
+    AdvancedFindWindow again(foodDb.get());
     again.show();
     EXPECT_EQ(pelmo::test::child<QLineEdit>(again, "cxTextEdit1")->text(), "anchovy");
     EXPECT_EQ(pelmo::test::child<grid::GridView>(again, "AdvFindView")->gridStyleSheet()->caption(),

@@ -53,7 +53,7 @@ protected:
 // again from the scaled values.
 TEST_F(ChangeFavoriteAmountTest, SaveRescalesTheFavoriteAndItsPostRecomputesTheDerivedColumns) {
     grid::GridView view(grid::ViewKind::Banded);
-    TFormRecalcFav form(data, &view);
+    ChangeFavoriteAmountDialog form(data, &view);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Change Amount of Food");
     EXPECT_EQ(child<QGroupBox>(form, "cxGroupBox1")->title(), "Current Favorite Food ");
@@ -81,7 +81,7 @@ TEST_F(ChangeFavoriteAmountTest, SaveRescalesTheFavoriteAndItsPostRecomputesTheD
 // leaves the favorite in edit for the Favorites window to settle.
 TEST_F(ChangeFavoriteAmountTest, StepsSayTheirOwnRefusalsAndClosingDoesNotAsk) {
     {
-        TFormRecalcFav form(data, nullptr);
+        ChangeFavoriteAmountDialog form(data, nullptr);
         form.show();
         child<pelmo::ui::SpinButton>(form, "SpinButton1")->downButton()->click();
         child<pelmo::ui::SpinButton>(form, "SpinButton2")->downButton()->click();

@@ -80,7 +80,7 @@ protected:
     void TearDown() override { dialogs.clearLog(); }
 
     // Shows the editor on the test's plan (the data folder has plans of its own).
-    void open(TFormDVEdit& editor, const char* source) {
+    void open(DailyValueFoodEditor& editor, const char* source) {
         editor.FoodSource = source;
         editor.show();
         auto* plan = child<QComboBox>(editor, "cxComboBox1");
@@ -88,7 +88,7 @@ protected:
         ASSERT_EQ(plan->currentText(), "Label plan");
     }
     // Every row as "Nutrient amount % dailyValue", sorted.
-    QStringList rows(TFormDVEdit& editor) {
+    QStringList rows(DailyValueFoodEditor& editor) {
         QStringList out;
         memdata::MemTable& m = editor.dxMemData1;
         for (m.first(); !m.eof(); m.next())
@@ -98,7 +98,7 @@ protected:
         out.sort();
         return out;
     }
-    void typePercent(TFormDVEdit& editor, const QString& nutrient, const QVariant& percent) {
+    void typePercent(DailyValueFoodEditor& editor, const QString& nutrient, const QVariant& percent) {
         ASSERT_TRUE(editor.dxMemData1.locate("Nutrient", QVariant(nutrient))) << qPrintable(nutrient);
         editor.dxMemData1.edit();
         editor.dxMemData1.setValue("Percentage", percent);
@@ -120,7 +120,7 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
     EXPECT_FALSE(pelmo::foods::percentOfDailyValue(5.0, 0.0));
     EXPECT_FALSE(pelmo::foods::percentOfDailyValue(5.0, std::nullopt));
 
-    TFormDVEdit editor;
+    DailyValueFoodEditor editor;
     open(editor, "favorites");
     EXPECT_EQ(child<QLabel>(editor, "DBText1")->text(), "Granola");
     EXPECT_TRUE(child<QLabel>(editor, "Image2")->isVisibleTo(&editor));
@@ -164,7 +164,7 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
         db::DataSet& food = QString(source) == "fooddb" ? static_cast<db::DataSet&>(module.canusda) : favs;
         food.first();
         const QVariant name = food.value("Food"), amount = food.value("Amount");
-        TFormDVEdit editor;
+        DailyValueFoodEditor editor;
         open(editor, source);
         editor.cxButton2Click();
         EXPECT_EQ(dialogs.texts(), QStringList{NoChange});
@@ -196,7 +196,7 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
 }
 
 TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
-    TFormFoodDBEdit editor;
+    FoodDatabaseEditor editor;
     editor.show();
     EXPECT_TRUE(child<QPushButton>(editor, "cxButton2")->isEnabled());
     EXPECT_TRUE(child<QAction>(editor, "ManageDailyValuesPlans1")->isEnabled());
@@ -211,7 +211,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     ASSERT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(dialogs.texts()[0].startsWith("The canusda Food Database table has changes that are uncomitted. \r"));
     EXPECT_TRUE(dialogs.texts()[2].startsWith("You must enter the value for grams for this food into the \"Grams_g\""));
-    EXPECT_EQ(editor.findChild<TFormDVEdit*>(), nullptr) << "nothing opened";
+    EXPECT_EQ(editor.findChild<DailyValueFoodEditor*>(), nullptr) << "nothing opened";
 
     // A gram weight of 0 passes; the % editor opens on the food table's row.
     foods.edit();
@@ -220,7 +220,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     dialogs.clearLog();
     bool opened = false;
     QTimer::singleShot(0, [&] {
-        auto* dv = editor.findChild<TFormDVEdit*>();
+        auto* dv = editor.findChild<DailyValueFoodEditor*>();
         opened = dv && dv->FoodSource == "fooddb" && child<QLabel>(*dv, "Image1")->isVisibleTo(dv);
         if (dv) dv->close();
     });
@@ -229,7 +229,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
 }
 
 TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBeforeClosing) {
-    const QStringList names = TFormDailyValues::nutrientNames();
+    const QStringList names = DailyValuePlanEditor::nutrientNames();
     EXPECT_EQ(names.size(), 154);
     EXPECT_EQ(names.first(), "Alanine_g");
     EXPECT_EQ(names.last(), "Zinc_mg");
@@ -240,7 +240,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
         opened << url;
         return true;
     });
-    TFormDailyValues window;
+    DailyValuePlanEditor window;
     window.show();
     EXPECT_EQ(child<QLabel>(window, "cxDBLabel1")->text(), plans.value("Description").toString());
     for (const char* address : {"", "file:///etc/passwd", "https://example.org/dv"}) {
@@ -274,7 +274,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
     EXPECT_TRUE(QFile::exists(folder.filePath("DVDetView146.ini")));
 
     dialogs.clearLog();
-    TFormDailyValues again;
+    DailyValuePlanEditor again;
     again.show();
     dialogs.answerYes();
     again.ResetGrid2Click();

@@ -60,7 +60,7 @@ protected:
         addFavorite("Apple", {{"Grams_g", 120.0}});
 
         pick = std::make_unique<PickMealDialog>();
-        window = std::make_unique<TFavsForm>();
+        window = std::make_unique<FavoritesWindow>();
         FavoritesServices services;
         services.searchAndReplaceOpens = [] { return true; };
         services.showModal = [this](QDialog& dialog) {
@@ -104,7 +104,7 @@ protected:
     TDataModule2 data;
     db::Table& favs = data.Favorites;
     std::unique_ptr<PickMealDialog> pick;
-    std::unique_ptr<TFavsForm> window;
+    std::unique_ptr<FavoritesWindow> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     std::vector<pelmo::common::MealSource> modals; // the source Pick Meal and Time was shown with
@@ -224,7 +224,7 @@ TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlin
               (QStringList{"Do you want to add " + Lentils + " to the main food database?", "Cancelled"}));
     EXPECT_FALSE(data.canusda.locate("Food", Lentils));
 
-    TForm3 foodWindow;
+    FoodDatabaseWindow foodWindow;
     db::Query& foods = data.canusda;
     foods.first();
     const QString edited = foods.value("Food").toString();

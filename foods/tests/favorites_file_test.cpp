@@ -51,7 +51,7 @@ protected:
     QString save(const QString& person, const QString& name) {
         const QString path = folder.path() + "/Favorites/" + name;
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
-        TFormFExport dialog(person);
+        FavoritesFileDialog dialog(person);
         pelmo::test::child<QPushButton>(dialog, "cxButton1")->click();
         return path;
     }

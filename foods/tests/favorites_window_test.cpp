@@ -43,7 +43,7 @@ protected:
         addFavorite("Bob", "Cheese", "oz", 1, 28.35);
         people.locate("Person", "Ann");
 
-        window = std::make_unique<TFavsForm>();
+        window = std::make_unique<FavoritesWindow>();
         FavoritesServices services;
         services.convertMeasure = [this](const QString& source, const QString& amount, const QString& unit) {
             converted << source << amount << unit;
@@ -82,7 +82,7 @@ protected:
     TDataModule2 data;
     db::Table& favs = data.Favorites;
     db::Table& people = data.PersonDB;
-    std::unique_ptr<TFavsForm> window;
+    std::unique_ptr<FavoritesWindow> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     QStringList converted;

@@ -38,7 +38,7 @@ class FoodDatabaseEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        editor = std::make_unique<TFormFoodDBEdit>();
+        editor = std::make_unique<FoodDatabaseEditor>();
         editor->show();
     }
 
@@ -56,7 +56,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 module;
     db::Query& foods = module.canusda;
-    std::unique_ptr<TFormFoodDBEdit> editor;
+    std::unique_ptr<FoodDatabaseEditor> editor;
 };
 
 TEST_F(FoodDatabaseEditorTest, EveryColumnButKeyHasOneEditorShowingItsValue) {
@@ -184,7 +184,7 @@ protected:
 };
 
 TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAnEmptyListFirst) {
-    TFormFoodEdit editor;
+    FavoriteFoodEditor editor;
     editor.show();
     EXPECT_EQ(editor.windowTitle(), "Add or Edit a Food in the Favorites Food Database");
     auto* navigator = child<grid::Navigator>(editor, "cxNavigator1");

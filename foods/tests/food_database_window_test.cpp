@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         FoodDBRecalcOn = 0;
         FoodDBBaseAmount = 0;
-        window = std::make_unique<TForm3>();
+        window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [this] { return mainVisible; };
         services.piesInGrams = [this] { return inGrams; };
@@ -75,7 +75,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 module;
     db::Query& foods = module.canusda;
-    std::unique_ptr<TForm3> window;
+    std::unique_ptr<FoodDatabaseWindow> window;
     // The window's widgets and menu items by their object names.
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*window, name); }
     bool mainVisible = true;
@@ -188,7 +188,7 @@ TEST_F(FoodDatabaseWindowTest, ItsDialogsOpenAsItsOwnAboveIt) {
 
 TEST_F(FoodDatabaseWindowTest, NoTwoCaptionsShareTheirAltKey) {
     EXPECT_EQ(pelmo::ui::mnemonicClashes(window.get()).join('\n').toStdString(), "");
-    TFormSelPerFav choice(window.get());
+    SelectPersonFavoritesDialog choice(window.get());
     EXPECT_EQ(pelmo::ui::mnemonicClashes(&choice).join('\n').toStdString(), "");
 }
 
@@ -329,7 +329,7 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     EXPECT_EQ(pelmo::ui::IniFile(ini).readBool("Form3", "Panel2.Visible", true), false);
 
     // A new window takes the stored layout; after the main window's grid reset nothing is stored again.
-    window = std::make_unique<TForm3>();
+    window = std::make_unique<FoodDatabaseWindow>();
     EXPECT_FALSE(part<grid::GridView>("FoodDBView")->columnVisible("FoodDBViewFood_Code"));
     window->show();
     QFile::remove(layout);

@@ -137,7 +137,7 @@ protected:
     QString text(const char* name) { return dialog.findChild<QLineEdit*>(name)->text(); }
     void click(const char* name) { dialog.findChild<QPushButton*>(name)->click(); }
 
-    TForm29 dialog{data};
+    ConvertMeasuresDialog dialog{data};
 };
 
 TEST_F(ConvertDialogTest, ChoosingTeaspoonsOfTwoCupsWritesNinetySixTeaspoons) {

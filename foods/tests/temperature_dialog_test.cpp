@@ -29,7 +29,7 @@ TEST(TemperatureConversion, WholeDegreesOnEitherScale) {
 
 TEST(TemperatureDialog, OpensAtAHundredCelsiusAndAScaleChoiceSetsItsOwnStart) {
     pelmo::test::TestProgramFolder folder;
-    TForm4temp dialog;
+    TemperatureDialog dialog;
     dialog.show();
     auto* spin = dialog.findChild<QSpinBox*>("SpinEdit1");
     auto* scale = dialog.findChild<QComboBox*>("ComboBox1");
@@ -52,7 +52,7 @@ TEST(TemperatureDialog, OpensAtAHundredCelsiusAndAScaleChoiceSetsItsOwnStart) {
 
 TEST(TemperatureDialog, AStoredNarrowSizeStillShowsTheWholeTitle) {
     pelmo::test::TestProgramFolder folder;
-    TForm4temp dialog;
+    TemperatureDialog dialog;
     dialog.resize(203, 120);
     dialog.show();
     EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);

@@ -36,7 +36,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         {"FavsForm", [](MainWindow& main) { return foods::createFavoritesWindow(main); }},
         {"Form29",
          [](MainWindow& main) {
-             auto convert = std::make_unique<TForm29>(*DataModule2, &main);
+             auto convert = std::make_unique<ConvertMeasuresDialog>(*DataModule2, &main);
              app::connectConvertMeasure(main, [](const QString& source, const QString& amount,
                                                  const QString& unit) {
                  if (Form29) Form29->convert(source, amount, unit);
@@ -60,7 +60,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
                      if (Form29) Form29->convert(source, amount, unit, chest);
                  },
                  [](QWidget* owner) {
-                     TForm4temp converter(owner);
+                     TemperatureDialog converter(owner);
                      pelmo::ui::execAbove(converter, owner);
                  });
              return chest;
