@@ -138,16 +138,16 @@ namespace {
 struct PlannerStill {
     grid::UpdateGuard plans;
     grid::UpdateGuard rows;
-    explicit PlannerStill(TForm11& planner)
+    explicit PlannerStill(DriPlannerWindow& planner)
         : plans(view(planner, "DRIPlanView")), rows(view(planner, "DRIPlanDetailView")) {}
-    static grid::GridView& view(TForm11& planner, const char* name) {
+    static grid::GridView& view(DriPlannerWindow& planner, const char* name) {
         return *planner.findChild<grid::GridView*>(QString::fromLatin1(name));
     }
 };
 
 } // namespace
 
-TFormDRIPlanIO::TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* parent)
+DriPlanFileDialog::DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormDRIPlanIO"),
@@ -155,27 +155,29 @@ TFormDRIPlanIO::TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* pare
            .iniFile = QStringLiteral("pm146DRIPlanIO.ini"),
            .helpTopic = QStringLiteral("ImportExportDRIPlans"),
            .size = {560, 440},
-           .exportPage = {.tab = QStringLiteral("&Export DRI Plan To File"),
-                          .heading = QStringLiteral("Save DRI Plans To Files"),
-                          .text = QStringLiteral(
-                              "\"Save\" writes each chosen plan with its nutrients to a DRI plan file (*.dri), by "
-                              "default in the DRI_Plans folder. To save several plans, turn on \"Multi Select "
-                              "Mode\" in the plan grid's menu and select them first. Selected and all plans are "
-                              "written under their own names into the folder you pick.")},
+           .exportPage =
+               {.tab = QStringLiteral("&Export DRI Plan To File"),
+                .heading = QStringLiteral("Save DRI Plans To Files"),
+                .text = QStringLiteral(
+                    "\"Save\" writes each chosen plan with its nutrients to a DRI plan file (*.dri), by "
+                    "default in the DRI_Plans folder. To save several plans, turn on \"Multi Select "
+                    "Mode\" in the plan grid's menu and select them first. Selected and all plans are "
+                    "written under their own names into the folder you pick.")},
            .importPage = {.tab = QStringLiteral("&Import DRI Plan From File"),
                           .heading = QStringLiteral("Load DRI Plans from files"),
-                          .text = QStringLiteral("\"Load\" adds the plan of each DRI plan file (*.dri) you pick as "
-                                                 "a new plan with its nutrients. Several files may be picked at "
-                                                 "once.")}}),
+                          .text = QStringLiteral(
+                              "\"Load\" adds the plan of each DRI plan file (*.dri) you pick as "
+                              "a new plan with its nutrients. Several files may be picked at "
+                              "once.")}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), planner_(planner) {
     addExportChoices({QStringLiteral("Current DRI Plan"), QStringLiteral("Selected DRI Plans"), QStringLiteral("All DRI Plans"),
                       QStringLiteral("You have selected these Plans:"), QStringLiteral("You have selected All Plans")});
     FormCreate();
 }
 
-TFormDRIPlanIO::~TFormDRIPlanIO() = default;
+DriPlanFileDialog::~DriPlanFileDialog() = default;
 
-void TFormDRIPlanIO::FormCreate() {
+void DriPlanFileDialog::FormCreate() {
     db::DataSet& plan = dm_.DRI_Plan;
     const QString current = plan.isEmpty() ? QString() : pelmo::files::planFileDescription(plan);
     QStringList selected;
@@ -188,7 +190,7 @@ void TFormDRIPlanIO::FormCreate() {
     showExportChoices(current, selected);
 }
 
-void TFormDRIPlanIO::cxButton1Click() {
+void DriPlanFileDialog::cxButton1Click() {
     using pelmo::people::PlanChoice;
     const PlanChoice chosen = exportChoice();
     QVariantList keys;
@@ -229,7 +231,7 @@ void TFormDRIPlanIO::cxButton1Click() {
     close();
 }
 
-void TFormDRIPlanIO::cxButton4Click() {
+void DriPlanFileDialog::cxButton4Click() {
     const auto files = pelmo::common::askOpenFiles(pelmo::people::DriPlanFile, QStringLiteral("Load DRI Plan Files."));
     if (!files) return;
     {

@@ -1,5 +1,5 @@
 #pragma once
-// TFormDRIPlanIO "Import/Export DRI Plans": DRI plans written to and read from DRI plan files, a
+// DriPlanFileDialog "Import/Export DRI Plans": DRI plans written to and read from DRI plan files, a
 // chest file whose master image is one DRI_Plan row and whose detail image is that plan's
 // DRI_Plan_Detail rows.
 #include "common/data_file_dialog.h"
@@ -10,7 +10,7 @@
 #include <memory>
 
 class TDataModule2;
-class TForm11;
+class DriPlannerWindow;
 
 namespace memdata {
 class MemTable;
@@ -42,12 +42,12 @@ int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringL
 
 } // namespace pelmo::people
 
-class TFormDRIPlanIO : public pelmo::common::DataFileDialog {
+class DriPlanFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // Works on the planner's current plan and the plans selected in its plan grid.
-    TFormDRIPlanIO(TDataModule2& dm, TForm11& planner, QWidget* parent = nullptr);
-    ~TFormDRIPlanIO() override;
+    DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner, QWidget* parent = nullptr);
+    ~DriPlanFileDialog() override;
 
 private:
     void FormCreate();
@@ -56,5 +56,5 @@ private:
 
     std::unique_ptr<memdata::MemTable> dxMemFile; // FormStorage1: "pm146DRIPlanIO.ini"
     TDataModule2& dm_;
-    TForm11& planner_;
+    DriPlannerWindow& planner_;
 };

@@ -118,8 +118,9 @@ private:
 
 } // namespace
 
-TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
-    : QDialog(parent), dm_(dm), age_(std::move(age)), DRICopy_(std::make_unique<memdata::MemTable>("DRICopy")) {
+DriPlannerWindow::DriPlannerWindow(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
+    : QDialog(parent), dm_(dm), age_(std::move(age)),
+      DRICopy_(std::make_unique<memdata::MemTable>("DRICopy")) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Dietary Reference Intakes Planner"));
     setSizeGripEnabled(true);
@@ -166,28 +167,30 @@ TForm11::TForm11(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
     grid::loadGridFiles(*DRIPlanDetailView, PlanDetailFiles);
 }
 
-TForm11::~TForm11() = default;
+DriPlannerWindow::~DriPlannerWindow() = default;
 
-void TForm11::buildMenus() {
+void DriPlannerWindow::buildMenus() {
     using ui::checkItem;
     using ui::command;
     using ui::separator;
     using ui::subMenu;
-    const auto run = [this](void (TForm11::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    const auto run = [this](void (DriPlannerWindow::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
+    };
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    ui::addEntries(
-        this, MainMenu1,
-        {subMenu("Options1", "&Options",
-                 {command("ResetDisplayDefaults1", "Reset Display Defaults",
-                          run(&TForm11::ResetDisplayDefaults1Click)),
-                  command("Exit1", "&Exit", [this] { close(); })}),
-         command("ImportExport1", "Import/Export", run(&TForm11::ImportExport1Click)),
-         subMenu("Reports1", "Reports",
-                 {command("ReportingModule1", "Reporting Module", run(&TForm11::ReportingModule1Click)),
-                  command("DRIPlans1", "DRI Plans", run(&TForm11::DRIPlans1Click))}),
-         command("Help1", "&Help", run(&TForm11::Help1Click)),
-         command("Exit2", "E&xit", [this] { close(); })});
+    ui::addEntries(this, MainMenu1,
+                   {subMenu("Options1", "&Options",
+                            {command("ResetDisplayDefaults1", "Reset Display Defaults",
+                                     run(&DriPlannerWindow::ResetDisplayDefaults1Click)),
+                             command("Exit1", "&Exit", [this] { close(); })}),
+                    command("ImportExport1", "Import/Export", run(&DriPlannerWindow::ImportExport1Click)),
+                    subMenu("Reports1", "Reports",
+                            {command("ReportingModule1", "Reporting Module",
+                                     run(&DriPlannerWindow::ReportingModule1Click)),
+                             command("DRIPlans1", "DRI Plans", run(&DriPlannerWindow::DRIPlans1Click))}),
+                    command("Help1", "&Help", run(&DriPlannerWindow::Help1Click)),
+                    command("Exit2", "E&xit", [this] { close(); })});
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -196,11 +199,11 @@ void TForm11::buildMenus() {
         {checkItem(
              "MultiSelectMode1", "Multi Select Mode",
              [this] { DRIPlanView->setMultiSelect(!DRIPlanView->multiSelect()); }, false, &MultiSelectMode1),
-         command("ExpandAll1", "Expand All", run(&TForm11::ExpandAll1Click), &ExpandAll1),
-         command("CollapseAll1", "Collapse All", run(&TForm11::CollapseAll1Click), &CollapseAll1),
-         separator(), command("StyleEditor1", "Style Editor", run(&TForm11::StyleEditor1Click)),
-         command("ResetGrid1", "Reset Grid", run(&TForm11::ResetGrid1Click))});
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm11::PopupMenu1Popup);
+         command("ExpandAll1", "Expand All", run(&DriPlannerWindow::ExpandAll1Click), &ExpandAll1),
+         command("CollapseAll1", "Collapse All", run(&DriPlannerWindow::CollapseAll1Click), &CollapseAll1),
+         separator(), command("StyleEditor1", "Style Editor", run(&DriPlannerWindow::StyleEditor1Click)),
+         command("ResetGrid1", "Reset Grid", run(&DriPlannerWindow::ResetGrid1Click))});
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &DriPlannerWindow::PopupMenu1Popup);
 
     QAction* copySelected = nullptr;
     PopupMenu2 = new QMenu(this);
@@ -211,18 +214,18 @@ void TForm11::buildMenus() {
              "MultiSelectMode2", "Multi Select Mode",
              [this] { DRIPlanDetailView->setMultiSelect(!DRIPlanDetailView->multiSelect()); }, false,
              &MultiSelectMode2),
-         command("SelectAll1", "Select All", run(&TForm11::SelectAll1Click)), separator(),
-         command("CopySelected1", "Copy Selected", run(&TForm11::CopySelected1Click), &copySelected),
-         command("Paste1", "Paste", run(&TForm11::Paste1Click), &Paste1), separator(),
-         command("DeleteSelection1", "Delete Selection", run(&TForm11::DeleteSelection1Click)), separator(),
-         command("StyleEditor2", "Style Editor", run(&TForm11::StyleEditor2Click)),
-         command("ResetGrid2", "Reset Grid", run(&TForm11::ResetGrid2Click))});
-    connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
+         command("SelectAll1", "Select All", run(&DriPlannerWindow::SelectAll1Click)), separator(),
+         command("CopySelected1", "Copy Selected", run(&DriPlannerWindow::CopySelected1Click), &copySelected),
+         command("Paste1", "Paste", run(&DriPlannerWindow::Paste1Click), &Paste1), separator(),
+         command("DeleteSelection1", "Delete Selection", run(&DriPlannerWindow::DeleteSelection1Click)),
+         separator(), command("StyleEditor2", "Style Editor", run(&DriPlannerWindow::StyleEditor2Click)),
+         command("ResetGrid2", "Reset Grid", run(&DriPlannerWindow::ResetGrid2Click))});
+    connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &DriPlannerWindow::PopupMenu2Popup));
     // Paste follows the copy as it is made (after the copy's own handler), not only as the menu opens.
-    connect(copySelected, &QAction::triggered, this, ui::guarded(this, &TForm11::PopupMenu2Popup));
+    connect(copySelected, &QAction::triggered, this, ui::guarded(this, &DriPlannerWindow::PopupMenu2Popup));
 }
 
-void TForm11::buildHeader() {
+void DriPlannerWindow::buildHeader() {
     EsGradient1 = new ui::GradientPanel(this);
     EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
     EsGradient1->setFromColor(QColor(0x00, 0x80, 0x80));
@@ -270,11 +273,12 @@ void TForm11::buildHeader() {
     row->addLayout(words, 1);
     row->addWidget(Panel4);
 
-    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &TForm11::cxButton1Click));
-    connect(EsGradient1, &ui::GradientPanel::doubleClicked, this, ui::guarded(this, &TForm11::EsGradient1DblClick));
+    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &DriPlannerWindow::cxButton1Click));
+    connect(EsGradient1, &ui::GradientPanel::doubleClicked, this,
+            ui::guarded(this, &DriPlannerWindow::EsGradient1DblClick));
 }
 
-void TForm11::buildPlanGrid() {
+void DriPlannerWindow::buildPlanGrid() {
     DRIPlanView = new grid::GridView(grid::ViewKind::Banded, this);
     DRIPlanView->setObjectName(QStringLiteral("DRIPlanView"));
     db::DataSet& plan = dm_.DRI_Plan;
@@ -332,7 +336,7 @@ void TForm11::buildPlanGrid() {
     });
 }
 
-void TForm11::buildDetailGrid() {
+void DriPlannerWindow::buildDetailGrid() {
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Label4 = newLabel(Panel3, "Label4", QStringLiteral("Nutrients in this plan:"));
@@ -385,12 +389,12 @@ void TForm11::buildDetailGrid() {
     connect(DRIPlanDetailView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 }
 
-void TForm11::setLabelFont(const QFont& font) {
+void DriPlannerWindow::setLabelFont(const QFont& font) {
     for (QLabel* label : {Label1, Label4, Label5})
         label->setFont(font);
 }
 
-void TForm11::focusPlan(std::optional<qint64> key) {
+void DriPlannerWindow::focusPlan(std::optional<qint64> key) {
     const std::vector<int>& rows = shownRows(*DRIPlanView);
     if (rows.empty()) return;
     int target = rows.front();
@@ -407,26 +411,26 @@ void TForm11::focusPlan(std::optional<qint64> key) {
     if (!dm_.DRI_Plan_Detail.isEmpty()) dm_.DRI_Plan_Detail.first();
 }
 
-void TForm11::showEvent(QShowEvent* event) {
+void DriPlannerWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm11::FormShow() {
+void DriPlannerWindow::FormShow() {
     if (!dm_.DRI_Plan.isEmpty()) SetPlanCaption(people::planCaption(dm_.DRI_Plan));
     Label6->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
 }
 
-void TForm11::CurrentPlanChanged() {
+void DriPlannerWindow::CurrentPlanChanged() {
     SetPlanCaption(people::planCaption(dm_.DRI_Plan));
 }
 
-void TForm11::SetPlanCaption(const QString& caption) {
+void DriPlannerWindow::SetPlanCaption(const QString& caption) {
     Label1->setText(caption);
     Label5->setText(caption);
 }
 
-void TForm11::done(int result) {
+void DriPlannerWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     ui::runGuarded([this] {
@@ -437,7 +441,7 @@ void TForm11::done(int result) {
     closing_ = false;
 }
 
-void TForm11::FormClose() {
+void DriPlannerWindow::FormClose() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::Close)) return;
@@ -455,7 +459,7 @@ void TForm11::FormClose() {
     }
 }
 
-void TForm11::cxButton1Click() {
+void DriPlannerWindow::cxButton1Click() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::UpdateGoals)) return;
@@ -468,7 +472,7 @@ void TForm11::cxButton1Click() {
     accept();
 }
 
-void TForm11::ResetDisplayDefaults1Click() {
+void DriPlannerWindow::ResetDisplayDefaults1Click() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rthe position of the window and the height "
             "of the panels. \rDo you want to reset those components back to factory defaults?")))
@@ -479,14 +483,14 @@ void TForm11::ResetDisplayDefaults1Click() {
     close();
 }
 
-void TForm11::ReportingModule1Click() {
+void DriPlannerWindow::ReportingModule1Click() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::ReportingModule)) return;
     common::startReport({});
 }
 
-void TForm11::DRIPlans1Click() {
+void DriPlannerWindow::DRIPlans1Click() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::DRIPlansReport)) return;
@@ -494,54 +498,54 @@ void TForm11::DRIPlans1Click() {
     ui::Starter::start(QString::fromLatin1(common::reportingProgram), {QStringLiteral("DRI_Plans")});
 }
 
-void TForm11::Help1Click() {
+void DriPlannerWindow::Help1Click() {
     ui::HelpRouter::showTopic(QStringLiteral("TheDRIPlanner"));
 }
 
-void TForm11::PopupMenu1Popup() {
+void DriPlannerWindow::PopupMenu1Popup() {
     MultiSelectMode1->setChecked(DRIPlanView->multiSelect());
     ExpandAll1->setEnabled(DRIPlanView->isGrouped());
     CollapseAll1->setEnabled(DRIPlanView->isGrouped());
 }
 
-void TForm11::PopupMenu2Popup() {
+void DriPlannerWindow::PopupMenu2Popup() {
     MultiSelectMode2->setChecked(DRIPlanDetailView->multiSelect());
     Paste1->setEnabled(DRICopy_->active() && !DRICopy_->isEmpty());
 }
 
-void TForm11::ExpandAll1Click() {
+void DriPlannerWindow::ExpandAll1Click() {
     DRIPlanView->expandAll();
 }
 
-void TForm11::CollapseAll1Click() {
+void DriPlannerWindow::CollapseAll1Click() {
     DRIPlanView->collapseAll();
 }
 
-void TForm11::StyleEditor1Click() {
+void DriPlannerWindow::StyleEditor1Click() {
     common::EditGridStyleSheet(*DRIPlanView);
 }
 
-void TForm11::StyleEditor2Click() {
+void DriPlannerWindow::StyleEditor2Click() {
     common::EditGridStyleSheet(*DRIPlanDetailView);
 }
 
-void TForm11::ResetGrid1Click() {
+void DriPlannerWindow::ResetGrid1Click() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan")))) return;
     SaveDRIPlanLayout = 0;
     close();
 }
 
-void TForm11::ResetGrid2Click() {
+void DriPlannerWindow::ResetGrid2Click() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan Nutrients")))) return;
     SaveDRIPlanDetLayout = 0;
     close();
 }
 
-void TForm11::SelectAll1Click() {
+void DriPlannerWindow::SelectAll1Click() {
     DRIPlanDetailView->selectAll();
 }
 
-void TForm11::CopySelected1Click() {
+void DriPlannerWindow::CopySelected1Click() {
     db::DataSet& rows = dm_.DRI_Plan_Detail;
     const QVariantList keys = selectedKeys(*DRIPlanDetailView, rows);
     if (keys.isEmpty()) {
@@ -554,27 +558,27 @@ void TForm11::CopySelected1Click() {
     people::copyNutrientRows(rows, keys, *DRICopy_);
 }
 
-QVariantList TForm11::selectedPlanKeys() const {
+QVariantList DriPlannerWindow::selectedPlanKeys() const {
     if (!DRIPlanView->multiSelect()) return {};
     return selectedKeys(*DRIPlanView, dm_.DRI_Plan);
 }
 
-void TForm11::ImportExport1Click() {
-    TFormDRIPlanIO io(dm_, *this, this);
+void DriPlannerWindow::ImportExport1Click() {
+    DriPlanFileDialog io(dm_, *this, this);
     io.exec();
 }
 
-void TForm11::Paste1Click() {
+void DriPlannerWindow::Paste1Click() {
     ui::BusyCursor busy;
     grid::UpdateGuard still(*DRIPlanDetailView);
     people::pasteNutrientRows(*DRICopy_, dm_.DRI_Plan_Detail);
 }
 
-void TForm11::DeleteSelection1Click() {
+void DriPlannerWindow::DeleteSelection1Click() {
     DRIPlanDetailView->deleteSelected();
 }
 
-void TForm11::Web_LinkButtonClick() {
+void DriPlannerWindow::Web_LinkButtonClick() {
     const QString link = dm_.DRI_Plan.fieldByName(col::Web_Link).asString().trimmed();
     if (link.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -586,19 +590,19 @@ void TForm11::Web_LinkButtonClick() {
     ui::openWebAddress(link);
 }
 
-void TForm11::EsGradient1DblClick() {
+void DriPlannerWindow::EsGradient1DblClick() {
     ui::SetGradient(EsGradient1, this);
 }
 
-void TForm11::Label1DblClick() {
+void DriPlannerWindow::Label1DblClick() {
     if (const std::optional<QFont> font = Dialogs::instance().font(Label1->font())) setLabelFont(*font);
 }
 
-void TForm11::Label2MouseDown() {
+void DriPlannerWindow::Label2MouseDown() {
     if (const std::optional<QFont> font = Dialogs::instance().font(Label2->font())) Label2->setFont(*font);
 }
 
-bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+bool DriPlannerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == Label1 || watched == Label4 || watched == Label5)) {
         ui::runGuarded([this] { Label1DblClick(); });
@@ -611,7 +615,7 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm11::showUpdateGoals(bool shown) {
+void DriPlannerWindow::showUpdateGoals(bool shown) {
     Panel4->setVisible(shown);
 }
 
@@ -622,7 +626,7 @@ namespace {
 // Creates the planner, registers it for the plan events while it is shown and frees it.
 void runPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age, bool picking,
                 std::optional<qint64> plan = std::nullopt) {
-    TForm11 planner(dm, age, parent);
+    DriPlannerWindow planner(dm, age, parent);
     const db::Subscription held = dm.windows.driPlanner.add(planner);
     planner.showUpdateGoals(picking);
     planner.focusPlan(plan);

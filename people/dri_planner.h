@@ -58,11 +58,11 @@ extern int SaveDRIPlanDetLayout;
 // "Dietary Reference Intakes Planner": the DRI plans and their nutrient rows in two grids, nutrient
 // rows copied between plans, the plans' reports, and, when opened for picking, "Update Goals", which
 // writes the current plan into the current person's goals.
-class TForm11 : public QDialog, public pelmo::hooks::DRIPlannerHooks {
+class DriPlannerWindow : public QDialog, public pelmo::hooks::DRIPlannerHooks {
     Q_OBJECT
 public:
-    TForm11(TDataModule2& dm, pelmo::people::AgeLabels age, QWidget* parent = nullptr);
-    ~TForm11() override;
+    DriPlannerWindow(TDataModule2& dm, pelmo::people::AgeLabels age, QWidget* parent = nullptr);
+    ~DriPlannerWindow() override;
 
     // The copied nutrient rows, until the next copy or the window's end.
     memdata::MemTable& DRICopy() { return *DRICopy_; }

@@ -119,7 +119,7 @@ void PersonFileDialog::showPages() {
     offerExportPage(anyone);
 }
 
-TFormExportPeople::TFormExportPeople(QWidget* parent)
+PeopleFileDialog::PeopleFileDialog(QWidget* parent)
     : PersonFileDialog(
           parent,
           {.objectName = QStringLiteral("FormExportPeople"),
@@ -127,13 +127,14 @@ TFormExportPeople::TFormExportPeople(QWidget* parent)
            .iniFile = QStringLiteral("pm146ExPeople.ini"),
            .helpTopic = QStringLiteral("ImportExportPeople"),
            .size = {540, 320},
-           .exportPage = {.tab = QStringLiteral("&Export (Save To File)"),
-                          .heading = QStringLiteral("Save To File"),
-                          .text = QStringLiteral(
-                              "\"Save\" writes the current person's name, contact and body data, weight plan "
-                              "and nutrient goals to a file (*.bin) in the People_Exports folder. Days, meals, "
-                              "favorites and tracker entries are not in it; \"Import/Export Person - All "
-                              "tables\" carries those.")},
+           .exportPage =
+               {.tab = QStringLiteral("&Export (Save To File)"),
+                .heading = QStringLiteral("Save To File"),
+                .text = QStringLiteral(
+                    "\"Save\" writes the current person's name, contact and body data, weight plan "
+                    "and nutrient goals to a file (*.bin) in the People_Exports folder. Days, meals, "
+                    "favorites and tracker entries are not in it; \"Import/Export Person - All "
+                    "tables\" carries those.")},
            .importPage = {.tab = QStringLiteral("&Import (Load From File)"),
                           .heading = QStringLiteral("Load From File"),
                           .text = QStringLiteral("\"Load\" adds the person of a people file (*.bin) as a new "
@@ -143,16 +144,16 @@ TFormExportPeople::TFormExportPeople(QWidget* parent)
     FormCreate();
 }
 
-TFormExportPeople::~TFormExportPeople() = default;
+PeopleFileDialog::~PeopleFileDialog() = default;
 
-void TFormExportPeople::FormCreate() {
+void PeopleFileDialog::FormCreate() {
     showPages();
 }
 
-void TFormExportPeople::cxButton1Click() {
+void PeopleFileDialog::cxButton1Click() {
     if (!pelmo::people::savePeopleFile(*DataModule2, *dxMemPeople).isEmpty()) close();
 }
 
-void TFormExportPeople::cxButton4Click() {
+void PeopleFileDialog::cxButton4Click() {
     if (pelmo::people::loadPeopleFile(*DataModule2, *dxMemPeople)) close();
 }

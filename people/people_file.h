@@ -1,5 +1,5 @@
 #pragma once
-// TFormExportPeople "Import Export People ": writes the current person's PersonDB row to a people
+// PeopleFileDialog "Import Export People ": writes the current person's PersonDB row to a people
 // file and adds the person of a people file.
 #include "common/data_file_dialog.h"
 
@@ -46,11 +46,11 @@ private:
     QLabel* Label2; // the current person
 };
 
-class TFormExportPeople : public PersonFileDialog {
+class PeopleFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit TFormExportPeople(QWidget* parent = nullptr);
-    ~TFormExportPeople() override;
+    explicit PeopleFileDialog(QWidget* parent = nullptr);
+    ~PeopleFileDialog() override;
 
 private:
     void FormCreate();

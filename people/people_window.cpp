@@ -158,7 +158,7 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
 
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
     // Freed however it closes; its destructor clears the PeopleWindow holder.
-    const std::unique_ptr<TForm18> form = std::make_unique<TForm18>(host, owner);
+    const std::unique_ptr<PeopleWindow> form = std::make_unique<PeopleWindow>(host, owner);
     form->exec();
 }
 
@@ -185,7 +185,7 @@ void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow) {
 
 using namespace pelmo::people;
 
-TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
+PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("People Database"));
     setSizeGripEnabled(true);
@@ -252,7 +252,7 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     layout->addWidget(Splitter1, 1);
 
     connect(cxPageControl1, &QTabWidget::currentChanged, this,
-            pelmo::ui::guarded(this, &TForm18::cxPageControl1Change));
+            pelmo::ui::guarded(this, &PeopleWindow::cxPageControl1Change));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
@@ -273,18 +273,18 @@ TForm18::TForm18(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host
     hooksRegistration_ = dm().windows.person.add(*this);
 }
 
-TForm18::~TForm18() {
+PeopleWindow::~PeopleWindow() {
     hooksRegistration_.reset();
     endBulkMealChange();
 }
 
-void TForm18::endBulkMealChange() {
+void PeopleWindow::endBulkMealChange() {
     if (!bulkMealChange_) return;
     bulkMealChange_ = false;
     dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
 }
 
-void TForm18::buildMenus() {
+void PeopleWindow::buildMenus() {
     using pelmo::ui::command;
     using pelmo::ui::subMenu;
     const auto settleThen = [this](auto showDialog) {
@@ -316,11 +316,11 @@ void TForm18::buildMenus() {
          subMenu(
              "ImportExport1", "&Import/Export",
              {command("ImportExportPersononly1", "&Import/Export Person only", settleThen([this] {
-                          TFormExportPeople dialog(this);
+                          PeopleFileDialog dialog(this);
                           dialog.exec();
                       })),
               command("ImportExportPersonAlltables1", "Import/Export Person - All tables", settleThen([this] {
-                          TFormExportAll dialog(this);
+                          PersonAllFileDialog dialog(this);
                           dialog.exec();
                       }))}),
          subMenu("ManageDRIs1", "&Manage DRI's",
@@ -333,7 +333,7 @@ void TForm18::buildMenus() {
          command("Exit1", "E&xit", [this] { close(); })});
 }
 
-void TForm18::buildTopPanel() {
+void PeopleWindow::buildTopPanel() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
@@ -372,18 +372,20 @@ void TForm18::buildTopPanel() {
     panel->addWidget(EsGradient1);
 
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm18::EsGradient1DblClick));
+            pelmo::ui::guarded(this, &PeopleWindow::EsGradient1DblClick));
     connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &TForm18::cxTextEdit1PropertiesChange));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton2Click));
-    connect(cxButton14, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton14Click));
-    connect(cxButton15, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton15Click));
+            pelmo::ui::guarded(this, &PeopleWindow::cxTextEdit1PropertiesChange));
+    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton2Click));
+    connect(cxButton14, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::cxButton14Click));
+    connect(cxButton15, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::cxButton15Click));
     connect(cxDBNavigator1, &grid::Navigator::error, this,
             [](const QString& m) { Dialogs::instance().error(m); });
 }
 
-void TForm18::buildNameAndAddress() {
+void PeopleWindow::buildNameAndAddress() {
     QWidget* sheet = cxTabSheet1;
     cxDBTextEdit1 = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person);
     cxDBTextEdit1->setReadOnly(true);
@@ -430,11 +432,11 @@ void TForm18::buildNameAndAddress() {
     layout->addLayout(form);
     layout->addStretch();
 
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton4Click));
+    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton3Click));
+    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton4Click));
 }
 
-void TForm18::buildPersonalInfo() {
+void PeopleWindow::buildPersonalInfo() {
     QWidget* sheet = cxTabSheet2;
     auto* birth = new QGroupBox(QStringLiteral("Birthdate"), sheet);
     birth->setObjectName(QStringLiteral("cxGroupBox1"));
@@ -462,7 +464,7 @@ void TForm18::buildPersonalInfo() {
     birthRow->addWidget(cxLabel2);
     birthRow->addWidget(cxLabel4);
     birthRow->addStretch();
-    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, pelmo::ui::guarded(this, &TForm18::showAge));
+    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, pelmo::ui::guarded(this, &PeopleWindow::showAge));
 
     auto combo = [](QWidget* parent, const char* name, const QStringList& items, bool fixed) {
         auto* box = new QComboBox(parent);
@@ -496,7 +498,8 @@ void TForm18::buildPersonalInfo() {
     grid::FieldLink::bind(DBText2, personSource(), pelmo::col::Preferred_Measure);
     Label15 = newLabel(measures, "Label15");
     cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
-    connect(cxButton77, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm18::cxButton77Click));
+    connect(cxButton77, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::cxButton77Click));
     auto* measureRow = new QHBoxLayout(measures);
     measureRow->addWidget(new QLabel(QStringLiteral("The current units of measure is:"), measures));
     measureRow->addWidget(DBText2);
@@ -513,7 +516,7 @@ void TForm18::buildPersonalInfo() {
     layout->addStretch();
 }
 
-void TForm18::buildMedicalConditions() {
+void PeopleWindow::buildMedicalConditions() {
     QWidget* sheet = cxTabSheet9;
     DBMemo1 = new QPlainTextEdit(sheet);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -551,12 +554,12 @@ void TForm18::buildMedicalConditions() {
 
 // ---- Showing and closing ----
 
-void TForm18::showEvent(QShowEvent* event) {
+void PeopleWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm18::FormShow() {
+void PeopleWindow::FormShow() {
     PeopleNameMode = QStringLiteral("edit");
     cxTextEdit1->setFocus();
     SuppressTotals = 1;
@@ -570,7 +573,7 @@ void TForm18::FormShow() {
     pelmo::ui::measureAllPages(this);
 }
 
-void TForm18::done(int result) {
+void PeopleWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] {
@@ -581,7 +584,7 @@ void TForm18::done(int result) {
     closing_ = false;
 }
 
-void TForm18::FormClose() {
+void PeopleWindow::FormClose() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     SuppressTotals = 0;
@@ -595,7 +598,7 @@ void TForm18::FormClose() {
     pelmo::events::Dototals(dm());
 }
 
-void TForm18::showAge() {
+void PeopleWindow::showAge() {
     // The editor shows its smallest date for a person without a birth date.
     const QDate birth = cxDBDateEdit1->date();
     QString years;
@@ -616,7 +619,7 @@ void TForm18::showAge() {
 
 // ---- The empty state ----
 
-void TForm18::applyEmptyState(bool empty) {
+void PeopleWindow::applyEmptyState(bool empty) {
     for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
                                                       Label14, cxTextEdit1, cxDBNavigator1, cxButton2})
         w->setVisible(!empty);
@@ -625,12 +628,12 @@ void TForm18::applyEmptyState(bool empty) {
     Panel3Caption->setVisible(empty);
 }
 
-void TForm18::applyEmptyStateByRows() {
+void PeopleWindow::applyEmptyStateByRows() {
     applyEmptyState(dm().PersonDB.isEmpty());
 }
 
 // Only adding a person remains possible.
-void TForm18::NoPeopleLeft() {
+void PeopleWindow::NoPeopleLeft() {
     for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
                                                       Label14, cxTextEdit1, cxDBNavigator1})
         w->hide();
@@ -639,13 +642,13 @@ void TForm18::NoPeopleLeft() {
 
 // ---- Person commands ----
 
-void TForm18::ChangeName1Click() {
+void PeopleWindow::ChangeName1Click() {
     cxDBTextEdit1->setReadOnly(false);
     pelmo::ui::runGuarded([this] { ChangeName(dm(), PeopleNameMode); });
     cxDBTextEdit1->setReadOnly(true);
 }
 
-void TForm18::cxButton1Click() {
+void PeopleWindow::cxButton1Click() {
     applyEmptyState(false);
     cxPageControl1->setCurrentWidget(cxTabSheet1);
     PeopleNameMode = QStringLiteral("new");
@@ -653,26 +656,26 @@ void TForm18::cxButton1Click() {
     applyEmptyStateByRows();
 }
 
-void TForm18::cxButton2Click() {
+void PeopleWindow::cxButton2Click() {
     pelmo::ui::runGuarded([this] { deleteCurrentPerson(dm()); });
     if (dm().PersonDB.isEmpty()) applyEmptyState(true);
 }
 
-bool TForm18::alreadythere(const QString& name) {
+bool PeopleWindow::alreadythere(const QString& name) {
     return pelmo::people::alreadythere(dm().PersonDB, name);
 }
 
-void TForm18::CheckPeopleState() {
+void PeopleWindow::CheckPeopleState() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::ForReport);
 }
 
-void TForm18::nameEditorQuestion() {
+void PeopleWindow::nameEditorQuestion() {
     if (!Dialogs::instance().yesNo(QStringLiteral("Would you like to change this person's name?"))) return;
     PeopleNameMode = QStringLiteral("edit");
     ChangeName1Click();
 }
 
-bool TForm18::eventFilter(QObject* watched, QEvent* event) {
+bool PeopleWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cxDBTextEdit1) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -691,7 +694,7 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm18::cxTextEdit1PropertiesChange() {
+void PeopleWindow::cxTextEdit1PropertiesChange() {
     try {
         dm().PersonDB.locate(pelmo::col::Person, cxTextEdit1->text(),
                              db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
@@ -701,20 +704,20 @@ void TForm18::cxTextEdit1PropertiesChange() {
     }
 }
 
-void TForm18::cxPageControl1Change() {
+void PeopleWindow::cxPageControl1Change() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
         WeightPlan->showBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
-void TForm18::cxButton77Click() {
+void PeopleWindow::cxButton77Click() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
-    TFormUofMPicker picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
+    UnitsPickerDialog picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
     picker.exec();
 }
 
-void TForm18::cxButton14Click() {
+void PeopleWindow::cxButton14Click() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeTracker);
     if (person.isEmpty()) {
@@ -729,7 +732,7 @@ void TForm18::cxButton14Click() {
     if (host_.openProgressTracker) host_.openProgressTracker();
 }
 
-void TForm18::cxButton15Click() {
+void PeopleWindow::cxButton15Click() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeTracker);
     if (dm().PersonDB.isEmpty()) {
         pelmo::ui::inform(NoPersonForTracker);
@@ -738,58 +741,58 @@ void TForm18::cxButton15Click() {
     if (host_.openPhotoAlbum) host_.openPhotoAlbum();
 }
 
-void TForm18::mailTo(const QString& field, const QString& emptyNote) {
+void PeopleWindow::mailTo(const QString& field, const QString& emptyNote) {
     const QString address = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(field).toString();
     if (address.isEmpty()) pelmo::ui::inform(emptyNote);
     // Only the address itself reaches the mail program.
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
 }
 
-void TForm18::cxButton3Click() {
+void PeopleWindow::cxButton3Click() {
     mailTo(pelmo::col::EmailAddress,
            "If you had an email address in the email address edit box, it would appear in the "
            "\"TO:\" box automatically.");
 }
 
-void TForm18::cxButton4Click() {
+void PeopleWindow::cxButton4Click() {
     mailTo(pelmo::col::DoctorEmail,
            "If you had a doctor's email address in the edit box, it would appear in the \"TO:\" "
            "box automatically.");
 }
 
-void TForm18::startPersonReport(const char* word) {
+void PeopleWindow::startPersonReport(const char* word) {
     CheckPeopleState();
     pelmo::common::startReport(
         {QString::fromLatin1(word), QString::number(dm().PersonDB.value(pelmo::col::Key).toLongLong())});
 }
 
-void TForm18::EsGradient1DblClick() {
+void PeopleWindow::EsGradient1DblClick() {
     pelmo::ui::SetGradient(EsGradient1, this);
 }
 
-void TForm18::Label14DblClick() {
+void PeopleWindow::Label14DblClick() {
     if (const std::optional<QFont> font = Dialogs::instance().font(Label14->font())) Label14->setFont(*font);
 }
 
-AgeLabels TForm18::ageLabels() const {
+AgeLabels PeopleWindow::ageLabels() const {
     return {cxLabel1->text(), cxLabel3->text(), cxLabel4->text()};
 }
 
-void TForm18::OpenDRIPlanner1Click() {
+void PeopleWindow::OpenDRIPlanner1Click() {
     OpenDRIPlanner(this, dm(), ageLabels());
 }
 
-void TForm18::MakeintoDRIPlan1Click() {
+void PeopleWindow::MakeintoDRIPlan1Click() {
     MakeIntoDRIPlan(this, dm(), ageLabels());
 }
 
-void TForm18::Help1Click() {
+void PeopleWindow::Help1Click() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaPerson"));
 }
 
 // ---- The medical conditions memo ----
 
-void TForm18::appendFileToMemo(bool replace) {
+void PeopleWindow::appendFileToMemo(bool replace) {
     pelmo::ui::FileDialogOptions options;
     options.filter = QStringLiteral("text files|*.txt");
     options.defaultSuffix = QStringLiteral("txt");
@@ -813,15 +816,15 @@ void TForm18::appendFileToMemo(bool replace) {
         DBMemo1->appendPlainText(line);
 }
 
-void TForm18::Loadtextfromfile1Click() {
+void PeopleWindow::Loadtextfromfile1Click() {
     appendFileToMemo(true);
 }
 
-void TForm18::Appendtextfromfile1Click() {
+void PeopleWindow::Appendtextfromfile1Click() {
     appendFileToMemo(false);
 }
 
-void TForm18::Savetexttofile1Click() {
+void PeopleWindow::Savetexttofile1Click() {
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Save Recipe text to a file");
     options.filter = QStringLiteral("Text file (*.txt)|*.txt");
@@ -833,11 +836,11 @@ void TForm18::Savetexttofile1Click() {
         Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
 }
 
-void TForm18::Font1Click() {
+void PeopleWindow::Font1Click() {
     if (const std::optional<QFont> font = Dialogs::instance().font(DBMemo1->font())) DBMemo1->setFont(*font);
 }
 
-void TForm18::Print1Click() {
+void PeopleWindow::Print1Click() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QString person =
@@ -850,7 +853,7 @@ void TForm18::Print1Click() {
 
 // ---- What the person events write ----
 
-void TForm18::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+void PeopleWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
     Label15->setText(person.english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
     if (WeightPlan) WeightPlan->showPerson(person);
     // The hidden pages are measured once every part of the window shows this person.

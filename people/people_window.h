@@ -51,7 +51,7 @@ struct PeopleWindowHost {
     std::function<void()> openPhotoAlbum;
 };
 
-// The People Database window (TForm18): modal, created and freed by ShowPeopleWindow.
+// The People Database window (PeopleWindow): modal, created and freed by ShowPeopleWindow.
 void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
 
 // What the People window asks of the real main window.
@@ -70,11 +70,11 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
 // "People Database": persons added, renamed and deleted; their contact data, personal data, weight
 // plan, goals and medical conditions edited on the current PersonDB row. Moving in its list moves
 // PersonDB for the whole program. While it exists it hears the person events.
-class TForm18 : public QDialog, public pelmo::hooks::PersonWindowHooks {
+class PeopleWindow : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
-    explicit TForm18(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
-    ~TForm18() override;
+    explicit PeopleWindow(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
+    ~PeopleWindow() override;
 
     // Handlers
     void FormShow();

@@ -151,7 +151,7 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
 
 // ---- The dialog ----
 
-TFormExportAll::TFormExportAll(QWidget* parent)
+PersonAllFileDialog::PersonAllFileDialog(QWidget* parent)
     : PersonFileDialog(
           parent,
           {.objectName = QStringLiteral("FormExportAll"),
@@ -159,21 +159,23 @@ TFormExportAll::TFormExportAll(QWidget* parent)
            .iniFile = QStringLiteral("pm146ExportAll.ini"),
            .helpTopic = QStringLiteral("ImportExportAll"),
            .size = {540, 320},
-           .exportPage = {.tab = QStringLiteral("&Export (Save To File)"),
-                          .heading = QStringLiteral("Save All Tables To a File"),
-                          .text = QStringLiteral(
-                              "\"Save\" writes the current person with everything recorded for them to one "
-                              "file (*.p09) in the People_Exports_All folder: personal data and goals, days and "
-                              "their meals, weights, measurements and the other tracker entries, and favorites. "
-                              "The photo album's pictures go in only when \"Include Pictures\" is checked."),
-                          .hint = QStringLiteral("Save the Tables you've selected in the check boxes to files.")},
-           .importPage = {.tab = QStringLiteral("&Import (Load From File)"),
-                          .heading = QStringLiteral("Load All Tables From a File"),
-                          .text = QStringLiteral(
-                              "\"Load\" adds the person of a person-all file (*.p09) as a new person, with all "
-                              "of their days, meals, tracker entries, favorites and pictures. Nothing already in "
-                              "the database is replaced: when the name is taken, the date and time are added to "
-                              "it.")}}),
+           .exportPage =
+               {.tab = QStringLiteral("&Export (Save To File)"),
+                .heading = QStringLiteral("Save All Tables To a File"),
+                .text = QStringLiteral(
+                    "\"Save\" writes the current person with everything recorded for them to one "
+                    "file (*.p09) in the People_Exports_All folder: personal data and goals, days and "
+                    "their meals, weights, measurements and the other tracker entries, and favorites. "
+                    "The photo album's pictures go in only when \"Include Pictures\" is checked."),
+                .hint = QStringLiteral("Save the Tables you've selected in the check boxes to files.")},
+           .importPage =
+               {.tab = QStringLiteral("&Import (Load From File)"),
+                .heading = QStringLiteral("Load All Tables From a File"),
+                .text = QStringLiteral(
+                    "\"Load\" adds the person of a person-all file (*.p09) as a new person, with all "
+                    "of their days, meals, tracker entries, favorites and pictures. Nothing already in "
+                    "the database is replaced: when the name is taken, the date and time are added to "
+                    "it.")}}),
       dxMemAll(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemAll"))) {
     cxCheckBox1 = new QCheckBox(QStringLiteral("Include Pictures"), exportPage());
     cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
@@ -181,18 +183,18 @@ TFormExportAll::TFormExportAll(QWidget* parent)
     FormCreate();
 }
 
-TFormExportAll::~TFormExportAll() = default;
+PersonAllFileDialog::~PersonAllFileDialog() = default;
 
-void TFormExportAll::FormCreate() {
+void PersonAllFileDialog::FormCreate() {
     showPages();
     cxCheckBox1->setChecked(false);
     grid::ensureProgramSubfolder(pelmo::people::PeopleAllFile.folder);
 }
 
-void TFormExportAll::cxButton1Click() {
+void PersonAllFileDialog::cxButton1Click() {
     if (!pelmo::people::savePersonAllFile(*DataModule2, cxCheckBox1->isChecked()).isEmpty()) close();
 }
 
-void TFormExportAll::cxButton4Click() {
+void PersonAllFileDialog::cxButton4Click() {
     if (pelmo::people::loadPersonAllFile(*DataModule2, *dxMemAll) != pelmo::people::LoadOutcome::Stayed) close();
 }

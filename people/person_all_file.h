@@ -1,5 +1,5 @@
 #pragma once
-// TFormExportAll "Export all tables for one person to a file.": writes everything recorded for the
+// PersonAllFileDialog "Export all tables for one person to a file.": writes everything recorded for the
 // current person to a person-all file, and adds the person of such a file, with every row of theirs,
 // as a new person.
 #include "datamodule/files/person_all_file.h"
@@ -39,11 +39,11 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll,
 
 } // namespace pelmo::people
 
-class TFormExportAll : public PersonFileDialog {
+class PersonAllFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit TFormExportAll(QWidget* parent = nullptr);
-    ~TFormExportAll() override;
+    explicit PersonAllFileDialog(QWidget* parent = nullptr);
+    ~PersonAllFileDialog() override;
 
 private:
     void FormCreate();

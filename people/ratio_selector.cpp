@@ -42,7 +42,8 @@ int storedPercent(const db::DataSet& person, const QString& column) {
 
 } // namespace
 
-TForm30::TForm30(db::DataSet& person, QWidget* parent) : QDialog(parent), person_(person) {
+RatioSelectorDialog::RatioSelectorDialog(db::DataSet& person, QWidget* parent)
+    : QDialog(parent), person_(person) {
     setObjectName(QStringLiteral("Form30"));
     setWindowTitle(QStringLiteral("P/C/F  Ratio Selector"));
 
@@ -74,7 +75,8 @@ TForm30::TForm30(db::DataSet& person, QWidget* parent) : QDialog(parent), person
         auto* box = new QSpinBox(EsGradient1);
         box->setObjectName(QString::fromLatin1(name));
         box->setRange(0, maximum); // a negative percent becomes 0
-        connect(box, &QSpinBox::valueChanged, this, pelmo::ui::guarded(this, &TForm30::cxSpinEditPropertiesChange));
+        connect(box, &QSpinBox::valueChanged, this,
+                pelmo::ui::guarded(this, &RatioSelectorDialog::cxSpinEditPropertiesChange));
         return box;
     };
     cxSpinEdit1 = spin("cxSpinEdit1", std::numeric_limits<int>::max());
@@ -105,11 +107,12 @@ TForm30::TForm30(db::DataSet& person, QWidget* parent) : QDialog(parent), person
     for (const auto& p : presets)
         connect(p.button, &QPushButton::clicked, this,
                 pelmo::ui::guarded([this, p] { presetClick(p.protein, p.carbs, p.fat); }));
-    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm30::CalcZoneClick));
-    connect(cxButton7, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TForm30::OKClick));
+    connect(cxButton6, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &RatioSelectorDialog::CalcZoneClick));
+    connect(cxButton7, &QPushButton::clicked, this, pelmo::ui::guarded(this, &RatioSelectorDialog::OKClick));
     connect(cxButton8, &QPushButton::clicked, this, &QDialog::reject);
     connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &TForm30::EsGradient1DblClick));
+            pelmo::ui::guarded(this, &RatioSelectorDialog::EsGradient1DblClick));
 
     auto* rows = new QGridLayout;
     QSpinBox* spins[] = {cxSpinEdit1, cxSpinEdit2, cxSpinEdit3};
@@ -153,20 +156,20 @@ TForm30::TForm30(db::DataSet& person, QWidget* parent) : QDialog(parent), person
     cxSpinEditPropertiesChange();
 }
 
-TForm30::~TForm30() = default;
+RatioSelectorDialog::~RatioSelectorDialog() = default;
 
-void TForm30::showEvent(QShowEvent* event) {
+void RatioSelectorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TForm30::FormShow() {
+void RatioSelectorDialog::FormShow() {
     cxSpinEdit1->setValue(storedPercent(person_, pelmo::col::PercentProtein));
     cxSpinEdit2->setValue(storedPercent(person_, pelmo::col::PercentCarbs));
     cxSpinEdit3->setValue(storedPercent(person_, pelmo::col::PercentFat));
 }
 
-void TForm30::cxSpinEditPropertiesChange() {
+void RatioSelectorDialog::cxSpinEditPropertiesChange() {
     const qint64 total = qint64(cxSpinEdit1->value()) + cxSpinEdit2->value() + cxSpinEdit3->value();
     cxTextEdit1->setText(QString::number(total));
     cxTextEdit1->setStyleSheet(cxTextEdit1->text() == QLatin1String("100")
@@ -174,13 +177,13 @@ void TForm30::cxSpinEditPropertiesChange() {
                                    : QStringLiteral("QLineEdit { background: navy; color: lime; }"));
 }
 
-void TForm30::presetClick(int protein, int carbs, int fat) {
+void RatioSelectorDialog::presetClick(int protein, int carbs, int fat) {
     cxSpinEdit1->setValue(protein);
     cxSpinEdit2->setValue(carbs);
     cxSpinEdit3->setValue(fat);
 }
 
-void TForm30::OKClick() {
+void RatioSelectorDialog::OKClick() {
     if (cxTextEdit1->text() != QLatin1String("100")) {
         Dialogs::instance().information(
             QStringLiteral("Your total must equal 100. Please adjust some portions or pick a valid ratio."));
@@ -190,15 +193,15 @@ void TForm30::OKClick() {
     accept();
 }
 
-void TForm30::CalcZoneClick() {
+void RatioSelectorDialog::CalcZoneClick() {
     if (pelmo::people::applyZone(person_)) accept();
 }
 
-void TForm30::EsGradient1DblClick() {
+void RatioSelectorDialog::EsGradient1DblClick() {
     pelmo::ui::SetGradient(EsGradient1, this);
 }
 
-void TForm30::labelMouseDown(QLabel* clicked) {
+void RatioSelectorDialog::labelMouseDown(QLabel* clicked) {
     const int number = int(std::find(Labels.begin(), Labels.end(), clicked) - Labels.begin()) + 1;
     const bool shared = sharesFont(number);
     const std::optional<QFont> font = Dialogs::instance().font(shared ? label(2)->font() : clicked->font());
@@ -211,7 +214,7 @@ void TForm30::labelMouseDown(QLabel* clicked) {
         label(n)->setFont(*font);
 }
 
-bool TForm30::eventFilter(QObject* watched, QEvent* event) {
+bool RatioSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress)
         if (auto* l = qobject_cast<QLabel*>(watched); l && std::find(Labels.begin(), Labels.end(), l) != Labels.end()) {
             pelmo::ui::runGuarded([this, l] { labelMouseDown(l); });

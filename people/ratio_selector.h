@@ -18,11 +18,11 @@ class WindowState;
 // "P/C/F  Ratio Selector": the person's energy split in whole percents, chosen or taken from a preset,
 // turned into macro goals of the calorie goal; or the Zone proportions from the protein goal. Modal,
 // created by the goals tab and freed when it closes.
-class TForm30 : public QDialog {
+class RatioSelectorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm30(db::DataSet& person, QWidget* parent = nullptr);
-    ~TForm30() override;
+    explicit RatioSelectorDialog(db::DataSet& person, QWidget* parent = nullptr);
+    ~RatioSelectorDialog() override;
 
     pelmo::ui::GradientPanel* EsGradient1;
     // Label1 the instructions; Label2 to Label7 the three rows' words; Label8 the line above the

@@ -17,8 +17,8 @@
 
 namespace pelmo::people {
 
-TFormUofMPicker::TFormUofMPicker(TDataModule2& dm, grid::GridView* weightsView,
-                                 grid::GridView* measurementsView, QWidget* parent)
+UnitsPickerDialog::UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsView,
+                                     grid::GridView* measurementsView, QWidget* parent)
     : QDialog(parent), dm_(dm), weightsView_(weightsView), measurementsView_(measurementsView) {
     setObjectName(QStringLiteral("FormUofMPicker"));
     setWindowTitle(QStringLiteral("Units of Measure Picker"));
@@ -47,21 +47,21 @@ TFormUofMPicker::TFormUofMPicker(TDataModule2& dm, grid::GridView* weightsView,
     layout->addLayout(buttons);
 
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &TFormUofMPicker::cxButton2Click));
+    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &UnitsPickerDialog::cxButton2Click));
 }
 
-void TFormUofMPicker::showEvent(QShowEvent* event) {
+void UnitsPickerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
 }
 
-void TFormUofMPicker::FormShow() {
+void UnitsPickerDialog::FormShow() {
     const QString measure = dm_.PersonDB.fieldByName(col::Preferred_Measure).asString();
     cxRadioButton1->setChecked(measure == QLatin1String("English"));
     cxRadioButton2->setChecked(measure == QLatin1String("Metric"));
 }
 
-void TFormUofMPicker::cxButton2Click() {
+void UnitsPickerDialog::cxButton2Click() {
     if (!cxRadioButton1->isChecked() && !cxRadioButton2->isChecked()) {
         ui::Dialogs::instance().information(QStringLiteral(
             "You have not picked a unit of measure. Click on at least one choice and then try again."));

@@ -1,4 +1,4 @@
-// TFormUofMPicker, "Units of Measure Picker": the person's preferred measure, English or Metric; the
+// UnitsPickerDialog, "Units of Measure Picker": the person's preferred measure, English or Metric; the
 // person's weight and measurements rows follow it. Opened from the People window.
 #pragma once
 
@@ -14,13 +14,13 @@ class GridView;
 
 namespace pelmo::people {
 
-class TFormUofMPicker : public QDialog {
+class UnitsPickerDialog : public QDialog {
     Q_OBJECT
 public:
     // The two grids are the People window's weights and measurements grids, kept still while their
     // rows are converted; either may be none.
-    TFormUofMPicker(TDataModule2& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
-                    QWidget* parent = nullptr);
+    UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
+                      QWidget* parent = nullptr);
 
     // Handlers
     void FormShow();

@@ -323,7 +323,7 @@ void GoalsPage::cxButton17Click() {
     db::DataSet& person = dm_.PersonDB;
     if (!pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeGoalCommand)) return;
     if (!hasCalorieGoal(person)) return;
-    TForm30 selector(person, this);
+    RatioSelectorDialog selector(person, this);
     selector.exec();
 }
 

@@ -248,15 +248,15 @@ TEST_F(DRIPlanFileTest, AllPlansGoToTheChosenFolderOneFileEach) {
 TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     const qint64 a = addPlan("Alpha", {{"Zinc_mg", 11.0}});
     const qint64 b = addPlan("Beta", {{"Ash_g", 5.0}});
-    TForm11 planner(*dm, AgeLabels{});
+    DriPlannerWindow planner(*dm, AgeLabels{});
     planner.show();
     QApplication::processEvents();
     ASSERT_TRUE(child<QAction>(planner, "ImportExport1")->isEnabled());
 
-    auto withDialog = [&](const std::function<void(TFormDRIPlanIO&)>& inside) {
+    auto withDialog = [&](const std::function<void(DriPlanFileDialog&)>& inside) {
         bool opened = false;
         QTimer::singleShot(0, [&] {
-            auto* io = qobject_cast<TFormDRIPlanIO*>(QApplication::activeModalWidget());
+            auto* io = qobject_cast<DriPlanFileDialog*>(QApplication::activeModalWidget());
             if (!io) return;
             opened = true;
             inside(*io);
@@ -267,7 +267,7 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     };
 
     // Without a selection: the current plan, and "Selected" asks for one.
-    EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
+    EXPECT_TRUE(withDialog([&](DriPlanFileDialog& io) {
         EXPECT_TRUE(child<QRadioButton>(io, "cxRadioButton1")->isChecked());
         EXPECT_FALSE(child<QListWidget>(io, "ListBox1")->isVisible());
         EXPECT_EQ(child<QLabel>(io, "Label5")->text(), "You have selected:");
@@ -286,7 +286,7 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
             ->selectPosition(child<grid::GridView>(planner, "DRIPlanView")->currentPosition());
     }
     const QString chosen = path("Selected DRI Plans CLICK SAVE NOW.dri");
-    EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
+    EXPECT_TRUE(withDialog([&](DriPlanFileDialog& io) {
         EXPECT_TRUE(child<QRadioButton>(io, "cxRadioButton2")->isChecked());
         ASSERT_EQ(child<QListWidget>(io, "ListBox1")->count(), 2);
         EXPECT_EQ(child<QListWidget>(io, "ListBox1")->item(0)->text(), "USA Alpha Female Adult None 19 to 30"); // the grid's order
@@ -301,7 +301,7 @@ TEST_F(DRIPlanFileTest, ThePlannerSavesTheSelectedPlansAndLoadsThemBack) {
     EXPECT_TRUE(QFile::exists(path("USA Beta Female Adult None 19 to 30.dri")));
 
     const int plans = dm->DRI_Plan.recordCount();
-    EXPECT_TRUE(withDialog([&](TFormDRIPlanIO& io) {
+    EXPECT_TRUE(withDialog([&](DriPlanFileDialog& io) {
         dialogs.answerOpenFiles(std::nullopt);
         child<QPushButton>(io, "cxButton4")->click();
         EXPECT_TRUE(io.isVisible()); // cancelled: the dialog stays

@@ -64,10 +64,11 @@ protected:
     }
 
     // Runs `inside` on the planner once it is shown modally; false when it never opened.
-    bool whilePlannerOpen(const std::function<void()>& open, const std::function<void(TForm11&)>& inside) {
+    bool whilePlannerOpen(const std::function<void()>& open,
+                          const std::function<void(DriPlannerWindow&)>& inside) {
         bool opened = false;
         QTimer::singleShot(0, [&] {
-            auto* planner = qobject_cast<TForm11*>(QApplication::activeModalWidget());
+            auto* planner = qobject_cast<DriPlannerWindow*>(QApplication::activeModalWidget());
             if (!planner) return;
             opened = true;
             EXPECT_EQ(dm->windows.driPlanner.size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(DRIPlannerTest, TheNutrientListOffersEveryGoalButTheCaloriesAndMacrosSort
 TEST_F(DRIPlannerTest, CopiedRowsPasteIntoAnotherPlanAndBackIntoTheirOwn) {
     const qint64 from = addPlan("AAA From", {{"Iron_mg", 8.0}, {"Zinc_mg", 11.0}, {"Vit_C_mg", 90.0}, {"Ash_g", 1.0}});
     const qint64 to = addPlan("AAB To", {{"Calcium_mg", 1000.0}});
-    TForm11 planner(*dm, {});
+    DriPlannerWindow planner(*dm, {});
     planner.show();
     gotoPlan(from);
     planner.PopupMenu2Popup();
@@ -225,7 +226,7 @@ TEST_F(DRIPlannerTest, ResetGridOnOneGridStillStoresTheOthersLayout) {
     for (const char* reset : {"ResetGrid1", "ResetGrid2"}) {
         for (const char* file : {"DRIPlan146.ini", "DRIPlanDet146.ini"})
             QFile::remove(folder->filePath(file));
-        TForm11 planner(*dm, {});
+        DriPlannerWindow planner(*dm, {});
         planner.show();
         dialogs.answerYes();
         child<QAction>(planner, reset)->trigger();
@@ -239,7 +240,7 @@ TEST_F(DRIPlannerTest, ResetGridOnOneGridStillStoresTheOthersLayout) {
 TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
     addPerson("Alice", goals);
     const qint64 plan = addPlan("AAA First", {{"Vit_C_mg", 75.0}});
-    TForm18 people(PeopleWindowHost{});
+    PeopleWindow people(PeopleWindowHost{});
     people.show();
     child<QTabWidget>(people, "cxPageControl1")->setCurrentWidget(child<QWidget>(people, "cxTabSheet8"));
     auto* pick = child<QPushButton>(*child<pelmo::people::GoalsPage>(people, "GoalsPage"), "cxButton16");
@@ -248,7 +249,7 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
     // No to the question keeps the planner open and the goals as they are.
     EXPECT_TRUE(whilePlannerOpen(
         [&] { pick->click(); },
-        [&](TForm11& planner) {
+        [&](DriPlannerWindow& planner) {
             EXPECT_TRUE(child<QWidget>(planner, "Panel4")->isVisible());
             EXPECT_TRUE(child<QCheckBox>(planner, "cxCheckBox1")->isChecked());
             EXPECT_EQ(dm->DRI_Plan.value("Key").toLongLong(), plan) << "the grid's first plan";
@@ -265,7 +266,7 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
 
     EXPECT_TRUE(whilePlannerOpen(
         [&] { pick->click(); },
-        [&](TForm11& planner) {
+        [&](DriPlannerWindow& planner) {
             child<QCheckBox>(planner, "cxCheckBox1")->setChecked(false);
             dialogs.clearLog();
             dialogs.answerYes();
@@ -284,21 +285,21 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
 
 TEST_F(DRIPlannerTest, OpenDRIPlannerSettlesThePersonAndNeverShowsUpdateGoals) {
     addPerson("Alice", goals);
-    TForm18 people(PeopleWindowHost{});
+    PeopleWindow people(PeopleWindowHost{});
     people.show();
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Ash_g", 6.0);
     dialogs.answerNo(); // the edit stays pending and the planner opens
     EXPECT_TRUE(whilePlannerOpen(
         [&] { people.findChild<QAction*>("OpenDRIPlanner1")->trigger(); },
-        [&](TForm11& planner) { EXPECT_FALSE(child<QWidget>(planner, "Panel4")->isVisible()); }));
+        [&](DriPlannerWindow& planner) { EXPECT_FALSE(child<QWidget>(planner, "Panel4")->isVisible()); }));
     EXPECT_TRUE(dm->PersonDB.editing());
 
     const db::Subscription failing =
         dm->PersonDB.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
     dialogs.answerYes(); // the post fails: no planner
     EXPECT_FALSE(whilePlannerOpen([&] { people.findChild<QAction*>("OpenDRIPlanner1")->trigger(); },
-                                  [](TForm11&) {}));
+                                  [](DriPlannerWindow&) {}));
     EXPECT_TRUE(dialogs.texts().contains("Could not save the changes to the PersonDB table!"));
     people.close();
 }
@@ -307,18 +308,18 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
     addPerson("Alice", {{"Sex", "Pregnant"}, {"Ash_g", 5.0}, {"Vit_C_mg", 90.0}});
     addPlan("AAA First", {});
     const int plans = dm->DRI_Plan.recordCount();
-    TForm18 people(PeopleWindowHost{});
+    PeopleWindow people(PeopleWindowHost{});
     people.show();
     QAction* make = people.findChild<QAction*>("MakeintoDRIPlan1");
     dialogs.answerNo();
-    EXPECT_FALSE(whilePlannerOpen([&] { make->trigger(); }, [](TForm11&) {}));
+    EXPECT_FALSE(whilePlannerOpen([&] { make->trigger(); }, [](DriPlannerWindow&) {}));
     EXPECT_EQ(dialogs.texts().last(), "Cancelled...");
     EXPECT_EQ(dm->DRI_Plan.recordCount(), plans);
 
     dialogs.answerYes();
     EXPECT_TRUE(whilePlannerOpen(
         [&] { make->trigger(); },
-        [&](TForm11& planner) {
+        [&](DriPlannerWindow& planner) {
             EXPECT_FALSE(child<QWidget>(planner, "Panel4")->isVisible());
             EXPECT_TRUE(dm->DRI_Plan.value("Plan_Name").toString().startsWith("Alice "));
             EXPECT_EQ(child<QLabel>(planner, "Label1")->text(), planCaption(dm->DRI_Plan));

@@ -40,8 +40,8 @@ protected:
             dm->PersonDB.setValue(QString::fromLatin1(column), value);
         dm->PersonDB.post();
     }
-    std::unique_ptr<TForm18> openWindow() {
-        auto form = std::make_unique<TForm18>(PeopleWindowHost{});
+    std::unique_ptr<PeopleWindow> openWindow() {
+        auto form = std::make_unique<PeopleWindow>(PeopleWindowHost{});
         form->show();
         child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet8"));
         return form;
@@ -56,10 +56,10 @@ protected:
     }
 
     // Runs `inside` on the ratio selector once "Pick Ra&tio" opens it; false when it never opened.
-    bool pickRatio(TForm18& form, const std::function<void(TForm30&)>& inside) {
+    bool pickRatio(PeopleWindow& form, const std::function<void(RatioSelectorDialog&)>& inside) {
         bool opened = false;
         QTimer::singleShot(0, &form, [&] {
-            auto* selector = qobject_cast<TForm30*>(QApplication::activeModalWidget());
+            auto* selector = qobject_cast<RatioSelectorDialog*>(QApplication::activeModalWidget());
             if (!selector) return;
             opened = true;
             inside(*selector);
@@ -69,12 +69,11 @@ protected:
         QApplication::processEvents(); // the timer of a selector that never opened
         return opened;
     }
-
 };
 
 TEST_F(GoalsTest, EveryGoalColumnHasOneEditorOnItsGroupsPage) {
     addPerson("Ann", {{"Vit_C_mg", 90.0}});
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const char* pageOf[] = {"GoalsBasic", "GoalsVitamins", "GoalsMinerals", "GoalsAminoAcids",
                             "GoalsFattyAcids", "GoalsOther"};
     QSet<QWidget*> seen;
@@ -122,7 +121,7 @@ TEST_F(GoalsTest, PiesAndTheWaterLabelFollowTheGoals) {
     addPerson("Ann", {{"Protein_g", 100.0}, {"Carbohydrates_g", 200.0}, {"Water_g", 2000.0}});
     addPerson("Bob", {{"Protein_g", 100.0}, {"Carbohydrates_g", 200.0}, {"Fat_Total_Lipids_g", 50.0}});
     gotoPerson("Ann");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     chart::Series& grams = child<chart::ChartView>(*form, "Chart2")->chart().series(0);
     chart::Series& kcal = child<chart::ChartView>(*form, "Chart1")->chart().series(0);
     auto* water = child<QLabel>(*form, "Label50");
@@ -150,7 +149,7 @@ TEST_F(GoalsTest, PiesAndTheWaterLabelFollowTheGoals) {
 
 TEST_F(GoalsTest, AMacroTheUserChangesSetsTheCalorieGoalWithoutPosting) {
     addPerson("Ann", {{"Calories_kcal", 1500.0}, {"Protein_g", 100.0}});
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto* carbs = child<QLineEdit>(*form, "cxDBTextEdit20");
     auto* calories = child<QLineEdit>(*form, "cxDBTextEdit18");
     EXPECT_EQ(calories->text(), "1500.000") << "in the column's display format";
@@ -193,13 +192,13 @@ TEST_F(GoalsTest, OkSplitsTheCalorieGoalAndThePostRecomputesThePercents) {
         {"&Very Low Carb", 2000, 240, 25, 104},
     };
     addPerson("Ann", {});
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
         dm->PersonDB.edit();
         dm->PersonDB.setValue("Calories_kcal", c.calories);
         dm->PersonDB.post();
-        const bool opened = pickRatio(*form, [&](TForm30& selector) {
+        const bool opened = pickRatio(*form, [&](RatioSelectorDialog& selector) {
             for (QPushButton* b : selector.findChildren<QPushButton*>())
                 if (b->text() == QLatin1String(c.preset)) b->click();
             EXPECT_EQ(selector.cxTextEdit1->text(), "100");
@@ -219,7 +218,7 @@ TEST_F(GoalsTest, OkSplitsTheCalorieGoalAndThePostRecomputesThePercents) {
     EXPECT_EQ(dialogs.texts(), QStringList{});
 
     // The selector starts from the stored split, rounded.
-    pickRatio(*form, [](TForm30& selector) {
+    pickRatio(*form, [](RatioSelectorDialog& selector) {
         EXPECT_EQ(selector.cxSpinEdit1->value(), 48);
         EXPECT_EQ(selector.cxSpinEdit2->value(), 5);
         EXPECT_EQ(selector.cxSpinEdit3->value(), 47);
@@ -230,7 +229,7 @@ TEST_F(GoalsTest, OkSplitsTheCalorieGoalAndThePostRecomputesThePercents) {
 TEST_F(GoalsTest, ATotalOtherThan100KeepsTheSelectorOpen) {
     addPerson("Ann", {{"Calories_kcal", 2000.0}, {"Protein_g", 150.0}, {"Carbohydrates_g", 200.0},
                       {"Fat_Total_Lipids_g", 67.0}});
-    TForm30 selector(dm->PersonDB);
+    RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
     selector.cxSpinEdit3->setValue(29);
     EXPECT_EQ(selector.cxTextEdit1->text(), "99");
@@ -258,7 +257,7 @@ TEST_F(GoalsTest, ATotalOtherThan100KeepsTheSelectorOpen) {
 TEST_F(GoalsTest, TheZoneSetsFatAndCarbohydratesFromTheProtein) {
     addPerson("Ann", {{"Calories_kcal", 2000.0}, {"Protein_g", 0.5}});
     {
-        TForm30 selector(dm->PersonDB);
+        RatioSelectorDialog selector(dm->PersonDB);
         selector.show();
         selector.cxButton6->click();
         ASSERT_EQ(dialogs.texts().size(), 1);
@@ -270,7 +269,7 @@ TEST_F(GoalsTest, TheZoneSetsFatAndCarbohydratesFromTheProtein) {
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Protein_g", 100.0);
     dm->PersonDB.post();
-    TForm30 selector(dm->PersonDB);
+    RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
     selector.cxButton6->click();
     EXPECT_FALSE(selector.isVisible());
@@ -284,7 +283,7 @@ TEST_F(GoalsTest, TheZoneSetsFatAndCarbohydratesFromTheProtein) {
 
 TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
     addPerson("Ann", {});
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const QString noCalories = "You must enter the desired calories before you can change the ratio.\rEither go "
                                "through the steps and determine how many calories you need\rand set your "
                                "calories amount, or enter your desired calories per day\rinto the \"Calories "
@@ -293,7 +292,7 @@ TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
                                "Ratio\" button again.";
     const QString question = "You have unsaved changes to the Person table. Do you want to save these changes "
                              "before applying defaults?";
-    EXPECT_FALSE(pickRatio(*form, [](TForm30&) {}));
+    EXPECT_FALSE(pickRatio(*form, [](RatioSelectorDialog&) {}));
     EXPECT_EQ(dialogs.texts(), QStringList{noCalories});
 
     // No leaves the edit pending and goes on: a calorie goal of 0 only says so.
@@ -301,7 +300,7 @@ TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Calories_kcal", 0.0);
     dialogs.answerNo();
-    EXPECT_FALSE(pickRatio(*form, [](TForm30&) {}));
+    EXPECT_FALSE(pickRatio(*form, [](RatioSelectorDialog&) {}));
     EXPECT_EQ(dialogs.texts(), (QStringList{question, noCalories}));
     EXPECT_TRUE(dm->PersonDB.editing());
 
@@ -309,7 +308,7 @@ TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
     dialogs.clearLog();
     dm->PersonDB.setValue("Calories_kcal", 2000.0);
     dialogs.answerNo();
-    EXPECT_TRUE(pickRatio(*form, [this](TForm30&) { EXPECT_TRUE(dm->PersonDB.editing()); }));
+    EXPECT_TRUE(pickRatio(*form, [this](RatioSelectorDialog&) { EXPECT_TRUE(dm->PersonDB.editing()); }));
     dm->PersonDB.cancel();
 
     // A failing Yes stops the command.
@@ -319,7 +318,7 @@ TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
     std::optional<db::Subscription> failing =
         dm->PersonDB.on.beforePost.subscribe([](db::DataSet&) { throw db::Error("The disk is full"); });
     dialogs.answerYes();
-    EXPECT_FALSE(pickRatio(*form, [](TForm30&) {}));
+    EXPECT_FALSE(pickRatio(*form, [](RatioSelectorDialog&) {}));
     failing.reset();
     EXPECT_EQ(dialogs.texts(), (QStringList{question, "Could not save the changes to the PersonDB table!"}));
     EXPECT_FALSE(dm->PersonDB.editing());
@@ -330,7 +329,7 @@ TEST_F(GoalsTest, PickRatioNeedsACalorieGoalAndSettlesAPendingEditFirst) {
 TEST_F(GoalsTest, PagesFontsAndGradientAreKeptBetweenOpenings) {
     addPerson("Ann", {{"Calories_kcal", 2000.0}});
     {
-        std::unique_ptr<TForm18> form = openWindow();
+        std::unique_ptr<PeopleWindow> form = openWindow();
         auto* pages = child<QTabWidget>(*form, "cxPageControl3");
         auto* fattyAcids = child<QTabWidget>(*form, "cxPageControl4");
         pages->setCurrentWidget(fattyAcids);
@@ -339,7 +338,7 @@ TEST_F(GoalsTest, PagesFontsAndGradientAreKeptBetweenOpenings) {
     }
     QFont chosen("Serif", 15);
     {
-        TForm30 selector(dm->PersonDB);
+        RatioSelectorDialog selector(dm->PersonDB);
         selector.show();
         // Label2's words share one font; Label1 keeps its own.
         const QFont before = selector.label(2)->font();
@@ -357,11 +356,11 @@ TEST_F(GoalsTest, PagesFontsAndGradientAreKeptBetweenOpenings) {
         selector.reject();
         dialogs.clearLog();
     }
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     EXPECT_EQ(child<QTabWidget>(*form, "cxPageControl3")->currentWidget()->objectName(), "cxPageControl4");
     EXPECT_EQ(child<QTabWidget>(*form, "cxPageControl4")->currentWidget()->objectName(), "GoalsFattyAcids2Sheet");
     form->close();
-    TForm30 selector(dm->PersonDB);
+    RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
     EXPECT_EQ(selector.label(5)->font(), chosen);
     EXPECT_EQ(selector.label(10)->font(), QFont("Serif", 9));

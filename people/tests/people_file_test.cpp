@@ -223,13 +223,13 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
 TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
     const auto pages = [](QWidget& dialog) { return pelmo::test::child<QTabWidget>(dialog, "cxPageControl1"); };
     {
-        TFormExportPeople dialog;
+        PeopleFileDialog dialog;
         EXPECT_FALSE(pages(dialog)->isTabVisible(0));
         EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet2");
         EXPECT_EQ(dialog.windowTitle(), "Import Export People ");
     }
     addPerson("Ann");
-    TFormExportPeople dialog;
+    PeopleFileDialog dialog;
     EXPECT_TRUE(pages(dialog)->isTabVisible(0));
     EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet1");
     EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label2")->text(), "Ann");
@@ -237,12 +237,12 @@ TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
 
 TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
     const QString path = writePerson("Bob");
-    TForm18 form{pelmo::people::PeopleWindowHost{}};
+    PeopleWindow form{pelmo::people::PeopleWindowHost{}};
     form.show();
     ASSERT_FALSE(child<QTabWidget>(form, "cxPageControl1")->isVisible()) << "no person yet";
     bool seen = false;
     QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<TFormExportPeople*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<PeopleFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
         dialogs.answerOpenFile(pelmo::ui::FileChoice{path, 1});

@@ -69,13 +69,13 @@ protected:
         PeopleFixture::TearDown();
     }
 
-    std::unique_ptr<TForm18> openWindow() {
-        auto form = std::make_unique<TForm18>(host);
+    std::unique_ptr<PeopleWindow> openWindow() {
+        auto form = std::make_unique<PeopleWindow>(host);
         form->show();
         return form;
     }
-    QLineEdit* editor(TForm18& form, const char* name) { return form.findChild<QLineEdit*>(name); }
-    QAction* action(TForm18& form, const char* name) { return form.findChild<QAction*>(name); }
+    QLineEdit* editor(PeopleWindow& form, const char* name) { return form.findChild<QLineEdit*>(name); }
+    QAction* action(PeopleWindow& form, const char* name) { return form.findChild<QAction*>(name); }
     QString written(const QString& name, const QByteArray& bytes) {
         const QString path = folder->filePath(name);
         QFile file(path);
@@ -98,7 +98,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
     gotoPerson("Bob");
     mainWindow.calls.clear();
     {
-        std::unique_ptr<TForm18> form = openWindow();
+        std::unique_ptr<PeopleWindow> form = openWindow();
         EXPECT_EQ(dm->windows.person.size(), 1u) << "the window hears the person events";
         EXPECT_EQ(SuppressTotals, 1);
         EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
@@ -125,7 +125,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
 }
 
 TEST_F(PeopleWindowTest, WithoutPeopleOnlyAddingRemainsUntilAPersonIsAdded) {
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto shown = [&form] {
         QStringList names;
         for (QWidget* w : std::initializer_list<QWidget*>{
@@ -160,7 +160,7 @@ TEST_F(PeopleWindowTest, WithoutPeopleOnlyAddingRemainsUntilAPersonIsAdded) {
 TEST_F(PeopleWindowTest, TheNameEditorAsksBeforeItRenames) {
     addPerson("Alice");
     addRowsForCurrentPerson(1);
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     QLineEdit* name = editor(*form, "cxDBTextEdit1");
     EXPECT_TRUE(name->isReadOnly());
 
@@ -185,7 +185,7 @@ TEST_F(PeopleWindowTest, TheNameEditorAsksBeforeItRenames) {
 TEST_F(PeopleWindowTest, QuickFindGoesToTheFirstNameThatBeginsWithTheText) {
     for (const char* name : {"Carol", "Alice", "Bob", "Bert"})
         addPerson(name);
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const struct {
         const char* typed;
         const char* current;
@@ -221,7 +221,7 @@ TEST_F(PeopleWindowTest, MailButtonsHandOnlyTheAddressToTheMailProgram) {
          {},
          {"This address cannot be opened: mailto:alice@example.com?bcc=eve@example.com"}},
     };
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     for (const auto& c : cases) {
         dm->PersonDB.edit();
         dm->PersonDB.setValue(c.field, QString::fromLatin1(c.address));
@@ -237,7 +237,7 @@ TEST_F(PeopleWindowTest, MailButtonsHandOnlyTheAddressToTheMailProgram) {
 
 TEST_F(PeopleWindowTest, TheMedicalConditionsMemoLoadsAppendsAndSavesTextFiles) {
     addPerson("Alice");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const QString first = written("first.txt", "Asthma\r\nHay fever\r\n");
     const QString second = written("second.txt", "Caf\xe9 allergy\n"); // the Windows code page
     const QString saved = folder->filePath("saved.txt");
@@ -286,7 +286,7 @@ TEST_F(PeopleWindowTest, ReportCommandsSendTheirWordWithThePersonKey) {
             starts << arguments;
             return true;
         });
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const struct {
         const char* item;
         const char* caption;
@@ -339,7 +339,7 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     dm->PersonDB.post();
     addPerson("Bob"); // no birth date
     gotoPerson("Alice");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     const auto shows = [&form](const QDate& birth) {
         const PersonAge age = personAge(birth.startOfDay(), QDateTime::currentDateTime());
         EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "cxLabel3")->text(),
@@ -374,7 +374,7 @@ TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
 
 TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {
     addPerson("Alice");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     EXPECT_EQ(pelmo::ui::mnemonicClashes(form.get()).join('\n').toStdString(), "");
     form->close();
 }
@@ -382,7 +382,7 @@ TEST_F(PeopleWindowTest, NoTwoCaptionsShareTheirAltKey) {
 TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffersThem) {
     addPerson("Alice");
     {
-        std::unique_ptr<TForm18> form = openWindow();
+        std::unique_ptr<PeopleWindow> form = openWindow();
         for (QWidget* w : std::initializer_list<QWidget*>{child<QPushButton>(*form, "cxButton14"),
                                                           child<QPushButton>(*form, "cxButton15")})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -391,7 +391,7 @@ TEST_F(PeopleWindowTest, WindowsThatComeLaterAreDisabledUntilTheMainWindowOffers
     QStringList openedWindows;
     host.openProgressTracker = [&] { openedWindows << "tracker"; };
     host.openPhotoAlbum = [&] { openedWindows << "album"; };
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     dialogs.clearLog();
     child<QPushButton>(*form, "cxButton14")->click();
     child<QPushButton>(*form, "cxButton15")->click();
@@ -429,7 +429,7 @@ TEST_F(PeopleWindowTest, TheWindowKeepsItsSizeAsEachPageIsShown) {
     addPerson("Bob");
     addRowsForCurrentPerson(3);
     addPerson("Ann");
-    std::unique_ptr<TForm18> form = openWindow(); // at its size as it shows
+    std::unique_ptr<PeopleWindow> form = openWindow(); // at its size as it shows
     auto* pages = form->findChild<QTabWidget*>("cxPageControl1");
     ASSERT_NE(pages, nullptr);
     // The pages after which the window had another size, with that size.

@@ -508,7 +508,7 @@ TEST_F(PersonAllFileTest, ASaveThatCannotFinishLeavesNoFile) {
 
 TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindowOpensIt) {
     {
-        TFormExportAll dialog;
+        PersonAllFileDialog dialog;
         EXPECT_EQ(dialog.windowTitle(), "Export all tables for one person to a file.");
         const auto* pages = pelmo::test::child<QTabWidget>(dialog, "cxPageControl1");
         EXPECT_FALSE(pages->isTabVisible(0));
@@ -522,11 +522,11 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
     dialogs.answerYes();
     ASSERT_TRUE(deleteCurrentPerson(*dm));
     const QString path = write(file);
-    TForm18 form{pelmo::people::PeopleWindowHost{}};
+    PeopleWindow form{pelmo::people::PeopleWindowHost{}};
     form.show();
     bool seen = false;
     QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<TFormExportAll*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<PersonAllFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
         EXPECT_FALSE(pelmo::test::child<QCheckBox>(*dialog, "cxCheckBox1")->isChecked());

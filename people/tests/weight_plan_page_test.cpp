@@ -31,8 +31,8 @@ using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class WeightPlanPageTest : public pelmo::people::test::PeopleWindowFixture {
 protected:
-    std::unique_ptr<TForm18> openWindow() {
-        auto form = std::make_unique<TForm18>(PeopleWindowHost{});
+    std::unique_ptr<PeopleWindow> openWindow() {
+        auto form = std::make_unique<PeopleWindow>(PeopleWindowHost{});
         form->show();
         return form;
     }
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(WeightPlanPageTest, AWeightEntryIsAddedThenPickedAndShownAsTheChosenWeight) {
     addPerson("Ann", "English");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto* date = child<QDateEdit>(*form, "cxDateEdit9");
     EXPECT_EQ(date->date(), QDate::currentDate());
     QWidget& step = *child<QWidget>(*form, "StepWeight"); // the measurement frame has a Label16 too
@@ -91,7 +91,7 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
     db::Subscriptions subs;
     for (db::Table* table : {&dm->Weights, &dm->Measurements})
         subs += table->on.beforePost.subscribe([](db::DataSet& row) { row.setValue("Date", QDate(2024, 3, 1)); });
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto* actual = child<NullableSpinBox>(*form, "cxSpinEdit16");
     EXPECT_EQ(actual->value(), 80) << "the newest weight fills the boxes";
     actual->setValue(79);
@@ -118,7 +118,7 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
 
 TEST_F(WeightPlanPageTest, MeasurementsLeftEmptyStayEmptyAndTheHeightShowsInBothSystems) {
     addPerson("Ann", "Metric");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto* frame = child<pelmo::tracker::MeasurementFrame>(*form, "Frame41");
     QWidget& height = *child<QWidget>(*form, "cxGroupBox6"); // the results frame has a cxLabel10 too
     EXPECT_EQ(text(height, "cxLabel8"), "") << "no measurements yet";
@@ -137,7 +137,7 @@ TEST_F(WeightPlanPageTest, MeasurementsLeftEmptyStayEmptyAndTheHeightShowsInBoth
 
 TEST_F(WeightPlanPageTest, PresetsFillTheDayAndMinutesLeftTurnsLimeAtZero) {
     addPerson("Ann", "English");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     auto* box = child<QGroupBox>(*form, "LMDGroupBox1");
     const auto lime = [box] { return box->palette().color(QPalette::Window) == QColor(Qt::green); };
     EXPECT_EQ(text(*form, "Label199"), "1440");
@@ -165,7 +165,7 @@ TEST_F(WeightPlanPageTest, PresetsFillTheDayAndMinutesLeftTurnsLimeAtZero) {
 
 TEST_F(WeightPlanPageTest, APresetStoppedSilentlyShowsNothingAndTheNextOneWorks) {
     addPerson("Ann", "English");
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     {
         const db::Subscription stop =
             dm->PersonDB.on.beforeEdit.subscribe([](db::DataSet&) { throw db::Abort(); });
@@ -184,7 +184,7 @@ TEST_F(WeightPlanPageTest, APresetStoppedSilentlyShowsNothingAndTheNextOneWorks)
 TEST_F(WeightPlanPageTest, AStepChangeEmptiesTheResultsAndTheStepIsKeptForNextTime) {
     addPerson("Ann", "English");
     {
-        std::unique_ptr<TForm18> form = openWindow();
+        std::unique_ptr<PeopleWindow> form = openWindow();
         child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet3"));
         auto* bmi = child<QWidget>(*form, "Frame61")->findChild<QLabel*>("cxLabel3");
         ASSERT_TRUE(bmi);
@@ -193,7 +193,7 @@ TEST_F(WeightPlanPageTest, AStepChangeEmptiesTheResultsAndTheStepIsKeptForNextTi
         EXPECT_EQ(bmi->text(), "___");
         form->close();
     }
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     EXPECT_EQ(currentPage(*form, "cxPageControl2"), "StepActivityLevel");
     form->close();
 }
@@ -201,7 +201,7 @@ TEST_F(WeightPlanPageTest, AStepChangeEmptiesTheResultsAndTheStepIsKeptForNextTi
 TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
     addPerson("Ann", "English");
     add(dm->Weights, {{"Date", QDate(2024, 3, 1)}, {"GoalWeight", 198.0}, {"ActualWeight", 220.0}});
-    std::unique_ptr<TForm18> form = openWindow();
+    std::unique_ptr<PeopleWindow> form = openWindow();
     EXPECT_TRUE(child<QPushButton>(*form, "cxButton77")->isEnabled());
     child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet2"));
     dm->PersonDB.edit(); // a pending change is settled first
@@ -209,7 +209,7 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
     dialogs.answerYes();
     bool seen = false;
     QTimer::singleShot(0, form.get(), [&seen] {
-        auto* picker = qobject_cast<TFormUofMPicker*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<UnitsPickerDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(picker);
         seen = true;
         EXPECT_EQ(picker->windowTitle(), "Units of Measure Picker");
@@ -235,7 +235,7 @@ TEST_F(WeightPlanPageTest, TheUnitsPickerConvertsTheRowsAndTheCaptionsFollow) {
 
 TEST_F(WeightPlanPageTest, ThePickerWithNeitherUnitCheckedOnlySaysSo) {
     addPerson("Ann", "Imperial");
-    TFormUofMPicker picker(*dm, nullptr, nullptr);
+    UnitsPickerDialog picker(*dm, nullptr, nullptr);
     picker.show();
     EXPECT_FALSE(picker.findChild<QRadioButton*>("cxRadioButton1")->isChecked());
     EXPECT_FALSE(picker.findChild<QRadioButton*>("cxRadioButton2")->isChecked());

@@ -97,7 +97,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
 
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
-        auto* people = qobject_cast<TForm18*>(QApplication::activeModalWidget());
+        auto* people = qobject_cast<PeopleWindow*>(QApplication::activeModalWidget());
         wasOpen = people && DataModule2->windows.person.size() == 1 && SuppressTotals == 1;
         if (!people) return;
         dialogs.answerYes();
@@ -311,7 +311,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     EXPECT_FALSE(pelmo::test::child<QPushButton>(main, "cxButton1")->isVisible());
 
     {
-        TForm18 people(pelmo::people::mainWindowHost(main), &main);
+        PeopleWindow people(pelmo::people::mainWindowHost(main), &main);
         people.show();
         dialogs.answerYes();
         dialogs.answerInput(QStringLiteral("Ann"));
