@@ -179,10 +179,10 @@ void DayFileDialog::FormCreate() {
                         : QString());
 }
 
-void DayFileDialog::cxButton1Click() {
+void DayFileDialog::exportFile() {
     if (!pelmo::app::saveDayFile(*DataModule2, *dxMemFile).isEmpty()) close();
 }
 
-void DayFileDialog::cxButton4Click() {
+void DayFileDialog::importFile() {
     if (pelmo::app::loadDayFile(*DataModule2, *dxMemFile)) close();
 }

@@ -41,8 +41,8 @@ public:
 
 private:
     void FormCreate();
-    void cxButton1Click() override;
-    void cxButton4Click() override;
+    void exportFile() override;
+    void importFile() override;
 
     QLabel* Label4; // the current person
     QLabel* Label5; // the current day

@@ -154,7 +154,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
 
     source_ = new db::DataSource(design_.rows, this);
     auto dataLabel = [&](const char* name, const QString& column) {
-        QLabel* l = ui::newLabel(cxGroupBox1, name);
+        QLabel* l = ui::newLabel(foodGroup, name);
         l->setAutoFillBackground(true);
         QPalette white = l->palette();
         white.setColor(QPalette::Window, Qt::white);
@@ -165,28 +165,28 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         return l;
     };
 
-    cxGroupBox1 = new QGroupBox(design_.groupCaption, this);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxDBLabel3 = dataLabel("cxDBLabel3", col::Food);
-    cxDBLabel3->setWordWrap(true);
-    cxDBLabel1 = dataLabel("cxDBLabel1", col::Amount);
-    cxDBLabel2 = dataLabel("cxDBLabel2", col::Unit);
-    auto* group = new QGridLayout(cxGroupBox1);
-    group->addWidget(cxDBLabel3, 0, 0, 1, 2);
-    group->addWidget(cxDBLabel1, 1, 0);
-    group->addWidget(cxDBLabel2, 1, 1);
+    foodGroup = new QGroupBox(design_.groupCaption, this);
+    foodGroup->setObjectName(QStringLiteral("cxGroupBox1"));
+    foodLabel = dataLabel("cxDBLabel3", col::Food);
+    foodLabel->setWordWrap(true);
+    amountLabel = dataLabel("cxDBLabel1", col::Amount);
+    unitLabel = dataLabel("cxDBLabel2", col::Unit);
+    auto* group = new QGridLayout(foodGroup);
+    group->addWidget(foodLabel, 0, 0, 1, 2);
+    group->addWidget(amountLabel, 1, 0);
+    group->addWidget(unitLabel, 1, 1);
     group->setColumnStretch(1, 1);
 
-    Label4 = ui::newLabel(this, "Label4", QStringLiteral("New Amount"));
-    cxSpinEdit1 = new AmountSpinBox(this);
-    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
-    cxSpinEdit1->setDecimals(EditorDecimals);
+    newAmountLabel = ui::newLabel(this, "Label4", QStringLiteral("New Amount"));
+    amountSpin = new AmountSpinBox(this);
+    amountSpin->setObjectName(QStringLiteral("cxSpinEdit1"));
+    amountSpin->setDecimals(EditorDecimals);
     // Below 0 may be typed, and is then taken as 0.
-    cxSpinEdit1->setRange(-design_.spinMaximum, design_.spinMaximum);
-    cxSpinEdit1->setToolTip(QStringLiteral(
+    amountSpin->setRange(-design_.spinMaximum, design_.spinMaximum);
+    amountSpin->setToolTip(QStringLiteral(
         "Enter the new amount here or use the spin edit buttons to change the amount of food."));
-    cxSpinEdit1->installEventFilter(this);
-    Label4->setBuddy(cxSpinEdit1);
+    amountSpin->installEventFilter(this);
+    newAmountLabel->setBuddy(amountSpin);
 
     const std::array<const char*, 5> labelNames = {"Label1", "Label2", "Label5", "Label3", "Label6"};
     const std::array<const char*, 5> captions = {"+ 100", "+ 10", "+ 1", "+ .1", "+ .01"};
@@ -204,8 +204,8 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         spinButtons_[size_t(i)] = button;
         stepLabels_[size_t(i)] = caption;
         const int n = i + 1;
-        connect(button, &ui::SpinButton::upClicked, this, ui::guarded([this, n] { SpinButtonUpClick(n); }));
-        connect(button, &ui::SpinButton::downClicked, this, ui::guarded([this, n] { SpinButtonDownClick(n); }));
+        connect(button, &ui::SpinButton::upClicked, this, ui::guarded([this, n] { stepUp(n); }));
+        connect(button, &ui::SpinButton::downClicked, this, ui::guarded([this, n] { stepDown(n); }));
         connect(button, &ui::SpinButton::focusChanged, this,
                 [this, n](bool focused) { focused ? SpinButtonEnter(n) : SpinButtonExit(n); });
         auto* column = new QVBoxLayout;
@@ -214,56 +214,57 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         steps->addLayout(column);
     }
 
-    Button2 = ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("Calc"));
+    calcButton = ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("Calc"));
     // Calc leaves the row scaled but unsaved; it is what Save runs, not a command of its own.
-    Button2->hide();
-    cxButton3 = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Save"), design_.saveHint);
-    cxButton2 = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Save and &Exit"),
-                              design_.saveAndExitHint);
-    cxButton4 = ui::newButton(this, QStringLiteral("cxButton4"), QStringLiteral("E&xit"),
-                              QStringLiteral("Close this window"));
-    cxButton1 = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Auto Save"), this);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    cxCheckBox1->setToolTip(design_.autoSaveHint);
+    calcButton->hide();
+    saveButton = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Save"), design_.saveHint);
+    saveExitButton = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Save and &Exit"),
+                                   design_.saveAndExitHint);
+    exitButton = ui::newButton(this, QStringLiteral("cxButton4"), QStringLiteral("E&xit"),
+                               QStringLiteral("Close this window"));
+    helpButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    autoSaveCheck = new QCheckBox(QStringLiteral("Auto Save"), this);
+    autoSaveCheck->setObjectName(QStringLiteral("cxCheckBox1"));
+    autoSaveCheck->setToolTip(design_.autoSaveHint);
 
     auto* editor = new QHBoxLayout;
-    editor->addWidget(Label4);
-    editor->addWidget(cxSpinEdit1, 1);
+    editor->addWidget(newAmountLabel);
+    editor->addWidget(amountSpin, 1);
     auto* buttons = new QGridLayout;
-    buttons->addWidget(cxButton3, 0, 0);
-    buttons->addWidget(cxButton2, 0, 1);
-    buttons->addWidget(cxCheckBox1, 1, 0);
-    buttons->addWidget(cxButton4, 1, 1);
-    buttons->addWidget(cxButton1, 2, 0);
-    buttons->addWidget(Button2, 2, 1);
+    buttons->addWidget(saveButton, 0, 0);
+    buttons->addWidget(saveExitButton, 0, 1);
+    buttons->addWidget(autoSaveCheck, 1, 0);
+    buttons->addWidget(exitButton, 1, 1);
+    buttons->addWidget(helpButton, 2, 0);
+    buttons->addWidget(calcButton, 2, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cxGroupBox1);
+    layout->addWidget(foodGroup);
     layout->addLayout(editor);
     layout->addLayout(steps);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    connect(cxSpinEdit1, &QDoubleSpinBox::valueChanged, this,
-            ui::guarded(this, &ChangeAmountDialog::cxSpinEdit1PropertiesEditValueChanged));
-    connect(Button2, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::Button2Click));
-    connect(cxButton3, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton3Click));
-    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton2Click));
-    connect(cxButton4, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton4Click));
-    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::cxButton1Click));
-    connect(cxCheckBox1, &QCheckBox::toggled, this, ui::guarded([this] { cxCheckBox1Click(); }));
+    connect(amountSpin, &QDoubleSpinBox::valueChanged, this,
+            ui::guarded(this, &ChangeAmountDialog::amountEdited));
+    connect(calcButton, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::calculate));
+    connect(saveButton, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::saveAmount));
+    connect(saveExitButton, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::saveAndExit));
+    connect(exitButton, &QPushButton::clicked, this,
+            ui::guarded(this, &ChangeAmountDialog::exitWithoutSaving));
+    connect(helpButton, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::showHelp));
+    connect(autoSaveCheck, &QCheckBox::toggled, this, ui::guarded([this] { autoSaveToggled(); }));
 
     // FormCreate: the editor and the last saved amount start from the row.
     lastSaved_ = storedAmount();
     setEditor(lastSaved_);
-    FormStorage1 = new ui::WindowState(this);
-    FormStorage1->setLoadMessage(ui::WindowState::LoadMessage::Section);
-    FormStorage1->addVisible(cxButton2);
-    FormStorage1->addVisible(cxButton3);
-    FormStorage1->addBool(
-        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
-        [this](bool checked) { cxCheckBox1->setChecked(checked); });
-    FormStorage1->setIniFile(ui::ProgramFolder::filePath(design_.iniFile));
+    placement = new ui::WindowState(this);
+    placement->setLoadMessage(ui::WindowState::LoadMessage::Section);
+    placement->addVisible(saveExitButton);
+    placement->addVisible(saveButton);
+    placement->addBool(
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return autoSaveCheck->isChecked(); },
+        [this](bool checked) { autoSaveCheck->setChecked(checked); });
+    placement->setIniFile(ui::ProgramFolder::filePath(design_.iniFile));
 }
 
 ChangeAmountDialog::~ChangeAmountDialog() = default;
@@ -273,7 +274,7 @@ double ChangeAmountDialog::storedAmount() const {
 }
 
 double ChangeAmountDialog::newAmount() const {
-    return cxSpinEdit1->value();
+    return amountSpin->value();
 }
 
 bool ChangeAmountDialog::differsFromStored(double amount) const {
@@ -287,7 +288,7 @@ bool ChangeAmountDialog::changedAtClose() const {
 }
 
 void ChangeAmountDialog::setEditor(double amount) {
-    cxSpinEdit1->setValue(amount);
+    amountSpin->setValue(amount);
 }
 
 void ChangeAmountDialog::putRowInEdit() {
@@ -302,16 +303,16 @@ void ChangeAmountDialog::showEvent(QShowEvent* event) {
 void ChangeAmountDialog::FormShow() {
     onScreen_ = true;
     closing_ = false;
-    cxSpinEdit1->setFocus();
-    cxSpinEdit1->selectAll();
+    amountSpin->setFocus();
+    amountSpin->selectAll();
 }
 
-void ChangeAmountDialog::SpinButtonUpClick(int button) {
+void ChangeAmountDialog::stepUp(int button) {
     putRowInEdit();
     setEditor(stepped(newAmount(), Steps[size_t(button - 1)]));
 }
 
-void ChangeAmountDialog::SpinButtonDownClick(int button) {
+void ChangeAmountDialog::stepDown(int button) {
     const double step = Steps[size_t(button - 1)];
     const double amount = stepped(newAmount(), -step);
     if (amount <= 0) {
@@ -341,22 +342,22 @@ void ChangeAmountDialog::SpinButtonExit(int button) {
     label->setFont(font);
 }
 
-void ChangeAmountDialog::cxSpinEdit1PropertiesEditValueChanged() {
-    const QString text = cxSpinEdit1->text().trimmed();
+void ChangeAmountDialog::amountEdited() {
+    const QString text = amountSpin->text().trimmed();
     if (text.isEmpty() || text == QLatin1String(".")) return;
     if (newAmount() < 0) {
         setEditor(0); // which comes back here with 0
         return;
     }
-    if (cxCheckBox1->isChecked() && differsFromStored(newAmount())) cxButton3Click();
+    if (autoSaveCheck->isChecked() && differsFromStored(newAmount())) saveAmount();
 }
 
-void ChangeAmountDialog::Button2Click() {
+void ChangeAmountDialog::calculate() {
     putRowInEdit();
     if (!scaleRowToAmount(rows(), design_.scaling, newAmount(), design_.noAmountMessage)) rows().cancel();
 }
 
-void ChangeAmountDialog::cxButton3Click() {
+void ChangeAmountDialog::saveAmount() {
     ui::BusyCursor busy;
     FrozenDisplays frozen(design_);
     // Restoring the stored "Auto Save" runs its handler before the window is on screen: that saves
@@ -382,30 +383,30 @@ void ChangeAmountDialog::cxButton3Click() {
     lastSaved_ = storedAmount();
 }
 
-void ChangeAmountDialog::cxButton2Click() {
-    cxButton3Click();
+void ChangeAmountDialog::saveAndExit() {
+    saveAmount();
     close();
 }
 
-void ChangeAmountDialog::cxButton4Click() {
+void ChangeAmountDialog::exitWithoutSaving() {
     close();
 }
 
-void ChangeAmountDialog::cxCheckBox1Click() {
-    const bool autoSave = cxCheckBox1->isChecked();
-    cxButton2->setVisible(!autoSave);
-    cxButton3->setVisible(!autoSave);
-    if (autoSave) cxButton3Click();
+void ChangeAmountDialog::autoSaveToggled() {
+    const bool autoSave = autoSaveCheck->isChecked();
+    saveExitButton->setVisible(!autoSave);
+    saveButton->setVisible(!autoSave);
+    if (autoSave) saveAmount();
 }
 
-void ChangeAmountDialog::cxButton1Click() {
+void ChangeAmountDialog::showHelp() {
     ui::HelpRouter::showTopic(design_.helpTopic);
 }
 
 void ChangeAmountDialog::FormClose() {
-    if (design_.askToSaveAtClose && !cxCheckBox1->isChecked() && changedAtClose()) {
+    if (design_.askToSaveAtClose && !autoSaveCheck->isChecked() && changedAtClose()) {
         if (Dialogs::instance().yesNo(QStringLiteral("Do you want to save this new amount to the current food?")))
-            cxButton3Click();
+            saveAmount();
         else if (rows().editing())
             rows().cancel();
     }
@@ -427,8 +428,8 @@ bool ChangeAmountDialog::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter in the editor is "Save and Exit", and goes no further.
-            cxSpinEdit1->interpretText();
-            ui::runGuarded([this] { cxButton2Click(); });
+            amountSpin->interpretText();
+            ui::runGuarded([this] { saveAndExit(); });
             return true;
         }
     }

@@ -104,17 +104,17 @@ public:
 
     // The handlers.
     void FormShow();
-    void SpinButtonUpClick(int button);   // 1..5
-    void SpinButtonDownClick(int button); // 1..5
+    void stepUp(int button);   // 1..5
+    void stepDown(int button); // 1..5
     void SpinButtonEnter(int button);
     void SpinButtonExit(int button);
-    void cxSpinEdit1PropertiesEditValueChanged();
-    void Button2Click(); // "Calc"
-    void cxButton3Click(); // "&Save"
-    void cxButton2Click(); // "Save and &Exit"
-    void cxButton4Click(); // "E&xit"
-    void cxCheckBox1Click();
-    void cxButton1Click(); // "&Help"
+    void amountEdited();
+    void calculate();         // "Calc"
+    void saveAmount();        // "&Save"
+    void saveAndExit();       // "Save and &Exit"
+    void exitWithoutSaving(); // "E&xit"
+    void autoSaveToggled();
+    void showHelp(); // "&Help"
     void FormClose();
 
     // The amount the editor holds, and the one last saved (the row's Amount at opening).
@@ -141,21 +141,21 @@ private:
     bool closing_ = false;
 
     db::DataSource* source_;
-    QGroupBox* cxGroupBox1;
-    QLabel* cxDBLabel3; // Food
-    QLabel* cxDBLabel1; // Amount
-    QLabel* cxDBLabel2; // Unit
-    QLabel* Label4;     // "New Amount"
-    QDoubleSpinBox* cxSpinEdit1;
+    QGroupBox* foodGroup;
+    QLabel* foodLabel;      // Food
+    QLabel* amountLabel;    // Amount
+    QLabel* unitLabel;      // Unit
+    QLabel* newAmountLabel; // "New Amount"
+    QDoubleSpinBox* amountSpin;
     std::array<pelmo::ui::SpinButton*, 5> spinButtons_{};
     std::array<QLabel*, 5> stepLabels_{};
-    QPushButton* Button2; // "Calc"
-    QPushButton* cxButton3;
-    QPushButton* cxButton2;
-    QPushButton* cxButton4;
-    QCheckBox* cxCheckBox1;
-    QPushButton* cxButton1;
-    pelmo::ui::WindowState* FormStorage1;
+    QPushButton* calcButton; // "Calc"
+    QPushButton* saveButton;
+    QPushButton* saveExitButton;
+    QPushButton* exitButton;
+    QCheckBox* autoSaveCheck;
+    QPushButton* helpButton;
+    pelmo::ui::WindowState* placement;
 };
 
 } // namespace pelmo::common

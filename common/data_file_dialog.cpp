@@ -175,11 +175,11 @@ DataFileDialog::DataFileDialog(QWidget* parent, const Design& design)
     resize(design.size);
 
     using ui::guarded;
-    connect(w.cxButton1, &QPushButton::clicked, this, guarded(this, &DataFileDialog::cxButton1Click));
-    connect(w.cxButton2, &QPushButton::clicked, this, guarded(this, &DataFileDialog::cxButton2Click));
+    connect(w.cxButton1, &QPushButton::clicked, this, guarded(this, &DataFileDialog::exportFile));
+    connect(w.cxButton2, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
     connect(w.cxButton3, &QPushButton::clicked, this, &QDialog::close);
-    connect(w.cxButton4, &QPushButton::clicked, this, guarded(this, &DataFileDialog::cxButton4Click));
-    connect(w.cxButton5, &QPushButton::clicked, this, guarded(this, &DataFileDialog::cxButton2Click));
+    connect(w.cxButton4, &QPushButton::clicked, this, guarded(this, &DataFileDialog::importFile));
+    connect(w.cxButton5, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
     connect(w.cxButton6, &QPushButton::clicked, this, &QDialog::close);
 
     w.FormStorage1 = new ui::WindowState(this);
@@ -211,7 +211,7 @@ void DataFileDialog::offerExportPage(bool offered) {
     w.cxPageControl1->setCurrentWidget(offered ? w.cxTabSheet1 : w.cxTabSheet2);
 }
 
-void DataFileDialog::cxButton2Click() {
+void DataFileDialog::showHelp() {
     ui::HelpRouter::showTopic(helpTopic_);
 }
 

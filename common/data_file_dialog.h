@@ -120,8 +120,8 @@ protected:
     DataFileDialog(QWidget* parent, const Design& design);
 
     // "&Save" and "&Load".
-    virtual void cxButton1Click() = 0;
-    virtual void cxButton4Click() = 0;
+    virtual void exportFile() = 0;
+    virtual void importFile() = 0;
 
     QWidget* exportPage() const;
     // Between the export page's heading and its explanation, in the order added.
@@ -142,7 +142,7 @@ protected:
     ExportChoice exportChoice() const;
 
 private:
-    void cxButton2Click(); // either "&Help"
+    void showHelp(); // either "&Help"
 
     struct Widgets;
     const std::unique_ptr<Widgets> w_;

@@ -19,51 +19,47 @@ WebLinksDialog::WebLinksDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Save your WWW weblinks here."));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setToolTip(QStringLiteral("Double-Click on a link to go to link"));
-    ListBox1->addItems(starterLinks());
+    linkList = new QListWidget(this);
+    linkList->setObjectName(QStringLiteral("ListBox1"));
+    linkList->setSelectionMode(QAbstractItemView::SingleSelection);
+    linkList->setToolTip(QStringLiteral("Double-Click on a link to go to link"));
+    linkList->addItems(starterLinks());
 
-    Label1 = new QLabel(QStringLiteral("Weblink (URL)"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label1->setBuddy(Edit1);
+    urlLabel = new QLabel(QStringLiteral("Weblink (URL)"), this);
+    urlLabel->setObjectName(QStringLiteral("Label1"));
+    urlEdit = new QLineEdit(this);
+    urlEdit->setObjectName(QStringLiteral("Edit1"));
+    urlLabel->setBuddy(urlEdit);
 
-    cxButton1 = pelmo::ui::newButton(this, "cxButton1", "&Add",
+    addButton = pelmo::ui::newButton(this, "cxButton1", "&Add",
                                      "Add the Weblink to the list below (save for future use)");
-    cxButton2 = pelmo::ui::newButton(this, "cxButton2", "&Delete", "Delete this link from the list below");
-    cxButton3 = pelmo::ui::newButton(this, "cxButton3", "&Go To Link",
-                                     "Open the default browser and go to the link displayed below. ");
-    cxButton4 = pelmo::ui::newButton(this, "cxButton4", "&Close");
+    deleteButton = pelmo::ui::newButton(this, "cxButton2", "&Delete", "Delete this link from the list below");
+    goButton = pelmo::ui::newButton(this, "cxButton3", "&Go To Link",
+                                    "Open the default browser and go to the link displayed below. ");
+    closeButton = pelmo::ui::newButton(this, "cxButton4", "&Close");
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3})
+    for (QPushButton* b : {addButton, deleteButton, goButton})
         buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addWidget(cxButton4);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
+    layout->addWidget(urlLabel);
+    layout->addWidget(urlEdit);
     layout->addLayout(buttons);
-    layout->addWidget(ListBox1, 1);
+    layout->addWidget(linkList, 1);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &WebLinksDialog::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
-            pelmo::ui::guarded(this, &WebLinksDialog::ListBox1DblClick));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &WebLinksDialog::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &WebLinksDialog::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &WebLinksDialog::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &WebLinksDialog::cxButton4Click));
+    connect(linkList, &QListWidget::itemClicked, this, &WebLinksDialog::linkPicked);
+    connect(linkList, &QListWidget::itemDoubleClicked, this,
+            pelmo::ui::guarded(this, &WebLinksDialog::openPickedLink));
+    connect(addButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &WebLinksDialog::addLink));
+    connect(deleteButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &WebLinksDialog::deleteLink));
+    connect(goButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &WebLinksDialog::openLink));
+    connect(closeButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &WebLinksDialog::closeLinks));
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExTable.ini")));
-    FormStorage1->addItems(ListBox1);
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExTable.ini")));
+    placement->addItems(linkList);
 }
 
 QStringList WebLinksDialog::starterLinks() {
@@ -81,34 +77,34 @@ QStringList WebLinksDialog::starterLinks() {
     };
 }
 
-void WebLinksDialog::ListBox1Click(QListWidgetItem* item) {
-    if (item) Edit1->setText(item->text());
+void WebLinksDialog::linkPicked(QListWidgetItem* item) {
+    if (item) urlEdit->setText(item->text());
 }
 
-void WebLinksDialog::ListBox1DblClick(QListWidgetItem* item) {
-    ListBox1Click(item);
-    cxButton3Click();
+void WebLinksDialog::openPickedLink(QListWidgetItem* item) {
+    linkPicked(item);
+    openLink();
 }
 
-void WebLinksDialog::cxButton1Click() {
-    const QString text = Edit1->text();
+void WebLinksDialog::addLink() {
+    const QString text = urlEdit->text();
     if (text.isEmpty() || text == QLatin1String(" ")) return;
-    ListBox1->addItem(text);
+    linkList->addItem(text);
 }
 
-void WebLinksDialog::cxButton2Click() {
-    if (ListBox1->count() == 0) return;
-    QListWidgetItem* focused = ListBox1->currentItem();
+void WebLinksDialog::deleteLink() {
+    if (linkList->count() == 0) return;
+    QListWidgetItem* focused = linkList->currentItem();
     if (focused && focused->isSelected()) {
-        delete ListBox1->takeItem(ListBox1->row(focused));
+        delete linkList->takeItem(linkList->row(focused));
         return;
     }
     pelmo::ui::Dialogs::instance().information(
         QStringLiteral("You must select and address to delete by clicking on it before you can delete it."));
 }
 
-void WebLinksDialog::cxButton3Click() {
-    const QString text = Edit1->text();
+void WebLinksDialog::openLink() {
+    const QString text = urlEdit->text();
     if (text.isEmpty() || text == QLatin1String(" ")) {
         pelmo::ui::Dialogs::instance().information(
             QStringLiteral("You must select a www address to go to by clicking on it in the listbox"));
@@ -117,7 +113,7 @@ void WebLinksDialog::cxButton3Click() {
     pelmo::ui::openUrl(text); // as with any link, a desktop that cannot open it is not reported
 }
 
-void WebLinksDialog::cxButton4Click() {
+void WebLinksDialog::closeLinks() {
     close();
 }
 

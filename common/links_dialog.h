@@ -21,21 +21,21 @@ public:
     // The list shown before the user's own list has been stored.
     static QStringList starterLinks();
 
-    QListWidget* ListBox1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QPushButton* cxButton1; // "&Add"
-    QPushButton* cxButton2; // "&Delete"
-    QPushButton* cxButton3; // "&Go To Link"
-    QPushButton* cxButton4; // "&Close"
-    pelmo::ui::WindowState* FormStorage1;
+    QListWidget* linkList;
+    QLabel* urlLabel;
+    QLineEdit* urlEdit;
+    QPushButton* addButton;    // "&Add"
+    QPushButton* deleteButton; // "&Delete"
+    QPushButton* goButton;     // "&Go To Link"
+    QPushButton* closeButton;  // "&Close"
+    pelmo::ui::WindowState* placement;
 
-    void ListBox1Click(QListWidgetItem* item);
-    void ListBox1DblClick(QListWidgetItem* item);
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
+    void linkPicked(QListWidgetItem* item);
+    void openPickedLink(QListWidgetItem* item);
+    void addLink();
+    void deleteLink();
+    void openLink();
+    void closeLinks();
 };
 
 namespace pelmo::common {

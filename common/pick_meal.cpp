@@ -295,64 +295,62 @@ PickMealDialog::PickMealDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
     if (!Form14) Form14 = this;
 
-    Label3 = pelmo::ui::newLabel(
+    instructionsLabel = pelmo::ui::newLabel(
         this, "Label3", QStringLiteral("Please pick a meal and time to add this food to.\nThen, click OK."));
-    Label5 = pelmo::ui::newLabel(this, "Label5", QStringLiteral("For:"));
-    DBText1 = pelmo::ui::newLabel(this, "DBText1");
-    Label6 = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Adding this food:"));
-    Label7 = pelmo::ui::newLabel(this, "Label7");
-    Label7->setWordWrap(true);
-    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Pick Meal Name here"));
-    Label2 = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Set Time here"));
+    forLabel = pelmo::ui::newLabel(this, "Label5", QStringLiteral("For:"));
+    dayLabel = pelmo::ui::newLabel(this, "DBText1");
+    addingLabel = pelmo::ui::newLabel(this, "Label6", QStringLiteral("Adding this food:"));
+    foodLabel = pelmo::ui::newLabel(this, "Label7");
+    foodLabel->setWordWrap(true);
+    mealCaption = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Pick Meal Name here"));
+    timeCaption = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Set Time here"));
 
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setEditable(true);
-    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxComboBox1->setMaxVisibleItems(12);
-    cxComboBox1->lineEdit()->setMaxLength(20);
-    cxComboBox1->setValidator(new ListedNamesValidator(cxComboBox1));
-    Label1->setBuddy(cxComboBox1);
+    mealBox = new QComboBox(this);
+    mealBox->setObjectName(QStringLiteral("cxComboBox1"));
+    mealBox->setEditable(true);
+    mealBox->setInsertPolicy(QComboBox::NoInsert);
+    mealBox->setMaxVisibleItems(12);
+    mealBox->lineEdit()->setMaxLength(20);
+    mealBox->setValidator(new ListedNamesValidator(mealBox));
+    mealCaption->setBuddy(mealBox);
 
-    cxTimeEdit1 = new QTimeEdit(this);
-    cxTimeEdit1->setObjectName(QStringLiteral("cxTimeEdit1"));
-    cxTimeEdit1->setWrapping(true);
-    Label2->setBuddy(cxTimeEdit1);
+    timeEdit = new QTimeEdit(this);
+    timeEdit->setObjectName(QStringLiteral("cxTimeEdit1"));
+    timeEdit->setWrapping(true);
+    timeCaption->setBuddy(timeEdit);
     setTimeFormat(false, false);
 
-    cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&OK"));
-    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Cancel"));
-    cxButton9 = pelmo::ui::newButton(this, "cxButton9", QStringLiteral("&Help"));
-    cxButton2->setDefault(true); // Enter in the meal name or the time accepts
+    okButton = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&OK"));
+    cancelButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Cancel"));
+    helpButton = pelmo::ui::newButton(this, "cxButton9", QStringLiteral("&Help"));
+    okButton->setDefault(true); // Enter in the meal name or the time accepts
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label5, 0, 0);
-    grid->addWidget(DBText1, 0, 1);
-    grid->addWidget(Label6, 1, 0);
-    grid->addWidget(Label7, 1, 1);
-    grid->addWidget(Label1, 2, 0);
-    grid->addWidget(cxComboBox1, 2, 1);
-    grid->addWidget(Label2, 3, 0);
-    grid->addWidget(cxTimeEdit1, 3, 1);
+    grid->addWidget(forLabel, 0, 0);
+    grid->addWidget(dayLabel, 0, 1);
+    grid->addWidget(addingLabel, 1, 0);
+    grid->addWidget(foodLabel, 1, 1);
+    grid->addWidget(mealCaption, 2, 0);
+    grid->addWidget(mealBox, 2, 1);
+    grid->addWidget(timeCaption, 3, 0);
+    grid->addWidget(timeEdit, 3, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton9);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
-    buttons->addWidget(cxButton2);
-    buttons->addWidget(cxButton1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label3);
+    layout->addWidget(instructionsLabel);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PickMealDialog::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PickMealDialog::cxButton1Click));
-    connect(cxButton9, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PickMealDialog::cxButton9Click));
+    connect(okButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PickMealDialog::acceptMealAndTime));
+    connect(cancelButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PickMealDialog::cancelPick));
+    connect(helpButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PickMealDialog::showHelp));
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));
 }
 
 PickMealDialog::~PickMealDialog() {
@@ -363,7 +361,7 @@ void PickMealDialog::setTimeFormat(bool use24Hour, bool showSeconds) {
     QString format = use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("hh:mm");
     if (showSeconds) format += QStringLiteral(":ss");
     if (!use24Hour) format += QStringLiteral(" AP");
-    cxTimeEdit1->setDisplayFormat(format);
+    timeEdit->setDisplayFormat(format);
 }
 
 void PickMealDialog::showEvent(QShowEvent* event) {
@@ -384,21 +382,21 @@ void PickMealDialog::FormShow() {
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
     switch (source_) {
     case MealSource::FoodDB:
-        Label7->setText(text(data.canusda, pelmo::col::Food));
+        foodLabel->setText(text(data.canusda, pelmo::col::Food));
         break;
     case MealSource::Favorites:
-        Label7->setText(text(data.Favorites, pelmo::col::Food));
+        foodLabel->setText(text(data.Favorites, pelmo::col::Food));
         break;
     case MealSource::Recipe:
-        Label7->setText(text(data.Recipe, pelmo::col::Recipe_Name));
+        foodLabel->setText(text(data.Recipe, pelmo::col::Recipe_Name));
         break;
     case MealSource::RecipeAll:
-        Label7->setText(text(data.Recipe, pelmo::col::Recipe_Name) + QStringLiteral(" all ingredients"));
+        foodLabel->setText(text(data.Recipe, pelmo::col::Recipe_Name) + QStringLiteral(" all ingredients"));
         break;
     }
-    DBText1->setText(text(data.PersonDay, pelmo::col::Person));
+    dayLabel->setText(text(data.PersonDay, pelmo::col::Person));
 
-    cxComboBox1->clear();
+    mealBox->clear();
     QStringList names;
     {
         db::ControlsGuard still(data.MealName);
@@ -413,18 +411,18 @@ void PickMealDialog::FormShow() {
             "will be able to pick meal names from \rthe dropdown lists."));
     const QString firstName = names.value(0);
     names.sort(Qt::CaseInsensitive);
-    cxComboBox1->addItems(names);
+    mealBox->addItems(names);
 
     if (data.Meals.isEmpty()) {
         if (names.isEmpty()) {
-            cxComboBox1->setEditText(QStringLiteral("Enter Meal Name!"));
+            mealBox->setEditText(QStringLiteral("Enter Meal Name!"));
         } else {
-            cxComboBox1->setEditText(firstName);
-            cxTimeEdit1->setTime(QTime(7, 0));
+            mealBox->setEditText(firstName);
+            timeEdit->setTime(QTime(7, 0));
         }
     } else {
-        cxComboBox1->setEditText(text(data.Meals, pelmo::col::Meal));
-        cxTimeEdit1->setTime(data.Meals.fieldByName(pelmo::col::Time).asDateTime().time());
+        mealBox->setEditText(text(data.Meals, pelmo::col::Meal));
+        timeEdit->setTime(data.Meals.fieldByName(pelmo::col::Time).asDateTime().time());
     }
     // Times read as the meal grid shows them.
     if (const pelmo::common::MealDayHost* main = pelmo::common::MealDayMainWindow)
@@ -433,19 +431,19 @@ void PickMealDialog::FormShow() {
     pelmo::ui::fitToContents(this);
 }
 
-void PickMealDialog::cxButton2Click() {
+void PickMealDialog::acceptMealAndTime() {
     pelmo::common::MealAddition addition;
     addition.source = source_;
-    addition.meal = listedMealName(listedNames(cxComboBox1), cxComboBox1->currentText());
-    addition.time = cxTimeEdit1->time();
+    addition.meal = listedMealName(listedNames(mealBox), mealBox->currentText());
+    addition.time = timeEdit->time();
     addition.panel = panelFor(addition.source);
     if (pelmo::common::addToMeal(*DataModule2, addition).changedMeals()) accept();
 }
 
-void PickMealDialog::cxButton1Click() {
+void PickMealDialog::cancelPick() {
     reject();
 }
 
-void PickMealDialog::cxButton9Click() {
+void PickMealDialog::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PickMealandTime"));
 }

@@ -111,24 +111,24 @@ public:
     const pelmo::common::QuickRecalcPanel* FoodDBPanel = nullptr;
     const pelmo::common::QuickRecalcPanel* FavoritesPanel = nullptr;
 
-    QLabel* Label3;
-    QLabel* Label5;  // "For:"
-    QLabel* DBText1; // the day's person
-    QLabel* Label6;  // "Adding this food:"
-    QLabel* Label7;  // what is being added
-    QLabel* Label1;  // "Pick Meal Name here"
-    QComboBox* cxComboBox1;
-    QLabel* Label2; // "Set Time here"
-    QTimeEdit* cxTimeEdit1;
-    QPushButton* cxButton2; // "&OK"
-    QPushButton* cxButton1; // "&Cancel"
-    QPushButton* cxButton9; // "&Help"
-    pelmo::ui::WindowState* FormPlacement1;
+    QLabel* instructionsLabel;
+    QLabel* forLabel;    // "For:"
+    QLabel* dayLabel;    // the day's person
+    QLabel* addingLabel; // "Adding this food:"
+    QLabel* foodLabel;   // what is being added
+    QLabel* mealCaption; // "Pick Meal Name here"
+    QComboBox* mealBox;
+    QLabel* timeCaption; // "Set Time here"
+    QTimeEdit* timeEdit;
+    QPushButton* okButton;     // "&OK"
+    QPushButton* cancelButton; // "&Cancel"
+    QPushButton* helpButton;   // "&Help"
+    pelmo::ui::WindowState* placement;
 
     void FormShow();
-    void cxButton2Click();
-    void cxButton1Click();
-    void cxButton9Click();
+    void acceptMealAndTime();
+    void cancelPick();
+    void showHelp();
 
 protected:
     void showEvent(QShowEvent* event) override;

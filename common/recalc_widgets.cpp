@@ -120,20 +120,20 @@ void RecalcWidgets::showMeasures(const MeasureRows& rows) const {
 RecalcWidgets buildRecalcWidgets(QWidget* parent, const QString& usCaption, const QString& spinCaption) {
     RecalcWidgets w;
 
-    w.cxGroupBox1 = new QGroupBox(QStringLiteral("Canadian Measures"), parent);
-    w.cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    auto* metric = new QGridLayout(w.cxGroupBox1);
+    w.canadianMeasuresGroup = new QGroupBox(QStringLiteral("Canadian Measures"), parent);
+    w.canadianMeasuresGroup->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* metric = new QGridLayout(w.canadianMeasuresGroup);
     const char* const metricNames[2][2] = {{"Label20", "Label19"}, {"Label33", "Label34"}};
     for (size_t i = 0; i < 2; ++i) {
-        w.metricValues[i] = newLabel(w.cxGroupBox1, metricNames[i][0], QStringLiteral(" "));
-        w.metricUnits[i] = newLabel(w.cxGroupBox1, metricNames[i][1], QStringLiteral(" "));
+        w.metricValues[i] = newLabel(w.canadianMeasuresGroup, metricNames[i][0], QStringLiteral(" "));
+        w.metricUnits[i] = newLabel(w.canadianMeasuresGroup, metricNames[i][1], QStringLiteral(" "));
         metric->addWidget(w.metricValues[i], int(i), 0, Qt::AlignRight);
         metric->addWidget(w.metricUnits[i], int(i), 1);
     }
 
-    w.cxGroupBox2 = new QGroupBox(usCaption, parent);
-    w.cxGroupBox2->setObjectName(QStringLiteral("cxGroupBox2"));
-    auto* us = new QGridLayout(w.cxGroupBox2);
+    w.usMeasuresGroup = new QGroupBox(usCaption, parent);
+    w.usMeasuresGroup->setObjectName(QStringLiteral("cxGroupBox2"));
+    auto* us = new QGridLayout(w.usMeasuresGroup);
     struct UsRow {
         const char* value;
         const char* unit;
@@ -143,23 +143,23 @@ RecalcWidgets buildRecalcWidgets(QWidget* parent, const QString& usCaption, cons
                              {"Label29", "Label23", "fluid oz(s)"}, {"Label30", "Label24", "cup(s)"},
                              {"Label31", "Label25", "pint(s)"},     {"Label32", "Label26", "quart(s)"}};
     for (size_t i = 0; i < 6; ++i) {
-        w.usValues[i] = newLabel(w.cxGroupBox2, usRows[i].value);
-        w.usUnits[i] = newLabel(w.cxGroupBox2, usRows[i].unit, QString::fromLatin1(usRows[i].designUnit));
+        w.usValues[i] = newLabel(w.usMeasuresGroup, usRows[i].value);
+        w.usUnits[i] = newLabel(w.usMeasuresGroup, usRows[i].unit, QString::fromLatin1(usRows[i].designUnit));
         us->addWidget(w.usValues[i], int(i), 0, Qt::AlignRight);
         us->addWidget(w.usUnits[i], int(i), 1);
     }
 
-    w.cxGroupBox3 = new QGroupBox(spinCaption, parent);
-    w.cxGroupBox3->setObjectName(QStringLiteral("cxGroupBox3"));
-    auto* spins = new QGridLayout(w.cxGroupBox3);
+    w.quickChangeGroup = new QGroupBox(spinCaption, parent);
+    w.quickChangeGroup->setObjectName(QStringLiteral("cxGroupBox3"));
+    auto* spins = new QGridLayout(w.quickChangeGroup);
     const char* const spinNames[5] = {"SpinButton6", "SpinButton1", "SpinButton2", "SpinButton3",
                                       "SpinButton7"};
     const char* const stepNames[5] = {"Label17", "Label12", "Label13", "Label14", "Label18"};
     const char* const stepCaptions[5] = {"100", "10", "1", ".1", ".01"};
     for (size_t i = 0; i < 5; ++i) {
-        w.spinButtons[i] = new SpinButton(w.cxGroupBox3);
+        w.spinButtons[i] = new SpinButton(w.quickChangeGroup);
         w.spinButtons[i]->setObjectName(QLatin1String(spinNames[i]));
-        w.stepLabels[i] = newLabel(w.cxGroupBox3, stepNames[i], QLatin1String(stepCaptions[i]));
+        w.stepLabels[i] = newLabel(w.quickChangeGroup, stepNames[i], QLatin1String(stepCaptions[i]));
         spins->addWidget(w.spinButtons[i], 0, int(i), Qt::AlignHCenter);
         spins->addWidget(w.stepLabels[i], 1, int(i), Qt::AlignHCenter);
     }
@@ -255,10 +255,10 @@ QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPa
     p.recalc = buildRecalcWidgets(p.panel, QString::fromLatin1(design.usCaption),
                                   QString::fromLatin1(design.spinCaption));
     auto* measures = new QVBoxLayout;
-    measures->addWidget(p.recalc.cxGroupBox1);
-    measures->addWidget(p.recalc.cxGroupBox3);
+    measures->addWidget(p.recalc.canadianMeasuresGroup);
+    measures->addWidget(p.recalc.quickChangeGroup);
     row->addLayout(measures);
-    row->addWidget(p.recalc.cxGroupBox2);
+    row->addWidget(p.recalc.usMeasuresGroup);
     p.buttons = new QVBoxLayout;
     row->addLayout(p.buttons);
     p.panel->setToolTip(QStringLiteral("Quick Recalc. Adjust amount here and click \"Add To Meal\""));

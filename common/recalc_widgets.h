@@ -43,9 +43,9 @@ protected:
 };
 
 struct RecalcWidgets {
-    QGroupBox* cxGroupBox1 = nullptr; // "Canadian Measures"
-    QGroupBox* cxGroupBox2 = nullptr; // the U.S. measures
-    QGroupBox* cxGroupBox3 = nullptr; // the quick change buttons
+    QGroupBox* canadianMeasuresGroup = nullptr; // "Canadian Measures"
+    QGroupBox* usMeasuresGroup = nullptr;       // the U.S. measures
+    QGroupBox* quickChangeGroup = nullptr;      // the quick change buttons
     // Label20/Label19 and Label33/Label34.
     std::array<QLabel*, 2> metricValues{}, metricUnits{};
     // Label27/Label21 to Label32/Label26: teaspoons, tablespoons, fluid ounces, cups, pints, quarts.

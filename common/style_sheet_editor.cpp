@@ -218,14 +218,14 @@ StyleSheetEditor::StyleSheetEditor(const grid::StyleSheet& sheet, QWidget* paren
     setObjectName(QStringLiteral("cxStyleSheetEditor"));
     setWindowTitle(QStringLiteral("StyleSheet Editor"));
 
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
     auto* editorPage = new QWidget;
     editorPage->setObjectName(QStringLiteral("cxTabSheet1"));
     auto* predefinedPage = new QWidget;
     predefinedPage->setObjectName(QStringLiteral("cxTabSheet2"));
-    cxPageControl1->addTab(editorPage, QStringLiteral("Editor"));
-    cxPageControl1->addTab(predefinedPage, QStringLiteral("Predefined"));
+    pages->addTab(editorPage, QStringLiteral("Editor"));
+    pages->addTab(predefinedPage, QStringLiteral("Predefined"));
     buildEditorTab(editorPage);
     buildPredefinedTab(predefinedPage);
 
@@ -234,33 +234,34 @@ StyleSheetEditor::StyleSheetEditor(const grid::StyleSheet& sheet, QWidget* paren
     using pelmo::ui::newButton;
     bntOK = newButton(this, "bntOK", "&OK",
                       "Set the current grid to the same colors and fonts that are in the Preview.");
-    cxButton3 = newButton(this, "cxButton3", "&Cancel", "Do not do anything. Just close this window.");
-    cxButton4 = newButton(this, "cxButton4", "&Reset All", "Resets all Color and Font styles to none.");
-    cxButton1 = newButton(this, "cxButton1", "&Save to File", "Save the current stylesheet in the Preview to a file");
-    cxButton2 = newButton(this, "cxButton2", "&Load From File", "Load a StyleSheet from a file. ");
+    cancelButton = newButton(this, "cxButton3", "&Cancel", "Do not do anything. Just close this window.");
+    resetAllButton = newButton(this, "cxButton4", "&Reset All", "Resets all Color and Font styles to none.");
+    saveFileButton =
+        newButton(this, "cxButton1", "&Save to File", "Save the current stylesheet in the Preview to a file");
+    loadFileButton = newButton(this, "cxButton2", "&Load From File", "Load a StyleSheet from a file. ");
 
     auto* top = new QHBoxLayout;
-    top->addWidget(cxPageControl1);
+    top->addWidget(pages);
     top->addWidget(pnlPreview, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    buttons->addWidget(cxButton4);
+    buttons->addWidget(saveFileButton);
+    buttons->addWidget(loadFileButton);
+    buttons->addWidget(resetAllButton);
     buttons->addStretch();
     buttons->addWidget(bntOK);
-    buttons->addWidget(cxButton3);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &StyleSheetEditor::pageChanged);
+    connect(pages, &QTabWidget::currentChanged, this, &StyleSheetEditor::pageChanged);
     connect(bntOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton4, &QPushButton::clicked, this, &StyleSheetEditor::cxButton4Click);
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &StyleSheetEditor::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &StyleSheetEditor::cxButton2Click));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(resetAllButton, &QPushButton::clicked, this, &StyleSheetEditor::resetAllStyles);
+    connect(saveFileButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &StyleSheetEditor::saveStyleFile));
+    connect(loadFileButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &StyleSheetEditor::loadStyleFile));
 
     rebuildStyleList();
     pnlPreview->setSheet(edited_);
@@ -299,10 +300,9 @@ void StyleSheetEditor::buildEditorTab(QWidget* page) {
     layout->addLayout(parts);
 
     connect(lbStyles, &QListWidget::itemSelectionChanged, this, &StyleSheetEditor::selectionChanged);
-    connect(btnColor, &QPushButton::clicked, this, &StyleSheetEditor::colorButtonClick);
-    connect(btnFont, &QPushButton::clicked, this, &StyleSheetEditor::fontButtonClick);
-    connect(btnBitmap, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &StyleSheetEditor::bitmapButtonClick));
+    connect(btnColor, &QPushButton::clicked, this, &StyleSheetEditor::pickColor);
+    connect(btnFont, &QPushButton::clicked, this, &StyleSheetEditor::pickFont);
+    connect(btnBitmap, &QPushButton::clicked, this, pelmo::ui::guarded(this, &StyleSheetEditor::pickBitmap));
 }
 
 void StyleSheetEditor::buildPredefinedTab(QWidget* page) {
@@ -408,7 +408,7 @@ void StyleSheetEditor::stylesChanged(bool fontsChanged) {
     pnlPreview->setSheet(edited_);
 }
 
-void StyleSheetEditor::colorButtonClick() {
+void StyleSheetEditor::pickColor() {
     const grid::Style* focused = edited_.style(focusedElement());
     const QColor preset = focused && focused->color ? grid::toQColor(*focused->color) : QColor(Qt::white);
     const std::optional<QColor> chosen = Dialogs::instance().color(preset);
@@ -423,7 +423,7 @@ void StyleSheetEditor::colorButtonClick() {
     stylesChanged(false);
 }
 
-void StyleSheetEditor::fontButtonClick() {
+void StyleSheetEditor::pickFont() {
     const grid::Style* focused = edited_.style(focusedElement());
     const QFont font = focused && focused->font ? focused->font->toQFont() : lbStyles->font();
     const QColor color = focused && focused->textColor ? grid::toQColor(*focused->textColor)
@@ -441,7 +441,7 @@ void StyleSheetEditor::fontButtonClick() {
     stylesChanged(true);
 }
 
-void StyleSheetEditor::bitmapButtonClick() {
+void StyleSheetEditor::pickBitmap() {
     pelmo::ui::FileDialogOptions options;
     options.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().openFile(options);
@@ -484,15 +484,15 @@ void StyleSheetEditor::takePredefined(int row) {
 
 // ---- Buttons ----
 
-void StyleSheetEditor::cxButton4Click() {
+void StyleSheetEditor::resetAllStyles() {
     // Every colour and font goes, whatever the boxes showed for an earlier selection.
-    cxPageControl1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     lbStyles->selectAll();
     applyBox(Part::Color, Qt::Unchecked);
     applyBox(Part::Font, Qt::Unchecked);
 }
 
-void StyleSheetEditor::cxButton1Click() {
+void StyleSheetEditor::saveStyleFile() {
     if (edited_.caption().isEmpty()) edited_.setCaption(QStringLiteral("AUserStyle"));
     if (!pelmo::common::ensureStylesFolder(QStringLiteral(" has been created"))) return;
     const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());
@@ -514,7 +514,7 @@ void StyleSheetEditor::cxButton1Click() {
     }
 }
 
-void StyleSheetEditor::cxButton2Click() {
+void StyleSheetEditor::loadStyleFile() {
     if (pelmo::common::ensureStylesFolder(
             QStringLiteral(" has been created.\rYou can use this directory to store and retrieve custom styles..."))) {
         const pelmo::common::KindFiles files = pelmo::common::kindFiles(edited_.kind());

@@ -61,24 +61,24 @@ private:
     void updateBoxes();
     void applyBox(Part part, Qt::CheckState state);
     void stylesChanged(bool fontsChanged);
-    void colorButtonClick();
-    void fontButtonClick();
-    void bitmapButtonClick();
+    void pickColor();
+    void pickFont();
+    void pickBitmap();
 
     // The "Predefined" tab.
     void fillPredefined();
     void takePredefined(int row);
 
-    void cxButton4Click(); // "&Reset All"
-    void cxButton1Click(); // "&Save to File"
-    void cxButton2Click(); // "&Load From File"
+    void resetAllStyles(); // "&Reset All"
+    void saveStyleFile();  // "&Save to File"
+    void loadStyleFile();  // "&Load From File"
 
     grid::StyleSheet edited_;
     // What checking a box gives each element back: the values its style had or was last given.
     std::vector<grid::Style> assignable_;
     std::vector<grid::StyleSheet> InOutRep; // the sheets of the last file loaded
 
-    QTabWidget* cxPageControl1;
+    QTabWidget* pages;
     QListWidget* lbStyles;
     QCheckBox* cbColor;
     QCheckBox* cbFont;
@@ -89,8 +89,8 @@ private:
     QListWidget* lbPredefined;
     pelmo::common::StylePreview* pnlPreview;
     QPushButton* bntOK;
-    QPushButton* cxButton3;
-    QPushButton* cxButton4;
-    QPushButton* cxButton1;
-    QPushButton* cxButton2;
+    QPushButton* cancelButton;
+    QPushButton* resetAllButton;
+    QPushButton* saveFileButton;
+    QPushButton* loadFileButton;
 };

@@ -227,11 +227,11 @@ void FavoritesFileDialog::FormShow() {
     Label6->setText(person_);
 }
 
-void FavoritesFileDialog::cxButton1Click() {
+void FavoritesFileDialog::exportFile() {
     bool failed = false;
     if (!pelmo::foods::saveFavoritesFile(*DataModule2, person_, failed).isEmpty() || failed) close();
 }
 
-void FavoritesFileDialog::cxButton4Click() {
+void FavoritesFileDialog::importFile() {
     if (pelmo::foods::loadFavoritesFile(*DataModule2, *dxMemFav, person_)) close();
 }

@@ -45,8 +45,8 @@ protected:
 
 private:
     void FormShow();
-    void cxButton1Click() override;
-    void cxButton4Click() override;
+    void exportFile() override;
+    void importFile() override;
 
     QLabel* Label6; // the chosen person
     // The dialog's own table: its columns are built from Favorites at each load.

@@ -190,7 +190,7 @@ void DriPlanFileDialog::FormCreate() {
     showExportChoices(current, selected);
 }
 
-void DriPlanFileDialog::cxButton1Click() {
+void DriPlanFileDialog::exportFile() {
     using pelmo::people::PlanChoice;
     const PlanChoice chosen = exportChoice();
     QVariantList keys;
@@ -231,7 +231,7 @@ void DriPlanFileDialog::cxButton1Click() {
     close();
 }
 
-void DriPlanFileDialog::cxButton4Click() {
+void DriPlanFileDialog::importFile() {
     const auto files = pelmo::common::askOpenFiles(pelmo::people::DriPlanFile, QStringLiteral("Load DRI Plan Files."));
     if (!files) return;
     {

@@ -51,8 +51,8 @@ public:
 
 private:
     void FormCreate();
-    void cxButton1Click() override; // "&Save"
-    void cxButton4Click() override; // "&Load"
+    void exportFile() override; // "&Save"
+    void importFile() override; // "&Load"
 
     std::unique_ptr<memdata::MemTable> dxMemFile; // FormStorage1: "pm146DRIPlanIO.ini"
     TDataModule2& dm_;

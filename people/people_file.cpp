@@ -150,10 +150,10 @@ void PeopleFileDialog::FormCreate() {
     showPages();
 }
 
-void PeopleFileDialog::cxButton1Click() {
+void PeopleFileDialog::exportFile() {
     if (!pelmo::people::savePeopleFile(*DataModule2, *dxMemPeople).isEmpty()) close();
 }
 
-void PeopleFileDialog::cxButton4Click() {
+void PeopleFileDialog::importFile() {
     if (pelmo::people::loadPeopleFile(*DataModule2, *dxMemPeople)) close();
 }

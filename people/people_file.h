@@ -54,8 +54,8 @@ public:
 
 private:
     void FormCreate();
-    void cxButton1Click() override;
-    void cxButton4Click() override;
+    void exportFile() override;
+    void importFile() override;
 
     std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
 };

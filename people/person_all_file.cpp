@@ -191,10 +191,10 @@ void PersonAllFileDialog::FormCreate() {
     grid::ensureProgramSubfolder(pelmo::people::PeopleAllFile.folder);
 }
 
-void PersonAllFileDialog::cxButton1Click() {
+void PersonAllFileDialog::exportFile() {
     if (!pelmo::people::savePersonAllFile(*DataModule2, cxCheckBox1->isChecked()).isEmpty()) close();
 }
 
-void PersonAllFileDialog::cxButton4Click() {
+void PersonAllFileDialog::importFile() {
     if (pelmo::people::loadPersonAllFile(*DataModule2, *dxMemAll) != pelmo::people::LoadOutcome::Stayed) close();
 }

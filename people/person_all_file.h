@@ -47,8 +47,8 @@ public:
 
 private:
     void FormCreate();
-    void cxButton1Click() override;
-    void cxButton4Click() override;
+    void exportFile() override;
+    void importFile() override;
 
     QCheckBox* cxCheckBox1; // "Include Pictures"
     std::unique_ptr<memdata::MemTable> dxMemAll; // FormStorage1: "pm146ExportAll.ini"

@@ -218,7 +218,7 @@ void RecipeFileDialog::FormShow() {
     showExportChoices(current, selected);
 }
 
-void RecipeFileDialog::cxButton1Click() {
+void RecipeFileDialog::exportFile() {
     using pelmo::recipes::RecipeChoice;
     const RecipeChoice chosen = exportChoice();
     QVariantList keys;
@@ -261,7 +261,7 @@ void RecipeFileDialog::cxButton1Click() {
     close();
 }
 
-void RecipeFileDialog::cxButton4Click() {
+void RecipeFileDialog::importFile() {
     const auto files =
         pelmo::common::askOpenFiles(pelmo::recipes::RecipeFile, QStringLiteral("Load a Recipe Chest File."));
     if (!files) return;

@@ -53,8 +53,8 @@ public:
 
 private:
     void FormShow();
-    void cxButton1Click() override; // "&Save"
-    void cxButton4Click() override; // "&Load"
+    void exportFile() override; // "&Save"
+    void importFile() override; // "&Load"
     QVariantList selectedKeys() const;
 
     std::unique_ptr<memdata::MemTable> dxMemFile;

@@ -77,10 +77,10 @@ TrackerFilesDialog::TrackerFilesDialog(TDataModule2& dm, GridViewOf viewOf, QWid
 
 TrackerFilesDialog::~TrackerFilesDialog() = default;
 
-void TrackerFilesDialog::cxButton1Click() {
+void TrackerFilesDialog::exportFile() {
     exportTrackerFiles(dm_, checked(exportBoxes_), folder_, viewOf_);
 }
 
-void TrackerFilesDialog::cxButton4Click() {
+void TrackerFilesDialog::importFile() {
     importTrackerFiles(dm_, checked(importBoxes_), viewOf_);
 }

@@ -16,8 +16,8 @@ public:
     ~TrackerFilesDialog() override;
 
 private:
-    void cxButton1Click() override; // "&Save"
-    void cxButton4Click() override; // "&Load"
+    void exportFile() override; // "&Save"
+    void importFile() override; // "&Load"
 
     TDataModule2& dm_;
     pelmo::tracker::GridViewOf viewOf_;

@@ -38,8 +38,8 @@ public:
     int saves = 0, loads = 0;
 
 private:
-    void cxButton1Click() override { ++saves; }
-    void cxButton4Click() override { ++loads; }
+    void exportFile() override { ++saves; }
+    void importFile() override { ++loads; }
 };
 
 class DataFileDialogTest : public ::testing::Test {

@@ -31,8 +31,8 @@ protected:
     }
     static QStringList lines(const WebLinksDialog& w) {
         QStringList result;
-        for (int i = 0; i < w.ListBox1->count(); ++i)
-            result << w.ListBox1->item(i)->text();
+        for (int i = 0; i < w.linkList->count(); ++i)
+            result << w.linkList->item(i)->text();
         return result;
     }
 
@@ -49,27 +49,27 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
         ASSERT_EQ(lines(w), WebLinksDialog::starterLinks());
         ASSERT_EQ(lines(w).size(), 10);
 
-        w.Edit1->setText(" ");
-        w.cxButton1->click(); // a single blank is refused silently
-        w.Edit1->setText("www.example.org");
-        w.cxButton1->click();
-        w.cxButton1->click(); // no check for duplicates
-        EXPECT_EQ(w.Edit1->text(), "www.example.org");
+        w.urlEdit->setText(" ");
+        w.addButton->click(); // a single blank is refused silently
+        w.urlEdit->setText("www.example.org");
+        w.addButton->click();
+        w.addButton->click(); // no check for duplicates
+        EXPECT_EQ(w.urlEdit->text(), "www.example.org");
 
-        w.ListBox1->clearSelection();
-        w.cxButton2->click();
+        w.linkList->clearSelection();
+        w.deleteButton->click();
         EXPECT_EQ(
             dialogs->texts(),
             QStringList{"You must select and address to delete by clicking on it before you can delete it."});
 
-        w.ListBox1->setCurrentRow(1);
-        w.cxButton2->click();
+        w.linkList->setCurrentRow(1);
+        w.deleteButton->click();
         edited = WebLinksDialog::starterLinks();
         edited.removeAt(1);
         edited << "www.example.org"
                << "www.example.org";
         EXPECT_EQ(lines(w), edited);
-        w.cxButton4->click();
+        w.closeButton->click();
     }
     WebLinksDialog again;
     again.show();
@@ -79,16 +79,16 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
 TEST_F(LinksDialogTest, GoToLinkOpensOnlyWebAddresses) {
     WebLinksDialog w;
     w.show();
-    emit w.ListBox1->itemDoubleClicked(w.ListBox1->item(0));
-    EXPECT_EQ(w.Edit1->text(), WebLinksDialog::starterLinks()[0]);
+    emit w.linkList->itemDoubleClicked(w.linkList->item(0));
+    EXPECT_EQ(w.urlEdit->text(), WebLinksDialog::starterLinks()[0]);
     EXPECT_EQ(opened, QStringList{WebLinksDialog::starterLinks()[0]});
 
     for (const char* text : {"file:///etc/passwd", "/usr/bin/xterm"}) {
-        w.Edit1->setText(text);
-        w.cxButton3->click();
+        w.urlEdit->setText(text);
+        w.goButton->click();
     }
-    w.Edit1->clear();
-    w.cxButton3->click();
+    w.urlEdit->clear();
+    w.goButton->click();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs->texts(),
               QStringList({"This address cannot be opened: file:///etc/passwd",
