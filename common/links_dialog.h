@@ -21,6 +21,15 @@ public:
     // The list shown before the user's own list has been stored.
     static QStringList starterLinks();
 
+    void linkPicked(QListWidgetItem* item);
+    void openPickedLink(QListWidgetItem* item);
+    void addLink();
+    void deleteLink();
+    void openLink();
+    void closeLinks();
+
+private:
+    // Private: the tests find them by object name.
     QListWidget* linkList;
     QLabel* urlLabel;
     QLineEdit* urlEdit;
@@ -29,13 +38,6 @@ public:
     QPushButton* goButton;     // "&Go To Link"
     QPushButton* closeButton;  // "&Close"
     pelmo::ui::WindowState* placement;
-
-    void linkPicked(QListWidgetItem* item);
-    void openPickedLink(QListWidgetItem* item);
-    void addLink();
-    void deleteLink();
-    void openLink();
-    void closeLinks();
 };
 
 namespace pelmo::common {

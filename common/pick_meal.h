@@ -111,6 +111,16 @@ public:
     const pelmo::common::QuickRecalcPanel* FoodDBPanel = nullptr;
     const pelmo::common::QuickRecalcPanel* FavoritesPanel = nullptr;
 
+    void FormShow();
+    void acceptMealAndTime();
+    void cancelPick();
+    void showHelp();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Private: the tests find them by object name.
     QLabel* instructionsLabel;
     QLabel* forLabel;    // "For:"
     QLabel* dayLabel;    // the day's person
@@ -125,15 +135,6 @@ public:
     QPushButton* helpButton;   // "&Help"
     pelmo::ui::WindowState* placement;
 
-    void FormShow();
-    void acceptMealAndTime();
-    void cancelPick();
-    void showHelp();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     pelmo::common::MealSource source_ = pelmo::common::MealSource::FoodDB;
     void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;

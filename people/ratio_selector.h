@@ -24,6 +24,21 @@ public:
     explicit RatioSelectorDialog(db::DataSet& person, QWidget* parent = nullptr);
     ~RatioSelectorDialog() override;
 
+    // Handlers
+    void FormShow();
+    void cxSpinEditPropertiesChange(); // the total
+    void presetClick(int protein, int carbs, int fat);
+    void OKClick();
+    void CalcZoneClick();
+    void EsGradient1DblClick();
+    void labelMouseDown(QLabel* label);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Private: the tests find them by object name.
     pelmo::ui::GradientPanel* EsGradient1;
     // Label1 the instructions; Label2 to Label7 the three rows' words; Label8 the line above the
     // total; Label9 "Total:"; Label10 "(Must equal 100)".
@@ -44,19 +59,5 @@ public:
 
     QLabel* label(int number) const { return Labels[size_t(number - 1)]; }
 
-    // Handlers
-    void FormShow();
-    void cxSpinEditPropertiesChange(); // the total
-    void presetClick(int protein, int carbs, int fat);
-    void OKClick();
-    void CalcZoneClick();
-    void EsGradient1DblClick();
-    void labelMouseDown(QLabel* label);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     db::DataSet& person_;
 };

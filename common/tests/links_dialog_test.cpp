@@ -3,6 +3,7 @@
 #include "platform/ui/links.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using pelmo::test::child;
 using pelmo::ui::ProgramFolder;
 using pelmo::ui::ScriptedDialogs;
 
@@ -30,9 +32,10 @@ protected:
         ProgramFolder::setPath({});
     }
     static QStringList lines(const WebLinksDialog& w) {
+        const auto* list = child<QListWidget>(w, "ListBox1");
         QStringList result;
-        for (int i = 0; i < w.linkList->count(); ++i)
-            result << w.linkList->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            result << list->item(i)->text();
         return result;
     }
 
@@ -46,30 +49,34 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
     {
         WebLinksDialog w;
         w.show();
+        auto* list = child<QListWidget>(w, "ListBox1");
+        auto* edit = child<QLineEdit>(w, "Edit1");
+        auto* add = child<QPushButton>(w, "cxButton1");
+        auto* remove = child<QPushButton>(w, "cxButton2");
         ASSERT_EQ(lines(w), WebLinksDialog::starterLinks());
         ASSERT_EQ(lines(w).size(), 10);
 
-        w.urlEdit->setText(" ");
-        w.addButton->click(); // a single blank is refused silently
-        w.urlEdit->setText("www.example.org");
-        w.addButton->click();
-        w.addButton->click(); // no check for duplicates
-        EXPECT_EQ(w.urlEdit->text(), "www.example.org");
+        edit->setText(" ");
+        add->click(); // a single blank is refused silently
+        edit->setText("www.example.org");
+        add->click();
+        add->click(); // no check for duplicates
+        EXPECT_EQ(edit->text(), "www.example.org");
 
-        w.linkList->clearSelection();
-        w.deleteButton->click();
+        list->clearSelection();
+        remove->click();
         EXPECT_EQ(
             dialogs->texts(),
             QStringList{"You must select and address to delete by clicking on it before you can delete it."});
 
-        w.linkList->setCurrentRow(1);
-        w.deleteButton->click();
+        list->setCurrentRow(1);
+        remove->click();
         edited = WebLinksDialog::starterLinks();
         edited.removeAt(1);
         edited << "www.example.org"
                << "www.example.org";
         EXPECT_EQ(lines(w), edited);
-        w.closeButton->click();
+        child<QPushButton>(w, "cxButton4")->click();
     }
     WebLinksDialog again;
     again.show();
@@ -79,16 +86,19 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
 TEST_F(LinksDialogTest, GoToLinkOpensOnlyWebAddresses) {
     WebLinksDialog w;
     w.show();
-    emit w.linkList->itemDoubleClicked(w.linkList->item(0));
-    EXPECT_EQ(w.urlEdit->text(), WebLinksDialog::starterLinks()[0]);
+    auto* list = child<QListWidget>(w, "ListBox1");
+    auto* edit = child<QLineEdit>(w, "Edit1");
+    auto* goTo = child<QPushButton>(w, "cxButton3");
+    emit list->itemDoubleClicked(list->item(0));
+    EXPECT_EQ(edit->text(), WebLinksDialog::starterLinks()[0]);
     EXPECT_EQ(opened, QStringList{WebLinksDialog::starterLinks()[0]});
 
     for (const char* text : {"file:///etc/passwd", "/usr/bin/xterm"}) {
-        w.urlEdit->setText(text);
-        w.goButton->click();
+        edit->setText(text);
+        goTo->click();
     }
-    w.urlEdit->clear();
-    w.goButton->click();
+    edit->clear();
+    goTo->click();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs->texts(),
               QStringList({"This address cannot be opened: file:///etc/passwd",

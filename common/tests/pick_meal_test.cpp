@@ -2,6 +2,7 @@
 
 #include "common/pick_meal.h"
 #include "schema/nutrients.h"
+#include "testsupport/child.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 using pelmo::common::addToMeal;
 using pelmo::common::MealAddition;
 using pelmo::common::MealSource;
+using pelmo::test::child;
 using Outcome = pelmo::common::MealAddResult::Outcome;
 
 namespace {
@@ -344,7 +346,7 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
     dialog.show();
     dialogs.clearLog();
     const int totals = mainWindow.dototals;
-    dialog.okButton->click();
+    child<QPushButton>(dialog, "cxButton2")->click();
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(mainWindow.dototals, totals);
@@ -362,7 +364,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
-    dialog.okButton->click();
+    child<QPushButton>(dialog, "cxButton2")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"The index is damaged"});
     EXPECT_TRUE(dialog.isVisible());
 }
@@ -372,26 +374,26 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(Form14, &dialog);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
-    dialog.timeEdit->setTime(QTime(15, 45));
+    child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(15, 45));
     dialog.show();
-    EXPECT_EQ(dialog.foodLabel->text(), data.canusda.fieldByName("Food").asString());
-    EXPECT_EQ(dialog.dayLabel->text(), "Ann");
-    EXPECT_EQ(dialog.mealBox->currentText(), "1 Breakfast");
-    EXPECT_EQ(dialog.mealBox->count(), 4);
-    EXPECT_EQ(dialog.timeEdit->time(), QTime(7, 0));
+    EXPECT_EQ(child<QLabel>(dialog, "Label7")->text(), data.canusda.fieldByName("Food").asString());
+    EXPECT_EQ(child<QLabel>(dialog, "DBText1")->text(), "Ann");
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox1")->currentText(), "1 Breakfast");
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox1")->count(), 4);
+    EXPECT_EQ(child<QTimeEdit>(dialog, "cxTimeEdit1")->time(), QTime(7, 0));
 
     // Cancel adds nothing and leaves the totals engine as it was.
     SuppressTotals = 0;
-    dialog.cancelButton->click();
+    child<QPushButton>(dialog, "cxButton1")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(data.Meals.recordCount(), 0);
     EXPECT_EQ(SuppressTotals, 0);
 
     dialog.show();
-    dialog.mealBox->setEditText("3 Dinner");
-    dialog.timeEdit->setTime(QTime(18, 30));
+    child<QComboBox>(dialog, "cxComboBox1")->setEditText("3 Dinner");
+    child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(18, 30));
     const int totals = mainWindow.dototals;
-    dialog.okButton->click();
+    child<QPushButton>(dialog, "cxButton2")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(mainWindow.dototals, totals + 1);
     EXPECT_EQ(mealRows(), QStringList{"3 Dinner|18:30:00|" + data.canusda.fieldByName("Food").asString()});
@@ -399,11 +401,12 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     dialog.forSource(MealSource::RecipeAll);
     host.use24Hour = host.showSeconds = true;
     dialog.show();
-    EXPECT_EQ(dialog.mealBox->currentText(), "3 Dinner");
-    EXPECT_EQ(dialog.timeEdit->time(), QTime(18, 30));
-    EXPECT_EQ(dialog.timeEdit->displayFormat(), "HH:mm:ss") << "as the meal grid shows times";
-    EXPECT_EQ(dialog.foodLabel->text(), " all ingredients");
-    dialog.cancelButton->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox1")->currentText(), "3 Dinner");
+    EXPECT_EQ(child<QTimeEdit>(dialog, "cxTimeEdit1")->time(), QTime(18, 30));
+    EXPECT_EQ(child<QTimeEdit>(dialog, "cxTimeEdit1")->displayFormat(), "HH:mm:ss")
+        << "as the meal grid shows times";
+    EXPECT_EQ(child<QLabel>(dialog, "Label7")->text(), " all ingredients");
+    child<QPushButton>(dialog, "cxButton1")->click();
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
@@ -423,9 +426,9 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         dialog.show();
-        dialog.mealBox->setEditText(QString::fromLatin1(c.typed));
-        dialog.timeEdit->setTime(QTime(9, ++minute));
-        dialog.okButton->click();
+        child<QComboBox>(dialog, "cxComboBox1")->setEditText(QString::fromLatin1(c.typed));
+        child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(9, ++minute));
+        child<QPushButton>(dialog, "cxButton2")->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(data.Meals.fieldByName("Meal").asString(), QString::fromLatin1(c.stored));
     }
@@ -437,11 +440,11 @@ TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
-    for (QWidget* box : {static_cast<QWidget*>(dialog.mealBox), static_cast<QWidget*>(dialog.timeEdit)}) {
+    for (QWidget* box : {child<QWidget>(dialog, "cxComboBox1"), child<QWidget>(dialog, "cxTimeEdit1")}) {
         SCOPED_TRACE(box->objectName().toStdString());
         dialog.show();
-        dialog.mealBox->setEditText("2 Lunch");
-        dialog.timeEdit->setTime(QTime(12, ++minute));
+        child<QComboBox>(dialog, "cxComboBox1")->setEditText("2 Lunch");
+        child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(12, ++minute));
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
@@ -459,9 +462,9 @@ TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholde
     dialog.show();
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Please enter some meal names in the meal table."));
-    EXPECT_EQ(dialog.mealBox->currentText(), "Enter Meal Name!");
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox1")->currentText(), "Enter Meal Name!");
     dialogs.clearLog();
-    dialog.okButton->click();
+    child<QPushButton>(dialog, "cxButton2")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Please pick a meal name first."});
     EXPECT_TRUE(dialog.isVisible());
 }

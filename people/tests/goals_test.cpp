@@ -201,8 +201,8 @@ TEST_F(GoalsTest, OkSplitsTheCalorieGoalAndThePostRecomputesThePercents) {
         const bool opened = pickRatio(*form, [&](RatioSelectorDialog& selector) {
             for (QPushButton* b : selector.findChildren<QPushButton*>())
                 if (b->text() == QLatin1String(c.preset)) b->click();
-            EXPECT_EQ(selector.cxTextEdit1->text(), "100");
-            selector.cxButton7->click();
+            EXPECT_EQ(child<QLineEdit>(selector, "cxTextEdit1")->text(), "100");
+            child<QPushButton>(selector, "cxButton7")->click();
             EXPECT_FALSE(selector.isVisible());
         });
         EXPECT_TRUE(opened);
@@ -219,9 +219,9 @@ TEST_F(GoalsTest, OkSplitsTheCalorieGoalAndThePostRecomputesThePercents) {
 
     // The selector starts from the stored split, rounded.
     pickRatio(*form, [](RatioSelectorDialog& selector) {
-        EXPECT_EQ(selector.cxSpinEdit1->value(), 48);
-        EXPECT_EQ(selector.cxSpinEdit2->value(), 5);
-        EXPECT_EQ(selector.cxSpinEdit3->value(), 47);
+        EXPECT_EQ(child<QSpinBox>(selector, "cxSpinEdit1")->value(), 48);
+        EXPECT_EQ(child<QSpinBox>(selector, "cxSpinEdit2")->value(), 5);
+        EXPECT_EQ(child<QSpinBox>(selector, "cxSpinEdit3")->value(), 47);
     });
     form->close();
 }
@@ -231,26 +231,30 @@ TEST_F(GoalsTest, ATotalOtherThan100KeepsTheSelectorOpen) {
                       {"Fat_Total_Lipids_g", 67.0}});
     RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
-    selector.cxSpinEdit3->setValue(29);
-    EXPECT_EQ(selector.cxTextEdit1->text(), "99");
-    EXPECT_TRUE(selector.cxTextEdit1->styleSheet().contains("navy"));
-    selector.cxButton7->click();
+    auto* protein = child<QSpinBox>(selector, "cxSpinEdit1");
+    auto* carbs = child<QSpinBox>(selector, "cxSpinEdit2");
+    auto* fat = child<QSpinBox>(selector, "cxSpinEdit3");
+    auto* total = child<QLineEdit>(selector, "cxTextEdit1");
+    fat->setValue(29);
+    EXPECT_EQ(total->text(), "99");
+    EXPECT_TRUE(total->styleSheet().contains("navy"));
+    child<QPushButton>(selector, "cxButton7")->click();
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Your total must equal 100. Please adjust some portions or pick a valid ratio."});
     EXPECT_TRUE(selector.isVisible());
     EXPECT_FALSE(dm->PersonDB.editing());
-    selector.cxSpinEdit1->setValue(-5);
-    EXPECT_EQ(selector.cxSpinEdit1->value(), 0);
-    selector.cxSpinEdit2->setValue(130);
-    EXPECT_EQ(selector.cxSpinEdit2->value(), 100);
-    selector.cxSpinEdit1->setValue(1);
-    EXPECT_EQ(selector.cxTextEdit1->text(), "130");
-    selector.cxSpinEdit1->setValue(140);
-    selector.cxSpinEdit2->setValue(0);
-    selector.cxSpinEdit3->setValue(0);
-    EXPECT_EQ(selector.cxTextEdit1->text(), "140") << "protein has no upper bound";
-    selector.cxButton1->click();
-    EXPECT_TRUE(selector.cxTextEdit1->styleSheet().contains("lime; color: black"));
+    protein->setValue(-5);
+    EXPECT_EQ(protein->value(), 0);
+    carbs->setValue(130);
+    EXPECT_EQ(carbs->value(), 100);
+    protein->setValue(1);
+    EXPECT_EQ(total->text(), "130");
+    protein->setValue(140);
+    carbs->setValue(0);
+    fat->setValue(0);
+    EXPECT_EQ(total->text(), "140") << "protein has no upper bound";
+    child<QPushButton>(selector, "cxButton1")->click();
+    EXPECT_TRUE(total->styleSheet().contains("lime; color: black"));
     selector.reject();
 }
 
@@ -259,7 +263,7 @@ TEST_F(GoalsTest, TheZoneSetsFatAndCarbohydratesFromTheProtein) {
     {
         RatioSelectorDialog selector(dm->PersonDB);
         selector.show();
-        selector.cxButton6->click();
+        child<QPushButton>(selector, "cxButton6")->click();
         ASSERT_EQ(dialogs.texts().size(), 1);
         EXPECT_TRUE(dialogs.texts()[0].startsWith("Before you can calculate the Zone ratio"));
         EXPECT_TRUE(selector.isVisible());
@@ -271,7 +275,7 @@ TEST_F(GoalsTest, TheZoneSetsFatAndCarbohydratesFromTheProtein) {
     dm->PersonDB.post();
     RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
-    selector.cxButton6->click();
+    child<QPushButton>(selector, "cxButton6")->click();
     EXPECT_FALSE(selector.isVisible());
     EXPECT_EQ(count("Person", "Fat_Total_Lipids_g = :v", 43.0), 1);
     EXPECT_EQ(number("Carbohydrates_g"), 129);
@@ -341,18 +345,18 @@ TEST_F(GoalsTest, PagesFontsAndGradientAreKeptBetweenOpenings) {
         RatioSelectorDialog selector(dm->PersonDB);
         selector.show();
         // Label2's words share one font; Label1 keeps its own.
-        const QFont before = selector.label(2)->font();
+        const QFont before = child<QLabel>(selector, "Label2")->font();
         dialogs.answerFont(chosen);
-        QTest::mouseClick(selector.label(9), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(selector, "Label9"), Qt::LeftButton);
         EXPECT_EQ(dialogs.lastFontPreset(), before);
         for (int n : {2, 3, 4, 5, 6, 7, 9})
-            EXPECT_EQ(selector.label(n)->font(), chosen) << n;
-        EXPECT_NE(selector.label(1)->font(), chosen);
+            EXPECT_EQ(child<QLabel>(selector, ("Label" + std::to_string(n)).c_str())->font(), chosen) << n;
+        EXPECT_NE(child<QLabel>(selector, "Label1")->font(), chosen);
         dialogs.answerFont(QFont("Serif", 9));
-        QTest::mouseClick(selector.label(10), Qt::LeftButton);
-        EXPECT_EQ(selector.label(10)->font(), QFont("Serif", 9));
-        EXPECT_EQ(selector.label(8)->font(), selector.label(1)->font());
-        selector.EsGradient1->setToColor(Qt::red);
+        QTest::mouseClick(child<QLabel>(selector, "Label10"), Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(selector, "Label10")->font(), QFont("Serif", 9));
+        EXPECT_EQ(child<QLabel>(selector, "Label8")->font(), child<QLabel>(selector, "Label1")->font());
+        child<pelmo::ui::GradientPanel>(selector, "EsGradient1")->setToColor(Qt::red);
         selector.reject();
         dialogs.clearLog();
     }
@@ -362,9 +366,9 @@ TEST_F(GoalsTest, PagesFontsAndGradientAreKeptBetweenOpenings) {
     form->close();
     RatioSelectorDialog selector(dm->PersonDB);
     selector.show();
-    EXPECT_EQ(selector.label(5)->font(), chosen);
-    EXPECT_EQ(selector.label(10)->font(), QFont("Serif", 9));
-    EXPECT_EQ(selector.EsGradient1->toColor(), QColor(Qt::red));
+    EXPECT_EQ(child<QLabel>(selector, "Label5")->font(), chosen);
+    EXPECT_EQ(child<QLabel>(selector, "Label10")->font(), QFont("Serif", 9));
+    EXPECT_EQ(child<pelmo::ui::GradientPanel>(selector, "EsGradient1")->toColor(), QColor(Qt::red));
     EXPECT_EQ(pelmo::ui::mnemonicClashes(&selector).join('\n').toStdString(), "");
     EXPECT_EQ(dialogs.texts(), QStringList{});
     selector.reject();
