@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -128,12 +129,12 @@ DataUpgradeWindow::DataUpgradeWindow(TDataModule2& data, pelmo::maintenance::Upg
     auto* layout = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
-    QAction* help = menu->addAction(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    connect(help, &QAction::triggered, this, guarded(this, &DataUpgradeWindow::showHelp));
-    QAction* exit = menu->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
-    connect(exit, &QAction::triggered, this, guarded(this, &DataUpgradeWindow::closeWindow));
+    pelmo::ui::addEntries(
+        this, menu,
+        {
+            pelmo::ui::command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { showHelp(); }),
+            pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { closeWindow(); }),
+        });
     layout->setMenuBar(menu);
 
     pages = new QTabWidget(this);

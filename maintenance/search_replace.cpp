@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -215,18 +216,17 @@ SearchReplaceWindow::SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices
 
         auto* popup = new QMenu(this);
         popup->setObjectName(view->objectName() + QStringLiteral("Popup"));
-        popup
-            ->addAction(QStringLiteral("Select All"), this,
-                        pelmo::ui::guarded(this, &SearchReplaceWindow::selectAllRows))
-            ->setObjectName(QStringLiteral("SelectAll") + view->objectName());
-        popup->addSeparator();
-        popup->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([view] {
-                             pelmo::common::EditGridStyleSheet(*view);
-                         }));
-        popup
-            ->addAction(QStringLiteral("Reset All Grids"), this,
-                        pelmo::ui::guarded(this, &SearchReplaceWindow::resetAllGrids))
-            ->setObjectName(QStringLiteral("ResetAllGrids") + view->objectName());
+        pelmo::ui::addEntries(
+            this, popup,
+            {
+                pelmo::ui::command(QStringLiteral("SelectAll") + view->objectName(),
+                                   QStringLiteral("Select All"), [this] { selectAllRows(); }),
+                pelmo::ui::separator(),
+                pelmo::ui::command({}, QStringLiteral("Style Editor"),
+                                   [view] { pelmo::common::EditGridStyleSheet(*view); }),
+                pelmo::ui::command(QStringLiteral("ResetAllGrids") + view->objectName(),
+                                   QStringLiteral("Reset All Grids"), [this] { resetAllGrids(); }),
+            });
         connect(view, &grid::GridView::contextMenuRequested, this, [popup](const QPoint& at) { popup->popup(at); });
     }
 
@@ -305,18 +305,17 @@ SearchReplaceWindow::SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices
 
     replacementMenu = new QMenu(this);
     replacementMenu->setObjectName(QStringLiteral("PopupMenu4"));
-    changeAmountAction =
-        replacementMenu->addAction(QStringLiteral("Change Amount of Food"), this,
-                                   pelmo::ui::guarded(this, &SearchReplaceWindow::changeAmountOfReplacement));
-    changeAmountAction->setObjectName(QStringLiteral("ChangeAmount1"));
-    replacementMenu->addSeparator();
-    replacementMenu->addAction(QStringLiteral("Style Editor"), this, pelmo::ui::guarded([this] {
-                                   pelmo::common::EditGridStyleSheet(*ReplaceView);
-                               }));
-    replacementMenu
-        ->addAction(QStringLiteral("Reset Grid"), this,
-                    pelmo::ui::guarded(this, &SearchReplaceWindow::resetReplacementGrid))
-        ->setObjectName(QStringLiteral("ResetGrid1"));
+    pelmo::ui::addEntries(this, replacementMenu,
+                          {
+                              pelmo::ui::command(
+                                  QStringLiteral("ChangeAmount1"), QStringLiteral("Change Amount of Food"),
+                                  [this] { changeAmountOfReplacement(); }, &changeAmountAction),
+                              pelmo::ui::separator(),
+                              pelmo::ui::command({}, QStringLiteral("Style Editor"),
+                                                 [this] { pelmo::common::EditGridStyleSheet(*ReplaceView); }),
+                              pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                                                 [this] { resetReplacementGrid(); }),
+                          });
     connect(replacementMenu, &QMenu::aboutToShow, this,
             pelmo::ui::guarded(this, &SearchReplaceWindow::followReplacementRow));
     // "Change Amount of Food" follows the replacement row as the food windows fill it.
@@ -338,9 +337,12 @@ SearchReplaceWindow::SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices
     splitter->setStretchFactor(1, 2);
 
     auto* menus = new QMenuBar(this);
-    menus->addAction(QStringLiteral("&Help"), this, pelmo::ui::guarded(this, &SearchReplaceWindow::showHelp))
-        ->setObjectName(QStringLiteral("Help1"));
-    menus->addAction(QStringLiteral("E&xit"), this, &QDialog::close)->setObjectName(QStringLiteral("Exit1"));
+    pelmo::ui::addEntries(
+        this, menus,
+        {
+            pelmo::ui::command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { showHelp(); }),
+            pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);

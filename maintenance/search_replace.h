@@ -121,7 +121,7 @@ private:
     QPushButton* favoritesWindowButton;
     QPushButton* foodDatabaseButton;
     QMenu* replacementMenu;
-    QAction* changeAmountAction;
+    QAction* changeAmountAction = nullptr;
 
     db::Subscription registered_;
 };
