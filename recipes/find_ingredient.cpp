@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
 #include "platform/ui/widgets.h"
@@ -93,15 +94,21 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    GoToRecipe1 = PopupMenu1->addAction(QStringLiteral("Go To Recipe"));
-    GoToRecipe1->setObjectName(QStringLiteral("GoToRecipe1"));
-    CopyThisIngredient1 = PopupMenu1->addAction(QStringLiteral("Copy This Ingredient"));
-    CopyThisIngredient1->setObjectName(QStringLiteral("CopyThisIngredient1"));
-    PopupMenu1->addSeparator();
-    QAction* styleEditor = PopupMenu1->addAction(QStringLiteral("Style Editor"));
-    styleEditor->setObjectName(QStringLiteral("StyleEditor1"));
-    QAction* resetGrid = PopupMenu1->addAction(QStringLiteral("Reset Grid"));
-    resetGrid->setObjectName(QStringLiteral("ResetGrid1"));
+    pelmo::ui::addEntries(
+        this, PopupMenu1,
+        {
+            pelmo::ui::command(
+                QStringLiteral("GoToRecipe1"), QStringLiteral("Go To Recipe"), [this] { GoToRecipe1Click(); },
+                &GoToRecipe1),
+            pelmo::ui::command(
+                QStringLiteral("CopyThisIngredient1"), QStringLiteral("Copy This Ingredient"),
+                [this] { CopyThisIngredient1Click(); }, &CopyThisIngredient1),
+            pelmo::ui::separator(),
+            pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                               [this] { pelmo::common::EditGridStyleSheet(*IngredView); }),
+            pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
+                               [this] { ResetGrid1Click(); }),
+        });
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -115,12 +122,6 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
     using pelmo::ui::guarded;
     connect(cxLookupComboBox1, &QComboBox::currentTextChanged, this,
             guarded(this, &FindIngredientDialog::cxLookupComboBox1PropertiesChange));
-    connect(GoToRecipe1, &QAction::triggered, this, guarded(this, &FindIngredientDialog::GoToRecipe1Click));
-    connect(CopyThisIngredient1, &QAction::triggered, this,
-            guarded(this, &FindIngredientDialog::CopyThisIngredient1Click));
-    connect(styleEditor, &QAction::triggered, this,
-            guarded([this] { pelmo::common::EditGridStyleSheet(*IngredView); }));
-    connect(resetGrid, &QAction::triggered, this, guarded(this, &FindIngredientDialog::ResetGrid1Click));
     connect(help, &QPushButton::clicked, this,
             guarded([] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("FindIngredientInRecipe")); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);

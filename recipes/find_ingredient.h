@@ -49,8 +49,8 @@ private:
     QComboBox* cxLookupComboBox1;
     grid::GridView* IngredView;
     QMenu* PopupMenu1;
-    QAction* GoToRecipe1;
-    QAction* CopyThisIngredient1;
+    QAction* GoToRecipe1 = nullptr;
+    QAction* CopyThisIngredient1 = nullptr;
     pelmo::ui::WindowState* FormStorage1;
 };
 

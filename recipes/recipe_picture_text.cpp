@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/row_write.h"
 #include "recipes/recipe_chest.h"
 #include "schema/columns.h"
@@ -181,42 +182,49 @@ void connectPictureAndText(RecipeChestWindow& chest) {
         loadRecipePictureFromFile(chest);
     });
     for (grid::DBImage* picture : {chest.recipesTabPicture(), chest.ingredientsTabPicture()}) {
-        picture->menu()->addSeparator();
-        QAction* load = picture->menu()->addAction(QStringLiteral("Load..."));
-        load->setObjectName(picture->objectName() + QStringLiteral("Load"));
-        QObject::connect(load, &QAction::triggered, &chest,
-                         ui::guarded(&chest, [&chest] { loadRecipePictureFromFile(chest); }));
+        ui::addEntries(&chest, picture->menu(),
+                       {ui::separator(),
+                        ui::command(picture->objectName() + QStringLiteral("Load"), QStringLiteral("Load..."),
+                                    [&chest] { loadRecipePictureFromFile(chest); })});
     }
 
     QPlainTextEdit* memo = chest.instructionsMemo();
     auto* menu = new QMenu(&chest);
     menu->setObjectName(QStringLiteral("PopupMenuMemo"));
-    const auto item = [menu, &chest](const char* name, const QString& caption, std::function<void()> run,
-                                     const QKeySequence& shortcut = {}) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        // The memo answers these keys itself; the menu only names them.
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(action, &QAction::triggered, &chest, ui::guarded(std::move(run)));
-    };
-    item("SelectAll2", QStringLiteral("Select All"), [memo] { memo->selectAll(); });
-    item("CopytoClipBoard1", QStringLiteral("Copy to ClipBoard"), [memo] { memo->copy(); }, QKeySequence::Copy);
-    item("CuttoClipBoard1", QStringLiteral("Cut to ClipBoard"), [memo] { memo->cut(); }, QKeySequence::Cut);
-    item("PastefromClipBoard1", QStringLiteral("Paste from ClipBoard"), [memo] { memo->paste(); },
-         QKeySequence::Paste);
-    item("Undo1", QStringLiteral("Undo"), [memo] { memo->undo(); });
-    menu->addSeparator();
-    item("Loadtextfromfile2", QStringLiteral("Load text from file"),
-         [&chest] { loadRecipeTextFromFile(chest); });
-    item("Savetexttofile2", QStringLiteral("Save text to file"), [&chest] { saveRecipeTextToFile(chest); });
-    menu->addSeparator();
-    item("Font1", QStringLiteral("Font"), [memo] {
-        if (const std::optional<QFont> font = Dialogs::instance().font(memo->font())) memo->setFont(*font);
-    });
-    item("Printtextonly1", QStringLiteral("Print text only"), [&chest] { printRecipe(chest, false); });
-    item("Printtextandingredients1", QStringLiteral("Print text and ingredients"),
-         [&chest] { printRecipe(chest, true); });
+    using ui::command;
+    using ui::separator;
+    // The memo answers the clipboard keys itself; the menu only names them.
+    ui::addEntries(
+        &chest, menu,
+        {
+            command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"),
+                    [memo] { memo->selectAll(); }),
+            ui::withMenuShortcut(command(QStringLiteral("CopytoClipBoard1"),
+                                         QStringLiteral("Copy to ClipBoard"), [memo] { memo->copy(); }),
+                                 QKeySequence::Copy),
+            ui::withMenuShortcut(command(QStringLiteral("CuttoClipBoard1"),
+                                         QStringLiteral("Cut to ClipBoard"), [memo] { memo->cut(); }),
+                                 QKeySequence::Cut),
+            ui::withMenuShortcut(command(QStringLiteral("PastefromClipBoard1"),
+                                         QStringLiteral("Paste from ClipBoard"), [memo] { memo->paste(); }),
+                                 QKeySequence::Paste),
+            command(QStringLiteral("Undo1"), QStringLiteral("Undo"), [memo] { memo->undo(); }),
+            separator(),
+            command(QStringLiteral("Loadtextfromfile2"), QStringLiteral("Load text from file"),
+                    [&chest] { loadRecipeTextFromFile(chest); }),
+            command(QStringLiteral("Savetexttofile2"), QStringLiteral("Save text to file"),
+                    [&chest] { saveRecipeTextToFile(chest); }),
+            separator(),
+            command(QStringLiteral("Font1"), QStringLiteral("Font"),
+                    [memo] {
+                        if (const std::optional<QFont> font = Dialogs::instance().font(memo->font()))
+                            memo->setFont(*font);
+                    }),
+            command(QStringLiteral("Printtextonly1"), QStringLiteral("Print text only"),
+                    [&chest] { printRecipe(chest, false); }),
+            command(QStringLiteral("Printtextandingredients1"), QStringLiteral("Print text and ingredients"),
+                    [&chest] { printRecipe(chest, true); }),
+        });
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(memo, &QWidget::customContextMenuRequested, menu,
                      [menu, memo](const QPoint& at) { menu->popup(memo->mapToGlobal(at)); });
