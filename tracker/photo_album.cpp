@@ -24,6 +24,7 @@
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/row_write.h"
 #include "platform/ui/window_state.h"
@@ -217,39 +218,42 @@ grid::PictureMenu* PhotoAlbumWindow::pictureMenu(const char* name, const QString
 }
 
 void PhotoAlbumWindow::addLoadItem(QMenu* menu, const char* name, const QString& caption) {
-    menu->addSeparator();
-    QAction* load = menu->addAction(caption);
-    load->setObjectName(QLatin1String(name));
-    connect(load, &QAction::triggered, this, guarded(this, &PhotoAlbumWindow::LoadFromFile1Click));
+    pelmo::ui::addEntries(this, menu,
+                          {pelmo::ui::separator(), pelmo::ui::command(QLatin1String(name), caption,
+                                                                      [this] { LoadFromFile1Click(); })});
 }
 
 void PhotoAlbumWindow::buildMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        menu ? menu->addAction(action) : MainMenu1->addAction(action);
-        return action;
-    };
-    QMenu* reports = MainMenu1->addMenu(QStringLiteral("&Reports"));
-    reports->setObjectName(QStringLiteral("Reports1"));
+    using pelmo::ui::command;
     const QString running = QString::fromLatin1(pelmo::common::alreadyRunning);
-    connect(item(reports, "ReportingModule1", QStringLiteral("Reporting Module")), &QAction::triggered, this,
-            guarded([this] { report({}, QStringLiteral("The Pelmo Reporting module is already running.")); }));
-    reports->addSeparator();
     const auto personReport = [this, running](const QString& word) {
-        return guarded([this, word, running] {
+        return [this, word, running] {
             report({word, QString::number(dm_.PersonDB.fieldByName(col::Key).asInteger())}, running);
-        });
+        };
     };
-    connect(item(reports, "PicturePrintCurrentPerson1", QStringLiteral("Picture Album (Current Person)")),
-            &QAction::triggered, this, personReport(QStringLiteral("Pictures_Cur")));
-    connect(item(reports, "PictureAlbumAllPersons1", QStringLiteral("Picture Album (All Persons)")),
-            &QAction::triggered, this, personReport(QStringLiteral("Pictures_All")));
-    connect(item(nullptr, "Help1", QStringLiteral("&Help")), &QAction::triggered, this,
-            guarded(this, &PhotoAlbumWindow::Help1Click));
-    connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
+    pelmo::ui::addEntries(
+        this, MainMenu1,
+        {
+            pelmo::ui::subMenu(
+                QStringLiteral("Reports1"), QStringLiteral("&Reports"),
+                {
+                    command(QStringLiteral("ReportingModule1"), QStringLiteral("Reporting Module"),
+                            [this] {
+                                report({}, QStringLiteral("The Pelmo Reporting module is already running."));
+                            }),
+                    pelmo::ui::separator(),
+                    command(QStringLiteral("PicturePrintCurrentPerson1"),
+                            QStringLiteral("Picture Album (Current Person)"),
+                            personReport(QStringLiteral("Pictures_Cur"))),
+                    command(QStringLiteral("PictureAlbumAllPersons1"),
+                            QStringLiteral("Picture Album (All Persons)"),
+                            personReport(QStringLiteral("Pictures_All"))),
+                }),
+            command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { Help1Click(); }),
+            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { reject(); }),
+        });
 }
 
 void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
@@ -270,9 +274,10 @@ void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
     PictureGridView->columnChanged(col::Date);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* load = PopupMenu1->addAction(QStringLiteral("Load Picture From File"));
-    load->setObjectName(QStringLiteral("LoadPictureFromFile2"));
-    connect(load, &QAction::triggered, this, guarded(this, &PhotoAlbumWindow::LoadFromFile1Click));
+    pelmo::ui::addEntries(
+        this, PopupMenu1,
+        {pelmo::ui::command(QStringLiteral("LoadPictureFromFile2"), QStringLiteral("Load Picture From File"),
+                            [this] { LoadFromFile1Click(); })});
     // A right click on a thumbnail opens its picture editor's menu, elsewhere the grid's.
     PictureGridViewPicture = pictureMenu("PictureGridViewPicture", QStringLiteral("Load"));
     connect(PictureGridView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/links.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/rtf_writer.h"
 #include "platform/ui/window_state.h"
@@ -111,35 +112,44 @@ ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    const auto item = [this, File1](const char* name, const QString& caption, auto handler,
-                                    QKeySequence shortcut = {}) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        File1->addAction(action);
-        connect(action, &QAction::triggered, this, ui::guarded(handler));
-        return action;
+    using ui::command;
+    using ui::separator;
+    // Items of a menu of the bar: their keys work in the whole window.
+    const auto keyed = [](ui::MenuEntry entry, const char* keys) {
+        return ui::withMenuShortcut(std::move(entry), QKeySequence(QLatin1String(keys)));
     };
-    item("OpeninWindows1", QStringLiteral("&Open in the Word Processor for .rtf Files"), [this] { OpeninWindows1Click(); });
-    item("Savetofile1", QStringLiteral("&Save to file"), [this] { Savetofile1Click(); });
-    item("Font1", QStringLiteral("&Font"), [this] { Font1Click(); });
-    File1->addSeparator();
-    item("SelectAll2", QStringLiteral("Select &All"), [this] { RxRichEdit1->selectAll(); }, QKeySequence(QStringLiteral("Ctrl+A")));
-    item("CopytoClipBoard2", QStringLiteral("&Copy to ClipBoard"), [this] { RxRichEdit1->copy(); },
-         QKeySequence(QStringLiteral("Ctrl+C")));
-    item("CuttoClipBoard2", QStringLiteral("Cu&t to ClipBoard"), [this] { RxRichEdit1->cut(); },
-         QKeySequence(QStringLiteral("Ctrl+X")));
-    item("PastefromClipBoard2", QStringLiteral("&Paste from ClipBoard"), [this] { RxRichEdit1->paste(); },
-         QKeySequence(QStringLiteral("Ctrl+V")));
-    File1->addSeparator();
-    item("Print1", QStringLiteral("&Print"), [this] { Print1Click(); });
-    File1->addSeparator();
-    item("Exit2", QStringLiteral("E&xit"), [this] { close(); });
-    auto* Exit1 = MainMenu1->addAction(QStringLiteral("E&xit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    connect(Exit1, &QAction::triggered, this, [this] { close(); });
+    ui::addEntries(
+        this, MainMenu1,
+        {
+            ui::subMenu(
+                QStringLiteral("File1"), QStringLiteral("&File"),
+                {
+                    command(QStringLiteral("OpeninWindows1"),
+                            QStringLiteral("&Open in the Word Processor for .rtf Files"),
+                            [this] { OpeninWindows1Click(); }),
+                    command(QStringLiteral("Savetofile1"), QStringLiteral("&Save to file"),
+                            [this] { Savetofile1Click(); }),
+                    command(QStringLiteral("Font1"), QStringLiteral("&Font"), [this] { Font1Click(); }),
+                    separator(),
+                    keyed(command(QStringLiteral("SelectAll2"), QStringLiteral("Select &All"),
+                                  [this] { RxRichEdit1->selectAll(); }),
+                          "Ctrl+A"),
+                    keyed(command(QStringLiteral("CopytoClipBoard2"), QStringLiteral("&Copy to ClipBoard"),
+                                  [this] { RxRichEdit1->copy(); }),
+                          "Ctrl+C"),
+                    keyed(command(QStringLiteral("CuttoClipBoard2"), QStringLiteral("Cu&t to ClipBoard"),
+                                  [this] { RxRichEdit1->cut(); }),
+                          "Ctrl+X"),
+                    keyed(command(QStringLiteral("PastefromClipBoard2"),
+                                  QStringLiteral("&Paste from ClipBoard"), [this] { RxRichEdit1->paste(); }),
+                          "Ctrl+V"),
+                    separator(),
+                    command(QStringLiteral("Print1"), QStringLiteral("&Print"), [this] { Print1Click(); }),
+                    separator(),
+                    command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { close(); }),
+                }),
+            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
