@@ -5,6 +5,7 @@
 #include "platform/grid/field_link.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/window_state.h"
 #include "schema/columns.h"
@@ -70,23 +71,20 @@ SlideShowWindow::SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* pa
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const struct {
-        const char* name;
-        const char* caption;
-        Qt::Key key;
-        void (SlideShowWindow::*run)();
-    } moves[] = {{"First1", "First", Qt::Key_F1, &SlideShowWindow::First1Click},
-                 {"Previous1", "Previous", Qt::Key_F2, &SlideShowWindow::Previous1Click},
-                 {"Next1", "Next", Qt::Key_F3, &SlideShowWindow::Next1Click},
-                 {"Last1", "Last", Qt::Key_F4, &SlideShowWindow::Last1Click}};
-    for (const auto& move : moves) {
-        QAction* action = PopupMenu1->addAction(QLatin1String(move.caption));
-        action->setObjectName(QLatin1String(move.name));
-        // Shown in the menu; the keys themselves are read by keyPressEvent.
-        action->setShortcut(move.key);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, guarded(this, move.run));
-    }
+    // The keys are only shown in the menu; keyPressEvent reads them.
+    const auto move = [this](const char* name, const char* caption, Qt::Key key,
+                             void (SlideShowWindow::*run)()) {
+        return pelmo::ui::withMenuShortcut(
+            pelmo::ui::command(QLatin1String(name), QLatin1String(caption), [this, run] { (this->*run)(); }),
+            QKeySequence(key));
+    };
+    pelmo::ui::addEntries(this, PopupMenu1,
+                          {
+                              move("First1", "First", Qt::Key_F1, &SlideShowWindow::First1Click),
+                              move("Previous1", "Previous", Qt::Key_F2, &SlideShowWindow::Previous1Click),
+                              move("Next1", "Next", Qt::Key_F3, &SlideShowWindow::Next1Click),
+                              move("Last1", "Last", Qt::Key_F4, &SlideShowWindow::Last1Click),
+                          });
     cxDBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxDBImage1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(cxDBImage1->mapToGlobal(at)); });

@@ -1,6 +1,5 @@
 #include "tracker/tracker_window.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/main_window_host.h"
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
@@ -17,9 +16,11 @@
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
@@ -209,44 +210,41 @@ ProgressTrackerWindow::~ProgressTrackerWindow() {
 void ProgressTrackerWindow::buildMenus() {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu1->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        menu ? menu->addAction(action) : MainMenu1->addAction(action);
-        return action;
-    };
-
-    QMenu* options = menu("Options1", QStringLiteral("&Options"));
-    buildChartMenus(options);
-    options->addSeparator();
-    connect(item(options, "ResetAlltoDefaults1", QStringLiteral("Reset All to Defaults")),
-            &QAction::triggered, this, guarded(this, &ProgressTrackerWindow::ResetAlltoDefaults1Click));
-    connect(item(options, "ResettheChart1", QStringLiteral("Reset the Chart")), &QAction::triggered, this,
-            guarded(this, &ProgressTrackerWindow::ResettheChart1Click));
-    options->addSeparator();
-    connect(item(options, "Exit2", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
-
-    connect(item(nullptr, "ImportExport1", QStringLiteral("&Import/Export")), &QAction::triggered, this,
-            guarded(this, &ProgressTrackerWindow::ImportExport1Click));
-    connect(item(nullptr, "ProgressReport1", QStringLiteral("&Progress Report")), &QAction::triggered, this,
-            guarded(this, &ProgressTrackerWindow::ProgressReport1Click));
-    QuickChartMenu1 = menu("QuickChartMenu1", QStringLiteral("Quick Charts"));
-    buildQuickChartMenu(QuickChartMenu1);
-
-    QMenu* reports = menu("Reports1", QStringLiteral("&Reports"));
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    std::vector<pelmo::ui::MenuEntry> options = chartMenuEntries();
+    options.insert(options.end(),
+                   {
+                       separator(),
+                       command(QStringLiteral("ResetAlltoDefaults1"), QStringLiteral("Reset All to Defaults"),
+                               [this] { ResetAlltoDefaults1Click(); }),
+                       command(QStringLiteral("ResettheChart1"), QStringLiteral("Reset the Chart"),
+                               [this] { ResettheChart1Click(); }),
+                       separator(),
+                       command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { reject(); }),
+                   });
+    std::vector<pelmo::ui::MenuEntry> reports;
     const auto& all = trackerReports();
     for (int i = 0; i < int(all.size()); ++i)
-        connect(item(reports, all[size_t(i)].name, QString::fromLatin1(all[size_t(i)].caption)),
-                &QAction::triggered, this, guarded([this, i] { reportClick(i); }));
+        reports.push_back(command(QString::fromLatin1(all[size_t(i)].name),
+                                  QString::fromLatin1(all[size_t(i)].caption),
+                                  [this, i] { reportClick(i); }));
 
-    connect(item(nullptr, "Help1", QStringLiteral("Help")), &QAction::triggered, this,
-            guarded(this, &ProgressTrackerWindow::Help1Click));
-    connect(item(nullptr, "Exit1", QStringLiteral("E&xit")), &QAction::triggered, this, &QDialog::reject);
+    pelmo::ui::addEntries(
+        this, MainMenu1,
+        {
+            pelmo::ui::subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), std::move(options)),
+            command(QStringLiteral("ImportExport1"), QStringLiteral("&Import/Export"),
+                    [this] { ImportExport1Click(); }),
+            command(QStringLiteral("ProgressReport1"), QStringLiteral("&Progress Report"),
+                    [this] { ProgressReport1Click(); }),
+            pelmo::ui::subMenu(QStringLiteral("QuickChartMenu1"), QStringLiteral("Quick Charts"),
+                               quickChartMenuEntries(), &QuickChartMenu1),
+            pelmo::ui::subMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"), std::move(reports)),
+            command(QStringLiteral("Help1"), QStringLiteral("Help"), [this] { Help1Click(); }),
+            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { reject(); }),
+        });
+    QuickChartMenu1->setEnabled(false); // while another tab than the chart's is shown
 }
 
 void ProgressTrackerWindow::buildTopPanel() {

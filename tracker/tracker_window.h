@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -29,6 +30,7 @@ class MainWindowHost;
 }
 namespace pelmo::ui {
 class GradientPanel;
+struct MenuEntry;
 class WindowState;
 } // namespace pelmo::ui
 
@@ -193,14 +195,15 @@ private:
     void buildTopPanel();
     void buildChartTab(QWidget* page);
     void buildSpanPanel(QWidget* parent);
-    void buildChartMenus(QMenu* options);
+    // The items of "&Options" that work on the chart.
+    std::vector<pelmo::ui::MenuEntry> chartMenuEntries();
     void stepSpan(int direction);
     void resetChart();
     pelmo::tracker::SeriesContext seriesContext();
     bool plotNutrientPicker(int picker);
     bool plotVitalogPicker(int picker);
     void connectPickers();
-    void buildQuickChartMenu(QMenu* menu);
+    std::vector<pelmo::ui::MenuEntry> quickChartMenuEntries();
     pelmo::tracker::ChartSetup chartSetup() const;
     void applySetup(const pelmo::tracker::ChartSetup& setup);
     void buildMeasurementsTab(QWidget* area);

@@ -9,10 +9,11 @@
 #include "platform/chart/chart_view.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/help_router.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/help_router.h"
+#include "platform/ui/menu_table.h"
 #include "schema/columns.h"
 #include "tracker/chart_series.h"
 #include "tracker/pages/reading_page.h"
@@ -236,19 +237,24 @@ void ProgressTrackerWindow::buildChartTab(QWidget* page) {
 
     PopupMenu9 = new QMenu(this);
     PopupMenu9->setObjectName(QStringLiteral("PopupMenu9"));
-    const auto item = [this](const char* name, const QString& caption, const std::function<void()>& handler) {
-        auto* action = PopupMenu9->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, guarded(handler));
-        return action;
-    };
-    item("EditChart2", QStringLiteral("Edit Chart"), [this] { EditChart1Click(); });
-    item("PrintChart2", QStringLiteral("Print Chart"), [this] { Printchart1Click(); });
-    item("CopytoWindowsClipboard1", QStringLiteral("Copy to Windows Clipboard"), [this] { CopytoClipboard1Click(); });
-    item("UndoZoom2", QStringLiteral("Undo Zoom"), [this] { Chart1->chart().undoZoom(); });
-    ViewOnlyChart2 = item("ViewOnlyChart2", QStringLiteral("View Only Chart"), [this] { Viewonlychart1Click(); });
-    ViewOnlyChart2->setCheckable(true);
-    item("ResettheChart2", QStringLiteral("Reset the Chart"), [this] { ResettheChart2Click(); });
+    using pelmo::ui::command;
+    pelmo::ui::addEntries(
+        this, PopupMenu9,
+        {
+            command(QStringLiteral("EditChart2"), QStringLiteral("Edit Chart"),
+                    [this] { EditChart1Click(); }),
+            command(QStringLiteral("PrintChart2"), QStringLiteral("Print Chart"),
+                    [this] { Printchart1Click(); }),
+            command(QStringLiteral("CopytoWindowsClipboard1"), QStringLiteral("Copy to Windows Clipboard"),
+                    [this] { CopytoClipboard1Click(); }),
+            command(QStringLiteral("UndoZoom2"), QStringLiteral("Undo Zoom"),
+                    [this] { Chart1->chart().undoZoom(); }),
+            pelmo::ui::checkItem(
+                QStringLiteral("ViewOnlyChart2"), QStringLiteral("View Only Chart"),
+                [this] { Viewonlychart1Click(); }, false, &ViewOnlyChart2),
+            command(QStringLiteral("ResettheChart2"), QStringLiteral("Reset the Chart"),
+                    [this] { ResettheChart2Click(); }),
+        });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -256,33 +262,27 @@ void ProgressTrackerWindow::buildChartTab(QWidget* page) {
     layout->addWidget(Chart1, 1);
 }
 
-void ProgressTrackerWindow::buildChartMenus(QMenu* options) {
-    const auto item = [this, options](const char* name, const QString& caption) {
-        auto* action = options->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
+std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::chartMenuEntries() {
+    using pelmo::ui::command;
+    const auto own = [this](void (ProgressTrackerWindow::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    return {
+        pelmo::ui::checkItem(QStringLiteral("Viewonlychart1"), QStringLiteral("&View only chart"),
+                             own(&ProgressTrackerWindow::Viewonlychart1Click), false, &Viewonlychart1),
+        command(QStringLiteral("ClearCalories1"), QStringLiteral("Clea&r Chart"), own(&ProgressTrackerWindow::Button6Click)),
+        pelmo::ui::checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
+                             own(&ProgressTrackerWindow::HideMarks1Click), false, &HideMarks1),
+        command(QStringLiteral("UndoZoom1"), QStringLiteral("Undo &Zoom"),
+                [this] { Chart1->chart().undoZoom(); }),
+        command(QStringLiteral("RefreshChart1"), QStringLiteral("Refresh Chart"),
+                own(&ProgressTrackerWindow::PlotAllSeries)),
+        command(QStringLiteral("EditChart1"), QStringLiteral("&Edit Chart"), own(&ProgressTrackerWindow::EditChart1Click)),
+        command(QStringLiteral("Printchart1"), QStringLiteral("&Print chart"),
+                own(&ProgressTrackerWindow::Printchart1Click)),
+        command(QStringLiteral("Savetobitmap1"), QStringLiteral("&Save to bitmap"),
+                own(&ProgressTrackerWindow::Savetobitmap1Click)),
+        command(QStringLiteral("CopytoClipboard1"), QStringLiteral("&Copy Chart to Clipboard"),
+                own(&ProgressTrackerWindow::CopytoClipboard1Click)),
     };
-    const auto command = [this, &item](const char* name, const QString& caption,
-                                       void (ProgressTrackerWindow::*handler)()) {
-        QAction* action = item(name, caption);
-        connect(action, &QAction::triggered, this, guarded(this, handler));
-        return action;
-    };
-    Viewonlychart1 = command("Viewonlychart1", QStringLiteral("&View only chart"),
-                             &ProgressTrackerWindow::Viewonlychart1Click);
-    Viewonlychart1->setCheckable(true);
-    command("ClearCalories1", QStringLiteral("Clea&r Chart"), &ProgressTrackerWindow::Button6Click);
-    HideMarks1 =
-        command("HideMarks1", QStringLiteral("&Hide Marks"), &ProgressTrackerWindow::HideMarks1Click);
-    HideMarks1->setCheckable(true);
-    connect(item("UndoZoom1", QStringLiteral("Undo &Zoom")), &QAction::triggered, this,
-            [this] { Chart1->chart().undoZoom(); });
-    command("RefreshChart1", QStringLiteral("Refresh Chart"), &ProgressTrackerWindow::PlotAllSeries);
-    command("EditChart1", QStringLiteral("&Edit Chart"), &ProgressTrackerWindow::EditChart1Click);
-    command("Printchart1", QStringLiteral("&Print chart"), &ProgressTrackerWindow::Printchart1Click);
-    command("Savetobitmap1", QStringLiteral("&Save to bitmap"), &ProgressTrackerWindow::Savetobitmap1Click);
-    command("CopytoClipboard1", QStringLiteral("&Copy Chart to Clipboard"),
-            &ProgressTrackerWindow::CopytoClipboard1Click);
 }
 
 // ---- Replot, title, refresh
@@ -609,29 +609,27 @@ void ProgressTrackerWindow::resetChart() {
 
 // ---- Quick charts
 
-void ProgressTrackerWindow::buildQuickChartMenu(QMenu* menu) {
-    const auto command = [this, menu](const char* name, const QString& caption,
-                                      void (ProgressTrackerWindow::*handler)()) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        if (handler) connect(action, &QAction::triggered, this, guarded(this, handler));
-        return action;
+std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::quickChartMenuEntries() {
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    const auto own = [this](void (ProgressTrackerWindow::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    return {
+        command(QStringLiteral("QuickChartManager2"), QStringLiteral("Quick Chart Manager"),
+                own(&ProgressTrackerWindow::QuickChartManager2Click)),
+        separator(),
+        command(QStringLiteral("SaveasNewQuickChart2"), QStringLiteral("Save as New Quick Chart"),
+                own(&ProgressTrackerWindow::SaveasNewQuickChart2Click)),
+        command(QStringLiteral("ReplaceCurrentQuickChart2"), QStringLiteral("Replace Current Quick Chart"),
+                own(&ProgressTrackerWindow::ReplaceCurrentQuickChart2Click)),
+        command(QStringLiteral("DeleteCurrentQuickChart2"), QStringLiteral("Delete Current Quick Chart"),
+                own(&ProgressTrackerWindow::DeleteCurrentQuickChart2Click)),
+        separator(),
+        // Read when a quick chart is applied; choosing it only sets its check mark.
+        pelmo::ui::checkItem(QStringLiteral("RestoreDateSpanType1"),
+                             QStringLiteral("Restore Date Span Type "), {}, false, &RestoreDateSpanType1),
+        separator(),
+        command(QStringLiteral("Help3"), QStringLiteral("Help"), own(&ProgressTrackerWindow::Help3Click)),
     };
-    command("QuickChartManager2", QStringLiteral("Quick Chart Manager"),
-            &ProgressTrackerWindow::QuickChartManager2Click);
-    menu->addSeparator();
-    command("SaveasNewQuickChart2", QStringLiteral("Save as New Quick Chart"),
-            &ProgressTrackerWindow::SaveasNewQuickChart2Click);
-    command("ReplaceCurrentQuickChart2", QStringLiteral("Replace Current Quick Chart"),
-            &ProgressTrackerWindow::ReplaceCurrentQuickChart2Click);
-    command("DeleteCurrentQuickChart2", QStringLiteral("Delete Current Quick Chart"),
-            &ProgressTrackerWindow::DeleteCurrentQuickChart2Click);
-    menu->addSeparator();
-    RestoreDateSpanType1 = command("RestoreDateSpanType1", QStringLiteral("Restore Date Span Type "), nullptr);
-    RestoreDateSpanType1->setCheckable(true);
-    menu->addSeparator();
-    command("Help3", QStringLiteral("Help"), &ProgressTrackerWindow::Help3Click);
-    menu->setEnabled(false); // while another tab than the chart's is shown
 }
 
 ChartSetup ProgressTrackerWindow::chartSetup() const {
