@@ -300,21 +300,22 @@ void ReportExplorerWindow::buildMenus() {
 
     folderMenu_ = new QMenu(this);
     folderMenu_->setObjectName(QStringLiteral("FolderPopupMenu"));
-    folderMenu_->addActions({newFolderItem_, renameItem_, deleteItem_});
-    folderMenu_->addSeparator();
-    folderMenu_->addAction(emptyBinItem_);
+    // The pop-ups offer the menu bar's own items.
+    const auto items = [](std::initializer_list<QAction*> actions) {
+        std::vector<MenuEntry> entries;
+        for (QAction* action : actions)
+            entries.push_back(action ? existingItem(action) : separator());
+        return entries;
+    };
+    addEntries(this, folderMenu_, items({newFolderItem_, renameItem_, deleteItem_, nullptr, emptyBinItem_}));
     reportMenu_ = new QMenu(this);
     reportMenu_->setObjectName(QStringLiteral("ReportPopupMenu"));
-    reportMenu_->addActions({previewItem_, printItem_, designItem_});
-    reportMenu_->addSeparator();
-    reportMenu_->addActions({renameItem_, deleteItem_, copyToItem_, moveToItem_});
-    reportMenu_->addSeparator();
-    reportMenu_->addAction(newReportItem_);
+    addEntries(this, reportMenu_,
+               items({previewItem_, printItem_, designItem_, nullptr, renameItem_, deleteItem_, copyToItem_,
+                      moveToItem_, nullptr, newReportItem_}));
     recycledMenu_ = new QMenu(this);
     recycledMenu_->setObjectName(QStringLiteral("RecycleBinPopupMenu"));
-    recycledMenu_->addActions({restoreItem_, deletePermanentlyItem_});
-    recycledMenu_->addSeparator();
-    recycledMenu_->addAction(emptyBinItem_);
+    addEntries(this, recycledMenu_, items({restoreItem_, deletePermanentlyItem_, nullptr, emptyBinItem_}));
 }
 
 bool ReportExplorerWindow::eventFilter(QObject* watched, QEvent* event) {

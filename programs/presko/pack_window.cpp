@@ -1,6 +1,7 @@
 #include "programs/presko/pack_window.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
 
@@ -171,14 +172,14 @@ PackWindow::PackWindow(QWidget* parent) : QMainWindow(parent) {
     layout->addLayout(selected);
     layout->addLayout(browse, 1);
 
-    QAction* about = menuBar()->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("About1"));
-    QAction* exit = menuBar()->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
+    ui::addEntries(
+        this, menuBar(),
+        {
+            ui::command(QStringLiteral("About1"), QStringLiteral("&About"), [this] { showAbout(); }),
+            ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { closeWindow(); }),
+        });
 
     connect(packButton, &QPushButton::clicked, this, ui::guarded(this, &PackWindow::packTables));
-    connect(about, &QAction::triggered, this, ui::guarded(this, &PackWindow::showAbout));
-    connect(exit, &QAction::triggered, this, ui::guarded(this, &PackWindow::closeWindow));
     connect(driveBox, &QComboBox::activated, this, ui::guarded(this, &PackWindow::pickDrive));
     connect(folderTree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { ui::runGuarded([&] { openFolder(item); }); });
