@@ -178,7 +178,7 @@ TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
         pickMeal.FormShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pelmo::test::child<QTimeEdit>(pickMeal, "cxTimeEdit1")->setTime(QTime(8, 0));
-        pickMeal.cxButton2Click();
+        pickMeal.acceptMealAndTime();
         return pickMeal.result();
     };
     ASSERT_TRUE(part<QPushButton>("cxButton1")->isEnabled());
@@ -234,7 +234,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
         auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
         pickMeal.FormShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
-        pickMeal.cxButton2Click();
+        pickMeal.acceptMealAndTime();
         return pickMeal.result();
     };
     part<QLineEdit>("Edit2")->setText("1");

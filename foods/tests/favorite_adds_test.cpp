@@ -352,7 +352,7 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
             auto& pick = dynamic_cast<PickMealDialog&>(dialog);
             pick.FormShow();
             pelmo::test::child<QComboBox>(pick, "cxComboBox1")->setCurrentText("Lunch");
-            pick.cxButton2Click();
+            pick.acceptMealAndTime();
             return int(pick.result());
         };
         return services;
