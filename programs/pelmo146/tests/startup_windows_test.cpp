@@ -13,6 +13,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/window_state.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
 #include "testsupport/child.h"
@@ -68,6 +69,41 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
           "Recipes1", "WeightTracker1", "UpgradeOldDatatoLatest1"})
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
+    program.reset();
+    pelmo::clearProgramEndRequest();
+}
+
+// Each window's settings sit in its ini file under a section named for the window; those names were
+// there before the C++ classes were renamed, and settings saved since must still be found.
+TEST(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
+    pelmo::clearProgramEndRequest();
+    SuppressTotals = 0;
+    pelmo::test::TestProgramFolder folder;
+    pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    ASSERT_TRUE(program->mainWindow);
+    const struct {
+        QWidget* window;
+        const char* section;
+        int storages;
+    } windows[] = {
+        {program->mainWindow.get(), "Form1", 2}, // the window's settings and its custom colours
+        {Form3, "Form3", 1},
+        {FavsForm, "FavsForm", 1},
+        {Form29, "Form29", 1},
+        {Form14, "Form14", 1},
+        {Form28, "Form28", 1},
+        {Form24, "Form24", 1},
+        {Form25, "Form25", 1},
+    };
+    for (const auto& w : windows) {
+        ASSERT_TRUE(w.window) << w.section;
+        const auto storages =
+            w.window->findChildren<pelmo::ui::WindowState*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(int(storages.size()), w.storages) << w.section;
+        for (const pelmo::ui::WindowState* storage : storages)
+            EXPECT_EQ(storage->section(), QString::fromLatin1(w.section));
+    }
     program.reset();
     pelmo::clearProgramEndRequest();
 }
