@@ -72,6 +72,19 @@ bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, co
     return true;
 }
 
+int writeEachOf(db::DataSet& master, const QVariantList& keys, const QString& notFound,
+                const std::function<bool()>& writeCurrent) {
+    int written = 0;
+    for (const QVariant& key : keys) {
+        if (!master.locate(col::Key, key)) {
+            ui::Dialogs::instance().error(notFound);
+            continue;
+        }
+        written += int(writeCurrent());
+    }
+    return written;
+}
+
 bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, const MasterDetailLoad& load) {
     const LoadResult result = loadAsOneTransaction(connection, [&] {
         try {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 namespace db {
@@ -50,6 +51,12 @@ bool dumpMasterAndDetails(memdata::MemTable& buffer, const QString& fileName, co
 // The master row and every detail row go in as one transaction: all of them or none. A failure is
 // said once the transaction has taken everything back, with "Nothing was imported." False then.
 bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, const MasterDetailLoad& load);
+
+// The items of `keys` made current in `master` one after the other, in that order, and each written
+// by `writeCurrent` (true when it was written); a key not found is said as `notFound` and passed
+// over. The items written.
+int writeEachOf(db::DataSet& master, const QVariantList& keys, const QString& notFound,
+                const std::function<bool()>& writeCurrent);
 
 // Sets the pending row's columns from `values`, those the row has.
 void fillRow(db::DataSet& row, const files::RowValues& values);

@@ -6,13 +6,10 @@
 #include "datamodule/files/dri_plan_file.h"
 #include "people/dri_planner.h"
 #include "platform/db/error.h"
-#include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
-#include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/guarded.h"
 #include "schema/columns.h"
 
 #include <QDir>
@@ -24,7 +21,6 @@ namespace pelmo::people {
 namespace {
 
 using files::planFileDescription;
-using ui::Dialogs;
 
 const common::DataFileKind DriPlanFile{QStringLiteral("DRI_Plans"), QStringLiteral("DRI Pelmo files (*.dri)|*.dri"),
                                        QStringLiteral("DRI Plan files (*.dfi)|*.dri"), QStringLiteral("dri")};
@@ -94,18 +90,10 @@ int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice cho
         used.insert(name.toCaseFolded());
         return DumpDRI(dm, dxMemFile, folder.filePath(name + QStringLiteral(".dri")));
     };
-    int written = 0;
-    if (choice == PlanChoice::Selected) {
-        for (const QVariant& key : selectedKeys) {
-            if (!plan.locate(col::Key, key)) {
-                ui::Dialogs::instance().error(
-                    QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."));
-                continue;
-            }
-            written += int(writeCurrent());
-        }
-        return written;
-    }
+    if (choice == PlanChoice::Selected)
+        return common::writeEachOf(
+            plan, selectedKeys, QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."),
+            writeCurrent);
     // Every plan in key order: the keys are gathered first, as writing may move the table.
     QList<qint64> keys;
     {
@@ -114,6 +102,7 @@ int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice cho
             keys << plan.value(col::Key).toLongLong();
     }
     std::sort(keys.begin(), keys.end());
+    int written = 0;
     for (qint64 key : keys)
         if (plan.locate(col::Key, key)) written += int(writeCurrent());
     return written;
@@ -129,8 +118,6 @@ int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringL
 } // namespace pelmo::people
 
 // ---- The dialog ----
-
-using pelmo::ui::Dialogs;
 
 namespace {
 
@@ -148,7 +135,7 @@ struct PlannerStill {
 } // namespace
 
 DriPlanFileDialog::DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner, QWidget* parent)
-    : DataFileDialog(
+    : ItemFileDialog(
           parent,
           {.objectName = QStringLiteral("FormDRIPlanIO"),
            .caption = QStringLiteral("Import/Export DRI Plans"),
@@ -168,10 +155,20 @@ DriPlanFileDialog::DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner
                           .text = QStringLiteral(
                               "\"Load\" adds the plan of each DRI plan file (*.dri) you pick as "
                               "a new plan with its nutrients. Several files may be picked at "
-                              "once.")}}),
-      dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), planner_(planner) {
-    addExportChoices({QStringLiteral("Current DRI Plan"), QStringLiteral("Selected DRI Plans"), QStringLiteral("All DRI Plans"),
-                      QStringLiteral("You have selected these Plans:"), QStringLiteral("You have selected All Plans")});
+                              "once.")}},
+          {.kind = pelmo::people::DriPlanFile,
+           .choices = {QStringLiteral("Current DRI Plan"), QStringLiteral("Selected DRI Plans"),
+                       QStringLiteral("All DRI Plans"), QStringLiteral("You have selected these Plans:"),
+                       QStringLiteral("You have selected All Plans")},
+           .saveTitle = QStringLiteral("Save DRI Plan to a file."),
+           .openTitle = QStringLiteral("Load DRI Plan Files."),
+           .noneSelected =
+               QStringLiteral("There are no DRI Plans selected. You must select at least one DRI Plan "
+                              "in order to use this option."),
+           .selectedFileName = QStringLiteral("Selected DRI Plans CLICK SAVE NOW"),
+           .allFileName = QStringLiteral("ALL DRI PLans CLICK SAVE NOW"),
+           .counted = QStringLiteral("DRI Plan(s)")}),
+      dm_(dm), planner_(planner) {
     FormCreate();
 }
 
@@ -179,9 +176,9 @@ DriPlanFileDialog::~DriPlanFileDialog() = default;
 
 void DriPlanFileDialog::FormCreate() {
     db::DataSet& plan = dm_.DRI_Plan;
-    const QString current = plan.isEmpty() ? QString() : pelmo::files::planFileDescription(plan);
+    const QString current = currentFileName();
     QStringList selected;
-    const QVariantList keys = planner_.selectedPlanKeys();
+    const QVariantList keys = selectedKeys();
     if (!keys.isEmpty()) {
         const PlannerStill still(planner_);
         for (const QVariant& key : keys)
@@ -190,58 +187,25 @@ void DriPlanFileDialog::FormCreate() {
     showExportChoices(current, selected);
 }
 
-void DriPlanFileDialog::exportFile() {
-    using pelmo::people::PlanChoice;
-    const PlanChoice chosen = exportChoice();
-    QVariantList keys;
-    QString fileName;
-    switch (chosen) {
-    case PlanChoice::Current:
-        fileName = dm_.DRI_Plan.isEmpty() ? QString() : pelmo::files::planFileDescription(dm_.DRI_Plan);
-        break;
-    case PlanChoice::Selected:
-        keys = planner_.selectedPlanKeys();
-        if (keys.isEmpty()) {
-            Dialogs::instance().information(
-                QStringLiteral("There are no DRI Plans selected. You must select at least one DRI Plan in order "
-                               "to use this option."));
-            return;
-        }
-        fileName = QStringLiteral("Selected DRI Plans CLICK SAVE NOW");
-        break;
-    case PlanChoice::All:
-        fileName = QStringLiteral("ALL DRI PLans CLICK SAVE NOW");
-        break;
-    }
-    // A folder that cannot be made keeps the dialog open; a cancelled save closes it.
-    if (!grid::ensureProgramSubfolder(pelmo::people::DriPlanFile.folder)) return;
-    const auto path =
-        pelmo::common::askSaveFile(pelmo::people::DriPlanFile, QStringLiteral("Save DRI Plan to a file."), fileName);
-    if (path) {
-        int written = 0;
-        {
-            const pelmo::ui::BusyCursor busy;
-            const PlannerStill still(planner_);
-            written = pelmo::people::savePlanFiles(dm_, *dxMemFile, chosen, *path, keys);
-            dm_.DRI_Plan.first();
-        }
-        Dialogs::instance().information(QStringLiteral("The saving of ") + QString::number(written) +
-                                        QStringLiteral(" DRI Plan(s) to file(s) is now complete."));
-    }
-    close();
+QString DriPlanFileDialog::currentFileName() const {
+    return dm_.DRI_Plan.isEmpty() ? QString() : pelmo::files::planFileDescription(dm_.DRI_Plan);
 }
 
-void DriPlanFileDialog::importFile() {
-    const auto files = pelmo::common::askOpenFiles(pelmo::people::DriPlanFile, QStringLiteral("Load DRI Plan Files."));
-    if (!files) return;
-    {
-        const pelmo::ui::BusyCursor busy;
-        const PlannerStill still(planner_);
-        pelmo::people::loadPlanFiles(dm_, *dxMemFile, *files);
-        dm_.DRI_Plan.first();
-    }
-    // Every file chosen counts, also one that was refused or failed part way.
-    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(files->size()) +
-                                    QStringLiteral(" DRI Plan(s) from file(s) now complete."));
-    close();
+QVariantList DriPlanFileDialog::selectedKeys() const {
+    return planner_.selectedPlanKeys();
+}
+
+void DriPlanFileDialog::holdStill(const std::function<void()>& work) {
+    const PlannerStill still(planner_);
+    work();
+    dm_.DRI_Plan.first();
+}
+
+int DriPlanFileDialog::saveFiles(pelmo::common::ExportChoice choice, const QString& path,
+                                 const QVariantList& keys) {
+    return pelmo::people::savePlanFiles(dm_, buffer(), choice, path, keys);
+}
+
+void DriPlanFileDialog::loadFiles(const QStringList& paths) {
+    pelmo::people::loadPlanFiles(dm_, buffer(), paths);
 }

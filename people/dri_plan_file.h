@@ -2,12 +2,12 @@
 // DriPlanFileDialog "Import/Export DRI Plans": DRI plans written to and read from DRI plan files, a
 // chest file whose master image is one DRI_Plan row and whose detail image is that plan's
 // DRI_Plan_Detail rows.
-#include "common/data_file_dialog.h"
+#include "common/item_file_dialog.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <memory>
+#include <functional>
 
 class TDataModule2;
 class DriPlannerWindow;
@@ -42,7 +42,7 @@ int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringL
 
 } // namespace pelmo::people
 
-class DriPlanFileDialog : public pelmo::common::DataFileDialog {
+class DriPlanFileDialog : public pelmo::common::ItemFileDialog {
     Q_OBJECT
 public:
     // Works on the planner's current plan and the plans selected in its plan grid.
@@ -51,10 +51,12 @@ public:
 
 private:
     void FormCreate();
-    void exportFile() override; // "&Save"
-    void importFile() override; // "&Load"
+    QString currentFileName() const override;
+    QVariantList selectedKeys() const override;
+    void holdStill(const std::function<void()>& work) override;
+    int saveFiles(pelmo::common::ExportChoice choice, const QString& path, const QVariantList& keys) override;
+    void loadFiles(const QStringList& paths) override;
 
-    std::unique_ptr<memdata::MemTable> dxMemFile; // FormStorage1: "pm146DRIPlanIO.ini"
     TDataModule2& dm_;
     DriPlannerWindow& planner_;
 };

@@ -6,15 +6,12 @@
 #include "datamodule/files/recipe_file.h"
 #include "datamodule/recipe_totals.h"
 #include "platform/db/error.h"
-#include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/closed_at_end.h"
 #include "platform/memdata/memtable.h"
 #include "platform/memdata/stored_image.h"
-#include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filename.h"
-#include "platform/ui/guarded.h"
 #include "recipes/chest_hold.h"
 #include "recipes/recipe_chest.h"
 #include "schema/columns.h"
@@ -25,8 +22,6 @@
 namespace pelmo::recipes {
 
 namespace {
-
-using ui::Dialogs;
 
 const common::DataFileKind RecipeFile{QStringLiteral("Recipes"), QStringLiteral("Recipe Chest File (*.pmr)|*.pmr"),
                                       QStringLiteral("Recipe Chest Files (*.pmr)|*.pmr"), QStringLiteral("pmr")};
@@ -102,28 +97,22 @@ int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice
     const db::ControlsGuard ingredientsStill(ingredients);
     const auto writeCurrent = [&](const QString& fileName) {
         ingredients.setRange({recipes.value(col::Key)});
-        return int(DumpRecipe(dm, dxMemFile, fileName));
+        return DumpRecipe(dm, dxMemFile, fileName);
     };
-    if (choice == RecipeChoice::Current) return writeCurrent(path);
+    if (choice == RecipeChoice::Current) return int(writeCurrent(path));
 
     const QDir folder = QFileInfo(path).absoluteDir();
     const auto fileOfCurrent = [&] {
         return folder.filePath(ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"));
     };
+    if (choice == RecipeChoice::Selected)
+        return common::writeEachOf(
+            recipes, selectedKeys,
+            QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."),
+            [&] { return writeCurrent(fileOfCurrent()); });
     int written = 0;
-    if (choice == RecipeChoice::Selected) {
-        for (const QVariant& key : selectedKeys) {
-            if (!recipes.locate(col::Key, key)) {
-                ui::Dialogs::instance().error(
-                    QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."));
-                continue;
-            }
-            written += writeCurrent(fileOfCurrent());
-        }
-        return written;
-    }
     for (recipes.first(); !recipes.eof(); recipes.next())
-        written += writeCurrent(fileOfCurrent());
+        written += int(writeCurrent(fileOfCurrent()));
     return written;
 }
 
@@ -148,8 +137,6 @@ void connectRecipeFiles(RecipeChestWindow& chest) {
 
 // ---- The dialog ----
 
-using pelmo::ui::Dialogs;
-
 namespace {
 
 // "\r\n" in the texts is one line break.
@@ -160,7 +147,7 @@ QString lines(const char* text) {
 } // namespace
 
 RecipeFileDialog::RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, QWidget* parent)
-    : DataFileDialog(
+    : ItemFileDialog(
           parent,
           {.objectName = QStringLiteral("FormRecIE"),
            .caption = QStringLiteral("Import/Export Recipe"),
@@ -184,10 +171,20 @@ RecipeFileDialog::RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, Q
                     "import *.pmr files (Corvanne Recipes).\r\n\r\nTo load several Recipes at once, "
                     "multi-select them in the Open Dialog.\r\nTo multi-Select, use SHIFT-MOUSECLICK or "
                     "CTRL-MOUSECLICK in the Load Dialog window (where you can see the files).\r\n\r\nAll "
-                    "recipes are appended. Duplicates are imported too.")}}),
-      dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")), dm_(dm), chest_(chest) {
-    addExportChoices({QStringLiteral("Current Recipe"), QStringLiteral("Selected Recipes"), QStringLiteral("All Recipes"),
-                      QStringLiteral("You have selected these recipes:"), QStringLiteral("You have selected All Recipes")});
+                    "recipes are appended. Duplicates are imported too.")}},
+          {.kind = pelmo::recipes::RecipeFile,
+           .choices = {QStringLiteral("Current Recipe"), QStringLiteral("Selected Recipes"),
+                       QStringLiteral("All Recipes"), QStringLiteral("You have selected these recipes:"),
+                       QStringLiteral("You have selected All Recipes")},
+           .saveTitle = QStringLiteral("Save Recipe to a file."),
+           .openTitle = QStringLiteral("Load a Recipe Chest File."),
+           .noneSelected =
+               QStringLiteral("There are no Recipes selected. You must select at least one recipe in the "
+                              "Recipe Grid in order to use this option."),
+           .selectedFileName = QStringLiteral("Selected Recipes CLICK SAVE NOW"),
+           .allFileName = QStringLiteral("ALL Recipes CLICK SAVE NOW"),
+           .counted = QStringLiteral("Recipe(s)")}),
+      dm_(dm), chest_(chest) {
     FormShow();
 }
 
@@ -218,61 +215,23 @@ void RecipeFileDialog::FormShow() {
     showExportChoices(current, selected);
 }
 
-void RecipeFileDialog::exportFile() {
-    using pelmo::recipes::RecipeChoice;
-    const RecipeChoice chosen = exportChoice();
-    QVariantList keys;
-    QString fileName;
-    switch (chosen) {
-    case RecipeChoice::Current:
-        fileName = dm_.Recipe.isEmpty()
-                       ? QString()
-                       : pelmo::ui::ConvertToFilename(dm_.Recipe.fieldByName(pelmo::col::Recipe_Name).asString());
-        break;
-    case RecipeChoice::Selected:
-        keys = selectedKeys();
-        if (keys.isEmpty()) {
-            Dialogs::instance().information(
-                QStringLiteral("There are no Recipes selected. You must select at least one recipe in the Recipe "
-                               "Grid in order to use this option."));
-            return;
-        }
-        fileName = QStringLiteral("Selected Recipes CLICK SAVE NOW");
-        break;
-    case RecipeChoice::All:
-        fileName = QStringLiteral("ALL Recipes CLICK SAVE NOW");
-        break;
-    }
-    // A folder that cannot be made keeps the dialog open; a cancelled save closes it.
-    if (!grid::ensureProgramSubfolder(pelmo::recipes::RecipeFile.folder)) return;
-    const auto path =
-        pelmo::common::askSaveFile(pelmo::recipes::RecipeFile, QStringLiteral("Save Recipe to a file."), fileName);
-    if (path) {
-        int written = 0;
-        {
-            const pelmo::ui::BusyCursor busy;
-            const pelmo::recipes::ChestHold still(chest_);
-            written = pelmo::recipes::saveRecipeFiles(dm_, *dxMemFile, chosen, *path, keys);
-            dm_.Recipe.first();
-        }
-        Dialogs::instance().information(QStringLiteral("The saving of ") + QString::number(written) +
-                                        QStringLiteral(" Recipe(s) to file(s) is now complete."));
-    }
-    close();
+QString RecipeFileDialog::currentFileName() const {
+    return dm_.Recipe.isEmpty()
+               ? QString()
+               : pelmo::ui::ConvertToFilename(dm_.Recipe.fieldByName(pelmo::col::Recipe_Name).asString());
 }
 
-void RecipeFileDialog::importFile() {
-    const auto files =
-        pelmo::common::askOpenFiles(pelmo::recipes::RecipeFile, QStringLiteral("Load a Recipe Chest File."));
-    if (!files) return;
-    {
-        const pelmo::ui::BusyCursor busy;
-        const pelmo::recipes::ChestHold still(chest_);
-        pelmo::recipes::loadRecipeFiles(dm_, *dxMemFile, *files);
-        dm_.Recipe.first();
-    }
-    // The files chosen, refused ones too: each refusal was said on its own.
-    Dialogs::instance().information(QStringLiteral("Loading ") + QString::number(files->size()) +
-                                    QStringLiteral(" Recipe(s) from file(s) now complete."));
-    close();
+void RecipeFileDialog::holdStill(const std::function<void()>& work) {
+    const pelmo::recipes::ChestHold still(chest_);
+    work();
+    dm_.Recipe.first();
+}
+
+int RecipeFileDialog::saveFiles(pelmo::common::ExportChoice choice, const QString& path,
+                                const QVariantList& keys) {
+    return pelmo::recipes::saveRecipeFiles(dm_, buffer(), choice, path, keys);
+}
+
+void RecipeFileDialog::loadFiles(const QStringList& paths) {
+    pelmo::recipes::loadRecipeFiles(dm_, buffer(), paths);
 }

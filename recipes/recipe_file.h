@@ -2,12 +2,12 @@
 // RecipeFileDialog "Import/Export Recipe": recipes written to and read from recipe files, one recipe (its
 // header with the totals, and its ingredients) per file, kept by default in the folder Recipes. The
 // file's format is datamodule/files/recipe_file.h.
-#include "common/data_file_dialog.h"
+#include "common/item_file_dialog.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <memory>
+#include <functional>
 
 class TDataModule2;
 class RecipeChestWindow;
@@ -44,7 +44,7 @@ void connectRecipeFiles(RecipeChestWindow& chest);
 
 } // namespace pelmo::recipes
 
-class RecipeFileDialog : public pelmo::common::DataFileDialog {
+class RecipeFileDialog : public pelmo::common::ItemFileDialog {
     Q_OBJECT
 public:
     // Works on the chest's current recipe and the recipes selected in its recipe grid.
@@ -53,11 +53,12 @@ public:
 
 private:
     void FormShow();
-    void exportFile() override; // "&Save"
-    void importFile() override; // "&Load"
-    QVariantList selectedKeys() const;
+    QString currentFileName() const override;
+    QVariantList selectedKeys() const override;
+    void holdStill(const std::function<void()>& work) override;
+    int saveFiles(pelmo::common::ExportChoice choice, const QString& path, const QVariantList& keys) override;
+    void loadFiles(const QStringList& paths) override;
 
-    std::unique_ptr<memdata::MemTable> dxMemFile;
     TDataModule2& dm_;
     RecipeChestWindow& chest_;
 };
