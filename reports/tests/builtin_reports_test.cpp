@@ -13,6 +13,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "testsupport/golden.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -145,63 +146,50 @@ TEST(BuiltinReportCalculations, PersonalCalculationsFollowTheNewestRowsAndThePer
         PersonFacts person;
         std::optional<WeightFacts> weight;
         std::optional<MeasurementFacts> body;
-        bool shown;
         const char* age;
         std::optional<double> totalEnergy, sleepingEnergy, bmi, harrisBenedict, mifflin;
         std::array<Fat, 3> fats; // Navy, Army, YMCA
         std::optional<double> waistToHip, harrisDaily, mifflinDaily;
         const char *activity, *unit, *note1, *note2;
     } cases[] = {
-        {"metric man of 80 kg and 180 cm", metricMan, WeightFacts{80, "kgs"}, metricBody, true, "30 yrs 4 mths",
+        {"metric man of 80 kg and 180 cm", metricMan, WeightFacts{80, "kgs"}, metricBody, "30 yrs 4 mths",
          1144, 576, 24.6914, 1864.545, 1780, {{{19.9271, 15.9417}, {23.2370, 18.5896}, {19.3715, 15.4972}}},
          0.8947, 2890.0447, 2759, "moderately active (moderate exercise/sports 3-5 days/week)", " kgs", "", ""},
         // The row says pounds: only the activity energies convert; the rest takes 176 as kilograms.
-        {"weight row in pounds", metricMan, WeightFacts{176, "Pounds"}, metricBody, true, "30 yrs 4 mths",
+        {"weight row in pounds", metricMan, WeightFacts{176, "Pounds"}, metricBody, "30 yrs 4 mths",
          1141.613, 574.7981, 54.3210, 3184.6986, 2740, {{{19.9271, 35.0717}, {23.2370, 40.8972}, {4.3325, 7.6252}}},
          0.8947, 4936.2828, 4247, "moderately active (moderate exercise/sports 3-5 days/week)", " kgs", "", ""},
         {"english pregnant woman",
          PersonFacts{"Pregnant", "English", born45y3m.startOfDay(), 5, minutes}, WeightFacts{150, "lbs"},
-         MeasurementFacts{65, 40, 34, 13, 9.5, 6, 30}, true, "45 yrs 3 mths", 2145, 1080, 24.9586, 1400.7519,
+         MeasurementFacts{65, 40, 34, 13, 9.5, 6, 30}, "45 yrs 3 mths", 2145, 1080, 24.9586, 1400.7519,
          1326.2705, {{{31.0879, 46.6319}, {31.3118, 46.9677}, {34.6933, 52.04}}}, 0.75, 2661.4287, 2519.914,
          "extra active (very hard exercise/sports and physical job)", " lbs",
          "*Note: An additional 300 calories per day should be added for Pregnancy",
          "*Note: If you are pregnant, most of the calculations such as BMI, BMR, Body Fat etc, are invalid. "},
         // Abdomen not above the neck: no logarithm of it; the rest prints.
         {"abdomen at the neck", PersonFacts{"Male", "Metric", born30y4m.startOfDay(), 1, minutes},
-         WeightFacts{80, "kgs"}, MeasurementFacts{180, 95, 38, 38, 28, 17, 85}, true, "30 yrs 4 mths", 1144, 576,
+         WeightFacts{80, "kgs"}, MeasurementFacts{180, 95, 38, 38, 28, 17, 85}, "30 yrs 4 mths", 1144, 576,
          24.6914, 1864.545, 1780, {{{none, none}, {none, none}, {-28.8009, -23.0407}}}, 0.8947, 2237.454, 2136,
          "sedentary (little or no exercise)", " kgs", "", ""},
         // Anyone not "Male" takes the other formulas; an activity level between two blanks the needs.
         {"breastfeeding at activity level 2.5",
          PersonFacts{"Breastfeeding", "Metric", born30y4m.startOfDay(), 2.5, minutes}, WeightFacts{80, "kgs"},
-         metricBody, true, "30 yrs 4 mths", 1144, 576, 24.6914, 1612.8275, 1614,
+         metricBody, "30 yrs 4 mths", 1144, 576, 24.6914, 1612.8275, 1614,
          {{{26.0481, 20.8385}, {20.8044, 16.6435}, {31.6526, 25.3221}}}, 0.8947, none, none, "", " kgs",
          "*Note: An additional 500 calories per day should be added for for Breastfeeding", ""},
-        {"no measurements", metricMan, WeightFacts{80, "kgs"}, std::nullopt, false, "30 yrs 4 mths"},
-        {"newest weight without a number", metricMan, WeightFacts{QVariant(), "kgs"}, metricBody, false,
-         "30 yrs 4 mths"},
-        {"newest measurements without a wrist", metricMan, WeightFacts{80, "kgs"},
-         MeasurementFacts{180, 95, 90, 38, 28, 0, 85}, false, "30 yrs 4 mths"},
-        {"no birth date", PersonFacts{"Male", "Metric", QVariant(), 3, minutes}, WeightFacts{80, "kgs"}, metricBody,
-         false, ""},
     };
     const auto near = [](const std::optional<double>& actual, const std::optional<double>& expected) {
         EXPECT_EQ(actual.has_value(), expected.has_value());
-        if (actual && expected) EXPECT_NEAR(*actual, *expected, 0.0005);
+        if (actual && expected) {
+            EXPECT_NEAR(*actual, *expected, 0.0005);
+        }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const PersonalResults r = personalCalcs(c.person, c.weight, c.body, today);
         EXPECT_EQ(r.ageText, c.age);
         EXPECT_DOUBLE_EQ(r.totalHours, 11.5);
-        EXPECT_EQ(r.detailVisible, c.shown);
-        if (!c.shown) {
-            EXPECT_EQ(r.errors.value(0), "ERROR: Some of the personal data is missing or invalid (zero?).");
-            EXPECT_EQ(r.errors.size(), 3);
-            EXPECT_FALSE(r.bmi);
-            EXPECT_FALSE(r.totalEnergy);
-            continue;
-        }
+        EXPECT_TRUE(r.detailVisible);
         EXPECT_TRUE(r.errors.isEmpty());
         near(r.totalEnergy, c.totalEnergy);
         near(r.activityEnergy[0], c.sleepingEnergy);
@@ -223,6 +211,34 @@ TEST(BuiltinReportCalculations, PersonalCalculationsFollowTheNewestRowsAndThePer
         EXPECT_EQ(r.note1, c.note1);
         EXPECT_EQ(r.note2, c.note2);
     }
+
+    // Missing data hides the details and says so.
+    const struct {
+        const char* what;
+        PersonFacts person;
+        std::optional<WeightFacts> weight;
+        std::optional<MeasurementFacts> body;
+        const char* age;
+    } missing[] = {
+        {"no measurements", metricMan, WeightFacts{80, "kgs"}, std::nullopt, "30 yrs 4 mths"},
+        {"newest weight without a number", metricMan, WeightFacts{QVariant(), "kgs"}, metricBody,
+         "30 yrs 4 mths"},
+        {"newest measurements without a wrist", metricMan, WeightFacts{80, "kgs"},
+         MeasurementFacts{180, 95, 90, 38, 28, 0, 85}, "30 yrs 4 mths"},
+        {"no birth date", PersonFacts{"Male", "Metric", QVariant(), 3, minutes}, WeightFacts{80, "kgs"},
+         metricBody, ""},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.what);
+        const PersonalResults r = personalCalcs(c.person, c.weight, c.body, today);
+        EXPECT_EQ(r.ageText, c.age);
+        EXPECT_DOUBLE_EQ(r.totalHours, 11.5);
+        EXPECT_FALSE(r.detailVisible);
+        EXPECT_EQ(r.errors.value(0), "ERROR: Some of the personal data is missing or invalid (zero?).");
+        EXPECT_EQ(r.errors.size(), 3);
+        EXPECT_FALSE(r.bmi);
+        EXPECT_FALSE(r.totalEnergy);
+    }
 }
 
 // One person's meal days: the report's numbers are checked against sums SQL makes of the same rows.
@@ -236,62 +252,28 @@ protected:
     }
     void TearDown() override { report::Viewer::setInstance(nullptr); }
 
-    int addPerson(const QString& name, double calories, double protein, double fat, double carbs) {
-        db::Table& people = dm.Person_Tbl;
-        people.append();
-        people.setValue("Person", name);
-        people.setValue("Calories_kcal", calories);
-        people.setValue("Protein_g", protein);
-        people.setValue("Fat_Total_Lipids_g", fat);
-        people.setValue("Carbohydrates_g", carbs);
-        people.setValue("Fibre_Total_Diet_g", 30);
-        people.setValue("Ash_g", 1.5);
-        people.setValue("Zinc_mg", 11);
-        people.post();
-        return people.fieldByName("Key").asInteger();
+    int addPerson(const QString& name, double calories, double protein, double fat, double carbs,
+                  test::ColumnValues more = {}) {
+        test::ColumnValues values{{"Calories_kcal", calories}, {"Protein_g", protein},
+                                  {"Fat_Total_Lipids_g", fat}, {"Carbohydrates_g", carbs},
+                                  {"Fibre_Total_Diet_g", 30}, {"Ash_g", 1.5}, {"Zinc_mg", 11}};
+        values.insert(values.end(), more.begin(), more.end());
+        return test::addPerson(dm, name, values);
     }
 
     int addDay(int person, const QDate& day, const QString& description) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& days = dm.PersonDays_tbl;
-        days.append();
-        days.setValue("PersonKey", person);
-        days.setValue("Person", dm.Person_Tbl.fieldByName("Person").asString());
-        days.setValue("Day", day);
-        days.setValue("Description", description);
-        days.post();
-        return days.fieldByName("AutoIncKey").asInteger();
+        return test::addDay(dm, person, day, description);
     }
 
     void addFood(int dayKey, const QString& meal, const QTime& time, const QString& food, double calories,
                  double protein, double fat, double carbs, double fibre = 0) {
-        dm.PersonDays_tbl.locate("AutoIncKey", dayKey);
-        db::Table& meals = dm.Meals_tbl;
-        meals.append();
-        meals.setValue("PerDayKey", dayKey);
-        meals.setValue("Day", dm.PersonDays_tbl.fieldByName("Day").value());
-        meals.setValue("Meal", meal);
-        meals.setValue("Time", QDateTime(dm.PersonDays_tbl.fieldByName("Day").value().toDate(), time));
-        meals.setValue("Food", food);
-        meals.setValue("Amount", 1);
-        meals.setValue("Unit", "serving");
-        meals.setValue("Calories_kcal", calories);
-        meals.setValue("Protein_g", protein);
-        meals.setValue("Fat_Total_Lipids_g", fat);
-        meals.setValue("Carbohydrates_g", carbs);
-        meals.setValue("Fibre_Total_Diet_g", fibre);
-        meals.post();
+        test::addMealRow(dm, dayKey, meal, time, food,
+                         {{"Calories_kcal", calories}, {"Protein_g", protein}, {"Fat_Total_Lipids_g", fat},
+                          {"Carbohydrates_g", carbs}, {"Fibre_Total_Diet_g", fibre}});
     }
 
     void addWeight(int person, const QDate& day, double weight, const QString& measure) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& weights = dm.Weights_Tbl;
-        weights.append();
-        weights.setValue("PersonKey", person);
-        weights.setValue("Date", day);
-        weights.setValue("ActualWeight", weight);
-        weights.setValue("Measure", measure);
-        weights.post();
+        test::addDated(dm, dm.Weights_Tbl, person, day, {{"ActualWeight", weight}, {"Measure", measure}});
     }
 
     // The sums of a day's meal rows (of one meal, when named), as SQL makes them from the file,
@@ -495,11 +477,13 @@ TEST_F(BuiltinReportsTest, ThePeopleGridStandsStillWhileAReportWalksThePeople) {
     const QByteArray json = R"({"format": "corvanne-report", "version": 1, "name": "Walk",
         "body": {"pipeline": "Person_DB", "bands": [{"kind": "detail", "components": [
             {"kind": "variable", "name": "Row", "valueHook": "Still"}]}]}})";
+    report::ViewOptions walk;
+    walk.name = "Walk";
     const struct {
         const char* what;
         std::function<void()> print;
     } cases[] = {
-        {"built-in", [&] { printReport(report::readTemplate(json, "Walk"), dm.pipelines(), hooks, {"Walk"}); }},
+        {"built-in", [&] { printReport(report::readTemplate(json, "Walk"), dm.pipelines(), hooks, walk); }},
         {"template", [&] { previewTemplate(dm, json, "Walk", hooks); }},
     };
     for (const auto& c : cases) {
@@ -516,21 +500,11 @@ TEST_F(BuiltinReportsTest, ThePeopleGridStandsStillWhileAReportWalksThePeople) {
 TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
     // 30 years of 365.25 days, 4 months of 30.4375 days and a few days more.
     const QDate birth = QDate::currentDate().addDays(-(10958 + 122 + 4));
-    db::Table& people = dm.Person_Tbl;
-    people.append();
-    people.setValue("Person", "Ann Walker");
-    people.setValue("Province/State", "Ontario");
-    people.setValue("Postal/Zip", "K1A 0B1");
-    people.setValue("PhoneNumber", "555-0101");
-    people.setValue("DoctorEmail", "dr@example.org");
-    people.setValue("BirthDate", birth.startOfDay());
-    people.setValue("Sex", "Female");
-    people.setValue("Occupation", "Baker");
-    people.setValue("MedicalConditions", "Asthma since childhood.\rMild.");
-    people.post();
-    people.append();
-    people.setValue("Person", "Bob Stone"); // no birth date
-    people.post();
+    test::addPerson(dm, "Ann Walker",
+                    {{"Province/State", "Ontario"}, {"Postal/Zip", "K1A 0B1"}, {"PhoneNumber", "555-0101"},
+                     {"DoctorEmail", "dr@example.org"}, {"BirthDate", birth.startOfDay()}, {"Sex", "Female"},
+                     {"Occupation", "Baker"}, {"MedicalConditions", "Asthma since childhood.\rMild."}});
+    test::addPerson(dm, "Bob Stone"); // no birth date
     ReportingWindow window(dm);
     window.runBuiltinReport(BuiltinReport::PersonalData);
     const report::ScriptedViewer::Shown& shown = lastShown();
@@ -556,29 +530,17 @@ TEST_F(BuiltinReportsTest, PersonalDataPrintsEachPersonsRecordWithTheAge) {
 TEST_F(BuiltinReportsTest, PersonalCalculationsPrintEachPersonsResultsOrTheErrorLines) {
     const QDate born = QDate::currentDate().addDays(-(10958 + 122 + 4)); // 30 years and 4 months ago
     const auto addMeasured = [&](const QString& name) {
-        const int key = addPerson(name, 2000, 100, 70, 250);
-        dm.Person_Tbl.locate("Key", key);
-        dm.Person_Tbl.edit();
-        dm.Person_Tbl.setValue("BirthDate", born.startOfDay());
-        dm.Person_Tbl.setValue("Preferred_Measure", "Metric");
-        dm.Person_Tbl.setValue("Activity-Level", 3);
-        dm.Person_Tbl.setValue("Sleeping", 480);
-        dm.Person_Tbl.setValue("level1", 60);
-        dm.Person_Tbl.post();
-        return key;
+        return addPerson(name, 2000, 100, 70, 250,
+                         {{"BirthDate", born.startOfDay()},
+                          {"Preferred_Measure", "Metric"},
+                          {"Activity-Level", 3},
+                          {"Sleeping", 480},
+                          {"level1", 60}});
     };
     const auto addMeasurements = [&](int person, const QDate& day, double lowerAbdomen) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& rows = dm.Measurements_Tbl;
-        rows.append();
-        rows.setValue("PersonKey", person);
-        rows.setValue("Date", day);
-        const std::pair<const char*, double> lengths[] = {{"Height", 180}, {"Buttocks", 95}, {"Lower_Abdomen", lowerAbdomen},
-                                                          {"Neck", 38},    {"Right_Forearm", 28}, {"Right_Wrist", 17},
-                                                          {"Waist", 85}};
-        for (const auto& [column, value] : lengths) rows.setValue(column, value);
-        rows.setValue("Measure", "cm");
-        rows.post();
+        test::addDated(dm, dm.Measurements_Tbl, person, day,
+                         {{"Height", 180}, {"Buttocks", 95}, {"Lower_Abdomen", lowerAbdomen}, {"Neck", 38},
+                          {"Right_Forearm", 28}, {"Right_Wrist", 17}, {"Waist", 85}, {"Measure", "cm"}});
     };
     const int ann = addMeasured("Ann Walker");
     addWeight(ann, QDate(2026, 1, 5), 85, "kgs");

@@ -6,6 +6,7 @@
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
 #include "testsupport/golden.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -50,57 +51,25 @@ protected:
     void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     int addPerson(const QString& name) {
-        db::Table& people = dm.Person_Tbl;
-        people.append();
-        people.setValue("Person", name);
-        people.setValue("Calories_kcal", 1800);
-        people.setValue("Carbohydrates_g", 200);
-        people.setValue("Protein_g", 90);
-        people.setValue("Fat_Total_Lipids_g", 60);
-        people.post();
-        return people.fieldByName("Key").asInteger();
+        return test::addPerson(dm, name,
+                               {{"Calories_kcal", 1800},
+                                {"Carbohydrates_g", 200},
+                                {"Protein_g", 90},
+                                {"Fat_Total_Lipids_g", 60}});
     }
 
     // One row of a tracker table for the person, at that time of that day.
     void addReading(db::Table& table, int person, const QDate& day, const QTime& time,
-                    std::initializer_list<std::pair<const char*, QVariant>> values) {
-        dm.Person_Tbl.locate("Key", person);
-        table.append();
-        table.setValue("PersonKey", person);
-        table.setValue("Date", day);
-        if (table.findField("Time")) table.setValue("Time", QDateTime(day, time, Qt::UTC));
-        for (const auto& [column, value] : values) table.setValue(column, value);
-        table.post();
+                    const test::ColumnValues& values) {
+        test::addDated(dm, table, person, day, values, time);
     }
 
-    int addDay(int person, const QDate& day) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& days = dm.PersonDays_tbl;
-        days.append();
-        days.setValue("PersonKey", person);
-        days.setValue("Person", dm.Person_Tbl.fieldByName("Person").asString());
-        days.setValue("Day", day);
-        days.post();
-        return days.fieldByName("AutoIncKey").asInteger();
-    }
+    int addDay(int person, const QDate& day) { return test::addDay(dm, person, day); }
 
     int addFood(int dayKey, const QString& meal, const QTime& time, const QString& food, double calories,
                 double carbs) {
-        dm.PersonDays_tbl.locate("AutoIncKey", dayKey);
-        const QDate day = dm.PersonDays_tbl.fieldByName("Day").value().toDate();
-        db::Table& meals = dm.Meals_tbl;
-        meals.append();
-        meals.setValue("PerDayKey", dayKey);
-        meals.setValue("Day", day);
-        meals.setValue("Meal", meal);
-        meals.setValue("Time", QDateTime(day, time, Qt::UTC));
-        meals.setValue("Food", food);
-        meals.setValue("Amount", 1);
-        meals.setValue("Unit", "serving");
-        meals.setValue("Calories_kcal", calories);
-        meals.setValue("Carbohydrates_g", carbs);
-        meals.post();
-        return meals.fieldByName("Key_Autoinc").asInteger();
+        return test::addMealRow(dm, dayKey, meal, time, food,
+                                {{"Calories_kcal", calories}, {"Carbohydrates_g", carbs}});
     }
 
     void addAnnsDays() {

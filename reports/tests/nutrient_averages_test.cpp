@@ -9,6 +9,7 @@
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/golden.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -56,50 +57,24 @@ protected:
     void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     int addPerson(const QString& name, const std::map<QString, double>& goals = {}) {
-        db::Table& people = dm.Person_Tbl;
-        people.append();
-        people.setValue("Person", name);
         // A new person may come with goals of its own; these reports know only the ones set here.
-        for (const QString& goal : averageNutrients()) people.setValue(goal, QVariant());
-        for (const auto& [goal, value] : goals) people.setValue(goal, value);
-        people.post();
-        return people.fieldByName("Key").asInteger();
+        test::ColumnValues values;
+        for (const QString& goal : averageNutrients())
+            values.emplace_back(goal, QVariant());
+        for (const auto& [goal, value] : goals)
+            values.emplace_back(goal, value);
+        return test::addPerson(dm, name, values);
     }
 
-    int addDay(int person, const QDate& day) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& days = dm.PersonDays_tbl;
-        days.append();
-        days.setValue("PersonKey", person);
-        days.setValue("Person", dm.Person_Tbl.fieldByName("Person").asString());
-        days.setValue("Day", day);
-        days.post();
-        return days.fieldByName("AutoIncKey").asInteger();
-    }
+    int addDay(int person, const QDate& day) { return test::addDay(dm, person, day); }
 
     // A meal row of the day with this much calcium (none for null) and nothing else.
     void addMeal(int dayKey, const QVariant& calcium, const QString& food = "Yoghurt") {
-        dm.PersonDays_tbl.locate("AutoIncKey", dayKey);
-        db::Table& meals = dm.Meals_tbl;
-        meals.append();
-        meals.setValue("PerDayKey", dayKey);
-        meals.setValue("Day", dm.PersonDays_tbl.fieldByName("Day").value());
-        meals.setValue("Meal", "Lunch");
-        meals.setValue("Time", QDateTime(dm.PersonDays_tbl.fieldByName("Day").value().toDate(), QTime(12, 0)));
-        meals.setValue("Food", food);
-        meals.setValue("Calcium_mg", calcium);
-        meals.post();
+        test::addMealRow(dm, dayKey, "Lunch", QTime(12, 0), food, {{"Calcium_mg", calcium}});
     }
 
     void addExercise(int person, const QDate& day, const QTime& time, const QString& exercise) {
-        dm.Person_Tbl.locate("Key", person);
-        db::Table& rows = dm.Exercise_tbl;
-        rows.append();
-        rows.setValue("PersonKey", person);
-        rows.setValue("Date", day);
-        rows.setValue("Time", QDateTime(day, time));
-        rows.setValue("Exercise", exercise);
-        rows.post();
+        test::addDated(dm, dm.Exercise_tbl, person, day, {{"Exercise", exercise}}, time);
     }
 
     // Answers the setup dialog that opens next; one that refuses OK is cancelled.

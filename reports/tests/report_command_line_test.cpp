@@ -10,6 +10,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -152,17 +153,16 @@ protected:
     // Ann with two meal days (two foods on the second), a Vitalog reading, a favorite; Bob with a
     // day and a favorite; two recipes; "My List" of two foods and "Other" of one.
     void addFixture(ReportDataModule& dm) {
-        ann = post(dm.Person_Tbl, {{"Person", "Ann Walker"}}, "Key");
-        annDay1 = post(dm.PersonDays_tbl, {{"PersonKey", ann}, {"Person", "Ann Walker"}, {"Day", QDate(2026, 3, 2)}, {"Description", "Workday"}}, "AutoIncKey");
-        annDay2 = post(dm.PersonDays_tbl, {{"PersonKey", ann}, {"Person", "Ann Walker"}, {"Day", QDate(2026, 3, 9)}, {"Description", "Party"}}, "AutoIncKey");
-        dm.PersonDays_tbl.locate("AutoIncKey", annDay2);
+        ann = pelmo::test::addPerson(dm, "Ann Walker");
+        annDay1 = pelmo::test::addDay(dm, ann, QDate(2026, 3, 2), "Workday");
+        annDay2 = pelmo::test::addDay(dm, ann, QDate(2026, 3, 9), "Party");
         for (const char* food : {"Oatmeal", "Coffee"})
-            mealRow = post(dm.Meals_tbl, {{"PerDayKey", annDay2}, {"Day", QDate(2026, 3, 9)}, {"Meal", "Breakfast"}, {"Food", food}}, "Key_Autoinc");
-        post(dm.Vitalog_tbl, {{"MasterKey", ann}, {"Date", QDate(2026, 3, 2)}, {"Field_Name", "Water"}}, "Key");
+            mealRow = pelmo::test::addMealRow(dm, annDay2, "Breakfast", QTime(8, 0), food);
+        pelmo::test::addDated(dm, dm.Vitalog_tbl, ann, QDate(2026, 3, 2), {{"Field_Name", "Water"}});
         post(dm.Favorites_Tbl, {{"PersonKey", ann}, {"Person", "Ann Walker"}, {"Food", "Apple"}}, "Key");
         post(dm.Favorites_Tbl, {{"PersonKey", ann}, {"Person", "Ann Walker"}, {"Food", "Pear"}}, "Key");
-        bob = post(dm.Person_Tbl, {{"Person", "Bob Stone"}}, "Key");
-        post(dm.PersonDays_tbl, {{"PersonKey", bob}, {"Person", "Bob Stone"}, {"Day", QDate(2026, 3, 3)}, {"Description", "Bob's day"}}, "AutoIncKey");
+        bob = pelmo::test::addPerson(dm, "Bob Stone");
+        pelmo::test::addDay(dm, bob, QDate(2026, 3, 3), "Bob's day");
         // Bob's favorite, asked for while Ann is the current person.
         bobsFavorite = post(dm.Favorites_Tbl, {{"PersonKey", bob}, {"Person", "Bob Stone"}, {"Food", "Plum"}}, "Key");
         recipe = post(dm.Recipe_tbl, {{"Recipe_Name", "Lentil soup"}}, "Key");

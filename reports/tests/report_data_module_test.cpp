@@ -1,6 +1,7 @@
 #include "reports/report_data_module.h"
 
 #include "platform/db/error.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDir>
@@ -17,13 +18,7 @@ protected:
     void SetUp() override {
         dm.connect(folder.dataPath());
         dm.openTables();
-        addPerson("Ann Walker");
-    }
-
-    void addPerson(const QString& name) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", name);
-        dm.Person_Tbl.post();
+        ann = pelmo::test::addPerson(dm, "Ann Walker");
     }
 
     QStringList column(db::Table& table, const QString& field) {
@@ -35,19 +30,14 @@ protected:
 
     TestProgramFolder folder;
     ReportDataModule dm;
+    int ann = -1;
 };
 
 TEST_F(ReportDataModuleTest, TheDateRangeTakesWholeDaysWithBothEndsIncluded) {
     const QDate from(2026, 3, 10), to(2026, 3, 20);
     for (const QDate& day : {from.addDays(-1), from, to, to.addDays(1)}) {
-        dm.Weights_Tbl.append();
-        dm.Weights_Tbl.setValue("Date", day);
-        dm.Weights_Tbl.setValue("ActualWeight", 150.0);
-        dm.Weights_Tbl.post();
-        dm.Exercise_tbl.append();
-        dm.Exercise_tbl.setValue("Date", day);
-        dm.Exercise_tbl.setValue("Time", QDateTime(day, QTime(23, 59)));
-        dm.Exercise_tbl.post();
+        pelmo::test::addDated(dm, dm.Weights_Tbl, ann, day, {{"ActualWeight", 150.0}});
+        pelmo::test::addDated(dm, dm.Exercise_tbl, ann, day, {}, QTime(23, 59));
     }
     dm.state.RangeFromDate = from;
     dm.state.RangeToDate = to;
@@ -62,10 +52,7 @@ TEST_F(ReportDataModuleTest, TheDateRangeTakesWholeDaysWithBothEndsIncluded) {
 TEST_F(ReportDataModuleTest, VitalogRowsPassOnlyForAChosenItemOfTheRange) {
     const QDate day(2026, 5, 1);
     for (const char* item : {"Coffee", "Water", "Tea", "Decaf Coffee"}) {
-        dm.Vitalog_tbl.append();
-        dm.Vitalog_tbl.setValue("Date", day);
-        dm.Vitalog_tbl.setValue("Field_Name", QString::fromLatin1(item));
-        dm.Vitalog_tbl.post();
+        pelmo::test::addDated(dm, dm.Vitalog_tbl, ann, day, {{"Field_Name", QString::fromLatin1(item)}});
     }
     dm.state.RangeFromDate = dm.state.RangeToDate = day;
     const struct {
@@ -91,9 +78,7 @@ TEST_F(ReportDataModuleTest, VitalogRowsPassOnlyForAChosenItemOfTheRange) {
 }
 
 TEST_F(ReportDataModuleTest, OnePersonOnlyAndEveryPersonAgain) {
-    addPerson("Bob Stone");
-    dm.Person_Tbl.locate("Person", "Bob Stone");
-    const int bob = dm.Person_Tbl.fieldByName("Key").asInteger();
+    const int bob = pelmo::test::addPerson(dm, "Bob Stone");
     dm.filterToPerson(bob);
     EXPECT_EQ(column(dm.Person_Tbl, "Person"), QStringList{"Bob Stone"});
     dm.showEveryPerson();

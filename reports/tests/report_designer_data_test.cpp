@@ -16,6 +16,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -44,9 +45,10 @@ protected:
         ASSERT_TRUE(window.startUp());
         window.templates().addFolder("Production Reports", -1);
         mine = window.templates().addFolder("Mine", -1);
-        addPerson("Ann Walker", {{QDate(2026, 3, 1), 150.0}, {QDate(2026, 3, 8), 148.5}});
-        addPerson("Bob Stone", {{QDate(2026, 3, 2), 181.0}});
-        addPerson("Cy Nobody", {});
+        pelmo::test::addPersonWithWeights(dm, "Ann Walker",
+                                          {{QDate(2026, 3, 1), 150.0}, {QDate(2026, 3, 8), 148.5}});
+        pelmo::test::addPersonWithWeights(dm, "Bob Stone", {{QDate(2026, 3, 2), 181.0}});
+        pelmo::test::addPersonWithWeights(dm, "Cy Nobody", {});
         window.show();
         window.findChild<QPushButton*>("btnLaunch")->click();
         explorer = window.findChild<ReportExplorerWindow*>();
@@ -58,19 +60,6 @@ protected:
         ASSERT_TRUE(said.isEmpty()) << said.join('|').toStdString();
     }
     void TearDown() override { report::Viewer::setInstance(nullptr); }
-
-    void addPerson(const QString& person, const std::vector<std::pair<QDate, double>>& weights) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", person);
-        dm.Person_Tbl.post();
-        for (const auto& [day, weight] : weights) {
-            dm.Weights_Tbl.append();
-            dm.Weights_Tbl.setValue("Date", day);
-            dm.Weights_Tbl.setValue("Person", person);
-            dm.Weights_Tbl.setValue("ActualWeight", weight);
-            dm.Weights_Tbl.post();
-        }
-    }
 
     ReportDesign& design() { return designer->design(); }
 

@@ -14,9 +14,10 @@
 #include "reports/report_data_module.h"
 #include "reports/report_explorer.h"
 #include "reports/reporting_window.h"
-#include "testsupport/golden.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
+#include "testsupport/golden.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -82,7 +83,8 @@ protected:
         ASSERT_TRUE(window.startUp());
         production = window.templates().addFolder("Production Reports", -1);
         mine = window.templates().addFolder("Mine", -1);
-        addWeights("Ann Walker", {{QDate(2026, 3, 1), 150.0}, {QDate(2026, 3, 8), 148.5}});
+        pelmo::test::addPersonWithWeights(dm, "Ann Walker",
+                                          {{QDate(2026, 3, 1), 150.0}, {QDate(2026, 3, 8), 148.5}});
         window.show();
         window.findChild<QPushButton*>("btnLaunch")->click();
         explorer = window.findChild<ReportExplorerWindow*>();
@@ -93,19 +95,6 @@ protected:
         ASSERT_TRUE(dialogs->takeTexts().isEmpty());
     }
     void TearDown() override { report::Viewer::setInstance(nullptr); }
-
-    void addWeights(const QString& person, const std::vector<std::pair<QDate, double>>& weights) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", person);
-        dm.Person_Tbl.post();
-        for (const auto& [day, weight] : weights) {
-            dm.Weights_Tbl.append();
-            dm.Weights_Tbl.setValue("Date", day);
-            dm.Weights_Tbl.setValue("Person", person);
-            dm.Weights_Tbl.setValue("ActualWeight", weight);
-            dm.Weights_Tbl.post();
-        }
-    }
 
     ReportDesign& design() { return designer->design(); }
 

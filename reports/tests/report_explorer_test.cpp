@@ -8,6 +8,7 @@
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
 #include "reports/template_store.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -333,11 +334,8 @@ TEST_F(ReportExplorerTest, RestoringAReportWhoseFolderWasDeletedAsksForAFolder) 
 }
 
 TEST_F(ReportExplorerTest, PreviewRunsOverThePersonFilterAndADamagedReportSaysWhyAndStaysListed) {
-    for (const char* name : {"Ann Walker", "Bob Stone"}) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", QString::fromLatin1(name));
-        dm.Person_Tbl.post();
-    }
+    for (const char* name : {"Ann Walker", "Bob Stone"})
+        pelmo::test::addPerson(dm, QString::fromLatin1(name));
     window.findChild<QCheckBox*>("CheckBox1")->click(); // Bob only
     ReportExplorerWindow& explorer = launch();
     explorer.showFolder(production);

@@ -11,6 +11,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -104,22 +105,12 @@ protected:
         window->templates().addTemplate(production, name, report::writeTemplate(def));
     }
 
-    int addPerson(const QString& name) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", name);
-        dm.Person_Tbl.post();
-        return dm.Person_Tbl.fieldByName("Key").asInteger();
-    }
+    int addPerson(const QString& name) { return pelmo::test::addPerson(dm, name); }
 
     void addDated(db::Table& table, int person, const QDate& day, const QString& item = {}) {
-        const bool vitalog = &table == &dm.Vitalog_tbl;
-        dm.Person_Tbl.locate("Key", person);
-        table.append();
-        table.setValue(vitalog ? "MasterKey" : "PersonKey", person);
-        table.setValue(&table == &dm.PersonDays_tbl ? "Day" : "Date", day);
-        if (table.findField("Time")) table.setValue("Time", QDateTime(day, QTime(12, 0)));
-        if (vitalog) table.setValue("Field_Name", item);
-        table.post();
+        pelmo::test::addDated(dm, table, person, day,
+                              item.isEmpty() ? pelmo::test::ColumnValues{}
+                                             : pelmo::test::ColumnValues{{"Field_Name", item}});
     }
 
     // Answers the next setup dialog: `step` on it, then a click on `button`.

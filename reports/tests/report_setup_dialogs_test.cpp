@@ -3,6 +3,7 @@
 #include "reports/date_range_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/vitalog_setup_dialog.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -32,22 +33,13 @@ protected:
         dm.openTables();
     }
 
-    int addPerson(const QString& name) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", name);
-        dm.Person_Tbl.post();
-        return dm.Person_Tbl.fieldByName("Key").asInteger();
-    }
+    int addPerson(const QString& name) { return pelmo::test::addPerson(dm, name); }
 
     // One row of the person on that day; for the Vitalog table, of that item.
     void addRow(db::Table& table, int person, const QDate& day, const QString& item = {}) {
-        const bool vitalog = &table == &dm.Vitalog_tbl;
-        table.append();
-        table.setValue(vitalog ? "MasterKey" : "PersonKey", person);
-        table.setValue(&table == &dm.PersonDays_tbl ? "Day" : "Date", day);
-        if (table.findField("Time")) table.setValue("Time", QDateTime(day, QTime(12, 0)));
-        if (vitalog) table.setValue("Field_Name", item);
-        table.post();
+        pelmo::test::addDated(dm, table, person, day,
+                              item.isEmpty() ? pelmo::test::ColumnValues{}
+                                             : pelmo::test::ColumnValues{{"Field_Name", item}});
     }
 
     template <class Widget> static Widget* child(QWidget& dialog, const char* name) {

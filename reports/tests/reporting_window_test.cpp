@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/report_data_module.h"
 #include "reports/template_store.h"
+#include "testsupport/report_rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QCheckBox>
@@ -107,12 +108,8 @@ TEST_F(ReportingWindowTest, UseThisPersonOnlyNarrowsTheTableAndUncheckingListsEv
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(dm.state.CurrentPersonKey, -1);
 
-    for (const char* name : {"Ann Walker", "Bob Stone"}) {
-        dm.Person_Tbl.append();
-        dm.Person_Tbl.setValue("Person", QString::fromLatin1(name));
-        dm.Person_Tbl.post();
-    }
-    const int bob = dm.Person_Tbl.fieldByName("Key").asInteger();
+    pelmo::test::addPerson(dm, "Ann Walker");
+    const int bob = pelmo::test::addPerson(dm, "Bob Stone");
     box->click();
     EXPECT_EQ(dm.state.CurrentPersonKey, bob);
     EXPECT_EQ(dm.Person_Tbl.recordCount(), 1);
