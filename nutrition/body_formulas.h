@@ -4,6 +4,7 @@
 // an input lies in a formula's domain (see each function) before calling it.
 
 #include <QDateTime>
+#include <array>
 #include <optional>
 
 namespace pelmo::nutrition {
@@ -47,6 +48,14 @@ double mifflinStJeorBmr(bool male, double kilograms, double centimetres, int age
 // The multiplier of the basal rate for activity levels 1 (sedentary) to 5 (extra active); none for
 // any other value.
 std::optional<double> activityFactor(double level);
+// What activity levels 1 to 5 are called, where a person chooses one and where a report names it.
+inline constexpr std::array<const char*, 5> ActivityLevelNames = {
+    "sedentary (little or no exercise)",
+    "lightly active (light exercise/sports 1-3 days/week)",
+    "moderately active (moderate exercise/sports 3-5 days/week)",
+    "very active (hard exercise/sports 6-7 days a week)",
+    "extra active (very hard exercise/sports and physical job)",
+};
 
 // Calories of an activity: minutes / 60 x kilograms x MET.
 double metsCalories(double minutes, double kilograms, double met);

@@ -136,14 +136,6 @@ std::optional<double> finite(double value) {
 // MET of sleeping, then of the five activity levels.
 constexpr std::array<double, 6> Mets{0.9, 1, 1.8, 5, 8, 10};
 
-const char* const ActivityTexts[] = {
-    "sedentary (little or no exercise)",
-    "lightly active (light exercise/sports 1-3 days/week)",
-    "moderately active (moderate exercise/sports 3-5 days/week)",
-    "very active (hard exercise/sports 6-7 days a week)",
-    "extra active (very hard exercise/sports and physical job)",
-};
-
 } // namespace
 
 PersonalResults personalCalcs(const PersonFacts& person, const std::optional<WeightFacts>& weight,
@@ -219,7 +211,7 @@ PersonalResults personalCalcs(const PersonFacts& person, const std::optional<Wei
     const std::optional<double> level = person.activityLevel.isNull() ? std::nullopt
                                                                        : std::optional(person.activityLevel.toDouble());
     if (const std::optional<double> factor = level ? activityFactor(*level) : std::nullopt) {
-        r.activityText = QString::fromLatin1(ActivityTexts[int(*level) - 1]);
+        r.activityText = QString::fromLatin1(ActivityLevelNames[size_t(*level) - 1]);
         r.harrisBenedictDaily = *r.harrisBenedict * *factor;
         r.mifflinStJeorDaily = *r.mifflinStJeor * *factor;
     }

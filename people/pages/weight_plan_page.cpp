@@ -1,6 +1,7 @@
 #include "people/pages/weight_plan_page.h"
 
 #include "datamodule/datamodule.h"
+#include "nutrition/body_formulas.h"
 #include "people/weight_plan_ops.h"
 #include "platform/grid/field_link.h"
 #include "platform/grid/grid_view.h"
@@ -119,14 +120,6 @@ constexpr std::array<MinuteEditor, 6> MinuteEditors{{
     {"Heavy", "Level4Edit", "Label192"},
     {"Very Heavy", "Level5Edit", "Label193"},
 }};
-
-constexpr const char* ActivityLevels[] = {
-    "sedentary (little or no exercise)",
-    "lightly active (light exercise/sports 1-3 days/week)",
-    "moderately active (moderate exercise/sports 3-5 days/week)",
-    "very active (hard exercise/sports 6-7 days a week)",
-    "extra active (very hard exercise/sports and physical job)",
-};
 
 } // namespace
 
@@ -433,7 +426,8 @@ QWidget* WeightPlanPage::buildActivityLevelStep() {
     auto* levels = new QButtonGroup(group);
     auto* column = new QVBoxLayout(group);
     for (int level = 1; level <= 5; ++level) {
-        auto* button = new QRadioButton(QString::fromLatin1(ActivityLevels[level - 1]), group);
+        const char* name = nutrition::ActivityLevelNames[size_t(level - 1)];
+        auto* button = new QRadioButton(QString::fromLatin1(name), group);
         button->setObjectName(QStringLiteral("ActivityLevel%1").arg(level));
         levels->addButton(button, level);
         column->addWidget(button);
