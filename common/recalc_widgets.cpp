@@ -6,6 +6,7 @@
 #include "platform/chart/chart_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/spin_button.h"
 #include "platform/ui/widgets.h"
 
 #include <QCheckBox>
@@ -14,12 +15,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pelmo::common {
@@ -68,43 +67,6 @@ constexpr ChartPageDesign ChartPagesDesign[ChartPageCount] = {
 };
 
 } // namespace
-
-SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto arrow = [this, layout](Qt::ArrowType type, void (SpinButton::*signal)()) {
-        auto* button = new QToolButton(this);
-        button->setArrowType(type);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-        connect(button, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
-        connect(button, &QToolButton::clicked, this, signal);
-        layout->addWidget(button);
-    };
-    arrow(Qt::UpArrow, &SpinButton::upClicked);
-    arrow(Qt::DownArrow, &SpinButton::downClicked);
-}
-
-void SpinButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up)
-        emit upClicked();
-    else if (event->key() == Qt::Key_Down)
-        emit downClicked();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void SpinButton::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    emit focusChanged(true);
-}
-
-void SpinButton::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    emit focusChanged(false);
-}
 
 void RecalcWidgets::showMeasures(const MeasureRows& rows) const {
     for (size_t i = 0; i < rows.metric.size(); ++i) {
@@ -157,7 +119,7 @@ RecalcWidgets buildRecalcWidgets(QWidget* parent, const QString& usCaption, cons
     const char* const stepNames[5] = {"Label17", "Label12", "Label13", "Label14", "Label18"};
     const char* const stepCaptions[5] = {"100", "10", "1", ".1", ".01"};
     for (size_t i = 0; i < 5; ++i) {
-        w.spinButtons[i] = new SpinButton(w.quickChangeGroup);
+        w.spinButtons[i] = new ui::SpinButton(w.quickChangeGroup);
         w.spinButtons[i]->setObjectName(QLatin1String(spinNames[i]));
         w.stepLabels[i] = newLabel(w.quickChangeGroup, stepNames[i], QLatin1String(stepCaptions[i]));
         spins->addWidget(w.spinButtons[i], 0, int(i), Qt::AlignHCenter);
@@ -168,7 +130,7 @@ RecalcWidgets buildRecalcWidgets(QWidget* parent, const QString& usCaption, cons
 
 void connectSpinButtons(const RecalcWidgets& widgets, QLineEdit* amountBox) {
     for (size_t i = 0; i < widgets.spinButtons.size(); ++i) {
-        SpinButton* button = widgets.spinButtons[i];
+        ui::SpinButton* button = widgets.spinButtons[i];
         const double step = SpinSteps[i];
         auto spin = [amountBox, step](bool up) {
             if (const auto next = spinAmount(amountBox->text(), step, up))
@@ -176,10 +138,10 @@ void connectSpinButtons(const RecalcWidgets& widgets, QLineEdit* amountBox) {
             else
                 ui::Dialogs::instance().information(NegativeAmountMessage);
         };
-        QObject::connect(button, &SpinButton::upClicked, amountBox, [spin] { spin(true); });
-        QObject::connect(button, &SpinButton::downClicked, amountBox, [spin] { spin(false); });
+        QObject::connect(button, &ui::SpinButton::upClicked, amountBox, [spin] { spin(true); });
+        QObject::connect(button, &ui::SpinButton::downClicked, amountBox, [spin] { spin(false); });
         QLabel* label = widgets.stepLabels[i];
-        QObject::connect(button, &SpinButton::focusChanged, label, [label](bool focused) {
+        QObject::connect(button, &ui::SpinButton::focusChanged, label, [label](bool focused) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, focused ? Qt::white : Qt::black);
             label->setPalette(palette);

@@ -17,30 +17,15 @@ class QVBoxLayout;
 namespace chart {
 class ChartView;
 }
+namespace pelmo::ui {
+class SpinButton;
+}
 
 namespace pelmo::common {
 
 struct FoodPanelWidgets;
 struct MeasureRows;
 struct QuickRecalc;
-
-// An up and a down arrow that step a value. It takes the focus when either arrow is pressed; the
-// Up and Down keys step too.
-class SpinButton : public QWidget {
-    Q_OBJECT
-public:
-    explicit SpinButton(QWidget* parent = nullptr);
-
-signals:
-    void upClicked();
-    void downClicked();
-    void focusChanged(bool hasFocus);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
 
 struct RecalcWidgets {
     QGroupBox* canadianMeasuresGroup = nullptr; // "Canadian Measures"
@@ -52,7 +37,7 @@ struct RecalcWidgets {
     std::array<QLabel*, 6> usValues{}, usUnits{};
     // SpinButton6, SpinButton1, SpinButton2, SpinButton3, SpinButton7 (steps 100 to 0.01) and their
     // step labels Label17, Label12, Label13, Label14, Label18.
-    std::array<SpinButton*, 5> spinButtons{};
+    std::array<ui::SpinButton*, 5> spinButtons{};
     std::array<QLabel*, 5> stepLabels{};
 
     void showMeasures(const MeasureRows& rows) const;

@@ -9,6 +9,7 @@
 #include "foods/food_database_window.h"
 #include "foods/select_person_favorites.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/spin_button.h"
 #include "testsupport/child.h"
 #include "testsupport/people.h"
 #include "testsupport/test_program_folder.h"
@@ -146,7 +147,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
 
     // The step buttons: 1 from 0.5 would go below zero; .1 from 0.1 leaves 0.
     auto spin = [&](const char* button, bool up) {
-        auto* b = window->findChild<pelmo::common::SpinButton*>(button);
+        auto* b = window->findChild<pelmo::ui::SpinButton*>(button);
         up ? emit b->upClicked() : emit b->downClicked();
     };
     part<QLineEdit>("Edit2")->setText("0.5");
@@ -160,7 +161,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
     spin("SpinButton7", true);
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "100.01");
     EXPECT_EQ(part<QLabel>("Label2")->text(), "24002.4") << "each step recalculates";
-    emit window->findChild<pelmo::common::SpinButton*>("SpinButton2")->focusChanged(true);
+    emit window->findChild<pelmo::ui::SpinButton*>("SpinButton2")->focusChanged(true);
     EXPECT_EQ(window->findChild<QLabel*>("Label13")->palette().color(QPalette::WindowText),
               QColor(Qt::white));
 

@@ -8,6 +8,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/spin_button.h"
 #include "platform/ui/starter.h"
 #include "testsupport/child.h"
 #include "testsupport/people.h"
@@ -213,9 +214,9 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
 
     // Quick change: down to exactly 0 is allowed, below is refused and the box keeps its number.
     part<QLineEdit>("Edit2")->setText("0.1");
-    part<pelmo::common::SpinButton>("SpinButton3")->downClicked();
+    part<pelmo::ui::SpinButton>("SpinButton3")->downClicked();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
-    part<pelmo::common::SpinButton>("SpinButton7")->downClicked();
+    part<pelmo::ui::SpinButton>("SpinButton7")->downClicked();
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::NegativeAmountMessage});
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
     // Leaving a box of "0" restores the favorite's amount.
