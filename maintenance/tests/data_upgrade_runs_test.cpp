@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
 #include "testsupport/people.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QPlainTextEdit>
@@ -79,19 +80,11 @@ protected:
         data.Meals.post();
     }
     void addRecipe(const QString& name, const QVariant& servings) {
-        data.Recipe.append();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name, {{"Servings", servings}});
     }
     void addIngredient(const QString& name, const QVariant& source, double grams, const QVariant& code = Null) {
-        data.RecipeDet.append();
-        data.RecipeDet.setValue("Food", name);
-        data.RecipeDet.setValue("Source", source);
-        data.RecipeDet.setValue("Grams_g", grams);
-        data.RecipeDet.setValue("Protein_g", 1);
-        data.RecipeDet.setValue("Food_Code", code);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(
+            data, name, {{"Source", source}, {"Grams_g", grams}, {"Protein_g", 1}, {"Food_Code", code}});
     }
     // The recipe header's own totals, as a recipe file brings them.
     void setRecipeHeader(const QString& name, const QVariant& grams, double protein) {

@@ -6,6 +6,7 @@
 #include "recipes/ingredient_copies.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -29,15 +30,9 @@ protected:
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     }
     void addRecipe(const QString& name, std::initializer_list<std::pair<const char*, double>> foods) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.post();
-        for (const auto& [food, calcium] : foods) {
-            data.RecipeDet.insert();
-            data.RecipeDet.setValue("Food", QString::fromLatin1(food));
-            data.RecipeDet.setValue("Calcium_mg", calcium);
-            data.RecipeDet.post();
-        }
+        pelmo::test::addRecipe(data, name);
+        for (const auto& [food, calcium] : foods)
+            pelmo::test::addIngredient(data, QString::fromLatin1(food), {{"Calcium_mg", calcium}});
     }
     FindIngredientDialog& window() {
         if (!FindIngredientWindow) FindIngredientWindow = new FindIngredientDialog(data, chest);

@@ -6,6 +6,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "recipes/select_recipe.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +57,7 @@ protected:
         data.copyBuffer.filled(kind);
     }
     void addIngredient(const QString& food, double calcium) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        data.RecipeDet.setValue("Calcium_mg", calcium);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(data, food, {{"Calcium_mg", calcium}});
     }
     QStringList ingredientFoods() {
         QStringList foods;

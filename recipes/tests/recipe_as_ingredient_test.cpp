@@ -4,6 +4,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -29,11 +30,7 @@ protected:
         dialogs.clearLog();
     }
     void addRecipe(const QString& name, const QVariant& servings, double calcium) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.setValue("Calcium_mg", calcium);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name, {{"Servings", servings}, {"Calcium_mg", calcium}});
     }
     // Opens the dialog on the current recipe; `during` works it, then it is cancelled if still open.
     void addRecipeTo(const QString& target, std::function<void(RecipeAsIngredientDialog&)> during) {

@@ -12,6 +12,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -77,16 +78,9 @@ protected:
         dialogs.clearLog();
     }
 
-    void addRecipe(const QString& name) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.post();
-    }
+    void addRecipe(const QString& name) { pelmo::test::addRecipe(data, name); }
     void addIngredient(const QString& food, double protein) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        data.RecipeDet.setValue("Protein_g", protein);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(data, food, {{"Protein_g", protein}});
     }
     void open(std::function<void(RecipeChestWindow&)> during) {
         whileShown = std::move(during);

@@ -9,6 +9,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -41,13 +42,11 @@ protected:
 
     // A recipe with texts, a picture and two ingredients; it stays current.
     qint64 addRecipe(const QString& name, const QVariant& servings) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.setValue("Author", "Ann");
-        data.Recipe.setValue("Instructions", "Stir.\nServe hot.");
-        data.Recipe.setValue("FoodPicture", Picture);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name,
+                               {{"Servings", servings},
+                                {"Author", "Ann"},
+                                {"Instructions", "Stir.\nServe hot."},
+                                {"FoodPicture", Picture}});
         addIngredient("Beans", 250, 7.5, "soaked");
         addIngredient("Onion", 80, 1.25, "");
         // The header's totals, as the chest keeps them.
@@ -58,16 +57,11 @@ protected:
         return data.Recipe.value("Key").toLongLong();
     }
     void addIngredient(const QString& food, double grams, double protein, const QString& notes) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        data.RecipeDet.setValue("Source", "USDA 20");
-        data.RecipeDet.setValue("Amount", grams / 100);
-        data.RecipeDet.setValue("Unit", "cup");
-        data.RecipeDet.setValue("Grams_g", grams);
-        data.RecipeDet.setValue("Protein_g", protein);
-        data.RecipeDet.setValue("Glycemic_Index", 30.0);
-        if (!notes.isEmpty()) data.RecipeDet.setValue("Notes", notes);
-        data.RecipeDet.post();
+        pelmo::test::ColumnValues values{{"Source", "USDA 20"},  {"Amount", grams / 100},
+                                         {"Unit", "cup"},        {"Grams_g", grams},
+                                         {"Protein_g", protein}, {"Glycemic_Index", 30.0}};
+        if (!notes.isEmpty()) values.emplace_back("Notes", notes);
+        pelmo::test::addIngredient(data, food, values);
     }
     QString path(const QString& name) { return folder.filePath("Recipes/" + name); }
     QString writeBytes(const QString& name, const QByteArray& bytes) {

@@ -6,6 +6,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -49,18 +50,9 @@ protected:
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         dialogs.clearLog();
     }
-    void addRecipe(const QString& name) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.post();
-    }
+    void addRecipe(const QString& name) { pelmo::test::addRecipe(data, name); }
     void addIngredient(const QString& food, double amount, const QString& unit, const QVariant& notes) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        data.RecipeDet.setValue("Amount", amount);
-        data.RecipeDet.setValue("Unit", unit);
-        data.RecipeDet.setValue("Notes", notes);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(data, food, {{"Amount", amount}, {"Unit", unit}, {"Notes", notes}});
     }
     QString file(const QString& name) const { return QDir(folder.path()).filePath(name); }
     QByteArray storedPicture() const { return data.Recipe.value("FoodPicture").toByteArray(); }

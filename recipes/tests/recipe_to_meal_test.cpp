@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -52,12 +53,8 @@ protected:
         dialogs.clearLog();
     }
     void addRecipe(const QString& name, const QVariant& servings, double calories) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.setValue("Calories_kcal", calories);
-        data.Recipe.setValue("Protein_g", 10.0);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name,
+                               {{"Servings", servings}, {"Calories_kcal", calories}, {"Protein_g", 10.0}});
     }
     void trigger(const char* name) { pelmo::test::child<QAction>(chest, name)->trigger(); }
     grid::GridView& recipeView() { return *chest.recipeView(); }

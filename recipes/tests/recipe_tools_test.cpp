@@ -10,6 +10,7 @@
 #include "recipes/recipe_chest.h"
 #include "recipes/scale_recipe.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QLabel>
@@ -42,17 +43,10 @@ protected:
         dialogs.clearLog();
     }
     void addRecipe(const QString& name, const QVariant& servings) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name, {{"Servings", servings}});
     }
     void addIngredient(const QString& food, const Row& values) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        for (const auto& [column, value] : values)
-            data.RecipeDet.setValue(column, value);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(data, food, {values.begin(), values.end()});
     }
     // Every ingredient's food, amount, gram weight, protein and name, in the table's order.
     std::vector<Row> ingredients() {

@@ -6,6 +6,7 @@
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/recipes.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QFile>
@@ -51,16 +52,9 @@ protected:
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         dialogs.clearLog();
     }
-    void addRecipe(const QString& name) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.post();
-    }
+    void addRecipe(const QString& name) { pelmo::test::addRecipe(data, name); }
     void addIngredient(const QString& food, const QString& unit) {
-        data.RecipeDet.insert();
-        data.RecipeDet.setValue("Food", food);
-        data.RecipeDet.setValue("Unit", unit);
-        data.RecipeDet.post();
+        pelmo::test::addIngredient(data, food, {{"Unit", unit}});
     }
     int ingredientCount() {
         return data.RecipeDet.active() ? data.RecipeDet.recordCount() : 0;

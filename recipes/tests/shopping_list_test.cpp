@@ -8,6 +8,7 @@
 #include "recipes/shopping_list_window.h"
 #include "testsupport/child.h"
 #include "testsupport/meal_day_fixture.h"
+#include "testsupport/recipes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,10 +73,7 @@ protected:
         return rows;
     }
     void addRecipe(const QString& name, const QVariant& servings) {
-        data.Recipe.insert();
-        data.Recipe.setValue("Recipe_Name", name);
-        data.Recipe.setValue("Servings", servings);
-        data.Recipe.post();
+        pelmo::test::addRecipe(data, name, {{"Servings", servings}});
     }
     void addIngredient(const QString& food, double amount, const QString& unit, const QVariant& grams) {
         writeRow(data.RecipeDet, {{"Food", food}, {"Amount", amount}, {"Unit", unit}, {"Grams_g", grams}}, true);
