@@ -1,6 +1,6 @@
 #include "platform/db/query.h"
-#include "platform/grid/grid_view.h"
 #include "platform/db/stored_row.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/formats.h"
@@ -13,7 +13,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "testsupport/golden.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -242,15 +242,12 @@ TEST(BuiltinReportCalculations, PersonalCalculationsFollowTheNewestRowsAndThePer
 }
 
 // One person's meal days: the report's numbers are checked against sums SQL makes of the same rows.
-class BuiltinReportsTest : public ::testing::Test {
+class BuiltinReportsTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ui::ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
-        dm.connect(folder.dataPath());
-        dm.openTables();
+        ReportFixture::SetUp();
+        openTables();
     }
-    void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     int addPerson(const QString& name, double calories, double protein, double fat, double carbs,
                   test::ColumnValues more = {}) {
@@ -313,10 +310,6 @@ protected:
         return viewer->shown().isEmpty() ? none : viewer->shown().back();
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
-    ui::ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
     int ann = 0, day1 = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
 #include "testsupport/golden.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -40,15 +40,12 @@ public:
 // Ann: on Monday one of each kind (glucose at 07:30 and at 08:00, breakfast of two foods and a
 // snack both at 08:00, a medication, a walk, a ketosis reading, a weight); on Tuesday a glucose
 // reading and no meal day. Bob has rows of his own on Monday.
-class DiabeticReportTest : public ::testing::Test {
+class DiabeticReportTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ui::ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
-        dm.connect(folder.dataPath());
-        dm.openTables();
+        ReportFixture::SetUp();
+        openTables();
     }
-    void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     int addPerson(const QString& name) {
         return test::addPerson(dm, name,
@@ -133,10 +130,6 @@ protected:
         return states;
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
-    ui::ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
     int ann = 0, eggs = 0, oatmeal = 0, apple = 0;
 };
 

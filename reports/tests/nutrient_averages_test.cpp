@@ -9,7 +9,7 @@
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/golden.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -47,14 +47,12 @@ struct SetupAnswers {
     bool onlyWithGoals = false;
 };
 
-class NutrientAveragesTest : public ::testing::Test {
+class NutrientAveragesTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ui::ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
+        ReportFixture::SetUp();
         ASSERT_TRUE(window.startUp());
     }
-    void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     int addPerson(const QString& name, const std::map<QString, double>& goals = {}) {
         // A new person may come with goals of its own; these reports know only the ones set here.
@@ -116,11 +114,7 @@ protected:
         return rows;
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
     ReportingWindow window{dm};
-    ui::ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
 };
 
 // The walk as the report counts it: every meal row of the days in the range, the days only up to

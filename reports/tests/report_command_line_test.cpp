@@ -10,7 +10,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "reports/report_data_module.h"
 
 #include "platform/db/error.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QDir>
@@ -13,11 +13,11 @@ using pelmo::test::TestProgramFolder;
 
 namespace {
 
-class ReportDataModuleTest : public ::testing::Test {
+class ReportDataModuleTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dm.connect(folder.dataPath());
-        dm.openTables();
+        ReportFixture::SetUp();
+        openTables();
         ann = pelmo::test::addPerson(dm, "Ann Walker");
     }
 
@@ -28,8 +28,6 @@ protected:
         return values;
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
     int ann = -1;
 };
 

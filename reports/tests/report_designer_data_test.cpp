@@ -16,7 +16,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -37,11 +37,10 @@ using pelmo::ui::ScriptedDialogs;
 
 namespace {
 
-class ReportDesignerDataTest : public ::testing::Test {
+class ReportDesignerDataTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
+        ReportFixture::SetUp();
         ASSERT_TRUE(window.startUp());
         window.templates().addFolder("Production Reports", -1);
         mine = window.templates().addFolder("Mine", -1);
@@ -59,7 +58,6 @@ protected:
         const QStringList said = dialogs->takeTexts();
         ASSERT_TRUE(said.isEmpty()) << said.join('|').toStdString();
     }
-    void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     ReportDesign& design() { return designer->design(); }
 
@@ -103,11 +101,7 @@ protected:
         EXPECT_TRUE(seen);
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
     ReportingWindow window{dm};
-    ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
     ReportExplorerWindow* explorer = nullptr;
     DesignerWindow* designer = nullptr;
     int mine = 0;

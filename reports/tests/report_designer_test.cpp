@@ -17,7 +17,7 @@
 #include "reports/template_report.h"
 #include "reports/template_store.h"
 #include "testsupport/golden.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -75,11 +75,10 @@ void expectGolden(const QStringList& dump, const QString& name) {
     pelmo::test::expectGoldenText(text, "reports/tests/golden/" + name);
 }
 
-class ReportDesignerTest : public ::testing::Test {
+class ReportDesignerTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
+        ReportFixture::SetUp();
         ASSERT_TRUE(window.startUp());
         production = window.templates().addFolder("Production Reports", -1);
         mine = window.templates().addFolder("Mine", -1);
@@ -94,7 +93,6 @@ protected:
         designer->newReport(mine);
         ASSERT_TRUE(dialogs->takeTexts().isEmpty());
     }
-    void TearDown() override { report::Viewer::setInstance(nullptr); }
 
     ReportDesign& design() { return designer->design(); }
 
@@ -134,11 +132,7 @@ protected:
         QApplication::sendEvent(&designer->canvas(), &press);
     }
 
-    TestProgramFolder folder;
-    ReportDataModule dm;
     ReportingWindow window{dm};
-    ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
     ReportExplorerWindow* explorer = nullptr;
     DesignerWindow* designer = nullptr;
     int production = 0, mine = 0;

@@ -11,7 +11,7 @@
 #include "reports/reporting_window.h"
 #include "reports/template_report.h"
 #include "reports/template_store.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAbstractButton>
@@ -64,11 +64,10 @@ private:
     ReportDataModule& dm_;
 };
 
-class ReportMenuTest : public ::testing::Test {
+class ReportMenuTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ScriptedDialogs::install();
-        viewer = &report::ScriptedViewer::install();
+        ReportFixture::SetUp();
         window = std::make_unique<ReportingWindow>(dm);
         ASSERT_TRUE(window->startUp());
         production = window->templates().addFolder("Production Reports", -1);
@@ -77,7 +76,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        report::Viewer::setInstance(nullptr);
+        ReportFixture::TearDown();
         pelmo::ui::setUrlOpener({});
     }
 
@@ -135,10 +134,6 @@ protected:
         return names;
     }
 
-    TestProgramFolder folder;
-    ScriptedDialogs* dialogs = nullptr;
-    report::ScriptedViewer* viewer = nullptr;
-    ReportDataModule dm;
     std::unique_ptr<ReportingWindow> window;
     int production = 0;
 };

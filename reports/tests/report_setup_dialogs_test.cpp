@@ -3,7 +3,7 @@
 #include "reports/date_range_dialog.h"
 #include "reports/report_data_module.h"
 #include "reports/vitalog_setup_dialog.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
@@ -25,12 +25,11 @@ namespace {
 
 const QDate Today = QDate::currentDate();
 
-class ReportSetupDialogsTest : public ::testing::Test {
+class ReportSetupDialogsTest : public pelmo::test::ReportFixture {
 protected:
     void SetUp() override {
-        dialogs = &ScriptedDialogs::install();
-        dm.connect(folder.dataPath());
-        dm.openTables();
+        ReportFixture::SetUp();
+        openTables();
     }
 
     int addPerson(const QString& name) { return pelmo::test::addPerson(dm, name); }
@@ -62,10 +61,6 @@ protected:
         people->setCurrentIndex(people->findText(name));
     }
     static void click(QWidget& dialog, const char* name) { child<QAbstractButton>(dialog, name)->click(); }
-
-    TestProgramFolder folder;
-    ReportDataModule dm;
-    ScriptedDialogs* dialogs = nullptr;
 };
 
 // Each kind reads its range from its own table, earliest to latest whatever index the table is on,

@@ -8,7 +8,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/report_data_module.h"
 #include "reports/template_store.h"
-#include "testsupport/report_rows.h"
+#include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QCheckBox>

@@ -1,17 +1,42 @@
 #pragma once
-// The rows the reporting program's tests start from, written through its data module: people, their
-// meal days and meal rows, and the dated rows of the tracker tables.
+// What the reporting program's tests start from: its data module on a temporary program folder with
+// the scripted dialogs and viewer, and the rows written through it: people, their meal days and meal
+// rows, and the dated rows of the tracker tables.
+#include "platform/report/viewer.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "reports/report_data_module.h"
+#include "testsupport/test_program_folder.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
 namespace pelmo::test {
+
+// The tables are opened by the test (openTables) or by the window it starts.
+class ReportFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = &ui::ScriptedDialogs::install();
+        viewer = &report::ScriptedViewer::install();
+    }
+    void TearDown() override { report::Viewer::setInstance(nullptr); }
+
+    void openTables() {
+        dm.connect(folder.dataPath());
+        dm.openTables();
+    }
+
+    TestProgramFolder folder;
+    reports::ReportDataModule dm;
+    ui::ScriptedDialogs* dialogs = nullptr;
+    report::ScriptedViewer* viewer = nullptr;
+};
 
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
