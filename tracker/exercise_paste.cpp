@@ -51,7 +51,7 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
     cxDateEdit1->setToolTip(QStringLiteral("Pick a new day to paste your exercise(s) into here"));
     cxLabel1 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel1"));
     connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            guarded(this, &PasteExercisesDialog::cxDateEdit1PropertiesEditValueChanged));
+            guarded(this, &PasteExercisesDialog::showDayExercises));
 
     auto* clear = new QGroupBox(QStringLiteral("Clear the following fields before pasting:"), this);
     auto* clearLayout = new QGridLayout(clear);
@@ -66,15 +66,15 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
         pelmo::ui::newButton(clear, QStringLiteral("cxButton3"), QStringLiteral("&Select All"));
     QPushButton* none =
         pelmo::ui::newButton(clear, QStringLiteral("cxButton4"), QStringLiteral("&Unselect All"));
-    connect(all, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton3Click));
-    connect(none, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton4Click));
+    connect(all, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::selectAll));
+    connect(none, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::unselectAll));
     clearLayout->addWidget(all, 0, 1);
     clearLayout->addWidget(none, 1, 1);
 
     cxCheckBox6 = new QCheckBox(QStringLiteral("Calculate Calories Burned"), this);
     cxCheckBox6->setObjectName(QStringLiteral("cxCheckBox6"));
     cxCheckBox6->setChecked(true);
-    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &PasteExercisesDialog::cxCheckBox6Click));
+    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &PasteExercisesDialog::showCaloriesGroup));
     caloriesGroup_ = new QGroupBox(QStringLiteral("Calories Burned"), this);
     caloriesGroup_->setObjectName(QStringLiteral("cxGroupBox2"));
     cxSpinEdit1 = new QDoubleSpinBox(caloriesGroup_);
@@ -95,7 +95,7 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
     QPushButton* ok = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"));
     QPushButton* cancel = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
     QPushButton* help = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
-    connect(ok, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::cxButton2Click));
+    connect(ok, &QPushButton::clicked, this, guarded(this, &PasteExercisesDialog::pasteExercises));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
             [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("PasteExercise")); });
@@ -113,13 +113,13 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
     layout->addWidget(caloriesGroup_);
     layout->addLayout(buttons);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setStorePlacement(false);
+    placement = new pelmo::ui::WindowState(this);
+    placement->setStorePlacement(false);
     for (QCheckBox* box : clearBoxes_)
-        FormStorage1->addBool(
+        placement->addBool(
             box->objectName() + QStringLiteral(".Checked"), [box] { return box->isChecked(); },
             [box](bool on) { box->setChecked(on); });
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExPaste.ini")));
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ExPaste.ini")));
 }
 
 void PasteExercisesDialog::showEvent(QShowEvent* event) {
@@ -138,12 +138,12 @@ void PasteExercisesDialog::FormShow() {
                           : QStringLiteral("kgs"));
     const QDate today = QDate::currentDate();
     if (cxDateEdit1->date() == today)
-        cxDateEdit1PropertiesEditValueChanged();
+        showDayExercises();
     else
         cxDateEdit1->setDate(today);
 }
 
-void PasteExercisesDialog::cxDateEdit1PropertiesEditValueChanged() {
+void PasteExercisesDialog::showDayExercises() {
     const QDate date = cxDateEdit1->date();
     cxLabel1->setText(Formats::date(date, QStringLiteral("ddd, mmm dd, yyyy")));
     const QString day = Formats::date(date, QStringLiteral("yyyy mmm dd"));
@@ -167,17 +167,17 @@ void PasteExercisesDialog::cxDateEdit1PropertiesEditValueChanged() {
                                   QStringLiteral(" in Weight Table."));
 }
 
-void PasteExercisesDialog::cxButton3Click() {
+void PasteExercisesDialog::selectAll() {
     for (QCheckBox* box : clearBoxes_)
         box->setChecked(true);
 }
 
-void PasteExercisesDialog::cxButton4Click() {
+void PasteExercisesDialog::unselectAll() {
     for (QCheckBox* box : clearBoxes_)
         box->setChecked(false);
 }
 
-void PasteExercisesDialog::cxCheckBox6Click() {
+void PasteExercisesDialog::showCaloriesGroup() {
     caloriesGroup_->setVisible(cxCheckBox6->isChecked());
 }
 
@@ -206,7 +206,7 @@ bool PasteExercisesDialog::checkBuffer() {
     return true;
 }
 
-void PasteExercisesDialog::cxButton2Click() {
+void PasteExercisesDialog::pasteExercises() {
     const bool calculate = cxCheckBox6->isChecked();
     if (calculate && cxSpinEdit1->value() < 1) {
         Dialogs::instance().error(

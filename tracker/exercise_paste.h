@@ -25,11 +25,11 @@ public:
     PasteExercisesDialog(TDataModule2& dm, grid::GridView* exView, QWidget* parent = nullptr);
 
     void FormShow();
-    void cxDateEdit1PropertiesEditValueChanged();
-    void cxButton3Click(); // "&Select All"
-    void cxButton4Click(); // "&Unselect All"
-    void cxCheckBox6Click();
-    void cxButton2Click(); // "&OK"
+    void showDayExercises();
+    void selectAll();   // "&Select All"
+    void unselectAll(); // "&Unselect All"
+    void showCaloriesGroup();
+    void pasteExercises(); // "&OK"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,5 +48,5 @@ private:
     QDoubleSpinBox* cxSpinEdit1 = nullptr;
     QLabel* cxLabel2 = nullptr;
     QLabel* cxLabel3 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
 };

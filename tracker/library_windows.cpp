@@ -221,8 +221,8 @@ TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QW
          separator(&afterGroups_),
          command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                  [this] { pelmo::common::EditGridStyleSheet(*view_); }),
-         command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { ResetGridClick(); })});
-    connect(popup_, &QMenu::aboutToShow, this, [this] { PopupMenuPopup(); });
+         command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { resetGrid(); })});
+    connect(popup_, &QMenu::aboutToShow, this, [this] { prepareGridMenu(); });
     connect(view_, &grid::GridView::contextMenuRequested, popup_,
             [this](const QPoint& at) { popup_->popup(at); });
 
@@ -243,20 +243,20 @@ TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QW
     layout->addWidget(view_, 1);
     layout->addLayout(buttons);
 
-    FormStorage1 = new ui::WindowState(this);
-    FormStorage1->setIniFile(ui::ProgramFolder::filePath(QString::fromLatin1(design.iniFile)));
+    placement = new ui::WindowState(this);
+    placement->setIniFile(ui::ProgramFolder::filePath(QString::fromLatin1(design.iniFile)));
     grid::loadGridFiles(*view_, design.files);
 }
 
 TrackerLibrary::~TrackerLibrary() = default;
 
-void TrackerLibrary::PopupMenuPopup() {
+void TrackerLibrary::prepareGridMenu() {
     const bool grouped = view_->isGrouped();
     for (QAction* item : {expand_, collapse_, afterGroups_})
         item->setVisible(grouped);
 }
 
-void TrackerLibrary::ResetGridClick() {
+void TrackerLibrary::resetGrid() {
     if (!ui::Dialogs::instance().yesNo(QString::fromLatin1(design_.resetQuestion))) return;
     KeepLayout = 0;
     reject();

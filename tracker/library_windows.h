@@ -32,8 +32,8 @@ public:
     // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
     int KeepLayout = 1;
 
-    void PopupMenuPopup(); // the group items show only while the grid is grouped
-    void ResetGridClick();
+    void prepareGridMenu(); // the group items show only while the grid is grouped
+    void resetGrid();
     void FormClose();
 
 protected:
@@ -50,7 +50,7 @@ private:
     QAction* expand_ = nullptr;
     QAction* collapse_ = nullptr;
     QAction* afterGroups_ = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
     bool closing_ = false;
 };
 

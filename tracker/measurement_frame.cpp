@@ -227,29 +227,29 @@ MeasurementFrame::MeasurementFrame(QWidget* parent) : QFrame(parent) {
     buttons->addStretch();
     buttons->addWidget(addButton_);
     grid->addLayout(buttons, below + 2, 0, 1, 2);
-    connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MeasurementFrame::cxButton34Click));
+    connect(help, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MeasurementFrame::showHelp));
 
-    Label1 = newLabel(this, "Label1");
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setMinimumHeight(Label1->fontMetrics().lineSpacing() * 4);
+    tipLabel = newLabel(this, "Label1");
+    tipLabel->setWordWrap(true);
+    tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tipLabel->setMinimumHeight(tipLabel->fontMetrics().lineSpacing() * 4);
 
-    Image1 = newLabel(this, "Image1");
-    Image1->setFixedSize(man_.size());
-    Image5 = newLabel(this, "Image5");
-    Image5->setPixmap(QPixmap::fromImage(man_));
-    Image5->hide();
-    Image6 = newLabel(this, "Image6");
-    Image6->setPixmap(QPixmap::fromImage(woman_));
-    Image6->hide();
+    bodyPicture = newLabel(this, "Image1");
+    bodyPicture->setFixedSize(man_.size());
+    manPicture = newLabel(this, "Image5");
+    manPicture->setPixmap(QPixmap::fromImage(man_));
+    manPicture->hide();
+    womanPicture = newLabel(this, "Image6");
+    womanPicture->setPixmap(QPixmap::fromImage(woman_));
+    womanPicture->hide();
     showPicture(woman_);
 
     auto* left = new QVBoxLayout;
     left->addWidget(panel);
-    left->addWidget(Label1);
+    left->addWidget(tipLabel);
     left->addStretch();
     auto* picture = new QVBoxLayout;
-    picture->addWidget(Image1);
+    picture->addWidget(bodyPicture);
     picture->addStretch();
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
@@ -289,10 +289,10 @@ void MeasurementFrame::showPerson(const hooks::PersonShown& person) {
 
 void MeasurementFrame::showPicture(const QImage& picture) {
     shown_ = picture;
-    Image1->setPixmap(QPixmap::fromImage(shown_));
+    bodyPicture->setPixmap(QPixmap::fromImage(shown_));
 }
 
-void MeasurementFrame::cxSpinEditEnter(MeasurementBox box) {
+void MeasurementFrame::markSite(MeasurementBox box) {
     const Site& site = siteOf(box);
     QImage marked = male_ ? man_ : woman_;
     {
@@ -306,15 +306,15 @@ void MeasurementFrame::cxSpinEditEnter(MeasurementBox box) {
         }
     }
     showPicture(marked);
-    Label1->setText(QString::fromLatin1(site.tip));
+    tipLabel->setText(QString::fromLatin1(site.tip));
 }
 
-void MeasurementFrame::cxSpinEditExit() {
+void MeasurementFrame::clearSite() {
     showPicture(male_ ? man_ : woman_);
-    Label1->clear();
+    tipLabel->clear();
 }
 
-void MeasurementFrame::cxButton34Click() {
+void MeasurementFrame::showHelp() {
     ui::HelpRouter::showTopic(QStringLiteral("MeasurementsTracking"));
 }
 
@@ -323,9 +323,9 @@ bool MeasurementFrame::eventFilter(QObject* watched, QEvent* event) {
         for (const Site& s : Sites)
             if (watched == boxes_[size_t(s.box)]) {
                 if (event->type() == QEvent::FocusIn)
-                    cxSpinEditEnter(s.box);
+                    markSite(s.box);
                 else
-                    cxSpinEditExit();
+                    clearSite();
                 break;
             }
     }

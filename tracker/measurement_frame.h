@@ -27,10 +27,10 @@ public:
 
     // What the hosting window reads and handles: the date box `cxDateEdit10` and its label `Label48`,
     // the boxes, the notes `cxTextEdit9` and "&Add This Entry" (`cxButton35`), whose click is the host's.
-    QDateEdit* cxDateEdit10() const { return dateEdit_; }
-    QLabel* Label48() const { return dateLabel_; }
-    QLineEdit* cxTextEdit9() const { return notes_; }
-    QPushButton* cxButton35() const { return addButton_; }
+    QDateEdit* dateEdit() const { return dateEdit_; }
+    QLabel* dateLabel() const { return dateLabel_; }
+    QLineEdit* notesEdit() const { return notes_; }
+    QPushButton* addButton() const { return addButton_; }
     ui::NullableSpinBox* box(hooks::MeasurementBox box) const { return boxes_[size_t(box)]; }
     double value(hooks::MeasurementBox box) const;
     // What the box holds; none when the user left it empty.
@@ -46,9 +46,9 @@ public:
     void showPerson(const hooks::PersonShown& person);
 
     // Handlers
-    void cxSpinEditEnter(hooks::MeasurementBox box); // marks the site and shows the tip
-    void cxSpinEditExit();                           // the clean picture, no tip
-    void cxButton34Click();                          // "&Help"
+    void markSite(hooks::MeasurementBox box); // marks the site and shows the tip
+    void clearSite();                         // the clean picture, no tip
+    void showHelp();                          // "&Help"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,12 +62,12 @@ private:
     QPushButton* addButton_ = nullptr;
     std::array<ui::NullableSpinBox*, hooks::MeasurementBoxCount> boxes_{};
     std::array<QLabel*, hooks::MeasurementBoxCount> captions_{};
-    QLabel* Label1 = nullptr; // the tip
-    QLabel* Image1 = nullptr;
-    QLabel* Image5 = nullptr; // the man, hidden
-    QLabel* Image6 = nullptr; // the woman, hidden
+    QLabel* tipLabel = nullptr; // the tip
+    QLabel* bodyPicture = nullptr;
+    QLabel* manPicture = nullptr;   // the man, hidden
+    QLabel* womanPicture = nullptr; // the woman, hidden
     QImage man_, woman_, shown_;
-    bool male_ = false; // which picture Image1 shows
+    bool male_ = false; // which picture bodyPicture shows
 };
 
 } // namespace pelmo::tracker

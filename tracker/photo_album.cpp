@@ -169,7 +169,7 @@ PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(
     cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
     cxComboBox1->setMinimumContentsLength(24);
     connect(cxComboBox1, &QComboBox::currentTextChanged, this,
-            guarded(this, &PhotoAlbumWindow::cxComboBox1PropertiesChange));
+            guarded(this, &PhotoAlbumWindow::showPickedPerson));
     auto* top = new QHBoxLayout(EsGradient1);
     top->addWidget(cxComboBox1);
     top->addStretch(1);
@@ -191,7 +191,7 @@ PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(
         (this->*tab.build)(page);
     }
     connect(cxPageControl1, &QTabWidget::currentChanged, this,
-            guarded(this, &PhotoAlbumWindow::cxPageControl1Change));
+            guarded(this, &PhotoAlbumWindow::settleOnPageChange));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +220,7 @@ grid::PictureMenu* PhotoAlbumWindow::pictureMenu(const char* name, const QString
 void PhotoAlbumWindow::addLoadItem(QMenu* menu, const char* name, const QString& caption) {
     pelmo::ui::addEntries(this, menu,
                           {pelmo::ui::separator(), pelmo::ui::command(QLatin1String(name), caption,
-                                                                      [this] { LoadFromFile1Click(); })});
+                                                                      [this] { loadPictureFromFile(); })});
 }
 
 void PhotoAlbumWindow::buildMenus() {
@@ -251,7 +251,7 @@ void PhotoAlbumWindow::buildMenus() {
                             QStringLiteral("Picture Album (All Persons)"),
                             personReport(QStringLiteral("Pictures_All"))),
                 }),
-            command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { Help1Click(); }),
+            command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { showHelp(); }),
             command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { reject(); }),
         });
 }
@@ -277,7 +277,7 @@ void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
     pelmo::ui::addEntries(
         this, PopupMenu1,
         {pelmo::ui::command(QStringLiteral("LoadPictureFromFile2"), QStringLiteral("Load Picture From File"),
-                            [this] { LoadFromFile1Click(); })});
+                            [this] { loadPictureFromFile(); })});
     // A right click on a thumbnail opens its picture editor's menu, elsewhere the grid's.
     PictureGridViewPicture = pictureMenu("PictureGridViewPicture", QStringLiteral("Load"));
     connect(PictureGridView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
@@ -371,16 +371,19 @@ void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
     cxGridDBBandedTableView1->setGroupingAllowed(false);
     cxGridDBBandedTableView1->treeView()->viewport()->installEventFilter(this);
 
-    Panel7 = new QWidget(Splitter3);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel7->installEventFilter(this);
-    auto* hint = new QLabel(QStringLiteral("Drag an image from the left thumbnails to the black boxes below..."), Panel7);
+    sideBySidePanel = new QWidget(Splitter3);
+    sideBySidePanel->setObjectName(QStringLiteral("Panel7"));
+    sideBySidePanel->installEventFilter(this);
+    auto* hint =
+        new QLabel(QStringLiteral("Drag an image from the left thumbnails to the black boxes below..."),
+                   sideBySidePanel);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setWordWrap(true); // a narrow window keeps the thumbnails whole and wraps the hint instead
-    cxCheckBox2 = checkBox(Panel7, "cxCheckBox2", QStringLiteral("Stretch"), QStringLiteral("Stretch the picture on the left"));
-    cxCheckBox3 = checkBox(Panel7, "cxCheckBox3", QStringLiteral("Stretch"),
+    cxCheckBox2 = checkBox(sideBySidePanel, "cxCheckBox2", QStringLiteral("Stretch"),
+                           QStringLiteral("Stretch the picture on the left"));
+    cxCheckBox3 = checkBox(sideBySidePanel, "cxCheckBox3", QStringLiteral("Stretch"),
                            QStringLiteral("Stretch the picture on the right"));
-    Splitter2 = new QSplitter(Qt::Horizontal, Panel7);
+    Splitter2 = new QSplitter(Qt::Horizontal, sideBySidePanel);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     const auto boxPanel = [this](const char* panelName, const QString& caption, const char* boxName) {
         auto* panel = new QWidget(Splitter2);
@@ -402,7 +405,7 @@ void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
     checks->addWidget(cxCheckBox2);
     checks->addStretch(1);
     checks->addWidget(cxCheckBox3);
-    auto* column = new QVBoxLayout(Panel7);
+    auto* column = new QVBoxLayout(sideBySidePanel);
     column->addWidget(hint);
     column->addLayout(checks);
     column->addWidget(Splitter2, 1);
@@ -488,10 +491,10 @@ void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
         modeColumn->addWidget(keyLabels_[i]);
     }
     connect(cxRadioButton5, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) cxRadioButton5Click();
+        if (on) showAutomaticTiming();
     });
     connect(cxRadioButton6, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) cxRadioButton6Click();
+        if (on) showManualKeys();
     });
 
     QGroupBox* screen = group(page, "cxGroupBox4", QStringLiteral("Screen Options"));
@@ -510,7 +513,7 @@ void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
     auto* start = new QPushButton(QStringLiteral("&Lights! Camera! Action!"), picture);
     start->setObjectName(QStringLiteral("cxButton1"));
     start->setToolTip(QStringLiteral("Start the Slide Show"));
-    connect(start, &QPushButton::clicked, this, guarded(this, &PhotoAlbumWindow::cxButton1Click));
+    connect(start, &QPushButton::clicked, this, guarded(this, &PhotoAlbumWindow::startSlideShow));
     auto* pictureColumn = new QVBoxLayout(picture);
     pictureColumn->addWidget(cxCheckBox4);
     pictureColumn->addWidget(cxCheckBox5);
@@ -557,7 +560,7 @@ void PhotoAlbumWindow::FormClose() {
     if (FormStorage1->isActive()) FormStorage1->store();
 }
 
-void PhotoAlbumWindow::cxComboBox1PropertiesChange() {
+void PhotoAlbumWindow::showPickedPerson() {
     if (filling_) return;
     const QString name = cxComboBox1->currentText();
     if (name.isEmpty()) {
@@ -578,13 +581,13 @@ void PhotoAlbumWindow::CheckPictureState() {
     settlePictureEdit(ChangedQuestion);
 }
 
-void PhotoAlbumWindow::cxPageControl1Change() {
+void PhotoAlbumWindow::settleOnPageChange() {
     settlePictureEdit(QStringLiteral("There are unsaved changes pending. Do you want to save those changes?"));
 }
 
 // ---- Loading ----
 
-void PhotoAlbumWindow::LoadFromFile1Click() {
+void PhotoAlbumWindow::loadPictureFromFile() {
     if (dm_.PersonDB.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is no person to add a picture to. Create a new person then try again.\rTo create a new person "
@@ -665,8 +668,8 @@ bool PhotoAlbumWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::Resize) showSideBox(box);
-    } else if (watched == Panel7 && event->type() == QEvent::Resize) {
-        Panel7Resize();
+    } else if (watched == sideBySidePanel && event->type() == QEvent::Resize) {
+        fitSideBySideBoxes();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -696,7 +699,7 @@ void PhotoAlbumWindow::showSideBox(int box) {
     label->setPixmap(stretch ? pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
 }
 
-void PhotoAlbumWindow::Panel7Resize() {
+void PhotoAlbumWindow::fitSideBySideBoxes() {
     const int left = pelmo::tracker::sideBySideLeftWidth(Splitter2->width());
     const int total = Splitter2->width() - Splitter2->handleWidth();
     if (left > 0 && total > left) Splitter2->setSizes({left, total - left});
@@ -706,19 +709,19 @@ void PhotoAlbumWindow::Panel7Resize() {
 
 // ---- Slide show ----
 
-void PhotoAlbumWindow::cxRadioButton5Click() {
+void PhotoAlbumWindow::showAutomaticTiming() {
     cxGroupBox2->show();
     for (QLabel* label : keyLabels_)
         label->hide();
 }
 
-void PhotoAlbumWindow::cxRadioButton6Click() {
+void PhotoAlbumWindow::showManualKeys() {
     cxGroupBox2->hide();
     for (QLabel* label : keyLabels_)
         label->show();
 }
 
-void PhotoAlbumWindow::cxButton1Click() {
+void PhotoAlbumWindow::startSlideShow() {
     RunInWindow = cxRadioButton4->isChecked();
     auto show = std::make_unique<SlideShowWindow>(dm_, RunInWindow, this);
     show->setBarVisible(cxCheckBox5->isChecked());
@@ -758,6 +761,6 @@ void PhotoAlbumWindow::report(const QStringList& arguments, const QString& runni
     pelmo::common::startReport(arguments, runningMessage);
 }
 
-void PhotoAlbumWindow::Help1Click() {
+void PhotoAlbumWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PhotoAlbum"));
 }

@@ -70,20 +70,20 @@ public:
     ~PhotoAlbumWindow() override;
 
     // The loading steps of every "Load" item.
-    void LoadFromFile1Click();
+    void loadPictureFromFile();
     // Settles a pending picture edit, asking `question`.
     void settlePictureEdit(const QString& question);
     void CheckPictureState();
     // Shows the current row's picture in the left (0) or right (1) box of the side-by-side tab.
     void dropOnBox(int box);
-    void Panel7Resize();
+    void fitSideBySideBoxes();
 
     // Whether the show being started runs in a bordered window.
     bool RunInWindow = false;
-    void cxRadioButton5Click();
-    void cxRadioButton6Click();
+    void showAutomaticTiming();
+    void showManualKeys();
     // Starts a slide show over the set-up tab's choices.
-    void cxButton1Click();
+    void startSlideShow();
     // Runs the created show (default: modally); tests drive the show here.
     std::function<void(SlideShowWindow&)> runShow;
 
@@ -104,10 +104,10 @@ private:
     void addStoredProperties();
     void FormShow();
     void FormClose();
-    void cxComboBox1PropertiesChange();
-    void cxPageControl1Change();
+    void showPickedPerson();
+    void settleOnPageChange();
     void report(const QStringList& arguments, const QString& runningMessage);
-    void Help1Click();
+    void showHelp();
     void storePicture(const QByteArray& bytes);
     void showSideBox(int box);
 
@@ -130,7 +130,7 @@ private:
     grid::PictureMenu* PictureCardViewPicture;
     grid::GridView* cxGridDBBandedTableView1;
     QSplitter* Splitter3;
-    QWidget* Panel7;
+    QWidget* sideBySidePanel;
     QSplitter* Splitter2;
     QCheckBox* cxCheckBox2;
     QCheckBox* cxCheckBox3;

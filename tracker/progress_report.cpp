@@ -328,7 +328,7 @@ constexpr BodyLine bodyLines[] = {
 void writeBodyEnd(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines, bool starting) {
     const QDate date = dm.Measurements.fieldByName(col::Date).asDate();
     frame.ResetResults();
-    frame.cxButton6Click();
+    frame.calculate();
     const auto label = [&frame](const char* name, bool asNumber) {
         const QString text = frame.labelText(QString::fromLatin1(name));
         bool ok = false;

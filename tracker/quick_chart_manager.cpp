@@ -126,64 +126,66 @@ QuickChartManager::QuickChartManager(TDataModule2& dm, QWidget* parent)
     QCManagerView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("DevExpress")));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
     using namespace pelmo::ui;
-    addEntries(this, PopupMenu1,
-               {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"),
-                        [this] { QCManagerView->selectAll(); }),
-                separator(&afterGroups_),
-                command(
-                    QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"),
-                    [this] { QCManagerView->expandAll(); }, &ExpandAllRows1),
-                command(
-                    QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows"),
-                    [this] { QCManagerView->collapseAll(); }, &CollapseAllRows1),
-                separator(),
-                command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                        [this] { pelmo::common::EditGridStyleSheet(*QCManagerView); }),
-                command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { ResetGrid1Click(); })});
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    connect(QCManagerView, &grid::GridView::contextMenuRequested, PopupMenu1,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    addEntries(
+        this, gridMenu,
+        {command(QStringLiteral("SelectAll1"), QStringLiteral("Select All"),
+                 [this] { QCManagerView->selectAll(); }),
+         separator(&afterGroups_),
+         command(
+             QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"),
+             [this] { QCManagerView->expandAll(); }, &expandAllItem),
+         command(
+             QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows"),
+             [this] { QCManagerView->collapseAll(); }, &collapseAllItem),
+         separator(),
+         command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
+                 [this] { pelmo::common::EditGridStyleSheet(*QCManagerView); }),
+         command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"), [this] { resetGrid(); })});
+    connect(gridMenu, &QMenu::aboutToShow, this, [this] { prepareGridMenu(); });
+    connect(QCManagerView, &grid::GridView::contextMenuRequested, gridMenu,
+            [this](const QPoint& at) { gridMenu->popup(at); });
 
-    cxButton1 = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("Export Selected "),
-                          QStringLiteral("Save selected Quick Charts to a file. "));
-    cxButton2 = newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Import"),
-                          QStringLiteral("Load a Quick Charts file "));
-    cxButton5 = newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
-    cxButton6 = newButton(this, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
+    exportSelectedButton = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("Export Selected "),
+                                     QStringLiteral("Save selected Quick Charts to a file. "));
+    importButton = newButton(this, QStringLiteral("cxButton2"), QStringLiteral("Import"),
+                             QStringLiteral("Load a Quick Charts file "));
+    helpButton = newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
+    closeButton = newButton(this, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
     using pelmo::ui::guarded;
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &QuickChartManager::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, guarded(this, &QuickChartManager::cxButton2Click));
-    connect(cxButton5, &QPushButton::clicked, this,
+    connect(exportSelectedButton, &QPushButton::clicked, this,
+            guarded(this, &QuickChartManager::exportSelected));
+    connect(importButton, &QPushButton::clicked, this, guarded(this, &QuickChartManager::importCharts));
+    connect(helpButton, &QPushButton::clicked, this,
             [] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickChartManager")); });
-    connect(cxButton6, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(exportSelectedButton);
+    buttons->addWidget(importButton);
     buttons->addStretch(1);
-    buttons->addWidget(cxButton5);
-    buttons->addWidget(cxButton6);
+    buttons->addWidget(helpButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(QCManagerView, 1);
     layout->addLayout(buttons);
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146qcmanager.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146qcmanager.ini")));
     grid::loadGridFiles(*QCManagerView, Files);
 }
 
 QuickChartManager::~QuickChartManager() = default;
 
-void QuickChartManager::PopupMenu1Popup() {
+void QuickChartManager::prepareGridMenu() {
     const bool grouped = QCManagerView->isGrouped();
-    for (QAction* item : {afterGroups_, ExpandAllRows1, CollapseAllRows1})
+    for (QAction* item : {afterGroups_, expandAllItem, collapseAllItem})
         item->setVisible(grouped);
 }
 
-void QuickChartManager::ResetGrid1Click() {
+void QuickChartManager::resetGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Quick Chart Manager grid back to factory defaults.\rIn order "
             "to do this, the Quick Chart Manager window will close.\rWhen you start up the Quick Chart Manager "
@@ -193,7 +195,7 @@ void QuickChartManager::ResetGrid1Click() {
     reject();
 }
 
-void QuickChartManager::cxButton1Click() {
+void QuickChartManager::exportSelected() {
     Dialogs& dialogs = Dialogs::instance();
     db::Table& table = dm_.QuickChart;
     table.checkBrowseMode();
@@ -241,7 +243,7 @@ void QuickChartManager::cxButton1Click() {
     if (written) dialogs.information(QStringLiteral("Done."));
 }
 
-void QuickChartManager::cxButton2Click() {
+void QuickChartManager::importCharts() {
     Dialogs& dialogs = Dialogs::instance();
     db::Table& table = dm_.QuickChart;
     table.checkBrowseMode();

@@ -29,10 +29,10 @@ public:
     // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
     int SaveQCManagerLayout = 1;
 
-    void cxButton1Click(); // "Export Selected "
-    void cxButton2Click(); // "Import"
-    void PopupMenu1Popup(); // the group items show only while the grid is grouped
-    void ResetGrid1Click();
+    void exportSelected();  // "Export Selected "
+    void importCharts();    // "Import"
+    void prepareGridMenu(); // the group items show only while the grid is grouped
+    void resetGrid();
     void FormClose();
 
 protected:
@@ -43,15 +43,15 @@ private:
 
     TDataModule2& dm_;
     grid::GridView* QCManagerView = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    QPushButton* cxButton2 = nullptr;
-    QPushButton* cxButton5 = nullptr;
-    QPushButton* cxButton6 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* ExpandAllRows1 = nullptr;
-    QAction* CollapseAllRows1 = nullptr;
+    QPushButton* exportSelectedButton = nullptr;
+    QPushButton* importButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QMenu* gridMenu = nullptr;
+    QAction* expandAllItem = nullptr;
+    QAction* collapseAllItem = nullptr;
     QAction* afterGroups_ = nullptr;
-    pelmo::ui::WindowState* FormPlacement1 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
     // Holds the rows of a file being written or read.
     std::unique_ptr<memdata::MemTable> dxMemChart;
     bool closing_ = false;

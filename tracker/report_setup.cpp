@@ -59,88 +59,91 @@ ProgressReportSetupDialog::ProgressReportSetupDialog(QWidget* parent) : QDialog(
 
     auto* Label1 = ui::newLabel(this, QStringLiteral("Label1"), QStringLiteral("Pick a Date Range to report on below:"));
     auto* dates = new QGridLayout;
-    Label2 = ui::newLabel(this, QStringLiteral("Label2"), QStringLiteral("FROM"));
-    Label3 = ui::newLabel(this, QStringLiteral("Label3"), QStringLiteral("TO"));
+    fromLabel = ui::newLabel(this, QStringLiteral("Label2"), QStringLiteral("FROM"));
+    toLabel = ui::newLabel(this, QStringLiteral("Label3"), QStringLiteral("TO"));
     // Room for the longest "From: yyyy-mmm-dd, ddd" without the dialog growing as a date is picked.
-    for (QLabel* label : {Label2, Label3})
+    for (QLabel* label : {fromLabel, toLabel})
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("From: 0000-May-00, Wed")) + 8);
-    dates->addWidget(Label2, 0, 0);
-    cxDateEdit1 = dateBox(this, "cxDateEdit1", dates, 0);
-    dates->addWidget(Label3, 1, 0);
-    cxDateEdit2 = dateBox(this, "cxDateEdit2", dates, 1);
+    dates->addWidget(fromLabel, 0, 0);
+    startDate = dateBox(this, "cxDateEdit1", dates, 0);
+    dates->addWidget(toLabel, 1, 0);
+    endDate = dateBox(this, "cxDateEdit2", dates, 1);
     dates->setColumnStretch(3, 1);
 
-    cxCheckBox1 = checkBox(this, "cxCheckBox1", QStringLiteral("Today and Yesterday"));
-    cxCheckBox2 = checkBox(this, "cxCheckBox2", QStringLiteral("Include latest picture"),
-                           QStringLiteral("Include the person's latest picture at the start of the progress "
-                                          "tracker report. "));
-    Label4 = ui::newLabel(this, QStringLiteral("Label4"), QStringLiteral("Picture Size"));
-    cxSpinEdit1 = new QSpinBox(this);
-    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
-    cxSpinEdit1->setRange(50, 3000);
-    cxSpinEdit1->setSingleStep(10);
-    cxSpinEdit1->setValue(200);
-    cxCheckBox6 = checkBox(this, "cxCheckBox6", QStringLiteral("Do not report on empty Progress Tracker tables"),
-                           QStringLiteral("If a progress tracker table is empty, do not report that it is empty on "
-                                          "the progress tracker report. "));
-    cxCheckBox3 = checkBox(this, "cxCheckBox3", QStringLiteral("Include Full Nutrients Report"));
-    cxCheckBox5 = checkBox(this, "cxCheckBox5", QStringLiteral("Omit Nutrients with no goals"));
+    todayAndYesterdayCheck = checkBox(this, "cxCheckBox1", QStringLiteral("Today and Yesterday"));
+    latestPictureCheck =
+        checkBox(this, "cxCheckBox2", QStringLiteral("Include latest picture"),
+                 QStringLiteral("Include the person's latest picture at the start of the progress "
+                                "tracker report. "));
+    pictureSizeLabel = ui::newLabel(this, QStringLiteral("Label4"), QStringLiteral("Picture Size"));
+    pictureSizeSpin = new QSpinBox(this);
+    pictureSizeSpin->setObjectName(QStringLiteral("cxSpinEdit1"));
+    pictureSizeSpin->setRange(50, 3000);
+    pictureSizeSpin->setSingleStep(10);
+    pictureSizeSpin->setValue(200);
+    skipEmptyTablesCheck =
+        checkBox(this, "cxCheckBox6", QStringLiteral("Do not report on empty Progress Tracker tables"),
+                 QStringLiteral("If a progress tracker table is empty, do not report that it is empty on "
+                                "the progress tracker report. "));
+    fullNutrientsCheck = checkBox(this, "cxCheckBox3", QStringLiteral("Include Full Nutrients Report"));
+    omitNoGoalNutrientsCheck = checkBox(this, "cxCheckBox5", QStringLiteral("Omit Nutrients with no goals"));
     auto* picture = new QHBoxLayout;
-    picture->addWidget(Label4);
-    picture->addWidget(cxSpinEdit1);
+    picture->addWidget(pictureSizeLabel);
+    picture->addWidget(pictureSizeSpin);
     picture->addStretch(1);
     auto* nutrients = new QHBoxLayout;
     nutrients->addSpacing(20);
-    nutrients->addWidget(cxCheckBox5);
+    nutrients->addWidget(omitNoGoalNutrientsCheck);
 
-    auto* cxButton3 = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&OK"));
-    auto* cxButton2 = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Cancel"));
-    auto* cxButton1 = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    auto* okButton = ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&OK"));
+    auto* cancelButton = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Cancel"));
+    auto* helpButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(dates);
-    layout->addWidget(cxCheckBox1);
-    layout->addWidget(cxCheckBox2);
+    layout->addWidget(todayAndYesterdayCheck);
+    layout->addWidget(latestPictureCheck);
     layout->addLayout(picture);
-    layout->addWidget(cxCheckBox6);
-    layout->addWidget(cxCheckBox3);
+    layout->addWidget(skipEmptyTablesCheck);
+    layout->addWidget(fullNutrientsCheck);
     layout->addLayout(nutrients);
     layout->addStretch(1);
-    layout->addLayout(ui::buttonRow({cxButton3, cxButton2, cxButton1}));
+    layout->addLayout(ui::buttonRow({okButton, cancelButton, helpButton}));
 
     // The picture size shows with the picture option; the omit option with the full nutrients.
-    Label4->setVisible(false);
-    cxSpinEdit1->setVisible(false);
-    cxCheckBox5->setVisible(false);
+    pictureSizeLabel->setVisible(false);
+    pictureSizeSpin->setVisible(false);
+    omitNoGoalNutrientsCheck->setVisible(false);
 
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-        Label2->setText(QStringLiteral("From: ") + ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd")));
+    connect(startDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        fromLabel->setText(QStringLiteral("From: ") +
+                           ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd")));
     });
-    connect(cxDateEdit2, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-        Label3->setText(QStringLiteral("To: ") + ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd")));
+    connect(endDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        toLabel->setText(QStringLiteral("To: ") +
+                         ui::Formats::date(date, QStringLiteral("yyyy-mmm-dd, ddd")));
     });
-    connect(cxCheckBox1, &QCheckBox::toggled, this,
-            guarded(this, &ProgressReportSetupDialog::cxCheckBox1PropertiesEditValueChanged));
-    connect(cxCheckBox2, &QCheckBox::toggled, this,
-            guarded(this, &ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged));
-    connect(cxCheckBox6, &QCheckBox::toggled, this,
-            guarded(this, &ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged));
-    connect(cxCheckBox3, &QCheckBox::toggled, this,
-            guarded(this, &ProgressReportSetupDialog::cxCheckBox3PropertiesEditValueChanged));
-    connect(cxButton3, &QPushButton::clicked, this, guarded(this, &ProgressReportSetupDialog::Button1Click));
-    connect(cxButton2, &QPushButton::clicked, this,
-            guarded(this, &ProgressReportSetupDialog::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this,
-            guarded(this, &ProgressReportSetupDialog::cxButton1Click));
+    connect(todayAndYesterdayCheck, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::pickTodayAndYesterday));
+    connect(latestPictureCheck, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::showPictureSize));
+    connect(skipEmptyTablesCheck, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::showPictureSize));
+    connect(fullNutrientsCheck, &QCheckBox::toggled, this,
+            guarded(this, &ProgressReportSetupDialog::showOmitNoGoalNutrients));
+    connect(okButton, &QPushButton::clicked, this, guarded(this, &ProgressReportSetupDialog::acceptRange));
+    connect(cancelButton, &QPushButton::clicked, this,
+            guarded(this, &ProgressReportSetupDialog::cancelReport));
+    connect(helpButton, &QPushButton::clicked, this, guarded(this, &ProgressReportSetupDialog::showHelp));
 
-    FormPlacement1 = new ui::WindowState(this);
-    FormPlacement1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146PTrackDatPick.ini")));
+    placement = new ui::WindowState(this);
+    placement->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146PTrackDatPick.ini")));
 }
 
 void ProgressReportSetupDialog::presetRange(const QDate& from, const QDate& to) {
-    cxDateEdit1->setDate(from.isValid() ? from : cxDateEdit1->minimumDate());
-    cxDateEdit2->setDate(to);
+    startDate->setDate(from.isValid() ? from : startDate->minimumDate());
+    endDate->setDate(to);
 }
 
 void ProgressReportSetupDialog::showEvent(QShowEvent* event) {
@@ -149,35 +152,35 @@ void ProgressReportSetupDialog::showEvent(QShowEvent* event) {
 }
 
 void ProgressReportSetupDialog::FormShow() {
-    cxCheckBox1->setChecked(false);
-    if (!cxDateEdit1->date().isValid() || cxDateEdit1->date() <= cxDateEdit1->minimumDate()) {
+    todayAndYesterdayCheck->setChecked(false);
+    if (!startDate->date().isValid() || startDate->date() <= startDate->minimumDate()) {
         Dialogs::instance().information(
             QStringLiteral("There are no weight entries to base the start date on. Defaulting to \"one week ago\" "
                            "for the start date. \rIf you do not like this date range, please change it. "));
-        cxDateEdit1->setDate(QDate::currentDate().addDays(-6));
+        startDate->setDate(QDate::currentDate().addDays(-6));
     }
 }
 
-void ProgressReportSetupDialog::cxCheckBox1PropertiesEditValueChanged() {
-    if (!cxCheckBox1->isChecked()) return;
+void ProgressReportSetupDialog::pickTodayAndYesterday() {
+    if (!todayAndYesterdayCheck->isChecked()) return;
     const QDate today = QDate::currentDate();
-    cxDateEdit1->setDate(today.addDays(-1));
-    cxDateEdit2->setDate(today);
+    startDate->setDate(today.addDays(-1));
+    endDate->setDate(today);
 }
 
-void ProgressReportSetupDialog::cxCheckBox2PropertiesEditValueChanged() {
-    cxSpinEdit1->setVisible(cxCheckBox2->isChecked());
-    Label4->setVisible(cxCheckBox2->isChecked());
+void ProgressReportSetupDialog::showPictureSize() {
+    pictureSizeSpin->setVisible(latestPictureCheck->isChecked());
+    pictureSizeLabel->setVisible(latestPictureCheck->isChecked());
 }
 
-void ProgressReportSetupDialog::cxCheckBox3PropertiesEditValueChanged() {
-    cxCheckBox5->setVisible(cxCheckBox3->isChecked());
+void ProgressReportSetupDialog::showOmitNoGoalNutrients() {
+    omitNoGoalNutrientsCheck->setVisible(fullNutrientsCheck->isChecked());
 }
 
-void ProgressReportSetupDialog::Button1Click() {
-    if (cxDateEdit2->date() >= cxDateEdit1->date()) {
-        ReportFromDate = cxDateEdit1->date();
-        ReportToDate = cxDateEdit2->date();
+void ProgressReportSetupDialog::acceptRange() {
+    if (endDate->date() >= startDate->date()) {
+        ReportFromDate = startDate->date();
+        ReportToDate = endDate->date();
         accept();
         return;
     }
@@ -185,12 +188,12 @@ void ProgressReportSetupDialog::Button1Click() {
                                                    "another end date which occurs after the start date"));
 }
 
-void ProgressReportSetupDialog::cxButton2Click() {
+void ProgressReportSetupDialog::cancelReport() {
     ReportCancelled = 1;
     reject();
 }
 
-void ProgressReportSetupDialog::cxButton1Click() {
+void ProgressReportSetupDialog::showHelp() {
     ui::HelpRouter::showTopic(QStringLiteral("ProgressReport"));
 }
 
@@ -203,11 +206,11 @@ void ProgressReportSetupDialog::done(int result) {
 }
 
 void ProgressReportSetupDialog::FormClose() {
-    ReportIncludePicture = cxCheckBox2->isChecked() ? 1 : 0;
-    ReportSkipEmptyTables = cxCheckBox6->isChecked() ? 1 : 0;
-    if (!cxSpinEdit1->isHidden()) ReportPictureSize = cxSpinEdit1->value();
-    ReportFullNutrients = cxCheckBox3->isChecked() ? 1 : 0;
-    ReportOmitNoGoalNutrients = cxCheckBox5->isChecked() ? 1 : 0;
+    ReportIncludePicture = latestPictureCheck->isChecked() ? 1 : 0;
+    ReportSkipEmptyTables = skipEmptyTablesCheck->isChecked() ? 1 : 0;
+    if (!pictureSizeSpin->isHidden()) ReportPictureSize = pictureSizeSpin->value();
+    ReportFullNutrients = fullNutrientsCheck->isChecked() ? 1 : 0;
+    ReportOmitNoGoalNutrients = omitNoGoalNutrientsCheck->isChecked() ? 1 : 0;
 }
 
 } // namespace pelmo::tracker

@@ -28,30 +28,30 @@ public:
     // Handlers
     void FormShow();
     void FormClose();
-    void Button1Click(); // OK's check of the range
-    void cxButton2Click();
-    void cxButton1Click();
-    void cxCheckBox1PropertiesEditValueChanged();
-    void cxCheckBox2PropertiesEditValueChanged();
-    void cxCheckBox3PropertiesEditValueChanged();
+    void acceptRange(); // OK's check of the range
+    void cancelReport();
+    void showHelp();
+    void pickTodayAndYesterday();
+    void showPictureSize();
+    void showOmitNoGoalNutrients();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override; // every way of closing
 
 private:
-    QDateEdit* cxDateEdit1 = nullptr; // start
-    QDateEdit* cxDateEdit2 = nullptr; // end
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr;
-    QCheckBox* cxCheckBox2 = nullptr;
-    QCheckBox* cxCheckBox3 = nullptr;
-    QCheckBox* cxCheckBox5 = nullptr;
-    QCheckBox* cxCheckBox6 = nullptr;
-    QSpinBox* cxSpinEdit1 = nullptr;
-    pelmo::ui::WindowState* FormPlacement1 = nullptr;
+    QDateEdit* startDate = nullptr; // start
+    QDateEdit* endDate = nullptr;   // end
+    QLabel* fromLabel = nullptr;
+    QLabel* toLabel = nullptr;
+    QLabel* pictureSizeLabel = nullptr;
+    QCheckBox* todayAndYesterdayCheck = nullptr;
+    QCheckBox* latestPictureCheck = nullptr;
+    QCheckBox* fullNutrientsCheck = nullptr;
+    QCheckBox* omitNoGoalNutrientsCheck = nullptr;
+    QCheckBox* skipEmptyTablesCheck = nullptr;
+    QSpinBox* pictureSizeSpin = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
     bool closing_ = false;
 };
 

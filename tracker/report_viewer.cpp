@@ -104,14 +104,14 @@ ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     resize(900, 700);
 
-    RxRichEdit1 = new QTextEdit(this);
-    RxRichEdit1->setObjectName(QStringLiteral("RxRichEdit1"));
-    RxRichEdit1->setAcceptRichText(true);
-    RxRichEdit1->setTabStopDistance(RxRichEdit1->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
-    RxRichEdit1->viewport()->installEventFilter(this);
+    reportText = new QTextEdit(this);
+    reportText->setObjectName(QStringLiteral("RxRichEdit1"));
+    reportText->setAcceptRichText(true);
+    reportText->setTabStopDistance(reportText->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
+    reportText->viewport()->installEventFilter(this);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu1"));
     using ui::command;
     using ui::separator;
     // Items of a menu of the bar: their keys work in the whole window.
@@ -119,32 +119,32 @@ ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
         return ui::withMenuShortcut(std::move(entry), QKeySequence(QLatin1String(keys)));
     };
     ui::addEntries(
-        this, MainMenu1,
+        this, menuBar_,
         {
             ui::subMenu(
                 QStringLiteral("File1"), QStringLiteral("&File"),
                 {
                     command(QStringLiteral("OpeninWindows1"),
                             QStringLiteral("&Open in the Word Processor for .rtf Files"),
-                            [this] { OpeninWindows1Click(); }),
+                            [this] { openInWordProcessor(); }),
                     command(QStringLiteral("Savetofile1"), QStringLiteral("&Save to file"),
-                            [this] { Savetofile1Click(); }),
-                    command(QStringLiteral("Font1"), QStringLiteral("&Font"), [this] { Font1Click(); }),
+                            [this] { saveToFile(); }),
+                    command(QStringLiteral("Font1"), QStringLiteral("&Font"), [this] { pickFont(); }),
                     separator(),
                     keyed(command(QStringLiteral("SelectAll2"), QStringLiteral("Select &All"),
-                                  [this] { RxRichEdit1->selectAll(); }),
+                                  [this] { reportText->selectAll(); }),
                           "Ctrl+A"),
                     keyed(command(QStringLiteral("CopytoClipBoard2"), QStringLiteral("&Copy to ClipBoard"),
-                                  [this] { RxRichEdit1->copy(); }),
+                                  [this] { reportText->copy(); }),
                           "Ctrl+C"),
                     keyed(command(QStringLiteral("CuttoClipBoard2"), QStringLiteral("Cu&t to ClipBoard"),
-                                  [this] { RxRichEdit1->cut(); }),
+                                  [this] { reportText->cut(); }),
                           "Ctrl+X"),
                     keyed(command(QStringLiteral("PastefromClipBoard2"),
-                                  QStringLiteral("&Paste from ClipBoard"), [this] { RxRichEdit1->paste(); }),
+                                  QStringLiteral("&Paste from ClipBoard"), [this] { reportText->paste(); }),
                           "Ctrl+V"),
                     separator(),
-                    command(QStringLiteral("Print1"), QStringLiteral("&Print"), [this] { Print1Click(); }),
+                    command(QStringLiteral("Print1"), QStringLiteral("&Print"), [this] { printReport(); }),
                     separator(),
                     command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { close(); }),
                 }),
@@ -153,13 +153,13 @@ ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(RxRichEdit1);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(reportText);
 
-    FormStorage1 = new ui::WindowState(this);
-    FormStorage1->setStorePlacement(false);
-    FormStorage1->addFont(RxRichEdit1);
-    FormStorage1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm9RichEd.ini")));
+    placement = new ui::WindowState(this);
+    placement->setStorePlacement(false);
+    placement->addFont(reportText);
+    placement->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm9RichEd.ini")));
 
     Form28 = this;
 }
@@ -169,28 +169,29 @@ ProgressReportViewer::~ProgressReportViewer() {
 }
 
 void ProgressReportViewer::clearReport() {
-    RxRichEdit1->clear();
+    reportText->clear();
 }
 
 void ProgressReportViewer::setReport(const ReportLines& lines) {
-    fillDocument(*RxRichEdit1->document(), lines);
-    RxRichEdit1->moveCursor(QTextCursor::Start);
+    fillDocument(*reportText->document(), lines);
+    reportText->moveCursor(QTextCursor::Start);
 }
 
 bool ProgressReportViewer::saveRtf(const QString& path) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(reportRtf(*RxRichEdit1->document())) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(reportRtf(*reportText->document())) >= 0 &&
+        file.commit())
         return true;
     Dialogs::instance().error(QStringLiteral("Could not save ") + QDir::toNativeSeparators(path));
     return false;
 }
 
-void ProgressReportViewer::OpeninWindows1Click() {
+void ProgressReportViewer::openInWordProcessor() {
     const QString path = ui::ProgramFolder::filePath(QStringLiteral("progtrck.rtf"));
     if (saveRtf(path)) ui::openFile(path);
 }
 
-void ProgressReportViewer::Savetofile1Click() {
+void ProgressReportViewer::saveToFile() {
     ui::FileDialogOptions options;
     options.filter = QStringLiteral("RichEdit (*.rtf)|*.rtf");
     options.defaultSuffix = QStringLiteral("rtf");
@@ -199,19 +200,19 @@ void ProgressReportViewer::Savetofile1Click() {
     if (choice) saveRtf(choice->path);
 }
 
-void ProgressReportViewer::Font1Click() {
-    if (const auto font = Dialogs::instance().font(RxRichEdit1->font())) RxRichEdit1->setFont(*font);
+void ProgressReportViewer::pickFont() {
+    if (const auto font = Dialogs::instance().font(reportText->font())) reportText->setFont(*font);
 }
 
-void ProgressReportViewer::Print1Click() {
+void ProgressReportViewer::printReport() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     printer.setDocName(QStringLiteral("The Progress Tracker Report"));
-    RxRichEdit1->document()->print(&printer);
+    reportText->document()->print(&printer);
 }
 
 QString ProgressReportViewer::linkAt(int position) const {
-    const QTextBlock block = RxRichEdit1->document()->findBlock(position);
+    const QTextBlock block = reportText->document()->findBlock(position);
     if (!block.isValid()) return {};
     const int at = position - block.position();
     auto matches = linkPattern().globalMatch(block.text());
@@ -229,18 +230,19 @@ QString ProgressReportViewer::linkAt(int position) const {
 }
 
 bool ProgressReportViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RxRichEdit1->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        !RxRichEdit1->textCursor().hasSelection()) {
+    if (watched == reportText->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        !reportText->textCursor().hasSelection()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            const QString link = linkAt(RxRichEdit1->cursorForPosition(mouse->position().toPoint()).position());
-            if (!link.isEmpty()) ui::runGuarded([this, link] { RxRichEdit1URLClick(link); });
+            const QString link =
+                linkAt(reportText->cursorForPosition(mouse->position().toPoint()).position());
+            if (!link.isEmpty()) ui::runGuarded([this, link] { openLink(link); });
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void ProgressReportViewer::RxRichEdit1URLClick(const QString& link) {
+void ProgressReportViewer::openLink(const QString& link) {
     if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to open your browser and visit this website?") +
                                    QStringLiteral("\r") + link)) {
         Dialogs::instance().information(QStringLiteral("Maybe next time."));

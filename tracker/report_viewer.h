@@ -42,12 +42,12 @@ public:
     void setReport(const ReportLines& lines);
 
     // Handlers
-    void OpeninWindows1Click();
-    void Savetofile1Click();
-    void Font1Click();
-    void Print1Click();
+    void openInWordProcessor();
+    void saveToFile();
+    void pickFont();
+    void printReport();
     // A click on a link (http, https, www. or mailto) in the text.
-    void RxRichEdit1URLClick(const QString& link);
+    void openLink(const QString& link);
 
     // The link under a point of the text, or none.
     QString linkAt(int position) const;
@@ -58,9 +58,9 @@ protected:
 private:
     bool saveRtf(const QString& path);
 
-    QMenuBar* MainMenu1 = nullptr;
-    QTextEdit* RxRichEdit1 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QTextEdit* reportText = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
 };
 
 } // namespace pelmo::tracker

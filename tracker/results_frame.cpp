@@ -110,16 +110,16 @@ QWidget* ResultsFrame::buildTopPanel() {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    cxButton6 = ui::newButton(panel, QStringLiteral("cxButton6"), QStringLiteral("&Calculate"),
-                              QStringLiteral("Click here to see your results."));
-    cxButton41 =
+    calculateButton = ui::newButton(panel, QStringLiteral("cxButton6"), QStringLiteral("&Calculate"),
+                                    QStringLiteral("Click here to see your results."));
+    addToVitalogButton =
         ui::newButton(panel, QStringLiteral("cxButton41"), QStringLiteral("Add To Vitalog"),
                       QStringLiteral("Clicking here will add all of your results to the Vitalog table. "));
-    cxButton41->hide();
+    addToVitalogButton->hide();
     auto* row = new QHBoxLayout(panel);
     row->addWidget(title);
-    row->addWidget(cxButton6);
-    row->addWidget(cxButton41);
+    row->addWidget(calculateButton);
+    row->addWidget(addToVitalogButton);
     row->addSpacing(12);
     row->addWidget(newText(panel, QStringLiteral("Weight on:")));
     row->addWidget(fieldLabel(panel, "cxDBLabel7", "Weights", col::Date));
@@ -127,9 +127,9 @@ QWidget* ResultsFrame::buildTopPanel() {
     row->addWidget(newText(panel, QStringLiteral("Measurements on:")));
     row->addWidget(fieldLabel(panel, "cxDBLabel8", "Measurements", col::Date));
     row->addStretch();
-    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ResultsFrame::cxButton6Click));
-    connect(cxButton41, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ResultsFrame::cxButton41Click));
+    connect(calculateButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ResultsFrame::calculate));
+    connect(addToVitalogButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ResultsFrame::addToVitalog));
     return panel;
 }
 
@@ -144,10 +144,10 @@ QWidget* ResultsFrame::buildBmiTab() {
         grid->addWidget(newText(page, QString::fromLatin1(band)), row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
-    Chart3 = new chart::ChartView(page);
-    Chart3->setObjectName(QStringLiteral("Chart3"));
-    Chart3->setMinimumSize(180, 180);
-    chart::Chart& c = Chart3->chart();
+    bmiGauge = new chart::ChartView(page);
+    bmiGauge->setObjectName(QStringLiteral("Chart3"));
+    bmiGauge->setMinimumSize(180, 180);
+    chart::Chart& c = bmiGauge->chart();
     chart::Title title = c.title();
     title.visible = false;
     c.setTitle(title);
@@ -157,7 +157,7 @@ QWidget* ResultsFrame::buildBmiTab() {
     c.setFrameVisible(false);
     chart::Series& gauge = c.addSeries(chart::SeriesKind::Gauge, QStringLiteral("Series2"));
     gauge.setGauge({0, 50, 360, 270, 11, true});
-    grid->addWidget(Chart3, 0, 2, row + 1, 1);
+    grid->addWidget(bmiGauge, 0, 2, row + 1, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
@@ -268,9 +268,9 @@ QWidget* ResultsFrame::buildGoalsTab() {
                                QStringLiteral("Goal calories per day")};
     for (int i = 0; i < heads.size(); ++i)
         grid->addWidget(newText(page, heads[i]), 0, i);
-    cxRadioButton1 = new QRadioButton(QStringLiteral("Choose me"), page);
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Choose me"), page);
-    cxRadioButton3 = new QRadioButton(QStringLiteral("Choose me"), page);
+    metsChoice = new QRadioButton(QStringLiteral("Choose me"), page);
+    harrisBenedictChoice = new QRadioButton(QStringLiteral("Choose me"), page);
+    mifflinStJeorChoice = new QRadioButton(QStringLiteral("Choose me"), page);
     const struct {
         const char* method;
         const char* need;
@@ -280,10 +280,10 @@ QWidget* ResultsFrame::buildGoalsTab() {
         QRadioButton* choice;
         const char* choiceName;
     } rows[] = {
-        {"METS", "Label7", "cxDBLabel1", "cxDBLabel2", "Label19", cxRadioButton1, "cxRadioButton1"},
-        {"Harris-Benedict", "Label11", "cxDBLabel3", "cxDBLabel4", "Label20", cxRadioButton2,
+        {"METS", "Label7", "cxDBLabel1", "cxDBLabel2", "Label19", metsChoice, "cxRadioButton1"},
+        {"Harris-Benedict", "Label11", "cxDBLabel3", "cxDBLabel4", "Label20", harrisBenedictChoice,
          "cxRadioButton2"},
-        {"Mifflin-St Jeor", "Label15", "cxDBLabel5", "cxDBLabel6", "Label21", cxRadioButton3,
+        {"Mifflin-St Jeor", "Label15", "cxDBLabel5", "cxDBLabel6", "Label21", mifflinStJeorChoice,
          "cxRadioButton3"},
     };
     int row = 1;
@@ -298,7 +298,7 @@ QWidget* ResultsFrame::buildGoalsTab() {
         grid->addWidget(r.choice, row, 6);
         ++row;
     }
-    cxRadioButton1->setChecked(true);
+    metsChoice->setChecked(true);
 
     auto* current = new QHBoxLayout;
     current->addWidget(newText(page, QStringLiteral("Your Current Calories Goal is: ")));
@@ -308,15 +308,16 @@ QWidget* ResultsFrame::buildGoalsTab() {
     grid->addLayout(current, row++, 0, 1, 7);
     grid->addWidget(resultLabel(page, "cxLabel60", QStringLiteral("Pregnant or Breastfeeding?")), row++, 0, 1,
                     7);
-    cxButton1 = ui::newButton(
+    updateButton = ui::newButton(
         page, QStringLiteral("cxButton1"), QStringLiteral("&Update"),
         QStringLiteral("Clicking here will update the Nutritional Goals with your Goal Calories "
                        "per day. \r\nIt also recalculates your protein, carbs and total fats "
                        "Goal amounts."));
-    cxButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: yellow; }"));
-    cxButton1->hide();
-    grid->addWidget(cxButton1, row++, 0);
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ResultsFrame::cxButton1Click));
+    updateButton->setStyleSheet(QStringLiteral("QPushButton { background-color: yellow; }"));
+    updateButton->hide();
+    grid->addWidget(updateButton, row++, 0);
+    connect(updateButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ResultsFrame::updateResults));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(7, 1);
     return page;
@@ -333,7 +334,7 @@ void ResultsFrame::setLabels(std::initializer_list<const char*> names, const QSt
 }
 
 void ResultsFrame::ResetResults() {
-    Chart3->chart().series(0).clear();
+    bmiGauge->chart().series(0).clear();
     setLabels({"cxLabel3", "cxLabel10", "cxLabel12", "cxLabel23", "cxLabel25", "cxLabel27", "cxLabel30",
                "cxLabel31", "cxLabel34", "cxLabel35", "cxLabel36", "cxLabel40", "cxLabel41", "cxLabel42",
                "cxLabel43", "cxLabel44", "cxLabel45"},
@@ -343,11 +344,11 @@ void ResultsFrame::ResetResults() {
               Zero);
     setLabels({"cxLabel48", "Label7", "Label11", "Label15", "Label19", "Label20", "Label21"}, Blank4);
     setLabels({"cxLabel60"}, {});
-    cxButton1->hide();
-    cxButton41->hide();
+    updateButton->hide();
+    addToVitalogButton->hide();
 }
 
-void ResultsFrame::cxButton6Click() {
+void ResultsFrame::calculate() {
     common::settlePersonEdit(dm_.PersonDB, common::Settle::ForReport);
     const BodyInput input = readBodyInput(dm_);
     if (rowDatesDiffer(input) &&
@@ -381,7 +382,7 @@ void ResultsFrame::apply(const BodyResults& r) {
     for (const auto& [result, kept] : values)
         if (result) kept = *result;
     if (r.bmi) {
-        chart::Series& gauge = Chart3->chart().series(0);
+        chart::Series& gauge = bmiGauge->chart().series(0);
         gauge.clear();
         gauge.add(*r.bmi, {}, QColor(0, 255, 0));
         chart::LinePen pen = gauge.linePen();
@@ -390,19 +391,19 @@ void ResultsFrame::apply(const BodyResults& r) {
         gauge.setLinePen(pen);
     }
     if (r.complete()) {
-        cxButton1->show();
-        cxButton41->show();
+        updateButton->show();
+        addToVitalogButton->show();
     }
 }
 
-void ResultsFrame::cxButton1Click() {
-    const char* chosen = cxRadioButton1->isChecked()   ? "Label19"
-                         : cxRadioButton2->isChecked() ? "Label20"
-                                                       : "Label21";
+void ResultsFrame::updateResults() {
+    const char* chosen = metsChoice->isChecked()             ? "Label19"
+                         : harrisBenedictChoice->isChecked() ? "Label20"
+                                                             : "Label21";
     updateGoalCalories(dm_, labelText(QString::fromLatin1(chosen)));
 }
 
-void ResultsFrame::cxButton41Click() {
+void ResultsFrame::addToVitalog() {
     VitalogResults results;
     results.bmi = labelText(QStringLiteral("cxLabel3"));
     results.bmrHB = labelText(QStringLiteral("cxLabel10"));
@@ -416,7 +417,7 @@ void ResultsFrame::cxButton41Click() {
     results.fatArmy = ResultFatArmy;
     results.fatYMCA = ResultFatYMCA;
     results.waistHip = ResultWaistHip;
-    if (addResultsToVitalog(dm_, results)) cxButton41->hide();
+    if (addResultsToVitalog(dm_, results)) addToVitalogButton->hide();
 }
 
 } // namespace pelmo::tracker

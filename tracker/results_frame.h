@@ -35,9 +35,9 @@ public:
     QString labelText(const QString& name) const;
 
     // Handlers
-    void cxButton6Click();  // "&Calculate"
-    void cxButton1Click();  // "&Update"
-    void cxButton41Click(); // "Add To Vitalog"
+    void calculate();     // "&Calculate"
+    void updateResults(); // "&Update"
+    void addToVitalog();  // "Add To Vitalog"
 
     // Back to the empty look: gauge series cleared, result labels blanked, `cxButton1` and
     // `cxButton41` hidden.
@@ -68,13 +68,13 @@ private:
         QLatin1String column;
     };
     std::vector<FieldLabel> fieldLabels_;
-    chart::ChartView* Chart3 = nullptr;
-    QPushButton* cxButton6 = nullptr;
-    QPushButton* cxButton41 = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr;
-    QRadioButton* cxRadioButton2 = nullptr;
-    QRadioButton* cxRadioButton3 = nullptr;
+    chart::ChartView* bmiGauge = nullptr;
+    QPushButton* calculateButton = nullptr;
+    QPushButton* addToVitalogButton = nullptr;
+    QPushButton* updateButton = nullptr;
+    QRadioButton* metsChoice = nullptr;
+    QRadioButton* harrisBenedictChoice = nullptr;
+    QRadioButton* mifflinStJeorChoice = nullptr;
 };
 
 } // namespace pelmo::tracker

@@ -53,24 +53,24 @@ SlideShowWindow::SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* pa
     setPalette(black);
 
     db::DataSource* source = &dm_.Pictures_DS;
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* bar = new QHBoxLayout(Panel1);
-    bar->addWidget(whiteBold(new grid::DBText(source, pelmo::col::Date, Panel1), "cxDBLabel1"));
-    bar->addWidget(whiteBold(new grid::DBText(source, QStringLiteral("Comment"), Panel1), "cxDBLabel2"), 1);
+    dateBar = new QWidget(this);
+    dateBar->setObjectName(QStringLiteral("Panel1"));
+    auto* bar = new QHBoxLayout(dateBar);
+    bar->addWidget(whiteBold(new grid::DBText(source, pelmo::col::Date, dateBar), "cxDBLabel1"));
+    bar->addWidget(whiteBold(new grid::DBText(source, QStringLiteral("Comment"), dateBar), "cxDBLabel2"), 1);
 
-    cxDBImage1 = new QLabel(this);
-    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
-    cxDBImage1->setAlignment(Qt::AlignCenter);
-    cxDBImage1->setMinimumSize(1, 1);
-    cxDBImage1->setFocusPolicy(Qt::StrongFocus);
-    cxDBImage1->installEventFilter(this);
-    setFocusProxy(cxDBImage1);
-    grid::FieldLink::bind(cxDBImage1, source, QStringLiteral("Picture"),
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("cxDBImage1"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMinimumSize(1, 1);
+    picture->setFocusPolicy(Qt::StrongFocus);
+    picture->installEventFilter(this);
+    setFocusProxy(picture);
+    grid::FieldLink::bind(picture, source, QStringLiteral("Picture"),
                           [this](const QVariant& value) { showPicture(value); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    moveMenu = new QMenu(this);
+    moveMenu->setObjectName(QStringLiteral("PopupMenu1"));
     // The keys are only shown in the menu; keyPressEvent reads them.
     const auto move = [this](const char* name, const char* caption, Qt::Key key,
                              void (SlideShowWindow::*run)()) {
@@ -78,44 +78,44 @@ SlideShowWindow::SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* pa
             pelmo::ui::command(QLatin1String(name), QLatin1String(caption), [this, run] { (this->*run)(); }),
             QKeySequence(key));
     };
-    pelmo::ui::addEntries(this, PopupMenu1,
+    pelmo::ui::addEntries(this, moveMenu,
                           {
-                              move("First1", "First", Qt::Key_F1, &SlideShowWindow::First1Click),
-                              move("Previous1", "Previous", Qt::Key_F2, &SlideShowWindow::Previous1Click),
-                              move("Next1", "Next", Qt::Key_F3, &SlideShowWindow::Next1Click),
-                              move("Last1", "Last", Qt::Key_F4, &SlideShowWindow::Last1Click),
+                              move("First1", "First", Qt::Key_F1, &SlideShowWindow::showFirst),
+                              move("Previous1", "Previous", Qt::Key_F2, &SlideShowWindow::showPrevious),
+                              move("Next1", "Next", Qt::Key_F3, &SlideShowWindow::showNext),
+                              move("Last1", "Last", Qt::Key_F4, &SlideShowWindow::showLast),
                           });
-    cxDBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxDBImage1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(cxDBImage1->mapToGlobal(at)); });
+    picture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { moveMenu->popup(picture->mapToGlobal(at)); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, guarded(this, &SlideShowWindow::Timer1Timer));
+    advanceTimer = new QTimer(this);
+    advanceTimer->setObjectName(QStringLiteral("Timer1"));
+    connect(advanceTimer, &QTimer::timeout, this, guarded(this, &SlideShowWindow::advance));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxDBImage1, 1);
+    layout->addWidget(dateBar);
+    layout->addWidget(picture, 1);
 
     if (runInWindow) {
         // Restored as the window shows; a file that cannot be read says
         // "Error while loading ini file: pm146slideshow.ini" and the show runs without it.
-        FormPlacement1 = new pelmo::ui::WindowState(this);
-        FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146slideshow.ini")));
-        FormPlacement1->setActive(true);
+        placement = new pelmo::ui::WindowState(this);
+        placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146slideshow.ini")));
+        placement->setActive(true);
     }
 }
 
 SlideShowWindow::~SlideShowWindow() = default;
 
 void SlideShowWindow::advanceEvery(int milliseconds) {
-    Timer1->start(milliseconds);
+    advanceTimer->start(milliseconds);
 }
 
 void SlideShowWindow::setBarVisible(bool visible) {
-    Panel1->setVisible(visible);
+    dateBar->setVisible(visible);
 }
 
 void SlideShowWindow::setStretch(bool stretch) {
@@ -123,23 +123,23 @@ void SlideShowWindow::setStretch(bool stretch) {
     redraw();
 }
 
-void SlideShowWindow::First1Click() {
+void SlideShowWindow::showFirst() {
     dm_.Pictures.first();
 }
 
-void SlideShowWindow::Previous1Click() {
+void SlideShowWindow::showPrevious() {
     dm_.Pictures.prior();
 }
 
-void SlideShowWindow::Next1Click() {
+void SlideShowWindow::showNext() {
     dm_.Pictures.next();
 }
 
-void SlideShowWindow::Last1Click() {
+void SlideShowWindow::showLast() {
     dm_.Pictures.last();
 }
 
-void SlideShowWindow::Timer1Timer() {
+void SlideShowWindow::advance() {
     // At the last picture one tick only marks the end, so the last picture stays for two intervals.
     if (dm_.Pictures.eof())
         dm_.Pictures.first();
@@ -149,16 +149,24 @@ void SlideShowWindow::Timer1Timer() {
 
 void SlideShowWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_F1: pelmo::ui::runGuarded([this] { First1Click(); }); return;
-    case Qt::Key_F2: pelmo::ui::runGuarded([this] { Previous1Click(); }); return;
-    case Qt::Key_F3: pelmo::ui::runGuarded([this] { Next1Click(); }); return;
-    case Qt::Key_F4: pelmo::ui::runGuarded([this] { Last1Click(); }); return;
+    case Qt::Key_F1:
+        pelmo::ui::runGuarded([this] { showFirst(); });
+        return;
+    case Qt::Key_F2:
+        pelmo::ui::runGuarded([this] { showPrevious(); });
+        return;
+    case Qt::Key_F3:
+        pelmo::ui::runGuarded([this] { showNext(); });
+        return;
+    case Qt::Key_F4:
+        pelmo::ui::runGuarded([this] { showLast(); });
+        return;
     default: reject(); // any other key ends the show, Shift alone too
     }
 }
 
 bool SlideShowWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cxDBImage1) {
+    if (watched == picture) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             reject();
@@ -178,10 +186,10 @@ void SlideShowWindow::showPicture(const QVariant& value) {
 
 void SlideShowWindow::redraw() {
     if (image_.isNull()) {
-        cxDBImage1->clear();
+        picture->clear();
         return;
     }
     const QPixmap pixmap = QPixmap::fromImage(image_);
-    cxDBImage1->setPixmap(stretch_ ? pixmap.scaled(cxDBImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                   : pixmap);
+    picture->setPixmap(
+        stretch_ ? pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap);
 }

@@ -24,14 +24,14 @@ public:
 
     void setBarVisible(bool visible);
     void setStretch(bool stretch);
-    // The automatic show: Timer1 moves on every `milliseconds`. Without it the show waits for the keys.
+    // The automatic show: advanceTimer moves on every `milliseconds`. Without it the show waits for the keys.
     void advanceEvery(int milliseconds);
 
-    void First1Click();
-    void Previous1Click();
-    void Next1Click();
-    void Last1Click();
-    void Timer1Timer();
+    void showFirst();
+    void showPrevious();
+    void showNext();
+    void showLast();
+    void advance();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,11 +42,11 @@ private:
     void redraw();
 
     TDataModule2& dm_;
-    pelmo::ui::WindowState* FormPlacement1 = nullptr;
-    QWidget* Panel1;
-    QLabel* cxDBImage1;
-    QMenu* PopupMenu1;
-    QTimer* Timer1;
+    pelmo::ui::WindowState* placement = nullptr;
+    QWidget* dateBar;
+    QLabel* picture;
+    QMenu* moveMenu;
+    QTimer* advanceTimer;
     QImage image_;
     bool stretch_ = false;
 };

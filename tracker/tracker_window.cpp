@@ -474,7 +474,7 @@ void ProgressTrackerWindow::FormShow() {
     // shows them.
     pelmo::events::PersonDBAfterScroll(dm_);
     child<QDateEdit>("cxDateEdit9")->setDate(now.date());
-    Frame41->cxDateEdit10()->setDate(now.date());
+    Frame41->dateEdit()->setDate(now.date());
 
     Chart1->chart().undoZoom();
     const QString person = dm_.PersonDB.fieldByName(col::Person).asString();
@@ -654,8 +654,8 @@ void ProgressTrackerWindow::tabShown(int index) {
     } else if (tab == QLatin1String("cxTabSheet7")) dateNow("cxDateEdit8", "cxTimeEdit5");
     else if (tab == QLatin1String("cxTabSheet8")) {
         if (Frame41->isVisible()) {
-            Frame41->cxDateEdit10()->setFocus();
-            Frame41->cxDateEdit10()->setDate(now.date());
+            Frame41->dateEdit()->setFocus();
+            Frame41->dateEdit()->setDate(now.date());
         }
     } else if (tab == QLatin1String("cxTabSheet9")) dateNow("cxDateEdit11", "cxTimeEdit6");
     else if (tab == QLatin1String("cxTabSheet10")) {

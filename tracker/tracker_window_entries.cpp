@@ -81,7 +81,7 @@ void ProgressTrackerWindow::connectEntryPanels() {
     button("cxButton31", &ProgressTrackerWindow::cxButton31Click);
     button("cxButton33", &ProgressTrackerWindow::cxButton33Click);
     button("cxButton38", &ProgressTrackerWindow::cxButton38Click);
-    connect(Frame41->cxButton35(), &QPushButton::clicked, this,
+    connect(Frame41->addButton(), &QPushButton::clicked, this,
             guarded(this, &ProgressTrackerWindow::cxButton35Click));
     connect(cxButton1, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::cxButton1Click));
 
@@ -99,7 +99,7 @@ void ProgressTrackerWindow::connectEntryPanels() {
             guarded(this, &ProgressTrackerWindow::cxSpinEdit16PropertiesChange));
     connect(named<QTimeEdit>(this, "cxTimeEdit5"), &QTimeEdit::timeChanged, this,
             guarded(this, &ProgressTrackerWindow::cxTimeEdit5PropertiesChange));
-    connect(Frame41->cxDateEdit10(), &QDateEdit::dateChanged, this,
+    connect(Frame41->dateEdit(), &QDateEdit::dateChanged, this,
             guarded(this, &ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged));
     // The boxes show what they were made with.
     cxSpinEdit16PropertiesChange();
@@ -191,12 +191,12 @@ void ProgressTrackerWindow::cxButton38Click() {
 }
 
 void ProgressTrackerWindow::cxButton35Click() {
-    ReadingEntry entry{Frame41->cxDateEdit10()->date(), {}, {}};
+    ReadingEntry entry{Frame41->dateEdit()->date(), {}, {}};
     for (int i = 0; i < pelmo::hooks::MeasurementBoxCount; ++i) {
         const auto box = pelmo::hooks::MeasurementBox(i);
         entry.values.emplace_back(pelmo::hooks::measurementColumn(box), Frame41->value(box));
     }
-    entry.values.emplace_back(col::Notes, Frame41->cxTextEdit9()->text());
+    entry.values.emplace_back(col::Notes, Frame41->notesEdit()->text());
     const grid::UpdateGuard still(*pages_[Measure]->view());
     addReading(dm_, Reading::Measurements, entry);
 }
@@ -237,7 +237,7 @@ void ProgressTrackerWindow::cxTimeEdit5PropertiesChange() {
 }
 
 void ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged() {
-    Frame41->Label48()->setText(pelmo::ui::Formats::date(Frame41->cxDateEdit10()->date(), LabelDate));
+    Frame41->dateLabel()->setText(pelmo::ui::Formats::date(Frame41->dateEdit()->date(), LabelDate));
 }
 
 void ProgressTrackerWindow::cxButton1Click() {
@@ -249,8 +249,8 @@ void ProgressTrackerWindow::cxButton1Click() {
         Frame61->hide();
         Frame41->show();
         cxButton1->setText(QStringLiteral("Calculate Progress Results"));
-        Frame41->cxDateEdit10()->setFocus();
-        Frame41->cxDateEdit10()->setDate(QDate::currentDate());
+        Frame41->dateEdit()->setFocus();
+        Frame41->dateEdit()->setDate(QDate::currentDate());
     }
     Frame61->ResetResults();
 }

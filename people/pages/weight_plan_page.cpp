@@ -350,11 +350,12 @@ QWidget* WeightPlanPage::buildMeasurementsStep() {
     (new QVBoxLayout(page))->addWidget(measurementPages_);
 
     // The window's "&Add" and "&Help" keep their letters; the frame's buttons take others here.
-    frame41_->cxButton35()->setText(QStringLiteral("Add &This Entry"));
+    frame41_->addButton()->setText(QStringLiteral("Add &This Entry"));
     if (auto* help = frame41_->findChild<QPushButton*>(QStringLiteral("cxButton34")))
         help->setText(QStringLiteral("He&lp"));
-    connect(frame41_->cxDateEdit10(), &QDateEdit::dateChanged, this, [this] { cxDateEdit10PropertiesChange(); });
-    connect(frame41_->cxButton35(), &QPushButton::clicked, this, guarded([this] { Frame41cxButton35Click(); }));
+    connect(frame41_->dateEdit(), &QDateEdit::dateChanged, this, [this] { cxDateEdit10PropertiesChange(); });
+    connect(frame41_->addButton(), &QPushButton::clicked, this,
+            guarded([this] { Frame41cxButton35Click(); }));
     cxDateEdit10PropertiesChange();
     return page;
 }
@@ -482,7 +483,7 @@ QWidget* WeightPlanPage::buildCalorieGoalStep() {
 
 void WeightPlanPage::windowShown() {
     cxDateEdit9->setDate(QDate::currentDate());
-    frame41_->cxDateEdit10()->setDate(QDate::currentDate());
+    frame41_->dateEdit()->setDate(QDate::currentDate());
     cxDateEdit9PropertiesChange();
     cxDateEdit10PropertiesChange();
     showMinutes();
@@ -530,7 +531,7 @@ void WeightPlanPage::cxButton33Click() {
 }
 
 void WeightPlanPage::Frame41cxButton35Click() {
-    MeasurementEntry entry{frame41_->cxDateEdit10()->date(), {}, frame41_->cxTextEdit9()->text()};
+    MeasurementEntry entry{frame41_->dateEdit()->date(), {}, frame41_->notesEdit()->text()};
     for (int i = 0; i < hooks::MeasurementBoxCount; ++i)
         entry.lengths[size_t(i)] = frame41_->entry(MeasurementBox(i));
     const db::RowOutcome outcome = addMeasurementEntry(dm_, entry);
@@ -555,7 +556,7 @@ void WeightPlanPage::cxDateEdit9PropertiesChange() {
 }
 
 void WeightPlanPage::cxDateEdit10PropertiesChange() {
-    frame41_->Label48()->setText(entryDateText(frame41_->cxDateEdit10()->date()));
+    frame41_->dateLabel()->setText(entryDateText(frame41_->dateEdit()->date()));
 }
 
 void WeightPlanPage::showMinutes() {

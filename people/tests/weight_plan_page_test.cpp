@@ -104,9 +104,9 @@ TEST_F(WeightPlanPageTest, AFailingPostShowsBothMessagesNoConfirmationAndThePick
 
     dialogs.clearLog();
     auto* frame = child<pelmo::tracker::MeasurementFrame>(*form, "Frame41");
-    frame->cxDateEdit10()->setDate(QDate(2024, 3, 6));
-    EXPECT_EQ(frame->Label48()->text(), "2024-Mar-06, Wed");
-    frame->cxButton35()->click();
+    frame->dateEdit()->setDate(QDate(2024, 3, 6));
+    EXPECT_EQ(frame->dateLabel()->text(), "2024-Mar-06, Wed");
+    frame->addButton()->click();
     EXPECT_EQ(dialogs.texts(), (QStringList{"Cannot save entry to the Measurements table. Cancelling edit now...\r"
                                             "Perhaps you are trying to add a day which is already on the table.",
                                             "Could not add the new record. Perhaps there is an identical date "
@@ -124,7 +124,7 @@ TEST_F(WeightPlanPageTest, MeasurementsLeftEmptyStayEmptyAndTheHeightShowsInBoth
     EXPECT_EQ(text(height, "cxLabel8"), "") << "no measurements yet";
     frame->box(MeasurementBox::Height)->setValue(199.75);
     frame->box(MeasurementBox::Chest)->setNumber(std::nullopt);
-    frame->cxButton35()->click();
+    frame->addButton()->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"A new measurements record has been entered"});
     EXPECT_TRUE(dm->Measurements.value("Chest").isNull());
     EXPECT_EQ(dm->Measurements.value("Waist").toDouble(), 0);

@@ -304,7 +304,7 @@ TEST_F(ExerciseTest, ALibraryResetShowsTheDesignNextTimeAndTheCloseAfterWritesIt
         library.show();
         EXPECT_EQ(viewOf(library)->sort().size(), 1u);
         dialogs.answerYes();
-        library.ResetGridClick();
+        library.resetGrid();
         EXPECT_FALSE(library.isVisible());
     }
     EXPECT_FALSE(QFile::exists(path("VlgDefView146.ini")));

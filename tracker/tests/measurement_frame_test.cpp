@@ -84,7 +84,7 @@ TEST(MeasurementFrame, MarksTheSiteOfTheEnteredBoxOnThePersonsPictureAndLeavingR
         const QImage clean = image1(frame);
         ASSERT_EQ(clean.size(), QSize(161, 267));
 
-        frame.cxSpinEditEnter(c.box);
+        frame.markSite(c.box);
         const QImage marked = image1(frame);
         EXPECT_EQ(tip(frame).toStdString(), c.tip);
         for (const QRect& m : c.marks)
@@ -108,7 +108,7 @@ TEST(MeasurementFrame, MarksTheSiteOfTheEnteredBoxOnThePersonsPictureAndLeavingR
             EXPECT_EQ(lime, c.limeAcrossMiddle);
         }
 
-        frame.cxSpinEditExit();
+        frame.clearSite();
         EXPECT_EQ(image1(frame), clean);
         EXPECT_TRUE(tip(frame).isEmpty());
     }
@@ -131,10 +131,10 @@ TEST(MeasurementFrame, FocusMovingThroughTheBoxesMarksAndClearsInTheTabOrder) {
     frame.show();
     QApplication::setActiveWindow(&frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    frame.cxDateEdit10()->setFocus();
+    frame.dateEdit()->setFocus();
     const QImage clean = image1(frame);
     // Tab first walks the date's own sections.
-    for (int i = 0; i < 5 && QApplication::focusWidget() == frame.cxDateEdit10(); ++i)
+    for (int i = 0; i < 5 && QApplication::focusWidget() == frame.dateEdit(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 
     QStringList order;

@@ -55,7 +55,7 @@ protected:
     }
     QByteArray load(const QString& path) {
         dialogs.answerOpenFile(ui::FileChoice{path, 1});
-        form->LoadFromFile1Click();
+        form->loadPictureFromFile();
         return dm->Pictures.isEmpty() ? QByteArray() : dm->Pictures.fieldByName("Picture").asBytes();
     }
     void type(const QString& comment) {
@@ -117,7 +117,7 @@ TEST_F(PhotoAlbumTest, WithoutAPersonThereIsNothingToLoadInto) {
     dm->PersonDB.remove();
     open();
     dialogs.clearLog();
-    form->LoadFromFile1Click();
+    form->loadPictureFromFile();
     ASSERT_EQ(dialogs.log().size(), 1);
     EXPECT_TRUE(dialogs.texts().first().startsWith("There is no person to add a picture to."));
 }

@@ -433,10 +433,10 @@ TEST_F(ProgressReportTest, TheWordProcessorGetsOneFileEachTime) {
     ReportLines lines;
     lines.add("first");
     viewer.setReport(lines);
-    viewer.OpeninWindows1Click();
+    viewer.openInWordProcessor();
     lines.add("second");
     viewer.setReport(lines);
-    viewer.OpeninWindows1Click();
+    viewer.openInWordProcessor();
     ui::setUrlOpener({});
     const QString path = ui::ProgramFolder::filePath("progtrck.rtf");
     ASSERT_EQ(opened.size(), 2);
@@ -463,9 +463,9 @@ TEST_F(ProgressReportTest, ALinkIsOpenedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(viewer.linkAt(text.indexOf("today")), "");
     EXPECT_EQ(viewer.linkAt(text.indexOf("steps")), "https://example.org/steps"); // not its bracket
     dialogs.answerNo();
-    viewer.RxRichEdit1URLClick("www.example.org/diet");
+    viewer.openLink("www.example.org/diet");
     dialogs.answerYes();
-    viewer.RxRichEdit1URLClick("www.example.org/diet");
+    viewer.openLink("www.example.org/diet");
     ui::setUrlOpener({});
     EXPECT_EQ(dialogs.texts(),
               QStringList({"Do you want to open your browser and visit this website?\rwww.example.org/diet",

@@ -64,7 +64,7 @@ TEST_F(ResultsFrameTest, CalculatesTheWorkedExampleIntoLabelsGaugeAndResults) {
               frame->findChild<QLabel*>("cxDBLabel8")->text());
     EXPECT_FALSE(frame->findChild<QLabel*>("cxDBLabel7")->text().isEmpty());
 
-    frame->cxButton6Click();
+    frame->calculate();
     EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
     EXPECT_EQ(text("cxLabel3"), "25.88");
     EXPECT_EQ(text("cxLabel10"), "1780.72");
@@ -113,7 +113,7 @@ TEST_F(ResultsFrameTest, AsksBeforeUsingRowsOfDifferentDaysAndStopsOnAMissingRow
         createFrame();
         for (bool yes : c.answers)
             yes ? dialogs.answerYes() : dialogs.answerNo();
-        frame->cxButton6Click();
+        frame->calculate();
         EXPECT_EQ(dialogs.texts(), c.texts);
         EXPECT_EQ(text("cxLabel3"), c.bmi);
     }
@@ -125,7 +125,7 @@ TEST_F(ResultsFrameTest, SettlesAPendingPersonEditFirst) {
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Activity-Level", 3.0);
     dialogs.answerYes();
-    frame->cxButton6Click();
+    frame->calculate();
     EXPECT_EQ(dialogs.texts(),
               QStringList{
                   "The Current Person has changes that are uncomitted. Do you want to save those changes?"});
@@ -137,7 +137,7 @@ TEST_F(ResultsFrameTest, AStopAfterTheDailyNeedsLeavesTheFollowUpButtonsHidden) 
     addWorkedExample();
     change(dm->PersonDB, {{"Sleeping", 479.0}});
     createFrame();
-    frame->cxButton6Click();
+    frame->calculate();
     ASSERT_EQ(dialogs.log().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("You have not entered 1440 minutes"));
     EXPECT_EQ(text("cxLabel20"), "2448.49");
@@ -149,10 +149,10 @@ TEST_F(ResultsFrameTest, AStopAfterTheDailyNeedsLeavesTheFollowUpButtonsHidden) 
 TEST_F(ResultsFrameTest, UpdateStoresTheChosenMethodsGoal) {
     addWorkedExample();
     createFrame();
-    frame->cxButton6Click();
+    frame->calculate();
     frame->findChild<QRadioButton*>("cxRadioButton3")->setChecked(true);
     dialogs.answerYes();
-    frame->cxButton1Click();
+    frame->updateResults();
     EXPECT_EQ(dialogs.texts(), (QStringList{UpdateQuestion, Updated}));
     EXPECT_NEAR(dm->PersonDB.fieldByName("Calories_kcal").asFloat(), 2354.69, 1e-9);
     EXPECT_TRUE(visible("cxButton1"));
@@ -272,12 +272,12 @@ TEST_F(ResultsFrameTest, AddToVitalogWritesTheTwentyEightRowsOnTheWeightsDate) {
                            {"Right_Forearm", 11.0}});
     createFrame();
     dialogs.answerYes(); // rows of different days
-    frame->cxButton6Click();
+    frame->calculate();
     ASSERT_TRUE(visible("cxButton41"));
     dialogs.clearLog();
 
     dialogs.answerYes();
-    frame->cxButton41Click();
+    frame->addToVitalog();
     EXPECT_EQ(dialogs.texts(), (QStringList{VitalogQuestion, AllCreated}));
     EXPECT_FALSE(visible("cxButton41"));
     EXPECT_EQ(count("Vitalog"), 28);
@@ -352,9 +352,9 @@ TEST_F(ResultsFrameTest, AddToVitalogWritesNothingForALabelThatIsNoNumberAndGoes
 TEST_F(ResultsFrameTest, AddToVitalogCancelledWritesNothingAndKeepsTheButton) {
     addWorkedExample();
     createFrame();
-    frame->cxButton6Click();
+    frame->calculate();
     dialogs.answerNo();
-    frame->cxButton41Click();
+    frame->addToVitalog();
     EXPECT_EQ(dialogs.texts(), (QStringList{VitalogQuestion, "Cancelled..."}));
     EXPECT_EQ(count("Vitalog"), 0);
     EXPECT_TRUE(visible("cxButton41"));

@@ -61,7 +61,7 @@ TEST_F(SlideShowTest, TheTimerStaysTwoTicksOnTheLastPictureThenStartsOver) {
         EXPECT_EQ(timer(show)->interval(), 5000);
         QStringList shown{comment()};
         for (int tick = 0; tick < 5; ++tick) {
-            show.Timer1Timer();
+            show.advance();
             shown << comment();
         }
         // 1 for one tick, 2 for one, 3 for two, then 1 again.
@@ -75,7 +75,7 @@ TEST_F(SlideShowTest, OnePictureStaysAndManualModeHasNoTimer) {
     start([this](SlideShowWindow& show) {
         EXPECT_EQ(timer(show)->interval(), 1000);
         for (int tick = 0; tick < 3; ++tick) {
-            show.Timer1Timer();
+            show.advance();
             EXPECT_EQ(comment(), "only");
         }
     });
@@ -95,7 +95,7 @@ TEST_F(SlideShowTest, AllPersonsShowsEveryonesPicturesThenOnlyThePersonsAgainAls
     for (const bool fails : {false, true}) {
         start([this, fails](SlideShowWindow& show) {
             EXPECT_EQ(dm->Pictures.recordCount(), 3);
-            show.Last1Click();
+            show.showLast();
             EXPECT_EQ(comment(), "Bob 1");
             if (fails) throw std::runtime_error("the show failed");
         });
