@@ -71,20 +71,20 @@ void ProgressTrackerWindow::connectExercisePanel() {
     connect(picker, &LibraryPicker::chosen, this, guarded([this, picker] {
                 if (noExercise(picker->currentText())) return;
                 if (dm_.Ex_Names.locate(ExerciseName, picker->currentText()))
-                    cxExtLookupComboBox2PropertiesEditValueChanged();
+                    showExerciseMets();
                 else
-                    cxExtLookupComboBox2PropertiesNewLookupDisplayText();
+                    offerNewExercise();
             }));
     connect(child<QSpinBox>("cxSpinEdit9"), &QSpinBox::valueChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxSpinEdit9PropertiesChange));
-    cxSpinEdit9PropertiesChange();
+            guarded(this, &ProgressTrackerWindow::showExerciseMinutes));
+    showExerciseMinutes();
 
     const std::pair<const char*, void (ProgressTrackerWindow::*)()> buttons[] = {
-        {"cxButton25", &ProgressTrackerWindow::cxButton25Click},
-        {"cxButton40", &ProgressTrackerWindow::cxButton40Click},
-        {"cxButton26", &ProgressTrackerWindow::cxButton26Click},
-        {"cxButton39", &ProgressTrackerWindow::cxButton39Click},
-        {"cxButton27", &ProgressTrackerWindow::cxButton27Click}};
+        {"cxButton25", &ProgressTrackerWindow::addExerciseRow},
+        {"cxButton40", &ProgressTrackerWindow::replaceExerciseRow},
+        {"cxButton26", &ProgressTrackerWindow::manageExerciseLibrary},
+        {"cxButton39", &ProgressTrackerWindow::manageMedicationsLibrary},
+        {"cxButton27", &ProgressTrackerWindow::manageVitalogLibrary}};
     for (const auto& [name, handler] : buttons)
         connect(child<QPushButton>(name), &QPushButton::clicked, this, guarded(this, handler));
     child<QPushButton>("cxButton40")
@@ -93,12 +93,12 @@ void ProgressTrackerWindow::connectExercisePanel() {
                            "update that row and recalculate its calories"));
 
     connect(pages_[Ex]->view(), &grid::GridView::cellDoubleClicked, this,
-            guarded(this, &ProgressTrackerWindow::ExViewCellDblClick));
+            guarded(this, &ProgressTrackerWindow::loadExerciseRow));
     auto* copy = findChild<QAction*>(QStringLiteral("CopySelected1"));
     copy->setEnabled(true);
-    connect(copy, &QAction::triggered, this, guarded(this, &ProgressTrackerWindow::CopySelected1Click));
+    connect(copy, &QAction::triggered, this, guarded(this, &ProgressTrackerWindow::copySelectedExercises));
     connect(findChild<QAction*>(QStringLiteral("PasteintoOneDay1")), &QAction::triggered, this,
-            guarded(this, &ProgressTrackerWindow::Paste1Click));
+            guarded(this, &ProgressTrackerWindow::pasteExercises));
 }
 
 void ProgressTrackerWindow::refillLibraryPicker(int library) {
@@ -106,7 +106,7 @@ void ProgressTrackerWindow::refillLibraryPicker(int library) {
     child<LibraryPicker>(pickers[library])->refresh();
 }
 
-void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::showExerciseMets() {
     const QString name = child<QComboBox>("cxExtLookupComboBox2")->currentText();
     if (noExercise(name)) return;
     db::Table& library = dm_.Ex_Names;
@@ -116,7 +116,7 @@ void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesEditValueChanged() {
                                                               : NoMets);
 }
 
-void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesNewLookupDisplayText() {
+void ProgressTrackerWindow::offerNewExercise() {
     const QString name = child<QComboBox>("cxExtLookupComboBox2")->currentText();
     if (noExercise(name)) return;
     if (!Dialogs::instance().yesNo(
@@ -129,22 +129,22 @@ void ProgressTrackerWindow::cxExtLookupComboBox2PropertiesNewLookupDisplayText()
     showLibrary(library, 0);
 }
 
-void ProgressTrackerWindow::cxSpinEdit9PropertiesChange() {
+void ProgressTrackerWindow::showExerciseMinutes() {
     const int minutes = child<QSpinBox>("cxSpinEdit9")->value();
     child<QLabel>("Label52")->setText(QStringLiteral("H: %1 m: %2").arg(minutes / 60).arg(minutes % 60));
 }
 
-void ProgressTrackerWindow::cxButton26Click() {
+void ProgressTrackerWindow::manageExerciseLibrary() {
     ExerciseLibraryWindow library(dm_, this);
     showLibrary(library, 0);
 }
 
-void ProgressTrackerWindow::cxButton39Click() {
+void ProgressTrackerWindow::manageMedicationsLibrary() {
     MedicationsLibraryWindow library(dm_, this);
     showLibrary(library, 1);
 }
 
-void ProgressTrackerWindow::cxButton27Click() {
+void ProgressTrackerWindow::manageVitalogLibrary() {
     VitalogLibraryWindow library(dm_, this);
     showLibrary(library, 2);
 }
@@ -156,14 +156,14 @@ void ProgressTrackerWindow::showLibrary(QDialog& library, int which) {
     // (its exact name).
     if (which == 0 &&
         dm_.Ex_Names.locate(ExerciseName, child<QComboBox>("cxExtLookupComboBox2")->currentText()))
-        cxExtLookupComboBox2PropertiesEditValueChanged();
+        showExerciseMets();
 }
 
-void ProgressTrackerWindow::cxButton25Click() {
+void ProgressTrackerWindow::addExerciseRow() {
     addExercise(false);
 }
 
-void ProgressTrackerWindow::cxButton40Click() {
+void ProgressTrackerWindow::replaceExerciseRow() {
     addExercise(true);
 }
 
@@ -228,7 +228,7 @@ void ProgressTrackerWindow::addExercise(bool replace) {
                              {QStringLiteral("Could not add the new record in the exercise table.")});
 }
 
-void ProgressTrackerWindow::ExViewCellDblClick() {
+void ProgressTrackerWindow::loadExerciseRow() {
     db::Table& exercise = dm_.Exercise;
     if (exercise.isEmpty()) return;
     const auto whole = [&exercise](const char* column) {
@@ -246,7 +246,7 @@ void ProgressTrackerWindow::ExViewCellDblClick() {
     child<QSpinBox>("cxSpinEdit12")->setValue(whole("Heart_Rate"));
 }
 
-void ProgressTrackerWindow::CopySelected1Click() {
+void ProgressTrackerWindow::copySelectedExercises() {
     grid::GridView* view = pages_[Ex]->view();
     const std::vector<int> positions = view->selectedPositions();
     if (positions.empty()) {
@@ -284,7 +284,7 @@ void ProgressTrackerWindow::CopySelected1Click() {
     exercise.first();
 }
 
-void ProgressTrackerWindow::Paste1Click() {
+void ProgressTrackerWindow::pasteExercises() {
     PasteExercisesDialog paste(dm_, pages_[Ex]->view(), this);
     showDialog ? showDialog(paste) : void(paste.exec());
 }

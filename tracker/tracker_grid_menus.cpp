@@ -164,7 +164,7 @@ void ProgressTrackerWindow::ResetGrid(int grid) {
 void ProgressTrackerWindow::addTimeFormatProperties() {
     for (int t = 1; t <= 6; ++t)
         for (const char* name : {"AMPM", "N24HOUR", "ShowSeconds"})
-            FormStorage1->addChecked(findChild<QAction*>(numbered(name, t)));
+            placement->addChecked(findChild<QAction*>(numbered(name, t)));
 }
 
 void ProgressTrackerWindow::applyTimeFormats() {

@@ -146,21 +146,21 @@ ProgressTrackerWindow::ProgressTrackerWindow(TDataModule2& dm, QWidget* parent) 
     buildMenus();
     buildTopPanel();
 
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    trackerTabs = new QTabWidget(this);
+    trackerTabs->setObjectName(QStringLiteral("cxPageControl1"));
     const auto& grids = trackerGrids();
     for (const Tab& tab : tabs) {
         QWidget* page = nullptr;
         if (tab.grid < 0) {
-            page = cxTabSheet3 = new QWidget(cxPageControl1);
-            cxPageControl1->addTab(page, QStringLiteral("&Chart"));
+            page = chartPage = new QWidget(trackerTabs);
+            trackerTabs->addTab(page, QStringLiteral("&Chart"));
             buildChartTab(page);
         } else {
             const TrackerGrid& grid = grids[size_t(tab.grid)];
-            auto* reading = new ReadingPage(dm_, grid, cxPageControl1);
+            auto* reading = new ReadingPage(dm_, grid, trackerTabs);
             pages_[size_t(tab.grid)] = reading;
             page = reading;
-            cxPageControl1->addTab(page, QString::fromLatin1(grid.caption));
+            trackerTabs->addTab(page, QString::fromLatin1(grid.caption));
             if (tab.grid == Measure)
                 buildMeasurementsTab(reading->entryArea());
             else
@@ -178,22 +178,23 @@ ProgressTrackerWindow::ProgressTrackerWindow(TDataModule2& dm, QWidget* parent) 
     grid::FieldLink::bind(child<QLabel>("DBText6"), &dm_.PersonDB_DS, col::Person);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Panel10);
-    layout->addWidget(cxPageControl1, 1);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(headerPanel);
+    layout->addWidget(trackerTabs, 1);
 
     // The report's own button stays hidden: the menu item runs it.
-    Button14 = pelmo::ui::newButton(this, QStringLiteral("Button14"), QStringLiteral("&Progress Report"));
-    Button14->hide();
-    connect(Button14, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::Button14Click));
+    progressReportButton =
+        pelmo::ui::newButton(this, QStringLiteral("Button14"), QStringLiteral("&Progress Report"));
+    progressReportButton->hide();
+    connect(progressReportButton, &QPushButton::clicked, this,
+            guarded(this, &ProgressTrackerWindow::showProgressReport));
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxPageControl1Change));
+    connect(trackerTabs, &QTabWidget::currentChanged, this, guarded(this, &ProgressTrackerWindow::switchTab));
 
     buildGridMenus();
     connectExercisePanel();
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setStoreAtHide(false); // stored by the close, after the grids' files
+    placement = new pelmo::ui::WindowState(this);
+    placement->setStoreAtHide(false); // stored by the close, after the grids' files
     addStoredProperties();
 
     connectEntryPanels();
@@ -208,8 +209,8 @@ ProgressTrackerWindow::~ProgressTrackerWindow() {
 // ---- Building ----
 
 void ProgressTrackerWindow::buildMenus() {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu1"));
     using pelmo::ui::command;
     using pelmo::ui::separator;
     std::vector<pelmo::ui::MenuEntry> options = chartMenuEntries();
@@ -217,9 +218,9 @@ void ProgressTrackerWindow::buildMenus() {
                    {
                        separator(),
                        command(QStringLiteral("ResetAlltoDefaults1"), QStringLiteral("Reset All to Defaults"),
-                               [this] { ResetAlltoDefaults1Click(); }),
+                               [this] { resetAllToDefaults(); }),
                        command(QStringLiteral("ResettheChart1"), QStringLiteral("Reset the Chart"),
-                               [this] { ResettheChart1Click(); }),
+                               [this] { resetChartNow(); }),
                        separator(),
                        command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { reject(); }),
                    });
@@ -228,87 +229,88 @@ void ProgressTrackerWindow::buildMenus() {
     for (int i = 0; i < int(all.size()); ++i)
         reports.push_back(command(QString::fromLatin1(all[size_t(i)].name),
                                   QString::fromLatin1(all[size_t(i)].caption),
-                                  [this, i] { reportClick(i); }));
+                                  [this, i] { printTrackerReport(i); }));
 
     pelmo::ui::addEntries(
-        this, MainMenu1,
+        this, menuBar_,
         {
             pelmo::ui::subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"), std::move(options)),
             command(QStringLiteral("ImportExport1"), QStringLiteral("&Import/Export"),
-                    [this] { ImportExport1Click(); }),
+                    [this] { importExportFiles(); }),
             command(QStringLiteral("ProgressReport1"), QStringLiteral("&Progress Report"),
-                    [this] { ProgressReport1Click(); }),
+                    [this] { openProgressReport(); }),
             pelmo::ui::subMenu(QStringLiteral("QuickChartMenu1"), QStringLiteral("Quick Charts"),
-                               quickChartMenuEntries(), &QuickChartMenu1),
+                               quickChartMenuEntries(), &quickChartMenu),
             pelmo::ui::subMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"), std::move(reports)),
-            command(QStringLiteral("Help1"), QStringLiteral("Help"), [this] { Help1Click(); }),
+            command(QStringLiteral("Help1"), QStringLiteral("Help"), [this] { showHelp(); }),
             command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { reject(); }),
         });
-    QuickChartMenu1->setEnabled(false); // while another tab than the chart's is shown
+    quickChartMenu->setEnabled(false); // while another tab than the chart's is shown
 }
 
 void ProgressTrackerWindow::buildTopPanel() {
-    Panel10 = new QWidget(this);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    EsGradient1 = new pelmo::ui::GradientPanel(Panel10);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            guarded([this] { pelmo::ui::SetGradient(EsGradient1, this); }));
+    headerPanel = new QWidget(this);
+    headerPanel->setObjectName(QStringLiteral("Panel10"));
+    gradient = new pelmo::ui::GradientPanel(headerPanel);
+    gradient->setObjectName(QStringLiteral("EsGradient1"));
+    connect(gradient, &pelmo::ui::GradientPanel::doubleClicked, this,
+            guarded([this] { pelmo::ui::SetGradient(gradient, this); }));
 
-    cxComboBox14 = new QComboBox(EsGradient1);
-    cxComboBox14->setObjectName(QStringLiteral("cxComboBox14"));
-    cxComboBox14->setEditable(true);
-    cxComboBox14->setInsertPolicy(QComboBox::NoInsert);
-    cxComboBox14->setMinimumContentsLength(24);
-    cxComboBox14->setToolTip(QStringLiteral("Pick a person here"));
-    connect(cxComboBox14, &QComboBox::textActivated, this,
-            guarded(this, &ProgressTrackerWindow::cxComboBox14PropertiesChange));
-    connect(cxComboBox14->lineEdit(), &QLineEdit::editingFinished, this,
-            guarded(this, &ProgressTrackerWindow::cxComboBox14PropertiesChange));
+    personBox = new QComboBox(gradient);
+    personBox->setObjectName(QStringLiteral("cxComboBox14"));
+    personBox->setEditable(true);
+    personBox->setInsertPolicy(QComboBox::NoInsert);
+    personBox->setMinimumContentsLength(24);
+    personBox->setToolTip(QStringLiteral("Pick a person here"));
+    connect(personBox, &QComboBox::textActivated, this,
+            guarded(this, &ProgressTrackerWindow::showPickedPerson));
+    connect(personBox->lineEdit(), &QLineEdit::editingFinished, this,
+            guarded(this, &ProgressTrackerWindow::showPickedPerson));
 
-    buildSpanPanel(EsGradient1);
+    buildSpanPanel(gradient);
 
-    auto* top = new QHBoxLayout(EsGradient1);
-    auto* caption = new QLabel(QStringLiteral("Person:"), EsGradient1);
+    auto* top = new QHBoxLayout(gradient);
+    auto* caption = new QLabel(QStringLiteral("Person:"), gradient);
     QPalette light = caption->palette();
     light.setColor(QPalette::WindowText, Qt::white);
     caption->setPalette(light);
     top->addWidget(caption);
-    top->addWidget(cxComboBox14);
+    top->addWidget(personBox);
     top->addStretch(1);
-    top->addWidget(Panel22);
-    auto* outer = new QVBoxLayout(Panel10);
+    top->addWidget(spanPanel);
+    auto* outer = new QVBoxLayout(headerPanel);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(EsGradient1);
+    outer->addWidget(gradient);
 }
 
 void ProgressTrackerWindow::buildMeasurementsTab(QWidget* area) {
-    Frame41 = new MeasurementFrame(area);
-    Frame41->setObjectName(QStringLiteral("Frame41"));
-    Frame61 = new ResultsFrame(dm_, area);
-    Frame61->setObjectName(QStringLiteral("Frame61"));
-    Frame61->hide();
-    cxButton1 = pelmo::ui::newButton(area, QStringLiteral("cxButton1"), QStringLiteral("Calculate Progress Results"));
+    measurementFrame = new MeasurementFrame(area);
+    measurementFrame->setObjectName(QStringLiteral("Frame41"));
+    resultsFrame = new ResultsFrame(dm_, area);
+    resultsFrame->setObjectName(QStringLiteral("Frame61"));
+    resultsFrame->hide();
+    resultsButton =
+        pelmo::ui::newButton(area, QStringLiteral("cxButton1"), QStringLiteral("Calculate Progress Results"));
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(pelmo::ui::buttonRow({cxButton1}));
+    column->addLayout(pelmo::ui::buttonRow({resultsButton}));
     auto* row = new QHBoxLayout;
-    row->addWidget(Frame41);
-    row->addWidget(Frame61, 1);
+    row->addWidget(measurementFrame);
+    row->addWidget(resultsFrame, 1);
     column->addLayout(row);
 }
 
 void ProgressTrackerWindow::addStoredProperties() {
-    pelmo::ui::WindowState& s = *FormStorage1;
-    s.addChecked(HideMarks1);
-    s.addGradient(EsGradient1);
+    pelmo::ui::WindowState& s = *placement;
+    s.addChecked(hideMarksItem);
+    s.addGradient(gradient);
     for (ReadingPage* page : pages_)
         s.addGradient(page->gradient());
     s.addString(
-        "cxPageControl1.ActivePage", [this] { return cxPageControl1->currentWidget()->objectName(); },
+        "cxPageControl1.ActivePage", [this] { return trackerTabs->currentWidget()->objectName(); },
         [this](const QString& name) {
-            for (int i = 0; i < cxPageControl1->count(); ++i)
-                if (cxPageControl1->widget(i)->objectName() == name) cxPageControl1->setCurrentIndex(i);
+            for (int i = 0; i < trackerTabs->count(); ++i)
+                if (trackerTabs->widget(i)->objectName() == name) trackerTabs->setCurrentIndex(i);
         });
     for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5"}) {
         auto* box = child<QCheckBox>(name);
@@ -332,11 +334,11 @@ void ProgressTrackerWindow::addStoredProperties() {
     for (ReadingPage* page : pages_)
         s.addFont(page->personName());
     s.addInt(
-        "cxComboBox1.ItemIndex", [this] { return cxComboBox1->currentIndex(); },
+        "cxComboBox1.ItemIndex", [this] { return spanBox->currentIndex(); },
         [this](int index) {
-            if (index >= -1 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
+            if (index >= -1 && index < spanBox->count()) spanBox->setCurrentIndex(index);
         });
-    s.addChecked(RestoreDateSpanType1);
+    s.addChecked(restoreSpanTypeItem);
     addTimeFormatProperties();
 }
 
@@ -359,7 +361,7 @@ bool ProgressTrackerWindow::eventFilter(QObject* watched, QEvent* event) {
 void ProgressTrackerWindow::FormCreate() {
     TrackerLoading = 1;
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
-    if (QFile::exists(chartFile)) loadTrackerChart(Chart1->chart(), chartFile);
+    if (QFile::exists(chartFile)) loadTrackerChart(trackerChart->chart(), chartFile);
     SaveTrackerChart = 1;
     SuppressTotals = 1;
 
@@ -368,16 +370,16 @@ void ProgressTrackerWindow::FormCreate() {
     connectPickers();
 
     const QDate today = QDate::currentDate();
-    cxDateEdit1->setDate(QDate(today.year(), today.month(), 1));
-    cxDateEdit2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    cxComboBox1->setCurrentText(QStringLiteral("One Month"));
+    fromDate->setDate(QDate(today.year(), today.month(), 1));
+    toDate->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    spanBox->setCurrentText(QStringLiteral("One Month"));
 
     loadTheComboBoxes();
 
     // The stored settings are applied as the window shows, before its show handler runs; a file
     // that cannot be read says "Error while loading ini file: pm146progress.ini" then.
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
-    FormStorage1->setActive(true);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    placement->setActive(true);
 
     for (const TrackerGrid& grid : trackerGrids()) {
         const auto index = size_t(&grid - trackerGrids().data());
@@ -386,11 +388,11 @@ void ProgressTrackerWindow::FormCreate() {
 }
 
 void ProgressTrackerWindow::fillPersonPicker() {
-    const QSignalBlocker quiet(cxComboBox14);
-    cxComboBox14->clear();
-    cxComboBox14->addItems(pelmo::common::personNames(dm_));
-    cxComboBox14->setCurrentText(dm_.PersonDB.isEmpty() ? QString()
-                                                        : dm_.PersonDB.fieldByName(col::Person).asString());
+    const QSignalBlocker quiet(personBox);
+    personBox->clear();
+    personBox->addItems(pelmo::common::personNames(dm_));
+    personBox->setCurrentText(dm_.PersonDB.isEmpty() ? QString()
+                                                     : dm_.PersonDB.fieldByName(col::Person).asString());
 }
 
 void ProgressTrackerWindow::fillChartPickers() {
@@ -474,27 +476,27 @@ void ProgressTrackerWindow::FormShow() {
     // shows them.
     pelmo::events::PersonDBAfterScroll(dm_);
     child<QDateEdit>("cxDateEdit9")->setDate(now.date());
-    Frame41->dateEdit()->setDate(now.date());
+    measurementFrame->dateEdit()->setDate(now.date());
 
-    Chart1->chart().undoZoom();
+    trackerChart->chart().undoZoom();
     const QString person = dm_.PersonDB.fieldByName(col::Person).asString();
     setWindowTitle(QStringLiteral("Progress Tracker for ") + person);
-    Button4Click();
+    titleChart();
 
     showNewest();
     showPicture();
-    showMarks(Chart1->chart(), !HideMarks1->isChecked());
+    showMarks(trackerChart->chart(), !hideMarksItem->isChecked());
     showHeartRateZone();
 
-    cxDateEdit2->setVisible(true);
-    cxButton2Click();
+    toDate->setVisible(true);
+    showToday();
     LoadQuickChartPicker();
     applyTimeFormats();
     TrackerLoading = 0;
-    const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
-    Panel22->setVisible(chartTab);
-    QuickChartMenu1->setEnabled(chartTab);
-    currentTab_ = cxPageControl1->currentIndex();
+    const bool chartTab = trackerTabs->currentWidget() == chartPage;
+    spanPanel->setVisible(chartTab);
+    quickChartMenu->setEnabled(chartTab);
+    currentTab_ = trackerTabs->currentIndex();
     // The page that opens with the window was shown while the window was loading.
     tabShown(currentTab_);
 }
@@ -597,18 +599,18 @@ void ProgressTrackerWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown
     showUnits(person.english);
     child<QDoubleSpinBox>("cxSpinEdit15")->setValue(person.goalWeight);
     child<QDoubleSpinBox>("cxSpinEdit16")->setValue(person.actualWeight);
-    Frame41->showPerson(person);
-    Frame61->PersonChanged();
+    measurementFrame->showPerson(person);
+    resultsFrame->PersonChanged();
 }
 
 // ---- The person picker and the tabs ----
 
-void ProgressTrackerWindow::cxComboBox14PropertiesChange() {
+void ProgressTrackerWindow::showPickedPerson() {
     if (TrackerLoading != 0) return;
-    const QString name = cxComboBox14->currentText();
+    const QString name = personBox->currentText();
     db::Table& people = dm_.PersonDB;
     if (name.isEmpty()) {
-        if (!people.isEmpty()) cxComboBox14->setCurrentText(people.fieldByName(col::Person).asString());
+        if (!people.isEmpty()) personBox->setCurrentText(people.fieldByName(col::Person).asString());
         return;
     }
     if (!people.isEmpty() && people.fieldByName(col::Person).asString().compare(name, Qt::CaseInsensitive) == 0)
@@ -619,17 +621,17 @@ void ProgressTrackerWindow::cxComboBox14PropertiesChange() {
     loadTheComboBoxes();
 }
 
-void ProgressTrackerWindow::cxPageControl1Change() {
+void ProgressTrackerWindow::switchTab() {
     CheckState();
-    const int index = cxPageControl1->currentIndex();
+    const int index = trackerTabs->currentIndex();
     if (currentTab_ >= 0 && currentTab_ != index) tabLeft(currentTab_);
     currentTab_ = index;
     tabShown(index);
-    const bool chartTab = cxPageControl1->currentWidget() == cxTabSheet3;
+    const bool chartTab = trackerTabs->currentWidget() == chartPage;
     if (chartTab) PlotAllSeries();
-    Panel22->setVisible(chartTab);
-    QuickChartMenu1->setEnabled(chartTab);
-    Frame61->ResetResults();
+    spanPanel->setVisible(chartTab);
+    quickChartMenu->setEnabled(chartTab);
+    resultsFrame->ResetResults();
 }
 
 void ProgressTrackerWindow::tabShown(int index) {
@@ -641,10 +643,11 @@ void ProgressTrackerWindow::tabShown(int index) {
         box->setDate(now.date());
         if (time) child<QTimeEdit>(time)->setTime(now.time());
     };
-    const QString tab = cxPageControl1->widget(index)->objectName();
+    const QString tab = trackerTabs->widget(index)->objectName();
     if (tab == QLatin1String("cxTabSheet1")) dateNow("cxDateEdit3", "cxTimeEdit1");
     else if (tab == QLatin1String("cxTabSheet2")) dateNow("cxDateEdit4", "cxTimeEdit2");
-    else if (tab == QLatin1String("cxTabSheet3")) Panel22->show();
+    else if (tab == QLatin1String("cxTabSheet3"))
+        spanPanel->show();
     else if (tab == QLatin1String("cxTabSheet4")) child<QDateEdit>("cxDateEdit5")->setFocus();
     else if (tab == QLatin1String("cxTabSheet5")) dateNow("cxDateEdit6", "cxTimeEdit3");
     else if (tab == QLatin1String("cxTabSheet6")) {
@@ -653,9 +656,9 @@ void ProgressTrackerWindow::tabShown(int index) {
         child<QPushButton>("cxButton28")->setVisible(true);
     } else if (tab == QLatin1String("cxTabSheet7")) dateNow("cxDateEdit8", "cxTimeEdit5");
     else if (tab == QLatin1String("cxTabSheet8")) {
-        if (Frame41->isVisible()) {
-            Frame41->dateEdit()->setFocus();
-            Frame41->dateEdit()->setDate(now.date());
+        if (measurementFrame->isVisible()) {
+            measurementFrame->dateEdit()->setFocus();
+            measurementFrame->dateEdit()->setDate(now.date());
         }
     } else if (tab == QLatin1String("cxTabSheet9")) dateNow("cxDateEdit11", "cxTimeEdit6");
     else if (tab == QLatin1String("cxTabSheet10")) {
@@ -668,7 +671,7 @@ void ProgressTrackerWindow::tabShown(int index) {
 void ProgressTrackerWindow::tabLeft(int index) {
     // New entries can be charted once their tab is left.
     for (const Tab& tab : tabs)
-        if (cxPageControl1->widget(index)->objectName() == QLatin1String(tab.name)) refillPickers(tab.grid);
+        if (trackerTabs->widget(index)->objectName() == QLatin1String(tab.name)) refillPickers(tab.grid);
 }
 
 // ---- Pending entries, close, defaults ----
@@ -688,14 +691,14 @@ void ProgressTrackerWindow::done(int result) {
 void ProgressTrackerWindow::FormClose() {
     CheckState();
     SuppressTotals = 0;
-    if (!cxComboBox14->currentText().isEmpty()) pelmo::common::pickPerson(cxComboBox14->currentText());
+    if (!personBox->currentText().isEmpty()) pelmo::common::pickPerson(personBox->currentText());
     pelmo::common::checkVisibility();
-    Chart1->chart().undoZoom();
+    trackerChart->chart().undoZoom();
 
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (SaveTrackerChart == 1) {
         QFile::remove(chartFile);
-        if (!chart::saveChartFile(Chart1->chart(), chartFile))
+        if (!chart::saveChartFile(trackerChart->chart(), chartFile))
             Dialogs::instance().error(QStringLiteral("Could not save Chart1: ") +
                                       QDir::toNativeSeparators(pelmo::ui::ProgramFolder::path() + QLatin1Char('/')) +
                                       ChartFile);
@@ -703,7 +706,7 @@ void ProgressTrackerWindow::FormClose() {
         QFile::remove(chartFile);
     }
     storeFiles();
-    if (FormStorage1->isActive()) FormStorage1->store();
+    if (placement->isActive()) placement->store();
 }
 
 void ProgressTrackerWindow::storeFiles() {
@@ -719,31 +722,31 @@ void ProgressTrackerWindow::storeFiles() {
     }
 }
 
-void ProgressTrackerWindow::ResetAlltoDefaults1Click() {
+void ProgressTrackerWindow::resetAllToDefaults() {
     CheckState();
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rand any \"remembered\" changes that you "
             "performed on visible components.\rThe chart is not affected by this choice.\r\rDo you want to reset "
             "these properties back to factory defaults for the progress tracker?")))
         return;
-    FormStorage1->setActive(false);
+    placement->setActive(false);
     QFile::remove(pelmo::ui::ProgramFolder::filePath(IniFile));
     Dialogs::instance().information(QStringLiteral(
         "Closing the Progress Tracker now. To see the defaults, please start the Progress Tracker once again...\r "));
     reject();
 }
 
-void ProgressTrackerWindow::reportClick(int report) {
+void ProgressTrackerWindow::printTrackerReport(int report) {
     CheckState();
     startTrackerReport(trackerReports()[size_t(report)],
                        dm_.PersonDB.isEmpty() ? 0 : dm_.PersonDB.value(col::Key).toLongLong());
 }
 
-void ProgressTrackerWindow::ProgressReport1Click() {
-    Button14Click();
+void ProgressTrackerWindow::openProgressReport() {
+    showProgressReport();
 }
 
-void ProgressTrackerWindow::Button14Click() {
+void ProgressTrackerWindow::showProgressReport() {
     // The viewer lives for the whole run; without start-up (a test) the report gets one of its own.
     std::unique_ptr<ProgressReportViewer> ownViewer;
     ProgressReportViewer* viewer = Form28;
@@ -754,7 +757,7 @@ void ProgressTrackerWindow::Button14Click() {
     viewer->clearReport();
     std::optional<pelmo::ui::BusyCursor> busy;
     runProgressReport(
-        dm_, *Frame61, pages_[VLG]->view(),
+        dm_, *resultsFrame, pages_[VLG]->view(),
         [this, &busy] {
             ProgressReportSetupDialog setup(this);
             setup.presetRange(ReportFromDate, ReportToDate);
@@ -769,13 +772,13 @@ void ProgressTrackerWindow::Button14Click() {
         });
 }
 
-void ProgressTrackerWindow::ImportExport1Click() {
+void ProgressTrackerWindow::importExportFiles() {
     CheckState();
     TrackerFilesDialog dialog(
         dm_, [this](int grid) { return pages_[size_t(grid)]->view(); }, this);
     dialog.exec();
 }
 
-void ProgressTrackerWindow::Help1Click() {
+void ProgressTrackerWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("TheTrackingChart"));
 }

@@ -77,36 +77,36 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void cxComboBox14PropertiesChange(); // the person picker
-    void cxPageControl1Change();
-    void ResetAlltoDefaults1Click();
-    void ImportExport1Click(); // the tracker files
-    void ProgressReport1Click();
-    void Button14Click(); // the progress report
-    void Help1Click();
+    void showPickedPerson(); // the person picker
+    void switchTab();
+    void resetAllToDefaults();
+    void importExportFiles(); // the tracker files
+    void openProgressReport();
+    void showProgressReport(); // the progress report
+    void showHelp();
 
     // The chart tab
     void PlotAllSeries();    // every series from the current selections, for the person and span
-    void Button4Click();     // the chart title
-    void Button21Click();    // every series from index 1 told that its data changed
+    void titleChart();       // the chart title
+    void refreshSeries();    // every series from index 1 told that its data changed
     // The chart takes `definition` only when it reads whole with at least `series` series; the
     // chart as it was stays otherwise.
     bool InitChart(const QByteArray& definition, int series);
-    void cxButton2Click();                        // "&Today"
-    void cxComboBox1PropertiesEditValueChanged(); // the span rule
-    void cxDateEdit1PropertiesEditValueChanged();
-    void cxDateEdit2PropertiesEditValueChanged();
-    void BitBtn5Click(); // previous span
-    void BitBtn6Click(); // next span
-    void Button6Click(); // Clear All
-    void HideMarks1Click();
-    void Viewonlychart1Click();
-    void EditChart1Click();
-    void Printchart1Click();
-    void Savetobitmap1Click();
-    void CopytoClipboard1Click();
-    void ResettheChart1Click();
-    void ResettheChart2Click();
+    void showToday();     // "&Today"
+    void applySpanRule(); // the span rule
+    void fromDatePicked();
+    void toDatePicked();
+    void previousSpan();   // previous span
+    void nextSpan();       // next span
+    void clearAllSeries(); // Clear All
+    void toggleMarks();
+    void toggleChartOnly();
+    void editChartSettings();
+    void printChart();
+    void saveChartPicture();
+    void copyChart();
+    void resetChartNow();
+    void askResetChart();
     // The grids' pop-up menus, by grid in grid order.
     void SaveGrid(int grid);
     void gridPopup(int grid); // which items the grid's menu shows and enables
@@ -117,63 +117,63 @@ public:
     void applyTimeFormat(int timed, bool editorSeconds);
     void applyTimeFormats();
     // The entry panels' handlers.
-    void cxButton18Click(); // "&Add This Entry": blood glucose
-    void cxButton20Click(); // blood pressure
-    void cxButton23Click(); // cholesterol
-    void cxButton28Click(); // Vitalog
-    void cxButton31Click(); // ketosis
-    void cxButton33Click(); // weights
-    void cxButton38Click(); // medications
-    void cxButton35Click(); // measurements, in Frame41
-    void cxButton1Click();  // the Measurements tab's results toggle
-    void cxLookupComboBox2PropertiesEditValueChanged();     // Vitalog field chosen
-    void cxExtLookupComboBox1PropertiesEditValueChanged();  // medication chosen
-    void cxSpinEdit16PropertiesChange();                    // actual weight
-    void cxTimeEdit5PropertiesChange();                     // ketosis time
-    void Frame41cxDateEdit10PropertiesEditValueChanged();
+    void addGlucoseRow();       // "&Add This Entry": blood glucose
+    void addBloodPressureRow(); // blood pressure
+    void addCholesterolRow();   // cholesterol
+    void addVitalogRow();       // Vitalog
+    void addKetosisRow();       // ketosis
+    void addWeightRow();        // weights
+    void addMedicationRow();    // medications
+    void addMeasurementRow();   // measurements, in measurementFrame
+    void toggleResults();       // the Measurements tab's results toggle
+    void showVitalogField();    // Vitalog field chosen
+    void showMedication();      // medication chosen
+    void compareWeightToGoal(); // actual weight
+    void showKetosisTime();     // ketosis time
+    void showMeasurementDate();
 
     // The picker panel: each handler fills or clears its own series.
-    void CheckBox1Click(); // Weight
-    void CheckBox2Click(); // Ketosis
-    void CheckBox3Click(); // Goal Weight
-    void CheckBox5Click(); // Glucose
-    void cxComboBox2PropertiesEditValueChanged(); // nutrients 1 to 3
-    void cxComboBox3PropertiesEditValueChanged();
-    void cxComboBox4PropertiesEditValueChanged();
-    void cxComboBox5PropertiesEditValueChanged(); // measurements
-    void cxComboBox6PropertiesEditValueChanged(); // blood pressure
-    void cxComboBox7PropertiesEditValueChanged(); // cholesterol
-    void cxComboBox8PropertiesEditValueChanged(); // exercise
-    void cxComboBox9PropertiesEditValueChanged(); // medications
-    void cxComboBox11PropertiesEditValueChanged(); // Vitalog 1 to 3
-    void cxComboBox12PropertiesEditValueChanged();
-    void cxComboBox13PropertiesEditValueChanged();
-    void cxCheckBox1PropertiesEditValueChanged(); // nutrient "Totals"
-    void cxCheckBox2PropertiesEditValueChanged(); // Vitalog "Totals"
-    void cxCheckBox3PropertiesEditValueChanged(); // "Goals"
+    void plotWeight();        // Weight
+    void plotKetosis();       // Ketosis
+    void plotGoalWeight();    // Goal Weight
+    void plotGlucose();       // Glucose
+    void plotFirstNutrient(); // nutrients 1 to 3
+    void plotSecondNutrient();
+    void plotThirdNutrient();
+    void plotMeasurementSeries();   // measurements
+    void plotBloodPressureSeries(); // blood pressure
+    void plotCholesterolSeries();   // cholesterol
+    void plotExerciseSeries();      // exercise
+    void plotMedicationSeries();    // medications
+    void plotFirstVitalog();        // Vitalog 1 to 3
+    void plotSecondVitalog();
+    void plotThirdVitalog();
+    void plotNutrientTotals(); // nutrient "Totals"
+    void plotVitalogTotals();  // Vitalog "Totals"
+    void plotGoals();          // "Goals"
     // The exercise panel, its copy and paste, and the libraries.
-    void cxButton25Click(); // "&Add This Entry"
-    void cxButton40Click(); // "Replace &This Entry"
-    void ExViewCellDblClick();
-    void cxExtLookupComboBox2PropertiesEditValueChanged();   // an exercise chosen: its METS
-    void cxExtLookupComboBox2PropertiesNewLookupDisplayText(); // a name the library lacks
-    void cxSpinEdit9PropertiesChange();
-    void cxButton26Click(); // "Manage &Exercise Library"
-    void cxButton39Click(); // "Medications Library"
-    void cxButton27Click(); // "Vitalog Library"
-    void CopySelected1Click();
-    void Paste1Click();
+    void addExerciseRow();     // "&Add This Entry"
+    void replaceExerciseRow(); // "Replace &This Entry"
+    void loadExerciseRow();
+    void showExerciseMets(); // an exercise chosen: its METS
+    void offerNewExercise(); // a name the library lacks
+    void showExerciseMinutes();
+    void manageExerciseLibrary();    // "Manage &Exercise Library"
+    void manageMedicationsLibrary(); // "Medications Library"
+    void manageVitalogLibrary();     // "Vitalog Library"
+    void copySelectedExercises();
+    void pasteExercises();
     // How the window shows its own dialogs (libraries, paste): modally unless a test shows them.
     std::function<void(QDialog&)> showDialog;
 
     // Quick charts
     void LoadQuickChartPicker();
-    void cxcomboBox100PropertiesEditValueChanged(); // apply the picked one
-    void SaveasNewQuickChart2Click();
-    void ReplaceCurrentQuickChart2Click();
-    void DeleteCurrentQuickChart2Click();
-    void QuickChartManager2Click();
-    void Help3Click();
+    void applyQuickChart(); // apply the picked one
+    void saveNewQuickChart();
+    void replaceQuickChart();
+    void deleteQuickChart();
+    void manageQuickCharts();
+    void showQuickChartHelp();
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
@@ -219,7 +219,7 @@ private:
     void tabLeft(int index);
     // The chart pickers that list the values of a grid's rows (exercise, Vitalog, medications).
     void refillPickers(int grid);
-    void reportClick(int report);
+    void printTrackerReport(int report);
     void storeFiles();
     template <class T> T* child(const char* name) const {
         T* widget = findChild<T*>(QString::fromLatin1(name));
@@ -232,23 +232,23 @@ private:
     bool closing_ = false;
     int currentTab_ = -1;
 
-    QMenuBar* MainMenu1 = nullptr;
-    QPushButton* Button14 = nullptr;
-    QAction* HideMarks1 = nullptr;
-    QAction* Viewonlychart1 = nullptr;
-    QAction* ViewOnlyChart2 = nullptr;
-    QMenu* PopupMenu9 = nullptr;
-    QAction* RestoreDateSpanType1 = nullptr;
-    QMenu* QuickChartMenu1 = nullptr;
-    QWidget* Panel10 = nullptr;
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr;
-    QComboBox* cxComboBox14 = nullptr;
-    QWidget* Panel22 = nullptr;
-    QDateEdit* cxDateEdit1 = nullptr;
-    QDateEdit* cxDateEdit2 = nullptr;
-    QComboBox* cxComboBox1 = nullptr;
-    QLabel* Label96 = nullptr;
-    QLabel* Label97 = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QPushButton* progressReportButton = nullptr;
+    QAction* hideMarksItem = nullptr;
+    QAction* viewOnlyChartItem = nullptr;
+    QAction* viewOnlyChartPopupItem = nullptr;
+    QMenu* chartMenu = nullptr;
+    QAction* restoreSpanTypeItem = nullptr;
+    QMenu* quickChartMenu = nullptr;
+    QWidget* headerPanel = nullptr;
+    pelmo::ui::GradientPanel* gradient = nullptr;
+    QComboBox* personBox = nullptr;
+    QWidget* spanPanel = nullptr;
+    QDateEdit* fromDate = nullptr;
+    QDateEdit* toDate = nullptr;
+    QComboBox* spanBox = nullptr;
+    QLabel* fromDateLabel = nullptr;
+    QLabel* toDateLabel = nullptr;
     // A pass that plots several series at once (a quick chart, Refresh Chart) says that the person
     // has no meal days once, not once per nutrient picker.
     int plotPasses_ = 0;
@@ -261,11 +261,11 @@ private:
         ProgressTrackerWindow& window;
     };
     bool inSpanRule_ = false; // the rule's own changes to the dates do not run it again
-    QWidget* Panel1 = nullptr;
-    QComboBox* cxComboBox100 = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* cxTabSheet3 = nullptr;
-    chart::ChartView* Chart1 = nullptr;
+    QWidget* pickerPanel = nullptr;
+    QComboBox* quickChartBox = nullptr;
+    QTabWidget* trackerTabs = nullptr;
+    QWidget* chartPage = nullptr;
+    chart::ChartView* trackerChart = nullptr;
     std::array<pelmo::tracker::ReadingPage*, 9> pages_{};
     // The items of a grid's menu that show only while the grid is grouped.
     struct GridMenuItems {
@@ -274,8 +274,8 @@ private:
         QAction* afterGroups = nullptr;
     };
     std::array<GridMenuItems, 9> gridMenuItems_{};
-    pelmo::tracker::MeasurementFrame* Frame41 = nullptr;
-    pelmo::tracker::ResultsFrame* Frame61 = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    pelmo::tracker::MeasurementFrame* measurementFrame = nullptr;
+    pelmo::tracker::ResultsFrame* resultsFrame = nullptr;
+    QPushButton* resultsButton = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
 };

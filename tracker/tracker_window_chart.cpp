@@ -1,5 +1,5 @@
-// ProgressTrackerWindow's chart tab: the picker panel over Chart1, the date span panel on the top panel, and
-// the chart commands of the Options menu and the chart's context menu.
+// ProgressTrackerWindow's chart tab: the picker panel over trackerChart, the date span panel on the top
+// panel, and the chart commands of the Options menu and the chart's context menu.
 #include "tracker/tracker_window.h"
 
 #include "datamodule/datamodule.h"
@@ -71,24 +71,24 @@ void chooseNone(QComboBox* picker) {
 // ---- Building
 
 void ProgressTrackerWindow::buildSpanPanel(QWidget* parent) {
-    Panel22 = new QWidget(parent);
-    Panel22->setObjectName(QStringLiteral("Panel22"));
-    cxDateEdit1 = new QDateEdit(Panel22);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit2 = new QDateEdit(Panel22);
-    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
-    for (QDateEdit* edit : {cxDateEdit1, cxDateEdit2}) {
+    spanPanel = new QWidget(parent);
+    spanPanel->setObjectName(QStringLiteral("Panel22"));
+    fromDate = new QDateEdit(spanPanel);
+    fromDate->setObjectName(QStringLiteral("cxDateEdit1"));
+    toDate = new QDateEdit(spanPanel);
+    toDate->setObjectName(QStringLiteral("cxDateEdit2"));
+    for (QDateEdit* edit : {fromDate, toDate}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    cxDateEdit1->hide(); // shown for the "Custom" span only
-    cxComboBox1 = new QComboBox(Panel22);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->addItems(spanNames());
-    cxComboBox1->setMaxVisibleItems(spanNames().size());
+    fromDate->hide(); // shown for the "Custom" span only
+    spanBox = new QComboBox(spanPanel);
+    spanBox->setObjectName(QStringLiteral("cxComboBox1"));
+    spanBox->addItems(spanNames());
+    spanBox->setMaxVisibleItems(spanNames().size());
 
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, Panel22);
+        auto* b = new QPushButton(caption, spanPanel);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
         return b;
@@ -106,46 +106,44 @@ void ProgressTrackerWindow::buildSpanPanel(QWidget* parent) {
 
     const auto caption = [this](const char* name, const QString& text) {
         // Dark: the panel stands on the light end of the gradient.
-        auto* label = new QLabel(text, Panel22);
+        auto* label = new QLabel(text, spanPanel);
         label->setObjectName(QString::fromLatin1(name));
         return label;
     };
-    Label96 = caption("Label96", QStringLiteral("From Date"));
-    Label97 = caption("Label97", QStringLiteral("To Date"));
+    fromDateLabel = caption("Label96", QStringLiteral("From Date"));
+    toDateLabel = caption("Label97", QStringLiteral("To Date"));
 
-    auto* grid = new QGridLayout(Panel22);
+    auto* grid = new QGridLayout(spanPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
-    grid->addWidget(Label96, 0, 0);
-    grid->addWidget(Label97, 0, 1);
+    grid->addWidget(fromDateLabel, 0, 0);
+    grid->addWidget(toDateLabel, 0, 1);
     grid->addWidget(caption("Label98", QStringLiteral("Pick Date Span")), 0, 2);
     grid->addWidget(caption("Label100", QStringLiteral("Prev-Next")), 0, 4, 1, 2);
-    grid->addWidget(cxDateEdit1, 1, 0);
-    grid->addWidget(cxDateEdit2, 1, 1);
-    grid->addWidget(cxComboBox1, 1, 2);
+    grid->addWidget(fromDate, 1, 0);
+    grid->addWidget(toDate, 1, 1);
+    grid->addWidget(spanBox, 1, 2);
     grid->addWidget(today, 1, 3);
     grid->addWidget(previous, 1, 4);
     grid->addWidget(next, 1, 5);
     grid->addWidget(marks, 1, 6);
     grid->addWidget(clear, 1, 7);
 
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxComboBox1PropertiesEditValueChanged));
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxDateEdit1PropertiesEditValueChanged));
-    connect(cxDateEdit2, &QDateEdit::dateChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxDateEdit2PropertiesEditValueChanged));
-    connect(today, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::cxButton2Click));
-    connect(previous, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::BitBtn5Click));
-    connect(next, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::BitBtn6Click));
-    connect(marks, &QPushButton::clicked, this, [this] { HideMarks1->trigger(); });
-    connect(clear, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::Button6Click));
+    connect(spanBox, &QComboBox::currentIndexChanged, this,
+            guarded(this, &ProgressTrackerWindow::applySpanRule));
+    connect(fromDate, &QDateEdit::dateChanged, this, guarded(this, &ProgressTrackerWindow::fromDatePicked));
+    connect(toDate, &QDateEdit::dateChanged, this, guarded(this, &ProgressTrackerWindow::toDatePicked));
+    connect(today, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::showToday));
+    connect(previous, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::previousSpan));
+    connect(next, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::nextSpan));
+    connect(marks, &QPushButton::clicked, this, [this] { hideMarksItem->trigger(); });
+    connect(clear, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::clearAllSeries));
 }
 
 void ProgressTrackerWindow::buildChartTab(QWidget* page) {
-    Panel1 = new QWidget(page);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panel = new QHBoxLayout(Panel1);
+    pickerPanel = new QWidget(page);
+    pickerPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* panel = new QHBoxLayout(pickerPanel);
     panel->setContentsMargins(4, 2, 4, 2);
 
     const auto check = [](QWidget* parent, const char* name, const QString& caption, const QString& hint) {
@@ -175,15 +173,17 @@ void ProgressTrackerWindow::buildChartTab(QWidget* page) {
     };
 
     auto* boxes = new QVBoxLayout;
-    boxes->addWidget(check(Panel1, "CheckBox1", QStringLiteral("Weight"),
+    boxes->addWidget(check(pickerPanel, "CheckBox1", QStringLiteral("Weight"),
                            QStringLiteral("Plot the Actual Body Weight on the chart")));
-    boxes->addWidget(check(Panel1, "CheckBox3", QStringLiteral("Goal Weight"), QStringLiteral("Goal Weight")));
-    boxes->addWidget(check(Panel1, "CheckBox2", QStringLiteral("Ketosis"),
+    boxes->addWidget(
+        check(pickerPanel, "CheckBox3", QStringLiteral("Goal Weight"), QStringLiteral("Goal Weight")));
+    boxes->addWidget(check(pickerPanel, "CheckBox2", QStringLiteral("Ketosis"),
                            QStringLiteral("Plot your ketosis readings on the chart")));
-    boxes->addWidget(check(Panel1, "CheckBox5", QStringLiteral("Glucose"), QStringLiteral(" Plot Blood Glucose Readings")));
+    boxes->addWidget(check(pickerPanel, "CheckBox5", QStringLiteral("Glucose"),
+                           QStringLiteral(" Plot Blood Glucose Readings")));
     panel->addLayout(boxes);
 
-    auto* nutrients = new QGroupBox(QStringLiteral("Nutrients"), Panel1);
+    auto* nutrients = new QGroupBox(QStringLiteral("Nutrients"), pickerPanel);
     nutrients->setObjectName(QStringLiteral("cxGroupBox1"));
     auto* nutrientGrid = new QGridLayout(nutrients);
     const char* const nutrientPickers[][2] = {
@@ -198,23 +198,24 @@ void ProgressTrackerWindow::buildChartTab(QWidget* page) {
     panel->addWidget(nutrients);
 
     auto* others = new QGridLayout;
-    picker(Panel1, others, 0, 0, QStringLiteral("Measurements"), "cxComboBox5", "cxButton6")->setMaxVisibleItems(12);
-    picker(Panel1, others, 0, 1, QStringLiteral("Blood Pressure"), "cxComboBox6", "cxButton7");
-    picker(Panel1, others, 2, 0, QStringLiteral("Cholesterol"), "cxComboBox7", "cxButton8");
-    picker(Panel1, others, 2, 1, QStringLiteral("Exercise"), "cxComboBox8", "cxButton9");
-    picker(Panel1, others, 4, 0, QStringLiteral("Medications"), "cxComboBox9", "cxButton10");
-    others->addWidget(new QLabel(QStringLiteral("Quick Charts"), Panel1), 4, 1);
-    cxComboBox100 = new QComboBox(Panel1);
-    cxComboBox100->setObjectName(QStringLiteral("cxComboBox100"));
-    cxComboBox100->setMinimumContentsLength(12);
-    cxComboBox100->setMaxVisibleItems(15);
-    others->addWidget(cxComboBox100, 5, 1);
-    connect(cxComboBox100, &QComboBox::currentIndexChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxcomboBox100PropertiesEditValueChanged));
+    picker(pickerPanel, others, 0, 0, QStringLiteral("Measurements"), "cxComboBox5", "cxButton6")
+        ->setMaxVisibleItems(12);
+    picker(pickerPanel, others, 0, 1, QStringLiteral("Blood Pressure"), "cxComboBox6", "cxButton7");
+    picker(pickerPanel, others, 2, 0, QStringLiteral("Cholesterol"), "cxComboBox7", "cxButton8");
+    picker(pickerPanel, others, 2, 1, QStringLiteral("Exercise"), "cxComboBox8", "cxButton9");
+    picker(pickerPanel, others, 4, 0, QStringLiteral("Medications"), "cxComboBox9", "cxButton10");
+    others->addWidget(new QLabel(QStringLiteral("Quick Charts"), pickerPanel), 4, 1);
+    quickChartBox = new QComboBox(pickerPanel);
+    quickChartBox->setObjectName(QStringLiteral("cxComboBox100"));
+    quickChartBox->setMinimumContentsLength(12);
+    quickChartBox->setMaxVisibleItems(15);
+    others->addWidget(quickChartBox, 5, 1);
+    connect(quickChartBox, &QComboBox::currentIndexChanged, this,
+            guarded(this, &ProgressTrackerWindow::applyQuickChart));
     others->setRowStretch(6, 1);
     panel->addLayout(others);
 
-    auto* vitalog = new QGroupBox(QStringLiteral("Vitalog"), Panel1);
+    auto* vitalog = new QGroupBox(QStringLiteral("Vitalog"), pickerPanel);
     vitalog->setObjectName(QStringLiteral("cxGroupBox2"));
     auto* vitalogGrid = new QGridLayout(vitalog);
     const char* const vitalogPickers[][2] = {
@@ -227,39 +228,38 @@ void ProgressTrackerWindow::buildChartTab(QWidget* page) {
     panel->addWidget(vitalog);
     panel->addStretch(1);
 
-    Chart1 = new chart::ChartView(page);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setToolTip(QStringLiteral("Right Click for Menu"));
-    designTrackerChart(Chart1->chart());
-    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu9->popup(Chart1->mapToGlobal(at)); });
+    trackerChart = new chart::ChartView(page);
+    trackerChart->setObjectName(QStringLiteral("Chart1"));
+    trackerChart->setToolTip(QStringLiteral("Right Click for Menu"));
+    designTrackerChart(trackerChart->chart());
+    trackerChart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(trackerChart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { chartMenu->popup(trackerChart->mapToGlobal(at)); });
 
-    PopupMenu9 = new QMenu(this);
-    PopupMenu9->setObjectName(QStringLiteral("PopupMenu9"));
+    chartMenu = new QMenu(this);
+    chartMenu->setObjectName(QStringLiteral("PopupMenu9"));
     using pelmo::ui::command;
     pelmo::ui::addEntries(
-        this, PopupMenu9,
+        this, chartMenu,
         {
             command(QStringLiteral("EditChart2"), QStringLiteral("Edit Chart"),
-                    [this] { EditChart1Click(); }),
-            command(QStringLiteral("PrintChart2"), QStringLiteral("Print Chart"),
-                    [this] { Printchart1Click(); }),
+                    [this] { editChartSettings(); }),
+            command(QStringLiteral("PrintChart2"), QStringLiteral("Print Chart"), [this] { printChart(); }),
             command(QStringLiteral("CopytoWindowsClipboard1"), QStringLiteral("Copy to Windows Clipboard"),
-                    [this] { CopytoClipboard1Click(); }),
+                    [this] { copyChart(); }),
             command(QStringLiteral("UndoZoom2"), QStringLiteral("Undo Zoom"),
-                    [this] { Chart1->chart().undoZoom(); }),
+                    [this] { trackerChart->chart().undoZoom(); }),
             pelmo::ui::checkItem(
                 QStringLiteral("ViewOnlyChart2"), QStringLiteral("View Only Chart"),
-                [this] { Viewonlychart1Click(); }, false, &ViewOnlyChart2),
+                [this] { toggleChartOnly(); }, false, &viewOnlyChartPopupItem),
             command(QStringLiteral("ResettheChart2"), QStringLiteral("Reset the Chart"),
-                    [this] { ResettheChart2Click(); }),
+                    [this] { askResetChart(); }),
         });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(pickerPanel);
+    layout->addWidget(trackerChart, 1);
 }
 
 std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::chartMenuEntries() {
@@ -267,21 +267,23 @@ std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::chartMenuEntries() {
     const auto own = [this](void (ProgressTrackerWindow::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     return {
         pelmo::ui::checkItem(QStringLiteral("Viewonlychart1"), QStringLiteral("&View only chart"),
-                             own(&ProgressTrackerWindow::Viewonlychart1Click), false, &Viewonlychart1),
-        command(QStringLiteral("ClearCalories1"), QStringLiteral("Clea&r Chart"), own(&ProgressTrackerWindow::Button6Click)),
+                             own(&ProgressTrackerWindow::toggleChartOnly), false, &viewOnlyChartItem),
+        command(QStringLiteral("ClearCalories1"), QStringLiteral("Clea&r Chart"),
+                own(&ProgressTrackerWindow::clearAllSeries)),
         pelmo::ui::checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
-                             own(&ProgressTrackerWindow::HideMarks1Click), false, &HideMarks1),
+                             own(&ProgressTrackerWindow::toggleMarks), false, &hideMarksItem),
         command(QStringLiteral("UndoZoom1"), QStringLiteral("Undo &Zoom"),
-                [this] { Chart1->chart().undoZoom(); }),
+                [this] { trackerChart->chart().undoZoom(); }),
         command(QStringLiteral("RefreshChart1"), QStringLiteral("Refresh Chart"),
                 own(&ProgressTrackerWindow::PlotAllSeries)),
-        command(QStringLiteral("EditChart1"), QStringLiteral("&Edit Chart"), own(&ProgressTrackerWindow::EditChart1Click)),
+        command(QStringLiteral("EditChart1"), QStringLiteral("&Edit Chart"),
+                own(&ProgressTrackerWindow::editChartSettings)),
         command(QStringLiteral("Printchart1"), QStringLiteral("&Print chart"),
-                own(&ProgressTrackerWindow::Printchart1Click)),
+                own(&ProgressTrackerWindow::printChart)),
         command(QStringLiteral("Savetobitmap1"), QStringLiteral("&Save to bitmap"),
-                own(&ProgressTrackerWindow::Savetobitmap1Click)),
+                own(&ProgressTrackerWindow::saveChartPicture)),
         command(QStringLiteral("CopytoClipboard1"), QStringLiteral("&Copy Chart to Clipboard"),
-                own(&ProgressTrackerWindow::CopytoClipboard1Click)),
+                own(&ProgressTrackerWindow::copyChart)),
     };
 }
 
@@ -289,7 +291,7 @@ std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::chartMenuEntries() {
 
 void ProgressTrackerWindow::PlotAllSeries() {
     const PlotPass pass(*this);
-    Button4Click();
+    titleChart();
     const SeriesContext c = seriesContext();
     plotReading(c, Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
     plotMeasurements(c, named<QComboBox>(this, "cxComboBox5")->currentText());
@@ -304,13 +306,16 @@ void ProgressTrackerWindow::PlotAllSeries() {
     plotMedication(c, named<QComboBox>(this, "cxComboBox9")->currentText());
     for (int picker = 0; picker < 3; ++picker)
         plotVitalogPicker(picker);
-    Button21Click();
+    refreshSeries();
 }
 
 // ---- The picker panel
 
 SeriesContext ProgressTrackerWindow::seriesContext() {
-    return {dm_, Chart1->chart(), {cxDateEdit1->date(), cxDateEdit2->date()}, [this](db::Table& table) {
+    return {dm_,
+            trackerChart->chart(),
+            {fromDate->date(), toDate->date()},
+            [this](db::Table& table) {
                 const auto& grids = trackerGrids();
                 for (size_t i = 0; i < grids.size(); ++i)
                     if (&(dm_.*grids[i].table) == &table) return pages_[i]->view();
@@ -329,85 +334,88 @@ bool ProgressTrackerWindow::plotVitalogPicker(int picker) {
                 named<QCheckBox>(this, "cxCheckBox2")->isChecked());
 }
 
-void ProgressTrackerWindow::CheckBox1Click() {
+void ProgressTrackerWindow::plotWeight() {
     plotReading(seriesContext(), Reading::Weight, named<QCheckBox>(this, "CheckBox1")->isChecked());
-    Button21Click();
+    refreshSeries();
 }
 
-void ProgressTrackerWindow::CheckBox2Click() {
+void ProgressTrackerWindow::plotKetosis() {
     plotReading(seriesContext(), Reading::Ketosis, named<QCheckBox>(this, "CheckBox2")->isChecked());
-    Button21Click();
+    refreshSeries();
 }
 
-void ProgressTrackerWindow::CheckBox3Click() {
+void ProgressTrackerWindow::plotGoalWeight() {
     plotReading(seriesContext(), Reading::GoalWeight, named<QCheckBox>(this, "CheckBox3")->isChecked());
-    Button21Click();
+    refreshSeries();
 }
 
-void ProgressTrackerWindow::CheckBox5Click() {
+void ProgressTrackerWindow::plotGlucose() {
     plotReading(seriesContext(), Reading::Glucose, named<QCheckBox>(this, "CheckBox5")->isChecked());
-    Button21Click();
+    refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox2PropertiesEditValueChanged() {
-    if (plotNutrientPicker(0)) Button21Click();
+void ProgressTrackerWindow::plotFirstNutrient() {
+    if (plotNutrientPicker(0)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox3PropertiesEditValueChanged() {
-    if (plotNutrientPicker(1)) Button21Click();
+void ProgressTrackerWindow::plotSecondNutrient() {
+    if (plotNutrientPicker(1)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox4PropertiesEditValueChanged() {
-    if (plotNutrientPicker(2)) Button21Click();
+void ProgressTrackerWindow::plotThirdNutrient() {
+    if (plotNutrientPicker(2)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox5PropertiesEditValueChanged() {
+void ProgressTrackerWindow::plotMeasurementSeries() {
     plotMeasurements(seriesContext(), named<QComboBox>(this, "cxComboBox5")->currentText());
-    Button21Click();
+    refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox6PropertiesEditValueChanged() {
-    if (plotBloodPressure(seriesContext(), named<QComboBox>(this, "cxComboBox6")->currentText())) Button21Click();
+void ProgressTrackerWindow::plotBloodPressureSeries() {
+    if (plotBloodPressure(seriesContext(), named<QComboBox>(this, "cxComboBox6")->currentText()))
+        refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox7PropertiesEditValueChanged() {
-    if (plotCholesterol(seriesContext(), named<QComboBox>(this, "cxComboBox7")->currentText())) Button21Click();
+void ProgressTrackerWindow::plotCholesterolSeries() {
+    if (plotCholesterol(seriesContext(), named<QComboBox>(this, "cxComboBox7")->currentText()))
+        refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox8PropertiesEditValueChanged() {
-    if (plotExercise(seriesContext(), named<QComboBox>(this, "cxComboBox8")->currentText())) Button21Click();
+void ProgressTrackerWindow::plotExerciseSeries() {
+    if (plotExercise(seriesContext(), named<QComboBox>(this, "cxComboBox8")->currentText())) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox9PropertiesEditValueChanged() {
-    if (plotMedication(seriesContext(), named<QComboBox>(this, "cxComboBox9")->currentText())) Button21Click();
+void ProgressTrackerWindow::plotMedicationSeries() {
+    if (plotMedication(seriesContext(), named<QComboBox>(this, "cxComboBox9")->currentText()))
+        refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox11PropertiesEditValueChanged() {
-    if (plotVitalogPicker(0)) Button21Click();
+void ProgressTrackerWindow::plotFirstVitalog() {
+    if (plotVitalogPicker(0)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox12PropertiesEditValueChanged() {
-    if (plotVitalogPicker(1)) Button21Click();
+void ProgressTrackerWindow::plotSecondVitalog() {
+    if (plotVitalogPicker(1)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxComboBox13PropertiesEditValueChanged() {
-    if (plotVitalogPicker(2)) Button21Click();
+void ProgressTrackerWindow::plotThirdVitalog() {
+    if (plotVitalogPicker(2)) refreshSeries();
 }
 
-void ProgressTrackerWindow::cxCheckBox1PropertiesEditValueChanged() {
-    cxComboBox2PropertiesEditValueChanged();
-    cxComboBox3PropertiesEditValueChanged();
-    cxComboBox4PropertiesEditValueChanged();
+void ProgressTrackerWindow::plotNutrientTotals() {
+    plotFirstNutrient();
+    plotSecondNutrient();
+    plotThirdNutrient();
 }
 
-void ProgressTrackerWindow::cxCheckBox3PropertiesEditValueChanged() {
-    cxCheckBox1PropertiesEditValueChanged();
+void ProgressTrackerWindow::plotGoals() {
+    plotNutrientTotals();
 }
 
-void ProgressTrackerWindow::cxCheckBox2PropertiesEditValueChanged() {
-    cxComboBox11PropertiesEditValueChanged();
-    cxComboBox12PropertiesEditValueChanged();
-    cxComboBox13PropertiesEditValueChanged();
+void ProgressTrackerWindow::plotVitalogTotals() {
+    plotFirstVitalog();
+    plotSecondVitalog();
+    plotThirdVitalog();
 }
 
 void ProgressTrackerWindow::connectPickers() {
@@ -420,31 +428,30 @@ void ProgressTrackerWindow::connectPickers() {
     const struct {
         const char* name;
         void (ProgressTrackerWindow::*handler)();
-    } boxes[] = {{"CheckBox1", &ProgressTrackerWindow::CheckBox1Click},
-                 {"CheckBox2", &ProgressTrackerWindow::CheckBox2Click},
-                 {"CheckBox3", &ProgressTrackerWindow::CheckBox3Click},
-                 {"CheckBox5", &ProgressTrackerWindow::CheckBox5Click},
-                 {"cxCheckBox1", &ProgressTrackerWindow::cxCheckBox1PropertiesEditValueChanged},
-                 {"cxCheckBox2", &ProgressTrackerWindow::cxCheckBox2PropertiesEditValueChanged},
-                 {"cxCheckBox3", &ProgressTrackerWindow::cxCheckBox3PropertiesEditValueChanged}};
+    } boxes[] = {{"CheckBox1", &ProgressTrackerWindow::plotWeight},
+                 {"CheckBox2", &ProgressTrackerWindow::plotKetosis},
+                 {"CheckBox3", &ProgressTrackerWindow::plotGoalWeight},
+                 {"CheckBox5", &ProgressTrackerWindow::plotGlucose},
+                 {"cxCheckBox1", &ProgressTrackerWindow::plotNutrientTotals},
+                 {"cxCheckBox2", &ProgressTrackerWindow::plotVitalogTotals},
+                 {"cxCheckBox3", &ProgressTrackerWindow::plotGoals}};
     for (const auto& b : boxes)
         connect(named<QCheckBox>(this, b.name), &QCheckBox::toggled, this, handler(b.handler));
     const struct {
         const char* name;
         const char* clear;
         void (ProgressTrackerWindow::*handler)();
-    } pickers[] = {
-        {"cxComboBox2", "cxButton3", &ProgressTrackerWindow::cxComboBox2PropertiesEditValueChanged},
-        {"cxComboBox3", "cxButton4", &ProgressTrackerWindow::cxComboBox3PropertiesEditValueChanged},
-        {"cxComboBox4", "cxButton5", &ProgressTrackerWindow::cxComboBox4PropertiesEditValueChanged},
-        {"cxComboBox5", "cxButton6", &ProgressTrackerWindow::cxComboBox5PropertiesEditValueChanged},
-        {"cxComboBox6", "cxButton7", &ProgressTrackerWindow::cxComboBox6PropertiesEditValueChanged},
-        {"cxComboBox7", "cxButton8", &ProgressTrackerWindow::cxComboBox7PropertiesEditValueChanged},
-        {"cxComboBox8", "cxButton9", &ProgressTrackerWindow::cxComboBox8PropertiesEditValueChanged},
-        {"cxComboBox9", "cxButton10", &ProgressTrackerWindow::cxComboBox9PropertiesEditValueChanged},
-        {"cxComboBox11", "cxButton11", &ProgressTrackerWindow::cxComboBox11PropertiesEditValueChanged},
-        {"cxComboBox12", "cxButton12", &ProgressTrackerWindow::cxComboBox12PropertiesEditValueChanged},
-        {"cxComboBox13", "cxButton13", &ProgressTrackerWindow::cxComboBox13PropertiesEditValueChanged}};
+    } pickers[] = {{"cxComboBox2", "cxButton3", &ProgressTrackerWindow::plotFirstNutrient},
+                   {"cxComboBox3", "cxButton4", &ProgressTrackerWindow::plotSecondNutrient},
+                   {"cxComboBox4", "cxButton5", &ProgressTrackerWindow::plotThirdNutrient},
+                   {"cxComboBox5", "cxButton6", &ProgressTrackerWindow::plotMeasurementSeries},
+                   {"cxComboBox6", "cxButton7", &ProgressTrackerWindow::plotBloodPressureSeries},
+                   {"cxComboBox7", "cxButton8", &ProgressTrackerWindow::plotCholesterolSeries},
+                   {"cxComboBox8", "cxButton9", &ProgressTrackerWindow::plotExerciseSeries},
+                   {"cxComboBox9", "cxButton10", &ProgressTrackerWindow::plotMedicationSeries},
+                   {"cxComboBox11", "cxButton11", &ProgressTrackerWindow::plotFirstVitalog},
+                   {"cxComboBox12", "cxButton12", &ProgressTrackerWindow::plotSecondVitalog},
+                   {"cxComboBox13", "cxButton13", &ProgressTrackerWindow::plotThirdVitalog}};
     for (const auto& p : pickers) {
         auto* box = named<QComboBox>(this, p.name);
         connect(box, &QComboBox::currentIndexChanged, this, handler(p.handler));
@@ -452,147 +459,148 @@ void ProgressTrackerWindow::connectPickers() {
     }
 }
 
-void ProgressTrackerWindow::Button4Click() {
-    Chart1->chart().setTitleText(dm_.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from ") +
-                                 pelmo::ui::Formats::date(cxDateEdit1->date(), DateFormat) +
-                                 QStringLiteral(" to ") + pelmo::ui::Formats::date(cxDateEdit2->date(), DateFormat));
-    Chart1->update();
+void ProgressTrackerWindow::titleChart() {
+    trackerChart->chart().setTitleText(
+        dm_.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from ") +
+        pelmo::ui::Formats::date(fromDate->date(), DateFormat) + QStringLiteral(" to ") +
+        pelmo::ui::Formats::date(toDate->date(), DateFormat));
+    trackerChart->update();
 }
 
-void ProgressTrackerWindow::Button21Click() {
+void ProgressTrackerWindow::refreshSeries() {
     // The axes and the legend follow the series as the chart is painted again.
-    Chart1->chart().changed();
+    trackerChart->chart().changed();
 }
 
 bool ProgressTrackerWindow::InitChart(const QByteArray& definition, int series) {
-    return readTrackerChart(definition, Chart1->chart(), series);
+    return readTrackerChart(definition, trackerChart->chart(), series);
 }
 
 // ---- The date span
 
-void ProgressTrackerWindow::cxButton2Click() {
+void ProgressTrackerWindow::showToday() {
     const QDate today = QDate::currentDate();
-    if (cxDateEdit2->date() == today)
-        cxDateEdit2PropertiesEditValueChanged(); // the span is applied as a change would apply it
+    if (toDate->date() == today)
+        toDatePicked(); // the span is applied as a change would apply it
     else
-        cxDateEdit2->setDate(today);
+        toDate->setDate(today);
 }
 
-void ProgressTrackerWindow::cxComboBox1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::applySpanRule() {
     if (inSpanRule_) return;
     const QScopedValueRollback busy(inSpanRule_, true);
-    const std::optional<Span> span = spanOf(cxComboBox1->currentText());
-    DateSpan dates{cxDateEdit1->date(), cxDateEdit2->date()};
+    const std::optional<Span> span = spanOf(spanBox->currentText());
+    DateSpan dates{fromDate->date(), toDate->date()};
     if (span == Span::Custom) {
-        cxDateEdit1->show();
+        fromDate->show();
         if (dates.to < dates.from) {
             Dialogs::instance().information(QStringLiteral(
                 "The From Date cannot be greater than the To Date.\rDefaulting to one week earlier for the From Date"));
             dates.from = dates.to.addDays(-7);
         }
     } else if (span) {
-        cxDateEdit1->hide();
+        fromDate->hide();
         dates = spanDates(*span, dates);
     }
-    cxDateEdit1->setDate(dates.from);
-    cxDateEdit2->setDate(dates.to);
-    scaleBottomAxis(Chart1->chart(), span.value_or(Span::Custom), dates);
+    fromDate->setDate(dates.from);
+    toDate->setDate(dates.to);
+    scaleBottomAxis(trackerChart->chart(), span.value_or(Span::Custom), dates);
     PlotAllSeries();
 }
 
-void ProgressTrackerWindow::cxDateEdit1PropertiesEditValueChanged() {
-    Label96->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), DateFormat) + QStringLiteral("   to "));
-    if (!cxDateEdit1->isHidden()) cxComboBox1PropertiesEditValueChanged();
+void ProgressTrackerWindow::fromDatePicked() {
+    fromDateLabel->setText(pelmo::ui::Formats::date(fromDate->date(), DateFormat) + QStringLiteral("   to "));
+    if (!fromDate->isHidden()) applySpanRule();
 }
 
-void ProgressTrackerWindow::cxDateEdit2PropertiesEditValueChanged() {
-    Label97->setText(pelmo::ui::Formats::date(cxDateEdit2->date(), DateFormat));
-    if (!cxDateEdit2->isHidden()) cxComboBox1PropertiesEditValueChanged();
+void ProgressTrackerWindow::toDatePicked() {
+    toDateLabel->setText(pelmo::ui::Formats::date(toDate->date(), DateFormat));
+    if (!toDate->isHidden()) applySpanRule();
 }
 
-void ProgressTrackerWindow::BitBtn5Click() {
+void ProgressTrackerWindow::previousSpan() {
     stepSpan(-1);
 }
 
-void ProgressTrackerWindow::BitBtn6Click() {
+void ProgressTrackerWindow::nextSpan() {
     stepSpan(1);
 }
 
 void ProgressTrackerWindow::stepSpan(int direction) {
-    const std::optional<Span> span = spanOf(cxComboBox1->currentText());
+    const std::optional<Span> span = spanOf(spanBox->currentText());
     if (!span) return;
-    const DateSpan moved = pelmo::tracker::stepSpan(*span, {cxDateEdit1->date(), cxDateEdit2->date()}, direction);
+    const DateSpan moved = pelmo::tracker::stepSpan(*span, {fromDate->date(), toDate->date()}, direction);
     // Each box's change applies the span and replots. "Custom" moves both: the leading one first,
     // so that To never comes before From on the way.
     if (*span != Span::Custom) {
-        cxDateEdit2->setDate(moved.to);
+        toDate->setDate(moved.to);
     } else if (direction > 0) {
-        cxDateEdit2->setDate(moved.to);
-        cxDateEdit1->setDate(moved.from);
+        toDate->setDate(moved.to);
+        fromDate->setDate(moved.from);
     } else {
-        cxDateEdit1->setDate(moved.from);
-        cxDateEdit2->setDate(moved.to);
+        fromDate->setDate(moved.from);
+        toDate->setDate(moved.to);
     }
 }
 
 // ---- Clear All, marks, view only chart
 
-void ProgressTrackerWindow::Button6Click() {
+void ProgressTrackerWindow::clearAllSeries() {
     for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5"})
         if (auto* box = named<QCheckBox>(this, name); box->isChecked()) box->setChecked(false);
     for (const char* name : ClearedPickers)
         chooseNone(named<QComboBox>(this, name));
     for (const char* name : {"cxCheckBox1", "cxCheckBox2", "cxCheckBox3"})
         named<QCheckBox>(this, name)->setChecked(false);
-    deleteUserSeries(Chart1->chart());
+    deleteUserSeries(trackerChart->chart());
     if (auto* quickCharts = findChild<QComboBox*>(QStringLiteral("cxComboBox100"))) chooseNone(quickCharts);
 }
 
-void ProgressTrackerWindow::HideMarks1Click() {
+void ProgressTrackerWindow::toggleMarks() {
     // The item's check has already turned; the button turns it through the item.
-    showMarks(Chart1->chart(), !HideMarks1->isChecked());
+    showMarks(trackerChart->chart(), !hideMarksItem->isChecked());
 }
 
-void ProgressTrackerWindow::Viewonlychart1Click() {
-    cxPageControl1->setCurrentWidget(cxTabSheet3);
-    const bool only = !Panel1->isHidden();
-    Viewonlychart1->setChecked(only);
-    ViewOnlyChart2->setChecked(only);
-    Panel1->setHidden(only);
+void ProgressTrackerWindow::toggleChartOnly() {
+    trackerTabs->setCurrentWidget(chartPage);
+    const bool only = !pickerPanel->isHidden();
+    viewOnlyChartItem->setChecked(only);
+    viewOnlyChartPopupItem->setChecked(only);
+    pickerPanel->setHidden(only);
 }
 
 // ---- Chart commands
 
-void ProgressTrackerWindow::EditChart1Click() {
-    chart::editChart(Chart1->chart(), this, chart::EditorOptions{true});
+void ProgressTrackerWindow::editChartSettings() {
+    chart::editChart(trackerChart->chart(), this, chart::EditorOptions{true});
     PlotAllSeries();
 }
 
-void ProgressTrackerWindow::Printchart1Click() {
-    chart::ChartPreviewer preview(Chart1->chart(), this);
+void ProgressTrackerWindow::printChart() {
+    chart::ChartPreviewer preview(trackerChart->chart(), this);
     preview.exec();
 }
 
-void ProgressTrackerWindow::Savetobitmap1Click() {
+void ProgressTrackerWindow::saveChartPicture() {
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Save Chart to bitmap");
     options.fileName = QStringLiteral("myweight");
     options.defaultSuffix = QStringLiteral("bmp");
     options.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
     options.overwritePrompt = true;
-    chart::saveChartAsBitmap(Chart1->chart(), Chart1->size(), options);
+    chart::saveChartAsBitmap(trackerChart->chart(), trackerChart->size(), options);
 }
 
-void ProgressTrackerWindow::CopytoClipboard1Click() {
-    Chart1->copyToClipboard();
+void ProgressTrackerWindow::copyChart() {
+    trackerChart->copyToClipboard();
     Dialogs::instance().information(QStringLiteral("Current chart has been copied to the Clipboard as a bitmap"));
 }
 
-void ProgressTrackerWindow::ResettheChart1Click() {
+void ProgressTrackerWindow::resetChartNow() {
     resetChart();
 }
 
-void ProgressTrackerWindow::ResettheChart2Click() {
+void ProgressTrackerWindow::askResetChart() {
     if (Dialogs::instance().yesNo(QStringLiteral("Do you want to reset the chart back to factory settings?")))
         resetChart();
     else
@@ -615,20 +623,21 @@ std::vector<pelmo::ui::MenuEntry> ProgressTrackerWindow::quickChartMenuEntries()
     const auto own = [this](void (ProgressTrackerWindow::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     return {
         command(QStringLiteral("QuickChartManager2"), QStringLiteral("Quick Chart Manager"),
-                own(&ProgressTrackerWindow::QuickChartManager2Click)),
+                own(&ProgressTrackerWindow::manageQuickCharts)),
         separator(),
         command(QStringLiteral("SaveasNewQuickChart2"), QStringLiteral("Save as New Quick Chart"),
-                own(&ProgressTrackerWindow::SaveasNewQuickChart2Click)),
+                own(&ProgressTrackerWindow::saveNewQuickChart)),
         command(QStringLiteral("ReplaceCurrentQuickChart2"), QStringLiteral("Replace Current Quick Chart"),
-                own(&ProgressTrackerWindow::ReplaceCurrentQuickChart2Click)),
+                own(&ProgressTrackerWindow::replaceQuickChart)),
         command(QStringLiteral("DeleteCurrentQuickChart2"), QStringLiteral("Delete Current Quick Chart"),
-                own(&ProgressTrackerWindow::DeleteCurrentQuickChart2Click)),
+                own(&ProgressTrackerWindow::deleteQuickChart)),
         separator(),
         // Read when a quick chart is applied; choosing it only sets its check mark.
         pelmo::ui::checkItem(QStringLiteral("RestoreDateSpanType1"),
-                             QStringLiteral("Restore Date Span Type "), {}, false, &RestoreDateSpanType1),
+                             QStringLiteral("Restore Date Span Type "), {}, false, &restoreSpanTypeItem),
         separator(),
-        command(QStringLiteral("Help3"), QStringLiteral("Help"), own(&ProgressTrackerWindow::Help3Click)),
+        command(QStringLiteral("Help3"), QStringLiteral("Help"),
+                own(&ProgressTrackerWindow::showQuickChartHelp)),
     };
 }
 
@@ -636,7 +645,7 @@ ChartSetup ProgressTrackerWindow::chartSetup() const {
     const auto text = [this](const char* name) { return named<QComboBox>(this, name)->currentText(); };
     const auto checked = [this](const char* name) { return named<QCheckBox>(this, name)->isChecked(); };
     ChartSetup s;
-    s.dateType = cxComboBox1->currentText();
+    s.dateType = spanBox->currentText();
     s.bloodPress = text("cxComboBox6");
     s.cholesterol = text("cxComboBox7");
     s.measurements = text("cxComboBox5");
@@ -682,18 +691,19 @@ void ProgressTrackerWindow::applySetup(const ChartSetup& s) {
 }
 
 void ProgressTrackerWindow::LoadQuickChartPicker() {
-    const QSignalBlocker quiet(cxComboBox100); // "None" applies nothing
-    cxComboBox100->clear();
-    cxComboBox100->addItems(quickChartNames(dm_.QuickChart));
-    cxComboBox100->setCurrentText(QStringLiteral("None"));
+    const QSignalBlocker quiet(quickChartBox); // "None" applies nothing
+    quickChartBox->clear();
+    quickChartBox->addItems(quickChartNames(dm_.QuickChart));
+    quickChartBox->setCurrentText(QStringLiteral("None"));
 }
 
-void ProgressTrackerWindow::cxcomboBox100PropertiesEditValueChanged() {
-    const QString name = cxComboBox100->currentText();
+void ProgressTrackerWindow::applyQuickChart() {
+    const QString name = quickChartBox->currentText();
     db::Table& quickCharts = dm_.QuickChart;
     if (name == QLatin1String("None") || !findQuickChart(quickCharts, name)) return;
     const PlotPass pass(*this);
-    if (RestoreDateSpanType1->isChecked()) cxComboBox1->setCurrentText(quickCharts.fieldByName("DateType").asString());
+    if (restoreSpanTypeItem->isChecked())
+        spanBox->setCurrentText(quickCharts.fieldByName("DateType").asString());
     const ChartSetup setup = readChartSetup(quickCharts);
     const QByteArray definition = quickCharts.fieldByName("SaveChart").asString().toUtf8();
     const bool current = quickCharts.fieldByName("FileVersion").asString() == QuickChartVersion;
@@ -707,24 +717,24 @@ void ProgressTrackerWindow::cxcomboBox100PropertiesEditValueChanged() {
     if (!current && loaded) {
         const bool english =
             dm_.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
-        upgradeQuickChart(Chart1->chart(), english);
+        upgradeQuickChart(trackerChart->chart(), english);
     }
-    showMarks(Chart1->chart(), !HideMarks1->isChecked());
-    cxComboBox1PropertiesEditValueChanged();
-    Button21Click();
+    showMarks(trackerChart->chart(), !hideMarksItem->isChecked());
+    applySpanRule();
+    refreshSeries();
     if (current || !loaded) return;
     // Stored again in the current layout, so that it is upgraded once.
-    Chart1->chart().undoZoom();
+    trackerChart->chart().undoZoom();
     if (!findQuickChart(quickCharts, name)) return;
     quickCharts.edit();
-    writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+    writeQuickChart(quickCharts, chartSetup(), trackerChart->chart());
 }
 
 namespace {
 const QString NotSaved = QStringLiteral("Could not save the chart to the QuickChart table..");
 }
 
-void ProgressTrackerWindow::SaveasNewQuickChart2Click() {
+void ProgressTrackerWindow::saveNewQuickChart() {
     const QString blank = QStringLiteral(" ");
     const QString name =
         Dialogs::instance()
@@ -743,26 +753,26 @@ void ProgressTrackerWindow::SaveasNewQuickChart2Click() {
         Dialogs::instance().information(QStringLiteral("Cancelled."));
         return;
     }
-    Chart1->chart().undoZoom();
+    trackerChart->chart().undoZoom();
     try {
         // The old quick chart goes only together with the new one's arrival.
         db::Transaction both(dm_.AdsConnection1);
         if (replacing) quickCharts.remove();
         quickCharts.insert();
         quickCharts.fieldByName("ChartName").setValue(name);
-        writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+        writeQuickChart(quickCharts, chartSetup(), trackerChart->chart());
         both.commit();
     } catch (const std::exception&) {
         Dialogs::instance().error(NotSaved);
         return;
     }
     LoadQuickChartPicker();
-    cxComboBox100->setCurrentText(name); // applies it
+    quickChartBox->setCurrentText(name); // applies it
     Dialogs::instance().information(QStringLiteral("Chart has been saved"));
 }
 
-void ProgressTrackerWindow::ReplaceCurrentQuickChart2Click() {
-    const QString name = cxComboBox100->currentText();
+void ProgressTrackerWindow::replaceQuickChart() {
+    const QString name = quickChartBox->currentText();
     if (name == QLatin1String("None")) {
         Dialogs::instance().information(QStringLiteral(
             "You cannot overwrite the \"None\" choice. Try overwriting a different Quick Chart. Nothing has been saved."));
@@ -774,10 +784,10 @@ void ProgressTrackerWindow::ReplaceCurrentQuickChart2Click() {
                                         QStringLiteral(" in the Quick Chart table. Cancelled."));
         return;
     }
-    Chart1->chart().undoZoom();
+    trackerChart->chart().undoZoom();
     try {
         quickCharts.edit();
-        writeQuickChart(quickCharts, chartSetup(), Chart1->chart());
+        writeQuickChart(quickCharts, chartSetup(), trackerChart->chart());
     } catch (const std::exception&) {
         Dialogs::instance().error(NotSaved);
         return;
@@ -787,8 +797,8 @@ void ProgressTrackerWindow::ReplaceCurrentQuickChart2Click() {
                                     QStringLiteral("has been replaced."));
 }
 
-void ProgressTrackerWindow::DeleteCurrentQuickChart2Click() {
-    const QString name = cxComboBox100->currentText();
+void ProgressTrackerWindow::deleteQuickChart() {
+    const QString name = quickChartBox->currentText();
     db::Table& quickCharts = dm_.QuickChart;
     if (name == QLatin1String("None") || quickCharts.isEmpty()) {
         Dialogs::instance().information(
@@ -809,18 +819,18 @@ void ProgressTrackerWindow::DeleteCurrentQuickChart2Click() {
     Dialogs::instance().information(QStringLiteral("QuickChart: ") + stored + QStringLiteral(" has been deleted."));
 }
 
-void ProgressTrackerWindow::QuickChartManager2Click() {
+void ProgressTrackerWindow::manageQuickCharts() {
     {
         QuickChartManager manager(dm_, this);
         showDialog ? showDialog(manager) : void(manager.exec());
     }
     // Changed names, deleted rows and loaded charts show at once; the chart picked before stays
     // picked (and applied again) while it is still there.
-    const QString picked = cxComboBox100->currentText();
+    const QString picked = quickChartBox->currentText();
     LoadQuickChartPicker();
-    if (cxComboBox100->findText(picked) >= 0) cxComboBox100->setCurrentText(picked);
+    if (quickChartBox->findText(picked) >= 0) quickChartBox->setCurrentText(picked);
 }
 
-void ProgressTrackerWindow::Help3Click() {
+void ProgressTrackerWindow::showQuickChartHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("QuickCharts"));
 }

@@ -74,37 +74,35 @@ void ProgressTrackerWindow::connectEntryPanels() {
     const auto button = [this](const char* name, void (ProgressTrackerWindow::*handler)()) {
         connect(named<QPushButton>(this, name), &QPushButton::clicked, this, guarded(this, handler));
     };
-    button("cxButton18", &ProgressTrackerWindow::cxButton18Click);
-    button("cxButton20", &ProgressTrackerWindow::cxButton20Click);
-    button("cxButton23", &ProgressTrackerWindow::cxButton23Click);
-    button("cxButton28", &ProgressTrackerWindow::cxButton28Click);
-    button("cxButton31", &ProgressTrackerWindow::cxButton31Click);
-    button("cxButton33", &ProgressTrackerWindow::cxButton33Click);
-    button("cxButton38", &ProgressTrackerWindow::cxButton38Click);
-    connect(Frame41->addButton(), &QPushButton::clicked, this,
-            guarded(this, &ProgressTrackerWindow::cxButton35Click));
-    connect(cxButton1, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::cxButton1Click));
+    button("cxButton18", &ProgressTrackerWindow::addGlucoseRow);
+    button("cxButton20", &ProgressTrackerWindow::addBloodPressureRow);
+    button("cxButton23", &ProgressTrackerWindow::addCholesterolRow);
+    button("cxButton28", &ProgressTrackerWindow::addVitalogRow);
+    button("cxButton31", &ProgressTrackerWindow::addKetosisRow);
+    button("cxButton33", &ProgressTrackerWindow::addWeightRow);
+    button("cxButton38", &ProgressTrackerWindow::addMedicationRow);
+    connect(measurementFrame->addButton(), &QPushButton::clicked, this,
+            guarded(this, &ProgressTrackerWindow::addMeasurementRow));
+    connect(resultsButton, &QPushButton::clicked, this, guarded(this, &ProgressTrackerWindow::toggleResults));
 
     auto* fields = named<LibraryPicker>(this, "cxLookupComboBox2");
     fields->setSource([this] { return vitalogItems(dm_); });
-    connect(fields, &LibraryPicker::chosen, this,
-            guarded(this, &ProgressTrackerWindow::cxLookupComboBox2PropertiesEditValueChanged));
+    connect(fields, &LibraryPicker::chosen, this, guarded(this, &ProgressTrackerWindow::showVitalogField));
     auto* medications = named<LibraryPicker>(this, "cxExtLookupComboBox1");
     medications->setSource([this] { return medicationItems(dm_); },
                            {QStringLiteral("Med Name"), QStringLiteral("Amount"), QStringLiteral("Measure")});
-    connect(medications, &LibraryPicker::chosen, this,
-            guarded(this, &ProgressTrackerWindow::cxExtLookupComboBox1PropertiesEditValueChanged));
+    connect(medications, &LibraryPicker::chosen, this, guarded(this, &ProgressTrackerWindow::showMedication));
 
     connect(named<QDoubleSpinBox>(this, "cxSpinEdit16"), &QDoubleSpinBox::valueChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxSpinEdit16PropertiesChange));
+            guarded(this, &ProgressTrackerWindow::compareWeightToGoal));
     connect(named<QTimeEdit>(this, "cxTimeEdit5"), &QTimeEdit::timeChanged, this,
-            guarded(this, &ProgressTrackerWindow::cxTimeEdit5PropertiesChange));
-    connect(Frame41->dateEdit(), &QDateEdit::dateChanged, this,
-            guarded(this, &ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged));
+            guarded(this, &ProgressTrackerWindow::showKetosisTime));
+    connect(measurementFrame->dateEdit(), &QDateEdit::dateChanged, this,
+            guarded(this, &ProgressTrackerWindow::showMeasurementDate));
     // The boxes show what they were made with.
-    cxSpinEdit16PropertiesChange();
-    cxTimeEdit5PropertiesChange();
-    Frame41cxDateEdit10PropertiesEditValueChanged();
+    compareWeightToGoal();
+    showKetosisTime();
+    showMeasurementDate();
 
     // Each date box writes its date out in the label above it.
     for (const auto& [box, label] : {std::pair{"cxDateEdit3", "Label63"}, std::pair{"cxDateEdit4", "Label38"},
@@ -128,7 +126,7 @@ void ProgressTrackerWindow::connectEntryPanels() {
 
 // ---- Adding entries ----
 
-void ProgressTrackerWindow::cxButton18Click() {
+void ProgressTrackerWindow::addGlucoseRow() {
     // The grid keeps still until the row is in.
     const grid::UpdateGuard still(*pages_[BG]->view());
     addReading(dm_, Reading::Glucose,
@@ -139,7 +137,7 @@ void ProgressTrackerWindow::cxButton18Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit1")->text()}}});
 }
 
-void ProgressTrackerWindow::cxButton20Click() {
+void ProgressTrackerWindow::addBloodPressureRow() {
     addReading(dm_, Reading::Pressure,
                {named<QDateEdit>(this, "cxDateEdit4")->date(),
                 named<QTimeEdit>(this, "cxTimeEdit2")->time(),
@@ -149,7 +147,7 @@ void ProgressTrackerWindow::cxButton20Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit2")->text()}}});
 }
 
-void ProgressTrackerWindow::cxButton23Click() {
+void ProgressTrackerWindow::addCholesterolRow() {
     addReading(dm_, Reading::Cholesterol,
                {named<QDateEdit>(this, "cxDateEdit5")->date(),
                 {},
@@ -160,7 +158,7 @@ void ProgressTrackerWindow::cxButton23Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit3")->text()}}});
 }
 
-void ProgressTrackerWindow::cxButton31Click() {
+void ProgressTrackerWindow::addKetosisRow() {
     addReading(dm_, Reading::Ketosis,
                {named<QDateEdit>(this, "cxDateEdit8")->date(),
                 named<QTimeEdit>(this, "cxTimeEdit5")->time(),
@@ -168,7 +166,7 @@ void ProgressTrackerWindow::cxButton31Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit7")->text()}}});
 }
 
-void ProgressTrackerWindow::cxButton33Click() {
+void ProgressTrackerWindow::addWeightRow() {
     addReading(dm_, Reading::Weights,
                {named<QDateEdit>(this, "cxDateEdit9")->date(),
                 {},
@@ -177,40 +175,40 @@ void ProgressTrackerWindow::cxButton33Click() {
                  {col::Notes, named<QLineEdit>(this, "cxTextEdit8")->text()}}});
 }
 
-void ProgressTrackerWindow::cxButton28Click() {
+void ProgressTrackerWindow::addVitalogRow() {
     addVitalogEntry(dm_, {named<QDateEdit>(this, "cxDateEdit7")->date(), named<QTimeEdit>(this, "cxTimeEdit4")->time(),
                           named<QComboBox>(this, "cxLookupComboBox2")->currentText(),
                           named<QDoubleSpinBox>(this, "cxSpinEdit13")->value(), named<QLineEdit>(this, "cxTextEdit6")->text()});
 }
 
-void ProgressTrackerWindow::cxButton38Click() {
+void ProgressTrackerWindow::addMedicationRow() {
     addMedicationEntry(dm_, {named<QDateEdit>(this, "cxDateEdit11")->date(), named<QTimeEdit>(this, "cxTimeEdit6")->time(),
                              named<QComboBox>(this, "cxExtLookupComboBox1")->currentText(),
                              named<QDoubleSpinBox>(this, "cxSpinEdit27")->value(), named<QLineEdit>(this, "cxTextEdit12")->text(),
                              named<QLineEdit>(this, "cxTextEdit11")->text(), named<QLineEdit>(this, "cxTextEdit10")->text()});
 }
 
-void ProgressTrackerWindow::cxButton35Click() {
-    ReadingEntry entry{Frame41->dateEdit()->date(), {}, {}};
+void ProgressTrackerWindow::addMeasurementRow() {
+    ReadingEntry entry{measurementFrame->dateEdit()->date(), {}, {}};
     for (int i = 0; i < pelmo::hooks::MeasurementBoxCount; ++i) {
         const auto box = pelmo::hooks::MeasurementBox(i);
-        entry.values.emplace_back(pelmo::hooks::measurementColumn(box), Frame41->value(box));
+        entry.values.emplace_back(pelmo::hooks::measurementColumn(box), measurementFrame->value(box));
     }
-    entry.values.emplace_back(col::Notes, Frame41->notesEdit()->text());
+    entry.values.emplace_back(col::Notes, measurementFrame->notesEdit()->text());
     const grid::UpdateGuard still(*pages_[Measure]->view());
     addReading(dm_, Reading::Measurements, entry);
 }
 
 // ---- The boxes ----
 
-void ProgressTrackerWindow::cxLookupComboBox2PropertiesEditValueChanged() {
+void ProgressTrackerWindow::showVitalogField() {
     const std::optional<VitalogDefaults> defaults =
         vitalogDefaults(dm_, named<QComboBox>(this, "cxLookupComboBox2")->currentText());
     named<QDoubleSpinBox>(this, "cxSpinEdit13")->setValue(defaults ? defaults->number : 0);
     named<QLineEdit>(this, "cxTextEdit6")->setText(defaults ? defaults->notes : QString());
 }
 
-void ProgressTrackerWindow::cxExtLookupComboBox1PropertiesEditValueChanged() {
+void ProgressTrackerWindow::showMedication() {
     const std::optional<MedicationDefaults> defaults =
         medicationDefaults(dm_, named<LibraryPicker>(this, "cxExtLookupComboBox1")->currentKey());
     named<QDoubleSpinBox>(this, "cxSpinEdit27")->setValue(defaults ? defaults->amount : 0);
@@ -219,7 +217,7 @@ void ProgressTrackerWindow::cxExtLookupComboBox1PropertiesEditValueChanged() {
     named<QLineEdit>(this, "cxTextEdit10")->clear();
 }
 
-void ProgressTrackerWindow::cxSpinEdit16PropertiesChange() {
+void ProgressTrackerWindow::compareWeightToGoal() {
     auto* goal = named<QDoubleSpinBox>(this, "cxSpinEdit15");
     auto* actual = named<QDoubleSpinBox>(this, "cxSpinEdit16");
     // The boxes' values, as they show them.
@@ -231,26 +229,27 @@ void ProgressTrackerWindow::cxSpinEdit16PropertiesChange() {
     }
 }
 
-void ProgressTrackerWindow::cxTimeEdit5PropertiesChange() {
+void ProgressTrackerWindow::showKetosisTime() {
     named<QLabel>(this, "Label47")->setText(
         pelmo::ui::Formats::time(named<QTimeEdit>(this, "cxTimeEdit5")->time(), QStringLiteral("hh:mm ampm")));
 }
 
-void ProgressTrackerWindow::Frame41cxDateEdit10PropertiesEditValueChanged() {
-    Frame41->dateLabel()->setText(pelmo::ui::Formats::date(Frame41->dateEdit()->date(), LabelDate));
+void ProgressTrackerWindow::showMeasurementDate() {
+    measurementFrame->dateLabel()->setText(
+        pelmo::ui::Formats::date(measurementFrame->dateEdit()->date(), LabelDate));
 }
 
-void ProgressTrackerWindow::cxButton1Click() {
-    if (cxButton1->text() == QLatin1String("Calculate Progress Results")) {
-        Frame61->show();
-        Frame41->hide();
-        cxButton1->setText(QStringLiteral("Hide Results"));
+void ProgressTrackerWindow::toggleResults() {
+    if (resultsButton->text() == QLatin1String("Calculate Progress Results")) {
+        resultsFrame->show();
+        measurementFrame->hide();
+        resultsButton->setText(QStringLiteral("Hide Results"));
     } else {
-        Frame61->hide();
-        Frame41->show();
-        cxButton1->setText(QStringLiteral("Calculate Progress Results"));
-        Frame41->dateEdit()->setFocus();
-        Frame41->dateEdit()->setDate(QDate::currentDate());
+        resultsFrame->hide();
+        measurementFrame->show();
+        resultsButton->setText(QStringLiteral("Calculate Progress Results"));
+        measurementFrame->dateEdit()->setFocus();
+        measurementFrame->dateEdit()->setDate(QDate::currentDate());
     }
-    Frame61->ResetResults();
+    resultsFrame->ResetResults();
 }

@@ -124,7 +124,7 @@ TEST_F(ExerciseTest, AddTakesTheMetsOfTheExerciseNamedAtTheClick) {
     library("Walking", 3.5);
     open();
     choose("Running", 60);
-    form->cxExtLookupComboBox2PropertiesEditValueChanged();
+    form->showExerciseMets();
     EXPECT_EQ(w<QLabel>("Label57")->text(), "8.000");
     choose("Walking", 60);
     w<QPushButton>("cxButton25")->click();
@@ -133,7 +133,7 @@ TEST_F(ExerciseTest, AddTakesTheMetsOfTheExerciseNamedAtTheClick) {
 
     choose("Jogging", 60); // not in the library; not added
     dialogs.answerNo();
-    form->cxExtLookupComboBox2PropertiesNewLookupDisplayText();
+    form->offerNewExercise();
     dialogs.clearLog();
     w<QPushButton>("cxButton25")->click();
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -156,7 +156,7 @@ TEST_F(ExerciseTest, ReplaceRewritesTheDoubleClickedRow) {
                        {"Sets", 2},
                        {"Heart_Rate", 140}});
     open();
-    form->ExViewCellDblClick();
+    form->loadExerciseRow();
     EXPECT_EQ(w<QDateEdit>("cxDateEdit6")->date(), day);
     EXPECT_EQ(w<QTimeEdit>("cxTimeEdit3")->time(), QTime(7, 30));
     EXPECT_EQ(w<QComboBox>("cxExtLookupComboBox2")->currentText(), "Running");
@@ -274,7 +274,7 @@ TEST_F(ExerciseTest, ANameTheLibraryLacksIsAddedThereAndItsMissingMetsShows) {
         };
         choose(save ? "Rowing" : "Skating", 30);
         dialogs.answerYes();
-        form->cxExtLookupComboBox2PropertiesNewLookupDisplayText();
+        form->offerNewExercise();
         EXPECT_EQ(count("exerciseNames", "Exercise_Name = 'Skating'"), 0);
     }
     EXPECT_EQ(count("exerciseNames", "Exercise_Name = 'Rowing' and METS is null"), 1);

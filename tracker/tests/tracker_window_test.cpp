@@ -128,12 +128,12 @@ TEST_F(TrackerWindowTest, ResetAllToDefaultsAnsweredNoChangesNothing) {
     open();
     EXPECT_EQ(w<QTabWidget>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet10");
     dialogs.answerNo();
-    form->ResetAlltoDefaults1Click();
+    form->resetAllToDefaults();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(QFile::exists(path("pm146progress.ini")));
 
     dialogs.answerYes();
-    form->ResetAlltoDefaults1Click();
+    form->resetAllToDefaults();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFile::exists(path("pm146progress.ini")));
     EXPECT_TRUE(QFile::exists(path("PMPChrt1146.tee")));
