@@ -30,7 +30,7 @@ auto guarded(QWidget* window, Command command) {
     return [window, command = std::move(command)] { runGuarded(window, command); };
 }
 
-// A handler of a window: `guarded(this, &TForm18::cxButton1Click)`. The handler's own arguments
+// A handler of a window: `guarded(this, &ProgressTrackerWindow::showToday)`. The handler's own arguments
 // (a check state, a chosen index) pass through.
 template <class Window, class Owner, class Result, class... Args>
 auto guarded(Window* window, Result (Owner::*handler)(Args...)) {
