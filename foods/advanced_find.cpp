@@ -134,24 +134,25 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
     cxComboBox1->setMinimumContentsLength(30);
     cxComboBox1->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
     groupLabel->setBuddy(cxComboBox1);
-    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Search"));
-    cxButton9 = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
-    cxButton5 = pelmo::ui::newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Close"));
+    searchButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Search"));
+    helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
+    closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Close"));
     header->addWidget(searchLabel, 0, 0);
     header->addWidget(cxTextEdit1, 1, 0);
     header->addWidget(groupLabel, 0, 1);
     header->addWidget(cxComboBox1, 1, 1);
-    header->addWidget(cxButton1, 1, 2);
-    header->addWidget(cxButton9, 1, 3);
-    header->addWidget(cxButton5, 1, 4);
+    header->addWidget(searchButton, 1, 2);
+    header->addWidget(helpButton, 1, 3);
+    header->addWidget(closeButton, 1, 4);
     header->setColumnStretch(0, 1);
 
-    Label3 = new QLabel(QStringLiteral("Results Table: Click on the food item in the grid below to go to that "
-                                       "food in the Food Database, or select and press Enter."),
-                        this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setWordWrap(true);
-    Label3->setStyleSheet(QStringLiteral("color: #800000;")); // maroon
+    instructionLabel =
+        new QLabel(QStringLiteral("Results Table: Click on the food item in the grid below to go to that "
+                                  "food in the Food Database, or select and press Enter."),
+                   this);
+    instructionLabel->setObjectName(QStringLiteral("Label3"));
+    instructionLabel->setWordWrap(true);
+    instructionLabel->setStyleSheet(QStringLiteral("color: #800000;")); // maroon
 
     AdvFindView = new grid::GridView(grid::ViewKind::Banded, this);
     AdvFindView->setObjectName(QStringLiteral("AdvFindView"));
@@ -193,7 +194,7 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
-    layout->addWidget(Label3);
+    layout->addWidget(instructionLabel);
     layout->addWidget(AdvFindView, 1);
     resize(900, 560);
 
@@ -215,7 +216,7 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
                                        owner_->services().editGridStyleSheet(AdvFindView);
                                }),
             pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                               [this] { ResetGrid1Click(); }),
+                               [this] { resetGrid(); }),
             pelmo::ui::separator(),
             pelmo::ui::existingItem(AdvFindView->filterBuilderAction()),
         });
@@ -226,23 +227,22 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
             [](const QString& message) { Dialogs::instance().error(message); });
     // A click anywhere on a hit, in the fixed band (Source to Unit) as in the nutrients.
     connect(AdvFindView, &grid::GridView::cellClicked, this,
-            pelmo::ui::guarded(this, &AdvancedFindWindow::AdvFindViewCellClick));
+            pelmo::ui::guarded(this, &AdvancedFindWindow::goToFocusedFood));
 
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton1Click));
+    connect(searchButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AdvancedFindWindow::searchFoods));
     connect(cxTextEdit1, &QLineEdit::returnPressed, this,
-            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton1Click));
+            pelmo::ui::guarded(this, &AdvancedFindWindow::searchFoods));
     connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &AdvancedFindWindow::cxComboBox1PropertiesEditValueChanged));
-    connect(cxButton9, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &AdvancedFindWindow::cxButton9Click));
-    connect(cxButton5, &QPushButton::clicked, this, &QDialog::close);
+            pelmo::ui::guarded(this, &AdvancedFindWindow::pickGroup));
+    connect(helpButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &AdvancedFindWindow::showHelp));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->addString(
+    placement = new pelmo::ui::WindowState(this);
+    placement->addString(
         QStringLiteral("cxTextEdit1.Text"), [this] { return cxTextEdit1->text(); },
         [this](const QString& text) { cxTextEdit1->setText(text); });
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146advfind.ini")));
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146advfind.ini")));
     grid::loadGridFiles(*AdvFindView, AdvFindFiles);
 
     try {
@@ -292,7 +292,7 @@ void AdvancedFindWindow::FormClose() {
 
 // ---- Search --------------------------------------------------------------------------------------
 
-void AdvancedFindWindow::cxButton1Click() {
+void AdvancedFindWindow::searchFoods() {
     const QString text = cxTextEdit1->text();
     if (text == QLatin1String("") || text == QLatin1String(" ")) {
         Dialogs::instance().information(
@@ -304,7 +304,7 @@ void AdvancedFindWindow::cxButton1Click() {
     QString failure;
     {
         pelmo::ui::BusyCursor hourglass;
-        cxButton1->setEnabled(false);
+        searchButton->setEnabled(false);
         grid::UpdateGuard hits(*AdvFindView);
         grid::UpdateGuard foodGrid(*owner_->foodView());
         RecalcOff recalcOff;
@@ -321,7 +321,7 @@ void AdvancedFindWindow::cxButton1Click() {
         } catch (const db::Error& e) {
             failure = e.message();
         }
-        cxButton1->setEnabled(true);
+        searchButton->setEnabled(true);
         if (foods.active()) foods.first();
     }
     const bool hits = AdsQuery1.active() && !AdsQuery1.isEmpty();
@@ -344,14 +344,14 @@ void AdvancedFindWindow::clearHits() {
     AdsQuery1.open();
 }
 
-void AdvancedFindWindow::cxComboBox1PropertiesEditValueChanged() {
+void AdvancedFindWindow::pickGroup() {
     owner_->categoryBox()->setCurrentIndex(cxComboBox1->currentIndex());
     clearHits();
 }
 
 // ---- Going to a hit ------------------------------------------------------------------------------
 
-void AdvancedFindWindow::AdvFindViewCellClick() {
+void AdvancedFindWindow::goToFocusedFood() {
     if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
     const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
     db::Query& foods = DataModule2->canusda;
@@ -369,7 +369,7 @@ bool AdvancedFindWindow::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (AdsQuery1.active() && !AdsQuery1.isEmpty())
-                pelmo::ui::runGuarded([this] { AdvFindViewCellClick(); });
+                pelmo::ui::runGuarded([this] { goToFocusedFood(); });
             return true;
         }
     }
@@ -385,7 +385,7 @@ void AdvancedFindWindow::popupAboutToShow() {
     N1->setVisible(grouped);
 }
 
-void AdvancedFindWindow::ResetGrid1Click() {
+void AdvancedFindWindow::resetGrid() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset this Advanced Find grid, you should do this: \r1) Close this Advanced Find "
         "Window.\r2) Close the Food Database Window\r3) From the Main Menu in the Meal Day Window, select "
@@ -393,7 +393,7 @@ void AdvancedFindWindow::ResetGrid1Click() {
         "sub-menu, select \"Reset Advanced Find Grid\"."));
 }
 
-void AdvancedFindWindow::cxButton9Click() {
+void AdvancedFindWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("Advancedfind"));
 }
 

@@ -33,11 +33,11 @@ public:
     explicit AdvancedFindWindow(FoodDatabaseWindow* owner);
     ~AdvancedFindWindow() override;
 
-    void cxButton1Click();                            // "&Search"
-    void cxComboBox1PropertiesEditValueChanged();     // a group chosen
-    void AdvFindViewCellClick();                      // going to the focused hit
-    void cxButton9Click();                            // "&Help"
-    void ResetGrid1Click();
+    void searchFoods();     // "&Search"
+    void pickGroup();       // a group chosen
+    void goToFocusedFood(); // going to the focused hit
+    void showHelp();        // "&Help"
+    void resetGrid();
 
     db::Query AdsQuery1;
     db::DataSource DataSource1;
@@ -49,13 +49,13 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
     QLineEdit* cxTextEdit1;
     QComboBox* cxComboBox1;
-    QPushButton* cxButton1;
-    QPushButton* cxButton9;
-    QPushButton* cxButton5;
-    QLabel* Label3; // the instruction
+    QPushButton* searchButton;
+    QPushButton* helpButton;
+    QPushButton* closeButton;
+    QLabel* instructionLabel; // the instruction
     grid::GridView* AdvFindView;
     QMenu* PopupMenu1;
     // Shown only while the grid is grouped.

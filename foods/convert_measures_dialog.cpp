@@ -63,15 +63,15 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
     auto* current = new QGroupBox(QStringLiteral("Current Measure"), this);
     Edit1 = readOnlyEdit(current, "Edit1");
     Edit2 = readOnlyEdit(current, "Edit2");
-    Label9 = new QLabel(current);
-    Label9->setObjectName(QStringLiteral("Label9"));
+    gramsLabel = new QLabel(current);
+    gramsLabel->setObjectName(QStringLiteral("Label9"));
     auto* currentLayout = new QGridLayout(current);
     currentLayout->addWidget(new QLabel(QStringLiteral("Amount"), current), 0, 0);
     currentLayout->addWidget(new QLabel(QStringLiteral("Unit"), current), 0, 1);
     currentLayout->addWidget(new QLabel(QStringLiteral("Grams"), current), 0, 2);
     currentLayout->addWidget(Edit1, 1, 0);
     currentLayout->addWidget(Edit2, 1, 1);
-    currentLayout->addWidget(Label9, 1, 2);
+    currentLayout->addWidget(gramsLabel, 1, 2);
 
     auto* pick = new QGroupBox(QStringLiteral("Pick a new measure to convert to here"), this);
     auto* group = new QButtonGroup(this);
@@ -98,18 +98,18 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
 
     Edit3 = readOnlyEdit(this, "Edit3");
     Edit4 = readOnlyEdit(this, "Edit4");
-    cxButton2 = pelmo::ui::newButton(this, "cxButton2", "&Update");
-    cxButton1 = pelmo::ui::newButton(this, "cxButton1", "&Cancel");
-    cxButton9 = pelmo::ui::newButton(this, "cxButton9", "&Help");
+    updateButton = pelmo::ui::newButton(this, "cxButton2", "&Update");
+    cancelButton = pelmo::ui::newButton(this, "cxButton1", "&Cancel");
+    helpButton = pelmo::ui::newButton(this, "cxButton9", "&Help");
 
     auto* chosen = new QHBoxLayout;
     chosen->addWidget(Edit3);
     chosen->addWidget(Edit4);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton9);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
-    buttons->addWidget(cxButton2);
-    buttons->addWidget(cxButton1);
+    buttons->addWidget(updateButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Selected Food Item:"), this));
@@ -120,15 +120,15 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
     layout->addLayout(chosen);
     layout->addLayout(buttons);
 
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton1Click));
-    connect(cxButton9, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cxButton9Click));
+    connect(updateButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::updateAmount));
+    connect(cancelButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::cancelConversion));
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ConvertMeasuresDialog::showHelp));
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146convert.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146convert.ini")));
 }
 
 ConvertMeasuresDialog::~ConvertMeasuresDialog() {
@@ -152,7 +152,7 @@ bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amoun
     DBText1->clear();
     if (source_) foodLink_ = grid::FieldLink::bind(DBText1, source_->dataSource, pelmo::col::Food);
     const double grams = source_ ? pelmo::foods::sourceGrams(*source_) : 0.0;
-    Label9->setText(pelmo::ui::Formats::number(grams, QStringLiteral("#.000")));
+    gramsLabel->setText(pelmo::ui::Formats::number(grams, QStringLiteral("#.000")));
 
     if (source_ && !source_->pendingEditQuestion.isEmpty() && source_->table->editing() &&
         Dialogs::instance().yesNo(source_->pendingEditQuestion)) {
@@ -174,7 +174,7 @@ bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amoun
 
     // The weights come from the gram weight as shown.
     measures_ = pelmo::foods::convertMeasures(Edit1->text(), Edit2->text(),
-                                              pelmo::common::readAmount(Label9->text()));
+                                              pelmo::common::readAmount(gramsLabel->text()));
     QButtonGroup* group = radios_[0]->group();
     group->setExclusive(false);
     for (size_t i = 0; i < measures_.size(); ++i) {
@@ -193,7 +193,7 @@ void ConvertMeasuresDialog::choose(size_t measure) {
     Edit4->setText(QLatin1String(measures_[measure].unit));
 }
 
-void ConvertMeasuresDialog::cxButton2Click() {
+void ConvertMeasuresDialog::updateAmount() {
     if (const auto refusal = pelmo::foods::updateRefusal(Edit3->text(), Edit4->text())) {
         Dialogs::instance().information(*refusal);
         return;
@@ -202,10 +202,10 @@ void ConvertMeasuresDialog::cxButton2Click() {
     close();
 }
 
-void ConvertMeasuresDialog::cxButton1Click() {
+void ConvertMeasuresDialog::cancelConversion() {
     close();
 }
 
-void ConvertMeasuresDialog::cxButton9Click() {
+void ConvertMeasuresDialog::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ConvertingUnitsofMeasure"));
 }

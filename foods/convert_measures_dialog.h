@@ -34,9 +34,9 @@ public:
     // The showing's checks and the measures offered; false when the dialog closes at once.
     bool FormShow(const QString& source, const QString& amount, const QString& unit);
 
-    void cxButton2Click(); // "&Update"
-    void cxButton1Click(); // "&Cancel"
-    void cxButton9Click(); // "&Help"
+    void updateAmount();     // "&Update"
+    void cancelConversion(); // "&Cancel"
+    void showHelp();         // "&Help"
 
     // The caller's name of the row converted.
     const QString& convertSource() const { return ConvertSource; }
@@ -53,14 +53,14 @@ private:
     grid::FieldLink* foodLink_ = nullptr;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
-    QLabel* Label9;
+    QLabel* gramsLabel;
     std::array<QRadioButton*, 12> radios_{};
     QLineEdit* Edit3;
     QLineEdit* Edit4;
-    QPushButton* cxButton2;
-    QPushButton* cxButton1;
-    QPushButton* cxButton9;
-    pelmo::ui::WindowState* FormStorage1;
+    QPushButton* updateButton;
+    QPushButton* cancelButton;
+    QPushButton* helpButton;
+    pelmo::ui::WindowState* placement;
 };
 
 // The one Convert Measures dialog, made at start-up; nullptr before and after.

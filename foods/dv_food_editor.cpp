@@ -109,7 +109,7 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
     cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
     cxComboBox1->setMinimumContentsLength(30);
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
-            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxComboBox1PropertiesChange));
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::showPickedPlan));
 
     DBText1 = pelmo::ui::newLabel(this, "DBText1");
     QFont bold = DBText1->font();
@@ -126,16 +126,16 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
     Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
     Image2->setToolTip(QStringLiteral("A favorite food"));
 
-    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
-    cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    cxButton2 = pelmo::ui::newButton(
+    helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    updateAmountsButton = pelmo::ui::newButton(
         this, QStringLiteral("cxButton2"), QStringLiteral("&Update Amounts in Food"),
         QStringLiteral("Puts the Nutrients' \"Amount\" into the food you are editing in the Food Editor"));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this,
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::showHelp));
+    connect(updateAmountsButton, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &DailyValueFoodEditor::cxButton2Click));
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     DVEditView = new grid::GridView(grid::ViewKind::Table, this);
     DVEditView->setObjectName(QStringLiteral("DVEditView"));
@@ -174,7 +174,7 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                                [this] { pelmo::common::EditGridStyleSheet(*DVEditView); }),
             pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                               [this] { ResetGrid1Click(); }),
+                               [this] { resetGrid(); }),
         });
     connect(DVEditView, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(at); });
@@ -190,10 +190,10 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
     food->addWidget(DBText3);
     header->addLayout(food, 1, 1, 1, 3);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(updateAmountsButton);
     buttons->addStretch(1);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton3);
+    buttons->addWidget(helpButton);
+    buttons->addWidget(closeButton);
     header->addLayout(buttons, 2, 0, 1, 4);
     header->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
@@ -212,13 +212,13 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
             cxComboBox1->addItem(plans.fieldByName(pelmo::col::Description).asString());
         if (!QFileInfo::exists(pelmo::ui::ProgramFolder::filePath(IniFile))) cxComboBox1->setCurrentIndex(0);
     }
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->addInt(
+    placement = new pelmo::ui::WindowState(this);
+    placement->addInt(
         QStringLiteral("cxComboBox1.ItemIndex"), [this] { return cxComboBox1->currentIndex(); },
         [this](int index) {
             if (index >= 0 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
         });
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
     creating_ = false;
     grid::loadGridFiles(*DVEditView, GridFiles);
 }
@@ -254,10 +254,10 @@ void DailyValueFoodEditor::FormShow() {
     const bool favorite = FoodSource == QLatin1String("favorites");
     Image1->setVisible(!favorite);
     Image2->setVisible(favorite);
-    cxComboBox1PropertiesChange();
+    showPickedPlan();
 }
 
-void DailyValueFoodEditor::cxComboBox1PropertiesChange() {
+void DailyValueFoodEditor::showPickedPlan() {
     if (creating_) return;
     db::Table& plans = DataModule2->DailyValue;
     if (!plans.locate(pelmo::col::Description, QVariant(cxComboBox1->currentText()))) {
@@ -364,11 +364,11 @@ void DailyValueFoodEditor::cxButton2Click() {
         QStringLiteral("The current food in the food editor has been updated with the new nutrient amounts."));
 }
 
-void DailyValueFoodEditor::cxButton1Click() {
+void DailyValueFoodEditor::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PercentDailyValueEditor"));
 }
 
-void DailyValueFoodEditor::ResetGrid1Click() {
+void DailyValueFoodEditor::resetGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Percent Daily Values grid to factory defaults. \rIt will "
             "reset the grid's columns' placements and also the grid's style (theme).\rIn order to do this, "

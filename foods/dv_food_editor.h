@@ -48,10 +48,10 @@ public:
     void FormShow();
     void FormClose();
     // Builds the rows for the plan shown in the combo.
-    void cxComboBox1PropertiesChange();
+    void showPickedPlan();
     void cxButton2Click(); // "&Update Amounts in Food"
-    void cxButton1Click(); // "&Help"
-    void ResetGrid1Click();
+    void showHelp();       // "&Help"
+    void resetGrid();
 
     memdata::MemTable dxMemData1;
     db::DataSource DxMemData1_DS{&dxMemData1};
@@ -68,12 +68,12 @@ private:
     QLabel* DBText3; // unit
     QLabel* Image1;  // shown for a food of the food table
     QLabel* Image2;  // shown for a favorite
-    QPushButton* cxButton1; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton2; // "&Update Amounts in Food"
+    QPushButton* helpButton;          // "&Help"
+    QPushButton* closeButton;         // "&Close"
+    QPushButton* updateAmountsButton; // "&Update Amounts in Food"
     grid::GridView* DVEditView;
     QMenu* PopupMenu1;
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
 
     db::DataSet& food() const;
     db::DataSource* foodSource() const;

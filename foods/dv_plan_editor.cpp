@@ -73,29 +73,30 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     pelmo::ui::addEntries(
         this, menu,
         {
-            pelmo::ui::subMenu({}, QStringLiteral("&Reports"),
-                               {
-                                   pelmo::ui::command(QStringLiteral("ReportingModule1"),
-                                                      QStringLiteral("&Reporting Module"),
-                                                      [this] { ReportingModule1Click(); }),
-                                   pelmo::ui::separator(),
-                                   pelmo::ui::command(QStringLiteral("PercentDailyValuePlans1"),
-                                                      QStringLiteral("&Percent Daily Value Plans"),
-                                                      [this] { PercentDailyValuePlans1Click(); }),
-                               }),
+            pelmo::ui::subMenu(
+                {}, QStringLiteral("&Reports"),
+                {
+                    pelmo::ui::command(QStringLiteral("ReportingModule1"),
+                                       QStringLiteral("&Reporting Module"), [this] { openReports(); }),
+                    pelmo::ui::separator(),
+                    pelmo::ui::command(QStringLiteral("PercentDailyValuePlans1"),
+                                       QStringLiteral("&Percent Daily Value Plans"),
+                                       [this] { printDailyValuePlans(); }),
+                }),
             pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
         });
 
-    Label1 = new QLabel(QStringLiteral("This table contains the DRI's for the \"Percent Daily Values\" found on Food "
-                                       "Labels. \nThe values entered here should be based on a 2000 calorie diet."),
-                        this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
-    cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &DailyValuePlanEditor::cxButton1Click));
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+    introLabel = new QLabel(
+        QStringLiteral("This table contains the DRI's for the \"Percent Daily Values\" found on Food "
+                       "Labels. \nThe values entered here should be based on a 2000 calorie diet."),
+        this);
+    introLabel->setObjectName(QStringLiteral("Label1"));
+    introLabel->setWordWrap(true);
+    helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &DailyValuePlanEditor::showHelp));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     auto* master = new QLabel(QStringLiteral("MASTER:"), this);
     master->setObjectName(QStringLiteral("Label2"));
     auto* plan = new QLabel(QStringLiteral("Plan:"), this);
@@ -130,21 +131,22 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     DailyValueView->setGroupByBoxVisible(false);
     DailyValueView->setNavigatorVisible(true);
     DailyValueView->setDesignDefaults();
-    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &DailyValuePlanEditor::ResetGrid1Click);
+    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &DailyValuePlanEditor::resetPlanGrid);
     connect(DailyValueView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
         if (column.compare(pelmo::col::WebLink, Qt::CaseInsensitive) == 0)
-            pelmo::ui::runGuarded([this] { WebLinkButtonClick(); });
+            pelmo::ui::runGuarded([this] { openPlanWebsite(); });
     });
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* detail = new QLabel(QStringLiteral("DETAIL:"), Panel2);
+    detailPanel = new QWidget(this);
+    detailPanel->setObjectName(QStringLiteral("Panel2"));
+    auto* detail = new QLabel(QStringLiteral("DETAIL:"), detailPanel);
     detail->setObjectName(QStringLiteral("Label4"));
     detail->setFont(bold);
-    auto* enter = new QLabel(QStringLiteral("Enter all nutrients and their daily values for the selected plan here:"),
-                             Panel2);
+    auto* enter =
+        new QLabel(QStringLiteral("Enter all nutrients and their daily values for the selected plan here:"),
+                   detailPanel);
     enter->setObjectName(QStringLiteral("Label5"));
-    DVDET_VIEW = new grid::GridView(grid::ViewKind::Table, Panel2);
+    DVDET_VIEW = new grid::GridView(grid::ViewKind::Table, detailPanel);
     DVDET_VIEW->setObjectName(QStringLiteral("DVDET_VIEW"));
     {
         std::vector<grid::GridColumn> columns{
@@ -165,11 +167,11 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     DVDET_VIEW->setGroupingAllowed(false);
     DVDET_VIEW->setNavigatorVisible(true);
     DVDET_VIEW->setDesignDefaults();
-    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &DailyValuePlanEditor::ResetGrid2Click);
+    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &DailyValuePlanEditor::resetNutrientGrid);
     for (grid::GridView* view : {DailyValueView, DVDET_VIEW})
         connect(view, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 
-    auto* panel = new QVBoxLayout(Panel2);
+    auto* panel = new QVBoxLayout(detailPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QHBoxLayout;
     caption->addWidget(detail);
@@ -181,9 +183,9 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QGridLayout;
-    header->addWidget(Label1, 0, 0, 1, 3);
-    header->addWidget(cxButton1, 0, 3);
-    header->addWidget(cxButton3, 0, 4);
+    header->addWidget(introLabel, 0, 0, 1, 3);
+    header->addWidget(helpButton, 0, 3);
+    header->addWidget(closeButton, 0, 4);
     header->addWidget(master, 1, 0);
     header->addWidget(plan, 1, 1);
     header->addWidget(cxDBLabel1, 1, 2, 1, 3);
@@ -194,7 +196,7 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     cxSplitter1 = new QSplitter(Qt::Vertical, this);
     cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
     cxSplitter1->addWidget(top);
-    cxSplitter1->addWidget(Panel2);
+    cxSplitter1->addWidget(detailPanel);
     cxSplitter1->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
@@ -202,15 +204,15 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     resize(820, 640);
     cxSplitter1->setSizes({330, 290});
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage1->addInt(
-        QStringLiteral("Panel2.Height"), [this] { return Panel2->height(); },
+    placement = new pelmo::ui::WindowState(this);
+    placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    placement->addInt(
+        QStringLiteral("Panel2.Height"), [this] { return detailPanel->height(); },
         [this](int height) {
             const int total = cxSplitter1->height();
             if (height > 0 && height < total) cxSplitter1->setSizes({total - height, height});
         });
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146DailyValue.ini")));
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146DailyValue.ini")));
     grid::loadGridFiles(*DailyValueView, PlanFiles);
     grid::loadGridFiles(*DVDET_VIEW, NutrientFiles);
 }
@@ -240,7 +242,7 @@ void DailyValuePlanEditor::CheckPendingEdits() {
                           "save those changes?"));
 }
 
-void DailyValuePlanEditor::WebLinkButtonClick() {
+void DailyValuePlanEditor::openPlanWebsite() {
     const QString address = DataModule2->DailyValue.fieldByName(pelmo::col::WebLink).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(QStringLiteral("If you had a website address in the Website field, this "
@@ -251,27 +253,27 @@ void DailyValuePlanEditor::WebLinkButtonClick() {
     pelmo::ui::openWebAddress(address);
 }
 
-void DailyValuePlanEditor::PercentDailyValuePlans1Click() {
+void DailyValuePlanEditor::printDailyValuePlans() {
     CheckPendingEdits();
     pelmo::common::startReport({QStringLiteral("Daily_Values_Plans")});
 }
 
-void DailyValuePlanEditor::ReportingModule1Click() {
+void DailyValuePlanEditor::openReports() {
     CheckPendingEdits();
     pelmo::common::startReport({});
 }
 
-void DailyValuePlanEditor::cxButton1Click() {
+void DailyValuePlanEditor::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("DailyValuesPlansForFoodLa"));
 }
 
-void DailyValuePlanEditor::ResetGrid1Click() {
+void DailyValuePlanEditor::resetPlanGrid() {
     if (!Dialogs::instance().yesNo(resetQuestion("Daily Values grid"))) return;
     planGrid_ = GridAtClose::Reset;
     close();
 }
 
-void DailyValuePlanEditor::ResetGrid2Click() {
+void DailyValuePlanEditor::resetNutrientGrid() {
     if (!Dialogs::instance().yesNo(resetQuestion("Daily Values Nutrients grid"))) return;
     nutrientGrid_ = GridAtClose::Reset;
     close();

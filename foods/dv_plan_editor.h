@@ -30,29 +30,29 @@ public:
     void CheckPendingEdits();
     void FormClose();
     // The website button of the current plan.
-    void WebLinkButtonClick();
-    void PercentDailyValuePlans1Click();
-    void ReportingModule1Click();
-    void cxButton1Click(); // "&Help"
-    void ResetGrid1Click(); // plan grid
-    void ResetGrid2Click(); // nutrient grid
+    void openPlanWebsite();
+    void printDailyValuePlans();
+    void openReports();
+    void showHelp();          // "&Help"
+    void resetPlanGrid();     // plan grid
+    void resetNutrientGrid(); // nutrient grid
 
 protected:
     void done(int result) override;
 
 private:
     // Private: the tests find them by object name.
-    QLabel* Label1; // the window's text
+    QLabel* introLabel; // the window's text
     QLabel* cxDBLabel1; // the current plan's description
-    QPushButton* cxButton1; // "&Help"
-    QPushButton* cxButton3; // "&Close"
+    QPushButton* helpButton;  // "&Help"
+    QPushButton* closeButton; // "&Close"
     grid::GridView* DailyValueView;
     QSplitter* cxSplitter1;
-    QWidget* Panel2;
+    QWidget* detailPanel;
     grid::GridView* DVDET_VIEW;
     QMenu* PopupMenu1; // plan grid
     QMenu* PopupMenu2; // nutrient grid
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
 
     QMenu* gridMenu(grid::GridView* view, const char* name, void (DailyValuePlanEditor::*reset)());
 

@@ -205,14 +205,14 @@ FavoritesFileDialog::FavoritesFileDialog(const QString& person, QWidget* parent)
                 .headingName = QStringLiteral("Label4"),
                 .textName = QStringLiteral("Label5")}}),
       dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person) {
-    Label6 = pelmo::ui::heading(QString(), exportPage());
-    Label6->setObjectName(QStringLiteral("Label6"));
+    personLabel = pelmo::ui::heading(QString(), exportPage());
+    personLabel->setObjectName(QStringLiteral("Label6"));
     auto* who = new QLabel(QStringLiteral("Who's Favorites?"), exportPage());
     who->setObjectName(QStringLiteral("Label2"));
     who->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addWidget(who);
-    row->addWidget(Label6, 1);
+    row->addWidget(personLabel, 1);
     addToExportPage(row);
 }
 
@@ -224,7 +224,7 @@ void FavoritesFileDialog::showEvent(QShowEvent* event) {
 }
 
 void FavoritesFileDialog::FormShow() {
-    Label6->setText(person_);
+    personLabel->setText(person_);
 }
 
 void FavoritesFileDialog::exportFile() {

@@ -48,7 +48,7 @@ private:
     void exportFile() override;
     void importFile() override;
 
-    QLabel* Label6; // the chosen person
+    QLabel* personLabel; // the chosen person
     // The dialog's own table: its columns are built from Favorites at each load.
     std::unique_ptr<memdata::MemTable> dxMemFav; // FormPlacement1: "pm146FavExp.ini"
     QString person_;

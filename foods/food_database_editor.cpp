@@ -118,12 +118,12 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
         {
             pelmo::ui::command(QStringLiteral("ManageDailyValuesPlans1"),
                                QStringLiteral("&Manage % Daily Values Plans"),
-                               [this] { ManageDailyValuesPlans1Click(); }),
+                               [this] { openDailyValuePlans(); }),
             pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); }),
         });
 
-    Label1 = new QLabel(QStringLiteral("Current Food:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    currentFoodCaption = new QLabel(QStringLiteral("Current Food:"), this);
+    currentFoodCaption->setObjectName(QStringLiteral("Label1"));
     currentFood = new QLabel(this);
     currentFood->setWordWrap(true);
     QFont bold = currentFood->font();
@@ -131,26 +131,29 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
     currentFood->setFont(bold);
     currentFood->setObjectName(QString::fromLatin1(t.currentFoodName));
     grid::FieldLink::bind(currentFood, rows, col::Food);
-    Label2 = new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    addFoodHint =
+        new QLabel(QStringLiteral("To add a new food, click on the '+' in the navigator bar. "), this);
+    addFoodHint->setObjectName(QStringLiteral("Label2"));
     navigator = new grid::Navigator(this);
     navigator->setObjectName(QString::fromLatin1(t.navigatorName));
     // The favorites' navigator moves the Favorites window's grid, which shows this data source.
     navigator->setDataSource(rows);
     connect(navigator, &grid::Navigator::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
-    cxButton1 = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
-    cxButton3 = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    cxButton2 = pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Percent Daily Value Editor"),
-                                     QStringLiteral("Don't have the nutrient amounts for this food? Only have % "
-                                                    "Daily Values? Try this."));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::cxButton1Click));
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::close);
+    helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
+    closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    dailyValueEditorButton =
+        pelmo::ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Percent Daily Value Editor"),
+                             QStringLiteral("Don't have the nutrient amounts for this food? Only have % "
+                                            "Daily Values? Try this."));
+    connect(dailyValueEditorButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &FoodEditor::cxButton2Click));
+    connect(helpButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::showHelp));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* header = new QGridLayout;
     auto* food = new QHBoxLayout;
-    food->addWidget(Label1);
+    food->addWidget(currentFoodCaption);
     food->addWidget(currentFood, 1);
     if (kind == FoodEditorKind::Favorites) {
         whoseLabel = new QLabel(QStringLiteral("Whose Favorites?"), this);
@@ -164,11 +167,11 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
         food->addWidget(personLabel);
     }
     header->addLayout(food, 0, 0, 1, 4);
-    header->addWidget(Label2, 1, 0);
+    header->addWidget(addFoodHint, 1, 0);
     header->addWidget(navigator, 2, 0);
-    header->addWidget(cxButton2, 2, 1);
-    header->addWidget(cxButton1, 2, 2);
-    header->addWidget(cxButton3, 2, 3);
+    header->addWidget(dailyValueEditorButton, 2, 1);
+    header->addWidget(helpButton, 2, 2);
+    header->addWidget(closeButton, 2, 3);
     header->setColumnStretch(0, 1);
 
     cxPageControl1 = new FoodEditorPages(rows, t.foodNameLength, this);
@@ -179,8 +182,8 @@ FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, edi
     layout->addWidget(cxPageControl1, 1);
     resize(980, 620);
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QString::fromLatin1(t.iniFile)));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QString::fromLatin1(t.iniFile)));
 }
 
 QString FoodEditor::tableWording() const {
@@ -233,11 +236,11 @@ void FoodEditor::cxButton2Click() {
     editPercentDailyValues(this, QString::fromLatin1(traits(kind_).foodSource), dvEditors[int(kind_)]);
 }
 
-void FoodEditor::ManageDailyValuesPlans1Click() {
+void FoodEditor::openDailyValuePlans() {
     manageDailyValuePlans(this, plansEditors[int(kind_)]);
 }
 
-void FoodEditor::cxButton1Click() {
+void FoodEditor::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QString::fromLatin1(traits(kind_).helpTopic));
 }
 

@@ -36,9 +36,9 @@ public:
     void FormShow();
     // Settles a pending edit of the table with the user's answer.
     void FormClose();
-    void cxButton1Click(); // "&Help"
+    void showHelp();       // "&Help"
     void cxButton2Click(); // "&Percent Daily Value Editor"
-    void ManageDailyValuesPlans1Click();
+    void openDailyValuePlans();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,15 +47,15 @@ protected:
 private:
     // Private: the tests find them by object name (the current food's name is cxDBLabel1 in the food
     // database's editor, cxDBLabel2 in the favorites'; the navigator cxDBNavigator1 or cxNavigator1).
-    QLabel* Label1;      // "Current Food:"
+    QLabel* currentFoodCaption; // "Current Food:"
     QLabel* currentFood; // the current row's food name
-    QLabel* Label2;      // how to add a food
+    QLabel* addFoodHint; // how to add a food
     grid::Navigator* navigator;
-    QPushButton* cxButton1; // "&Help"
-    QPushButton* cxButton3; // "&Close"
-    QPushButton* cxButton2; // "&Percent Daily Value Editor"
+    QPushButton* helpButton;             // "&Help"
+    QPushButton* closeButton;            // "&Close"
+    QPushButton* dailyValueEditorButton; // "&Percent Daily Value Editor"
     FoodEditorPages* cxPageControl1;
-    pelmo::ui::WindowState* FormPlacement1;
+    pelmo::ui::WindowState* placement;
     // The favorites editor's "Whose Favorites?" (Label6) with the row's person (cxDBLabel1); nullptr
     // in the other.
     QLabel* whoseLabel = nullptr;

@@ -20,36 +20,37 @@ SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(QWidget* parent) : QDia
     setObjectName(QStringLiteral("FormSelPerFav"));
     setWindowTitle(QStringLiteral("Select Person for adding Favorites to"));
 
-    Label1 = new QLabel(QStringLiteral("If you want to add a food to someone else's favorites database then "
-                                       "select that person here."),
-                        this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Button1 = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Add"));
-    Button2 = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    personCaption =
+        new QLabel(QStringLiteral("If you want to add a food to someone else's favorites database then "
+                                  "select that person here."),
+                   this);
+    personCaption->setObjectName(QStringLiteral("Label1"));
+    personCaption->setWordWrap(true);
+    personBox = new QComboBox(this);
+    personBox->setObjectName(QStringLiteral("ComboBox1"));
+    personBox->setEditable(true);
+    personBox->setInsertPolicy(QComboBox::NoInsert);
+    addButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Add"));
+    cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(addButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ComboBox1);
+    layout->addWidget(personCaption);
+    layout->addWidget(personBox);
     layout->addLayout(buttons);
 
-    connect(ComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::ComboBox1Change));
-    connect(Button1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::Button1Click));
-    connect(Button2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::Button2Click));
+    connect(personBox, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::pickPerson));
+    connect(addButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::addForPerson));
+    connect(cancelButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &SelectPersonFavoritesDialog::cancelPick));
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SelPFav.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146SelPFav.ini")));
 }
 
 void SelectPersonFavoritesDialog::showEvent(QShowEvent* event) {
@@ -58,26 +59,26 @@ void SelectPersonFavoritesDialog::showEvent(QShowEvent* event) {
 }
 
 void SelectPersonFavoritesDialog::FormShow() {
-    ComboBox1->clear();
-    ComboBox1->addItems(pelmo::common::personNames(*DataModule2));
-    ComboBox1->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
+    personBox->clear();
+    personBox->addItems(pelmo::common::personNames(*DataModule2));
+    personBox->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
 }
 
-void SelectPersonFavoritesDialog::ComboBox1Change() {
+void SelectPersonFavoritesDialog::pickPerson() {
     try {
-        DataModule2->PersonDB.locate(pelmo::col::Person, ComboBox1->currentText(),
+        DataModule2->PersonDB.locate(pelmo::col::Person, personBox->currentText(),
                                      db::LocateOption::CaseInsensitive);
     } catch (const db::Error&) {
         // The chosen name is taken as typed when "&Add" is pressed; the add says when it is unknown.
     }
 }
 
-void SelectPersonFavoritesDialog::Button1Click() {
+void SelectPersonFavoritesDialog::addForPerson() {
     FavPersonChosen = 1;
-    FavAddPerson = ComboBox1->currentText();
+    FavAddPerson = personBox->currentText();
     accept();
 }
 
-void SelectPersonFavoritesDialog::Button2Click() {
+void SelectPersonFavoritesDialog::cancelPick() {
     reject();
 }

@@ -20,18 +20,18 @@ public:
     // Fills the person list and shows the current person.
     void FormShow();
     // A name picked from the list: that person becomes the current person.
-    void ComboBox1Change();
-    void Button1Click();
-    void Button2Click();
+    void pickPerson();
+    void addForPerson();
+    void cancelPick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     // Private: the tests find them by object name.
-    QLabel* Label1;
-    QComboBox* ComboBox1; // every person's name; free text too
-    QPushButton* Button1; // "&Add"
-    QPushButton* Button2; // "&Cancel"
-    pelmo::ui::WindowState* FormPlacement1;
+    QLabel* personCaption;
+    QComboBox* personBox;      // every person's name; free text too
+    QPushButton* addButton;    // "&Add"
+    QPushButton* cancelButton; // "&Cancel"
+    pelmo::ui::WindowState* placement;
 };

@@ -39,44 +39,44 @@ TemperatureDialog::TemperatureDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Temperature Conversion"));
 
     auto* from = new QGroupBox(QStringLiteral("From"), this);
-    SpinEdit1 = new QSpinBox(from);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(-100, 1000);
-    SpinEdit1->setValue(300);
-    ComboBox1 = new QComboBox(from);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({Celsius, QStringLiteral("Fahrenheit")}); // sorted
+    temperatureSpin = new QSpinBox(from);
+    temperatureSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    temperatureSpin->setRange(-100, 1000);
+    temperatureSpin->setValue(300);
+    scaleBox = new QComboBox(from);
+    scaleBox->setObjectName(QStringLiteral("ComboBox1"));
+    scaleBox->addItems({Celsius, QStringLiteral("Fahrenheit")}); // sorted
     auto* fromLayout = new QHBoxLayout(from);
-    fromLayout->addWidget(SpinEdit1);
-    fromLayout->addWidget(ComboBox1);
+    fromLayout->addWidget(temperatureSpin);
+    fromLayout->addWidget(scaleBox);
 
     auto* Label2 = new QLabel(QStringLiteral("To"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
-    Label2->setBuddy(Edit2);
-    Button1 = pelmo::ui::newButton(this, "Button1", "&Close");
+    convertedEdit = new QLineEdit(this);
+    convertedEdit->setObjectName(QStringLiteral("Edit2"));
+    convertedEdit->setReadOnly(true);
+    Label2->setBuddy(convertedEdit);
+    closeButton = pelmo::ui::newButton(this, "Button1", "&Close");
 
     auto* to = new QHBoxLayout;
     to->addWidget(Label2);
-    to->addWidget(Edit2, 1);
+    to->addWidget(convertedEdit, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(from);
     layout->addLayout(to);
     layout->addLayout(buttons);
 
-    connect(SpinEdit1, &QSpinBox::textChanged, this,
-            pelmo::ui::guarded(this, &TemperatureDialog::SpinEdit1Change));
-    connect(ComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &TemperatureDialog::ComboBox1Change));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &TemperatureDialog::Button1Click));
+    connect(temperatureSpin, &QSpinBox::textChanged, this,
+            pelmo::ui::guarded(this, &TemperatureDialog::convertTemperature));
+    connect(scaleBox, &QComboBox::activated, this, pelmo::ui::guarded(this, &TemperatureDialog::pickScale));
+    connect(closeButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &TemperatureDialog::closeDialog));
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146TempConv.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146TempConv.ini")));
 }
 
 void TemperatureDialog::showEvent(QShowEvent* event) {
@@ -85,25 +85,25 @@ void TemperatureDialog::showEvent(QShowEvent* event) {
 }
 
 void TemperatureDialog::FormShow() {
-    ComboBox1->setCurrentIndex(0);
-    SpinEdit1->setValue(100);
-    SpinEdit1->setFocus();
-    SpinEdit1Change();
+    scaleBox->setCurrentIndex(0);
+    temperatureSpin->setValue(100);
+    temperatureSpin->setFocus();
+    convertTemperature();
     // The stored size may be narrower than the title bar needs to show the caption whole.
     pelmo::ui::fitToContents(this);
 }
 
-void TemperatureDialog::ComboBox1Change() {
-    SpinEdit1->setValue(ComboBox1->currentText() == Celsius ? 100 : 350);
-    SpinEdit1Change();
+void TemperatureDialog::pickScale() {
+    temperatureSpin->setValue(scaleBox->currentText() == Celsius ? 100 : 350);
+    convertTemperature();
 }
 
-void TemperatureDialog::SpinEdit1Change() {
-    if (const auto shown = pelmo::foods::convertedTemperature(SpinEdit1->text(),
-                                                              ComboBox1->currentText() != Celsius))
-        Edit2->setText(*shown);
+void TemperatureDialog::convertTemperature() {
+    if (const auto shown =
+            pelmo::foods::convertedTemperature(temperatureSpin->text(), scaleBox->currentText() != Celsius))
+        convertedEdit->setText(*shown);
 }
 
-void TemperatureDialog::Button1Click() {
+void TemperatureDialog::closeDialog() {
     close();
 }

@@ -25,17 +25,17 @@ public:
     explicit TemperatureDialog(QWidget* parent = nullptr);
 
     void FormShow();
-    void ComboBox1Change();
-    void SpinEdit1Change();
-    void Button1Click(); // "&Close"
+    void pickScale();
+    void convertTemperature();
+    void closeDialog(); // "&Close"
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QSpinBox* SpinEdit1;
-    QComboBox* ComboBox1;
-    QLineEdit* Edit2;
-    QPushButton* Button1;
-    pelmo::ui::WindowState* FormPlacement1;
+    QSpinBox* temperatureSpin;
+    QComboBox* scaleBox;
+    QLineEdit* convertedEdit;
+    QPushButton* closeButton;
+    pelmo::ui::WindowState* placement;
 };

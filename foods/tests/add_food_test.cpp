@@ -293,7 +293,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
                 offered << person->itemText(i);
             offered << person->currentText();
             person->setEditText(typed);
-            add ? choice.Button1Click() : choice.Button2Click();
+            add ? choice.addForPerson() : choice.cancelPick();
             return choice.result();
         };
         dialogs.clearLog();

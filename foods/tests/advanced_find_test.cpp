@@ -48,7 +48,7 @@ protected:
 
     QStringList search(const QString& text) {
         findPart<QLineEdit>("cxTextEdit1")->setText(text);
-        find->cxButton1Click();
+        find->searchFoods();
         return hits();
     }
     QStringList hits() {
@@ -63,7 +63,7 @@ protected:
         const int index = findPart<QComboBox>("cxComboBox1")->findText(group);
         ASSERT_GE(index, 0) << qPrintable(group);
         findPart<QComboBox>("cxComboBox1")->setCurrentIndex(index);
-        find->cxComboBox1PropertiesEditValueChanged();
+        find->pickGroup();
     }
     // Makes the hit of that name current in the result grid.
     void focusHit(const QString& food) {
@@ -164,7 +164,7 @@ TEST_F(AdvancedFindTest, AGroupChangeSetsTheFoodDatabaseGroupAndEmptiesTheHits) 
 TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
     search("anchovy");
     focusHit("fish, anchovy, european, raw");
-    find->AdvFindViewCellClick();
+    find->goToFocusedFood();
     EXPECT_EQ(foods.fieldByName("Food").asString(), "fish, anchovy, european, raw");
     EXPECT_FALSE(find->isVisible());
     EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -175,7 +175,7 @@ TEST_F(AdvancedFindTest, GoingToAHitMovesTheFoodDatabaseOrSaysItIsHidden) {
     search("butter");
     part<QComboBox>("cxComboBox1")->setCurrentText(Fish);
     focusHit("butter, salted");
-    find->AdvFindViewCellClick();
+    find->goToFocusedFood();
     EXPECT_EQ(dialogs.texts(), QStringList{NotFound});
     EXPECT_FALSE(find->isVisible());
 }

@@ -153,7 +153,7 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
     EXPECT_EQ(editor.DVAmountsChanged, 1);
 
     // Choosing the plan again rebuilds the rows from the stored food.
-    editor.cxComboBox1PropertiesChange();
+    editor.showPickedPlan();
     EXPECT_TRUE(rows(editor).contains("Sucrose_g - - 100"));
     EXPECT_EQ(editor.DVAmountsChanged, 0);
 }
@@ -247,7 +247,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
         plans.edit();
         plans.setValue("WebLink", address);
         plans.post();
-        window.WebLinkButtonClick();
+        window.openPlanWebsite();
     }
     pelmo::ui::setUrlOpener({});
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/dv")});
@@ -277,7 +277,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
     DailyValuePlanEditor again;
     again.show();
     dialogs.answerYes();
-    again.ResetGrid2Click();
+    again.resetNutrientGrid();
     EXPECT_FALSE(again.isVisible());
     EXPECT_FALSE(QFile::exists(folder.filePath("DVDetView146.ini")));
     EXPECT_TRUE(QFile::exists(folder.filePath("DailyValueView146.ini")));

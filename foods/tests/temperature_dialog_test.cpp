@@ -38,7 +38,7 @@ TEST(TemperatureDialog, OpensAtAHundredCelsiusAndAScaleChoiceSetsItsOwnStart) {
     EXPECT_EQ(result->text(), "212 Fahrenheit");
 
     scale->setCurrentIndex(1);
-    dialog.ComboBox1Change();
+    dialog.pickScale();
     EXPECT_EQ(spin->value(), 350);
     EXPECT_EQ(result->text(), "176.67 Celsius");
 
