@@ -24,13 +24,6 @@ protected:
             add(dm->QuickChart, {{"ChartName", name}, {"DateType", "One Week"}, {"FileVersion", "version 14"}});
         open();
     }
-    QComboBox* picker() { return w<QComboBox>("cxComboBox100"); }
-    QStringList listed() {
-        QStringList items;
-        for (int i = 0; i < picker()->count(); ++i)
-            items << picker()->itemText(i);
-        return items;
-    }
     // Opens the manager from the tracker's menu, runs `work` in it and closes it with "&Close"
     // unless the work closed it.
     void manage(const std::function<void(QuickChartManager&)>& work) {

@@ -18,13 +18,6 @@ namespace {
 class QuickChartTest : public TrackerWindowFixture {
 protected:
     chart::Chart& chart() { return w<chart::ChartView>("Chart1")->chart(); }
-    QComboBox* picker() { return w<QComboBox>("cxComboBox100"); }
-    QStringList listed() {
-        QStringList items;
-        for (int i = 0; i < picker()->count(); ++i)
-            items << picker()->itemText(i);
-        return items;
-    }
     void trigger(const char* item) { w<QAction>(item)->trigger(); }
     void saveAsNew(const QString& name, std::optional<bool> replace = std::nullopt) {
         dialogs.answerInput(name);

@@ -2,6 +2,8 @@
 #include "tracker/tracker_window.h"
 #include "tracker_fixture.h"
 
+#include <QComboBox>
+#include <QStringList>
 #include <memory>
 
 namespace pelmo::tracker::test {
@@ -22,6 +24,14 @@ protected:
         T* widget = form->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
+    }
+    // The quick chart picker and the names it lists, in its order.
+    QComboBox* picker() { return w<QComboBox>("cxComboBox100"); }
+    QStringList listed() {
+        QStringList items;
+        for (int i = 0; i < picker()->count(); ++i)
+            items << picker()->itemText(i);
+        return items;
     }
 
     std::unique_ptr<ProgressTrackerWindow> form;
