@@ -121,7 +121,7 @@ namespace pelmo::ui {
 
 void SetGradient(GradientPanel* gradient, QWidget* parent, const GradientDialogOptions& options) {
     GradientDialog dialog(parent, options);
-    dialog.gradient = gradient;
+    dialog.setGradient(gradient);
     dialog.exec();
 }
 

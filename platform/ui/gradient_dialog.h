@@ -25,16 +25,8 @@ public:
     using Options = pelmo::ui::GradientDialogOptions;
     explicit GradientDialog(QWidget* parent = nullptr, const Options& options = {});
 
-    // The gradient being edited: the dialog's own strip until the caller points it at its panel.
-    pelmo::ui::GradientPanel* gradient;
-
-    QRadioButton* horizontalButton; // "Horizontal"
-    QRadioButton* verticalButton;   // "Vertical"
-    QPushButton* fromColorButton;   // "&From Color"
-    QPushButton* toColorButton;     // "&To Color"
-    QPushButton* cancelButton;      // "&Cancel "
-    QPushButton* saveButton;        // "&Save"
-    pelmo::ui::WindowState* placement;
+    // Edits `panel` from now on, in place of the dialog's own strip.
+    void setGradient(pelmo::ui::GradientPanel* panel) { gradient = panel; }
 
     void makeHorizontal();
     void makeVertical();
@@ -47,6 +39,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Private: the tests find them by object name.
+    pelmo::ui::GradientPanel* gradient; // the dialog's own strip until setGradient
+    QRadioButton* horizontalButton;     // "Horizontal"
+    QRadioButton* verticalButton;       // "Vertical"
+    QPushButton* fromColorButton;       // "&From Color"
+    QPushButton* toColorButton;         // "&To Color"
+    QPushButton* cancelButton;          // "&Cancel "
+    QPushButton* saveButton;            // "&Save"
+    pelmo::ui::WindowState* placement;
+
     struct Backup {
         QColor fromColor, toColor;
         pelmo::ui::GradientPanel::Direction direction;

@@ -3,6 +3,7 @@
 #include "platform/ui/ini_file.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/child.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using pelmo::test::child;
 using pelmo::ui::GradientPanel;
 using pelmo::ui::ProgramFolder;
 using pelmo::ui::ScriptedDialogs;
@@ -33,18 +35,18 @@ protected:
 
     // Changes both colours and the direction, checking that each shows at once on the panel.
     void changeEverything(GradientDialog& dialog) {
-        dialog.gradient = &panel;
+        dialog.setGradient(&panel);
         dialog.show();
-        EXPECT_TRUE(dialog.verticalButton->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, "RadioButton2")->isChecked());
         dialogs->answerColor(red);
-        dialog.fromColorButton->click();
+        child<QPushButton>(dialog, "cxButton1")->click();
         EXPECT_EQ(dialogs->lastColorPreset(), teal);
         EXPECT_EQ(panel.fromColor(), red);
         dialogs->answerColor(blue);
-        dialog.toColorButton->click();
+        child<QPushButton>(dialog, "cxButton2")->click();
         EXPECT_EQ(dialogs->lastColorPreset(), aqua);
         EXPECT_EQ(panel.toColor(), blue);
-        dialog.horizontalButton->click();
+        child<QRadioButton>(dialog, "RadioButton1")->click();
         EXPECT_EQ(panel.direction(), GradientPanel::Direction::Horizontal);
     }
 
@@ -56,7 +58,7 @@ protected:
 TEST_F(GradientDialogTest, CancelPutsThePanelBackExactly) {
     GradientDialog dialog;
     changeEverything(dialog);
-    dialog.cancelButton->click();
+    child<QPushButton>(dialog, "cxButton3")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(panel.fromColor(), teal);
     EXPECT_EQ(panel.toColor(), aqua);
@@ -72,9 +74,9 @@ TEST_F(GradientDialogTest, SaveOrAnyOtherCloseKeepsTheChanges) {
         GradientDialog dialog;
         changeEverything(dialog);
         dialogs->answerColor(std::nullopt); // a cancelled colour dialog changes nothing
-        dialog.fromColorButton->click();
+        child<QPushButton>(dialog, "cxButton1")->click();
         if (viaSave)
-            dialog.saveButton->click();
+            child<QPushButton>(dialog, "cxButton4")->click();
         else
             dialog.close(); // the title bar's close button
         EXPECT_FALSE(dialog.isVisible());
@@ -97,8 +99,8 @@ TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) 
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<GradientDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->horizontalButton->click();
-            dialog->cancelButton->click();
+            child<QRadioButton>(*dialog, "RadioButton1")->click();
+            child<QPushButton>(*dialog, "cxButton3")->click();
         });
         if (options)
             pelmo::ui::SetGradient(&panel, nullptr, *options);
