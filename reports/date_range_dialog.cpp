@@ -14,7 +14,7 @@ DateRangeDialog::DateRangeDialog(ReportDataModule& dm, ReportKind kind, QWidget*
     chooseRange_->setChecked(true);
     allDates_ = new QRadioButton(QStringLiteral("All Dates"), this);
     allDates_->setObjectName(QStringLiteral("RadioButton3"));
-    range_ = new RangeGroup(this);
+    range_ = newRange();
     finish({chooseRange_, allDates_, range_}, QStringLiteral("prDateRange.ini"));
 
     connect(chooseRange_, &QRadioButton::toggled, this, [this](bool on) {
@@ -54,7 +54,7 @@ void DateRangeDialog::chooseRange() {
     range_->setEditorsEnabled(true);
     if (!isMealDayKind(kind_)) return;
     // Back to the person's meal days, or to the last week for a person who has none.
-    if (const std::optional<int> key = shownPersonKey(*people_)) fillRangeFor(*key);
+    if (const std::optional<int> key = shownPerson()) fillRangeFor(*key);
 }
 
 void DateRangeDialog::allDates() {

@@ -27,6 +27,7 @@ private:
     const ReportKind kind_;
     QRadioButton* chooseRange_ = nullptr;
     QRadioButton* allDates_ = nullptr;
+    RangeGroup* range_ = nullptr;
 };
 
 // The caller's side of the dialog: clears ReportAccepted, shows the dialog modally for the report

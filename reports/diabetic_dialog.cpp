@@ -90,7 +90,7 @@ void ColourSwatch::mouseReleaseEvent(QMouseEvent* event) {
 DiabeticSetupDialog::DiabeticSetupDialog(ReportDataModule& dm, QWidget* parent)
     : SetupDialog(dm, QStringLiteral("FormDiabetic"), QStringLiteral("Diabetic Report Setup"), parent) {
     hideIntro();
-    range_ = new RangeGroup(this);
+    range_ = newRange();
 
     auto* items = new QGroupBox(QStringLiteral("Select which items to include in report"), this);
     items->setObjectName(QStringLiteral("cxGroupBox2"));

@@ -61,6 +61,7 @@ private:
     void pickColour(ColourSwatch* swatch);
 
     std::array<Row, DiabeticRowCount> rows_;
+    RangeGroup* range_ = nullptr;
 };
 
 // The reporting window's side: shows its dialog and, on OK, builds the time line and prints the

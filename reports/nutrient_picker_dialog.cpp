@@ -15,7 +15,7 @@ namespace pelmo::reports {
 
 NutrientPickerDialog::NutrientPickerDialog(ReportDataModule& dm, QWidget* parent)
     : SetupDialog(dm, QStringLiteral("FormNutPicker"), QStringLiteral("Nutrient Averages Report Setup"), parent) {
-    range_ = new RangeGroup(this);
+    range_ = newRange();
 
     auto* nutrientGroup = new QGroupBox(QStringLiteral("Nutrient item selection"), this);
     nutrientGroup->setObjectName(QStringLiteral("cxGroupBox2"));

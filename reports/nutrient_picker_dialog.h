@@ -26,6 +26,7 @@ private:
 
     ui::CheckComboBox* nutrients_ = nullptr;
     QCheckBox* onlyWithGoals_ = nullptr;
+    RangeGroup* range_ = nullptr;
 };
 
 // The caller's side of the dialog, as askDateRange.

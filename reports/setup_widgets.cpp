@@ -172,6 +172,15 @@ void SetupDialog::presetDates(const DaySpan& days) {
     range_->setRange(days.first, days.last);
 }
 
+RangeGroup* SetupDialog::newRange() {
+    range_ = new RangeGroup(this);
+    return range_;
+}
+
+std::optional<int> SetupDialog::shownPerson() const {
+    return shownPersonKey(*people_);
+}
+
 void SetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) ui::runGuarded([this] { prepareRange(); });

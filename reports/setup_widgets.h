@@ -89,11 +89,18 @@ protected:
     // OK's person: the report follows them and is accepted. False, after saying so, when they are gone.
     bool acceptPerson();
 
+    // The dialog's From/To dates (one per dialog), which the dialog lays out through `finish` and
+    // the shared steps above fill.
+    RangeGroup* newRange();
+    // The key of the person the list shows; none when the list is empty.
+    std::optional<int> shownPerson() const;
+
     ReportDataModule& dm_;
-    QComboBox* people_ = nullptr;
-    RangeGroup* range_ = nullptr;
 
 private:
+    // Private: the tests find them by object name.
+    QComboBox* people_ = nullptr;
+    RangeGroup* range_ = nullptr;
     QLabel* intro_ = nullptr;
     QLabel* personCaption_ = nullptr;
 };

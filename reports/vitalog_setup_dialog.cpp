@@ -20,7 +20,7 @@ using ui::Dialogs;
 
 VitalogSetupDialog::VitalogSetupDialog(ReportDataModule& dm, QWidget* parent)
     : SetupDialog(dm, QStringLiteral("FormVlgPicker"), QStringLiteral("Vitalog Report Setup"), parent) {
-    range_ = new RangeGroup(this);
+    range_ = newRange();
 
     auto* itemGroup = new QGroupBox(QStringLiteral("Vitalog item selection"), this);
     itemGroup->setObjectName(QStringLiteral("cxGroupBox2"));
@@ -52,7 +52,7 @@ VitalogSetupDialog::VitalogSetupDialog(ReportDataModule& dm, QWidget* parent)
 
     finish({range_, itemGroup, grouping}, QStringLiteral("pmvlgpicker.ini"));
     // The items of the person the list shows, also when that is not the table's first person.
-    fillItems(shownPersonKey(*people_));
+    fillItems(shownPerson());
     connect(selectAll, &QPushButton::clicked, this, [this] { items_->setAllChecked(true); });
     connect(unselectAll, &QPushButton::clicked, this, [this] { items_->setAllChecked(false); });
 }

@@ -26,6 +26,7 @@ private:
 
     ui::CheckComboBox* items_ = nullptr;
     QRadioButton* byDate_ = nullptr;
+    RangeGroup* range_ = nullptr;
 };
 
 // The caller's side of the dialog, as askDateRange.
