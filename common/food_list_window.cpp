@@ -13,6 +13,7 @@
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window_state.h"
 #include "schema/columns.h"
 
 #include <QCheckBox>
@@ -134,6 +135,40 @@ void FoodListWindow::layOut(QWidget* header) {
     layout->addWidget(Panel2);
     layout->addWidget(cxDBLabel1);
     layout->addWidget(cxSplitter1, 1);
+}
+
+void FoodListWindow::enableAdds(bool toMeal, bool toRecipe, bool toSearchReplace) {
+    cxButton1->setEnabled(toMeal);
+    cxButton2->setEnabled(toRecipe);
+    cxButton5->setEnabled(toSearchReplace);
+}
+
+void FoodListWindow::showRowName(const QString& name) {
+    cxDBLabel1->setText(name);
+}
+
+void FoodListWindow::showPanel(bool show) {
+    Panel2->setVisible(show);
+}
+
+void FoodListWindow::keepPanelShown(pelmo::ui::WindowState& storage) {
+    storage.addVisible(Panel2);
+}
+
+bool FoodListWindow::chartsShown() const {
+    return !Panel4->isHidden();
+}
+
+void FoodListWindow::showCharts(bool show) {
+    Panel4->setVisible(show);
+}
+
+bool FoodListWindow::metricChecked() const {
+    return metric->isChecked();
+}
+
+void FoodListWindow::setMetricChecked(bool on) {
+    metric->setChecked(on);
 }
 
 void FoodListWindow::followRows(db::DataSource& source, std::function<void()> refresh) {

@@ -36,7 +36,8 @@ class GridView;
 }
 namespace pelmo::ui {
 class GradientPanel;
-}
+class WindowState;
+} // namespace pelmo::ui
 
 namespace pelmo::common {
 
@@ -134,7 +135,26 @@ protected:
     // to the current recipe, or to one the user picks. Nothing while that dialog does not exist.
     static void askRecipe(int source, bool pickRecipe);
 
-    // ---- The shared components (tests find them by object name) ----
+    // The panel's "&Add to Meal", "A&dd to Recipe" and Search and Replace buttons.
+    void enableAdds(bool toMeal, bool toRecipe, bool toSearchReplace);
+    // The current row's name below the panel.
+    void showRowName(const QString& name);
+    // The panel (hidden by the windows' pies item), kept shown or hidden by `storage`.
+    void showPanel(bool show);
+    void keepPanelShown(pelmo::ui::WindowState& storage);
+    // The nutrient bar charts beside the grid.
+    bool chartsShown() const;
+    void showCharts(bool show);
+    // "&Use Metric exact".
+    bool metricChecked() const;
+    void setMetricChecked(bool on);
+
+    // The bar charts' pages, which the window plots its row into.
+    NutrientChartPages chartPages{};
+
+private:
+    // Private: the tests find them by object name; a window keeps its own pointer to what it
+    // lays out or reads itself.
     pelmo::ui::GradientPanel* EsGradient1 = nullptr;
     QWidget* Panel2 = nullptr;
     QLineEdit* Edit2 = nullptr;  // amount
@@ -155,9 +175,7 @@ protected:
     QSplitter* cxSplitter1 = nullptr;
     QWidget* Panel4 = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
-    NutrientChartPages chartPages{};
 
-private:
     std::unique_ptr<FoodPanel> panel_;
 };
 

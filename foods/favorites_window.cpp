@@ -172,7 +172,7 @@ FavoritesWindow::~FavoritesWindow() {
 // ---- Building --------------------------------------------------------------------------------------
 
 void FavoritesWindow::buildHeader() {
-    newGradientHeader(this);
+    EsGradient1 = newGradientHeader(this);
     auto* grid = new QGridLayout(EsGradient1);
     Label1 = newLabel(EsGradient1, "Label1", QStringLiteral("Pick from whose Favorites?"));
     cxComboBox1 = new QComboBox(EsGradient1);
@@ -397,12 +397,11 @@ void FavoritesWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     for (QAction* a : {AddtoMeal1, AddtoMeal2})
         a->setEnabled(Form14 != nullptr);
-    cxButton1->setEnabled(Form14 != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a : {AddtocurrentRecipe1, AddtoSelectedRecipe1, Addtocurrentrecipe2, Addtoselectedrecipe2})
         a->setEnabled(recipes);
-    cxButton2->setEnabled(recipes);
-    cxButton5->setEnabled(services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
+    enableAdds(Form14 != nullptr, recipes,
+               services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
     NeworEditFood1->setEnabled(bool(services_.editFood));
     EditthisFood1->setEnabled(bool(services_.editFood));
     ImportExport1->setEnabled(bool(services_.importExport));
@@ -434,12 +433,12 @@ void FavoritesWindow::FavoriteCommandsFollow() {
 void FavoritesWindow::FormCreate() {
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->addChecked(ShowSpinRecalcandPies1);
-    FormStorage1->addVisible(Panel2);
+    keepPanelShown(*FormStorage1);
     FormStorage1->addGradient(EsGradient1);
     FormStorage1->addFont(Label1);
     FormStorage1->addBool(
-        QStringLiteral("cxCheckBox1.Checked"), [this] { return metric->isChecked(); },
-        [this](bool on) { metric->setChecked(on); });
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return metricChecked(); },
+        [this](bool on) { setMetricChecked(on); });
     FormStorage1->addFont(Label36);
     FormStorage1->addChecked(HideTheHearts1);
     FormStorage1->addFont(DBText1);
@@ -509,7 +508,7 @@ void FavoritesWindow::Favorites_DSDataChange() {
     FavBaseAmount = panel().refresh(favs);
     plotFavoritesChart();
     panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
-    cxDBLabel1->setText(favs.fieldByName(pelmo::col::Food).asString());
+    showRowName(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
     DBText1->setText(DataModule2->PersonDB.active()
                          ? DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString()
@@ -517,7 +516,7 @@ void FavoritesWindow::Favorites_DSDataChange() {
 }
 
 void FavoritesWindow::plotFavoritesChart() {
-    if (!Panel4->isHidden()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
+    if (chartsShown()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
 }
 
 void FavoritesWindow::cxMaskEdit1PropertiesChange() {
@@ -737,13 +736,13 @@ void FavoritesWindow::ResetGrid1Click() {
 
 void FavoritesWindow::Graphs1Click() {
     const bool show = Graphs1->isChecked();
-    Panel4->setVisible(show);
+    showCharts(show);
     plotFavoritesChart();
 }
 
 void FavoritesWindow::ShowSpinRecalcandPies1Click() {
     // The item's check mark has already flipped: the panel follows it.
-    Panel2->setVisible(ShowSpinRecalcandPies1->isChecked());
+    showPanel(ShowSpinRecalcandPies1->isChecked());
 }
 
 void FavoritesWindow::HideTheHearts1Click() {

@@ -110,6 +110,7 @@ protected:
 private:
     // ---- Components (tests find them by object name) ----
     pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
     QLabel* Label1;
     QComboBox* cxComboBox1;
     QLabel* DBText1;

@@ -160,7 +160,8 @@ void FoodDatabaseWindow::buildHeader() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* outer = new QVBoxLayout(Panel1);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(newGradientHeader(Panel1));
+    EsGradient1 = newGradientHeader(Panel1);
+    outer->addWidget(EsGradient1);
 
     auto* grid = new QGridLayout(EsGradient1);
     Label36 = newLabel(EsGradient1, QStringLiteral("Label36"), QStringLiteral("Food Group Category"));
@@ -385,13 +386,12 @@ void FoodDatabaseWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     AddtoMeal1->setEnabled(Form14 != nullptr);
     AddtoMeal2->setEnabled(Form14 != nullptr);
-    cxButton1->setEnabled(Form14 != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a :
          {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
         a->setEnabled(recipes);
-    cxButton2->setEnabled(recipes);
-    cxButton5->setEnabled(services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
+    enableAdds(Form14 != nullptr, recipes,
+               services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
 }
 
 QString FoodDatabaseWindow::iniPath(const QString& name) const {
@@ -403,7 +403,7 @@ QString FoodDatabaseWindow::iniPath(const QString& name) const {
 void FoodDatabaseWindow::FormCreate() {
     FormStoragefdb = new pelmo::ui::WindowState(this);
     FormStoragefdb->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStoragefdb->addVisible(Panel2);
+    keepPanelShown(*FormStoragefdb);
     FormStoragefdb->addChecked(HidePies1);
     FormStoragefdb->addGradient(EsGradient1);
     FormStoragefdb->addFont(Label36);
@@ -486,7 +486,7 @@ void FoodDatabaseWindow::canusdaAfterScroll() {
 }
 
 void FoodDatabaseWindow::plotFoodChart() {
-    if (!Panel4->isHidden()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
+    if (chartsShown()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
 }
 
 void FoodDatabaseWindow::canusda_DSDataChange() {
@@ -500,7 +500,7 @@ void FoodDatabaseWindow::cxCheckBox1Click() {
 }
 
 void FoodDatabaseWindow::refreshFoodLabel() {
-    cxDBLabel1->setText(canusda().active() ? canusda().fieldByName(pelmo::col::Food).asString() : QString());
+    showRowName(canusda().active() ? canusda().fieldByName(pelmo::col::Food).asString() : QString());
 }
 
 // ---- Pending edits ---------------------------------------------------------------------------------
@@ -651,12 +651,12 @@ void FoodDatabaseWindow::ResetDisplayDefaults1Click() {
 
 void FoodDatabaseWindow::Graph1Click() {
     const bool show = Graph1->isChecked();
-    Panel4->setVisible(show);
+    showCharts(show);
     plotFoodChart();
 }
 
 void FoodDatabaseWindow::HidePies1Click() {
-    Panel2->setVisible(HidePies1->isChecked());
+    showPanel(HidePies1->isChecked());
 }
 
 bool FoodDatabaseWindow::FoodDBViewFilterControlDialogShow() {

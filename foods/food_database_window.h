@@ -120,6 +120,7 @@ protected:
 private:
     // ---- Components (tests find them by object name) ----
     pelmo::ui::WindowState* FormStoragefdb;
+    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
     QMenu* PopupMenu1;
     QWidget* Panel1;
     QLabel* Label36;

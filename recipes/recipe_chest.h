@@ -138,9 +138,14 @@ private:
     QWidget* cxTabSheet12 = nullptr;
     // Recipes tab.
     QLabel* DBText3 = nullptr;
-    // Of the food-list window's own: Label7 "Find Box", Edit2 the find box, cxButton1 "Add All
-    // Ingredients to &Meal", cxButton2 "Add Recipe &Header to Meal", cxButton5 "Add to Search and
-    // Replace", EsGradient1 the header, cxPageControl1 and Panel4 the bar charts.
+    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
+    QLabel* Label7 = nullptr;                         // "Find Box"
+    QLineEdit* Edit2 = nullptr;                       // the find box
+    QPushButton* cxButton1 = nullptr;                 // "Add All Ingredients to &Meal"
+    QPushButton* cxButton2 = nullptr;                 // "Add Recipe &Header to Meal"
+    QPushButton* cxButton5 = nullptr;                 // "Add to Search and Replace"
+    QWidget* Panel4 = nullptr;                        // the bar charts
+    QTabWidget* cxPageControl1 = nullptr;
     QWidget* Panel5 = nullptr;
     QLabel* servingsShown = nullptr;
     QRadioButton* cxRadioButton1 = nullptr;

@@ -101,7 +101,7 @@ void RecipeChestWindow::buildRecipesTab() {
     auto* page = new QVBoxLayout(cxTabSheet11);
     page->setContentsMargins(0, 0, 0, 0);
 
-    newGradientHeader(cxTabSheet11);
+    EsGradient1 = newGradientHeader(cxTabSheet11);
     auto* header = new QHBoxLayout(EsGradient1);
     DBText3 = newLabel(EsGradient1, "DBText3");
     QFont big = DBText3->font();
