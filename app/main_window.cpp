@@ -84,8 +84,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         &currentFoodPie->chart(),  &currentMealPie->chart(),  &dayPie->chart(), &goalsPie->chart(),
         &currentFoodBars->chart(), &currentMealBars->chart(), &dayBars->chart()};
     pelmo::mealday::setUpMacroCharts(macroCharts);
-    engine_ = std::make_unique<pelmo::mealday::TotalsEngine>(
-        pelmo::mealday::TotalsTables::of(dataModule()), macroCharts, static_cast<pelmo::mealday::TotalsHost&>(*this));
+    totalsShown_ = dataModule().dayTotals.show(macroCharts, static_cast<pelmo::mealday::TotalsHost&>(*this));
 
     // From here on the table events reach this window (the totals stay idle until the show).
     hooksRegistration_ = dataModule().windows.mealDay.add(*this);
@@ -94,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     hooksRegistration_.reset();
+    totalsShown_.reset();
     if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
@@ -383,15 +383,11 @@ void MainWindow::Button5Click() {
 }
 
 void MainWindow::Dototals() {
-    engine_->Dototals();
+    dataModule().dayTotals.rebuild();
 }
 
 void MainWindow::RefreshMeals() {
-    engine_->RefreshMeals();
-}
-
-void MainWindow::CurrentFoodHasNoMacros() {
-    engine_->PieSeries3().clear();
+    dataModule().dayTotals.refreshMeal();
 }
 
 bool MainWindow::bottomPanelShown() const {

@@ -49,8 +49,8 @@ class TotalsGridFrame;
 
 // The main window: one meal day of one person. The person picker and the day bar, the meal grid of
 // the day, the totals grid with the macro pies and bars below it, and on demand the nutrient graph of
-// the current food at its right. It decides which of its parts show (no people, no days) and holds the
-// day totals engine that the data module's events and the other windows run.
+// the current food at its right. It decides which of its parts show (no people, no days) and shows the
+// day totals that the data module's events rebuild.
 //
 // Other windows reach it through pelmo::common::MainWindowHost, which start-up hands to the code that
 // connects them; it hears the table events through its registration with the data module. Every command of its menus, tool bar
@@ -93,8 +93,6 @@ public:
     // The clock of the meal grid's time column.
     bool MealsTime24Hour() const override;
     bool MealsTimeShowsSeconds() const override;
-    // The day totals engine, for code that draws into its charts.
-    pelmo::mealday::TotalsEngine& totalsEngine() { return *engine_; }
 
     // The start-up windows the exit closes when they were shown from here (FoodDBShown,
     // FavoritesShown), set by the code that makes them.
@@ -105,18 +103,16 @@ public:
     void setFavoritesWindow(QWidget* window) override { favoritesWindow_ = window; }
     void setFavoritesShown(bool shown) override { FavoritesShown = shown; }
 
-    // The day totals engine: the current day's totals rows, energy split and pies (idle while
-    // `SuppressTotals` is 1); the current meal's and food's pies and bars.
+    // The day totals, which the data module draws into this window's charts: the current day's
+    // totals rows, energy split and pies (idle while `SuppressTotals` is 1); the current meal's and
+    // food's pies and bars. For the window's own commands that change what the totals show.
     void Dototals();
     void RefreshMeals();
 
     // ---- pelmo::hooks::MealDayHooks ----
-    void TotalsChanged() override { Dototals(); }
-    void CurrentMealRowChanged() override { RefreshMeals(); }
     void BulkMealChangeBegins() override;
     void BulkMealChangeEnds() override;
     void MealRowsRegrouped() override;
-    void CurrentFoodHasNoMacros() override;
     void CurrentFoodChanged(const pelmo::NutrientValue& nutrients) override;
     void PersonHasDays() override;
     void NoDaysLeft() override;
@@ -313,7 +309,8 @@ private:
     void BeginMealGridsUpdate() override;
     void EndMealGridsUpdate() override;
 
-    std::unique_ptr<pelmo::mealday::TotalsEngine> engine_;
+    // The data module draws the day totals into this window's charts while this handle lives.
+    db::Subscription totalsShown_;
     // Ends first, so the table events stop reaching the window before any of it goes.
     db::Subscription hooksRegistration_;
     QStringList waiting_; // commands not connected yet

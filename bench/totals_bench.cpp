@@ -39,7 +39,8 @@ struct Day {
     std::unique_ptr<TDataModule2> module;
     chart::Chart charts[7];
     Host host;
-    std::unique_ptr<TotalsEngine> engine;
+    db::Subscription shown;
+    TotalsEngine* engine = nullptr;
     int dayKey = 0;
 
     explicit Day(int mealCount = 4) {
@@ -74,7 +75,8 @@ struct Day {
         }
         MacroCharts c{&charts[0], &charts[1], &charts[2], &charts[3], &charts[4], &charts[5], &charts[6]};
         setUpMacroCharts(c);
-        engine = std::make_unique<TotalsEngine>(TotalsTables::of(m), c, host);
+        shown = m.dayTotals.show(c, host);
+        engine = m.dayTotals.engine();
     }
 };
 
@@ -135,16 +137,6 @@ void BM_Dototals60Foods(benchmark::State& state) {
     state.counters["ratio"] = engine / sql;
     state.counters["limit"] = 3.0;
 }
-
-// The main window as the press sees it: its totals engine.
-class EngineWindow : public pelmo::test::QuietMainWindow {
-public:
-    explicit EngineWindow(TotalsEngine& engine) : engine_(engine) {}
-    void Dototals() override { engine_.Dototals(); }
-
-private:
-    TotalsEngine& engine_;
-};
 
 // A page-for-page copy of a table file, for the plain side to change: had it changed the program's
 // own file between two presses, each press would begin by reading back rows a user's presses never
@@ -214,7 +206,8 @@ private:
 
 void BM_RecalibrateMealOf60Foods(benchmark::State& state) {
     static Day day(1);
-    EngineWindow window(*day.engine);
+    // The main window as the press sees it: the data module draws the totals into its charts.
+    pelmo::test::QuietMainWindow window;
     db::Subscription registration = day.module->windows.mealDay.add(window);
     PlainPress plain(day.folder.dataPath() + "/meals.adt", day.dayKey);
     if (plain.rows() != kFoods) state.SkipWithError("the day should hold one meal of 60 foods");

@@ -1,5 +1,6 @@
 #pragma once
 #include "datamodule/copy_buffer.h"
+#include "datamodule/day_totals.h"
 #include "datamodule/window_hooks.h"
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
@@ -124,6 +125,8 @@ public:
     // The windows that hear what the table events tell them: each registers itself here while it
     // exists (datamodule/window_hooks.h).
     pelmo::hooks::Windows windows;
+    // The current day's totals, rebuilt by the table events into the window that shows them.
+    pelmo::mealday::DayTotals dayTotals{*this};
 
     // Where the login of AdsConnection1 is kept: a settings file in the data folder.
     static constexpr const char* LoginFile = "connection.ini";

@@ -2,6 +2,8 @@
 // tracker tables and the two plan tables.
 #include "datamodule/datamodule.h"
 #include "datamodule/events_internal.h"
+#include "datamodule/globals.h"
+#include "datamodule/recipe_totals.h"
 #include "datamodule/table_events.h"
 #include "platform/ui/inform.h"
 #include "schema/columns.h"
@@ -13,8 +15,20 @@ namespace pelmo::events::detail {
 
 namespace {
 
+// The recipe's totals follow its ingredients, as one bulk change holding them (RecipeTotalsHold)
+// runs them once at its end.
 void recipeIngredientsChanged(TDataModule2& m) {
-    m.windows.recipeChest.tell([](hooks::RecipeChestHooks& chest) { chest.IngredientsChanged(); });
+    if (RecipeTotalsSuspended == 1) return;
+    struct Still {
+        const hooks::Listeners<hooks::RecipeChestHooks>& chests;
+        explicit Still(const hooks::Listeners<hooks::RecipeChestHooks>& c) : chests(c) {
+            chests.tell([](hooks::RecipeChestHooks& chest) { chest.RecipeTotalsBegin(); });
+        }
+        ~Still() {
+            chests.tell([](hooks::RecipeChestHooks& chest) { chest.RecipeTotalsEnd(); });
+        }
+    } still(m.windows.recipeChest);
+    refreshRecipeTotals(m);
 }
 
 // First letter upper case, the rest lower case (letters A to Z only), so that two spellings that

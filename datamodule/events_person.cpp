@@ -113,9 +113,13 @@ void MealsAfterScroll(TDataModule2& m) {
     const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
                           meals.fieldByName(col::Carbohydrates_g).asFloat() +
                           meals.fieldByName(col::Protein_g).asFloat();
-    if (macros == 0) m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentFoodHasNoMacros(); });
+    if (macros == 0) {
+        m.dayTotals.clearCurrentFood();
+        m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentFoodHasNoMacros(); });
+    }
     const db::Field& meal = meals.fieldByName(col::Meal);
     if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(col::Food))) return;
+    m.dayTotals.refreshMeal();
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentMealRowChanged(); });
     PlotMealChart(m);
 }

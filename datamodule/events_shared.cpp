@@ -91,6 +91,7 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) 
 
 void Dototals(TDataModule2& m) {
     if (SuppressTotals == 1) return;
+    m.dayTotals.rebuild();
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsChanged(); });
 }
 

@@ -20,8 +20,8 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions);
 void PersonDBAfterScroll(TDataModule2& module);
 // Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
 void MealsAfterPost(TDataModule2& module);
-// The day totals are out of date: every window that shows them rebuilds them (idle while
-// SuppressTotals is 1).
+// The day totals are out of date: the data module rebuilds them (mealday::DayTotals), then tells
+// the meal-day windows (idle while SuppressTotals is 1).
 void Dototals(TDataModule2& module);
 
 // The records that windows chart, told to the windows that chart them: the current meal food to the

@@ -21,7 +21,7 @@ namespace pelmo::mealday {
 
 namespace {
 
-const QString DayTotals = QStringLiteral("DAY TOTALS");
+const QString DayTotalsLabel = QStringLiteral("DAY TOTALS");
 const QString Goals = QStringLiteral("GOALS");
 
 std::optional<double> numberOf(const QVariant& value) {
@@ -249,7 +249,7 @@ void TotalsEngine::rebuild() {
         for (int i = 0; i < count; ++i)
             food[size_t(i)] = numberOf(columns[size_t(i)][r]);
         const QVariant& meal = columns.back()[r];
-        for (TotalsRow* row : {&rowFor(meal, false), &rowFor(DayTotals, true)}) {
+        for (TotalsRow* row : {&rowFor(meal, false), &rowFor(DayTotalsLabel, true)}) {
             for (int i = 0; i < count; ++i)
                 if (food[size_t(i)]) addTo(row->sums[size_t(i)], *food[size_t(i)]);
             if (food[size_t(protein)])
@@ -363,7 +363,7 @@ void TotalsEngine::drawGoalCharts() {
 }
 
 void TotalsEngine::drawDayCharts() {
-    if (!t_.dxTotals.locate(col::Meal, DayTotals)) {
+    if (!t_.dxTotals.locate(col::Meal, DayTotalsLabel)) {
         Series3().clear();
         Series8().clear();
         return;

@@ -73,10 +73,11 @@ public:
 class MealDayHooks {
 public:
     virtual ~MealDayHooks() = default;
-    // The current day's totals are out of date (its meal rows, the day or the person changed): a
-    // window that shows them rebuilds them (mealday::TotalsEngine). Not told while SuppressTotals is 1.
+    // The current day's totals changed (its meal rows, the day or the person changed): the data
+    // module has rebuilt them and drawn the macro charts of the window that shows them
+    // (mealday::DayTotals). Not told while SuppressTotals is 1.
     virtual void TotalsChanged() {}
-    // Another meal row became current: the current meal's and food's pies and bars.
+    // Another meal row became current; the current meal's and food's pies and bars are drawn.
     virtual void CurrentMealRowChanged() {}
     // Meal rows are about to change in bulk, and have finished changing; the window may keep its
     // meal and totals grids still meanwhile. Calls pair up and may nest.
@@ -84,7 +85,7 @@ public:
     virtual void BulkMealChangeEnds() {}
     // The meal rows were regrouped: another day's foods are the rows now.
     virtual void MealRowsRegrouped() {}
-    // The current meal food has no protein, fat or carbohydrate.
+    // The current meal food has no protein, fat or carbohydrate; its pie is cleared.
     virtual void CurrentFoodHasNoMacros() {}
     // The current meal food, or what is known of its nutrients, changed; `nutrients` reads them
     // during the call only. Not told while SuppressTotals is 1.
@@ -111,9 +112,12 @@ public:
     // while it is new.
     virtual void NewRecipeBegun() {}
     virtual void RecipeStored() {}
-    // An ingredient of the current recipe was stored or deleted: the recipe's totals are stale
-    // (the chest recomputes them unless recipe totals are suspended).
-    virtual void IngredientsChanged() {}
+    // An ingredient of the current recipe was stored or deleted: the data module recomputes the
+    // recipe's totals (events::refreshRecipeTotals, unless recipe totals are suspended) between
+    // these two calls, which pair up also when the recompute fails; the chest keeps its grids still
+    // meanwhile. The recipe's new values arrive as CurrentRecipeChanged.
+    virtual void RecipeTotalsBegin() {}
+    virtual void RecipeTotalsEnd() {}
     // The current recipe, or what is known of it, changed: its nutrients (read during the call
     // only) and its servings, none when not entered.
     virtual void CurrentRecipeChanged(const NutrientValue&, std::optional<double>) {}

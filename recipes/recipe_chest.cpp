@@ -249,8 +249,14 @@ void RecipeChestWindow::RecipeStored() {
     RecipeView->columnChanged(col::Recipe_Name);
 }
 
-void RecipeChestWindow::IngredientsChanged() {
-    RefreshTotals1Click();
+void RecipeChestWindow::RecipeTotalsBegin() {
+    RecipeView->beginUpdate();
+    RecipeDetView->beginUpdate();
+}
+
+void RecipeChestWindow::RecipeTotalsEnd() {
+    RecipeDetView->endUpdate();
+    RecipeView->endUpdate();
 }
 
 void RecipeChestWindow::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double>) {

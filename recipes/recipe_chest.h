@@ -54,8 +54,8 @@ struct RecipeChestServices : pelmo::common::FoodListServices {
 
 // The Recipe Chest: the recipes in a banded grid with their pies and nutrient bar charts, and the
 // current recipe's ingredients with their sums. The header of every recipe holds the totals of its
-// ingredients (pelmo::events::refreshRecipeTotals), recomputed whenever an ingredient is stored or
-// deleted. It lives for the whole run; closing only hides it.
+// ingredients (pelmo::events::refreshRecipeTotals), which the data module recomputes whenever an
+// ingredient is stored or deleted. It lives for the whole run; closing only hides it.
 class RecipeChestWindow : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
     Q_OBJECT
 public:
@@ -123,7 +123,8 @@ public:
     // ---- RecipeChestHooks ----
     void NewRecipeBegun() override;
     void RecipeStored() override;
-    void IngredientsChanged() override;
+    void RecipeTotalsBegin() override;
+    void RecipeTotalsEnd() override;
     void CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double> servings) override;
 
 protected:

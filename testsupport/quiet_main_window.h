@@ -1,7 +1,7 @@
 #pragma once
 // For tests: a main window that hears every outcome the table events and dialogs tell a meal-day
-// window and does nothing. Tests derive from it and override only what they watch; the day totals it
-// is told to rebuild arrive at Dototals.
+// window and does nothing. Tests derive from it and override only what they watch; each time it is
+// told that the day totals changed arrives at Dototals.
 #include "datamodule/window_hooks.h"
 
 namespace pelmo::test {

@@ -6,11 +6,12 @@
 
 namespace pelmo::test {
 
-// The engine's host: both chart panels shown, energy in kilocalories, the current person's key.
+// The totals' host: both chart panels shown, energy in kilocalories, the current person's key.
 struct TotallingMainWindow::Totals : mealday::TotalsHost {
-    explicit Totals(TDataModule2& data)
-        : data(data), engine(mealday::TotalsTables::of(data), {&c7, &c1, &c2, &c4, &c6, &c3, &c5}, *this) {
-        mealday::setUpMacroCharts({&c7, &c1, &c2, &c4, &c6, &c3, &c5});
+    explicit Totals(TDataModule2& data) : data(data) {
+        const mealday::MacroCharts charts{&c7, &c1, &c2, &c4, &c6, &c3, &c5};
+        mealday::setUpMacroCharts(charts);
+        shown = data.dayTotals.show(charts, *this);
     }
     bool bottomPanelShown() const override { return true; }
     bool piesPanelShown() const override { return true; }
@@ -19,17 +20,13 @@ struct TotallingMainWindow::Totals : mealday::TotalsHost {
 
     TDataModule2& data;
     chart::Chart c1, c2, c3, c4, c5, c6, c7;
-    mealday::TotalsEngine engine;
+    db::Subscription shown; // ends before the charts
 };
 
 TotallingMainWindow::TotallingMainWindow(TDataModule2& data)
     : data_(data), totals_(std::make_unique<Totals>(data)) {}
 
 TotallingMainWindow::~TotallingMainWindow() = default;
-
-void TotallingMainWindow::Dototals() {
-    totals_->engine.Dototals();
-}
 
 void TotallingMainWindow::PickPerson(const QString& name) {
     picked << name;

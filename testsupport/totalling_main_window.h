@@ -1,6 +1,7 @@
 #pragma once
-// For tests of windows that add to meals: a main window whose day totals run the real totals engine
-// and whose person picker makes the picked person current. Everything else it is asked is quiet.
+// For tests of windows that add to meals: a main window that shows the day totals, so that the data
+// module runs the real totals engine into its charts, and whose person picker makes the picked person
+// current. Everything else it is asked is quiet.
 #include "common/meal_day_window.h"
 #include "testsupport/quiet_main_window.h"
 
@@ -18,7 +19,6 @@ public:
 
     QStringList picked;
 
-    void Dototals() override;
     void PickPerson(const QString& name) override;
     void CheckVisibility() override {}
     void ShowPersonKey() override {}

@@ -77,15 +77,15 @@ struct FakePersonWindow : hooks::PersonWindowHooks {
 
 struct FakeRecipeChest : hooks::RecipeChestHooks {
     QStringList heard; // NewRecipeBegun, RecipeStored and CurrentRecipeChanged, in order
-    int ingredientChanges = 0;
-    std::function<void()> onIngredientsChanged;
+    int ingredientChanges = 0, totalsRunning = 0; // totalsRunning: begun and not yet ended
     std::optional<double> servings; // as the last CurrentRecipeChanged told them
     void NewRecipeBegun() override { heard << "NewRecipeBegun"; }
     void RecipeStored() override { heard << "RecipeStored"; }
-    void IngredientsChanged() override {
+    void RecipeTotalsBegin() override {
         ++ingredientChanges;
-        if (onIngredientsChanged) onIngredientsChanged();
+        ++totalsRunning;
     }
+    void RecipeTotalsEnd() override { --totalsRunning; }
     void CurrentRecipeChanged(const NutrientValue&, std::optional<double> recipeServings) override {
         heard << "CurrentRecipeChanged";
         servings = recipeServings;
@@ -651,19 +651,8 @@ TEST_F(TableEventsTest, TheChestHearsTheCurrentRecipeWithItsServings) {
 }
 
 TEST_F(TableEventsTest, AnIngredientPostKeepsTheRecipesTotals) {
-    // The chest's totals routine: the ingredients' sums into the recipe row, glycemic index excepted.
-    chest.onIngredientsChanged = [&] {
-        std::map<QString, double> sums;
-        db::BookmarkGuard back(m.RecipeDet);
-        for (m.RecipeDet.first(); !m.RecipeDet.eof(); m.RecipeDet.next())
-            for (const char* column :
-                 {"Carbohydrates_g", "Fibre_Total_Diet_g", "Glycemic_Load", "Atkins_Carbs"})
-                sums[column] += m.RecipeDet.fieldByName(column).asFloat();
-        m.Recipe.edit();
-        for (const auto& [column, sum] : sums)
-            m.Recipe.setValue(column, sum);
-        m.Recipe.post();
-    };
+    // The data module runs the totals itself: the ingredients' sums into the recipe row, glycemic
+    // index excepted, while the chest keeps its grids still.
     addRecipe("Porridge");
     addIngredient("Oats", 60, 10, 55);
     addIngredient("Raisins", 20, 1, 64);
@@ -671,6 +660,8 @@ TEST_F(TableEventsTest, AnIngredientPostKeepsTheRecipesTotals) {
     EXPECT_DOUBLE_EQ(m.Recipe.fieldByName("Glycemic_Load").asFloat(), 50 * 0.55 + 19 * 0.64);
     EXPECT_DOUBLE_EQ(m.Recipe.fieldByName("Atkins_Carbs").asFloat(), 69);
     EXPECT_EQ(m.RecipeDet.recordCount(), 2);
+    EXPECT_EQ(chest.ingredientChanges, 2);
+    EXPECT_EQ(chest.totalsRunning, 0);
 }
 
 TEST_F(TableEventsTest, PickListsCapitaliseTheirValues) {
