@@ -118,8 +118,9 @@ QString noDayRefusal(TDataModule2& data) {
 }
 
 void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
-    const mealday::BulkMealChange change(data, {data.dxTotals, data.Meals});
+    mealday::BulkMealChange change(data, {data.dxTotals, data.Meals});
     work();
+    change.finish();
 }
 
 void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {

@@ -183,8 +183,9 @@ int deleteSelectedMealRows(TDataModule2& data, grid::GridView& mealsView) {
         return 0;
     }
     int deleted = 0;
-    const mealday::BulkMealChange change(data, {data.Meals});
+    mealday::BulkMealChange change(data, {data.Meals});
     ui::runGuarded([&] { deleted = mealsView.deleteSelected(); });
+    change.finish();
     return deleted;
 }
 

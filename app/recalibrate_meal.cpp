@@ -74,7 +74,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
     int posted = 0;
     // Ends after the transaction: a failed recalibration rebuilds the totals of the rows as they
     // are again.
-    const mealday::BulkMealChange change(data);
+    mealday::BulkMealChange change(data);
     db::Transaction work(data.AdsConnection1);
     {
         db::ControlsGuard still(meals);
@@ -95,6 +95,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
         meals.gotoBookmark(rows.front());
     }
     work.commit();
+    change.finish();
     return posted;
 }
 

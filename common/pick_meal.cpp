@@ -166,7 +166,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
     }
 
     // The day's totals and meal chart follow once, when a row was added.
-    const mealday::BulkMealChange change(data, {data.RecipeDet, data.Meals});
+    mealday::BulkMealChange change(data, {data.RecipeDet, data.Meals});
     CancelPendingInsert pending{meals};
     const QDate day = data.PersonDay.fieldByName(col::Day).asDate();
     const QVariant person = data.PersonDay.fieldByName(col::Person).value();
@@ -241,6 +241,7 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
         result.outcome = Outcome::Partial;
     else
         result.outcome = Outcome::Failed;
+    change.finish();
     return result;
 }
 

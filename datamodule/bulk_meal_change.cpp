@@ -5,6 +5,7 @@
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/ui/busy_cursor.h"
 
 #include <exception>
@@ -32,18 +33,26 @@ BulkMealChange::BulkMealChange(TDataModule2& data,
     }
 }
 
-BulkMealChange::~BulkMealChange() noexcept(false) {
+BulkMealChange::~BulkMealChange() {
+    if (finished_) return;
+    finished_ = true;
     release();
-    if (totals_ != Totals::Rebuild || !rowsChanged_) return;
-    if (std::uncaught_exceptions() > uncaughtAtStart_) {
-        try {
-            events::MealsAfterPost(data_);
-        } catch (...) {
-            // The error that ended the change is the one to report.
-        }
-        return;
+    if (!afterChangeDue()) return;
+    const bool endedByError = std::uncaught_exceptions() > uncaughtAtStart_;
+    try {
+        events::MealsAfterPost(data_);
+    } catch (const db::Error& e) {
+        // When an error ended the change, that error is the one to report.
+        if (!endedByError) db::reportLateError(e);
+    } catch (...) {
     }
-    events::MealsAfterPost(data_);
+}
+
+void BulkMealChange::finish() {
+    if (finished_) return;
+    finished_ = true;
+    release();
+    if (afterChangeDue()) events::MealsAfterPost(data_);
 }
 
 void BulkMealChange::release() noexcept {

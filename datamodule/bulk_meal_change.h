@@ -24,11 +24,12 @@ namespace pelmo::mealday {
 // A bulk change of the current day's meal rows for the life of a scope. From its start the day
 // totals, the meal chart and the meal refresh stay idle (SuppressTotals is 1), the pointer is busy,
 // the windows hear that a bulk change began, and the data sets it was given keep their controls
-// still. At its end, however the scope ends, all of that is released in reverse order (SuppressTotals
-// gets back the value it found, so an outer change keeps holding it); then, when a meal row was
-// stored or deleted meanwhile, the after-change work runs once: the day totals and the meal chart
-// (events::MealsAfterPost). An error of that work reaches the caller when the scope ended normally;
-// when the scope ends by an error, that error is the one that goes on.
+// still. finish() releases all of that in reverse order (SuppressTotals gets back the value it found,
+// so an outer change keeps holding it); then, when a meal row was stored or deleted meanwhile, the
+// after-change work runs once: the day totals and the meal chart (events::MealsAfterPost), and its
+// error reaches the caller. A change that ends without finish() does the same as its scope ends and
+// lets nothing out: when an error ends the scope, that error is the one that goes on; otherwise an
+// error of the after-change work is said as a late error (db::reportLateError).
 class BulkMealChange {
 public:
     enum class Totals {
@@ -39,15 +40,19 @@ public:
     explicit BulkMealChange(TDataModule2& data,
                             std::initializer_list<std::reference_wrapper<db::DataSet>> still = {},
                             Totals totals = Totals::Rebuild);
-    ~BulkMealChange() noexcept(false);
+    ~BulkMealChange();
     BulkMealChange(const BulkMealChange&) = delete;
     BulkMealChange& operator=(const BulkMealChange&) = delete;
+
+    // Ends the change now; a second call does nothing.
+    void finish();
 
     // Whether a meal row was stored or deleted since the change began.
     bool rowsChanged() const { return rowsChanged_; }
 
 private:
     void release() noexcept;
+    bool afterChangeDue() const { return totals_ == Totals::Rebuild && rowsChanged_; }
 
     TDataModule2& data_;
     Totals totals_;
@@ -55,6 +60,7 @@ private:
     int uncaughtAtStart_;
     bool rowsChanged_ = false;
     bool begun_ = false;
+    bool finished_ = false;
     std::unique_ptr<ui::BusyCursor> busy_;
     db::Subscriptions watch_;
     std::vector<std::unique_ptr<db::ControlsGuard>> still_;

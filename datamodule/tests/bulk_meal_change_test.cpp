@@ -11,8 +11,11 @@
 #include <QDate>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <type_traits>
 
 using pelmo::mealday::BulkMealChange;
+
+static_assert(std::is_nothrow_destructible_v<BulkMealChange>, "nothing may leave the end of a change");
 
 namespace {
 
@@ -145,14 +148,27 @@ TEST_F(BulkMealChangeTest, AnErrorInTheBodyStillReleasesAndRebuildsAndIsTheOneRe
     }
 }
 
-TEST_F(BulkMealChangeTest, AFailingRebuildAfterANormalEndReachesTheCaller) {
+TEST_F(BulkMealChangeTest, AFailingRebuildReachesTheCallerOfFinishAndIsSaidWhenTheScopeEndsWithoutIt) {
     window.failTotals = true;
-    EXPECT_THROW(
-        {
-            const BulkMealChange change(m);
-            addMeal("Egg");
-        },
-        db::Error);
+    {
+        BulkMealChange change(m);
+        addMeal("Egg");
+        EXPECT_THROW(change.finish(), db::Error);
+        EXPECT_EQ(SuppressTotals, 0);
+        EXPECT_EQ(window.begun, window.ended);
+        window.totals = 0;
+    }
+    EXPECT_EQ(window.totals, 0) << "finished once: the scope's end does nothing more";
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // An early return that skips finish(): the rebuild still runs, and its failure is said, since
+    // nothing may leave the end of a scope.
+    EXPECT_NO_THROW({
+        const BulkMealChange change(m);
+        addMeal("Toast");
+    });
+    EXPECT_EQ(window.totals, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{"totals failed"});
     EXPECT_EQ(SuppressTotals, 0);
     EXPECT_EQ(window.begun, window.ended);
 }
