@@ -36,7 +36,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
             "new, please add them\rto the people database first."));
         return NewDayOutcome::NoSuchPerson;
     }
-    const events::SuppressTotalsGuard idle;
+    const events::SuppressTotalsGuard idle(data);
     db::DataSet& days = data.PersonDay;
     db::ControlsGuard still(days);
     // The master link keeps PersonDay on this person's days, whatever case the name was typed in.
@@ -166,7 +166,7 @@ bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AddPersonDayDialog::FormShow() {
-    SuppressTotals = 1;
+    DataModule2->SuppressTotals = 1;
     const QStringList people = pelmo::common::personNames(*DataModule2);
     cxComboBox1->clear();
     cxComboBox1->addItems(people);
@@ -224,6 +224,6 @@ void AddPersonDayDialog::done(int result) {
 }
 
 void AddPersonDayDialog::FormClose() {
-    SuppressTotals = 0;
+    DataModule2->SuppressTotals = 0;
     pelmo::common::checkVisibility();
 }

@@ -103,7 +103,7 @@ MainWindow::~MainWindow() {
 void MainWindow::FormCreate() {
     // Help pages are found by topic under the program folder's "help" (HelpRouter).
     ResetCustomizationsAtExit = 0;
-    SuppressTotals = 1;
+    dataModule().SuppressTotals = 1;
 
     // The picker lists every person by name; the walk leaves PersonDB on its last row and the show
     // chooses the person.
@@ -138,7 +138,7 @@ void MainWindow::FormShow() {
     FavoritesShown = false;
     FoodDBShown = false;
     m.copyBuffer.forget();
-    TotalsGraphOpen = 0;
+    m.TotalsGraphOpen = 0;
     SaveTotalsLayout = 1;
     SaveMealsLayout = 1;
 
@@ -151,7 +151,7 @@ void MainWindow::FormShow() {
 
     CheckVisibility();
     applyTimeFormat(false);
-    SuppressTotals = 0;
+    m.SuppressTotals = 0;
 
     grid::GridView* meals = FrameMeals1->view();
     meals->setMultiSelect(MultiSelectMode2->isChecked());
@@ -488,12 +488,14 @@ void MainWindow::Totals1Click() {
 
 void MainWindow::ShowGraph2Click() {
     if (!Totals1->isChecked()) Totals1->trigger();
-    TotalsGraphOpen = 0;
+    TDataModule2& m = dataModule();
+    m.TotalsGraphOpen = 0;
     const auto graph = std::make_unique<TotalsGraphWindow>(this);
     // However the window ends, nothing reaches it through the flag afterwards.
     struct Release {
-        ~Release() { TotalsGraphOpen = 0; }
-    } release;
+        TDataModule2& m;
+        ~Release() { m.TotalsGraphOpen = 0; }
+    } release{m};
     graph->exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/meal_frames.h"
+#include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_view.h"
@@ -276,13 +277,13 @@ void MainWindow::ResetGrid2Click() {
 void MainWindow::ResetFavoritesGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Favorites Food DB grid"),
                     {QStringLiteral("FavoritesView146.ini"), QStringLiteral("styles/FavoritesStyle.ini")},
-                    &FavsSaveLayout);
+                    &dataModule().FavsSaveLayout);
 }
 
 void MainWindow::ResetFoodDBGrid1Click() {
     resetWindowGrid(*this, otherGridQuestion("Food Database grid"),
                     {QStringLiteral("FoodDBView146.ini"), QStringLiteral("styles/FoodDBStyle.ini")},
-                    &FoodDBSaveLayout);
+                    &dataModule().FoodDBSaveLayout);
 }
 
 void MainWindow::ResetAdvancedFindGrid1Click() {

@@ -54,7 +54,7 @@ PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
 
     // Held from here to the close: the user moves between people and days without the main window
     // recomputing anything until the table closes.
-    SuppressTotals = 1;
+    DataModule2->SuppressTotals = 1;
     DataModule2->Meals.disableControls();
     DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     held_ = true;
@@ -238,7 +238,7 @@ void PersonDayTableWindow::FormClose() {
 void PersonDayTableWindow::release() {
     if (!held_) return;
     held_ = false;
-    SuppressTotals = 0;
+    DataModule2->SuppressTotals = 0;
     pelmo::common::showPersonKey();
     pelmo::common::checkVisibility();
     DataModule2->Meals.enableControls();

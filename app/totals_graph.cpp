@@ -275,7 +275,7 @@ void TotalsGraphWindow::FormShow() {
     saveCharts_ = true;
     TDataModule2& m = *DataModule2;
     if (m.dxTotals.active()) m.dxTotals.first();
-    TotalsGraphOpen = 1;
+    m.TotalsGraphOpen = 1;
     pelmo::events::PlotTotalsChart(m);
     showMarks();
 }
@@ -331,7 +331,7 @@ void TotalsGraphWindow::FormClose() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (chart::ChartView* view : views)
         view->chart().undoZoom();
-    TotalsGraphOpen = 0;
+    DataModule2->TotalsGraphOpen = 0;
     for (size_t i = 0; i < views.size(); ++i) {
         const int n = Designs[i].n;
         const QString path = chartFilePath(n);

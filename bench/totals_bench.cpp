@@ -61,7 +61,7 @@ struct Day {
         const QString meals[] = {"1 Breakfast", "2 Lunch", "3 Dinner", "4 Snack"};
         m.canusda.first();
         {
-            const pelmo::events::SuppressTotalsGuard idle;
+            const pelmo::events::SuppressTotalsGuard idle(m);
             for (int i = 0; i < kFoods; ++i) {
                 m.Meals.append();
                 m.Meals.setValue("Meal", meals[i % mealCount]);

@@ -202,7 +202,7 @@ void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question, c
 
 void FoodListWindow::askRecipe(int source, bool pickRecipe) {
     if (!DataModule2->windows.selectRecipe) return;
-    RecipeAddSource = source;
+    DataModule2->RecipeAddSource = source;
     DataModule2->windows.selectRecipe.tell([pickRecipe](hooks::SelectRecipeHooks& w) {
         if (pickRecipe)
             w.PickRecipeAsked();

@@ -15,9 +15,9 @@ namespace pelmo::mealday {
 BulkMealChange::BulkMealChange(TDataModule2& data,
                                std::initializer_list<std::reference_wrapper<db::DataSet>> still,
                                Totals totals)
-    : data_(data), totals_(totals), savedSuppressTotals_(SuppressTotals),
+    : data_(data), totals_(totals), savedSuppressTotals_(data.SuppressTotals),
       uncaughtAtStart_(std::uncaught_exceptions()) {
-    SuppressTotals = 1;
+    data_.SuppressTotals = 1;
     try {
         busy_ = std::make_unique<ui::BusyCursor>();
         const auto changed = [this](db::DataSet&) { rowsChanged_ = true; };
@@ -62,7 +62,7 @@ void BulkMealChange::release() noexcept {
     if (begun_) data_.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.BulkMealChangeEnds(); });
     begun_ = false;
     busy_.reset();
-    SuppressTotals = savedSuppressTotals_;
+    data_.SuppressTotals = savedSuppressTotals_;
 }
 
 } // namespace pelmo::mealday

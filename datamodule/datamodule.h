@@ -128,6 +128,32 @@ public:
     // The current day's totals, rebuilt by the table events into the window that shows them.
     pelmo::mealday::DayTotals dayTotals{*this};
 
+    // The state the windows share, each value set by one window (or held by a guard) and read by
+    // the others.
+    // 1 while bulk work on meal rows keeps the day totals, the meal chart and the meal refresh idle
+    // (events::SuppressTotalsGuard, mealday::BulkMealChange).
+    int SuppressTotals = 0;
+    // 1 while bulk work on a recipe's ingredients keeps the recipe totals idle; the work runs them
+    // once at its end (events::RecipeTotalsHold).
+    int RecipeTotalsSuspended = 0;
+    // 1 while the Totals Graph window is showing.
+    int TotalsGraphOpen = 0;
+    // The amount the Food Database / Favorites window showed when its current row became current;
+    // adding from those windows scales the stored row by typed amount / base amount.
+    double FoodDBBaseAmount = 0.0;
+    double FavBaseAmount = 0.0;
+    // Whose current food the Select Recipe dialog's add takes: 0 the Food Database, 1 the Favorites.
+    // Each of the two windows sets it before every recipe addition.
+    int RecipeAddSource = 0;
+    // While 1, closing the Food Database / Favorites window stores its grid's layout and style
+    // sheet; each window sets its flag at every show, the main window's "Reset Food DB Grid" / "Reset
+    // Favorites Grid" clears it so that the design's grid returns at the next start.
+    int FoodDBSaveLayout = 0;
+    int FavsSaveLayout = 0;
+    // 1 while a bulk job posts favorites that may lack a gram weight and reports them itself: the
+    // favorites' post does not stop it with a box per row (pelmo::FavoritesGramsBoxHold).
+    int FavoritesGramsBoxHeld = 0;
+
     // Where the login of AdsConnection1 is kept: a settings file in the data folder.
     static constexpr const char* LoginFile = "connection.ini";
 

@@ -48,7 +48,7 @@ void canusdaAfterPost(TDataModule2& m) {
 }
 
 void FavoritesAfterPost(TDataModule2& m) {
-    if (FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
+    if (m.FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
     ui::inform(QStringLiteral(
         "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
         "positive value for gram weight (Grams g)\rWithout a gram weight for the food, you cannot "

@@ -18,7 +18,7 @@ namespace {
 // The recipe's totals follow its ingredients, as one bulk change holding them (RecipeTotalsHold)
 // runs them once at its end.
 void recipeIngredientsChanged(TDataModule2& m) {
-    if (RecipeTotalsSuspended == 1) return;
+    if (m.RecipeTotalsSuspended == 1) return;
     struct Still {
         const hooks::Listeners<hooks::RecipeChestHooks>& chests;
         explicit Still(const hooks::Listeners<hooks::RecipeChestHooks>& c) : chests(c) {

@@ -88,7 +88,7 @@ void PersonDayBeforeDelete(TDataModule2& m, const std::function<void()>& deleteF
 void PersonDayAfterDelete(TDataModule2& m) {
     {
         // The delete's own scroll follows and recomputes the totals of the day that is current then.
-        SuppressTotalsGuard once;
+        SuppressTotalsGuard once(m);
         m.PersonDay.first();
     }
     if (!m.PersonDB.isEmpty() || !m.PersonDay.isEmpty()) return;
@@ -108,7 +108,7 @@ bool blankOrSpace(const db::Field& field) {
 }
 
 void MealsAfterScroll(TDataModule2& m) {
-    if (!m.windows.mealDay || SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
+    if (!m.windows.mealDay || m.SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
     const db::DataSet& meals = m.Meals;
     const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
                           meals.fieldByName(col::Carbohydrates_g).asFloat() +
@@ -170,12 +170,12 @@ void MealsAfterPost(TDataModule2& m) {
     PlotMealChart(m);
 }
 
-SuppressTotalsGuard::SuppressTotalsGuard() : saved_(SuppressTotals) {
-    SuppressTotals = 1;
+SuppressTotalsGuard::SuppressTotalsGuard(TDataModule2& module) : module_(module), saved_(module.SuppressTotals) {
+    module_.SuppressTotals = 1;
 }
 
 SuppressTotalsGuard::~SuppressTotalsGuard() {
-    SuppressTotals = saved_;
+    module_.SuppressTotals = saved_;
 }
 
 } // namespace pelmo::events

@@ -90,13 +90,13 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) 
 }
 
 void Dototals(TDataModule2& m) {
-    if (SuppressTotals == 1) return;
+    if (m.SuppressTotals == 1) return;
     m.dayTotals.rebuild();
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsChanged(); });
 }
 
 void PlotMealChart(TDataModule2& m) {
-    if (SuppressTotals == 1 || !m.windows.mealDay) return;
+    if (m.SuppressTotals == 1 || !m.windows.mealDay) return;
     const NutrientValue nutrients = detail::rowNutrients(m.Meals);
     m.windows.mealDay.tell([&](hooks::MealDayHooks& window) { window.CurrentFoodChanged(nutrients); });
 }
@@ -112,7 +112,7 @@ void PlotRecipeChart(TDataModule2& m) {
 }
 
 void PlotTotalsChart(TDataModule2& m) {
-    if (!m.windows.totalsGraph || TotalsGraphOpen == 0) return;
+    if (!m.windows.totalsGraph || m.TotalsGraphOpen == 0) return;
     const db::Field* meal = m.dxTotals.findField(col::Meal);
     const QString title =
         totalsChartTitle(m.PersonDB.fieldByName(col::Person).asString(),

@@ -1,23 +1,16 @@
 #include "globals.h"
 
-int SuppressTotals = 0;
-int RecipeTotalsSuspended = 0;
-int TotalsGraphOpen = 0;
-double FoodDBBaseAmount = 0.0;
-double FavBaseAmount = 0.0;
-int RecipeAddSource = 0;
-int FoodDBSaveLayout = 0;
-int FavsSaveLayout = 0;
-int FavoritesGramsBoxHeld = 0;
+#include "datamodule.h"
 
 namespace pelmo {
 
-FavoritesGramsBoxHold::FavoritesGramsBoxHold() : saved_(FavoritesGramsBoxHeld) {
-    FavoritesGramsBoxHeld = 1;
+FavoritesGramsBoxHold::FavoritesGramsBoxHold(TDataModule2& module)
+    : module_(module), saved_(module.FavoritesGramsBoxHeld) {
+    module_.FavoritesGramsBoxHeld = 1;
 }
 
 FavoritesGramsBoxHold::~FavoritesGramsBoxHold() {
-    FavoritesGramsBoxHeld = saved_;
+    module_.FavoritesGramsBoxHeld = saved_;
 }
 
 namespace {

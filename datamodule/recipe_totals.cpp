@@ -79,7 +79,7 @@ private:
 } // namespace
 
 void refreshRecipeTotals(TDataModule2& m) {
-    if (RecipeTotalsSuspended == 1) return;
+    if (m.RecipeTotalsSuspended == 1) return;
     db::Table& header = m.Recipe;
     // No recipe (an empty chest, every recipe filtered out): nothing to total and nowhere to write.
     if (!header.active() || header.isEmpty()) return;
@@ -111,12 +111,12 @@ void refreshRecipeTotals(TDataModule2& m) {
 }
 
 RecipeTotalsHold::RecipeTotalsHold(TDataModule2& module, Release release)
-    : module_(module), release_(release), saved_(RecipeTotalsSuspended) {
-    RecipeTotalsSuspended = 1;
+    : module_(module), release_(release), saved_(module.RecipeTotalsSuspended) {
+    module_.RecipeTotalsSuspended = 1;
 }
 
 RecipeTotalsHold::~RecipeTotalsHold() {
-    RecipeTotalsSuspended = saved_;
+    module_.RecipeTotalsSuspended = saved_;
     if (release_ != Release::RunTotals || saved_ == 1) return;
     try {
         refreshRecipeTotals(module_);

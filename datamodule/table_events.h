@@ -32,16 +32,17 @@ void PlotMealChart(TDataModule2& module);
 void PlotRecipeChart(TDataModule2& module);
 void PlotTotalsChart(TDataModule2& module);
 
-// Holds SuppressTotals at 1 for a scope and gives back the value it found, so that a caller that
+// Holds the module's SuppressTotals at 1 for a scope and gives back the value it found, so that a caller that
 // already held it keeps holding it.
 class SuppressTotalsGuard {
 public:
-    SuppressTotalsGuard();
+    explicit SuppressTotalsGuard(TDataModule2& module);
     ~SuppressTotalsGuard();
     SuppressTotalsGuard(const SuppressTotalsGuard&) = delete;
     SuppressTotalsGuard& operator=(const SuppressTotalsGuard&) = delete;
 
 private:
+    TDataModule2& module_;
     int saved_;
 };
 

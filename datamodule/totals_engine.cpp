@@ -119,7 +119,7 @@ void setUpMacroCharts(const MacroCharts& charts) {
 }
 
 TotalsTables TotalsTables::of(TDataModule2& module) {
-    return {module.Meals, module.PersonDay, module.PersonDB, module.dxTotals};
+    return {module.Meals, module.PersonDay, module.PersonDB, module.dxTotals, module.SuppressTotals};
 }
 
 TotalsEngine::TotalsEngine(TotalsTables tables, MacroCharts charts, TotalsHost& host)
@@ -163,7 +163,7 @@ void TotalsEngine::clearAllSeries() {
 }
 
 void TotalsEngine::Dototals() {
-    if (SuppressTotals == 1 || !host_.bottomPanelShown()) return;
+    if (suppressed() || !host_.bottomPanelShown()) return;
     db::DataSet& meals = t_.Meals;
     memdata::MemTable& dxTotals = t_.dxTotals;
 
@@ -378,7 +378,7 @@ void TotalsEngine::drawDayCharts() {
 }
 
 void TotalsEngine::RefreshMeals() {
-    if (SuppressTotals == 1 || !host_.piesPanelShown()) return;
+    if (suppressed() || !host_.piesPanelShown()) return;
     db::DataSet& meals = t_.Meals;
     memdata::MemTable& dxTotals = t_.dxTotals;
     const MacroUnit unit = host_.macroUnit();

@@ -62,6 +62,7 @@ struct TotalsTables {
     db::DataSet& PersonDay; // the current day
     db::DataSet& PersonDB;  // the people and their goals
     memdata::MemTable& dxTotals;
+    const int& SuppressTotals; // the module's: the engine is idle while it is 1
 
     static TotalsTables of(TDataModule2& module);
 };
@@ -94,6 +95,7 @@ public:
     chart::Series& Series11() const;
 
 private:
+    bool suppressed() const { return t_.SuppressTotals == 1; }
     void rebuild();
     void appendGoals();
     void drawGoalCharts();

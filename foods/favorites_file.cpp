@@ -32,8 +32,9 @@ const common::DataFileKind FavoritesFile{QStringLiteral("Favorites"), QStringLit
 // and the person comes back however the load ends.
 class PersonVisit {
 public:
-    PersonVisit(db::Table& people, db::Table& days)
-        : people_(people), days_(days), back_(people.bookmark()), dayBack_(days.bookmark()) {}
+    explicit PersonVisit(TDataModule2& data)
+        : idle_(data), people_(data.PersonDB), days_(data.PersonDay), back_(people_.bookmark()),
+          dayBack_(days_.bookmark()) {}
     ~PersonVisit() {
         // Back to the person, then to the day the main window showed: the person's return alone
         // would put the day list on its newest day.
@@ -129,7 +130,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
     QString lastOwner;
     bool loaded = false;
     {
-        const PersonVisit visit(people, data.PersonDay);
+        const PersonVisit visit(data);
         if (!people.locate(col::Person, person, db::LocateOption::CaseInsensitive)) {
             dxMemFav.close();
             Dialogs::instance().information(QStringLiteral("Could not locate ") + person +

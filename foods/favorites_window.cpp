@@ -138,7 +138,7 @@ FavoritesWindow::FavoritesWindow(QWidget* parent)
     buildPanel({{"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"},
                 "Add t&o Food DB",
                 "Add To Search and Replace",
-                [] { return FavBaseAmount; },
+                [] { return DataModule2->FavBaseAmount; },
                 [this] { cxCheckBox1Click(); },
                 [this] { cxMaskEdit1PropertiesChange(); },
                 [this] { Edit2Exit(); },
@@ -452,7 +452,7 @@ void FavoritesWindow::showEvent(QShowEvent* event) {
 }
 
 void FavoritesWindow::FormShow() {
-    FavsSaveLayout = 1;
+    DataModule2->FavsSaveLayout = 1;
     updateCommands();
     FillPersonList();
     FoodGroupInitPopup();
@@ -492,7 +492,7 @@ void FavoritesWindow::closeEvent(QCloseEvent* event) {
 
 void FavoritesWindow::FormClose() {
     CheckFavsState();
-    if (FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
+    if (DataModule2->FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
     emit closed();
 }
 
@@ -505,7 +505,7 @@ bool FavoritesWindow::hasFavorite() {
 void FavoritesWindow::Favorites_DSDataChange() {
     db::Table& favs = favorites();
     if (!favs.active()) return;
-    FavBaseAmount = panel().refresh(favs);
+    DataModule2->FavBaseAmount = panel().refresh(favs);
     plotFavoritesChart();
     panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     showRowName(favs.fieldByName(pelmo::col::Food).asString());
@@ -520,7 +520,7 @@ void FavoritesWindow::plotFavoritesChart() {
 }
 
 void FavoritesWindow::cxMaskEdit1PropertiesChange() {
-    recalculateAtAmount(favorites(), FavBaseAmount);
+    recalculateAtAmount(favorites(), DataModule2->FavBaseAmount);
 }
 
 void FavoritesWindow::Edit2Exit() {

@@ -122,7 +122,7 @@ FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
     buildPanel({{"Label8", "CheckBox1", "American Measures", "Quick Change Amount"},
                 "Add to Fa&vorites",
                 "Add to Search and Replace",
-                [] { return FoodDBBaseAmount; },
+                [] { return DataModule2->FoodDBBaseAmount; },
                 [this] { cxCheckBox1Click(); },
                 [this] { Edit2PropertiesChange(); },
                 [this] { Edit2Exit(); },
@@ -438,7 +438,7 @@ void FoodDatabaseWindow::showEvent(QShowEvent* event) {
 
 void FoodDatabaseWindow::FormShow() {
     updateCommands();
-    FoodDBSaveLayout = 1;
+    DataModule2->FoodDBSaveLayout = 1;
     FoodDBRecalcOn = 1;
     if (DataModule2->MealName.active()) DataModule2->MealName.first();
     canusda_DSDataChange();
@@ -454,7 +454,7 @@ void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
 
 void FoodDatabaseWindow::FormClose() {
     CheckFoodDBState();
-    if (FoodDBSaveLayout == 1) {
+    if (DataModule2->FoodDBSaveLayout == 1) {
         try {
             FoodDBView->storeLayout(iniPath(LayoutFileName));
         } catch (const grid::LayoutError& e) {
@@ -480,8 +480,8 @@ void FoodDatabaseWindow::canusdaAfterScroll() {
     if (FoodDBRecalcOn != 1 || !services_.mainWindowVisible()) return;
     db::Query& foods = canusda();
     if (!foods.active()) return;
-    FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
-    FoodDBBaseAmount = panel().refresh(foods);
+    DataModule2->FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
+    DataModule2->FoodDBBaseAmount = panel().refresh(foods);
     plotFoodChart();
 }
 
@@ -641,7 +641,7 @@ void FoodDatabaseWindow::ResetDisplayDefaults1Click() {
     FormStoragefdb->setActive(false);
     // The grid's layout and style sheet are what the question promises to reset as well; they are
     // not stored again when the window closes on the way out.
-    FoodDBSaveLayout = 0;
+    DataModule2->FoodDBSaveLayout = 0;
     for (const QString& name : {OldIniFileName, IniFileName, LayoutFileName, StyleFileName})
         QFile::remove(iniPath(name));
     Dialogs::instance().information(
@@ -683,7 +683,7 @@ void FoodDatabaseWindow::startReport(const QStringList& arguments) {
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
 void FoodDatabaseWindow::Edit2PropertiesChange() {
-    if (FoodDBRecalcOn == 1) recalculateAtAmount(canusda(), FoodDBBaseAmount);
+    if (FoodDBRecalcOn == 1) recalculateAtAmount(canusda(), DataModule2->FoodDBBaseAmount);
 }
 
 void FoodDatabaseWindow::Edit2Exit() {

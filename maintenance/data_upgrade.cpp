@@ -143,7 +143,7 @@ UpgradeCounts DataUpgrade::run(UpgradeRun run, const UpgradeOptions& options, co
 
     std::exception_ptr error;
     try {
-        const FavoritesGramsBoxHold quiet;
+        const FavoritesGramsBoxHold quiet(data_);
         // Meal rows change without the day totals, the meal chart or the meal grids following
         // each one; the window recomputes the day as it closes.
         std::optional<mealday::BulkMealChange> meals;

@@ -562,7 +562,7 @@ void PeopleWindow::showEvent(QShowEvent* event) {
 void PeopleWindow::FormShow() {
     PeopleNameMode = QStringLiteral("edit");
     cxTextEdit1->setFocus();
-    SuppressTotals = 1;
+    dm().SuppressTotals = 1;
     applyEmptyStateByRows();
     showAge();
     WeightPlan->windowShown();
@@ -587,7 +587,7 @@ void PeopleWindow::done(int result) {
 void PeopleWindow::FormClose() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
-    SuppressTotals = 0;
+    dm().SuppressTotals = 0;
     const QStringList names = pelmo::common::personNames(dm());
     const QString current = !person.isEmpty() && !person.fieldByName(pelmo::col::Person).isNull()
                                 ? person.value(pelmo::col::Person).toString()

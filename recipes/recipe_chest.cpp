@@ -319,7 +319,7 @@ void RecipeChestWindow::plotRecipeChart() {
 // ---- Commands ----------------------------------------------------------------------------------------
 
 void RecipeChestWindow::RefreshTotals1Click() {
-    if (RecipeTotalsSuspended == 1) return;
+    if (DataModule2->RecipeTotalsSuspended == 1) return;
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
     pelmo::events::refreshRecipeTotals(*DataModule2);

@@ -154,7 +154,7 @@ void SelectRecipeWindow::AddToCurrentRecipeAsked() {
 void SelectRecipeWindow::PickRecipeAsked() {
     // The food windows stay on top of the program's other windows: the dialog is the asking
     // window's while it shows, or it would open unseen underneath.
-    const pelmo::common::FoodPanel* panel = RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
+    const pelmo::common::FoodPanel* panel = DataModule2->RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
     pelmo::ui::execAbove(*this, panel ? panel->widgets().amount->window() : nullptr);
 }
 
@@ -173,7 +173,7 @@ void SelectRecipeWindow::showAsBrowser() {
 }
 
 void SelectRecipeWindow::Button1Click() {
-    const bool favorites = RecipeAddSource == 1;
+    const bool favorites = DataModule2->RecipeAddSource == 1;
     db::DataSet& food = favorites ? static_cast<db::DataSet&>(DataModule2->Favorites)
                                   : static_cast<db::DataSet&>(DataModule2->canusda);
     const pelmo::common::FoodPanel* panel = favorites ? FavoritesPanel : FoodDBPanel;

@@ -21,7 +21,7 @@ public:
     int dototals = 0, bulkChanges = 0, regroups = 0; // bulkChanges: begun and not yet ended
     // Counts the rebuilds that would run: the engine is idle while the totals are suppressed.
     void Dototals() override {
-        if (SuppressTotals != 1) ++dototals;
+        if (DataModule2->SuppressTotals != 1) ++dototals;
     }
     void BulkMealChangeBegins() override { ++bulkChanges; }
     void BulkMealChangeEnds() override { --bulkChanges; }
@@ -63,7 +63,6 @@ struct FakePanel : common::QuickRecalcPanel {
 class MealDayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SuppressTotals = 0;
         registration = data.windows.mealDay.add(mainWindow);
         common::MealDayMainWindow = &host;
         addPerson(QStringLiteral("Ann"));
@@ -73,7 +72,6 @@ protected:
     void TearDown() override {
         registration.reset();
         common::MealDayMainWindow = nullptr;
-        SuppressTotals = 0;
     }
 
     void addPerson(const QString& name) { test::addPerson(data, name); }

@@ -537,7 +537,7 @@ void PhotoAlbumWindow::showEvent(QShowEvent* event) {
 }
 
 void PhotoAlbumWindow::FormShow() {
-    SuppressTotals = 1;
+    dm_.SuppressTotals = 1;
     filling_ = true;
     cxComboBox1->clear();
     cxComboBox1->addItems(pelmo::common::personNames(dm_));
@@ -555,7 +555,7 @@ void PhotoAlbumWindow::done(int result) {
 
 void PhotoAlbumWindow::FormClose() {
     CheckPictureState();
-    SuppressTotals = 0;
+    dm_.SuppressTotals = 0;
     pelmo::common::checkVisibility();
     if (FormStorage1->isActive()) FormStorage1->store();
 }

@@ -525,9 +525,10 @@ void runProgressReport(TDataModule2& dm, ResultsFrame& frame, grid::GridView* vi
 
     // The tracker keeps the day totals idle while it is open; they catch up once now.
     struct Hold {
-        ~Hold() { SuppressTotals = 1; }
-    } hold;
-    SuppressTotals = 0;
+        TDataModule2& dm;
+        ~Hold() { dm.SuppressTotals = 1; }
+    } hold{dm};
+    dm.SuppressTotals = 0;
     events::Dototals(dm);
 }
 

@@ -98,7 +98,7 @@ public:
 
 private:
     TDataModule2& dm_;
-    events::SuppressTotalsGuard idle_;
+    events::SuppressTotalsGuard idle_{dm_};
     db::ControlsGuard totals_;
     db::ControlsGuard meals_;
 };
@@ -363,7 +363,7 @@ void ProgressTrackerWindow::FormCreate() {
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (QFile::exists(chartFile)) loadTrackerChart(trackerChart->chart(), chartFile);
     SaveTrackerChart = 1;
-    SuppressTotals = 1;
+    dm_.SuppressTotals = 1;
 
     fillPersonPicker();
     fillChartPickers();
@@ -690,7 +690,7 @@ void ProgressTrackerWindow::done(int result) {
 
 void ProgressTrackerWindow::FormClose() {
     CheckState();
-    SuppressTotals = 0;
+    dm_.SuppressTotals = 0;
     if (!personBox->currentText().isEmpty()) pelmo::common::pickPerson(personBox->currentText());
     pelmo::common::checkVisibility();
     trackerChart->chart().undoZoom();

@@ -37,7 +37,6 @@ class MainWindowSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
-        SuppressTotals = 0;
         // One person with one day of two foods.
         TDataModule2 m;
         ASSERT_FALSE(pelmo::programEndRequested());
@@ -280,9 +279,9 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         int* saveLayout;
         QString question;
     } cases[] = {
-        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini", &FavsSaveLayout,
+        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini", &DataModule2->FavsSaveLayout,
          "Performing this function will reset the Favorites Food DB grid" + tail},
-        {"ResetFoodDBGrid1", "FoodDBView146.ini", "styles/FoodDBStyle.ini", &FoodDBSaveLayout,
+        {"ResetFoodDBGrid1", "FoodDBView146.ini", "styles/FoodDBStyle.ini", &DataModule2->FoodDBSaveLayout,
          "Performing this function will reset the Food Database grid" + tail},
         {"ResetAdvancedFindGrid1", "PMADVFIND146.ini", "styles/AdvFindStyle.ini", nullptr,
          "Performing this function will reset the Food Database's Advanced Find grid" + tail},
@@ -294,12 +293,12 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         start();
         write(c.layout);
         write(c.style);
-        FavsSaveLayout = FoodDBSaveLayout = 1;
+        DataModule2->FavsSaveLayout = DataModule2->FoodDBSaveLayout = 1;
         resetWithYes(c.command, c.question);
         EXPECT_FALSE(exists(c.layout));
         EXPECT_FALSE(exists(c.style));
-        EXPECT_EQ(FavsSaveLayout, c.saveLayout == &FavsSaveLayout ? 0 : 1);
-        EXPECT_EQ(FoodDBSaveLayout, c.saveLayout == &FoodDBSaveLayout ? 0 : 1);
+        EXPECT_EQ(DataModule2->FavsSaveLayout, c.saveLayout == &DataModule2->FavsSaveLayout ? 0 : 1);
+        EXPECT_EQ(DataModule2->FoodDBSaveLayout, c.saveLayout == &DataModule2->FoodDBSaveLayout ? 0 : 1);
         EXPECT_TRUE(exists(TotalsFiles[0])) << "the main window's own grids are stored as usual";
         program.reset();
     }

@@ -55,7 +55,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
-        SuppressTotals = 0;
     }
     void TearDown() override {
         stop();

@@ -57,7 +57,6 @@ protected:
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
         pelmo::clearProgramEndRequest();
-        SuppressTotals = 0;
         {
             TDataModule2 m;
             pelmo::test::addPerson(m, "Ann");
@@ -127,7 +126,7 @@ protected:
 
 TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNavigator) {
     TotalsGraphWindow& g = openGraph();
-    EXPECT_EQ(TotalsGraphOpen, 1);
+    EXPECT_EQ(DataModule2->TotalsGraphOpen, 1);
     EXPECT_EQ(g.windowTitle(), "Totals Graph");
     EXPECT_TRUE(g.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(child<QLabel>(g, "DBText1")->text(), "1 Breakfast");
@@ -173,7 +172,7 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     closeGraph();
-    EXPECT_EQ(TotalsGraphOpen, 0);
+    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
     EXPECT_EQ(chartFiles().size(), 8);
 }
 
@@ -249,7 +248,7 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Closing the Totals Graph Window now.. \rDefaults will display next "
                           "time you open the Totals Graph window."});
-    EXPECT_EQ(TotalsGraphOpen, 0);
+    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
     EXPECT_TRUE(chartFiles().isEmpty());
     closeGraph();
 
@@ -306,7 +305,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
         if (!g) return;
         seen.modal = g->isModal();
         seen.held = DataModule2->windows.totalsGraph.size() == 1; // it hears the totals rows
-        seen.open = TotalsGraphOpen == 1;
+        seen.open = DataModule2->TotalsGraphOpen == 1;
         seen.totalsGrid = w.findChild<QWidget*>("Panel15")->isVisible();
         // A redraw that fails inside the window is said, and the window goes on.
         chartOf(*g, 3).removeSeries(1);
@@ -327,7 +326,7 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].contains("has no series")) << seen.messages[0].toStdString();
     EXPECT_FALSE(DataModule2->windows.totalsGraph);
-    EXPECT_EQ(TotalsGraphOpen, 0);
+    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
 }
 
 TEST_F(TotalsGraphTest, NoTwoCaptionsShareTheirAltKey) {

@@ -34,7 +34,7 @@ protected:
     bool mealNull(const char* column) { return data.Meals.fieldByName(column).isNull(); }
     // Every later check also wants the totals engine, the grids and Meals released again.
     void expectReleased() {
-        EXPECT_EQ(SuppressTotals, 0);
+        EXPECT_EQ(DataModule2->SuppressTotals, 0);
         EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
@@ -383,11 +383,11 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(child<QTimeEdit>(dialog, "cxTimeEdit1")->time(), QTime(7, 0));
 
     // Cancel adds nothing and leaves the totals engine as it was.
-    SuppressTotals = 0;
+    DataModule2->SuppressTotals = 0;
     child<QPushButton>(dialog, "cxButton1")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(data.Meals.recordCount(), 0);
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
 
     dialog.show();
     child<QComboBox>(dialog, "cxComboBox1")->setEditText("3 Dinner");

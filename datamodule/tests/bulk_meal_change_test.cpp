@@ -27,10 +27,10 @@ struct Window : pelmo::test::QuietMainWindow {
     void BulkMealChangeBegins() override { ++begun; }
     void BulkMealChangeEnds() override {
         ++ended;
-        suppressSeenAtEnd = SuppressTotals;
+        suppressSeenAtEnd = DataModule2->SuppressTotals;
     }
     void Dototals() override {
-        if (SuppressTotals == 1) return;
+        if (DataModule2->SuppressTotals == 1) return;
         ++totals;
         if (failTotals) throw db::Error("totals failed");
     }
@@ -40,7 +40,6 @@ struct Window : pelmo::test::QuietMainWindow {
 class BulkMealChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SuppressTotals = 0;
         pelmo::test::addPerson(m, "Ann");
         m.PersonDay.insert();
         m.PersonDay.setValue("Day", QDate(2008, 3, 5));
@@ -51,7 +50,6 @@ protected:
     }
     void TearDown() override {
         registration.reset();
-        SuppressTotals = 0;
     }
     void addMeal(const QString& food) {
         m.Meals.insert();
@@ -70,7 +68,7 @@ protected:
 TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {
     {
         const BulkMealChange change(m, {m.Meals, m.dxTotals});
-        EXPECT_EQ(SuppressTotals, 1);
+        EXPECT_EQ(DataModule2->SuppressTotals, 1);
         EXPECT_EQ(window.begun, 1);
         EXPECT_TRUE(m.Meals.controlsDisabled());
         EXPECT_TRUE(m.dxTotals.controlsDisabled());
@@ -81,7 +79,7 @@ TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {
     }
     EXPECT_EQ(window.ended, 1);
     EXPECT_EQ(window.suppressSeenAtEnd, 1) << "the totals are released after the windows";
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_FALSE(m.Meals.controlsDisabled());
     EXPECT_FALSE(m.dxTotals.controlsDisabled());
     EXPECT_EQ(window.totals, 1);
@@ -119,11 +117,11 @@ TEST_F(BulkMealChangeTest, AnInnerChangeLeavesTheRebuildToTheOuterOne) {
             const BulkMealChange inner(m, {m.Meals});
             addMeal("Egg");
         }
-        EXPECT_EQ(SuppressTotals, 1) << "still held by the outer change";
+        EXPECT_EQ(DataModule2->SuppressTotals, 1) << "still held by the outer change";
         EXPECT_EQ(window.totals, 0);
         addMeal("Toast");
     }
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_EQ(window.begun, 2);
     EXPECT_EQ(window.ended, 2);
     EXPECT_EQ(window.totals, 1);
@@ -141,7 +139,7 @@ TEST_F(BulkMealChangeTest, AnErrorInTheBodyStillReleasesAndRebuildsAndIsTheOneRe
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "paste failed");
         }
-        EXPECT_EQ(SuppressTotals, 0);
+        EXPECT_EQ(DataModule2->SuppressTotals, 0);
         EXPECT_FALSE(m.Meals.controlsDisabled());
         EXPECT_EQ(window.begun, window.ended);
         EXPECT_EQ(window.totals, 1) << "the rows stored before the error are in the totals";
@@ -154,7 +152,7 @@ TEST_F(BulkMealChangeTest, AFailingRebuildReachesTheCallerOfFinishAndIsSaidWhenT
         BulkMealChange change(m);
         addMeal("Egg");
         EXPECT_THROW(change.finish(), db::Error);
-        EXPECT_EQ(SuppressTotals, 0);
+        EXPECT_EQ(DataModule2->SuppressTotals, 0);
         EXPECT_EQ(window.begun, window.ended);
         window.totals = 0;
     }
@@ -169,7 +167,7 @@ TEST_F(BulkMealChangeTest, AFailingRebuildReachesTheCallerOfFinishAndIsSaidWhenT
     });
     EXPECT_EQ(window.totals, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{"totals failed"});
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_EQ(window.begun, window.ended);
 }
 

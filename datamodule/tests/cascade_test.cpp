@@ -25,7 +25,6 @@ struct Cascade {
 
 class CascadeTest : public ::testing::Test {
 protected:
-    void TearDown() override { SuppressTotals = 0; }
 
     // Every row the table holds, whatever its master shows.
     int storedRows(db::Table& table) {

@@ -213,11 +213,10 @@ TEST_F(DataModuleTest, ADataFolderThatCannotBeWrittenIsSaidOnceThenTheProgramEnd
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
     TestProgramFolder folder;
-    TotalsGraphOpen = 1;
     TDataModule2 module;
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     EXPECT_FALSE(pelmo::programEndRequested());
-    EXPECT_EQ(TotalsGraphOpen, 0);
+    EXPECT_EQ(module.TotalsGraphOpen, 0);
     EXPECT_EQ(module.AdsConnection1.path(), folder.path() + "/data");
     for (const pelmo::schema::Component& c : pelmo::schema::components()) {
         db::DataSet& ds = module.component(c.name);

@@ -21,7 +21,6 @@ using Row = std::map<QString, Value>;
 class RecipeTotalsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        RecipeTotalsSuspended = 0;
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         dialogs.clearLog();
     }
@@ -136,10 +135,10 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         refreshRecipeTotals(m);
         EXPECT_FALSE(header("Protein_g")) << "suspended";
         { RecipeTotalsHold inner(m); }
-        EXPECT_EQ(RecipeTotalsSuspended, 1) << "an inner hold leaves the outer one holding";
+        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 1) << "an inner hold leaves the outer one holding";
         EXPECT_FALSE(header("Protein_g"));
     }
-    EXPECT_EQ(RecipeTotalsSuspended, 0);
+    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 7.0) << "the release runs the totals";
 
     // An import brings its headers' totals: its release only clears.
@@ -147,7 +146,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         RecipeTotalsHold hold(m, RecipeTotalsHold::Release::ClearOnly);
         addIngredient("Rice", {{"Protein_g", 3}});
     }
-    EXPECT_EQ(RecipeTotalsSuspended, 0);
+    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 7.0);
 
     // An error leaving the work still releases, and the totals run.
@@ -156,7 +155,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         throw std::runtime_error("bulk work failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(RecipeTotalsSuspended, 0);
+    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 10.0);
 }
 

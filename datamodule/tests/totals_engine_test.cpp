@@ -56,14 +56,12 @@ class TotalsEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
-        SuppressTotals = 0;
         module = std::make_unique<TDataModule2>();
         ASSERT_FALSE(pelmo::programEndRequested()) << dialogs.texts().join('\n').toStdString();
         setUpMacroCharts(charts());
         engine = std::make_unique<TotalsEngine>(TotalsTables::of(*module), charts(), host);
     }
     void TearDown() override {
-        SuppressTotals = 0;
         engine.reset();
         module.reset();
         pelmo::clearProgramEndRequest();
@@ -291,7 +289,7 @@ TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SuppressTotals = c.suppress;
+        DataModule2->SuppressTotals = c.suppress;
         host.panel17 = c.panel17;
         host.panel6 = c.panel6;
         module->dxTotals.close();

@@ -31,8 +31,8 @@ using MainWindow = pelmo::test::TotallingMainWindow;
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
     QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << RecipeAddSource; }
-    void PickRecipeAsked() override { shows << RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << DataModule2->RecipeAddSource; }
+    void PickRecipeAsked() override { shows << DataModule2->RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -44,7 +44,6 @@ struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
 class AddFoodTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SuppressTotals = 0;
         FoodDBRecalcOn = 0;
         registration = data.windows.mealDay.add(main);
         pelmo::common::MealDayMainWindow = &main;
@@ -230,7 +229,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     foods.setValue("Amount", 0.083);
     foods.post();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.083");
-    EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0.083);
+    EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 0.083);
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
         pickMeal.FormShow();
@@ -317,7 +316,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
 
     // Nothing is added at a base amount of 0.
     part<QLineEdit>("Edit2")->setText("0");
-    FoodDBBaseAmount = 0;
+    DataModule2->FoodDBBaseAmount = 0;
     dialogs.clearLog();
     part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
@@ -330,7 +329,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     foods.post();
     part<QLineEdit>("Edit2")->setText("2");
     EXPECT_EQ(label("Label2"), "480");
-    EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 0);
+    EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 0);
     dialogs.clearLog();
     part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
@@ -427,7 +426,7 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
     // A base amount of 0 would scale by an infinite ratio: refused, the row stays.
     window->show();
     part<QLineEdit>("Edit2")->setText("0");
-    FoodDBBaseAmount = 0;
+    DataModule2->FoodDBBaseAmount = 0;
     dialogs.clearLog();
     part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts(),
@@ -445,9 +444,9 @@ TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
     window->close();
     window->show();
     ASSERT_TRUE(part<QAction>("Addthisfoodtoarecipe2")->isEnabled());
-    RecipeAddSource = 1;
+    DataModule2->RecipeAddSource = 1;
     part<QAction>("AddtocurrentRecipe2")->trigger();
-    RecipeAddSource = 1;
+    DataModule2->RecipeAddSource = 1;
     part<QAction>("Addthisfoodtoarecipe1")->trigger();
     EXPECT_EQ(selectRecipe.adds, QList<int>{0});
     EXPECT_EQ(selectRecipe.shows, QList<int>{0});

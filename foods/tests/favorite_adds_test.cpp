@@ -25,8 +25,8 @@ namespace {
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
     QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << RecipeAddSource; }
-    void PickRecipeAsked() override { shows << RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << DataModule2->RecipeAddSource; }
+    void PickRecipeAsked() override { shows << DataModule2->RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -40,7 +40,6 @@ const QString Lentils = QStringLiteral("Lentils, favorite");
 class FavoriteAddsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SuppressTotals = 0;
         for (const char* name : {"Ann", "Bob"}) {
             pelmo::test::addPerson(data, name);
         }
@@ -152,7 +151,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
         EXPECT_EQ(dialogs.texts(), QStringList{c.severalRows});
         if (c.zeroBase.isEmpty()) continue;
         selectOnly(Lentils);
-        FavBaseAmount = 0;
+        DataModule2->FavBaseAmount = 0;
         dialogs.clearLog();
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.zeroBase});

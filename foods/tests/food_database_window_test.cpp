@@ -34,7 +34,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         FoodDBRecalcOn = 0;
-        FoodDBBaseAmount = 0;
         window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [this] { return mainVisible; };
@@ -117,7 +116,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         ASSERT_TRUE(foods.locate("Food", c.food));
         EXPECT_EQ(part<QLineEdit>("Edit2")->text(), c.amount);
         EXPECT_EQ(part<QLineEdit>("Edit3")->text(), c.unit);
-        EXPECT_DOUBLE_EQ(FoodDBBaseAmount, c.base);
+        EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, c.base);
         EXPECT_EQ(part<QLabel>("cxDBLabel1")->text(), c.food);
     }
 
@@ -150,7 +149,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         off();
         foods.locate("Food", kilos);
         EXPECT_EQ(part<QLineEdit>("Edit3")->text(), "grams");
-        EXPECT_DOUBLE_EQ(FoodDBBaseAmount, 1000);
+        EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 1000);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
@@ -334,7 +333,7 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     window->show();
     QFile::remove(layout);
     QFile::remove(style);
-    FoodDBSaveLayout = 0;
+    DataModule2->FoodDBSaveLayout = 0;
     window->close();
     EXPECT_FALSE(QFile::exists(layout));
     EXPECT_FALSE(QFile::exists(style));

@@ -29,7 +29,6 @@ const QVariant Null;
 class UpgradeRunsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SuppressTotals = 0;
         for (const char* person : {"Ann", "Bob"}) {
             pelmo::test::addPerson(data, person);
         }
@@ -242,7 +241,7 @@ TEST_F(UpgradeRunsTest, AfterAMealRunByDescriptionEveryDayShowsUntilTheWindowClo
     EXPECT_EQ(dialogs.texts().last(), "Done. ");
     dialogs.clearLog();
     EXPECT_EQ(data.Meals.recordCount(), 2) << "every day's rows";
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     form.close();
     EXPECT_EQ(data.Meals.recordCount(), 1);
     EXPECT_EQ(data.Meals.value("PerDayKey"), day);

@@ -36,7 +36,6 @@ class SearchReplaceTest : public test::MealDayTest {
 protected:
     void SetUp() override {
         MealDayTest::SetUp();
-        RecipeTotalsSuspended = 0;
     }
     // The replacement row: half a cup weighing 100 g.
     void setReplacement(const Values& changes = {}) {

@@ -47,7 +47,6 @@ class PeopleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         clearProgramEndRequest();
-        SuppressTotals = 0;
         pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); // help pages stay closed
         folder = std::make_unique<pelmo::test::TestProgramFolder>();
         dm = std::make_unique<TDataModule2>();

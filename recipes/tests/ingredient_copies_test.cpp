@@ -32,7 +32,7 @@ protected:
         }
     }
     void TearDown() override {
-        EXPECT_EQ(RecipeTotalsSuspended, 0);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 0);
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
         EXPECT_FALSE(data.Recipe.controlsDisabled());
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();

@@ -73,7 +73,6 @@ protected:
     void TearDown() override {
         chest.reset();
         pelmo::ui::setUrlOpener({});
-        RecipeTotalsSuspended = 0;
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
         dialogs.clearLog();
     }
@@ -132,10 +131,10 @@ TEST_F(RecipeChestTest, TheMainWindowsCommandShowsTheChestFromNoRecipeToTotalled
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0) << "no question before the delete";
 
         // While suspended, the header stays as it was.
-        RecipeTotalsSuspended = 1;
+        DataModule2->RecipeTotalsSuspended = 1;
         addIngredient("Salt", 0.5);
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0);
-        RecipeTotalsSuspended = 0;
+        DataModule2->RecipeTotalsSuspended = 0;
         part<QAction>("RefreshTotals1")->trigger();
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.5);
 
@@ -368,7 +367,7 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you "
                                            "want to save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
-        EXPECT_EQ(RecipeTotalsSuspended, 0);
+        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
     });
 }
 

@@ -35,7 +35,7 @@ class RecipeFileTest : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(folder.filePath("Recipes")); }
     void TearDown() override {
-        EXPECT_EQ(RecipeTotalsSuspended, 0);
+        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
         EXPECT_FALSE(data.Recipe.controlsDisabled());
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
     }

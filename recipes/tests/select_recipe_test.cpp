@@ -45,10 +45,10 @@ protected:
         data.Favorites.setValue("Glycemic_Index", 50.0);
         data.Favorites.post();
         dialog.FavoritesPanel = &panel.panel;
-        RecipeAddSource = 1;
+        DataModule2->RecipeAddSource = 1;
     }
     void TearDown() override {
-        RecipeAddSource = 0;
+        DataModule2->RecipeAddSource = 0;
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         dialogs.clearLog();
     }

@@ -246,11 +246,11 @@ TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
     ShowPhotoAlbum(*dm, nullptr, [&](PhotoAlbumWindow& album) {
         EXPECT_EQ(FormPic, &album);
         album.show();
-        suppressedWhileShown = SuppressTotals;
+        suppressedWhileShown = DataModule2->SuppressTotals;
         album.close();
     });
     EXPECT_EQ(suppressedWhileShown, 1);
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_EQ(FormPic, nullptr);
     EXPECT_TRUE(QFile::exists(ui::ProgramFolder::filePath("pm146pictures.ini")));
 }

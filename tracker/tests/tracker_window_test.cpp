@@ -326,17 +326,17 @@ TEST_F(TrackerWindowTest, TheResultsTogglePressedTwiceComesBackToAnEmptyEntry) {
 
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     addWorkedExamplePerson();
-    SuppressTotals = 0;
+    DataModule2->SuppressTotals = 0;
     int inside = -1;
     EXPECT_THROW(ShowTrackerWindow(*dm, nullptr,
                                    [&inside, this](ProgressTrackerWindow&) {
-                                       inside = SuppressTotals;
+                                       inside = DataModule2->SuppressTotals;
                                        EXPECT_TRUE(dm->Meals.controlsDisabled());
                                        throw db::Error(QStringLiteral("broken"));
                                    }),
                  db::Error);
     EXPECT_EQ(inside, 1);
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_FALSE(dm->Meals.controlsDisabled());
     EXPECT_FALSE(dm->dxTotals.controlsDisabled());
 }

@@ -43,7 +43,6 @@ using pelmo::test::child;
 
 TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -114,7 +113,6 @@ namespace {
 
 TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsItsPicker) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
@@ -134,7 +132,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
         auto* people = qobject_cast<PeopleWindow*>(QApplication::activeModalWidget());
-        wasOpen = people && DataModule2->windows.person.size() == 1 && SuppressTotals == 1;
+        wasOpen = people && DataModule2->windows.person.size() == 1 && DataModule2->SuppressTotals == 1;
         if (!people) return;
         dialogs.answerYes();
         dialogs.answerInput("Bob");
@@ -144,7 +142,7 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     main.findChild<QPushButton*>("cxButton7")->click();
     EXPECT_TRUE(wasOpen);
     EXPECT_FALSE(DataModule2->windows.person);
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     QStringList items;
     for (int i = 0; i < picker->count(); ++i)
         items << picker->itemText(i);
@@ -172,7 +170,6 @@ protected:
 
 TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOnly) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -219,7 +216,6 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
 // main window too: they stay usable while it shows, the main window does not.
 TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputTheMainWindowNone) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -279,7 +275,6 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
 
 TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsItsPerson) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     {
@@ -298,7 +293,7 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
         auto* tracker = qobject_cast<ProgressTrackerWindow*>(QApplication::activeModalWidget());
-        wasOpen = tracker && DataModule2->windows.person.size() == 1 && SuppressTotals == 1 &&
+        wasOpen = tracker && DataModule2->windows.person.size() == 1 && DataModule2->SuppressTotals == 1 &&
                   DataModule2->Meals.controlsDisabled();
         if (!tracker) return;
         auto* person = tracker->findChild<QComboBox*>("cxComboBox14");
@@ -309,7 +304,7 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
     main.findChild<QPushButton*>("cxButton11")->click();
     EXPECT_TRUE(wasOpen);
     EXPECT_FALSE(DataModule2->windows.person);
-    EXPECT_EQ(SuppressTotals, 0);
+    EXPECT_EQ(DataModule2->SuppressTotals, 0);
     EXPECT_FALSE(DataModule2->Meals.controlsDisabled());
     EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Carol");
     ASSERT_FALSE(dialogs.texts().isEmpty());
@@ -322,7 +317,6 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
 
 TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
@@ -389,7 +383,6 @@ namespace {
 // the window manager keeps above its owner), or it would open unseen underneath.
 TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     {
@@ -473,7 +466,6 @@ namespace {
 // current recipe, directly or after picking it in the dialog.
 TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     {
@@ -571,7 +563,6 @@ namespace {
 // the windows that stay on top, and the program would look frozen.
 TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindowsOwn) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     dialogs.setBoxesTakeActivation(true);
