@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-AboutDialog* AboutBox = nullptr;
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));

@@ -18,6 +18,3 @@ public:
 private:
     QLabel* Image1; // fills the box
 };
-
-// While it exists: the splash of start-up.
-extern AboutDialog* AboutBox;

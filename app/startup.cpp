@@ -33,10 +33,6 @@ std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& w
     {
         // The splash goes at the end of this block, however start-up ends.
         const std::unique_ptr<AboutDialog> splash = std::make_unique<AboutDialog>();
-        ::AboutBox = splash.get();
-        struct ClearHolder {
-            ~ClearHolder() { ::AboutBox = nullptr; }
-        } clearHolder;
         splash->makeSplash();
 
         program->dataModule = std::make_unique<TDataModule2>();

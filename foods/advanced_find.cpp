@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-AdvancedFindWindow* FormAdvFind = nullptr;
 
 using pelmo::ui::Dialogs;
 
@@ -113,7 +112,6 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
       DataSource1(&AdsQuery1), owner_(owner) {
     setObjectName(QStringLiteral("FormAdvFind"));
     setWindowTitle(QStringLiteral("Advanced Find"));
-    FormAdvFind = this;
 
     AdsQuery1.setSql(hitStatement());
     AdsQuery1.setFieldDefs(hitFields());
@@ -253,7 +251,6 @@ AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
 }
 
 AdvancedFindWindow::~AdvancedFindWindow() {
-    if (FormAdvFind == this) FormAdvFind = nullptr;
     // The grid goes before the query and data source it shows.
     delete AdvFindView;
 }
@@ -400,8 +397,10 @@ void AdvancedFindWindow::showHelp() {
 namespace pelmo::foods {
 
 void showAdvancedFind(FoodDatabaseWindow& owner) {
-    if (!FormAdvFind) new AdvancedFindWindow(&owner); // owned by the Food Database window
-    pelmo::ui::execAbove(*FormAdvFind, &owner);
+    // The one Advanced Find window, made when first used and owned by the Food Database window.
+    auto* find = owner.findChild<AdvancedFindWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!find) find = new AdvancedFindWindow(&owner);
+    pelmo::ui::execAbove(*find, &owner);
     owner.canusdaAfterScroll();
 }
 

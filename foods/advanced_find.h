@@ -23,8 +23,6 @@ class WindowState;
 }
 
 class AdvancedFindWindow;
-// The one Advanced Find window; nullptr until first used.
-extern AdvancedFindWindow* FormAdvFind;
 
 class AdvancedFindWindow : public QDialog {
     Q_OBJECT

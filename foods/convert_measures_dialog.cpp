@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ConvertMeasuresDialog* Form29 = nullptr;
 
 using pelmo::ui::Dialogs;
 
@@ -53,7 +52,6 @@ QLabel* heading(const QString& text, QWidget* parent) {
 ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent)
     : QDialog(parent), data_(data), measures_(pelmo::foods::blankConvertMeasures()) {
     setObjectName(QStringLiteral("Form29"));
-    Form29 = this;
     setWindowTitle(QStringLiteral("Convert Measures"));
 
     DBText1 = new QLabel(this);
@@ -131,9 +129,7 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146convert.ini")));
 }
 
-ConvertMeasuresDialog::~ConvertMeasuresDialog() {
-    if (Form29 == this) Form29 = nullptr;
-}
+ConvertMeasuresDialog::~ConvertMeasuresDialog() = default;
 
 void ConvertMeasuresDialog::convert(const QString& source, const QString& amount, const QString& unit,
                                     QWidget* owner) {

@@ -63,5 +63,3 @@ private:
     pelmo::ui::WindowState* placement;
 };
 
-// The one Convert Measures dialog, made at start-up; nullptr before and after.
-extern ConvertMeasuresDialog* Form29;

@@ -3,7 +3,6 @@
 #include "common/style_sheet_editor.h"
 #include "foods/advanced_find.h"
 #include "foods/change_amount_of_favorite.h"
-#include "foods/convert_measures_dialog.h"
 #include "foods/favorites_file.h"
 #include "foods/favorites_window.h"
 #include "foods/food_database_editor.h"
@@ -12,10 +11,12 @@
 #include "platform/ui/widgets.h"
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 
 namespace pelmo::foods {
 
-std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow) {
+std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
+                                                  ConvertMeasure convertMeasure) {
     auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
@@ -24,10 +25,10 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
     };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
     FoodDatabaseWindow* form = window.get();
-    // Convert Measures is made after this window; it is looked up when the command runs, and opens as
-    // this window's own, above it.
-    services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
-        if (Form29) Form29->convert(source, amount, unit, form);
+    // Convert Measures opens as this window's own, above it.
+    services.convertMeasure = [form, convertMeasure](const QString& source, const QString& amount,
+                                                     const QString& unit) {
+        if (convertMeasure) convertMeasure(source, amount, unit, form);
     };
     services.advancedFind = [form] { showAdvancedFind(*form); };
     services.editFood = [form] { editFoodDatabase(*form); };
@@ -35,24 +36,26 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &FoodDatabaseWindow::closed, mainWindow.hostWidget(),
                      [&mainWindow] { mainWindow.setFoodDBShown(false); });
-    mainWindow.connectCommand(QStringLiteral("USDAFoodsDatabase1"), [&mainWindow] {
-        if (!Form3) return;
-        Form3->show();
-        Form3->raise();
-        Form3->activateWindow();
+    mainWindow.connectCommand(QStringLiteral("USDAFoodsDatabase1"), [&mainWindow, shown = QPointer<FoodDatabaseWindow>(form)] {
+        if (!shown) return;
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
         mainWindow.setFoodDBShown(true);
     });
     return window;
 }
 
-std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow) {
+std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
+                                               ConvertMeasure convertMeasure) {
     auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
     FavoritesWindow* form = window.get();
-    services.convertMeasure = [form](const QString& source, const QString& amount, const QString& unit) {
-        if (Form29) Form29->convert(source, amount, unit, form);
+    services.convertMeasure = [form, convertMeasure](const QString& source, const QString& amount,
+                                                     const QString& unit) {
+        if (convertMeasure) convertMeasure(source, amount, unit, form);
     };
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
@@ -71,12 +74,12 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& ma
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &FavoritesWindow::closed, mainWindow.hostWidget(),
                      [&mainWindow] { mainWindow.setFavoritesShown(false); });
-    mainWindow.connectCommand(QStringLiteral("FavoriteFoodsDatabase1"), [&mainWindow] {
-        if (!FavsForm) return;
+    mainWindow.connectCommand(QStringLiteral("FavoriteFoodsDatabase1"), [&mainWindow, shown = QPointer<FavoritesWindow>(form)] {
+        if (!shown) return;
         mainWindow.CheckMealsState();
-        FavsForm->show();
-        FavsForm->raise();
-        FavsForm->activateWindow();
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
         mainWindow.setFavoritesShown(true);
     });
     return window;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace pelmo::common {
@@ -8,12 +9,19 @@ class MainWindowHost;
 
 namespace pelmo::foods {
 
+// Convert Measures on `source`'s current row, with the amount and unit to convert, as the dialog of
+// `owner` (TForm29::convert); start-up hands it in, since the dialog is made after the food windows.
+using ConvertMeasure =
+    std::function<void(const QString& source, const QString& amount, const QString& unit, QWidget* owner)>;
+
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
-// command to it. Pick Meal and Time (made later) finds the window's panel through Form3.
-std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow);
+// command to it.
+std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
+                                                  ConvertMeasure convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it
-// (the meal edit is settled first). Pick Meal and Time finds the window's panel through FavsForm.
-std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow);
+// (the meal edit is settled first).
+std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
+                                               ConvertMeasure convertMeasure);
 
 } // namespace pelmo::foods

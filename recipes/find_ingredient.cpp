@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FindIngredientDialog* FindIngredientWindow = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -153,9 +152,7 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
     grid::loadGridFiles(*IngredView, FindGridFiles);
 }
 
-FindIngredientDialog::~FindIngredientDialog() {
-    if (FindIngredientWindow == this) FindIngredientWindow = nullptr;
-}
+FindIngredientDialog::~FindIngredientDialog() = default;
 
 void FindIngredientDialog::cxLookupComboBox1PropertiesChange() {
     const pelmo::ui::BusyCursor hourglass;
@@ -233,9 +230,11 @@ void FindIngredientDialog::closeEvent(QCloseEvent* event) {
 namespace pelmo::recipes {
 
 void connectFindIngredient(RecipeChestWindow& chest) {
+    // The window is made the first time it is asked for and kept, as the chest's child, for the run.
     const auto show = [&chest] {
-        if (!FindIngredientWindow) FindIngredientWindow = new FindIngredientDialog(*DataModule2, chest);
-        chest.showModal(*FindIngredientWindow);
+        auto* window = chest.findChild<FindIngredientDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!window) window = new FindIngredientDialog(*DataModule2, chest);
+        chest.showModal(*window);
     };
     chest.connectCommand(QStringLiteral("FindIngredientInOtherRecipes1"), show);
     chest.connectCommand(QStringLiteral("FindIngredientinotherrecipes1"), show);

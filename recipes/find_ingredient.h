@@ -54,9 +54,6 @@ private:
     pelmo::ui::WindowState* FormStorage1;
 };
 
-// The window, made by the chest the first time it is asked for and kept for the run.
-extern FindIngredientDialog* FindIngredientWindow;
-
 namespace pelmo::recipes {
 
 // Connects "Find Ingredient In Other Recipes" and "Find Ingredient in other recipes": the window is

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-RecipeAsIngredientDialog* AddRecipeIngredientWindow = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -50,9 +49,7 @@ std::optional<double> positiveNumber(const QString& text) {
 
 } // namespace
 
-RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWidget* parent)
-    : QDialog(parent), chest_(chest) {
-    AddRecipeIngredientWindow = this;
+RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWidget* parent) : QDialog(parent), chest_(chest) {
     setObjectName(QStringLiteral("AddRING"));
     setWindowTitle(QStringLiteral("Add a Recipe as an Ingredient"));
     resize(560, 440);
@@ -106,9 +103,7 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
     storage->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146AddRAsIng.ini")));
 }
 
-RecipeAsIngredientDialog::~RecipeAsIngredientDialog() {
-    if (AddRecipeIngredientWindow == this) AddRecipeIngredientWindow = nullptr;
-}
+RecipeAsIngredientDialog::~RecipeAsIngredientDialog() = default;
 
 void RecipeAsIngredientDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -13,11 +13,6 @@ namespace grid {
 class GridView;
 }
 
-class RecipeAsIngredientDialog;
-
-// The dialog while it is open; nullptr otherwise.
-extern RecipeAsIngredientDialog* AddRecipeIngredientWindow;
-
 class RecipeAsIngredientDialog : public QDialog {
     Q_OBJECT
 public:

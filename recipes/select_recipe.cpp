@@ -23,7 +23,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-SelectRecipeWindow* Form25 = nullptr;
 
 using pelmo::ui::Dialogs;
 namespace col = pelmo::col;
@@ -84,7 +83,6 @@ grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1Str
 }
 
 SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
-    Form25 = this;
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Select Recipe"));
     resize(520, 420);
@@ -132,9 +130,7 @@ SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
     registration_ = DataModule2->windows.selectRecipe.add(*this);
 }
 
-SelectRecipeWindow::~SelectRecipeWindow() {
-    if (Form25 == this) Form25 = nullptr;
-}
+SelectRecipeWindow::~SelectRecipeWindow() = default;
 
 void SelectRecipeWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -23,9 +23,6 @@ class WindowState;
 
 class SelectRecipeWindow;
 
-// The one Select Recipe dialog, created at start-up; nullptr before and after.
-extern SelectRecipeWindow* Form25;
-
 // The refusal of every add to a recipe while the chest has no recipe to add to.
 inline const QString NoRecipeToAddTo =
     QStringLiteral("There is no recipe to add to. Create a recipe first and then try again.");

@@ -59,7 +59,6 @@
 #include <cmath>
 #include <memory>
 
-PhotoAlbumWindow* FormPic = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::guarded;
@@ -132,11 +131,7 @@ void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(P
             ui::runGuarded([this] { events::Dototals(dm); });
         }
     } totals{dm};
-    struct Held {
-        ~Held() { FormPic = nullptr; }
-    } held;
     const auto form = std::make_unique<PhotoAlbumWindow>(dm, owner);
-    FormPic = form.get();
     show ? show(*form) : void(form->exec());
 }
 

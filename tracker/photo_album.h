@@ -39,16 +39,13 @@ class WindowState;
 
 class PhotoAlbumWindow;
 
-// The open Photo Album; nullptr while none is shown.
-extern PhotoAlbumWindow* FormPic;
-
 namespace pelmo::tracker {
 
 // Connects the main window's "&Photo Album" command (and with it its button and the People window's
 // "Picture Album").
 void connectPhotoAlbum(common::MainWindowHost& mainWindow);
 
-// Shows the album modally over `owner`, held in FormPic, and runs the totals after it has gone,
+// Shows the album modally over `owner`, and runs the totals after it has gone,
 // also when it fails. `show` replaces the modal showing (tests).
 void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner,
                     const std::function<void(PhotoAlbumWindow&)>& show = {});

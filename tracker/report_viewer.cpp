@@ -26,7 +26,6 @@
 #include <QTextImageFormat>
 #include <QVBoxLayout>
 
-pelmo::tracker::ProgressReportViewer* Form28 = nullptr;
 
 namespace pelmo::tracker {
 
@@ -160,13 +159,9 @@ ProgressReportViewer::ProgressReportViewer(QWidget* parent) : QDialog(parent) {
     placement->setStorePlacement(false);
     placement->addFont(reportText);
     placement->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm9RichEd.ini")));
-
-    Form28 = this;
 }
 
-ProgressReportViewer::~ProgressReportViewer() {
-    if (Form28 == this) Form28 = nullptr;
-}
+ProgressReportViewer::~ProgressReportViewer() = default;
 
 void ProgressReportViewer::clearReport() {
     reportText->clear();

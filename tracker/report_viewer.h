@@ -23,12 +23,6 @@ class ProgressReportViewer;
 // pictures as JPEG.
 QByteArray reportRtf(const QTextDocument& document);
 
-} // namespace pelmo::tracker
-
-// The viewer made at start-up, null before and after.
-extern pelmo::tracker::ProgressReportViewer* Form28;
-
-namespace pelmo::tracker {
 
 class ProgressReportViewer : public QDialog {
     Q_OBJECT

@@ -105,8 +105,8 @@ private:
 
 } // namespace
 
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner,
-                       const std::function<void(ProgressTrackerWindow&)>& show) {
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show,
+                       ProgressReportViewer* reportViewer) {
     // Declared first, so it runs last: after the window is gone and everything is released.
     struct TotalsAfterwards {
         TDataModule2& dm;
@@ -116,11 +116,12 @@ void ShowTrackerWindow(TDataModule2& dm, QWidget* owner,
     } totals{dm};
     const TrackerShowing showing(dm);
     const std::unique_ptr<ProgressTrackerWindow> form = std::make_unique<ProgressTrackerWindow>(dm, owner);
+    form->setReportViewer(reportViewer);
     show ? show(*form) : void(form->exec());
 }
 
-void connectTrackerWindow(common::MainWindowHost& mainWindow) {
-    mainWindow.connectCommand(QStringLiteral("WeightTracker1"), [&mainWindow] {
+void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportViewer* reportViewer) {
+    mainWindow.connectCommand(QStringLiteral("WeightTracker1"), [&mainWindow, viewer = QPointer<ProgressReportViewer>(reportViewer)] {
         mainWindow.CheckMealsState();
         TDataModule2& dm = *DataModule2;
         if (dm.PersonDay.isEmpty())
@@ -128,13 +129,17 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow) {
                 "Because there are no meal days entered for this person, the nutrient values \rwill not display "
                 "on the chart...\rIf you want to display nutrient values on the chart in the Progress Tracker, "
                 "\ryou must create some days and enter some foods."));
-        ShowTrackerWindow(dm, mainWindow.hostWidget());
+        ShowTrackerWindow(dm, mainWindow.hostWidget(), {}, viewer);
     });
 }
 
 } // namespace pelmo::tracker
 
 using namespace pelmo::tracker;
+
+void ProgressTrackerWindow::setReportViewer(ProgressReportViewer* viewer) {
+    reportViewer_ = viewer;
+}
 
 ProgressTrackerWindow::ProgressTrackerWindow(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Form2"));
@@ -749,7 +754,7 @@ void ProgressTrackerWindow::openProgressReport() {
 void ProgressTrackerWindow::showProgressReport() {
     // The viewer lives for the whole run; without start-up (a test) the report gets one of its own.
     std::unique_ptr<ProgressReportViewer> ownViewer;
-    ProgressReportViewer* viewer = Form28;
+    ProgressReportViewer* viewer = reportViewer_;
     if (!viewer) {
         ownViewer = std::make_unique<ProgressReportViewer>();
         viewer = ownViewer.get();

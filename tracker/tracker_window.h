@@ -6,6 +6,7 @@
 #include "datamodule/window_hooks.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -37,6 +38,7 @@ class WindowState;
 namespace pelmo::tracker {
 
 class ReadingPage;
+class ProgressReportViewer;
 struct ChartSetup;
 struct SeriesContext;
 class MeasurementFrame;
@@ -45,13 +47,13 @@ class ResultsFrame;
 // Connects the main window's "Progress &Tracker" (and its button, and the People window's): the
 // pending meal edit is settled, the day totals kept idle and the meal grids still while the tracker
 // is shown once, modally; afterwards, also when it failed, all of that is released and the totals
-// run again.
-void connectTrackerWindow(common::MainWindowHost& mainWindow);
+// run again. Its progress report shows in `reportViewer`, the viewer start-up made for the run.
+void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportViewer* reportViewer);
 
 // The window shown once over `owner` by `show` (modally unless a test shows it otherwise) and
-// freed; what connectTrackerWindow runs.
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner,
-                       const std::function<void(ProgressTrackerWindow&)>& show = {});
+// freed; what connectTrackerWindow runs. Without a report viewer the report gets one of its own.
+void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show = {},
+                       ProgressReportViewer* reportViewer = nullptr);
 
 } // namespace pelmo::tracker
 
@@ -60,6 +62,9 @@ class ProgressTrackerWindow : public QDialog, public pelmo::hooks::PersonWindowH
 public:
     explicit ProgressTrackerWindow(TDataModule2& dm, QWidget* parent = nullptr);
     ~ProgressTrackerWindow() override;
+
+    // Where the progress report shows; without one the report gets a viewer of its own.
+    void setReportViewer(pelmo::tracker::ProgressReportViewer* viewer);
 
     // 1 from creation to the end of the first show: the person picker does nothing meanwhile.
     int TrackerLoading = 1;
@@ -228,6 +233,7 @@ private:
     }
 
     TDataModule2& dm_;
+    QPointer<pelmo::tracker::ProgressReportViewer> reportViewer_;
     db::Subscription hooksRegistration_;
     bool closing_ = false;
     int currentTab_ = -1;

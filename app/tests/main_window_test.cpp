@@ -23,6 +23,7 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -120,7 +121,8 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     EXPECT_EQ(w.windowTitle(), "Corvanne 14.6");
     EXPECT_EQ(Form1, &w);
     EXPECT_EQ(DataModule2->windows.mealDay.size(), 1u) << "the window hears the meal-day events";
-    EXPECT_EQ(AboutBox, nullptr) << "the splash is gone";
+    for (const QWidget* w : QApplication::allWidgets())
+        EXPECT_NE(w->objectName(), "AboutBox") << "the splash is gone";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     for (const char* name : {"Panel7",  "EsGradient2", "Panel3",      "EsGradient1main", "Panel1",

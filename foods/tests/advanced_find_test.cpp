@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(AdvancedFindTest, SearchMatchesAnyPartOfTheNameLiterally) {
-    EXPECT_EQ(FormAdvFind, find);
+    EXPECT_EQ(foodDb->findChild<AdvancedFindWindow*>(QString(), Qt::FindDirectChildrenOnly), find);
     struct Case {
         const char* text;
         const char* group;

@@ -23,41 +23,85 @@
 #include "tracker/tracker_window.h"
 
 #include <QComboBox>
+#include <QPointer>
+#include <memory>
 
 namespace pelmo::programs {
 
+namespace {
+
+// The start-up windows that others are handed, as they are made; each stays null until its turn,
+// and again once it has gone.
+struct Made {
+    QPointer<FoodDatabaseWindow> foodDatabase;
+    QPointer<FavoritesWindow> favorites;
+    QPointer<ConvertMeasuresDialog> convertMeasures;
+    QPointer<tracker::ProgressReportViewer> reportViewer;
+    QPointer<RecipeChestWindow> recipeChest;
+    QPointer<SelectRecipeWindow> selectRecipe;
+
+    void convertMeasure(const QString& source, const QString& amount, const QString& unit,
+                        QWidget* owner = nullptr) const {
+        if (convertMeasures) convertMeasures->convert(source, amount, unit, owner);
+    }
+};
+
+} // namespace
+
 std::vector<app::StartupWindow> pelmo146Windows() {
+    const auto made = std::make_shared<Made>();
+    const foods::ConvertMeasure convertMeasure = [made](const QString& source, const QString& amount,
+                                                        const QString& unit, QWidget* owner) {
+        made->convertMeasure(source, amount, unit, owner);
+    };
     // The windows that live for the whole run, made after the main window in this order: the Food
     // Database (Form3), Favorites (FavsForm) and Convert Measures (Form29), then Pick Meal and Time
     // (Form14), the Progress Tracker Report viewer (Form28), the Recipe Chest (Form24) and Select
     // Recipe (Form25). Each is added here by the code that builds it.
     return {
-        {"Form3", [](MainWindow& main) { return foods::createFoodDatabaseWindow(main); }},
-        {"FavsForm", [](MainWindow& main) { return foods::createFavoritesWindow(main); }},
+        {"Form3",
+         [made, convertMeasure](MainWindow& main) {
+             auto window = foods::createFoodDatabaseWindow(main, convertMeasure);
+             made->foodDatabase = static_cast<FoodDatabaseWindow*>(window.get());
+             return window;
+         }},
+        {"FavsForm",
+         [made, convertMeasure](MainWindow& main) {
+             auto window = foods::createFavoritesWindow(main, convertMeasure);
+             made->favorites = static_cast<FavoritesWindow*>(window.get());
+             return window;
+         }},
         {"Form29",
-         [](MainWindow& main) {
+         [made](MainWindow& main) {
              auto convert = std::make_unique<ConvertMeasuresDialog>(*DataModule2, &main);
-             app::connectConvertMeasure(main, [](const QString& source, const QString& amount,
-                                                 const QString& unit) {
-                 if (Form29) Form29->convert(source, amount, unit);
+             made->convertMeasures = convert.get();
+             app::connectConvertMeasure(main, [made](const QString& source, const QString& amount,
+                                                     const QString& unit) {
+                 made->convertMeasure(source, amount, unit);
              });
              return convert;
          }},
         {"Form14",
-         [](MainWindow& main) {
+         [made](MainWindow& main) {
              auto pick = std::make_unique<PickMealDialog>(&main);
-             if (Form3) pick->FoodDBPanel = &Form3->panel();
-             if (FavsForm) pick->FavoritesPanel = &FavsForm->panel();
+             if (made->foodDatabase) pick->FoodDBPanel = &made->foodDatabase->panel();
+             if (made->favorites) pick->FavoritesPanel = &made->favorites->panel();
              return pick;
          }},
-        {"Form28", [](MainWindow&) { return std::make_unique<tracker::ProgressReportViewer>(); }},
+        {"Form28",
+         [made](MainWindow&) {
+             auto viewer = std::make_unique<tracker::ProgressReportViewer>();
+             made->reportViewer = viewer.get();
+             return viewer;
+         }},
         {"Form24",
-         [](MainWindow& main) {
+         [made](MainWindow& main) {
              auto chest = recipes::createRecipeChest(main);
+             made->recipeChest = chest.get();
              recipes::connectConverters(
                  *chest,
-                 [chest = chest.get()](const QString& source, const QString& amount, const QString& unit) {
-                     if (Form29) Form29->convert(source, amount, unit, chest);
+                 [made, chest = chest.get()](const QString& source, const QString& amount, const QString& unit) {
+                     made->convertMeasure(source, amount, unit, chest);
                  },
                  [](QWidget* owner) {
                      TemperatureDialog converter(owner);
@@ -66,22 +110,22 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return chest;
          }},
         {"Form25",
-         [](MainWindow& main) {
+         [made](MainWindow& main) {
              auto select = std::make_unique<SelectRecipeWindow>(&main);
-             if (Form3) select->FoodDBPanel = &Form3->panel();
-             if (FavsForm) select->FavoritesPanel = &FavsForm->panel();
-             if (Form24)
-                 Form24->connectCommand(QStringLiteral("SelectRecipe1"), [] {
-                     if (Form25) Form25->showAsBrowser();
-                 });
+             made->selectRecipe = select.get();
+             if (made->foodDatabase) select->FoodDBPanel = &made->foodDatabase->panel();
+             if (made->favorites) select->FavoritesPanel = &made->favorites->panel();
+             if (made->recipeChest) made->recipeChest->connectCommand(QStringLiteral("SelectRecipe1"), [made] {
+                 if (made->selectRecipe) made->selectRecipe->showAsBrowser();
+             });
              return select;
          }},
         // The Shopping List lives for one showing; here only its command is connected.
         {"ShoppingListWindow",
-         [](MainWindow& main) {
+         [made](MainWindow& main) {
              ShoppingListServices services;
-             services.convertMeasure = [](const QString& amount, const QString& unit, QWidget* owner) {
-                 if (Form29) Form29->convert(QStringLiteral("shoplist"), amount, unit, owner);
+             services.convertMeasure = [made](const QString& amount, const QString& unit, QWidget* owner) {
+                 made->convertMeasure(QStringLiteral("shoplist"), amount, unit, owner);
              };
              recipes::connectShoppingListWindow(main, services);
              return std::unique_ptr<QWidget>();
@@ -94,16 +138,16 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // Search and Replace lives for one showing; here only its command is connected.
         {"SearchReplaceWindow",
-         [](MainWindow& main) {
-             maintenance::connectSearchReplace(main, *DataModule2, [&main] {
+         [made](MainWindow& main) {
+             maintenance::connectSearchReplace(main, *DataModule2, [&main, made] {
                  SearchReplaceServices services;
                  services.showFavorites = main.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
                  services.showFoodDatabase = main.commandHandler(QStringLiteral("USDAFoodsDatabase1"));
                  services.showRecipeChest = main.commandHandler(QStringLiteral("Recipes1"));
-                 services.favoritesReread = [] {
-                     if (!FavsForm) return;
-                     FavsForm->cxComboBox1PropertiesEditValueChanged();
-                     FavsForm->Favorites_DSDataChange();
+                 services.favoritesReread = [made] {
+                     if (!made->favorites) return;
+                     made->favorites->cxComboBox1PropertiesEditValueChanged();
+                     made->favorites->Favorites_DSDataChange();
                  };
                  return services;
              });
@@ -111,18 +155,18 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Data Upgrade Window lives for one showing; here only its command is connected.
         {"FormUpgrade",
-         [](MainWindow& main) {
-             maintenance::connectUpgradeWindow(main, {[] {
-                                                   if (Form3)
-                                                       Form3->categoryBox()->setCurrentText(
+         [made](MainWindow& main) {
+             maintenance::connectUpgradeWindow(main, {[made] {
+                                                   if (made->foodDatabase)
+                                                       made->foodDatabase->categoryBox()->setCurrentText(
                                                            QString::fromLatin1(foods::AllCategories));
                                                }});
              return std::unique_ptr<QWidget>();
          }},
         // The Progress Tracker lives for one showing; here only its command is connected.
         {"TrackerWindow",
-         [](MainWindow& main) {
-             tracker::connectTrackerWindow(main);
+         [made](MainWindow& main) {
+             tracker::connectTrackerWindow(main, made->reportViewer);
              return std::unique_ptr<QWidget>();
          }},
         // The Photo Album lives for one showing; here only its command is connected.

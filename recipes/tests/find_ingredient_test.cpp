@@ -26,7 +26,7 @@ protected:
         dialogs.clearLog();
     }
     void TearDown() override {
-        delete FindIngredientWindow;
+        delete chest.findChild<FindIngredientDialog*>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     }
     void addRecipe(const QString& name, std::initializer_list<std::pair<const char*, double>> foods) {
@@ -35,8 +35,8 @@ protected:
             pelmo::test::addIngredient(data, QString::fromLatin1(food), {{"Calcium_mg", calcium}});
     }
     FindIngredientDialog& window() {
-        if (!FindIngredientWindow) FindIngredientWindow = new FindIngredientDialog(data, chest);
-        return *FindIngredientWindow;
+        auto* window = chest.findChild<FindIngredientDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        return window ? *window : *new FindIngredientDialog(data, chest);
     }
     QComboBox* foods() { return pelmo::test::child<QComboBox>(window(), "cxLookupComboBox1"); }
     grid::GridView* grid() { return pelmo::test::child<grid::GridView>(window(), "IngredView"); }

@@ -38,12 +38,12 @@ protected:
         QTimer::singleShot(0, [during] {
             auto* dialog = qobject_cast<RecipeAsIngredientDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
-            ASSERT_EQ(dialog, AddRecipeIngredientWindow);
             during(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
         pelmo::recipes::addRecipeAsIngredient(chest);
-        EXPECT_FALSE(AddRecipeIngredientWindow);
+        for (const QWidget* w : QApplication::allWidgets())
+            EXPECT_FALSE(qobject_cast<const RecipeAsIngredientDialog*>(w)) << "the dialog is gone";
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), target) << "back on the target";
     }
     void choose(RecipeAsIngredientDialog& dialog, const QString& recipe, double servings) {

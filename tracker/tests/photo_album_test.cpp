@@ -244,14 +244,14 @@ TEST(PhotoAlbumLayout, TheLeftBoxTakesHalfRoundedToEvenMinusTwo) {
 TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
     int suppressedWhileShown = -1;
     ShowPhotoAlbum(*dm, nullptr, [&](PhotoAlbumWindow& album) {
-        EXPECT_EQ(FormPic, &album);
         album.show();
         suppressedWhileShown = DataModule2->SuppressTotals;
         album.close();
     });
     EXPECT_EQ(suppressedWhileShown, 1);
     EXPECT_EQ(DataModule2->SuppressTotals, 0);
-    EXPECT_EQ(FormPic, nullptr);
+    for (const QWidget* w : QApplication::allWidgets())
+        EXPECT_FALSE(qobject_cast<const PhotoAlbumWindow*>(w)) << "the album is gone";
     EXPECT_TRUE(QFile::exists(ui::ProgramFolder::filePath("pm146pictures.ini")));
 }
 

@@ -427,7 +427,6 @@ TEST_F(ProgressReportTest, TheWordProcessorGetsOneFileEachTime) {
         return true;
     });
     ProgressReportViewer viewer;
-    EXPECT_EQ(Form28, &viewer);
     EXPECT_EQ(viewer.windowTitle(), "Progress Tracker Report");
     ReportLines lines;
     lines.add("first");
