@@ -37,7 +37,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-MainWindow* Form1 = nullptr;
 int SaveTotalsLayout = 1;
 int SaveMealsLayout = 1;
 int ResetCustomizationsAtExit = 0;
@@ -50,7 +49,6 @@ TDataModule2& MainWindow::dataModule() {
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    if (!Form1) Form1 = this;
     pelmo::common::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
     // The window starts maximised; this is the place it returns to when restored.
@@ -95,7 +93,6 @@ MainWindow::~MainWindow() {
     hooksRegistration_.reset();
     totalsShown_.reset();
     if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
-    if (Form1 == this) Form1 = nullptr;
 }
 
 // ---- Creation, show, activation ----

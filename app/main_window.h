@@ -325,9 +325,6 @@ private:
     QPointer<QWidget> favoritesWindow_;
 };
 
-// The one instance, created at start-up after the data module and kept for the whole run.
-extern MainWindow* Form1;
-
 // Flags of the main window that other windows set or read.
 extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit
 extern int SaveMealsLayout;           // the same for the meal grid

@@ -50,7 +50,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-RecipeChestWindow* Form24 = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::ProgramFolder;
@@ -77,7 +76,6 @@ db::Table& ingredients() {
 
 RecipeChestWindow::RecipeChestWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
-    Form24 = this;
     resize(1000, 700);
     cxPageControl4 = new QTabWidget(this);
     cxPageControl4->setObjectName(QStringLiteral("cxPageControl4"));
@@ -112,7 +110,6 @@ RecipeChestWindow::RecipeChestWindow(QWidget* parent)
 }
 
 RecipeChestWindow::~RecipeChestWindow() {
-    if (Form24 == this) Form24 = nullptr;
 }
 
 void RecipeChestWindow::setServices(const RecipeChestServices& services) {

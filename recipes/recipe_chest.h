@@ -40,9 +40,6 @@ class WindowState;
 
 class RecipeChestWindow;
 
-// The one Recipe Chest, created at start-up; nullptr before and after.
-extern RecipeChestWindow* Form24;
-
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set
 // stays disabled.

@@ -165,7 +165,7 @@ void SelectRecipeWindow::showAsBrowser() {
         }
     } restore{this};
     // Shown from the chest, which would otherwise cover it.
-    pelmo::ui::execAbove(*this, Form24);
+    pelmo::ui::execAbove(*this, chest_);
 }
 
 void SelectRecipeWindow::Button1Click() {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLatin1String>
+#include <QPointer>
 #include <initializer_list>
 
 class QLabel;
@@ -45,6 +46,8 @@ public:
     // own the dialog while it is shown for them; an add from a window without one adds nothing.
     const pelmo::common::FoodPanel* FoodDBPanel = nullptr;
     const pelmo::common::FoodPanel* FavoritesPanel = nullptr;
+    // The Recipe Chest, above which the dialog shows as a browser of recipes.
+    void setRecipeChest(QWidget* chest) { chest_ = chest; }
 
     // "&Select": adds the current food of the window RecipeAddSource names to the current recipe,
     // then closes.
@@ -66,6 +69,7 @@ private:
     QPushButton* Button2 = nullptr;
     pelmo::ui::WindowState* FormStorage1 = nullptr;
     db::Subscription registration_;
+    QPointer<QWidget> chest_;
 
     void refreshName();
 };

@@ -119,7 +119,6 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     MainWindow& w = start();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "Corvanne 14.6");
-    EXPECT_EQ(Form1, &w);
     EXPECT_EQ(DataModule2->windows.mealDay.size(), 1u) << "the window hears the meal-day events";
     for (const QWidget* w : QApplication::allWidgets())
         EXPECT_NE(w->objectName(), "AboutBox") << "the splash is gone";
@@ -279,7 +278,7 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
     const auto window = [&made](const char* name) {
         return pelmo::app::StartupWindow{name, [&made, name](MainWindow& main) {
                                              made << QString::fromLatin1(name) +
-                                                         (&main == Form1 ? " after Form1" : "");
+                                                         (main.objectName() == "Form1" ? " after Form1" : "");
                                              return std::make_unique<QWidget>();
                                          }};
     };
@@ -319,7 +318,8 @@ TEST_F(MainWindowTest, ADataFolderThatCannotBeOpenedEndsTheProgramWithoutAWindow
                                          }}});
     EXPECT_FALSE(made);
     EXPECT_EQ(program->mainWindow, nullptr);
-    EXPECT_EQ(Form1, nullptr);
+    for (const QWidget* w : QApplication::allWidgets())
+        EXPECT_NE(w->objectName(), "Form1") << "no main window";
     EXPECT_TRUE(pelmo::programEndRequested());
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts().front().startsWith("Cannot open the connection."));
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, BottomPanelFollowsTheViewSwitches) {
         find<QWidget>("Panel6")->setVisible(true); // the design's pies panel (inside the hidden bottom panel)
         for (const char* click : c.clicks) {
             if (QString(click) == "Image2")
-                Form1->Image2DblClick();
+                program->mainWindow->Image2DblClick();
             else
                 item(click)->trigger();
         }
@@ -428,7 +428,7 @@ TEST_F(MainWindowTest, TimeFormatsOfTheMealGrid) {
 TEST_F(MainWindowTest, ARestartKeepsThePersonAndTheSettings) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 1}}}, {"Bob", {{QDate(2024, 3, 6), "", 1}}}});
     start();
-    Form1->PickPerson("bob");
+    program->mainWindow->PickPerson("bob");
     EXPECT_EQ(program->dataModule->PersonDB.fieldByName("Person").asString(), "Bob");
     item("N24Hour1")->trigger();
     item("ShowSeconds1")->trigger();

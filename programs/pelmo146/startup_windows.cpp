@@ -115,6 +115,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              made->selectRecipe = select.get();
              if (made->foodDatabase) select->FoodDBPanel = &made->foodDatabase->panel();
              if (made->favorites) select->FavoritesPanel = &made->favorites->panel();
+             select->setRecipeChest(made->recipeChest);
              if (made->recipeChest) made->recipeChest->connectCommand(QStringLiteral("SelectRecipe1"), [made] {
                  if (made->selectRecipe) made->selectRecipe->showAsBrowser();
              });

@@ -41,6 +41,13 @@ namespace {
 
 using pelmo::test::child;
 
+// The Recipe Chest start-up made.
+RecipeChestWindow* chestOf(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
+    for (const auto& window : program->windows)
+        if (auto* chest = qobject_cast<RecipeChestWindow*>(window.get())) return chest;
+    return nullptr;
+}
+
 TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     pelmo::clearProgramEndRequest();
     pelmo::test::TestProgramFolder folder;
@@ -53,13 +60,13 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     EXPECT_EQ(program->windows[2]->objectName(), "Form29");
     EXPECT_EQ(program->windows[3].get(), Form14);
     EXPECT_EQ(program->windows[4]->objectName(), "Form28");
-    EXPECT_EQ(program->windows[5].get(), Form24);
+    EXPECT_TRUE(qobject_cast<RecipeChestWindow*>(program->windows[5].get()));
     auto* select = qobject_cast<SelectRecipeWindow*>(program->windows[6].get());
     ASSERT_TRUE(select);
     EXPECT_FALSE(program->windows[4]->isVisible());
     EXPECT_EQ(select->FoodDBPanel, &Form3->panel());
     EXPECT_EQ(select->FavoritesPanel, &FavsForm->panel());
-    EXPECT_TRUE(Form24->findChild<QAction*>("SelectRecipe1")->isEnabled());
+    EXPECT_TRUE(chestOf(program)->findChild<QAction*>("SelectRecipe1")->isEnabled());
     EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
     EXPECT_EQ(Form14->FavoritesPanel, &FavsForm->panel());
     EXPECT_TRUE(Form3->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
@@ -183,14 +190,14 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     bool wasShown = false;
     int mainPresses = -1, foodPresses = -1;
     QTimer::singleShot(0, [&] {
-        wasShown = Form24->isVisible() && Form24->parentWidget() == &main;
+        wasShown = chestOf(program)->isVisible() && chestOf(program)->parentWidget() == &main;
         // The main window takes no input while the chest shows; the Food Database the chest opens does.
         Presses onMain, onFoods;
         auto* foodsButton = main.findChild<QPushButton*>("cxButton9");
         foodsButton->installEventFilter(&onMain);
         QTest::mouseClick(foodsButton, Qt::LeftButton);
         mainPresses = onMain.count;
-        QTest::mouseClick(Form24->findChild<QPushButton*>("cxButton4"), Qt::LeftButton);
+        QTest::mouseClick(chestOf(program)->findChild<QPushButton*>("cxButton4"), Qt::LeftButton);
         auto* foods = main.findChild<QWidget*>("Form3");
         if (foods && foods->isVisible()) {
             auto* amount = foods->findChild<QLineEdit*>("Edit2");
@@ -199,13 +206,13 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
             foodPresses = onFoods.count;
             foods->close();
         }
-        Form24->close();
+        chestOf(program)->close();
     });
     button->click();
     EXPECT_TRUE(wasShown);
     EXPECT_EQ(mainPresses, 0);
     EXPECT_EQ(foodPresses, 1) << "the Food Database opened from the chest takes its clicks";
-    EXPECT_FALSE(Form24->isVisible());
+    EXPECT_FALSE(chestOf(program)->isVisible());
     EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
 
     main.close();
@@ -245,16 +252,16 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
         }
 
         QTimer::singleShot(0, [&] {
-            chestShown = Form24->isVisible();
+            chestShown = chestOf(program)->isVisible();
             auto* radio = search->findChild<QWidget*>("RadioButton2");
             radio->installEventFilter(&onSearch);
             QTest::mouseClick(radio, Qt::LeftButton);
             searchPressesUnderTheChest = onSearch.count;
-            auto* find = Form24->findChild<QLineEdit*>("Edit2");
+            auto* find = chestOf(program)->findChild<QLineEdit*>("Edit2");
             find->installEventFilter(&onChest);
             QTest::mouseClick(find, Qt::LeftButton);
             chestPresses = onChest.count;
-            Form24->close();
+            chestOf(program)->close();
         });
         QTest::mouseClick(search->findChild<QPushButton*>("cxButton2"), Qt::LeftButton);
         search->close();
@@ -266,7 +273,7 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
     EXPECT_TRUE(chestShown);
     EXPECT_EQ(chestPresses, 1) << "the Recipe Chest opened from Search and Replace takes its clicks";
     EXPECT_EQ(searchPressesUnderTheChest, 0) << "Search and Replace waits while the chest shows";
-    EXPECT_FALSE(Form24->isVisible());
+    EXPECT_FALSE(chestOf(program)->isVisible());
     EXPECT_TRUE(main.isVisible());
 
     main.close();
@@ -585,7 +592,7 @@ TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindow
     struct Cleanup {
         std::unique_ptr<pelmo::app::StartedProgram>& program;
         ~Cleanup() {
-            if (Form24) Form24->hide();
+            if (program && chestOf(program)) chestOf(program)->hide();
             if (program && program->mainWindow) program->mainWindow->close();
             program.reset();
             pelmo::clearProgramEndRequest();
@@ -612,13 +619,13 @@ TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindow
     Form3->close();
 
     // The chest's picture that is not one: the file dialog, then the message.
-    Form24->show();
+    chestOf(program)->show();
     QApplication::processEvents();
     QApplication::setActiveWindow(program->mainWindow.get());
     dialogs.answerOpenFile(pelmo::ui::FileChoice{notAPicture.fileName()});
-    Form24->findChild<QAction*>("LoadPicturefromfile1")->trigger();
+    chestOf(program)->findChild<QAction*>("LoadPicturefromfile1")->trigger();
     EXPECT_EQ(dialogs.texts().value(1), "Could not load the jpg file");
-    EXPECT_EQ(owners(), QList<QWidget*>(2, Form24));
+    EXPECT_EQ(owners(), QList<QWidget*>(2, chestOf(program)));
     DataModule2->Recipe.cancel();
 }
 
