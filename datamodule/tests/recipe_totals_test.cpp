@@ -135,10 +135,10 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         refreshRecipeTotals(m);
         EXPECT_FALSE(header("Protein_g")) << "suspended";
         { RecipeTotalsHold inner(m); }
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 1) << "an inner hold leaves the outer one holding";
+        EXPECT_EQ(m.RecipeTotalsSuspended, 1) << "an inner hold leaves the outer one holding";
         EXPECT_FALSE(header("Protein_g"));
     }
-    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+    EXPECT_EQ(m.RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 7.0) << "the release runs the totals";
 
     // An import brings its headers' totals: its release only clears.
@@ -146,7 +146,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         RecipeTotalsHold hold(m, RecipeTotalsHold::Release::ClearOnly);
         addIngredient("Rice", {{"Protein_g", 3}});
     }
-    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+    EXPECT_EQ(m.RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 7.0);
 
     // An error leaving the work still releases, and the totals run.
@@ -155,7 +155,7 @@ TEST_F(RecipeTotalsTest, SuspendedTotalsChangeNothingUntilTheHoldEndsOnce) {
         throw std::runtime_error("bulk work failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+    EXPECT_EQ(m.RecipeTotalsSuspended, 0);
     EXPECT_EQ(header("Protein_g"), 10.0);
 }
 
@@ -166,3 +166,14 @@ TEST_F(RecipeTotalsTest, AnEmptyChestWritesNothing) {
 }
 
 } // namespace
+
+TEST_F(RecipeTotalsTest, AnIngredientsPostOrDeleteRunsTheTotalsWithNoWindowAsking) {
+    addRecipe("Soup");
+    addIngredient("Beans", {{"Protein_g", 2}});
+    EXPECT_EQ(header("Protein_g"), 2.0);
+    addIngredient("Leek", {{"Protein_g", 1}});
+    EXPECT_EQ(header("Protein_g"), 3.0);
+    ASSERT_TRUE(m.RecipeDet.locate("Food", "Beans"));
+    m.RecipeDet.remove();
+    EXPECT_EQ(header("Protein_g"), 1.0);
+}

@@ -2,6 +2,7 @@
 
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
+#include "datamodule/table_events.h"
 #include "platform/chart/chart.h"
 #include "platform/db/error.h"
 #include "platform/memdata/memtable.h"
@@ -393,4 +394,46 @@ TEST_F(TotalsEngineTest, AnErrorReachesTheCallerWithEverythingRestored) {
     EXPECT_EQ(host.autoSized, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(values(engine->Series6()), (std::vector<double>{4, 4, 9})) << "the current food is still drawn";
+}
+
+TEST_F(TotalsEngineTest, TheDataModuleRebuildsTheTotalsItShowsFromItsOwnEventsAndOnlyThose) {
+    addPerson("Ann", {150, 200, 50});
+    addDay();
+    engine.reset();
+    db::Subscription shown = module->dayTotals.show(charts(), host);
+    ASSERT_TRUE(module->dayTotals.engine());
+    const auto dayRows = [](std::initializer_list<const char*> meals) {
+        std::vector<std::pair<QString, int>> out;
+        for (const char* meal : meals)
+            out.emplace_back(meal, 0);
+        out.emplace_back("DAY TOTALS", DayTotalsSortKey);
+        out.emplace_back("GOALS", GoalsSortKey);
+        return out;
+    };
+
+    // No window asks: the meal row's post rebuilds the rows and draws the day's pie.
+    addFoods({{"1 Breakfast", 10, 20, 5, 30, 100}});
+    EXPECT_EQ(rows(), dayRows({"1 Breakfast"}));
+    EXPECT_EQ(values(module->dayTotals.engine()->Series3()),
+              (std::vector<double>{40, 80, 45}));
+
+    {
+        const pelmo::events::SuppressTotalsGuard idle(*module);
+        addFoods({{"2 Lunch", 1, 1, 1, 0, 10}});
+    }
+    EXPECT_EQ(rows(), dayRows({"1 Breakfast"})) << "held: nothing rebuilt";
+    module->Meals.first(); // a meal row's scroll is no rebuild either
+    EXPECT_EQ(rows(), dayRows({"1 Breakfast"}));
+
+    module->Meals.edit();
+    module->Meals.setValue("Protein_g", 11.0);
+    module->Meals.post();
+    EXPECT_EQ(rows(), dayRows({"1 Breakfast", "2 Lunch"}));
+
+    // Once the window stops showing them, the events leave the totals alone.
+    shown.reset();
+    EXPECT_FALSE(module->dayTotals.engine());
+    addFoods({{"3 Dinner", 1, 1, 1, 0, 10}});
+    EXPECT_EQ(rows(), dayRows({"1 Breakfast", "2 Lunch"}));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
