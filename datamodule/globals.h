@@ -1,7 +1,7 @@
 #pragma once
-// What is left of the state the windows share outside the data module (whose members hold the rest:
-// TDataModule2::SuppressTotals and the others). The data module owns this header so that it never
-// depends on a window; each value is set by one window and read by the others.
+// The guard over the data module's favorites gram-weight box, and the program's request to end. The
+// flags the windows share are members of the data module (TDataModule2::SuppressTotals and the
+// others), so that every data module starts from its own.
 #include <QString>
 
 class TDataModule2;
