@@ -16,7 +16,7 @@
 namespace pelmo::foods {
 
 std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
-                                                  ConvertMeasure convertMeasure) {
+                                                  ConvertMeasureRequest convertMeasure) {
     auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
@@ -47,7 +47,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
 }
 
 std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
-                                               ConvertMeasure convertMeasure) {
+                                               ConvertMeasureRequest convertMeasure) {
     auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };

@@ -11,17 +11,17 @@ namespace pelmo::foods {
 
 // Convert Measures on `source`'s current row, with the amount and unit to convert, as the dialog of
 // `owner` (TForm29::convert); start-up hands it in, since the dialog is made after the food windows.
-using ConvertMeasure =
+using ConvertMeasureRequest =
     std::function<void(const QString& source, const QString& amount, const QString& unit, QWidget* owner)>;
 
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
 // command to it.
 std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
-                                                  ConvertMeasure convertMeasure);
+                                                  ConvertMeasureRequest convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it
 // (the meal edit is settled first).
 std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
-                                               ConvertMeasure convertMeasure);
+                                               ConvertMeasureRequest convertMeasure);
 
 } // namespace pelmo::foods

@@ -50,7 +50,7 @@ struct Made {
 
 std::vector<app::StartupWindow> pelmo146Windows() {
     const auto made = std::make_shared<Made>();
-    const foods::ConvertMeasure convertMeasure = [made](const QString& source, const QString& amount,
+    const foods::ConvertMeasureRequest convertMeasure = [made](const QString& source, const QString& amount,
                                                         const QString& unit, QWidget* owner) {
         made->convertMeasure(source, amount, unit, owner);
     };
