@@ -402,12 +402,17 @@ TEST_F(TotalsEngineTest, TheDataModuleRebuildsTheTotalsItShowsFromItsOwnEventsAn
     engine.reset();
     db::Subscription shown = module->dayTotals.show(charts(), host);
     ASSERT_TRUE(module->dayTotals.engine());
+    // The rows' sort keys are pinned by RowsOfADay; here only which rows there are.
     const auto dayRows = [](std::initializer_list<const char*> meals) {
-        std::vector<std::pair<QString, int>> out;
+        QStringList out;
         for (const char* meal : meals)
-            out.emplace_back(meal, 0);
-        out.emplace_back("DAY TOTALS", DayTotalsSortKey);
-        out.emplace_back("GOALS", GoalsSortKey);
+            out << meal;
+        return out << "DAY TOTALS" << "GOALS";
+    };
+    const auto rows = [this] {
+        QStringList out;
+        for (const auto& row : this->rows())
+            out << row.first;
         return out;
     };
 

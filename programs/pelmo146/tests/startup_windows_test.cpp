@@ -84,7 +84,6 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
 // there before the C++ classes were renamed, and settings saved since must still be found.
 TEST(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
     pelmo::clearProgramEndRequest();
-    SuppressTotals = 0;
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
@@ -95,13 +94,13 @@ TEST(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
         int storages;
     } windows[] = {
         {program->mainWindow.get(), "Form1", 2}, // the window's settings and its custom colours
-        {Form3, "Form3", 1},
-        {FavsForm, "FavsForm", 1},
-        {Form29, "Form29", 1},
-        {Form14, "Form14", 1},
-        {Form28, "Form28", 1},
-        {Form24, "Form24", 1},
-        {Form25, "Form25", 1},
+        {program->windows[0].get(), "Form3", 1},
+        {program->windows[1].get(), "FavsForm", 1},
+        {program->windows[2].get(), "Form29", 1},
+        {program->windows[3].get(), "Form14", 1},
+        {program->windows[4].get(), "Form28", 1},
+        {program->windows[5].get(), "Form24", 1},
+        {program->windows[6].get(), "Form25", 1},
     };
     for (const auto& w : windows) {
         ASSERT_TRUE(w.window) << w.section;
