@@ -107,10 +107,10 @@ AddPersonDayDialog::AddPersonDayDialog(QWidget* parent) : QDialog(parent) {
     cxTextEdit1->setMaxLength(50);
     descriptionCaption->setBuddy(cxTextEdit1);
 
-    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
+    addDayButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
                                      QStringLiteral("Add a new blank day for the Person you picked"));
-    cxButton3 = pelmo::ui::newButton(this, "cxButton3", QStringLiteral("&Cancel"));
-    cxButton2 = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&Help"));
+    cancelButton = pelmo::ui::newButton(this, "cxButton3", QStringLiteral("&Cancel"));
+    helpButton = pelmo::ui::newButton(this, "cxButton2", QStringLiteral("&Help"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(personCaption, 0, 0);
@@ -123,22 +123,22 @@ AddPersonDayDialog::AddPersonDayDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cxDateEdit1, 3, 1);
     grid->addWidget(dateFormat_, 4, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton3);
+    buttons->addWidget(addDayButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch();
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(helpButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(descriptionCaption);
     layout->addWidget(cxTextEdit1);
     layout->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton1Click));
-    connect(cxButton3, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton3Click));
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &AddPersonDayDialog::cxButton2Click));
+    connect(addDayButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::addChosenDay));
+    connect(cancelButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::cancelNewDay));
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::showHelp));
     connect(cxComboBox1, &QComboBox::activated, this,
             pelmo::ui::guarded(this, &AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged));
     connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
@@ -203,18 +203,18 @@ void AddPersonDayDialog::cxDateEdit1Exit() {
     if (!cxDateEdit1->date().isValid()) cxDateEdit1->setDate(QDate::currentDate());
 }
 
-void AddPersonDayDialog::cxButton1Click() {
+void AddPersonDayDialog::addChosenDay() {
     const auto outcome = pelmo::app::addPersonDay(*DataModule2, cxComboBox1->currentText(),
                                                   cxDateEdit1->date(), cxTextEdit1->text());
     if (outcome == pelmo::app::NewDayOutcome::Added || outcome == pelmo::app::NewDayOutcome::PostFailed)
         accept();
 }
 
-void AddPersonDayDialog::cxButton3Click() {
+void AddPersonDayDialog::cancelNewDay() {
     reject();
 }
 
-void AddPersonDayDialog::cxButton2Click() {
+void AddPersonDayDialog::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaNewDay"));
 }
 

@@ -42,9 +42,9 @@ public:
     explicit AddPersonDayDialog(QWidget* parent = nullptr);
 
     void FormShow();
-    void cxButton1Click();
-    void cxButton3Click();
-    void cxButton2Click();
+    void addChosenDay();
+    void cancelNewDay();
+    void showHelp();
     void cxComboBox1Exit();
     void cxDateEdit1Exit();
     void cxComboBox1PropertiesEditValueChanged();
@@ -64,9 +64,9 @@ private:
     QDateEdit* cxDateEdit1;
     QLabel* dateFormat_; // the short date format
     QLineEdit* cxTextEdit1;
-    QPushButton* cxButton1; // "&Add This Person/Day"
-    QPushButton* cxButton3; // "&Cancel"
-    QPushButton* cxButton2; // "&Help"
+    QPushButton* addDayButton; // "&Add This Person/Day"
+    QPushButton* cancelButton; // "&Cancel"
+    QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* FormPlacement1;
 
     QString shownPerson_; // the person box's text when a person was last picked

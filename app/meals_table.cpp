@@ -47,19 +47,19 @@ MealsTableWindow::MealsTableWindow(QWidget* parent) : QDialog(parent) {
     for (const auto& [button, hint] : hints)
         navigator->button(button)->setToolTip(QLatin1String(hint));
 
-    Button2 = pelmo::ui::newButton(this, "Button2", QStringLiteral("&Close"));
-    BitBtn11 = pelmo::ui::newButton(this, "BitBtn11", QStringLiteral("&Help"));
+    closeButton = pelmo::ui::newButton(this, "Button2", QStringLiteral("&Close"));
+    helpButton = pelmo::ui::newButton(this, "BitBtn11", QStringLiteral("&Help"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn11);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
-    buttons->addWidget(Button2);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MealNameView, 1);
     layout->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MealsTableWindow::Button2Click));
-    connect(BitBtn11, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &MealsTableWindow::BitBtn11Click));
+    connect(closeButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MealsTableWindow::closeTable));
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MealsTableWindow::showHelp));
     connect(MealNameView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 
@@ -86,11 +86,11 @@ void MealsTableWindow::done(int result) {
     QDialog::done(result);
 }
 
-void MealsTableWindow::Button2Click() {
+void MealsTableWindow::closeTable() {
     close();
 }
 
-void MealsTableWindow::BitBtn11Click() {
+void MealsTableWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("MealNames"));
 }
 

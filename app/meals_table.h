@@ -23,8 +23,8 @@ public:
     explicit MealsTableWindow(QWidget* parent = nullptr);
     ~MealsTableWindow() override;
 
-    void Button2Click();
-    void BitBtn11Click();
+    void closeTable();
+    void showHelp();
 
 protected:
     void done(int result) override; // every way of closing
@@ -32,8 +32,8 @@ protected:
 private:
     // Private: the tests find them by object name.
     grid::GridView* MealNameView;
-    QPushButton* Button2;  // "&Close"
-    QPushButton* BitBtn11; // "&Help"
+    QPushButton* closeButton;  // "&Close"
+    QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* FormPlacement1;
 
     db::Subscription mealNameCheck_;

@@ -108,19 +108,19 @@ PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
                     own(&PersonDayTableWindow::ResetGrid1Click)),
         });
 
-    cxButton2 = pelmo::ui::newButton(
+    goToButton = pelmo::ui::newButton(
         this, "cxButton2", QStringLiteral("&Go To"),
         QStringLiteral("Close this window and Go To the selected day in the grid below."));
-    cxButton1 = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Help"));
+    helpButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Help"));
 
     auto* person = new QHBoxLayout;
     person->addWidget(personCaption);
     person->addWidget(cxComboBox1, 1);
     person->addWidget(personHint);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(goToButton);
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
+    buttons->addWidget(helpButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(windowPurpose);
     layout->addWidget(doubleClickHint);
@@ -136,10 +136,10 @@ PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
             [this](const QPoint& at) { PopupMenu1->popup(at); });
     connect(PersonDayView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PersonDayTableWindow::cxButton2Click));
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PersonDayTableWindow::cxButton1Click));
+    connect(goToButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PersonDayTableWindow::goToChosenDay));
+    connect(helpButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PersonDayTableWindow::showHelp));
 
     FormStorage1 = new pelmo::ui::WindowState(this);
     FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));
@@ -182,7 +182,7 @@ void PersonDayTableWindow::PersonDayViewCellDblClick() {
     accept();
 }
 
-void PersonDayTableWindow::cxButton2Click() {
+void PersonDayTableWindow::goToChosenDay() {
     accept();
 }
 
@@ -205,7 +205,7 @@ void PersonDayTableWindow::ResetGrid1Click() {
     reject();
 }
 
-void PersonDayTableWindow::cxButton1Click() {
+void PersonDayTableWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("PersonDayTable"));
 }
 

@@ -28,12 +28,12 @@ public:
     void FormShow();
     void FormClose();
     void PersonDayViewCellDblClick();
-    void cxButton2Click();
+    void goToChosenDay();
     void cxComboBox1PropertiesEditValueChanged();
     void DeleteSelectedRows1Click();
     void StyleEditor1Click();
     void ResetGrid1Click();
-    void cxButton1Click();
+    void showHelp();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,8 +44,8 @@ private:
     QComboBox* cxComboBox1;
     grid::GridView* PersonDayView;
     QMenu* PopupMenu1;
-    QPushButton* cxButton2; // "&Go To"
-    QPushButton* cxButton1; // "&Help"
+    QPushButton* goToButton; // "&Go To"
+    QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* FormStorage1;
 
     void release();
