@@ -194,78 +194,77 @@ PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(par
     buildMenus();
     buildTopPanel();
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Panel3 = new QWidget(Splitter1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3Caption = newLabel(Panel3, "Panel3Caption", QStringLiteral("NO DATA"));
-    Panel3Caption->setAlignment(Qt::AlignCenter);
-    DBGrid1 = new grid::GridView(grid::ViewKind::Table, Panel3);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setGroupByBoxVisible(false);
-    DBGrid1->setGroupingAllowed(false);
-    DBGrid1->setFilteringAllowed(false);
-    DBGrid1->setSortingAllowed(false);
+    listSplitter = new QSplitter(Qt::Horizontal, this);
+    listSplitter->setObjectName(QStringLiteral("Splitter1"));
+    listPanel = new QWidget(listSplitter);
+    listPanel->setObjectName(QStringLiteral("Panel3"));
+    noDataLabel = newLabel(listPanel, "Panel3Caption", QStringLiteral("NO DATA"));
+    noDataLabel->setAlignment(Qt::AlignCenter);
+    personGrid = new grid::GridView(grid::ViewKind::Table, listPanel);
+    personGrid->setObjectName(QStringLiteral("DBGrid1"));
+    personGrid->setGroupByBoxVisible(false);
+    personGrid->setGroupingAllowed(false);
+    personGrid->setFilteringAllowed(false);
+    personGrid->setSortingAllowed(false);
     grid::GridColumn person;
     person.name = person.fieldName = pelmo::col::Person;
     person.width = 180;
-    DBGrid1->setColumns({person});
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(personSource());
-    auto* list = new QVBoxLayout(Panel3);
+    personGrid->setColumns({person});
+    personGrid->setReadOnly(true);
+    personGrid->setDataSource(personSource());
+    auto* list = new QVBoxLayout(listPanel);
     list->setContentsMargins(0, 0, 0, 0);
-    list->addWidget(Panel3Caption);
-    list->addWidget(DBGrid1, 1);
-    Panel3Caption->hide();
+    list->addWidget(noDataLabel);
+    list->addWidget(personGrid, 1);
+    noDataLabel->hide();
     // The pages beside it ask for most of the window: without a floor of its own the list would
     // start too narrow for a name.
-    Panel3->setMinimumWidth(200);
+    listPanel->setMinimumWidth(200);
 
-    cxPageControl1 = new QTabWidget(Splitter1);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    pages = new QTabWidget(listSplitter);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
     auto page = [this](const char* name, const QString& caption) {
-        auto* sheet = new QWidget(cxPageControl1);
+        auto* sheet = new QWidget(pages);
         sheet->setObjectName(QString::fromLatin1(name));
-        cxPageControl1->addTab(sheet, caption);
+        pages->addTab(sheet, caption);
         return sheet;
     };
-    cxTabSheet1 = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"));
+    nameAddressTab = page("cxTabSheet1", QStringLiteral("Name and Addre&ss"));
     // "&Import/Export" and "Change &Name" keep their letters; these tabs take the next ones.
-    cxTabSheet2 = page("cxTabSheet2", QStringLiteral("Personal In&fo"));
-    cxTabSheet3 = page("cxTabSheet3", QStringLiteral("&Weight Plan"));
-    cxTabSheet8 = page("cxTabSheet8", QStringLiteral("Nutritional &Goals"));
-    cxTabSheet9 = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
+    personalInfoTab = page("cxTabSheet2", QStringLiteral("Personal In&fo"));
+    weightPlanTab = page("cxTabSheet3", QStringLiteral("&Weight Plan"));
+    goalsTab = page("cxTabSheet8", QStringLiteral("Nutritional &Goals"));
+    medicalTab = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
     buildNameAndAddress();
     buildPersonalInfo();
-    WeightPlan = new WeightPlanPage(dm(), cxTabSheet3);
-    (new QVBoxLayout(cxTabSheet3))->addWidget(WeightPlan);
-    Goals = new GoalsPage(dm(), cxTabSheet8);
+    WeightPlan = new WeightPlanPage(dm(), weightPlanTab);
+    (new QVBoxLayout(weightPlanTab))->addWidget(WeightPlan);
+    Goals = new GoalsPage(dm(), goalsTab);
     Goals->ageLabels = [this] { return ageLabels(); };
-    (new QVBoxLayout(cxTabSheet8))->addWidget(Goals);
+    (new QVBoxLayout(goalsTab))->addWidget(Goals);
     buildMedicalConditions();
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 700});
+    listSplitter->setStretchFactor(1, 1);
+    listSplitter->setSizes({200, 700});
 
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Panel1);
-    layout->addWidget(Splitter1, 1);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(topPanel);
+    layout->addWidget(listSplitter, 1);
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this,
-            pelmo::ui::guarded(this, &PeopleWindow::cxPageControl1Change));
+    connect(pages, &QTabWidget::currentChanged, this, pelmo::ui::guarded(this, &PeopleWindow::enterPage));
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
-    FormStorage1->addInt(
-        "Panel3.Width", [this] { return Panel3->width(); },
+    placement = new pelmo::ui::WindowState(this);
+    placement->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    placement->addInt(
+        "Panel3.Width", [this] { return listPanel->width(); },
         [this](int width) {
-            Splitter1->setSizes({width, std::max(1, Splitter1->width() - width)});
+            listSplitter->setSizes({width, std::max(1, listSplitter->width() - width)});
         });
-    WeightPlan->addStoredProperties(*FormStorage1);
-    Goals->addStoredProperties(*FormStorage1);
-    FormStorage1->addGradient(EsGradient1);
-    FormStorage1->addFont(Label14);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
+    WeightPlan->addStoredProperties(*placement);
+    Goals->addStoredProperties(*placement);
+    placement->addGradient(gradient);
+    placement->addFont(quickFindLabel);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
 
     // Persons and days move underneath the main window while this one is open: one bulk change.
     dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
@@ -302,17 +301,17 @@ void PeopleWindow::buildMenus() {
         reports.push_back(command(QString::fromLatin1(report.name), QString::fromLatin1(report.caption),
                                   [this, word = report.word] { startPersonReport(word); }));
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     pelmo::ui::addEntries(
-        this, MainMenu1,
+        this, mainMenu,
         {command(
              "ChangeName1", "Change &Name",
              [this] {
                  PeopleNameMode = QStringLiteral("edit");
-                 ChangeName1Click();
+                 changeName();
              },
-             &ChangeName1),
+             &changeNameAction),
          subMenu(
              "ImportExport1", "&Import/Export",
              {command("ImportExportPersononly1", "&Import/Export Person only", settleThen([this] {
@@ -324,74 +323,71 @@ void PeopleWindow::buildMenus() {
                           dialog.exec();
                       }))}),
          subMenu("ManageDRIs1", "&Manage DRI's",
-                 {command("OpenDRIPlanner1", "Open DRI Planner", [this] { OpenDRIPlanner1Click(); }),
+                 {command("OpenDRIPlanner1", "Open DRI Planner", [this] { openDRIPlanner(); }),
                   command(
-                      "MakeintoDRIPlan1", "Make into DRI Plan", [this] { MakeintoDRIPlan1Click(); },
-                      &MakeintoDRIPlan1)}),
+                      "MakeintoDRIPlan1", "Make into DRI Plan", [this] { makePlanFromPerson(); },
+                      &makePlanAction)}),
          subMenu("Reports1", "&Reports", std::move(reports)),
-         command("Help1", "&Help", [this] { Help1Click(); }),
-         command("Exit1", "E&xit", [this] { close(); })});
+         command("Help1", "&Help", [this] { showHelp(); }), command("Exit1", "E&xit", [this] { close(); })});
 }
 
 void PeopleWindow::buildTopPanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    EsGradient1 = new pelmo::ui::GradientPanel(Panel1);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    Label14 = newLabel(EsGradient1, "Label14", QStringLiteral("Quick Find"));
-    Label14->setStyleSheet(QStringLiteral("color: white")); // on the header's dark end
-    Label14->installEventFilter(this);
-    cxTextEdit1 = new QLineEdit(EsGradient1);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxButton1 = pelmo::ui::newButton(EsGradient1, "cxButton1", QStringLiteral("&Add"));
-    cxButton2 = pelmo::ui::newButton(EsGradient1, "cxButton2", QStringLiteral("&Delete"));
-    cxDBNavigator1 = new grid::Navigator(EsGradient1);
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
-                               grid::Navigator::Last | grid::Navigator::Post | grid::Navigator::Cancel |
-                               grid::Navigator::Refresh);
-    cxDBNavigator1->setDataSource(personSource());
-    cxButton14 = pelmo::ui::newButton(EsGradient1, "cxButton14", QStringLiteral("Progress Tracker"),
-                                      QStringLiteral("Progress Tracker"));
-    cxButton15 = pelmo::ui::newButton(EsGradient1, "cxButton15", QStringLiteral("Picture Album"),
-                                      QStringLiteral("Picture Album"));
-    cxButton14->setEnabled(bool(host_.openProgressTracker));
-    cxButton15->setEnabled(bool(host_.openPhotoAlbum));
+    topPanel = new QWidget(this);
+    topPanel->setObjectName(QStringLiteral("Panel1"));
+    gradient = new pelmo::ui::GradientPanel(topPanel);
+    gradient->setObjectName(QStringLiteral("EsGradient1"));
+    quickFindLabel = newLabel(gradient, "Label14", QStringLiteral("Quick Find"));
+    quickFindLabel->setStyleSheet(QStringLiteral("color: white")); // on the header's dark end
+    quickFindLabel->installEventFilter(this);
+    quickFindEdit = new QLineEdit(gradient);
+    quickFindEdit->setObjectName(QStringLiteral("cxTextEdit1"));
+    addButton = pelmo::ui::newButton(gradient, "cxButton1", QStringLiteral("&Add"));
+    deleteButton = pelmo::ui::newButton(gradient, "cxButton2", QStringLiteral("&Delete"));
+    personNavigator = new grid::Navigator(gradient);
+    personNavigator->setObjectName(QStringLiteral("cxDBNavigator1"));
+    personNavigator->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                                grid::Navigator::Last | grid::Navigator::Post | grid::Navigator::Cancel |
+                                grid::Navigator::Refresh);
+    personNavigator->setDataSource(personSource());
+    trackerButton = pelmo::ui::newButton(gradient, "cxButton14", QStringLiteral("Progress Tracker"),
+                                         QStringLiteral("Progress Tracker"));
+    albumButton = pelmo::ui::newButton(gradient, "cxButton15", QStringLiteral("Picture Album"),
+                                       QStringLiteral("Picture Album"));
+    trackerButton->setEnabled(bool(host_.openProgressTracker));
+    albumButton->setEnabled(bool(host_.openPhotoAlbum));
 
-    auto* row = new QHBoxLayout(EsGradient1);
-    row->addWidget(Label14);
-    row->addWidget(cxTextEdit1, 1);
-    row->addWidget(cxButton1);
-    row->addWidget(cxButton2);
-    row->addWidget(cxDBNavigator1);
+    auto* row = new QHBoxLayout(gradient);
+    row->addWidget(quickFindLabel);
+    row->addWidget(quickFindEdit, 1);
+    row->addWidget(addButton);
+    row->addWidget(deleteButton);
+    row->addWidget(personNavigator);
     row->addStretch();
-    row->addWidget(cxButton14);
-    row->addWidget(cxButton15);
-    auto* panel = new QVBoxLayout(Panel1);
+    row->addWidget(trackerButton);
+    row->addWidget(albumButton);
+    auto* panel = new QVBoxLayout(topPanel);
     panel->setContentsMargins(0, 0, 0, 0);
-    panel->addWidget(EsGradient1);
+    panel->addWidget(gradient);
 
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &PeopleWindow::EsGradient1DblClick));
-    connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &PeopleWindow::cxTextEdit1PropertiesChange));
-    connect(cxButton1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton2Click));
-    connect(cxButton14, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PeopleWindow::cxButton14Click));
-    connect(cxButton15, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PeopleWindow::cxButton15Click));
-    connect(cxDBNavigator1, &grid::Navigator::error, this,
+    connect(gradient, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::pickGradient));
+    connect(quickFindEdit, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &PeopleWindow::findPerson));
+    connect(addButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::addPerson));
+    connect(deleteButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::deletePerson));
+    connect(trackerButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::openTracker));
+    connect(albumButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::openAlbum));
+    connect(personNavigator, &grid::Navigator::error, this,
             [](const QString& m) { Dialogs::instance().error(m); });
 }
 
 void PeopleWindow::buildNameAndAddress() {
-    QWidget* sheet = cxTabSheet1;
-    cxDBTextEdit1 = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person);
-    cxDBTextEdit1->setReadOnly(true);
-    cxDBTextEdit1->installEventFilter(this);
+    QWidget* sheet = nameAddressTab;
+    personNameEdit = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person);
+    personNameEdit->setReadOnly(true);
+    personNameEdit->installEventFilter(this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name:"), cxDBTextEdit1);
+    form->addRow(QStringLiteral("Name:"), personNameEdit);
     const struct {
         const char* caption;
         const char* name;
@@ -411,12 +407,12 @@ void PeopleWindow::buildNameAndAddress() {
         {"Doctor's Email:", "cxDBTextEdit13", pelmo::col::DoctorEmail},
     };
     const QString mailHint = QStringLiteral("Send an email to this email address");
-    cxButton3 = pelmo::ui::newButton(sheet, "cxButton3", QStringLiteral("E-mail"), mailHint);
-    cxButton4 = pelmo::ui::newButton(sheet, "cxButton4", QStringLiteral("E-mail"), mailHint);
+    mailPersonButton = pelmo::ui::newButton(sheet, "cxButton3", QStringLiteral("E-mail"), mailHint);
+    mailDoctorButton = pelmo::ui::newButton(sheet, "cxButton4", QStringLiteral("E-mail"), mailHint);
     for (const auto& e : editors) {
         QLineEdit* edit = fieldEdit(sheet, e.name, e.field);
-        QPushButton* mail = e.field == pelmo::col::EmailAddress  ? cxButton3
-                            : e.field == pelmo::col::DoctorEmail ? cxButton4
+        QPushButton* mail = e.field == pelmo::col::EmailAddress  ? mailPersonButton
+                            : e.field == pelmo::col::DoctorEmail ? mailDoctorButton
                                                                  : nullptr;
         if (!mail) {
             form->addRow(QString::fromLatin1(e.caption), edit);
@@ -432,39 +428,41 @@ void PeopleWindow::buildNameAndAddress() {
     layout->addLayout(form);
     layout->addStretch();
 
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::cxButton4Click));
+    connect(mailPersonButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::mailPerson));
+    connect(mailDoctorButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &PeopleWindow::mailDoctor));
 }
 
 void PeopleWindow::buildPersonalInfo() {
-    QWidget* sheet = cxTabSheet2;
+    QWidget* sheet = personalInfoTab;
     auto* birth = new QGroupBox(QStringLiteral("Birthdate"), sheet);
     birth->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxDBDateEdit1 = new QDateEdit(birth);
-    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
-    cxDBDateEdit1->setCalendarPopup(true);
-    cxDBDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    cxDBDateEdit1->setMinimumDate(QDate(1800, 1, 1));
-    grid::FieldLink* birthLink = grid::FieldLink::bind(cxDBDateEdit1, personSource(), pelmo::col::BirthDate);
+    birthDateEdit = new QDateEdit(birth);
+    birthDateEdit->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    birthDateEdit->setCalendarPopup(true);
+    birthDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    birthDateEdit->setMinimumDate(QDate(1800, 1, 1));
+    grid::FieldLink* birthLink = grid::FieldLink::bind(birthDateEdit, personSource(), pelmo::col::BirthDate);
     auto* today = new QToolButton(birth);
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
     connect(today, &QToolButton::clicked, birthLink,
             pelmo::ui::guarded([birthLink] { birthLink->write(QDate::currentDate().startOfDay()); }));
-    cxLabel1 = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
-    cxLabel3 = newLabel(birth, "cxLabel3");
-    cxLabel2 = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));
-    cxLabel4 = newLabel(birth, "cxLabel4");
+    ageYearsCaption = newLabel(birth, "cxLabel1", QStringLiteral("Age - Years:"));
+    ageYearsLabel = newLabel(birth, "cxLabel3");
+    ageMonthsCaption = newLabel(birth, "cxLabel2", QStringLiteral("Months:"));
+    ageMonthsLabel = newLabel(birth, "cxLabel4");
     auto* birthRow = new QHBoxLayout(birth);
-    birthRow->addWidget(cxDBDateEdit1);
+    birthRow->addWidget(birthDateEdit);
     birthRow->addWidget(today);
     birthRow->addSpacing(12);
-    birthRow->addWidget(cxLabel1);
-    birthRow->addWidget(cxLabel3);
-    birthRow->addWidget(cxLabel2);
-    birthRow->addWidget(cxLabel4);
+    birthRow->addWidget(ageYearsCaption);
+    birthRow->addWidget(ageYearsLabel);
+    birthRow->addWidget(ageMonthsCaption);
+    birthRow->addWidget(ageMonthsLabel);
     birthRow->addStretch();
-    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, pelmo::ui::guarded(this, &PeopleWindow::showAge));
+    connect(birthDateEdit, &QDateEdit::dateChanged, this, pelmo::ui::guarded(this, &PeopleWindow::showAge));
 
     auto combo = [](QWidget* parent, const char* name, const QStringList& items, bool fixed) {
         auto* box = new QComboBox(parent);
@@ -475,37 +473,36 @@ void PeopleWindow::buildPersonalInfo() {
     };
     auto* frame = new QGroupBox(QStringLiteral("Body Frame Type"), sheet);
     frame->setObjectName(QStringLiteral("cxGroupBox2"));
-    cxDBComboBox1 = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
-    grid::FieldLink::bind(cxDBComboBox1, personSource(), pelmo::col::BodyFrameType);
-    (new QHBoxLayout(frame))->addWidget(cxDBComboBox1);
+    frameBox = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
+    grid::FieldLink::bind(frameBox, personSource(), pelmo::col::BodyFrameType);
+    (new QHBoxLayout(frame))->addWidget(frameBox);
 
     auto* gender = new QGroupBox(QStringLiteral("Gender and Occupation"), sheet);
     gender->setObjectName(QStringLiteral("cxGroupBox3"));
-    cxDBComboBox2 = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
-    grid::FieldLink::bind(cxDBComboBox2, personSource(), pelmo::col::Sex);
+    sexBox = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
+    grid::FieldLink::bind(sexBox, personSource(), pelmo::col::Sex);
     QStringList occupations;
     for (const char* o : Occupations)
         occupations << QString::fromLatin1(o);
-    cxDBComboBox3 = combo(gender, "cxDBComboBox3", occupations, false);
-    grid::FieldLink::bind(cxDBComboBox3, personSource(), pelmo::col::Occupation);
+    occupationBox = combo(gender, "cxDBComboBox3", occupations, false);
+    grid::FieldLink::bind(occupationBox, personSource(), pelmo::col::Occupation);
     auto* genderForm = new QFormLayout(gender);
-    genderForm->addRow(QStringLiteral("Gender:"), cxDBComboBox2);
-    genderForm->addRow(QStringLiteral("Occupation:"), cxDBComboBox3);
+    genderForm->addRow(QStringLiteral("Gender:"), sexBox);
+    genderForm->addRow(QStringLiteral("Occupation:"), occupationBox);
 
     auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
     measures->setObjectName(QStringLiteral("cxGroupBox4"));
-    DBText2 = newLabel(measures, "DBText2");
-    grid::FieldLink::bind(DBText2, personSource(), pelmo::col::Preferred_Measure);
-    Label15 = newLabel(measures, "Label15");
-    cxButton77 = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
-    connect(cxButton77, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &PeopleWindow::cxButton77Click));
+    measureLabel = newLabel(measures, "DBText2");
+    grid::FieldLink::bind(measureLabel, personSource(), pelmo::col::Preferred_Measure);
+    bodyUnitsLabel = newLabel(measures, "Label15");
+    unitsButton = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
+    connect(unitsButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::pickUnits));
     auto* measureRow = new QHBoxLayout(measures);
     measureRow->addWidget(new QLabel(QStringLiteral("The current units of measure is:"), measures));
-    measureRow->addWidget(DBText2);
-    measureRow->addWidget(Label15);
+    measureRow->addWidget(measureLabel);
+    measureRow->addWidget(bodyUnitsLabel);
     measureRow->addStretch();
-    measureRow->addWidget(cxButton77);
+    measureRow->addWidget(unitsButton);
 
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(personNameLabel(sheet, "DBText3"));
@@ -517,39 +514,38 @@ void PeopleWindow::buildPersonalInfo() {
 }
 
 void PeopleWindow::buildMedicalConditions() {
-    QWidget* sheet = cxTabSheet9;
-    DBMemo1 = new QPlainTextEdit(sheet);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid::FieldLink::bind(DBMemo1, personSource(), pelmo::col::MedicalConditions);
+    QWidget* sheet = medicalTab;
+    memo = new QPlainTextEdit(sheet);
+    memo->setObjectName(QStringLiteral("DBMemo1"));
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid::FieldLink::bind(memo, personSource(), pelmo::col::MedicalConditions);
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(personNameLabel(sheet, "DBText6"));
-    layout->addWidget(DBMemo1, 1);
+    layout->addWidget(memo, 1);
 
     using pelmo::ui::command;
     using pelmo::ui::separator;
     using pelmo::ui::withMenuShortcut;
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    memoMenu = new QMenu(this);
+    memoMenu->setObjectName(QStringLiteral("PopupMenu1"));
     pelmo::ui::addEntries(
-        this, PopupMenu1,
-        {command("SelectAll1", "Select All", [this] { DBMemo1->selectAll(); }),
-         withMenuShortcut(command("CopytoClipBoard1", "Copy to ClipBoard", [this] { DBMemo1->copy(); }),
+        this, memoMenu,
+        {command("SelectAll1", "Select All", [this] { memo->selectAll(); }),
+         withMenuShortcut(command("CopytoClipBoard1", "Copy to ClipBoard", [this] { memo->copy(); }),
                           QKeySequence(QStringLiteral("Ctrl+C"))),
-         withMenuShortcut(command("CuttoClipBoard1", "Cut to ClipBoard", [this] { DBMemo1->cut(); }),
+         withMenuShortcut(command("CuttoClipBoard1", "Cut to ClipBoard", [this] { memo->cut(); }),
                           QKeySequence(QStringLiteral("Ctrl+X"))),
-         withMenuShortcut(
-             command("PastefromClipBoard1", "Paste from ClipBoard", [this] { DBMemo1->paste(); }),
-             QKeySequence(QStringLiteral("Ctrl+V"))),
-         command("Undo1", "Undo", [this] { DBMemo1->undo(); }), separator(),
-         command("Loadtextfromfile1", "Load text from file", [this] { Loadtextfromfile1Click(); }),
-         command("Appendtextfromfile1", "Append text from file", [this] { Appendtextfromfile1Click(); }),
-         command("Savetexttofile1", "Save text to file", [this] { Savetexttofile1Click(); }), separator(),
-         command("Font1", "Font", [this] { Font1Click(); }),
-         command("Print1", "&Print", [this] { Print1Click(); })});
-    DBMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBMemo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBMemo1->mapToGlobal(at)); });
+         withMenuShortcut(command("PastefromClipBoard1", "Paste from ClipBoard", [this] { memo->paste(); }),
+                          QKeySequence(QStringLiteral("Ctrl+V"))),
+         command("Undo1", "Undo", [this] { memo->undo(); }), separator(),
+         command("Loadtextfromfile1", "Load text from file", [this] { loadMemo(); }),
+         command("Appendtextfromfile1", "Append text from file", [this] { appendToMemo(); }),
+         command("Savetexttofile1", "Save text to file", [this] { saveMemo(); }), separator(),
+         command("Font1", "Font", [this] { pickMemoFont(); }),
+         command("Print1", "&Print", [this] { printMemo(); })});
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { memoMenu->popup(memo->mapToGlobal(at)); });
 }
 
 // ---- Showing and closing ----
@@ -561,7 +557,7 @@ void PeopleWindow::showEvent(QShowEvent* event) {
 
 void PeopleWindow::FormShow() {
     PeopleNameMode = QStringLiteral("edit");
-    cxTextEdit1->setFocus();
+    quickFindEdit->setFocus();
     dm().SuppressTotals = 1;
     applyEmptyStateByRows();
     showAge();
@@ -577,7 +573,7 @@ void PeopleWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] {
-        FormStorage1->store();
+        placement->store();
         FormClose();
     });
     QDialog::done(result);
@@ -600,10 +596,10 @@ void PeopleWindow::FormClose() {
 
 void PeopleWindow::showAge() {
     // The editor shows its smallest date for a person without a birth date.
-    const QDate birth = cxDBDateEdit1->date();
+    const QDate birth = birthDateEdit->date();
     QString years;
     QString months;
-    if (!dm().PersonDB.isEmpty() && birth != cxDBDateEdit1->minimumDate()) {
+    if (!dm().PersonDB.isEmpty() && birth != birthDateEdit->minimumDate()) {
         // The stored moment with its time of day (a new person's is a year before the moment it was
         // made); the editor shows the date alone, which counts from midnight once the user picks one.
         const QDateTime stored = dm().PersonDB.fieldByName(pelmo::col::BirthDate).asDateTime();
@@ -612,20 +608,21 @@ void PeopleWindow::showAge() {
         years = QString::number(age.years);
         months = QString::number(age.months);
     }
-    cxLabel3->setText(years);
-    cxLabel4->setText(months);
+    ageYearsLabel->setText(years);
+    ageMonthsLabel->setText(months);
     if (WeightPlan) WeightPlan->showAge(years, months);
 }
 
 // ---- The empty state ----
 
 void PeopleWindow::applyEmptyState(bool empty) {
-    for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
-                                                      Label14, cxTextEdit1, cxDBNavigator1, cxButton2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{pages, trackerButton, albumButton, personGrid, quickFindLabel,
+                                         quickFindEdit, personNavigator, deleteButton})
         w->setVisible(!empty);
-    ChangeName1->setVisible(!empty);
-    MakeintoDRIPlan1->setEnabled(!empty); // a plan needs someone's goals
-    Panel3Caption->setVisible(empty);
+    changeNameAction->setVisible(!empty);
+    makePlanAction->setEnabled(!empty); // a plan needs someone's goals
+    noDataLabel->setVisible(empty);
 }
 
 void PeopleWindow::applyEmptyStateByRows() {
@@ -634,29 +631,29 @@ void PeopleWindow::applyEmptyStateByRows() {
 
 // Only adding a person remains possible.
 void PeopleWindow::NoPeopleLeft() {
-    for (QWidget* w : std::initializer_list<QWidget*>{cxPageControl1, cxButton14, cxButton15, DBGrid1,
-                                                      Label14, cxTextEdit1, cxDBNavigator1})
+    for (QWidget* w : std::initializer_list<QWidget*>{pages, trackerButton, albumButton, personGrid,
+                                                      quickFindLabel, quickFindEdit, personNavigator})
         w->hide();
-    Panel3Caption->show();
+    noDataLabel->show();
 }
 
 // ---- Person commands ----
 
-void PeopleWindow::ChangeName1Click() {
-    cxDBTextEdit1->setReadOnly(false);
+void PeopleWindow::changeName() {
+    personNameEdit->setReadOnly(false);
     pelmo::ui::runGuarded([this] { ChangeName(dm(), PeopleNameMode); });
-    cxDBTextEdit1->setReadOnly(true);
+    personNameEdit->setReadOnly(true);
 }
 
-void PeopleWindow::cxButton1Click() {
+void PeopleWindow::addPerson() {
     applyEmptyState(false);
-    cxPageControl1->setCurrentWidget(cxTabSheet1);
+    pages->setCurrentWidget(nameAddressTab);
     PeopleNameMode = QStringLiteral("new");
-    ChangeName1Click();
+    changeName();
     applyEmptyStateByRows();
 }
 
-void PeopleWindow::cxButton2Click() {
+void PeopleWindow::deletePerson() {
     pelmo::ui::runGuarded([this] { deleteCurrentPerson(dm()); });
     if (dm().PersonDB.isEmpty()) applyEmptyState(true);
 }
@@ -672,11 +669,11 @@ void PeopleWindow::CheckPeopleState() {
 void PeopleWindow::nameEditorQuestion() {
     if (!Dialogs::instance().yesNo(QStringLiteral("Would you like to change this person's name?"))) return;
     PeopleNameMode = QStringLiteral("edit");
-    ChangeName1Click();
+    changeName();
 }
 
 bool PeopleWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cxDBTextEdit1) {
+    if (watched == personNameEdit) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
@@ -687,16 +684,16 @@ bool PeopleWindow::eventFilter(QObject* watched, QEvent* event) {
             nameEditorQuestion();
             return true;
         }
-    } else if (watched == Label14 && event->type() == QEvent::MouseButtonDblClick) {
-        Label14DblClick();
+    } else if (watched == quickFindLabel && event->type() == QEvent::MouseButtonDblClick) {
+        pickQuickFindFont();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void PeopleWindow::cxTextEdit1PropertiesChange() {
+void PeopleWindow::findPerson() {
     try {
-        dm().PersonDB.locate(pelmo::col::Person, cxTextEdit1->text(),
+        dm().PersonDB.locate(pelmo::col::Person, quickFindEdit->text(),
                              db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     } catch (const db::Abort&) {
     } catch (const std::exception&) {
@@ -704,20 +701,20 @@ void PeopleWindow::cxTextEdit1PropertiesChange() {
     }
 }
 
-void PeopleWindow::cxPageControl1Change() {
+void PeopleWindow::enterPage() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
-    if (cxPageControl1->currentWidget() == cxTabSheet3 && !person.isEmpty())
+    if (pages->currentWidget() == weightPlanTab && !person.isEmpty())
         WeightPlan->showBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
-void PeopleWindow::cxButton77Click() {
+void PeopleWindow::pickUnits() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
     UnitsPickerDialog picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
     picker.exec();
 }
 
-void PeopleWindow::cxButton14Click() {
+void PeopleWindow::openTracker() {
     db::Table& person = dm().PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeTracker);
     if (person.isEmpty()) {
@@ -732,7 +729,7 @@ void PeopleWindow::cxButton14Click() {
     if (host_.openProgressTracker) host_.openProgressTracker();
 }
 
-void PeopleWindow::cxButton15Click() {
+void PeopleWindow::openAlbum() {
     pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeTracker);
     if (dm().PersonDB.isEmpty()) {
         pelmo::ui::inform(NoPersonForTracker);
@@ -748,13 +745,13 @@ void PeopleWindow::mailTo(const QString& field, const QString& emptyNote) {
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
 }
 
-void PeopleWindow::cxButton3Click() {
+void PeopleWindow::mailPerson() {
     mailTo(pelmo::col::EmailAddress,
            "If you had an email address in the email address edit box, it would appear in the "
            "\"TO:\" box automatically.");
 }
 
-void PeopleWindow::cxButton4Click() {
+void PeopleWindow::mailDoctor() {
     mailTo(pelmo::col::DoctorEmail,
            "If you had a doctor's email address in the edit box, it would appear in the \"TO:\" "
            "box automatically.");
@@ -766,27 +763,28 @@ void PeopleWindow::startPersonReport(const char* word) {
         {QString::fromLatin1(word), QString::number(dm().PersonDB.value(pelmo::col::Key).toLongLong())});
 }
 
-void PeopleWindow::EsGradient1DblClick() {
-    pelmo::ui::SetGradient(EsGradient1, this);
+void PeopleWindow::pickGradient() {
+    pelmo::ui::SetGradient(gradient, this);
 }
 
-void PeopleWindow::Label14DblClick() {
-    if (const std::optional<QFont> font = Dialogs::instance().font(Label14->font())) Label14->setFont(*font);
+void PeopleWindow::pickQuickFindFont() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(quickFindLabel->font()))
+        quickFindLabel->setFont(*font);
 }
 
 AgeLabels PeopleWindow::ageLabels() const {
-    return {cxLabel1->text(), cxLabel3->text(), cxLabel4->text()};
+    return {ageYearsCaption->text(), ageYearsLabel->text(), ageMonthsLabel->text()};
 }
 
-void PeopleWindow::OpenDRIPlanner1Click() {
+void PeopleWindow::openDRIPlanner() {
     OpenDRIPlanner(this, dm(), ageLabels());
 }
 
-void PeopleWindow::MakeintoDRIPlan1Click() {
+void PeopleWindow::makePlanFromPerson() {
     MakeIntoDRIPlan(this, dm(), ageLabels());
 }
 
-void PeopleWindow::Help1Click() {
+void PeopleWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AddingaPerson"));
 }
 
@@ -809,22 +807,22 @@ void PeopleWindow::appendFileToMemo(bool replace) {
     });
     if (!editing) return;
     if (replace) {
-        DBMemo1->setPlainText(lines->join(QLatin1Char('\n')));
+        memo->setPlainText(lines->join(QLatin1Char('\n')));
         return;
     }
     for (const QString& line : *lines)
-        DBMemo1->appendPlainText(line);
+        memo->appendPlainText(line);
 }
 
-void PeopleWindow::Loadtextfromfile1Click() {
+void PeopleWindow::loadMemo() {
     appendFileToMemo(true);
 }
 
-void PeopleWindow::Appendtextfromfile1Click() {
+void PeopleWindow::appendToMemo() {
     appendFileToMemo(false);
 }
 
-void PeopleWindow::Savetexttofile1Click() {
+void PeopleWindow::saveMemo() {
     pelmo::ui::FileDialogOptions options;
     options.title = QStringLiteral("Save Recipe text to a file");
     options.filter = QStringLiteral("Text file (*.txt)|*.txt");
@@ -832,29 +830,30 @@ void PeopleWindow::Savetexttofile1Click() {
     options.overwritePrompt = true;
     const std::optional<pelmo::ui::FileChoice> choice = Dialogs::instance().saveFile(options);
     if (!choice) return;
-    if (!pelmo::common::writeTextFile(choice->path, DBMemo1->toPlainText()))
+    if (!pelmo::common::writeTextFile(choice->path, memo->toPlainText()))
         Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
 }
 
-void PeopleWindow::Font1Click() {
-    if (const std::optional<QFont> font = Dialogs::instance().font(DBMemo1->font())) DBMemo1->setFont(*font);
+void PeopleWindow::pickMemoFont() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(memo->font())) memo->setFont(*font);
 }
 
-void PeopleWindow::Print1Click() {
+void PeopleWindow::printMemo() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QString person =
         dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(pelmo::col::Person).toString();
     const QStringList lines =
-        medicalConditionsPrintLines(person, DBMemo1->toPlainText().split(QLatin1Char('\n')));
-    if (!pelmo::common::printLines(printer, lines, DBMemo1->font()))
+        medicalConditionsPrintLines(person, memo->toPlainText().split(QLatin1Char('\n')));
+    if (!pelmo::common::printLines(printer, lines, memo->font()))
         Dialogs::instance().error(QStringLiteral("The printer could not print the medical conditions."));
 }
 
 // ---- What the person events write ----
 
 void PeopleWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
-    Label15->setText(person.english ? QStringLiteral("lbs, in and ft") : QStringLiteral("kgs, cm and m"));
+    bodyUnitsLabel->setText(person.english ? QStringLiteral("lbs, in and ft")
+                                           : QStringLiteral("kgs, cm and m"));
     if (WeightPlan) WeightPlan->showPerson(person);
     // The hidden pages are measured once every part of the window shows this person.
     if (measurePending_) return;

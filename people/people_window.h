@@ -42,10 +42,10 @@ namespace pelmo::people {
 // (the day totals and the bulk meal change it holds while open go through the data module,
 // CheckVisibility through pelmo::app).
 struct PeopleWindowHost {
-    // The person picker cxComboBox1 takes these items, then, when `current` is not empty, that
+    // The main window's person picker takes these items, then, when `current` is not empty, that
     // text, whose handler makes the main window follow that person.
     std::function<void(const QStringList& names, const QString& current)> refillPersonPicker;
-    // MainWindow.WeightTracker1Click and MainWindow.PhotoAlbum1Click; while one is missing its button is
+    // The main window's Progress Tracker and Photo Album commands; while one is missing its button is
     // disabled.
     std::function<void()> openProgressTracker;
     std::function<void()> openPhotoAlbum;
@@ -57,7 +57,7 @@ void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host);
 // What the People window asks of the real main window.
 PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow);
 
-// Connects the main window's "&Person Database" command (and its button cxButton7): the pending
+// Connects the main window's "&Person Database" command (and its button "cxButton7"): the pending
 // meal edit is settled, then the People window opens over the main window.
 void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow);
 
@@ -76,34 +76,34 @@ public:
     explicit PeopleWindow(pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
     ~PeopleWindow() override;
 
-    // Handlers
+    // Commands
     void FormShow();
     void FormClose();
-    void ChangeName1Click();
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
-    void cxButton14Click();
-    void cxButton15Click();
-    void cxTextEdit1PropertiesChange();
-    void cxPageControl1Change();
+    void changeName();
+    void addPerson();
+    void deletePerson();
+    void mailPerson();
+    void mailDoctor();
+    void openTracker();
+    void openAlbum();
+    void findPerson();
+    void enterPage();
     // The age labels of "Personal In&fo" from the birth date editor.
     void showAge();
-    void cxButton77Click(); // the units of measure picker
+    void pickUnits(); // the units of measure picker
     // "&Manage DRI's"
-    void OpenDRIPlanner1Click();
-    void MakeintoDRIPlan1Click();
+    void openDRIPlanner();
+    void makePlanFromPerson();
     // What the age labels of "Personal In&fo" show.
     pelmo::people::AgeLabels ageLabels() const;
-    void EsGradient1DblClick();
-    void Label14DblClick();
-    void Help1Click();
-    void Loadtextfromfile1Click();
-    void Appendtextfromfile1Click();
-    void Savetexttofile1Click();
-    void Font1Click();
-    void Print1Click();
+    void pickGradient();
+    void pickQuickFindFont();
+    void showHelp();
+    void loadMemo();
+    void appendToMemo();
+    void saveMemo();
+    void pickMemoFont();
+    void printMemo();
 
     // Operations other windows call
     void CheckPeopleState();
@@ -121,60 +121,60 @@ protected:
 private:
     // Private: other code and the tests find them by object name.
     // Top panel
-    QWidget* Panel1;
-    pelmo::ui::GradientPanel* EsGradient1;
-    QLabel* Label14; // "Quick Find"
-    QLineEdit* cxTextEdit1;
-    QPushButton* cxButton1; // "&Add"
-    QPushButton* cxButton2; // "&Delete"
-    grid::Navigator* cxDBNavigator1;
-    QPushButton* cxButton14; // "Progress Tracker"
-    QPushButton* cxButton15; // "Picture Album"
+    QWidget* topPanel;
+    pelmo::ui::GradientPanel* gradient;
+    QLabel* quickFindLabel; // "Quick Find"
+    QLineEdit* quickFindEdit;
+    QPushButton* addButton;    // "&Add"
+    QPushButton* deleteButton; // "&Delete"
+    grid::Navigator* personNavigator;
+    QPushButton* trackerButton; // "Progress Tracker"
+    QPushButton* albumButton;   // "Picture Album"
 
     // The person list
-    QSplitter* Splitter1;
-    QWidget* Panel3;
-    QLabel* Panel3Caption; // "NO DATA", seen while the list is hidden
-    grid::GridView* DBGrid1;
+    QSplitter* listSplitter;
+    QWidget* listPanel;
+    QLabel* noDataLabel; // "NO DATA", seen while the list is hidden
+    grid::GridView* personGrid;
 
     // The pages; the weight plan and the goals pages are filled by their own parts.
-    QTabWidget* cxPageControl1;
-    QWidget* cxTabSheet1; // "Name and Addre&ss"
-    QWidget* cxTabSheet2; // "Personal In&fo"
-    QWidget* cxTabSheet3; // "&Weight Plan"
-    QWidget* cxTabSheet8; // "Nutritional &Goals"
-    QWidget* cxTabSheet9; // "Medical Conditions"
-    pelmo::people::WeightPlanPage* WeightPlan = nullptr; // the page of cxTabSheet3
-    pelmo::people::GoalsPage* Goals = nullptr;           // the page of cxTabSheet8
+    QTabWidget* pages;
+    QWidget* nameAddressTab;                             // "Name and Addre&ss"
+    QWidget* personalInfoTab;                            // "Personal In&fo"
+    QWidget* weightPlanTab;                              // "&Weight Plan"
+    QWidget* goalsTab;                                   // "Nutritional &Goals"
+    QWidget* medicalTab;                                 // "Medical Conditions"
+    pelmo::people::WeightPlanPage* WeightPlan = nullptr; // the page of weightPlanTab
+    pelmo::people::GoalsPage* Goals = nullptr;           // the page of goalsTab
 
     // "Name and Addre&ss"
-    QLineEdit* cxDBTextEdit1; // Person, read-only
-    QPushButton* cxButton3;   // mail to EmailAddress
-    QPushButton* cxButton4;   // mail to DoctorEmail
+    QLineEdit* personNameEdit;     // Person, read-only
+    QPushButton* mailPersonButton; // mail to EmailAddress
+    QPushButton* mailDoctorButton; // mail to DoctorEmail
 
     // "Personal In&fo"
-    QDateEdit* cxDBDateEdit1; // BirthDate
-    QLabel* cxLabel1;         // "Age - Years:"
-    QLabel* cxLabel3;         // the years
-    QLabel* cxLabel2;         // "Months:"
-    QLabel* cxLabel4;         // the months
-    QComboBox* cxDBComboBox1; // BodyFrameType
-    QComboBox* cxDBComboBox2; // Sex
-    QComboBox* cxDBComboBox3; // Occupation
-    QLabel* DBText2;          // Preferred_Measure
-    QLabel* Label15;          // the units of the body data
-    QPushButton* cxButton77;  // "Select/Change"
+    QDateEdit* birthDateEdit; // BirthDate
+    QLabel* ageYearsCaption;  // "Age - Years:"
+    QLabel* ageYearsLabel;    // the years
+    QLabel* ageMonthsCaption; // "Months:"
+    QLabel* ageMonthsLabel;   // the months
+    QComboBox* frameBox;      // BodyFrameType
+    QComboBox* sexBox;        // Sex
+    QComboBox* occupationBox; // Occupation
+    QLabel* measureLabel;     // Preferred_Measure
+    QLabel* bodyUnitsLabel;   // the units of the body data
+    QPushButton* unitsButton; // "Select/Change"
 
     // "Medical Conditions"
-    QPlainTextEdit* DBMemo1;
-    QMenu* PopupMenu1;
+    QPlainTextEdit* memo;
+    QMenu* memoMenu;
 
     // Main menu: the items this window's code shows or enables.
-    QMenuBar* MainMenu1;
-    QAction* ChangeName1;
-    QAction* MakeintoDRIPlan1;
+    QMenuBar* mainMenu;
+    QAction* changeNameAction;
+    QAction* makePlanAction;
 
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
 
     void buildTopPanel();
     void buildNameAndAddress();
