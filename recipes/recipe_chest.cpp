@@ -77,18 +77,18 @@ db::Table& ingredients() {
 RecipeChestWindow::RecipeChestWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
     resize(1000, 700);
-    cxPageControl4 = new QTabWidget(this);
-    cxPageControl4->setObjectName(QStringLiteral("cxPageControl4"));
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("cxPageControl4"));
     buildRecipesTab();
     buildIngredientsTab();
-    cxPageControl4->addTab(cxTabSheet11, QStringLiteral("&Recipes"));
-    cxPageControl4->addTab(cxTabSheet12, QStringLiteral("I&ngredients"));
-    centralWidget()->layout()->addWidget(cxPageControl4);
-    connect(cxPageControl4, &QTabWidget::currentChanged, this, pelmo::ui::guarded([this] {
+    tabs->addTab(recipesTab, QStringLiteral("&Recipes"));
+    tabs->addTab(ingredientsTab, QStringLiteral("I&ngredients"));
+    centralWidget()->layout()->addWidget(tabs);
+    connect(tabs, &QTabWidget::currentChanged, this, pelmo::ui::guarded([this] {
                 CheckState();
-                if (cxPageControl4->currentWidget() == cxTabSheet11) Edit2->setFocus();
+                if (tabs->currentWidget() == recipesTab) findBox->setFocus();
             }));
-    fontsOnDoubleClick({DBText3, Label7, DBText2, Label4});
+    fontsOnDoubleClick({recipeNameLabel, findBoxLabel, ingredientsRecipeNameLabel, instructionsLabel});
     buildMenus();
     setServices({});
     followRows(DataModule2->Recipe_DS, [this] { refreshRecipeShown(); });
@@ -96,7 +96,7 @@ RecipeChestWindow::RecipeChestWindow(QWidget* parent)
     // so that a double-click and a short cut work exactly when the pop-up menu would offer them.
     connect(RecipeView, &grid::GridView::selectionChanged, this,
             pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
-    connect(MultiSelectRows1, &QAction::toggled, this,
+    connect(multiSelectItem, &QAction::toggled, this,
             pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
     followRows(DataModule2->Recipe_DS, [this] { RecipeCommandsFollow(); });
     connect(RecipeDetView, &grid::GridView::selectionChanged, this,
@@ -115,12 +115,12 @@ RecipeChestWindow::~RecipeChestWindow() {
 void RecipeChestWindow::setServices(const RecipeChestServices& services) {
     services_ = services;
     setDefaultServices(services_);
-    cxButton3->setEnabled(bool(services_.showFavorites));
-    cxButton4->setEnabled(bool(services_.showFoodDatabase));
-    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
-    StyleEditor2->setEnabled(bool(services_.editGridStyleSheet));
-    cxButton5->setEnabled(searchAndReplaceConnected_ && services_.searchAndReplaceOpens &&
-                          services_.searchAndReplaceOpens());
+    favoritesButton->setEnabled(bool(services_.showFavorites));
+    foodDatabaseButton->setEnabled(bool(services_.showFoodDatabase));
+    ingredientStyleItem->setEnabled(bool(services_.editGridStyleSheet));
+    recipeStyleItem->setEnabled(bool(services_.editGridStyleSheet));
+    searchAndReplaceButton->setEnabled(searchAndReplaceConnected_ && services_.searchAndReplaceOpens &&
+                                       services_.searchAndReplaceOpens());
 }
 
 void RecipeChestWindow::connectCommand(const QString& name, std::function<void()> handler) {
@@ -136,13 +136,13 @@ void RecipeChestWindow::connectCommand(const QString& name, std::function<void()
 }
 
 void RecipeChestWindow::connectSearchAndReplace(std::function<void()> handler) {
-    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(std::move(handler)));
+    connect(searchAndReplaceButton, &QPushButton::clicked, this, pelmo::ui::guarded(std::move(handler)));
     searchAndReplaceConnected_ = true;
     setServices(services_);
 }
 
 bool RecipeChestWindow::multiSelectRows() const {
-    return MultiSelectRows1->isChecked();
+    return multiSelectItem->isChecked();
 }
 
 int RecipeChestWindow::showModal(QDialog& dialog) {
@@ -159,23 +159,23 @@ void RecipeChestWindow::FormCreate() {
     IngredientBufferFull = 0;
     RecipeRemembered = 0;
     dxMemIngred.copyStructure(ingredients());
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->addChecked(MultiSelectRows1);
-    FormStorage1->addBool(
-        QStringLiteral("cxCheckBox1.Checked"), [this] { return cxCheckBox1->isChecked(); },
-        [this](bool on) { cxCheckBox1->setChecked(on); });
-    FormStorage1->addFont(DBMemo1);
-    FormStorage1->addGradient(EsGradient2);
-    for (QWidget* label : {DBText3, Label7, DBText2, Label4})
-        FormStorage1->addFont(label);
-    FormStorage1->addInt(
-        QStringLiteral("Panel7.Height"), [this] { return Panel7->height(); },
-        [this](int height) { Panel7->setFixedHeight(height); });
-    FormStorage1->addInt(
-        QStringLiteral("DBMemo1.Width"), [this] { return DBMemo1->width(); },
-        [this](int width) { DBMemo1->resize(width, DBMemo1->height()); });
-    FormStorage1->addGradient(EsGradient1);
-    FormStorage1->setIniFile(ProgramFolder::filePath(IniFileName));
+    placement = new pelmo::ui::WindowState(this);
+    placement->addChecked(multiSelectItem);
+    placement->addBool(
+        QStringLiteral("cxCheckBox1.Checked"), [this] { return stretchPictureCheck->isChecked(); },
+        [this](bool on) { stretchPictureCheck->setChecked(on); });
+    placement->addFont(instructionsEdit);
+    placement->addGradient(ingredientsHeader);
+    for (QWidget* label : {recipeNameLabel, findBoxLabel, ingredientsRecipeNameLabel, instructionsLabel})
+        placement->addFont(label);
+    placement->addInt(
+        QStringLiteral("Panel7.Height"), [this] { return instructionsPanel->height(); },
+        [this](int height) { instructionsPanel->setFixedHeight(height); });
+    placement->addInt(
+        QStringLiteral("DBMemo1.Width"), [this] { return instructionsEdit->width(); },
+        [this](int width) { instructionsEdit->resize(width, instructionsEdit->height()); });
+    placement->addGradient(recipesHeader);
+    placement->setIniFile(ProgramFolder::filePath(IniFileName));
     grid::loadGridFiles(*RecipeView, RecipeGridFiles);
     grid::loadGridFiles(*RecipeDetView, IngredientGridFiles);
 }
@@ -190,15 +190,15 @@ void RecipeChestWindow::FormShow() {
     IngredientCommandsFollow();
     SaveRecipeLayout = 1;
     SaveRecipeDetLayout = 1;
-    RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
-    cxDBImage2->setStretch(cxCheckBox1->isChecked());
+    RecipeView->setMultiSelect(multiSelectItem->isChecked());
+    ingredientsPicture->setStretch(stretchPictureCheck->isChecked());
     RecipeView->setReadOnly(false);
     refreshRecipeShown();
     plotRecipeChart();
-    if (cxPageControl4->currentWidget() == cxTabSheet11)
-        Edit2->setFocus();
+    if (tabs->currentWidget() == recipesTab)
+        findBox->setFocus();
     else
-        DBMemo1->setFocus();
+        instructionsEdit->setFocus();
 }
 
 void RecipeChestWindow::closeEvent(QCloseEvent* event) {
@@ -262,12 +262,12 @@ void RecipeChestWindow::CurrentRecipeChanged(const pelmo::NutrientValue& nutrien
     const double protein = value(pelmo::Nutrient::Protein_g);
     const double carbs = value(pelmo::Nutrient::Carbohydrates_g);
     const double fat = value(pelmo::Nutrient::Fat_Total_Lipids_g);
-    chart::Series& grams = DBChart1->chart().series(0);
+    chart::Series& grams = gramsPie->chart().series(0);
     grams.clear();
     grams.add(protein, QStringLiteral("Protein"), pelmo::proteinColour());
     grams.add(carbs, QStringLiteral("Carbs"), pelmo::carbsColour());
     grams.add(fat, QStringLiteral("Fat"), pelmo::fatColour());
-    DBChart1->update();
+    gramsPie->update();
     drawEnergyPie();
     plotRecipeChart();
 }
@@ -282,8 +282,8 @@ void RecipeChestWindow::refreshRecipeShown() {
     db::Table& header = recipes();
     const bool any = hasRecipe();
     const QString name = any ? header.fieldByName(col::Recipe_Name).asString() : QString();
-    DBText3->setText(name);
-    DBText2->setText(name);
+    recipeNameLabel->setText(name);
+    ingredientsRecipeNameLabel->setText(name);
     const QString servings = any ? header.fieldByName(col::Servings).asString() : QString();
     servingsShown->setText(servings);
     servingsLabel->setText(servings);
@@ -291,7 +291,7 @@ void RecipeChestWindow::refreshRecipeShown() {
 
 void RecipeChestWindow::drawEnergyPie() {
     // The energy of the header's totals of the three macros.
-    chart::Series& energy = Chart1->chart().series(0);
+    chart::Series& energy = caloriesPie->chart().series(0);
     energy.clear();
     if (hasRecipe()) {
         using namespace pelmo::nutrition;
@@ -301,21 +301,21 @@ void RecipeChestWindow::drawEnergyPie() {
         energy.add(grams(col::Carbohydrates_g) * CarbsKcalPerGram, QStringLiteral("Carbs"), Qt::green);
         energy.add(grams(col::Fat_Total_Lipids_g) * FatKcalPerGram, QStringLiteral("Fat"), Qt::yellow);
     }
-    Chart1->update();
+    caloriesPie->update();
 }
 
 void RecipeChestWindow::plotRecipeChart() {
-    if (Panel5->isHidden() || !hasRecipe()) return;
+    if (servingsPanel->isHidden() || !hasRecipe()) return;
     db::Table& header = recipes();
     const db::Field& servings = header.fieldByName(col::Servings);
     pelmo::PlotRecipeChart(chartPages, pelmo::rowNutrients(header),
                            servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
-                           cxRadioButton1->isChecked());
+                           oneServingButton->isChecked());
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------
 
-void RecipeChestWindow::RefreshTotals1Click() {
+void RecipeChestWindow::refreshTotals() {
     if (DataModule2->RecipeTotalsSuspended == 1) return;
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
@@ -323,58 +323,58 @@ void RecipeChestWindow::RefreshTotals1Click() {
 }
 
 void RecipeChestWindow::showIngredientsTab() {
-    cxPageControl4->setCurrentWidget(cxTabSheet12);
+    tabs->setCurrentWidget(ingredientsTab);
 }
 
-void RecipeChestWindow::NewRecipe1Click() {
-    cxPageControl4->setCurrentWidget(cxTabSheet11);
+void RecipeChestWindow::newRecipe() {
+    tabs->setCurrentWidget(recipesTab);
     CheckState();
     recipes().insert();
     RecipeView->editCurrentRow();
 }
 
-void RecipeChestWindow::Edit2Change() {
-    const QString text = Edit2->text();
+void RecipeChestWindow::findRecipe() {
+    const QString text = findBox->text();
     if (text.isEmpty() || !hasRecipe()) return;
     recipes().locate(col::Recipe_Name, text,
                      db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
 }
 
-void RecipeChestWindow::Graph1Click() {
-    const bool show = Panel4->isHidden();
-    Panel4->setVisible(show);
-    Panel5->setVisible(show);
-    Graph1->setChecked(show);
-    cxPageControl4->setCurrentWidget(cxTabSheet11);
+void RecipeChestWindow::toggleGraph() {
+    const bool show = barChartsPanel->isHidden();
+    barChartsPanel->setVisible(show);
+    servingsPanel->setVisible(show);
+    graphItem->setChecked(show);
+    tabs->setCurrentWidget(recipesTab);
     plotRecipeChart();
 }
 
-void RecipeChestWindow::MultiSelectRows1Click() {
-    RecipeView->setMultiSelect(MultiSelectRows1->isChecked());
+void RecipeChestWindow::followMultiSelect() {
+    RecipeView->setMultiSelect(multiSelectItem->isChecked());
 }
 
-void RecipeChestWindow::RememberThisRecipe1Click() {
+void RecipeChestWindow::rememberRecipe() {
     if (!hasRecipe()) return;
     RememberedRecipeKey = recipes().fieldByName(col::Key).value();
     RecipeRemembered = 1;
 }
 
-void RecipeChestWindow::GoToRememberedRecipe1Click() {
+void RecipeChestWindow::goToRememberedRecipe() {
     if (RecipeRemembered != 1) return;
     if (!recipes().locate(col::Key, RememberedRecipeKey))
         Dialogs::instance().information(
             QStringLiteral("Could not find the remembered recipe. Perhaps it was deleted?"));
 }
 
-void RecipeChestWindow::DeleteSelected1Click() {
+void RecipeChestWindow::deleteSelectedIngredients() {
     RecipeDetView->deleteSelected();
 }
 
-void RecipeChestWindow::DelectedSelectedRows1Click() {
+void RecipeChestWindow::deleteSelectedRecipes() {
     RecipeView->deleteSelected();
 }
 
-void RecipeChestWindow::ResetGrid1Click() {
+void RecipeChestWindow::resetRecipeGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Recipe Header grid back to factory defaults.\rIn order "
             "to "
@@ -386,7 +386,7 @@ void RecipeChestWindow::ResetGrid1Click() {
     close();
 }
 
-void RecipeChestWindow::ResetGrid2Click() {
+void RecipeChestWindow::resetIngredientGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Ingredients grid back to factory defaults.\rIn order to "
             "do this, this application must be closed. You will not lose any data.\rThe next time you start "
@@ -397,13 +397,13 @@ void RecipeChestWindow::ResetGrid2Click() {
     close();
 }
 
-void RecipeChestWindow::ResetDisplayDefaults1Click() {
+void RecipeChestWindow::resetDisplayDefaults() {
     CheckState();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This will affect the Gradient, the font of some labels and some simple defaults. "
                            "\r\rDo you want to reset these items back to factory defaults?")))
         return;
-    FormStorage1->setActive(false);
+    placement->setActive(false);
     for (const char* name : {"pm146recipe.ini", "pm146RecipeM.ini", "pm146recipeDet.ini"})
         QFile::remove(ProgramFolder::filePath(QLatin1String(name)));
     Dialogs::instance().information(
@@ -411,7 +411,7 @@ void RecipeChestWindow::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void RecipeChestWindow::Web1Click() {
+void RecipeChestWindow::openProductSite() {
     if (!Dialogs::instance().yesNo(
             QStringLiteral("Do you want to open your browser and sign on to the Internet?"))) {
         Dialogs::instance().information(QStringLiteral("Cancelled"));
@@ -422,11 +422,11 @@ void RecipeChestWindow::Web1Click() {
                                                  "internet... Please check your system settings."));
 }
 
-void RecipeChestWindow::Help1Click() {
+void RecipeChestWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("AllabouttheRecipeChest"));
 }
 
-void RecipeChestWindow::WebsiteButtonClick() {
+void RecipeChestWindow::openRecipeWebsite() {
     const QString address = recipes().fieldByName(QStringLiteral("Website")).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(
@@ -437,7 +437,7 @@ void RecipeChestWindow::WebsiteButtonClick() {
     pelmo::ui::openUrl(address);
 }
 
-void RecipeChestWindow::EmailButtonClick() {
+void RecipeChestWindow::writeRecipeEmail() {
     const QString address = recipes().fieldByName(col::EmailAddress).asString().trimmed();
     if (address.isEmpty())
         Dialogs::instance().information(
@@ -447,12 +447,12 @@ void RecipeChestWindow::EmailButtonClick() {
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
 }
 
-void RecipeChestWindow::cxButton3Click() {
+void RecipeChestWindow::openFavorites() {
     CheckState();
     if (services_.showFavorites) services_.showFavorites();
 }
 
-void RecipeChestWindow::cxButton4Click() {
+void RecipeChestWindow::openFoodDatabase() {
     CheckState();
     if (services_.showFoodDatabase) services_.showFoodDatabase();
 }
@@ -468,36 +468,35 @@ void RecipeChestWindow::startReport(const char* word) {
 
 // ---- Pop-up menus ----------------------------------------------------------------------------------
 
-void RecipeChestWindow::PopupMenuRecipePopup() {
+void RecipeChestWindow::prepareRecipeMenu() {
     RecipeCommandsFollow();
     const bool grouped = RecipeView->isGrouped();
-    for (QAction* item : {ExpandAllRows2, CollapseAllRows2, ExpandSeparator2})
+    for (QAction* item : {expandRecipesItem, collapseRecipesItem, recipeExpandSeparator})
         item->setVisible(grouped);
 }
 
-void RecipeChestWindow::PopupMenuRecipeDetPopup() {
+void RecipeChestWindow::prepareIngredientMenu() {
     // The meal copy is filled by the main window, which tells no one.
     IngredientCommandsFollow();
     const bool grouped = RecipeDetView->isGrouped();
-    for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator1})
+    for (QAction* item : {expandIngredientsItem, collapseIngredientsItem, ingredientExpandSeparator})
         item->setVisible(grouped);
 }
 
 void RecipeChestWindow::RecipeCommandsFollow() {
-    const bool meals = !MultiSelectRows1->isChecked() || RecipeView->selectedPositions().size() <= 1;
-    enable(AddAllIngredientstoMeal3, meals);
-    enable(AddRecipeHeadertoMeal3, meals);
+    const bool meals = !multiSelectItem->isChecked() || RecipeView->selectedPositions().size() <= 1;
+    enable(recipeAddIngredientsItem, meals);
+    enable(recipeAddHeaderItem, meals);
 }
 
 void RecipeChestWindow::IngredientCommandsFollow() {
     const bool one = RecipeDetView->selectedPositions().size() == 1;
-    enable(ChangeAmountofIngredient1, one);
-    enable(ConvertMeasure1, one);
-    AddTo1->setEnabled(one);
-    enable(PasteFromSelectedIngredients1,
-           IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
-    enable(PastefromMealCopy1, DataModule2->copyBuffer.full());
-    enable(GoToRememberedRecipe2, RecipeRemembered == 1);
+    enable(changeAmountItem, one);
+    enable(convertMeasureItem, one);
+    addToMenu->setEnabled(one);
+    enable(pasteIngredientsItem, IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
+    enable(pasteMealCopyItem, DataModule2->copyBuffer.full());
+    enable(goToRememberedItem, RecipeRemembered == 1);
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------

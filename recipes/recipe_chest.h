@@ -65,7 +65,7 @@ public:
     // when it is chosen; the pop-up menus' rules still apply on top. An unknown name is a
     // programming error: std::logic_error.
     void connectCommand(const QString& name, std::function<void()> handler);
-    // Connects "Add to Search and Replace" (cxButton5), enabled while Search and Replace can be opened.
+    // Connects "Add to Search and Replace", enabled while Search and Replace can be opened.
     void connectSearchAndReplace(std::function<void()> handler);
 
     // ---- What other windows call ----
@@ -84,35 +84,35 @@ public:
     // The Ingredients tab, made the one shown.
     void showIngredientsTab();
     // The instructions memo and the two picture boxes (Recipes tab, Ingredients tab).
-    QPlainTextEdit* instructionsMemo() const { return DBMemo1; }
-    grid::DBImage* recipesTabPicture() const { return cxDBImage1; }
-    grid::DBImage* ingredientsTabPicture() const { return cxDBImage2; }
+    QPlainTextEdit* instructionsMemo() const { return instructionsEdit; }
+    grid::DBImage* recipesTabPicture() const { return recipesPicture; }
+    grid::DBImage* ingredientsTabPicture() const { return ingredientsPicture; }
     // Set by the two "Reset Grid" commands: the program ends once the chest has closed.
     bool closeProgramAfterwards() const { return closeAfter_; }
     void clearCloseProgramAfterwards() { closeAfter_ = false; }
 
     // ---- Commands ----
-    void RefreshTotals1Click();
-    void NewRecipe1Click();
-    void Edit2Change(); // the find box
-    void Graph1Click();
-    void MultiSelectRows1Click();
-    void RememberThisRecipe1Click();
-    void GoToRememberedRecipe1Click();
-    void DeleteSelected1Click();
-    void DelectedSelectedRows1Click();
-    void ResetGrid1Click();
-    void ResetGrid2Click();
-    void ResetDisplayDefaults1Click();
-    void Web1Click();
-    void Help1Click();
-    void WebsiteButtonClick();
-    void EmailButtonClick();
-    void cxButton3Click();              // "&Favorite Foods DB"
-    void cxButton4Click();              // "Food &Database"
+    void refreshTotals();
+    void newRecipe();
+    void findRecipe(); // as the find box is typed in
+    void toggleGraph();
+    void followMultiSelect();
+    void rememberRecipe();
+    void goToRememberedRecipe();
+    void deleteSelectedIngredients();
+    void deleteSelectedRecipes();
+    void resetRecipeGrid();
+    void resetIngredientGrid();
+    void resetDisplayDefaults();
+    void openProductSite();
+    void showHelp();
+    void openRecipeWebsite();
+    void writeRecipeEmail();
+    void openFavorites();               // "&Favorite Foods DB"
+    void openFoodDatabase();            // "Food &Database"
     void startReport(const char* word); // nullptr: the reporting program's own window
-    void PopupMenuRecipePopup();
-    void PopupMenuRecipeDetPopup();
+    void prepareRecipeMenu();
+    void prepareIngredientMenu();
     // The enabled states of each grid's commands by their rules (the selection, the buffers).
     void RecipeCommandsFollow();
     void IngredientCommandsFollow();
@@ -130,64 +130,64 @@ protected:
 
 private:
     // ---- Components (tests find them by object name) ----
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
-    QTabWidget* cxPageControl4 = nullptr;
-    QWidget* cxTabSheet11 = nullptr;
-    QWidget* cxTabSheet12 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
+    QTabWidget* tabs = nullptr;
+    QWidget* recipesTab = nullptr;
+    QWidget* ingredientsTab = nullptr;
     // Recipes tab.
-    QLabel* DBText3 = nullptr;
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
-    QLabel* Label7 = nullptr;                         // "Find Box"
-    QLineEdit* Edit2 = nullptr;                       // the find box
-    QPushButton* cxButton1 = nullptr;                 // "Add All Ingredients to &Meal"
-    QPushButton* cxButton2 = nullptr;                 // "Add Recipe &Header to Meal"
-    QPushButton* cxButton5 = nullptr;                 // "Add to Search and Replace"
-    QWidget* Panel4 = nullptr;                        // the bar charts
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* Panel5 = nullptr;
+    QLabel* recipeNameLabel = nullptr;
+    pelmo::ui::GradientPanel* recipesHeader = nullptr; // the header
+    QLabel* findBoxLabel = nullptr;                    // "Find Box"
+    QLineEdit* findBox = nullptr;                      // the find box
+    QPushButton* addIngredientsToMealButton = nullptr; // "Add All Ingredients to &Meal"
+    QPushButton* addHeaderToMealButton = nullptr;      // "Add Recipe &Header to Meal"
+    QPushButton* searchAndReplaceButton = nullptr;     // "Add to Search and Replace"
+    QWidget* barChartsPanel = nullptr;                 // the bar charts
+    QTabWidget* barChartTabs = nullptr;
+    QWidget* servingsPanel = nullptr;
     QLabel* servingsShown = nullptr;
-    QRadioButton* cxRadioButton1 = nullptr;
-    QRadioButton* cxRadioButton2 = nullptr;
-    grid::DBImage* cxDBImage1 = nullptr;
-    chart::ChartView* DBChart1 = nullptr;
-    chart::ChartView* Chart1 = nullptr;
+    QRadioButton* oneServingButton = nullptr;
+    QRadioButton* allServingsButton = nullptr;
+    grid::DBImage* recipesPicture = nullptr;
+    chart::ChartView* gramsPie = nullptr;
+    chart::ChartView* caloriesPie = nullptr;
     QSplitter* recipeSplitter = nullptr;
     grid::GridView* RecipeView = nullptr;
     // Ingredients tab.
-    pelmo::ui::GradientPanel* EsGradient2 = nullptr;
-    QLabel* DBText2 = nullptr;
-    QLabel* Label4 = nullptr;
-    grid::Navigator* cxNavigator1 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton4 = nullptr;
-    QWidget* Panel7 = nullptr;
-    QPlainTextEdit* DBMemo1 = nullptr;
-    grid::DBImage* cxDBImage2 = nullptr;
+    pelmo::ui::GradientPanel* ingredientsHeader = nullptr;
+    QLabel* ingredientsRecipeNameLabel = nullptr;
+    QLabel* instructionsLabel = nullptr;
+    grid::Navigator* recipeNavigator = nullptr;
+    QPushButton* favoritesButton = nullptr;
+    QPushButton* foodDatabaseButton = nullptr;
+    QWidget* instructionsPanel = nullptr;
+    QPlainTextEdit* instructionsEdit = nullptr;
+    grid::DBImage* ingredientsPicture = nullptr;
     QLabel* servingsLabel = nullptr;
-    QCheckBox* cxCheckBox1 = nullptr;
+    QCheckBox* stretchPictureCheck = nullptr;
     grid::GridView* RecipeDetView = nullptr;
 
-    QMenu* PopupMenuRecipe = nullptr;
-    QMenu* PopupMenuRecipeDet = nullptr;
-    QAction* Graph1 = nullptr;
-    QAction* HideHints1 = nullptr;
-    QAction* MultiSelectRows1 = nullptr;
-    QAction* AddAllIngredientstoMeal3 = nullptr;
-    QAction* AddRecipeHeadertoMeal3 = nullptr;
-    QAction* ExpandAllRows2 = nullptr;
-    QAction* CollapseAllRows2 = nullptr;
-    QAction* ExpandSeparator2 = nullptr;
-    QAction* ChangeAmountofIngredient1 = nullptr;
-    QAction* ConvertMeasure1 = nullptr;
-    QMenu* AddTo1 = nullptr;
-    QAction* ExpandAllRows1 = nullptr;
-    QAction* CollapseAllRows1 = nullptr;
-    QAction* ExpandSeparator1 = nullptr;
-    QAction* PasteFromSelectedIngredients1 = nullptr;
-    QAction* PastefromMealCopy1 = nullptr;
-    QAction* GoToRememberedRecipe2 = nullptr;
-    QAction* StyleEditor1 = nullptr;
-    QAction* StyleEditor2 = nullptr;
+    QMenu* recipeMenu = nullptr;
+    QMenu* ingredientMenu = nullptr;
+    QAction* graphItem = nullptr;
+    QAction* hideHintsItem = nullptr;
+    QAction* multiSelectItem = nullptr;
+    QAction* recipeAddIngredientsItem = nullptr;
+    QAction* recipeAddHeaderItem = nullptr;
+    QAction* expandRecipesItem = nullptr;
+    QAction* collapseRecipesItem = nullptr;
+    QAction* recipeExpandSeparator = nullptr;
+    QAction* changeAmountItem = nullptr;
+    QAction* convertMeasureItem = nullptr;
+    QMenu* addToMenu = nullptr;
+    QAction* expandIngredientsItem = nullptr;
+    QAction* collapseIngredientsItem = nullptr;
+    QAction* ingredientExpandSeparator = nullptr;
+    QAction* pasteIngredientsItem = nullptr;
+    QAction* pasteMealCopyItem = nullptr;
+    QAction* goToRememberedItem = nullptr;
+    QAction* ingredientStyleItem = nullptr;
+    QAction* recipeStyleItem = nullptr;
 
     memdata::MemTable dxMemIngred{"dxMemIngred"};
 

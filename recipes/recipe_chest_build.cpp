@@ -96,78 +96,78 @@ chart::ChartView* newPie(QWidget* parent, const char* name, const QString& title
 } // namespace
 
 void RecipeChestWindow::buildRecipesTab() {
-    cxTabSheet11 = new QWidget;
-    cxTabSheet11->setObjectName(QStringLiteral("cxTabSheet11"));
-    auto* page = new QVBoxLayout(cxTabSheet11);
+    recipesTab = new QWidget;
+    recipesTab->setObjectName(QStringLiteral("cxTabSheet11"));
+    auto* page = new QVBoxLayout(recipesTab);
     page->setContentsMargins(0, 0, 0, 0);
 
-    EsGradient1 = newGradientHeader(cxTabSheet11);
-    auto* header = new QHBoxLayout(EsGradient1);
-    DBText3 = newLabel(EsGradient1, "DBText3");
-    QFont big = DBText3->font();
+    recipesHeader = newGradientHeader(recipesTab);
+    auto* header = new QHBoxLayout(recipesHeader);
+    recipeNameLabel = newLabel(recipesHeader, "DBText3");
+    QFont big = recipeNameLabel->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
-    DBText3->setFont(big);
-    Label7 = newLabel(EsGradient1, "Label7", QStringLiteral("Find Box"));
-    Edit2 = new QLineEdit(EsGradient1);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setToolTip(QStringLiteral(
+    recipeNameLabel->setFont(big);
+    findBoxLabel = newLabel(recipesHeader, "Label7", QStringLiteral("Find Box"));
+    findBox = new QLineEdit(recipesHeader);
+    findBox->setObjectName(QStringLiteral("Edit2"));
+    findBox->setToolTip(QStringLiteral(
         "Start typing in here and you will go to the first food with the first letters you type."));
-    header->addWidget(DBText3, 1);
-    header->addWidget(Label7);
-    header->addWidget(Edit2);
-    page->addWidget(EsGradient1);
-    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &RecipeChestWindow::Edit2Change));
+    header->addWidget(recipeNameLabel, 1);
+    header->addWidget(findBoxLabel);
+    header->addWidget(findBox);
+    page->addWidget(recipesHeader);
+    connect(findBox, &QLineEdit::textChanged, this, pelmo::ui::guarded(this, &RecipeChestWindow::findRecipe));
 
     // The graph panel, the meal buttons, the picture and the pies.
     auto* strip = new QHBoxLayout;
-    Panel5 = new QWidget(cxTabSheet11);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* graph = new QVBoxLayout(Panel5);
-    graph->addWidget(newLabel(Panel5, "Label1", QStringLiteral("Graph Number of Servings")));
-    servingsShown = newLabel(Panel5, "DBText1");
+    servingsPanel = new QWidget(recipesTab);
+    servingsPanel->setObjectName(QStringLiteral("Panel5"));
+    auto* graph = new QVBoxLayout(servingsPanel);
+    graph->addWidget(newLabel(servingsPanel, "Label1", QStringLiteral("Graph Number of Servings")));
+    servingsShown = newLabel(servingsPanel, "DBText1");
     graph->addWidget(servingsShown);
-    cxRadioButton1 = new QRadioButton(QStringLiteral("1 serving"), Panel5);
-    cxRadioButton1->setObjectName(QStringLiteral("cxRadioButton1"));
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Servings"), Panel5);
-    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
-    cxRadioButton2->setChecked(true);
-    graph->addWidget(cxRadioButton1);
-    graph->addWidget(cxRadioButton2);
-    for (QRadioButton* radio : {cxRadioButton1, cxRadioButton2})
+    oneServingButton = new QRadioButton(QStringLiteral("1 serving"), servingsPanel);
+    oneServingButton->setObjectName(QStringLiteral("cxRadioButton1"));
+    allServingsButton = new QRadioButton(QStringLiteral("Servings"), servingsPanel);
+    allServingsButton->setObjectName(QStringLiteral("cxRadioButton2"));
+    allServingsButton->setChecked(true);
+    graph->addWidget(oneServingButton);
+    graph->addWidget(allServingsButton);
+    for (QRadioButton* radio : {oneServingButton, allServingsButton})
         connect(radio, &QRadioButton::clicked, this, pelmo::ui::guarded([this] { plotRecipeChart(); }));
-    Panel5->hide();
-    strip->addWidget(Panel5);
+    servingsPanel->hide();
+    strip->addWidget(servingsPanel);
 
     auto* buttons = new QVBoxLayout;
-    cxButton1 =
-        newButton(cxTabSheet11, QStringLiteral("cxButton1"), QStringLiteral("Add All Ingredients to &Meal"));
-    cxButton2 =
-        newButton(cxTabSheet11, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe H&eader to Meal"));
-    cxButton5 =
-        newButton(cxTabSheet11, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton5}) {
+    addIngredientsToMealButton =
+        newButton(recipesTab, QStringLiteral("cxButton1"), QStringLiteral("Add All Ingredients to &Meal"));
+    addHeaderToMealButton =
+        newButton(recipesTab, QStringLiteral("cxButton2"), QStringLiteral("Add Recipe H&eader to Meal"));
+    searchAndReplaceButton =
+        newButton(recipesTab, QStringLiteral("cxButton5"), QStringLiteral("Add to Search and Replace"));
+    for (QPushButton* b : {addIngredientsToMealButton, addHeaderToMealButton, searchAndReplaceButton}) {
         b->setEnabled(false);
         buttons->addWidget(b);
     }
     buttons->addStretch();
     strip->addLayout(buttons);
-    cxDBImage1 = newPicture(cxTabSheet11, "cxDBImage1");
-    cxDBImage1->setStretch(true);
-    cxDBImage1->setMinimumWidth(180);
-    strip->addWidget(cxDBImage1);
-    DBChart1 = newPie(cxTabSheet11, "DBChart1", QStringLiteral("Pro/Carb/Fat g"));
-    Chart1 = newPie(cxTabSheet11, "Chart1", QStringLiteral("Pro/Carb/Fat Cal"));
-    strip->addWidget(DBChart1);
-    strip->addWidget(Chart1);
+    recipesPicture = newPicture(recipesTab, "cxDBImage1");
+    recipesPicture->setStretch(true);
+    recipesPicture->setMinimumWidth(180);
+    strip->addWidget(recipesPicture);
+    gramsPie = newPie(recipesTab, "DBChart1", QStringLiteral("Pro/Carb/Fat g"));
+    caloriesPie = newPie(recipesTab, "Chart1", QStringLiteral("Pro/Carb/Fat Cal"));
+    strip->addWidget(gramsPie);
+    strip->addWidget(caloriesPie);
     page->addLayout(strip);
 
     // The bar charts at the left of the recipe grid, hidden until "&Graph".
-    recipeSplitter = new QSplitter(Qt::Horizontal, cxTabSheet11);
+    recipeSplitter = new QSplitter(Qt::Horizontal, recipesTab);
     recipeSplitter->setObjectName(QStringLiteral("Splitter1"));
-    Panel4 = pelmo::common::buildNutrientChartPanel(recipeSplitter, chartPages, &cxPageControl1);
-    recipeSplitter->addWidget(Panel4);
-    Panel4->hide();
+    barChartsPanel = pelmo::common::buildNutrientChartPanel(recipeSplitter, chartPages, &barChartTabs);
+    recipeSplitter->addWidget(barChartsPanel);
+    barChartsPanel->hide();
     buildRecipeGrid(recipeSplitter);
     recipeSplitter->setStretchFactor(1, 3);
     page->addWidget(recipeSplitter, 1);
@@ -232,41 +232,41 @@ void RecipeChestWindow::buildRecipeGrid(QWidget* parent) {
     RecipeView->setDesignDefaults();
 
     connect(RecipeView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        pelmo::ui::runGuarded([this] { PopupMenuRecipePopup(); });
-        PopupMenuRecipe->popup(at);
+        pelmo::ui::runGuarded([this] { prepareRecipeMenu(); });
+        recipeMenu->popup(at);
     });
     connect(RecipeView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
-        if (column == RecipePrefix + Website) pelmo::ui::runGuarded([this] { WebsiteButtonClick(); });
-        if (column == RecipePrefix + col::EmailAddress) pelmo::ui::runGuarded([this] { EmailButtonClick(); });
+        if (column == RecipePrefix + Website) pelmo::ui::runGuarded([this] { openRecipeWebsite(); });
+        if (column == RecipePrefix + col::EmailAddress) pelmo::ui::runGuarded([this] { writeRecipeEmail(); });
     });
     connect(RecipeView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
 }
 
 void RecipeChestWindow::buildIngredientsTab() {
-    cxTabSheet12 = new QWidget;
-    cxTabSheet12->setObjectName(QStringLiteral("cxTabSheet12"));
-    auto* page = new QVBoxLayout(cxTabSheet12);
+    ingredientsTab = new QWidget;
+    ingredientsTab->setObjectName(QStringLiteral("cxTabSheet12"));
+    auto* page = new QVBoxLayout(ingredientsTab);
     page->setContentsMargins(0, 0, 0, 0);
 
-    EsGradient2 = new pelmo::ui::GradientPanel(cxTabSheet12);
-    EsGradient2->setObjectName(QStringLiteral("EsGradient2"));
-    EsGradient2->setFromColor(QColor(0, 128, 128));
-    EsGradient2->setToColor(QColor(0, 255, 255));
-    connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded([this] { SetGradient(EsGradient2, this); }));
-    auto* header = new QGridLayout(EsGradient2);
-    DBText2 = newLabel(EsGradient2, "DBText2");
-    DBText2->setFont(DBText3->font());
-    Label4 = newLabel(EsGradient2, "Label4", QStringLiteral("Instructions"));
-    cxNavigator1 = new grid::Navigator(EsGradient2);
-    cxNavigator1->setObjectName(QStringLiteral("cxNavigator1"));
-    cxNavigator1->setButtons(grid::Navigator::First | grid::Navigator::PriorPage | grid::Navigator::Prior |
-                             grid::Navigator::Next | grid::Navigator::NextPage | grid::Navigator::Last |
-                             grid::Navigator::Delete | grid::Navigator::Post | grid::Navigator::Cancel |
-                             grid::Navigator::Refresh | grid::Navigator::SetBookmark |
-                             grid::Navigator::GotoBookmark);
-    cxNavigator1->setDataSource(&DataModule2->Recipe_DS);
+    ingredientsHeader = new pelmo::ui::GradientPanel(ingredientsTab);
+    ingredientsHeader->setObjectName(QStringLiteral("EsGradient2"));
+    ingredientsHeader->setFromColor(QColor(0, 128, 128));
+    ingredientsHeader->setToColor(QColor(0, 255, 255));
+    connect(ingredientsHeader, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded([this] { SetGradient(ingredientsHeader, this); }));
+    auto* header = new QGridLayout(ingredientsHeader);
+    ingredientsRecipeNameLabel = newLabel(ingredientsHeader, "DBText2");
+    ingredientsRecipeNameLabel->setFont(recipeNameLabel->font());
+    instructionsLabel = newLabel(ingredientsHeader, "Label4", QStringLiteral("Instructions"));
+    recipeNavigator = new grid::Navigator(ingredientsHeader);
+    recipeNavigator->setObjectName(QStringLiteral("cxNavigator1"));
+    recipeNavigator->setButtons(grid::Navigator::First | grid::Navigator::PriorPage | grid::Navigator::Prior |
+                                grid::Navigator::Next | grid::Navigator::NextPage | grid::Navigator::Last |
+                                grid::Navigator::Delete | grid::Navigator::Post | grid::Navigator::Cancel |
+                                grid::Navigator::Refresh | grid::Navigator::SetBookmark |
+                                grid::Navigator::GotoBookmark);
+    recipeNavigator->setDataSource(&DataModule2->Recipe_DS);
     const std::pair<grid::Navigator::Button, const char*> hints[] = {
         {grid::Navigator::First, "First Recipe"},
         {grid::Navigator::PriorPage, "Prior Page in the Recipe Table"},
@@ -278,53 +278,54 @@ void RecipeChestWindow::buildIngredientsTab() {
         {grid::Navigator::SetBookmark, "Bookmark this Recipe"},
         {grid::Navigator::GotoBookmark, "Go To Bookmarked Recipe"}};
     for (const auto& [button, hint] : hints)
-        if (QToolButton* tool = cxNavigator1->button(button)) tool->setToolTip(QString::fromLatin1(hint));
-    connect(cxNavigator1, &grid::Navigator::error, this,
+        if (QToolButton* tool = recipeNavigator->button(button)) tool->setToolTip(QString::fromLatin1(hint));
+    connect(recipeNavigator, &grid::Navigator::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
-    cxButton3 = newButton(EsGradient2, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
-    cxButton4 = newButton(EsGradient2, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
-    connect(cxButton3, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &RecipeChestWindow::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &RecipeChestWindow::cxButton4Click));
-    header->addWidget(DBText2, 0, 0, 1, 3);
-    header->addWidget(Label4, 1, 0);
-    header->addWidget(cxNavigator1, 1, 1);
-    header->addWidget(cxButton3, 1, 2);
-    header->addWidget(cxButton4, 1, 3);
+    favoritesButton =
+        newButton(ingredientsHeader, QStringLiteral("cxButton3"), QStringLiteral("&Favorite Foods DB"));
+    foodDatabaseButton =
+        newButton(ingredientsHeader, QStringLiteral("cxButton4"), QStringLiteral("Food &Database"));
+    connect(favoritesButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::openFavorites));
+    connect(foodDatabaseButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &RecipeChestWindow::openFoodDatabase));
+    header->addWidget(ingredientsRecipeNameLabel, 0, 0, 1, 3);
+    header->addWidget(instructionsLabel, 1, 0);
+    header->addWidget(recipeNavigator, 1, 1);
+    header->addWidget(favoritesButton, 1, 2);
+    header->addWidget(foodDatabaseButton, 1, 3);
     header->setColumnStretch(0, 1);
-    page->addWidget(EsGradient2);
+    page->addWidget(ingredientsHeader);
 
     // The instructions beside the picture.
-    Panel7 = new QWidget(cxTabSheet12);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel7->setFixedHeight(160);
-    auto* texts = new QHBoxLayout(Panel7);
+    instructionsPanel = new QWidget(ingredientsTab);
+    instructionsPanel->setObjectName(QStringLiteral("Panel7"));
+    instructionsPanel->setFixedHeight(160);
+    auto* texts = new QHBoxLayout(instructionsPanel);
     texts->setContentsMargins(0, 0, 0, 0);
-    DBMemo1 = new QPlainTextEdit(Panel7);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid::FieldLink::bind(DBMemo1, &DataModule2->Recipe_DS, QLatin1String(Instructions));
-    cxDBImage2 = newPicture(Panel7, "cxDBImage2");
-    texts->addWidget(DBMemo1, 1);
-    texts->addWidget(cxDBImage2);
-    page->addWidget(Panel7);
+    instructionsEdit = new QPlainTextEdit(instructionsPanel);
+    instructionsEdit->setObjectName(QStringLiteral("DBMemo1"));
+    instructionsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid::FieldLink::bind(instructionsEdit, &DataModule2->Recipe_DS, QLatin1String(Instructions));
+    ingredientsPicture = newPicture(instructionsPanel, "cxDBImage2");
+    texts->addWidget(instructionsEdit, 1);
+    texts->addWidget(ingredientsPicture);
+    page->addWidget(instructionsPanel);
 
     auto* strip = new QHBoxLayout;
-    strip->addWidget(newLabel(cxTabSheet12, "Label5", QStringLiteral("Ingredients")));
+    strip->addWidget(newLabel(ingredientsTab, "Label5", QStringLiteral("Ingredients")));
     strip->addStretch();
-    strip->addWidget(newLabel(cxTabSheet12, "Label6", QStringLiteral("Servings:")));
-    servingsLabel = newLabel(cxTabSheet12, "DBText4");
+    strip->addWidget(newLabel(ingredientsTab, "Label6", QStringLiteral("Servings:")));
+    servingsLabel = newLabel(ingredientsTab, "DBText4");
     strip->addWidget(servingsLabel);
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Stretch Picture"), cxTabSheet12);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    connect(cxCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        cxDBImage2->setStretch(on);
-    });
-    strip->addWidget(cxCheckBox1);
+    stretchPictureCheck = new QCheckBox(QStringLiteral("Stretch Picture"), ingredientsTab);
+    stretchPictureCheck->setObjectName(QStringLiteral("cxCheckBox1"));
+    connect(stretchPictureCheck, &QCheckBox::toggled, this,
+            [this](bool on) { ingredientsPicture->setStretch(on); });
+    strip->addWidget(stretchPictureCheck);
     page->addLayout(strip);
 
-    buildIngredientGrid(cxTabSheet12);
+    buildIngredientGrid(ingredientsTab);
     page->addWidget(RecipeDetView, 1);
 }
 
@@ -361,12 +362,11 @@ void RecipeChestWindow::buildIngredientGrid(QWidget* parent) {
     RecipeDetView->setDesignDefaults();
 
     connect(RecipeDetView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        pelmo::ui::runGuarded([this] { PopupMenuRecipeDetPopup(); });
-        PopupMenuRecipeDet->popup(at);
+        pelmo::ui::runGuarded([this] { prepareIngredientMenu(); });
+        ingredientMenu->popup(at);
     });
     connect(RecipeDetView, &grid::GridView::cellDoubleClicked, this, [this] {
-        if (!waiting_.contains(QStringLiteral("ChangeAmountofIngredient1")))
-            ChangeAmountofIngredient1->trigger();
+        if (!waiting_.contains(QStringLiteral("ChangeAmountofIngredient1"))) changeAmountItem->trigger();
     });
     connect(RecipeDetView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
@@ -398,7 +398,7 @@ void RecipeChestWindow::buildMenus() {
                   later("Savetexttofile1", "&Save text to file"),
                   later("LoadPicturefromfile1", "Load Picture from &file"), separator(),
                   command({}, "E&xit", [this] { close(); })}),
-         command("NewRecipe1", "New Recipe", run(&RecipeChestWindow::NewRecipe1Click)),
+         command("NewRecipe1", "New Recipe", run(&RecipeChestWindow::newRecipe)),
          subMenu({}, "A&dd to",
                  {later("Addallitemstothecurrentpersonsshoppinglist1",
                         "&Add all items to the current person's shopping list"),
@@ -409,17 +409,17 @@ void RecipeChestWindow::buildMenus() {
                  {later("ConvertTemperature1", "Convert &Temperature"),
                   later("Managetables1", "&Manage tables"),
                   later("Scalethisrecipe1", "&Scale this recipe (adjust servings)"),
-                  command("HideHints1", "&Hide Hints", {}, &HideHints1),
-                  command("RefreshTotals1", "&Refresh Totals", run(&RecipeChestWindow::RefreshTotals1Click)),
+                  command("HideHints1", "&Hide Hints", {}, &hideHintsItem),
+                  command("RefreshTotals1", "&Refresh Totals", run(&RecipeChestWindow::refreshTotals)),
                   later("SelectRecipe1", "S&elect Recipe "),
                   subMenu("FindIngredient1", "Find Ingredient ",
                           {command("RememberThisRecipe1", "Remember This Recipe",
-                                   run(&RecipeChestWindow::RememberThisRecipe1Click)),
+                                   run(&RecipeChestWindow::rememberRecipe)),
                            command("GoToRememberedRecipe1", "Go To Remembered Recipe",
-                                   run(&RecipeChestWindow::GoToRememberedRecipe1Click)),
+                                   run(&RecipeChestWindow::goToRememberedRecipe)),
                            later("FindIngredientInOtherRecipes1", "Find Ingredient In Other Recipes")}),
                   command("ResetDisplayDefaults1", "Reset Recipe Chest Display Defaults",
-                          run(&RecipeChestWindow::ResetDisplayDefaults1Click))}),
+                          run(&RecipeChestWindow::resetDisplayDefaults))}),
          later("ImportExport1", "&Import/Export"),
          subMenu({}, "&Reports",
                  {report("Current Recipe (Short Form)", "Recipe_Short_Cur"),
@@ -427,24 +427,23 @@ void RecipeChestWindow::buildMenus() {
                   report("Current Recipe (All Nutrients)", "Recipes_Full_Nutrition"),
                   report("&Reporting Module", nullptr)}),
          subMenu({}, "&View",
-                 {checkItem("Graph1", "&Graph", run(&RecipeChestWindow::Graph1Click), false, &Graph1)}),
-         command("Web1", "&Web", run(&RecipeChestWindow::Web1Click)),
-         command("Help1", "&Help", run(&RecipeChestWindow::Help1Click)),
+                 {checkItem("Graph1", "&Graph", run(&RecipeChestWindow::toggleGraph), false, &graphItem)}),
+         command("Web1", "&Web", run(&RecipeChestWindow::openProductSite)),
+         command("Help1", "&Help", run(&RecipeChestWindow::showHelp)),
          command({}, "E&xit", [this] { close(); })});
-    pelmo::common::registerHideHintsItem(HideHints1);
+    pelmo::common::registerHideHintsItem(hideHintsItem);
 
-    PopupMenuRecipeDet = new QMenu(this);
-    PopupMenuRecipeDet->setObjectName(QStringLiteral("PopupMenuRecipeDet"));
+    ingredientMenu = new QMenu(this);
+    ingredientMenu->setObjectName(QStringLiteral("PopupMenuRecipeDet"));
     pelmo::ui::addEntries(
-        this, PopupMenuRecipeDet,
-        {later("ChangeAmountofIngredient1", "&Change Amount of Ingredient", &ChangeAmountofIngredient1),
-         later("ConvertMeasure1", "Convert &Measure (U.S. or Canadian)", &ConvertMeasure1),
+        this, ingredientMenu,
+        {later("ChangeAmountofIngredient1", "&Change Amount of Ingredient", &changeAmountItem),
+         later("ConvertMeasure1", "Convert &Measure (U.S. or Canadian)", &convertMeasureItem),
          separator(),
          later("CopySelectedIndgredients1", "Copy Selected Ingredients"),
-         later("PasteFromSelectedIngredients1", "Paste From Copied Ingredients",
-               &PasteFromSelectedIngredients1),
+         later("PasteFromSelectedIngredients1", "Paste From Copied Ingredients", &pasteIngredientsItem),
          later("AddaRecipeasanIngredient1", "Add a Recipe as an Ingredient"),
-         later("PastefromMealCopy1", "Paste from Meal Copy", &PastefromMealCopy1),
+         later("PastefromMealCopy1", "Paste from Meal Copy", &pasteMealCopyItem),
          separator(),
          later("AddAllIngredientstoMeal2", "Add All Ingredients to Meal"),
          later("AddRecipeHeadertoMeal2", "Add Recipe Header to Meal"),
@@ -457,20 +456,20 @@ void RecipeChestWindow::buildMenus() {
                         "Add Ingredient to current person's Shopping List"),
                   later("AddsingleitemtoCombinedListshoppinglist1",
                         "Add Ingredient to 'Combined List' Shopping List")},
-                 &AddTo1),
+                 &addToMenu),
          separator(),
          command("SelectAll1", "Select All", [this] { RecipeDetView->selectAll(); }),
-         command("DeleteSelected1", "Delete Selected", run(&RecipeChestWindow::DeleteSelected1Click)),
+         command("DeleteSelected1", "Delete Selected", run(&RecipeChestWindow::deleteSelectedIngredients)),
          command(
-             "ExpandAllRows1", "Expand All Rows", [this] { RecipeDetView->expandAll(); }, &ExpandAllRows1),
+             "ExpandAllRows1", "Expand All Rows", [this] { RecipeDetView->expandAll(); },
+             &expandIngredientsItem),
          command(
              "CollapseAllRows1", "Collapse All Rows", [this] { RecipeDetView->collapseAll(); },
-             &CollapseAllRows1),
-         separator(&ExpandSeparator1),
-         command("RememberthisRecipe2", "Remember this Recipe",
-                 run(&RecipeChestWindow::RememberThisRecipe1Click)),
+             &collapseIngredientsItem),
+         separator(&ingredientExpandSeparator),
+         command("RememberthisRecipe2", "Remember this Recipe", run(&RecipeChestWindow::rememberRecipe)),
          command("GoToRememberedRecipe2", "Go To Remembered Recipe",
-                 run(&RecipeChestWindow::GoToRememberedRecipe1Click), &GoToRememberedRecipe2),
+                 run(&RecipeChestWindow::goToRememberedRecipe), &goToRememberedItem),
          later("FindIngredientinotherrecipes1", "Find Ingredient in other recipes"),
          separator(),
          command(
@@ -478,41 +477,42 @@ void RecipeChestWindow::buildMenus() {
              [this] {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(RecipeDetView);
              },
-             &StyleEditor1),
-         command("ResetGrid2", "Reset Grid", run(&RecipeChestWindow::ResetGrid2Click))});
+             &ingredientStyleItem),
+         command("ResetGrid2", "Reset Grid", run(&RecipeChestWindow::resetIngredientGrid))});
 
-    PopupMenuRecipe = new QMenu(this);
-    PopupMenuRecipe->setObjectName(QStringLiteral("PopupMenuRecipe"));
+    recipeMenu = new QMenu(this);
+    recipeMenu->setObjectName(QStringLiteral("PopupMenuRecipe"));
     pelmo::ui::addEntries(
-        this, PopupMenuRecipe,
-        {later("AddAllIngredientstoMeal3", "Add All Ingredients to Meal", &AddAllIngredientstoMeal3),
-         later("AddRecipeHeadertoMeal3", "Add Recipe Header to Meal", &AddRecipeHeadertoMeal3), separator(),
+        this, recipeMenu,
+        {later("AddAllIngredientstoMeal3", "Add All Ingredients to Meal", &recipeAddIngredientsItem),
+         later("AddRecipeHeadertoMeal3", "Add Recipe Header to Meal", &recipeAddHeaderItem), separator(),
          later("ChangeRecipeName1", "Change Recipe Name"), separator(),
          command(
-             "ExpandAllRows2", "Expand All Rows", [this] { RecipeView->expandAll(); }, &ExpandAllRows2),
+             "ExpandAllRows2", "Expand All Rows", [this] { RecipeView->expandAll(); }, &expandRecipesItem),
          command(
              "CollapseAllRows2", "Collapse All Rows", [this] { RecipeView->collapseAll(); },
-             &CollapseAllRows2),
-         separator(&ExpandSeparator2),
-         checkItem("MultiSelectRows1", "Multi-Select Rows", run(&RecipeChestWindow::MultiSelectRows1Click),
-                   false, &MultiSelectRows1),
+             &collapseRecipesItem),
+         separator(&recipeExpandSeparator),
+         checkItem("MultiSelectRows1", "Multi-Select Rows", run(&RecipeChestWindow::followMultiSelect), false,
+                   &multiSelectItem),
          command("DelectedSelectedRows1", "Delected Selected Rows",
-                 run(&RecipeChestWindow::DelectedSelectedRows1Click)),
+                 run(&RecipeChestWindow::deleteSelectedRecipes)),
          separator(),
          command(
              "StyleEditor2", "Style Editor",
              [this] {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(RecipeView);
              },
-             &StyleEditor2),
-         command("ResetGrid1", "Reset Grid", run(&RecipeChestWindow::ResetGrid1Click))});
+             &recipeStyleItem),
+         command("ResetGrid1", "Reset Grid", run(&RecipeChestWindow::resetRecipeGrid))});
 
     for (const QString& name : waiting_)
         findChild<QAction*>(name)->setEnabled(false);
 
     // The meal buttons run the menu items' commands once these are connected.
-    const std::pair<QPushButton*, const char*> buttons[] = {{cxButton1, "AddAllIngredientstoMeal1"},
-                                                            {cxButton2, "AddRecipeHeadertoMeal1"}};
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {addIngredientsToMealButton, "AddAllIngredientstoMeal1"},
+        {addHeaderToMealButton, "AddRecipeHeadertoMeal1"}};
     // Plain variables, not a structured binding: lambdas capture them on every compiler.
     for (const auto& pair : buttons) {
         QPushButton* const button = pair.first;

@@ -156,13 +156,13 @@ TEST_F(RecipeChestTest, TheFindBoxAndTheRememberedRecipeMoveToARecipeOrSayWhyNot
         find->setText("zzz");
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew") << "no match leaves the row";
 
-        chest->PopupMenuRecipeDetPopup();
+        chest->prepareIngredientMenu();
         EXPECT_FALSE(part<QAction>("GoToRememberedRecipe2")->isEnabled());
         part<QAction>("RememberThisRecipe1")->trigger();
         find->setText("apple");
         part<QAction>("GoToRememberedRecipe1")->trigger();
         EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Beef Stew");
-        chest->PopupMenuRecipeDetPopup();
+        chest->prepareIngredientMenu();
         EXPECT_TRUE(part<QAction>("GoToRememberedRecipe2")->isEnabled());
 
         data.Recipe.remove();
@@ -180,17 +180,17 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
     EXPECT_THROW(chest->connectCommand("AddAllIngredientstoMeal3", [] {}), std::logic_error) << "connected once";
     open([&](RecipeChestWindow&) {
         auto* recipes = part<grid::GridView>("RecipeView");
-        chest->PopupMenuRecipePopup();
+        chest->prepareRecipeMenu();
         EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
         EXPECT_TRUE(part<QAction>("AddRecipeHeadertoMeal3")->isEnabled());
 
         part<QAction>("MultiSelectRows1")->trigger();
         recipes->selectAll();
-        chest->PopupMenuRecipePopup();
+        chest->prepareRecipeMenu();
         EXPECT_FALSE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled()) << "two recipes selected";
         recipes->clearSelection();
         recipes->selectPosition(0);
-        chest->PopupMenuRecipePopup();
+        chest->prepareRecipeMenu();
         EXPECT_TRUE(part<QAction>("AddAllIngredientstoMeal3")->isEnabled());
 
         // The ingredient popup: the one-row items need one row; the meal copy's paste needs a filled
@@ -199,13 +199,13 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
         auto* ingredients = part<grid::GridView>("RecipeDetView");
         ingredients->selectPosition(ingredients->currentPosition());
         data.copyBuffer.filled(pelmo::mealday::CopyBuffer::Kind::Day);
-        chest->PopupMenuRecipeDetPopup();
+        chest->prepareIngredientMenu();
         EXPECT_TRUE(part<QMenu>("AddTo1")->isEnabled());
         EXPECT_TRUE(part<QAction>("ChangeAmountofIngredient1")->isEnabled());
         EXPECT_TRUE(part<QAction>("PastefromMealCopy1")->isEnabled());
         EXPECT_FALSE(part<QAction>("ExpandAllRows1")->isVisible()) << "not grouped";
         data.copyBuffer.forget();
-        chest->PopupMenuRecipeDetPopup();
+        chest->prepareIngredientMenu();
         EXPECT_FALSE(part<QAction>("PastefromMealCopy1")->isEnabled());
     });
     // The check mark is kept with the window.
@@ -225,11 +225,11 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
         data.Recipe.setValue("EmailAddress", QVariant());
         data.Recipe.setValue("Website", QVariant());
         data.Recipe.post();
-        chest->EmailButtonClick();
+        chest->writeRecipeEmail();
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"If you had an email address in the email address field, it would "
                                            "appear in the \"TO:\" box automatically."});
         EXPECT_EQ(opened, QStringList{"mailto:"}) << "the mail program starts all the same";
-        chest->WebsiteButtonClick();
+        chest->openRecipeWebsite();
         EXPECT_EQ(dialogs.takeTexts().size(), 1);
 
         opened.clear();
@@ -237,8 +237,8 @@ TEST_F(RecipeChestTest, WebAndMailButtonsOpenOnlyWebAndMailAddresses) {
         data.Recipe.setValue("EmailAddress", "cook@example.com");
         data.Recipe.setValue("Website", "file:///etc/passwd");
         data.Recipe.post();
-        chest->EmailButtonClick();
-        chest->WebsiteButtonClick();
+        chest->writeRecipeEmail();
+        chest->openRecipeWebsite();
         EXPECT_EQ(opened, QStringList{"mailto:cook@example.com"});
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"This address cannot be opened: file:///etc/passwd"});
     });
@@ -459,7 +459,7 @@ TEST(RecipeChestFailureTest, TotalsThatCannotBeStoredLeaveTheHeaderAsItWasAndSay
         data.RecipeDet.post();
     }
     faults.leaveRoom(0);
-    chest.RefreshTotals1Click();
+    chest.refreshTotals();
     faults.unlimited();
     EXPECT_EQ(dialogs.texts().join("|").toStdString(), "Could not save the totals to the Recipe");
     EXPECT_FALSE(data.Recipe.editing());
