@@ -96,13 +96,16 @@ QStringList hitStatement() {
             NoHits, QStringLiteral("order by food")};
 }
 
-// Clears a flag of the Food Database window for the length of a search, also when it fails.
+// Holds the Food Database window's panel refresh off for the length of a search, also when it fails.
 class RecalcOff {
 public:
-    RecalcOff() { FoodDBRecalcOn = 0; }
-    ~RecalcOff() { FoodDBRecalcOn = 1; }
+    explicit RecalcOff(FoodDatabaseWindow& window) : window_(window) { window_.setPanelRefresh(false); }
+    ~RecalcOff() { window_.setPanelRefresh(true); }
     RecalcOff(const RecalcOff&) = delete;
     RecalcOff& operator=(const RecalcOff&) = delete;
+
+private:
+    FoodDatabaseWindow& window_;
 };
 
 } // namespace
@@ -304,7 +307,7 @@ void AdvancedFindWindow::searchFoods() {
         searchButton->setEnabled(false);
         grid::UpdateGuard hits(*AdvFindView);
         grid::UpdateGuard foodGrid(*owner_->foodView());
-        RecalcOff recalcOff;
+        RecalcOff recalcOff(*owner_);
         db::ControlsGuard controls(foods);
         try {
             if (foods.active()) foods.first();

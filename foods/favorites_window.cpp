@@ -10,7 +10,6 @@
 #include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "datamodule/window_hooks.h"
-#include "foods/food_database_window.h"
 #include "foods/measure_handoff.h"
 #include "platform/chart/chart_view.h"
 #include "platform/db/error.h"
@@ -50,8 +49,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-FavoritesWindow* FavsForm = nullptr;
 
 using pelmo::ui::Dialogs;
 using pelmo::ui::newLabel;
@@ -133,7 +130,6 @@ QPixmap heart(int size) {
 
 FavoritesWindow::FavoritesWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
-    FavsForm = this;
     buildHeader();
     buildPanel({{"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"},
                 "Add t&o Food DB",
@@ -165,9 +161,7 @@ FavoritesWindow::FavoritesWindow(QWidget* parent)
     FormCreate();
 }
 
-FavoritesWindow::~FavoritesWindow() {
-    if (FavsForm == this) FavsForm = nullptr;
-}
+FavoritesWindow::~FavoritesWindow() = default;
 
 // ---- Building --------------------------------------------------------------------------------------
 
@@ -826,7 +820,7 @@ void FavoritesWindow::AddtoSelectedRecipe1Click() {
 void FavoritesWindow::cxButton3Click() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
-    if (Form3) Form3->CheckFoodDBState();
+    if (services_.settleFoodDatabaseEdit) services_.settleFoodDatabaseEdit();
     pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), panel());
 }
 

@@ -28,11 +28,6 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class FavoritesWindow;
-
-// The one Favorites window, created at start-up; nullptr before and after.
-extern FavoritesWindow* FavsForm;
-
 // What the window needs of the rest of the program. Commands whose service is not set here stay
 // disabled.
 struct FavoritesServices : pelmo::common::FoodListServices {
@@ -40,6 +35,8 @@ struct FavoritesServices : pelmo::common::FoodListServices {
     std::function<void()> changeAmount;
     // The favorites file dialog ("&Import/Export").
     std::function<void()> importExport;
+    // Settles a pending edit of the Food Database's food table, before a favorite is added to it.
+    std::function<void()> settleFoodDatabaseEdit;
 };
 
 // The Favorites window: each person's own foods in a banded grid ranged on the person chosen in

@@ -47,7 +47,8 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
 }
 
 std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
-                                               ConvertMeasureRequest convertMeasure) {
+                                               ConvertMeasureRequest convertMeasure,
+                                               FoodDatabaseWindow* foodDatabase) {
     auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
@@ -70,6 +71,9 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& ma
         pelmo::ui::execAbove(dialog, form);
     };
     services.editFood = [form] { editFavoriteFood(*form); };
+    services.settleFoodDatabaseEdit = [shown = QPointer<FoodDatabaseWindow>(foodDatabase)] {
+        if (shown) shown->CheckFoodDBState();
+    };
     window->setServices(services);
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &FavoritesWindow::closed, mainWindow.hostWidget(),

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class FoodDatabaseWindow;
+
 namespace pelmo::common {
 class MainWindowHost;
 }
@@ -20,8 +22,10 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
                                                   ConvertMeasureRequest convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it
-// (the meal edit is settled first).
+// (the meal edit is settled first). A favorite added to the food database first settles a pending
+// edit of `foodDatabase`, when there is one.
 std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
-                                               ConvertMeasureRequest convertMeasure);
+                                               ConvertMeasureRequest convertMeasure,
+                                               FoodDatabaseWindow* foodDatabase);
 
 } // namespace pelmo::foods

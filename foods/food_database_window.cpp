@@ -53,9 +53,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-int FoodDBRecalcOn = 0;
-FoodDatabaseWindow* Form3 = nullptr;
-
 using pelmo::ui::Dialogs;
 using pelmo::ui::newLabel;
 using pelmo::ui::ProgramFolder;
@@ -117,7 +114,6 @@ private:
 
 FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
     : FoodListWindow(parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
-    Form3 = this;
     buildHeader();
     buildPanel({{"Label8", "CheckBox1", "American Measures", "Quick Change Amount"},
                 "Add to Fa&vorites",
@@ -148,10 +144,7 @@ FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
     FormCreate();
 }
 
-FoodDatabaseWindow::~FoodDatabaseWindow() {
-    if (Form3 != this) return;
-    Form3 = nullptr;
-}
+FoodDatabaseWindow::~FoodDatabaseWindow() = default;
 
 // ---- Building --------------------------------------------------------------------------------------
 
@@ -439,7 +432,7 @@ void FoodDatabaseWindow::showEvent(QShowEvent* event) {
 void FoodDatabaseWindow::FormShow() {
     updateCommands();
     DataModule2->FoodDBSaveLayout = 1;
-    FoodDBRecalcOn = 1;
+    panelRefreshOn_ = true;
     if (DataModule2->MealName.active()) DataModule2->MealName.first();
     canusda_DSDataChange();
     cxTextEdit1->setFocus();
@@ -477,7 +470,7 @@ void FoodDatabaseWindow::FormClose() {
 // ---- The panel -------------------------------------------------------------------------------------
 
 void FoodDatabaseWindow::canusdaAfterScroll() {
-    if (FoodDBRecalcOn != 1 || !services_.mainWindowVisible()) return;
+    if (!panelRefreshOn_ || !services_.mainWindowVisible()) return;
     db::Query& foods = canusda();
     if (!foods.active()) return;
     DataModule2->FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
@@ -683,7 +676,7 @@ void FoodDatabaseWindow::startReport(const QStringList& arguments) {
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
 void FoodDatabaseWindow::Edit2PropertiesChange() {
-    if (FoodDBRecalcOn == 1) recalculateAtAmount(canusda(), DataModule2->FoodDBBaseAmount);
+    if (panelRefreshOn_) recalculateAtAmount(canusda(), DataModule2->FoodDBBaseAmount);
 }
 
 void FoodDatabaseWindow::Edit2Exit() {

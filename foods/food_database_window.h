@@ -31,16 +31,6 @@ class GradientPanel;
 class WindowState;
 } // namespace pelmo::ui
 
-class FoodDatabaseWindow;
-
-// The window's shared state (the base amount itself lives with the data module's globals).
-// While 1, the data module's scroll refresh fills the panel; set at every show, cleared during an
-// advanced search.
-extern int FoodDBRecalcOn;
-// FoodDBSaveLayout lives with the shared globals (datamodule/globals.h).
-// The one Food Database window, created at start-up; nullptr before and after.
-extern FoodDatabaseWindow* Form3;
-
 // What the window needs of the rest of the program. Commands whose window is not set here stay
 // disabled.
 struct FoodDbServices : pelmo::common::FoodListServices {
@@ -66,7 +56,7 @@ public:
 
     // ---- What the data module's food events call ----
     // The panel refresh: amount and unit boxes, labels, base amount and bar charts of the current
-    // food (only while FoodDBRecalcOn is 1 and the main window is visible).
+    // food (only while the panel refresh is on and the main window is visible).
     void canusdaAfterScroll();
     // The energy split pie of the current food.
     void canusda_DSDataChange();
@@ -103,6 +93,11 @@ public:
     void Help1Click();
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
+
+    // While on, the food table's moves refresh the panel; switched on at every show, off during an
+    // advanced search.
+    bool panelRefreshOn() const { return panelRefreshOn_; }
+    void setPanelRefresh(bool on) { panelRefreshOn_ = on; }
 
     // The choice the query was last built from.
     const pelmo::foods::FoodDbChoice& choice() const { return choice_; }
@@ -183,5 +178,6 @@ private:
     FoodDbServices services_;
     pelmo::foods::FoodDbChoice choice_;
     bool refillingCategories_ = false;
+    bool panelRefreshOn_ = false;
     db::Subscription foodScroll_;
 };

@@ -44,7 +44,6 @@ struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
 class AddFoodTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FoodDBRecalcOn = 0;
         registration = data.windows.mealDay.add(main);
         pelmo::common::MealDayMainWindow = &main;
         for (const char* name : {"Ann", "Bob"}) {
@@ -97,7 +96,6 @@ protected:
         pick.reset();
         registration.reset();
         pelmo::common::MealDayMainWindow = nullptr;
-        FoodDBRecalcOn = 0;
     }
 
     QString label(const char* name) { return window->findChild<QLabel*>(name)->text(); }

@@ -35,7 +35,6 @@ class AdvancedFindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        FoodDBRecalcOn = 0;
         foodDb = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
@@ -128,7 +127,7 @@ TEST_F(AdvancedFindTest, AFailingSearchGivesEverythingBack) {
     search("butter");
     ASSERT_EQ(dialogs.log().size(), 1);
     EXPECT_EQ(dialogs.log()[0].kind, ScriptedDialogs::Kind::Error);
-    EXPECT_EQ(FoodDBRecalcOn, 1);
+    EXPECT_TRUE(foodDb->panelRefreshOn());
     EXPECT_TRUE(findPart<QPushButton>("cxButton1")->isEnabled());
     EXPECT_FALSE(foods.controlsDisabled());
     EXPECT_FALSE(findPart<grid::GridView>("AdvFindView")->updating());

@@ -224,6 +224,9 @@ TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlin
     EXPECT_FALSE(data.canusda.locate("Food", Lentils));
 
     FoodDatabaseWindow foodWindow;
+    FavoritesServices services = window->services();
+    services.settleFoodDatabaseEdit = [&foodWindow] { foodWindow.CheckFoodDBState(); };
+    window->setServices(services);
     db::Query& foods = data.canusda;
     foods.first();
     const QString edited = foods.value("Food").toString();

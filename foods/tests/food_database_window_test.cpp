@@ -33,7 +33,6 @@ class FoodDatabaseWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        FoodDBRecalcOn = 0;
         window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [this] { return mainVisible; };
@@ -96,7 +95,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
     setFood(cups, {{"Unit", "cup"}, {"Amount", 0.5}, {"Grams_g", 120.0}});
 
     window->show();
-    EXPECT_EQ(FoodDBRecalcOn, 1);
+    EXPECT_TRUE(window->panelRefreshOn());
 
     struct Case {
         QString food;
@@ -142,9 +141,9 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
 
     // Without the main window on screen, or during an advanced search, the panel keeps its food.
     for (auto off : {std::function<void()>([this] { mainVisible = false; }),
-                     std::function<void()>([] { FoodDBRecalcOn = 0; })}) {
+                     std::function<void()>([this] { window->setPanelRefresh(false); })}) {
         mainVisible = true;
-        FoodDBRecalcOn = 1;
+        window->setPanelRefresh(true);
         foods.locate("Food", ounces);
         off();
         foods.locate("Food", kilos);

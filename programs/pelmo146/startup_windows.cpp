@@ -67,7 +67,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"FavsForm",
          [made, convertMeasure](MainWindow& main) {
-             auto window = foods::createFavoritesWindow(main, convertMeasure);
+             auto window = foods::createFavoritesWindow(main, convertMeasure, made->foodDatabase);
              made->favorites = static_cast<FavoritesWindow*>(window.get());
              return window;
          }},

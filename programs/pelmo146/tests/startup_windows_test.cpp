@@ -41,11 +41,22 @@ namespace {
 
 using pelmo::test::child;
 
-// The Recipe Chest start-up made.
-RecipeChestWindow* chestOf(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
+// The window of that class start-up made.
+template <class Window>
+Window* madeWindow(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
     for (const auto& window : program->windows)
-        if (auto* chest = qobject_cast<RecipeChestWindow*>(window.get())) return chest;
+        if (auto* made = qobject_cast<Window*>(window.get())) return made;
     return nullptr;
+}
+
+RecipeChestWindow* chestOf(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
+    return madeWindow<RecipeChestWindow>(program);
+}
+FoodDatabaseWindow* foodDatabaseOf(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
+    return madeWindow<FoodDatabaseWindow>(program);
+}
+FavoritesWindow* favoritesOf(const std::unique_ptr<pelmo::app::StartedProgram>& program) {
+    return madeWindow<FavoritesWindow>(program);
 }
 
 TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
@@ -55,8 +66,8 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
     ASSERT_TRUE(program->mainWindow);
     ASSERT_EQ(program->windows.size(), 7u);
-    EXPECT_EQ(program->windows[0].get(), Form3);
-    EXPECT_EQ(program->windows[1].get(), FavsForm);
+    EXPECT_EQ(program->windows[0].get(), foodDatabaseOf(program));
+    EXPECT_EQ(program->windows[1].get(), favoritesOf(program));
     EXPECT_EQ(program->windows[2]->objectName(), "Form29");
     EXPECT_EQ(program->windows[3].get(), Form14);
     EXPECT_EQ(program->windows[4]->objectName(), "Form28");
@@ -64,12 +75,12 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
     auto* select = qobject_cast<SelectRecipeWindow*>(program->windows[6].get());
     ASSERT_TRUE(select);
     EXPECT_FALSE(program->windows[4]->isVisible());
-    EXPECT_EQ(select->FoodDBPanel, &Form3->panel());
-    EXPECT_EQ(select->FavoritesPanel, &FavsForm->panel());
+    EXPECT_EQ(select->FoodDBPanel, &foodDatabaseOf(program)->panel());
+    EXPECT_EQ(select->FavoritesPanel, &favoritesOf(program)->panel());
     EXPECT_TRUE(chestOf(program)->findChild<QAction*>("SelectRecipe1")->isEnabled());
-    EXPECT_EQ(Form14->FoodDBPanel, &Form3->panel());
-    EXPECT_EQ(Form14->FavoritesPanel, &FavsForm->panel());
-    EXPECT_TRUE(Form3->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
+    EXPECT_EQ(Form14->FoodDBPanel, &foodDatabaseOf(program)->panel());
+    EXPECT_EQ(Form14->FavoritesPanel, &favoritesOf(program)->panel());
+    EXPECT_TRUE(foodDatabaseOf(program)->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
     const QStringList waiting = program->mainWindow->disabledCommands();
     for (const char* command :
          {"USDAFoodsDatabase1", "FavoriteFoodsDatabase1", "PersonDatabase1", "ConvertMeasureUSorCanadian1",
@@ -242,12 +253,12 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
         mainPresses = onMain.count;
 
         QTest::mouseClick(search->findChild<QPushButton*>("cxButton4"), Qt::LeftButton);
-        if (Form3->isVisible()) {
-            auto* amount = Form3->findChild<QLineEdit*>("Edit2");
+        if (foodDatabaseOf(program)->isVisible()) {
+            auto* amount = foodDatabaseOf(program)->findChild<QLineEdit*>("Edit2");
             amount->installEventFilter(&onFoods);
             QTest::mouseClick(amount, Qt::LeftButton);
             foodPresses = onFoods.count;
-            Form3->close();
+            foodDatabaseOf(program)->close();
         }
 
         QTimer::singleShot(0, [&] {
@@ -437,20 +448,20 @@ TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
         return seen;
     };
 
-    FavsForm->show();
-    Form3->show();
-    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
-    auto* favorites = pelmo::test::child<grid::GridView>(*FavsForm, "FavoritesView");
+    favoritesOf(program)->show();
+    foodDatabaseOf(program)->show();
+    pelmo::test::child<grid::GridView>(*foodDatabaseOf(program), "FoodDBView")->selectPosition(0);
+    auto* favorites = pelmo::test::child<grid::GridView>(*favoritesOf(program), "FavoritesView");
     favorites->selectPosition(favorites->currentPosition());
     const struct {
         QWidget* window;
         const char* item;
     } commands[] = {
-        {FavsForm, "NeworEditFood1"},      {FavsForm, "ConvertMeasureUSorCanadian1"},
-        {FavsForm, "ChangeAmountofFood1"}, {FavsForm, "ImportExport1"},
-        {FavsForm, "AddtoMeal1"},          {Form3, "NeworEditFood1"},
-        {Form3, "ConvertMeasureUSorCanadian1"}, {Form3, "AdvancedFind1"},
-        {Form3, "AddtoMeal1"},
+        {favoritesOf(program), "NeworEditFood1"},      {favoritesOf(program), "ConvertMeasureUSorCanadian1"},
+        {favoritesOf(program), "ChangeAmountofFood1"}, {favoritesOf(program), "ImportExport1"},
+        {favoritesOf(program), "AddtoMeal1"},          {foodDatabaseOf(program), "NeworEditFood1"},
+        {foodDatabaseOf(program), "ConvertMeasureUSorCanadian1"}, {foodDatabaseOf(program), "AdvancedFind1"},
+        {foodDatabaseOf(program), "AddtoMeal1"},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.item);
@@ -504,20 +515,20 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     } cleanup{program};
     dialogs.clearLog();
 
-    Form3->show();
+    foodDatabaseOf(program)->show();
     for (const char* item : {"AddtocurrentRecipe1", "AddtocurrentRecipe2", "Addthisfoodtoarecipe1",
                              "Addthisfoodtoarecipe2"})
-        EXPECT_TRUE(Form3->findChild<QAction*>(item)->isEnabled()) << item;
-    EXPECT_TRUE(pelmo::test::child<QPushButton>(*Form3, "cxButton2")->isEnabled());
+        EXPECT_TRUE(foodDatabaseOf(program)->findChild<QAction*>(item)->isEnabled()) << item;
+    EXPECT_TRUE(pelmo::test::child<QPushButton>(*foodDatabaseOf(program), "cxButton2")->isEnabled());
     // The Food Database's current food, at the amount shown, to the current recipe.
     ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
-    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
+    pelmo::test::child<grid::GridView>(*foodDatabaseOf(program), "FoodDBView")->selectPosition(0);
     const QString food = DataModule2->canusda.value("Food").toString();
     const double grams = DataModule2->canusda.value("Grams_g").toDouble();
-    auto* amount = pelmo::test::child<QLineEdit>(*Form3, "Edit2");
+    auto* amount = pelmo::test::child<QLineEdit>(*foodDatabaseOf(program), "Edit2");
     amount->setText(QString::number(amount->text().toDouble() * 3));
     dialogs.answerYes();
-    Form3->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
+    foodDatabaseOf(program)->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
     ASSERT_EQ(DataModule2->RecipeDet.recordCount(), 1);
     EXPECT_EQ(DataModule2->RecipeDet.value("Food").toString(), food);
     EXPECT_NEAR(DataModule2->RecipeDet.value("Grams_g").toDouble(), 3 * grams, 1e-9);
@@ -525,16 +536,16 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     EXPECT_EQ(dialogs.texts().last(), food + " has been added to \rthe recipe: Soup");
     dialogs.clearLog();
 
-    FavsForm->show();
-    auto* favorites = pelmo::test::child<grid::GridView>(*FavsForm, "FavoritesView");
+    favoritesOf(program)->show();
+    auto* favorites = pelmo::test::child<grid::GridView>(*favoritesOf(program), "FavoritesView");
     ASSERT_TRUE(DataModule2->Favorites.locate("Food", "Milk"));
     favorites->selectPosition(favorites->currentPosition());
-    pelmo::test::child<QLineEdit>(*FavsForm, "Edit2")->setText("2");
+    pelmo::test::child<QLineEdit>(*favoritesOf(program), "Edit2")->setText("2");
 
     // To the current recipe, without the dialog.
     ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Pudding"));
     dialogs.answerYes();
-    FavsForm->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
+    favoritesOf(program)->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
     EXPECT_EQ(DataModule2->RecipeDet.recordCount(), 1);
     EXPECT_DOUBLE_EQ(DataModule2->RecipeDet.value("Calcium_mg").toDouble(), 600);
     EXPECT_EQ(dialogs.texts().last(), "Milk has been added to \rthe recipe: Pudding");
@@ -545,12 +556,12 @@ TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe
     QTimer::singleShot(0, [&] {
         auto* select = qobject_cast<SelectRecipeWindow*>(QApplication::activeModalWidget());
         if (!select) return;
-        picked = select->parentWidget() == FavsForm;
+        picked = select->parentWidget() == favoritesOf(program);
         ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
         dialogs.answerYes();
         pelmo::test::child<QPushButton>(*select, "Button1")->click();
     });
-    FavsForm->findChild<QAction*>("AddtoSelectedRecipe1")->trigger();
+    favoritesOf(program)->findChild<QAction*>("AddtoSelectedRecipe1")->trigger();
     EXPECT_TRUE(picked);
     QWidget* selectRecipe = program->windows[6].get();
     EXPECT_EQ(selectRecipe->objectName(), "Form25");
@@ -608,14 +619,14 @@ TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindow
     };
 
     // The Food Database's "Add to Recipe": the question, then the word that it was added.
-    Form3->show();
-    pelmo::test::child<grid::GridView>(*Form3, "FoodDBView")->selectPosition(0);
+    foodDatabaseOf(program)->show();
+    pelmo::test::child<grid::GridView>(*foodDatabaseOf(program), "FoodDBView")->selectPosition(0);
     QApplication::setActiveWindow(program->mainWindow.get());
     dialogs.answerYes();
-    pelmo::test::child<QPushButton>(*Form3, "cxButton2")->click();
+    pelmo::test::child<QPushButton>(*foodDatabaseOf(program), "cxButton2")->click();
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
-    EXPECT_EQ(owners(), QList<QWidget*>(2, Form3));
-    Form3->close();
+    EXPECT_EQ(owners(), QList<QWidget*>(2, foodDatabaseOf(program)));
+    foodDatabaseOf(program)->close();
 
     // The chest's picture that is not one: the file dialog, then the message.
     chestOf(program)->show();
