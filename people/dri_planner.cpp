@@ -132,36 +132,36 @@ DriPlannerWindow::DriPlannerWindow(TDataModule2& dm, people::AgeLabels age, QWid
     buildHeader();
     buildPlanGrid();
     buildDetailGrid();
-    PopupMenu2Popup(); // Paste waits for a copy
+    prepareNutrientMenu(); // Paste waits for a copy
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setToolTip(QStringLiteral("Drag this up and down to resize the grids"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(DRIPlanView);
-    Splitter1->addWidget(Panel3);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setSizes({330, 250});
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setToolTip(QStringLiteral("Drag this up and down to resize the grids"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(DRIPlanView);
+    splitter->addWidget(nutrientPanel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({330, 250});
 
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(EsGradient1);
-    layout->addWidget(Splitter1, 1);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(gradient);
+    layout->addWidget(splitter, 1);
 
-    FormStorage1 = new ui::WindowState(this);
-    FormStorage1->setLoadMessage(ui::WindowState::LoadMessage::Section);
-    FormStorage1->addGradient(EsGradient1);
-    FormStorage1->addFont(
-        QStringLiteral("Label1.Font"), [this] { return Label1->font(); },
-        [this](const QFont& font) { Label1->setFont(font); });
-    FormStorage1->addFont(Label2);
-    FormStorage1->addInt(
-        QStringLiteral("Panel3.Height"), [this] { return Panel3->height(); },
+    placement = new ui::WindowState(this);
+    placement->setLoadMessage(ui::WindowState::LoadMessage::Section);
+    placement->addGradient(gradient);
+    placement->addFont(
+        QStringLiteral("Label1.Font"), [this] { return titleLabel->font(); },
+        [this](const QFont& font) { titleLabel->setFont(font); });
+    placement->addFont(introLabel);
+    placement->addInt(
+        QStringLiteral("Panel3.Height"), [this] { return nutrientPanel->height(); },
         [this](int height) {
-            const int total = std::max(Splitter1->height(), height + 60);
-            Splitter1->setSizes({std::max(1, total - height), height});
+            const int total = std::max(splitter->height(), height + 60);
+            splitter->setSizes({std::max(1, total - height), height});
         });
-    FormStorage1->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146dri.ini")));
+    placement->setIniFile(ui::ProgramFolder::filePath(QStringLiteral("pm146dri.ini")));
 
     grid::loadGridFiles(*DRIPlanView, PlanFiles);
     grid::loadGridFiles(*DRIPlanDetailView, PlanDetailFiles);
@@ -177,105 +177,111 @@ void DriPlannerWindow::buildMenus() {
     const auto run = [this](void (DriPlannerWindow::*handler)()) {
         return [this, handler] { (this->*handler)(); };
     };
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    ui::addEntries(this, MainMenu1,
-                   {subMenu("Options1", "&Options",
-                            {command("ResetDisplayDefaults1", "Reset Display Defaults",
-                                     run(&DriPlannerWindow::ResetDisplayDefaults1Click)),
-                             command("Exit1", "&Exit", [this] { close(); })}),
-                    command("ImportExport1", "Import/Export", run(&DriPlannerWindow::ImportExport1Click)),
-                    subMenu("Reports1", "Reports",
-                            {command("ReportingModule1", "Reporting Module",
-                                     run(&DriPlannerWindow::ReportingModule1Click)),
-                             command("DRIPlans1", "DRI Plans", run(&DriPlannerWindow::DRIPlans1Click))}),
-                    command("Help1", "&Help", run(&DriPlannerWindow::Help1Click)),
-                    command("Exit2", "E&xit", [this] { close(); })});
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     ui::addEntries(
-        this, PopupMenu1,
+        this, mainMenu,
+        {subMenu("Options1", "&Options",
+                 {command("ResetDisplayDefaults1", "Reset Display Defaults",
+                          run(&DriPlannerWindow::resetDisplayDefaults)),
+                  command("Exit1", "&Exit", [this] { close(); })}),
+         command("ImportExport1", "Import/Export", run(&DriPlannerWindow::importExport)),
+         subMenu("Reports1", "Reports",
+                 {command("ReportingModule1", "Reporting Module", run(&DriPlannerWindow::openReports)),
+                  command("DRIPlans1", "DRI Plans", run(&DriPlannerWindow::printDRIPlans))}),
+         command("Help1", "&Help", run(&DriPlannerWindow::showHelp)),
+         command("Exit2", "E&xit", [this] { close(); })});
+
+    planMenu = new QMenu(this);
+    planMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    ui::addEntries(
+        this, planMenu,
         {checkItem(
              "MultiSelectMode1", "Multi Select Mode",
-             [this] { DRIPlanView->setMultiSelect(!DRIPlanView->multiSelect()); }, false, &MultiSelectMode1),
-         command("ExpandAll1", "Expand All", run(&DriPlannerWindow::ExpandAll1Click), &ExpandAll1),
-         command("CollapseAll1", "Collapse All", run(&DriPlannerWindow::CollapseAll1Click), &CollapseAll1),
-         separator(), command("StyleEditor1", "Style Editor", run(&DriPlannerWindow::StyleEditor1Click)),
-         command("ResetGrid1", "Reset Grid", run(&DriPlannerWindow::ResetGrid1Click))});
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &DriPlannerWindow::PopupMenu1Popup);
+             [this] { DRIPlanView->setMultiSelect(!DRIPlanView->multiSelect()); }, false, &planMultiSelect),
+         command("ExpandAll1", "Expand All", run(&DriPlannerWindow::expandPlans), &expandAllAction),
+         command("CollapseAll1", "Collapse All", run(&DriPlannerWindow::collapsePlans), &collapseAllAction),
+         separator(), command("StyleEditor1", "Style Editor", run(&DriPlannerWindow::editPlanStyle)),
+         command("ResetGrid1", "Reset Grid", run(&DriPlannerWindow::resetPlanGrid))});
+    connect(planMenu, &QMenu::aboutToShow, this, &DriPlannerWindow::preparePlanMenu);
 
     QAction* copySelected = nullptr;
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    nutrientMenu = new QMenu(this);
+    nutrientMenu->setObjectName(QStringLiteral("PopupMenu2"));
     ui::addEntries(
-        this, PopupMenu2,
+        this, nutrientMenu,
         {checkItem(
              "MultiSelectMode2", "Multi Select Mode",
              [this] { DRIPlanDetailView->setMultiSelect(!DRIPlanDetailView->multiSelect()); }, false,
-             &MultiSelectMode2),
-         command("SelectAll1", "Select All", run(&DriPlannerWindow::SelectAll1Click)), separator(),
-         command("CopySelected1", "Copy Selected", run(&DriPlannerWindow::CopySelected1Click), &copySelected),
-         command("Paste1", "Paste", run(&DriPlannerWindow::Paste1Click), &Paste1), separator(),
-         command("DeleteSelection1", "Delete Selection", run(&DriPlannerWindow::DeleteSelection1Click)),
-         separator(), command("StyleEditor2", "Style Editor", run(&DriPlannerWindow::StyleEditor2Click)),
-         command("ResetGrid2", "Reset Grid", run(&DriPlannerWindow::ResetGrid2Click))});
-    connect(PopupMenu2, &QMenu::aboutToShow, this, ui::guarded(this, &DriPlannerWindow::PopupMenu2Popup));
+             &nutrientMultiSelect),
+         command("SelectAll1", "Select All", run(&DriPlannerWindow::selectAllNutrients)), separator(),
+         command("CopySelected1", "Copy Selected", run(&DriPlannerWindow::copySelectedNutrients),
+                 &copySelected),
+         command("Paste1", "Paste", run(&DriPlannerWindow::pasteNutrients), &pasteAction), separator(),
+         command("DeleteSelection1", "Delete Selection", run(&DriPlannerWindow::deleteSelectedNutrients)),
+         separator(), command("StyleEditor2", "Style Editor", run(&DriPlannerWindow::editNutrientStyle)),
+         command("ResetGrid2", "Reset Grid", run(&DriPlannerWindow::resetNutrientGrid))});
+    connect(nutrientMenu, &QMenu::aboutToShow, this,
+            ui::guarded(this, &DriPlannerWindow::prepareNutrientMenu));
     // Paste follows the copy as it is made (after the copy's own handler), not only as the menu opens.
-    connect(copySelected, &QAction::triggered, this, ui::guarded(this, &DriPlannerWindow::PopupMenu2Popup));
+    connect(copySelected, &QAction::triggered, this,
+            ui::guarded(this, &DriPlannerWindow::prepareNutrientMenu));
 }
 
 void DriPlannerWindow::buildHeader() {
-    EsGradient1 = new ui::GradientPanel(this);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setFromColor(QColor(0x00, 0x80, 0x80));
-    EsGradient1->setToColor(QColor(0x00, 0xFF, 0xFF));
-    Label1 = newLabel(EsGradient1, "Label1",
-                      QStringLiteral("Dietary Reference Intakes or Recommended Daily Intakes Planner"));
-    QFont title = Label1->font();
+    gradient = new ui::GradientPanel(this);
+    gradient->setObjectName(QStringLiteral("EsGradient1"));
+    gradient->setFromColor(QColor(0x00, 0x80, 0x80));
+    gradient->setToColor(QColor(0x00, 0xFF, 0xFF));
+    titleLabel = newLabel(gradient, "Label1",
+                          QStringLiteral("Dietary Reference Intakes or Recommended Daily Intakes Planner"));
+    QFont title = titleLabel->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.4);
-    Label1->setFont(title);
-    Label1->setWordWrap(true);
-    Label2 = newLabel(EsGradient1, "Label2",
-                      QStringLiteral("These tables contain DRI's, RDA's or nutritional defaults.\nYou can add your "
-                                     "own plans and customize them for \nvarious specialized diets. "));
-    for (QLabel* label : {Label1, Label2})
+    titleLabel->setFont(title);
+    titleLabel->setWordWrap(true);
+    introLabel = newLabel(
+        gradient, "Label2",
+        QStringLiteral("These tables contain DRI's, RDA's or nutritional defaults.\nYou can add your "
+                       "own plans and customize them for \nvarious specialized diets. "));
+    for (QLabel* label : {titleLabel, introLabel})
         label->installEventFilter(this);
 
-    Panel4 = new QWidget(EsGradient1);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setAutoFillBackground(true);
-    DBText1 = newLabel(Panel4, "DBText1");
-    DBText2 = newLabel(Panel4, "DBText2");
-    grid::FieldLink::bind(DBText1, &dm_.PersonDB_DS, col::Person);
-    grid::FieldLink::bind(DBText2, &dm_.PersonDB_DS, col::Sex);
-    Label6 = newLabel(Panel4, "Label6");
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Clear all nutrient fields first"), Panel4);
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    cxCheckBox1->setChecked(true);
-    cxButton1 = ui::newButton(Panel4, QStringLiteral("cxButton1"), QStringLiteral("Update Goals"));
-    auto* picking = new QGridLayout(Panel4);
-    picking->addWidget(newLabel(Panel4, "Label3", QStringLiteral("Person:")), 0, 0);
-    picking->addWidget(DBText1, 0, 1);
-    picking->addWidget(newLabel(Panel4, "Label7", QStringLiteral("Sex:")), 1, 0);
-    picking->addWidget(DBText2, 1, 1);
-    picking->addWidget(newLabel(Panel4, "Label8", QStringLiteral("Age:")), 2, 0);
-    picking->addWidget(Label6, 2, 1);
-    picking->addWidget(cxCheckBox1, 0, 2);
-    picking->addWidget(cxButton1, 1, 2, 2, 1);
-    Panel4->hide(); // shown by the opener that picks
+    updateGoalsPanel = new QWidget(gradient);
+    updateGoalsPanel->setObjectName(QStringLiteral("Panel4"));
+    updateGoalsPanel->setAutoFillBackground(true);
+    personLabel = newLabel(updateGoalsPanel, "DBText1");
+    sexLabel = newLabel(updateGoalsPanel, "DBText2");
+    grid::FieldLink::bind(personLabel, &dm_.PersonDB_DS, col::Person);
+    grid::FieldLink::bind(sexLabel, &dm_.PersonDB_DS, col::Sex);
+    ageLabel = newLabel(updateGoalsPanel, "Label6");
+    clearGoalsCheck = new QCheckBox(QStringLiteral("Clear all nutrient fields first"), updateGoalsPanel);
+    clearGoalsCheck->setObjectName(QStringLiteral("cxCheckBox1"));
+    clearGoalsCheck->setChecked(true);
+    updateGoalsButton =
+        ui::newButton(updateGoalsPanel, QStringLiteral("cxButton1"), QStringLiteral("Update Goals"));
+    auto* picking = new QGridLayout(updateGoalsPanel);
+    picking->addWidget(newLabel(updateGoalsPanel, "Label3", QStringLiteral("Person:")), 0, 0);
+    picking->addWidget(personLabel, 0, 1);
+    picking->addWidget(newLabel(updateGoalsPanel, "Label7", QStringLiteral("Sex:")), 1, 0);
+    picking->addWidget(sexLabel, 1, 1);
+    picking->addWidget(newLabel(updateGoalsPanel, "Label8", QStringLiteral("Age:")), 2, 0);
+    picking->addWidget(ageLabel, 2, 1);
+    picking->addWidget(clearGoalsCheck, 0, 2);
+    picking->addWidget(updateGoalsButton, 1, 2, 2, 1);
+    updateGoalsPanel->hide(); // shown by the opener that picks
 
     auto* words = new QVBoxLayout;
-    words->addWidget(Label1);
-    words->addWidget(Label2);
-    auto* row = new QHBoxLayout(EsGradient1);
+    words->addWidget(titleLabel);
+    words->addWidget(introLabel);
+    auto* row = new QHBoxLayout(gradient);
     row->addLayout(words, 1);
-    row->addWidget(Panel4);
+    row->addWidget(updateGoalsPanel);
 
-    connect(cxButton1, &QPushButton::clicked, this, ui::guarded(this, &DriPlannerWindow::cxButton1Click));
-    connect(EsGradient1, &ui::GradientPanel::doubleClicked, this,
-            ui::guarded(this, &DriPlannerWindow::EsGradient1DblClick));
+    connect(updateGoalsButton, &QPushButton::clicked, this,
+            ui::guarded(this, &DriPlannerWindow::updateGoals));
+    connect(gradient, &ui::GradientPanel::doubleClicked, this,
+            ui::guarded(this, &DriPlannerWindow::pickGradient));
 }
 
 void DriPlannerWindow::buildPlanGrid() {
@@ -328,24 +334,25 @@ void DriPlannerWindow::buildPlanGrid() {
     DRIPlanView->setNavigatorVisible(true);
     DRIPlanView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("DRIPlanStyle")));
 
-    connect(DRIPlanView, &grid::GridView::contextMenuRequested, PopupMenu1,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    connect(DRIPlanView, &grid::GridView::contextMenuRequested, planMenu,
+            [this](const QPoint& at) { planMenu->popup(at); });
     connect(DRIPlanView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
     connect(DRIPlanView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
-        if (column.compare(col::Web_Link, Qt::CaseInsensitive) == 0) ui::runGuarded([this] { Web_LinkButtonClick(); });
+        if (column.compare(col::Web_Link, Qt::CaseInsensitive) == 0)
+            ui::runGuarded([this] { openPlanWebsite(); });
     });
 }
 
 void DriPlannerWindow::buildDetailGrid() {
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Label4 = newLabel(Panel3, "Label4", QStringLiteral("Nutrients in this plan:"));
-    Label5 = newLabel(Panel3, "Label5");
-    Label5->setWordWrap(true);
-    for (QLabel* label : {Label4, Label5})
+    nutrientPanel = new QWidget(this);
+    nutrientPanel->setObjectName(QStringLiteral("Panel3"));
+    nutrientsCaption = newLabel(nutrientPanel, "Label4", QStringLiteral("Nutrients in this plan:"));
+    nutrientTitleLabel = newLabel(nutrientPanel, "Label5");
+    nutrientTitleLabel->setWordWrap(true);
+    for (QLabel* label : {nutrientsCaption, nutrientTitleLabel})
         label->installEventFilter(this);
 
-    DRIPlanDetailView = new grid::GridView(grid::ViewKind::Table, Panel3);
+    DRIPlanDetailView = new grid::GridView(grid::ViewKind::Table, nutrientPanel);
     DRIPlanDetailView->setObjectName(QStringLiteral("DRIPlanDetailView"));
     db::DataSet& rows = dm_.DRI_Plan_Detail;
     std::vector<grid::GridColumn> columns;
@@ -376,21 +383,21 @@ void DriPlannerWindow::buildDetailGrid() {
     DRIPlanDetailView->setGridStyleSheet(grid::StyleSheet(grid::ViewKind::Table, QStringLiteral("DRIPlanDetStyle")));
     new FitColumns(DRIPlanDetailView);
 
-    auto* layout = new QVBoxLayout(Panel3);
+    auto* layout = new QVBoxLayout(nutrientPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* captions = new QHBoxLayout;
-    captions->addWidget(Label4);
-    captions->addWidget(Label5, 1);
+    captions->addWidget(nutrientsCaption);
+    captions->addWidget(nutrientTitleLabel, 1);
     layout->addLayout(captions);
     layout->addWidget(DRIPlanDetailView, 1);
 
-    connect(DRIPlanDetailView, &grid::GridView::contextMenuRequested, PopupMenu2,
-            [this](const QPoint& at) { PopupMenu2->popup(at); });
+    connect(DRIPlanDetailView, &grid::GridView::contextMenuRequested, nutrientMenu,
+            [this](const QPoint& at) { nutrientMenu->popup(at); });
     connect(DRIPlanDetailView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 }
 
 void DriPlannerWindow::setLabelFont(const QFont& font) {
-    for (QLabel* label : {Label1, Label4, Label5})
+    for (QLabel* label : {titleLabel, nutrientsCaption, nutrientTitleLabel})
         label->setFont(font);
 }
 
@@ -418,7 +425,7 @@ void DriPlannerWindow::showEvent(QShowEvent* event) {
 
 void DriPlannerWindow::FormShow() {
     if (!dm_.DRI_Plan.isEmpty()) SetPlanCaption(people::planCaption(dm_.DRI_Plan));
-    Label6->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
+    ageLabel->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
 }
 
 void DriPlannerWindow::CurrentPlanChanged() {
@@ -426,15 +433,15 @@ void DriPlannerWindow::CurrentPlanChanged() {
 }
 
 void DriPlannerWindow::SetPlanCaption(const QString& caption) {
-    Label1->setText(caption);
-    Label5->setText(caption);
+    titleLabel->setText(caption);
+    nutrientTitleLabel->setText(caption);
 }
 
 void DriPlannerWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     ui::runGuarded([this] {
-        FormStorage1->store();
+        placement->store();
         FormClose();
     });
     QDialog::done(result);
@@ -459,38 +466,38 @@ void DriPlannerWindow::FormClose() {
     }
 }
 
-void DriPlannerWindow::cxButton1Click() {
+void DriPlannerWindow::updateGoals() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::UpdateGoals)) return;
     const QString name = dm_.PersonDB.fieldByName(col::Person).asString();
-    if (!Dialogs::instance().yesNo(people::updateGoalsQuestion(name, cxCheckBox1->isChecked()))) {
+    if (!Dialogs::instance().yesNo(people::updateGoalsQuestion(name, clearGoalsCheck->isChecked()))) {
         Dialogs::instance().information(QStringLiteral("Cancelled..."));
         return;
     }
-    people::applyPlanToGoals(dm_.PersonDB, dm_.DRI_Plan_Detail, cxCheckBox1->isChecked());
+    people::applyPlanToGoals(dm_.PersonDB, dm_.DRI_Plan_Detail, clearGoalsCheck->isChecked());
     accept();
 }
 
-void DriPlannerWindow::ResetDisplayDefaults1Click() {
+void DriPlannerWindow::resetDisplayDefaults() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rthe position of the window and the height "
             "of the panels. \rDo you want to reset those components back to factory defaults?")))
         return;
-    FormStorage1->setActive(false);
-    const QString ini = FormStorage1->iniFile();
+    placement->setActive(false);
+    const QString ini = placement->iniFile();
     if (QFile::exists(ini)) QFile::remove(ini);
     close();
 }
 
-void DriPlannerWindow::ReportingModule1Click() {
+void DriPlannerWindow::openReports() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::ReportingModule)) return;
     common::startReport({});
 }
 
-void DriPlannerWindow::DRIPlans1Click() {
+void DriPlannerWindow::printDRIPlans() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::DRIPlansReport)) return;
@@ -498,54 +505,54 @@ void DriPlannerWindow::DRIPlans1Click() {
     ui::Starter::start(QString::fromLatin1(common::reportingProgram), {QStringLiteral("DRI_Plans")});
 }
 
-void DriPlannerWindow::Help1Click() {
+void DriPlannerWindow::showHelp() {
     ui::HelpRouter::showTopic(QStringLiteral("TheDRIPlanner"));
 }
 
-void DriPlannerWindow::PopupMenu1Popup() {
-    MultiSelectMode1->setChecked(DRIPlanView->multiSelect());
-    ExpandAll1->setEnabled(DRIPlanView->isGrouped());
-    CollapseAll1->setEnabled(DRIPlanView->isGrouped());
+void DriPlannerWindow::preparePlanMenu() {
+    planMultiSelect->setChecked(DRIPlanView->multiSelect());
+    expandAllAction->setEnabled(DRIPlanView->isGrouped());
+    collapseAllAction->setEnabled(DRIPlanView->isGrouped());
 }
 
-void DriPlannerWindow::PopupMenu2Popup() {
-    MultiSelectMode2->setChecked(DRIPlanDetailView->multiSelect());
-    Paste1->setEnabled(DRICopy_->active() && !DRICopy_->isEmpty());
+void DriPlannerWindow::prepareNutrientMenu() {
+    nutrientMultiSelect->setChecked(DRIPlanDetailView->multiSelect());
+    pasteAction->setEnabled(DRICopy_->active() && !DRICopy_->isEmpty());
 }
 
-void DriPlannerWindow::ExpandAll1Click() {
+void DriPlannerWindow::expandPlans() {
     DRIPlanView->expandAll();
 }
 
-void DriPlannerWindow::CollapseAll1Click() {
+void DriPlannerWindow::collapsePlans() {
     DRIPlanView->collapseAll();
 }
 
-void DriPlannerWindow::StyleEditor1Click() {
+void DriPlannerWindow::editPlanStyle() {
     common::EditGridStyleSheet(*DRIPlanView);
 }
 
-void DriPlannerWindow::StyleEditor2Click() {
+void DriPlannerWindow::editNutrientStyle() {
     common::EditGridStyleSheet(*DRIPlanDetailView);
 }
 
-void DriPlannerWindow::ResetGrid1Click() {
+void DriPlannerWindow::resetPlanGrid() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan")))) return;
     SaveDRIPlanLayout = 0;
     close();
 }
 
-void DriPlannerWindow::ResetGrid2Click() {
+void DriPlannerWindow::resetNutrientGrid() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan Nutrients")))) return;
     SaveDRIPlanDetLayout = 0;
     close();
 }
 
-void DriPlannerWindow::SelectAll1Click() {
+void DriPlannerWindow::selectAllNutrients() {
     DRIPlanDetailView->selectAll();
 }
 
-void DriPlannerWindow::CopySelected1Click() {
+void DriPlannerWindow::copySelectedNutrients() {
     db::DataSet& rows = dm_.DRI_Plan_Detail;
     const QVariantList keys = selectedKeys(*DRIPlanDetailView, rows);
     if (keys.isEmpty()) {
@@ -563,22 +570,22 @@ QVariantList DriPlannerWindow::selectedPlanKeys() const {
     return selectedKeys(*DRIPlanView, dm_.DRI_Plan);
 }
 
-void DriPlannerWindow::ImportExport1Click() {
+void DriPlannerWindow::importExport() {
     DriPlanFileDialog io(dm_, *this, this);
     io.exec();
 }
 
-void DriPlannerWindow::Paste1Click() {
+void DriPlannerWindow::pasteNutrients() {
     ui::BusyCursor busy;
     grid::UpdateGuard still(*DRIPlanDetailView);
     people::pasteNutrientRows(*DRICopy_, dm_.DRI_Plan_Detail);
 }
 
-void DriPlannerWindow::DeleteSelection1Click() {
+void DriPlannerWindow::deleteSelectedNutrients() {
     DRIPlanDetailView->deleteSelected();
 }
 
-void DriPlannerWindow::Web_LinkButtonClick() {
+void DriPlannerWindow::openPlanWebsite() {
     const QString link = dm_.DRI_Plan.fieldByName(col::Web_Link).asString().trimmed();
     if (link.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -590,33 +597,34 @@ void DriPlannerWindow::Web_LinkButtonClick() {
     ui::openWebAddress(link);
 }
 
-void DriPlannerWindow::EsGradient1DblClick() {
-    ui::SetGradient(EsGradient1, this);
+void DriPlannerWindow::pickGradient() {
+    ui::SetGradient(gradient, this);
 }
 
-void DriPlannerWindow::Label1DblClick() {
-    if (const std::optional<QFont> font = Dialogs::instance().font(Label1->font())) setLabelFont(*font);
+void DriPlannerWindow::pickTitleFont() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(titleLabel->font())) setLabelFont(*font);
 }
 
-void DriPlannerWindow::Label2MouseDown() {
-    if (const std::optional<QFont> font = Dialogs::instance().font(Label2->font())) Label2->setFont(*font);
+void DriPlannerWindow::pickIntroFont() {
+    if (const std::optional<QFont> font = Dialogs::instance().font(introLabel->font()))
+        introLabel->setFont(*font);
 }
 
 bool DriPlannerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == Label1 || watched == Label4 || watched == Label5)) {
-        ui::runGuarded([this] { Label1DblClick(); });
+        (watched == titleLabel || watched == nutrientsCaption || watched == nutrientTitleLabel)) {
+        ui::runGuarded([this] { pickTitleFont(); });
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress && watched == Label2) {
-        ui::runGuarded([this] { Label2MouseDown(); });
+    if (event->type() == QEvent::MouseButtonPress && watched == introLabel) {
+        ui::runGuarded([this] { pickIntroFont(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void DriPlannerWindow::showUpdateGoals(bool shown) {
-    Panel4->setVisible(shown);
+    updateGoalsPanel->setVisible(shown);
 }
 
 namespace pelmo::people {

@@ -32,9 +32,9 @@ namespace pelmo::people {
 
 // What the planner reads of the People window's age labels.
 struct AgeLabels {
-    QString yearsCaption; // cxLabel1, "Age - Years:"
-    QString years;        // cxLabel3
-    QString months;       // cxLabel4
+    QString yearsCaption; // "Age - Years:"
+    QString years;
+    QString months;
 };
 
 // The People window's three ways into the planner; each registers it for the plan events while it
@@ -76,33 +76,33 @@ public:
     // shows them; none outside multi-select mode.
     QVariantList selectedPlanKeys() const;
 
-    // Handlers
+    // Commands
     void FormShow();
     void FormClose();
-    void cxButton1Click(); // "Update Goals"
-    void ResetDisplayDefaults1Click();
-    void ReportingModule1Click();
-    void DRIPlans1Click();
-    void Help1Click();
-    void PopupMenu1Popup();
-    void PopupMenu2Popup();
-    void ExpandAll1Click();
-    void CollapseAll1Click();
-    void StyleEditor1Click();
-    void StyleEditor2Click();
-    void ResetGrid1Click();
-    void ResetGrid2Click();
-    void SelectAll1Click();
-    void CopySelected1Click();
-    void ImportExport1Click();
-    void Paste1Click();
-    void DeleteSelection1Click();
-    void Web_LinkButtonClick();
-    void EsGradient1DblClick();
-    void Label1DblClick();
-    void Label2MouseDown();
+    void updateGoals(); // "Update Goals"
+    void resetDisplayDefaults();
+    void openReports();
+    void printDRIPlans();
+    void showHelp();
+    void preparePlanMenu();
+    void prepareNutrientMenu();
+    void expandPlans();
+    void collapsePlans();
+    void editPlanStyle();
+    void editNutrientStyle();
+    void resetPlanGrid();
+    void resetNutrientGrid();
+    void selectAllNutrients();
+    void copySelectedNutrients();
+    void importExport();
+    void pasteNutrients();
+    void deleteSelectedNutrients();
+    void openPlanWebsite();
+    void pickGradient();
+    void pickTitleFont();
+    void pickIntroFont();
 
-    // Writes the text into both `Label1` and `Label5`.
+    // Writes the text into both plan titles, the header's and the nutrient panel's.
     void SetPlanCaption(const QString& caption);
 
     // pelmo::hooks::DRIPlannerHooks
@@ -116,35 +116,35 @@ protected:
 private:
     // Private: other code and the tests find them by object name.
     // Header
-    pelmo::ui::GradientPanel* EsGradient1;
-    QLabel* Label1; // the plan description
-    QLabel* Label2;
-    QWidget* Panel4;        // "Update Goals", shown only for picking
-    QLabel* DBText1;        // Person
-    QLabel* DBText2;        // Sex
-    QLabel* Label6;         // "Yrs: ... Mths: ..."
-    QCheckBox* cxCheckBox1; // "Clear all nutrient fields first"
-    QPushButton* cxButton1; // "Update Goals"
+    pelmo::ui::GradientPanel* gradient;
+    QLabel* titleLabel; // the plan description
+    QLabel* introLabel;
+    QWidget* updateGoalsPanel;      // "Update Goals", shown only for picking
+    QLabel* personLabel;            // Person
+    QLabel* sexLabel;               // Sex
+    QLabel* ageLabel;               // "Yrs: ... Mths: ..."
+    QCheckBox* clearGoalsCheck;     // "Clear all nutrient fields first"
+    QPushButton* updateGoalsButton; // "Update Goals"
 
     // Grids
-    QSplitter* Splitter1;
+    QSplitter* splitter;
     grid::GridView* DRIPlanView;
-    QWidget* Panel3; // the nutrient panel
-    QLabel* Label4;  // "Nutrients in this plan:"
-    QLabel* Label5;  // a copy of the plan description
+    QWidget* nutrientPanel;
+    QLabel* nutrientsCaption;   // "Nutrients in this plan:"
+    QLabel* nutrientTitleLabel; // a copy of the plan description
     grid::GridView* DRIPlanDetailView;
 
     // Menus: the items this window's code reads or enables.
-    QMenuBar* MainMenu1;
-    QMenu* PopupMenu1; // the plan grid's
-    QAction* MultiSelectMode1;
-    QAction* ExpandAll1;
-    QAction* CollapseAll1;
-    QMenu* PopupMenu2; // the nutrient grid's
-    QAction* MultiSelectMode2;
-    QAction* Paste1;
+    QMenuBar* mainMenu;
+    QMenu* planMenu; // the plan grid's
+    QAction* planMultiSelect;
+    QAction* expandAllAction;
+    QAction* collapseAllAction;
+    QMenu* nutrientMenu; // the nutrient grid's
+    QAction* nutrientMultiSelect;
+    QAction* pasteAction;
 
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
     void buildMenus();
     void buildHeader();
     void buildPlanGrid();

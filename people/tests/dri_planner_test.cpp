@@ -193,7 +193,7 @@ TEST_F(DRIPlannerTest, CopiedRowsPasteIntoAnotherPlanAndBackIntoTheirOwn) {
     DriPlannerWindow planner(*dm, {});
     planner.show();
     gotoPlan(from);
-    planner.PopupMenu2Popup();
+    planner.prepareNutrientMenu();
     EXPECT_FALSE(child<QAction>(planner, "Paste1")->isEnabled()) << "nothing copied yet";
 
     grid::GridView& rows = *child<grid::GridView>(planner, "DRIPlanDetailView");
@@ -208,7 +208,7 @@ TEST_F(DRIPlannerTest, CopiedRowsPasteIntoAnotherPlanAndBackIntoTheirOwn) {
     EXPECT_EQ(planner.DRICopy().recordCount(), 3);
 
     gotoPlan(to);
-    planner.PopupMenu2Popup();
+    planner.prepareNutrientMenu();
     ASSERT_TRUE(child<QAction>(planner, "Paste1")->isEnabled());
     child<QAction>(planner, "Paste1")->trigger();
     EXPECT_EQ(planRows(), (QStringList{"Ash_g=1", "Calcium_mg=1000", "Iron_mg=8", "Vit_C_mg=90"}));
