@@ -28,8 +28,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-bool UpgradeCancelRequested = false;
-
 using pelmo::maintenance::DataUpgrade;
 using pelmo::maintenance::UpgradeOptions;
 using pelmo::maintenance::UpgradeRun;
@@ -345,7 +343,7 @@ void DataUpgradeWindow::upgradeMealDaysByCode() {
 }
 
 void DataUpgradeWindow::cancelRun() {
-    UpgradeCancelRequested = true;
+    cancelRequested_ = true;
 }
 
 void DataUpgradeWindow::startRun(UpgradeRun run, Tab& tab) {
@@ -358,7 +356,7 @@ void DataUpgradeWindow::startRun(UpgradeRun run, Tab& tab) {
     if (services_.showAllFoods) services_.showAllFoods();
     tab.memo->clear();
 
-    UpgradeCancelRequested = false;
+    cancelRequested_ = false;
     tab.cancel->show();
     disablebuttons();
     running_ = true;
@@ -369,9 +367,9 @@ void DataUpgradeWindow::startRun(UpgradeRun run, Tab& tab) {
         pelmo::maintenance::UpgradeRunView view(*tab.memo);
         DataUpgrade upgrade(
             data_, [&view](const QString& line) { view.log(line); },
-            [&view] {
+            [this, &view] {
                 view.poll();
-                return UpgradeCancelRequested;
+                return cancelRequested_;
             },
             [&view](const QString& message) {
                 view.flush(); // the log up to the failure stands behind its box
@@ -399,7 +397,7 @@ void DataUpgradeWindow::startRun(UpgradeRun run, Tab& tab) {
 void DataUpgradeWindow::done(int result) {
     // A run polls between rows: closing asks it to stop, and the window goes once the run has ended.
     if (running_) {
-        UpgradeCancelRequested = true;
+        cancelRequested_ = true;
         closeAfterRun_ = true;
         return;
     }

@@ -27,10 +27,6 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-// Set by any Cancel button; a run clears it as it starts and reads it after each row. One for the
-// program.
-extern bool UpgradeCancelRequested;
-
 namespace pelmo::maintenance {
 
 // What the window needs of the rest of the program.
@@ -125,4 +121,6 @@ private:
     pelmo::ui::WindowState* placement = nullptr;
     bool running_ = false;
     bool closeAfterRun_ = false;
+    // Set by any Cancel button; a run clears it as it starts and reads it after each row.
+    bool cancelRequested_ = false;
 };
