@@ -25,14 +25,14 @@ struct MealDays {
     QDate from, to;
 };
 
-// One pass (Button1Click, Button5Click): the meal foods of `person` on those days, in the meal table's
+// One pass (createList, createCombinedList): the meal foods of `person` on those days, in the meal table's
 // order (day, meal, time, food), merged into the pass's list by the shopping-list rule with their Food,
 // Amount, Unit and Grams_g, which the pass writes at its finish(). Reads only that person's meal rows;
 // the meal table itself is not moved.
 void addMealFoods(TDataModule2& data, shoplist::MergePass& pass, const QString& list, const QString& person,
                   const MealDays& days);
 
-// "&Add meal items to list" (Button3Click) for the list shown: a person's own foods, or for "Combined
+// "&Add meal items to list" (addMealItems) for the list shown: a person's own foods, or for "Combined
 // List" the foods of each of `people` in turn. Refuses "All Lists", asks first, refuses a reversed
 // range and a current person without days; ends with the foods it could not merge, then "Done!".
 void addMealItems(TDataModule2& data, const QString& list, const QStringList& people, const MealDays& days);

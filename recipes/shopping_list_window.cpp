@@ -87,9 +87,9 @@ ShoppingListWindow::ShoppingListWindow(TDataModule2& data, ShoppingListServices 
     buildMenus();
 
     // FormCreate
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->addGradient(EsGradient1);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146shoplist.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->addGradient(gradientHeader);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146shoplist.ini")));
     SaveShopLayout = 1;
     grid::loadGridFiles(*ShopView, GridFiles);
 }
@@ -97,38 +97,40 @@ ShoppingListWindow::ShoppingListWindow(TDataModule2& data, ShoppingListServices 
 ShoppingListWindow::~ShoppingListWindow() = default;
 
 void ShoppingListWindow::build() {
-    EsGradient1 = new pelmo::ui::GradientPanel(this);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setFromColor(Qt::black);
-    EsGradient1->setToColor(QColor(0, 255, 255));
-    EsGradient1->setToolTip(QStringLiteral("Double-Click on the gradient to pick different colors"));
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &ShoppingListWindow::EsGradient1DblClick));
+    gradientHeader = new pelmo::ui::GradientPanel(this);
+    gradientHeader->setObjectName(QStringLiteral("EsGradient1"));
+    gradientHeader->setFromColor(Qt::black);
+    gradientHeader->setToColor(QColor(0, 255, 255));
+    gradientHeader->setToolTip(QStringLiteral("Double-Click on the gradient to pick different colors"));
+    connect(gradientHeader, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::editGradient));
 
-    ComboBox1 = new QComboBox(EsGradient1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    ComboBox1->setMinimumWidth(200);
-    ComboBox1->setToolTip(
+    listBox = new QComboBox(gradientHeader);
+    listBox->setObjectName(QStringLiteral("ComboBox1"));
+    listBox->setEditable(false);
+    listBox->setMinimumWidth(200);
+    listBox->setToolTip(
         QStringLiteral("Select a person or type of list here. Their shopping list will appear below."));
-    Button3 = newButton(EsGradient1, QStringLiteral("Button3"), QStringLiteral("&Add meal items to list"),
-                        Dialogs::displayText(QStringLiteral(
-                            "Add all foods in all meals for this person to the Shopping List\r\n( or, if  \"Use "
-                            "this date range\" is selected, from the dates within the range.)")));
+    addMealItemsButton =
+        newButton(gradientHeader, QStringLiteral("Button3"), QStringLiteral("&Add meal items to list"),
+                  Dialogs::displayText(QStringLiteral(
+                      "Add all foods in all meals for this person to the Shopping List\r\n( or, if  \"Use "
+                      "this date range\" is selected, from the dates within the range.)")));
     // The two passes "&Add meal items to list" runs.
-    Button1 = newButton(EsGradient1, QStringLiteral("Button1"), QStringLiteral("Create &List"));
-    Button5 = newButton(EsGradient1, QStringLiteral("Button5"), QStringLiteral("Create Combined "));
-    Button1->hide();
-    Button5->hide();
+    createListButton = newButton(gradientHeader, QStringLiteral("Button1"), QStringLiteral("Create &List"));
+    createCombinedButton =
+        newButton(gradientHeader, QStringLiteral("Button5"), QStringLiteral("Create Combined "));
+    createListButton->hide();
+    createCombinedButton->hide();
 
-    auto* range = new QGroupBox(QStringLiteral("Date Range Selector (pick foods from the days in this range)"),
-                                EsGradient1);
+    auto* range = new QGroupBox(
+        QStringLiteral("Date Range Selector (pick foods from the days in this range)"), gradientHeader);
     range->setObjectName(QStringLiteral("GroupBox1"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Use this Date Range"), range);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(Dialogs::displayText(
-        QStringLiteral("Checking this box enables the date range picker. You can add foods \r\nto the shopping "
-                       "list from the date range that you pick.")));
+    useDateRangeCheck = new QCheckBox(QStringLiteral("Use this Date Range"), range);
+    useDateRangeCheck->setObjectName(QStringLiteral("CheckBox1"));
+    useDateRangeCheck->setToolTip(Dialogs::displayText(QStringLiteral(
+        "Checking this box enables the date range picker. You can add foods \r\nto the shopping "
+        "list from the date range that you pick.")));
     auto dateEdit = [range](const char* name) {
         auto* edit = new QDateEdit(range);
         edit->setObjectName(QLatin1String(name));
@@ -136,40 +138,40 @@ void ShoppingListWindow::build() {
         edit->setEnabled(false);
         return edit;
     };
-    cxDateEdit1 = dateEdit("cxDateEdit1");
-    cxDateEdit2 = dateEdit("cxDateEdit2");
+    fromDate = dateEdit("cxDateEdit1");
+    toDate = dateEdit("cxDateEdit2");
     auto* rangeLayout = new QHBoxLayout(range);
-    rangeLayout->addWidget(CheckBox1);
+    rangeLayout->addWidget(useDateRangeCheck);
     rangeLayout->addWidget(newLabel(range, "Label2", QStringLiteral("From")));
-    rangeLayout->addWidget(cxDateEdit1);
+    rangeLayout->addWidget(fromDate);
     rangeLayout->addWidget(newLabel(range, "Label3", QStringLiteral("To")));
-    rangeLayout->addWidget(cxDateEdit2);
+    rangeLayout->addWidget(toDate);
 
-    auto* header = new QHBoxLayout(EsGradient1);
+    auto* header = new QHBoxLayout(gradientHeader);
     auto* picker = new QVBoxLayout;
-    picker->addWidget(ComboBox1);
-    picker->addWidget(Button3);
+    picker->addWidget(listBox);
+    picker->addWidget(addMealItemsButton);
     header->addLayout(picker);
     header->addWidget(range);
     header->addStretch();
-    header->addWidget(Button1);
-    header->addWidget(Button5);
+    header->addWidget(createListButton);
+    header->addWidget(createCombinedButton);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    CheckListBox1 = new QListWidget(Splitter1);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    auto* cxGrid1 = new QWidget(Splitter1);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    peopleList = new QListWidget(splitter);
+    peopleList->setObjectName(QStringLiteral("CheckListBox1"));
+    auto* cxGrid1 = new QWidget(splitter);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     ShopView = new grid::GridView(grid::ViewKind::Banded, cxGrid1);
     ShopView->setObjectName(QStringLiteral("ShopView"));
     auto* gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(ShopView);
-    Splitter1->addWidget(CheckListBox1);
-    Splitter1->addWidget(cxGrid1);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({180, 700});
+    splitter->addWidget(peopleList);
+    splitter->addWidget(cxGrid1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 700});
 
     db::Table& shopList = data_.ShopList;
     std::vector<grid::GridColumn> columns;
@@ -198,27 +200,28 @@ void ShoppingListWindow::build() {
     ShopView->setGridStyleSheet(shopStyle());
     ShopView->setDataSource(&data_.ShopList_DS);
     ShopView->setDesignDefaults();
-    connect(ShopView, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] { ChangeAmount1Click(); }));
+    connect(ShopView, &grid::GridView::cellDoubleClicked, this,
+            pelmo::ui::guarded([this] { changeAmount(); }));
     connect(ShopView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        pelmo::ui::runGuarded([this] { PopupMenu2Popup(); });
-        PopupMenu2->popup(at);
+        pelmo::ui::runGuarded([this] { prepareMenu(); });
+        gridMenu->popup(at);
     });
     connect(ShopView, &grid::GridView::error, this, [](const QString& message) { Dialogs::instance().error(message); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(EsGradient1);
-    layout->addWidget(Splitter1, 1);
+    layout->addWidget(gradientHeader);
+    layout->addWidget(splitter, 1);
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, pelmo::ui::guarded([this] { ComboBox1Change(); }));
-    connect(CheckBox1, &QCheckBox::toggled, this, pelmo::ui::guarded([this] { CheckBox1Click(); }));
-    connect(Button3, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ShoppingListWindow::Button3Click));
-    connect(Button1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ShoppingListWindow::Button1Click));
-    connect(Button5, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ShoppingListWindow::Button5Click));
+    connect(listBox, &QComboBox::currentIndexChanged, this, pelmo::ui::guarded([this] { pickList(); }));
+    connect(useDateRangeCheck, &QCheckBox::toggled, this, pelmo::ui::guarded([this] { useDateRange(); }));
+    connect(addMealItemsButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::addMealItems));
+    connect(createListButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::createList));
+    connect(createCombinedButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ShoppingListWindow::createCombinedList));
 }
 
 void ShoppingListWindow::buildMenus() {
@@ -238,54 +241,51 @@ void ShoppingListWindow::buildMenus() {
                  {command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); })}),
          subMenu(QStringLiteral("Reports1"), QStringLiteral("&Reports"),
                  {command(QStringLiteral("Print1"), QStringLiteral("&Reporting Module"),
-                          run(&ShoppingListWindow::Print1Click)),
+                          run(&ShoppingListWindow::printList)),
                   command(QStringLiteral("ShoppingListCurrent1"), QStringLiteral("Shopping List (Current)"),
-                          run(&ShoppingListWindow::ShoppingListCurrent1Click)),
+                          run(&ShoppingListWindow::reportCurrentList)),
                   command(QStringLiteral("ShoppingListsAll1"), QStringLiteral("Shopping Lists (All)"),
-                          run(&ShoppingListWindow::ShoppingListsAll1Click))}),
-         command(QStringLiteral("Help1"), QStringLiteral("&Help"), run(&ShoppingListWindow::Help1Click)),
+                          run(&ShoppingListWindow::reportAllLists))}),
+         command(QStringLiteral("Help1"), QStringLiteral("&Help"), run(&ShoppingListWindow::showHelp)),
          command(QStringLiteral("Exit2"), QStringLiteral("E&xit"), [this] { close(); })});
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu2"));
     pelmo::ui::addEntries(
-        this, PopupMenu2,
+        this, gridMenu,
         {command(QStringLiteral("ChangeAmount1"), QStringLiteral("Change Amount"),
-                 run(&ShoppingListWindow::ChangeAmount1Click)),
+                 run(&ShoppingListWindow::changeAmount)),
          command(QStringLiteral("ConvertMeasureEnglishorMetric1"),
                  QStringLiteral("Convert Measure (English or Metric)"),
-                 run(&ShoppingListWindow::ConvertMeasureEnglishorMetric1Click),
-                 &ConvertMeasureEnglishorMetric1),
+                 run(&ShoppingListWindow::convertMeasure), &convertMeasureItem),
          separator(),
          command(QStringLiteral("ExpandAllRows1"), QStringLiteral("Expand All Rows"),
-                 run(&ShoppingListWindow::ExpandAllRows1Click), &ExpandAllRows1),
+                 run(&ShoppingListWindow::expandAll), &expandItem),
          command(QStringLiteral("CollapseAllRows1"), QStringLiteral("Collapse All Rows"),
-                 run(&ShoppingListWindow::CollapseAllRows1Click), &CollapseAllRows1),
+                 run(&ShoppingListWindow::collapseAll), &collapseItem),
          separator(&ExpandSeparator),
          command(QStringLiteral("Retrieveallingredientsfromthisrecipe2"),
                  QStringLiteral("Retrieve all ingredients from this recipe"),
-                 run(&ShoppingListWindow::Retrieveallingredientsfromthisrecipe2Click),
-                 &Retrieveallingredientsfromthisrecipe2),
+                 run(&ShoppingListWindow::retrieveIngredients), &retrieveIngredientsItem),
          command(QStringLiteral("RetrieveScaledingredientsfromrecipe2"),
                  QStringLiteral("Retrieve Scaled ingredients from recipe"),
-                 run(&ShoppingListWindow::RetrieveScaledingredientsfromrecipe2Click),
-                 &RetrieveScaledingredientsfromrecipe2),
+                 run(&ShoppingListWindow::retrieveScaledIngredients), &retrieveScaledItem),
          separator(),
          command(QStringLiteral("SelectAll2"), QStringLiteral("Select All"),
-                 run(&ShoppingListWindow::SelectAll2Click)),
+                 run(&ShoppingListWindow::selectAll)),
          command(QStringLiteral("DeleteSelected1"), QStringLiteral("Delete Selected"),
-                 run(&ShoppingListWindow::DeleteSelected1Click)),
+                 run(&ShoppingListWindow::deleteSelected)),
          command(QStringLiteral("DeleteAll1"), QStringLiteral("Delete All"),
-                 run(&ShoppingListWindow::DeleteAll1Click)),
+                 run(&ShoppingListWindow::deleteAll)),
          separator(),
          command(QStringLiteral("SavetoExcelHTMLXML1"), QStringLiteral("Save to Excel, HTML, XML..."),
-                 run(&ShoppingListWindow::SavetoExcelHTMLXML1Click)),
+                 run(&ShoppingListWindow::exportList)),
          separator(),
          command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                 run(&ShoppingListWindow::StyleEditor1Click)),
+                 run(&ShoppingListWindow::editStyleSheet)),
          command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                 run(&ShoppingListWindow::ResetGrid1Click))});
-    ConvertMeasureEnglishorMetric1->setEnabled(bool(services_.convertMeasure));
+                 run(&ShoppingListWindow::resetGrid))});
+    convertMeasureItem->setEnabled(bool(services_.convertMeasure));
 }
 
 // ---- Showing and picking a list ------------------------------------------------------------------
@@ -296,8 +296,8 @@ void ShoppingListWindow::showEvent(QShowEvent* event) {
 }
 
 void ShoppingListWindow::FormShow() {
-    CheckListBox1->clear();
-    CheckListBox1->hide();
+    peopleList->clear();
+    peopleList->hide();
     QStringList people;
     {
         db::Table& persons = data_.PersonDB;
@@ -307,7 +307,7 @@ void ShoppingListWindow::FormShow() {
             people << persons.fieldByName(col::Person).asString();
     }
     for (const QString& person : people) {
-        auto* item = new QListWidgetItem(person, CheckListBox1);
+        auto* item = new QListWidgetItem(person, peopleList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -319,22 +319,22 @@ void ShoppingListWindow::FormShow() {
     if (data_.PersonDay.active() && !data_.PersonDay.isEmpty())
         picked = data_.PersonDay.fieldByName(col::Person).asString();
     {
-        const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->clear();
-        ComboBox1->addItems(entries);
-        const int at = ComboBox1->findText(picked);
-        ComboBox1->setCurrentIndex(at >= 0 ? at : 0);
+        const QSignalBlocker quiet(listBox);
+        listBox->clear();
+        listBox->addItems(entries);
+        const int at = listBox->findText(picked);
+        listBox->setCurrentIndex(at >= 0 ? at : 0);
     }
     data_.ShopList.cancelRange();
     showList(listName());
 
     const QDateTime now = QDateTime::currentDateTime();
-    cxDateEdit2->setDate(now.date());
-    cxDateEdit1->setDate(now.addDays(-7).date());
+    toDate->setDate(now.date());
+    fromDate->setDate(now.addDays(-7).date());
 }
 
 QString ShoppingListWindow::listName() const {
-    return ComboBox1->currentText();
+    return listBox->currentText();
 }
 
 void ShoppingListWindow::showList(const QString& list) {
@@ -350,10 +350,10 @@ void ShoppingListWindow::showList(const QString& list) {
     }
     ShopView->setColumnVisible(QString(col::Person), all);
     const bool combined = list == pelmo::shoplist::CombinedList;
-    CheckListBox1->setVisible(combined);
+    peopleList->setVisible(combined);
 }
 
-void ShoppingListWindow::ComboBox1Change() {
+void ShoppingListWindow::pickList() {
     const QString list = listName();
     showList(list);
     if (list == pelmo::recipes::AllLists || list == pelmo::shoplist::CombinedList) return;
@@ -361,38 +361,38 @@ void ShoppingListWindow::ComboBox1Change() {
     pelmo::common::pickPerson(list);
 }
 
-void ShoppingListWindow::CheckBox1Click() {
-    const bool on = CheckBox1->isChecked();
-    cxDateEdit1->setEnabled(on);
-    cxDateEdit2->setEnabled(on);
+void ShoppingListWindow::useDateRange() {
+    const bool on = useDateRangeCheck->isChecked();
+    fromDate->setEnabled(on);
+    toDate->setEnabled(on);
 }
 
 // ---- Meal items ------------------------------------------------------------------------------------
 
 pelmo::recipes::MealDays ShoppingListWindow::mealDays() const {
-    return {CheckBox1->isChecked(), cxDateEdit1->date(), cxDateEdit2->date()};
+    return {useDateRangeCheck->isChecked(), fromDate->date(), toDate->date()};
 }
 
 QStringList ShoppingListWindow::checkedPeople() const {
     QStringList people;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked) people << CheckListBox1->item(i)->text();
+    for (int i = 0; i < peopleList->count(); ++i)
+        if (peopleList->item(i)->checkState() == Qt::Checked) people << peopleList->item(i)->text();
     return people;
 }
 
-void ShoppingListWindow::Button3Click() {
+void ShoppingListWindow::addMealItems() {
     // The list's controls are held by the pass and come back before it says it is done.
     pelmo::recipes::addMealItems(data_, listName(), checkedPeople(), mealDays());
 }
 
-void ShoppingListWindow::Button1Click() {
+void ShoppingListWindow::createList() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
     pelmo::recipes::addMealFoods(data_, pass, listName(), listName(), mealDays());
     pass.finish();
 }
 
-void ShoppingListWindow::Button5Click() {
+void ShoppingListWindow::createCombinedList() {
     const grid::UpdateGuard still(*ShopView);
     pelmo::shoplist::MergePass pass(data_.ShopList);
     for (const QString& person : checkedPeople())
@@ -402,11 +402,11 @@ void ShoppingListWindow::Button5Click() {
 
 // ---- Recipes in the list ---------------------------------------------------------------------------
 
-void ShoppingListWindow::Retrieveallingredientsfromthisrecipe2Click() {
+void ShoppingListWindow::retrieveIngredients() {
     pelmo::recipes::retrieveIngredients(data_, listName());
 }
 
-void ShoppingListWindow::RetrieveScaledingredientsfromrecipe2Click() {
+void ShoppingListWindow::retrieveScaledIngredients() {
     pelmo::recipes::retrieveIngredients(data_, listName(),
                                         [this](const QString& recipe, double servings, double listAmount) {
                                             return pelmo::recipes::askServings(recipe, servings, listAmount, this);
@@ -415,18 +415,18 @@ void ShoppingListWindow::RetrieveScaledingredientsfromrecipe2Click() {
 
 // ---- The grid's pop-up -----------------------------------------------------------------------------
 
-void ShoppingListWindow::PopupMenu2Popup() {
+void ShoppingListWindow::prepareMenu() {
     const bool grouped = ShopView->isGrouped();
-    for (QAction* item : {ExpandAllRows1, CollapseAllRows1, ExpandSeparator})
+    for (QAction* item : {expandItem, collapseItem, ExpandSeparator})
         item->setVisible(grouped);
     db::Table& shopList = data_.ShopList;
     const bool recipe = listName() != pelmo::recipes::AllLists && !shopList.isEmpty() &&
                         pelmo::recipes::recipeOfListRow(shopList.fieldByName(col::Food).asString()).has_value();
-    Retrieveallingredientsfromthisrecipe2->setVisible(recipe);
-    RetrieveScaledingredientsfromrecipe2->setVisible(recipe);
+    retrieveIngredientsItem->setVisible(recipe);
+    retrieveScaledItem->setVisible(recipe);
 }
 
-void ShoppingListWindow::ChangeAmount1Click() {
+void ShoppingListWindow::changeAmount() {
     db::Table& shopList = data_.ShopList;
     if (shopList.isEmpty() || nullOrZero(shopList.fieldByName(col::Amount))) {
         Dialogs::instance().information(
@@ -441,7 +441,7 @@ void ShoppingListWindow::ChangeAmount1Click() {
     pelmo::recipes::showShopCalc(data_, this);
 }
 
-void ShoppingListWindow::ConvertMeasureEnglishorMetric1Click() {
+void ShoppingListWindow::convertMeasure() {
     db::Table& shopList = data_.ShopList;
     Dialogs& dialogs = Dialogs::instance();
     if (shopList.editing() &&
@@ -469,11 +469,11 @@ void ShoppingListWindow::ConvertMeasureEnglishorMetric1Click() {
                              QStringLiteral("grams"), this);
 }
 
-void ShoppingListWindow::SelectAll2Click() {
+void ShoppingListWindow::selectAll() {
     ShopView->selectAll();
 }
 
-void ShoppingListWindow::DeleteSelected1Click() {
+void ShoppingListWindow::deleteSelected() {
     if (data_.ShopList.isEmpty() || ShopView->selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected to delete. To select a food, click on it with the mouse.\rTo select multiple "
@@ -483,7 +483,7 @@ void ShoppingListWindow::DeleteSelected1Click() {
     ShopView->deleteSelected();
 }
 
-void ShoppingListWindow::DeleteAll1Click() {
+void ShoppingListWindow::deleteAll() {
     ShopView->selectAll();
     if (data_.ShopList.isEmpty() || ShopView->selectedPositions().empty()) {
         Dialogs::instance().information(
@@ -493,15 +493,15 @@ void ShoppingListWindow::DeleteAll1Click() {
     ShopView->deleteSelected();
 }
 
-void ShoppingListWindow::ExpandAllRows1Click() {
+void ShoppingListWindow::expandAll() {
     ShopView->expandAll();
 }
 
-void ShoppingListWindow::CollapseAllRows1Click() {
+void ShoppingListWindow::collapseAll() {
     ShopView->collapseAll();
 }
 
-void ShoppingListWindow::SavetoExcelHTMLXML1Click() {
+void ShoppingListWindow::exportList() {
     grid::saveGridToFile(*ShopView, {QStringLiteral("ShoppingList"), QStringLiteral("Save Shopping List Grid to a file"),
                                      QStringLiteral("ShoppingLists"), true});
 }
@@ -518,29 +518,29 @@ void ShoppingListWindow::startReport(const QStringList& arguments) {
     pelmo::common::startReport(arguments);
 }
 
-void ShoppingListWindow::Print1Click() {
+void ShoppingListWindow::printList() {
     startReport({});
 }
 
-void ShoppingListWindow::ShoppingListCurrent1Click() {
+void ShoppingListWindow::reportCurrentList() {
     if (listName() == pelmo::recipes::AllLists) {
-        ShoppingListsAll1Click();
+        reportAllLists();
         return;
     }
     startReport({QStringLiteral("ShoppingList_Cur"), listName()});
 }
 
-void ShoppingListWindow::ShoppingListsAll1Click() {
+void ShoppingListWindow::reportAllLists() {
     startReport({QStringLiteral("ShoppingList_All")});
 }
 
 // ---- Layout, style, help, closing ------------------------------------------------------------------
 
-void ShoppingListWindow::StyleEditor1Click() {
+void ShoppingListWindow::editStyleSheet() {
     pelmo::common::EditGridStyleSheet(*ShopView);
 }
 
-void ShoppingListWindow::ResetGrid1Click() {
+void ShoppingListWindow::resetGrid() {
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset the Shopping List grid back to factory defaults.\rIn order to do "
             "this, the Shopping List window will close.\rWhen you start up the Shopping List Window once again, the "
@@ -550,11 +550,11 @@ void ShoppingListWindow::ResetGrid1Click() {
     close();
 }
 
-void ShoppingListWindow::EsGradient1DblClick() {
-    pelmo::ui::SetGradient(EsGradient1, this);
+void ShoppingListWindow::editGradient() {
+    pelmo::ui::SetGradient(gradientHeader, this);
 }
 
-void ShoppingListWindow::Help1Click() {
+void ShoppingListWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ShoppingLists"));
 }
 

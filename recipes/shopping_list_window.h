@@ -45,30 +45,30 @@ public:
 
     // ---- Handlers ----
     void FormShow();
-    void ComboBox1Change();
-    void CheckBox1Click();
-    void Button3Click();
-    void Button1Click();
-    void Button5Click();
-    void Retrieveallingredientsfromthisrecipe2Click();
-    void RetrieveScaledingredientsfromrecipe2Click();
-    void PopupMenu2Popup();
-    void ChangeAmount1Click(); // also a double-click on a cell
-    void ConvertMeasureEnglishorMetric1Click();
-    void SelectAll2Click();
-    void DeleteSelected1Click();
-    void DeleteAll1Click();
-    void ExpandAllRows1Click();
-    void CollapseAllRows1Click();
-    void SavetoExcelHTMLXML1Click();
-    void Print1Click();
-    void ShoppingListCurrent1Click();
-    void ShoppingListsAll1Click();
+    void pickList();
+    void useDateRange();
+    void addMealItems();
+    void createList();
+    void createCombinedList();
+    void retrieveIngredients();
+    void retrieveScaledIngredients();
+    void prepareMenu();
+    void changeAmount(); // also a double-click on a cell
+    void convertMeasure();
+    void selectAll();
+    void deleteSelected();
+    void deleteAll();
+    void expandAll();
+    void collapseAll();
+    void exportList();
+    void printList();
+    void reportCurrentList();
+    void reportAllLists();
     void CheckShopListState();
-    void StyleEditor1Click();
-    void ResetGrid1Click();
-    void EsGradient1DblClick();
-    void Help1Click();
+    void editStyleSheet();
+    void resetGrid();
+    void editGradient();
+    void showHelp();
     void FormClose();
 
     // The list picked: a person's name, "Combined List" or "All Lists".
@@ -93,25 +93,25 @@ private:
     int SaveShopLayout = 1;
     bool closing_ = false;
 
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QDateEdit* cxDateEdit1 = nullptr;
-    QDateEdit* cxDateEdit2 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QListWidget* CheckListBox1 = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
+    pelmo::ui::GradientPanel* gradientHeader = nullptr;
+    QComboBox* listBox = nullptr;
+    QPushButton* addMealItemsButton = nullptr;
+    QPushButton* createListButton = nullptr;
+    QPushButton* createCombinedButton = nullptr;
+    QCheckBox* useDateRangeCheck = nullptr;
+    QDateEdit* fromDate = nullptr;
+    QDateEdit* toDate = nullptr;
+    QSplitter* splitter = nullptr;
+    QListWidget* peopleList = nullptr;
     grid::GridView* ShopView = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* ExpandAllRows1 = nullptr;
-    QAction* CollapseAllRows1 = nullptr;
+    QMenu* gridMenu = nullptr;
+    QAction* expandItem = nullptr;
+    QAction* collapseItem = nullptr;
     QAction* ExpandSeparator = nullptr;
-    QAction* Retrieveallingredientsfromthisrecipe2 = nullptr;
-    QAction* RetrieveScaledingredientsfromrecipe2 = nullptr;
-    QAction* ConvertMeasureEnglishorMetric1 = nullptr;
+    QAction* retrieveIngredientsItem = nullptr;
+    QAction* retrieveScaledItem = nullptr;
+    QAction* convertMeasureItem = nullptr;
 };
 
 namespace pelmo::recipes {

@@ -310,21 +310,21 @@ TEST_F(ShoppingListWindowTest, ShowsTheDaysPersonsListAndTheRetrieveCommandsOnly
     EXPECT_FALSE(view->columnVisible("Person"));
 
     auto* retrieve = child<QAction>(*window, "Retrieveallingredientsfromthisrecipe2");
-    window->PopupMenu2Popup();
+    window->prepareMenu();
     EXPECT_TRUE(retrieve->isVisible());
     EXPECT_TRUE(child<QAction>(*window, "RetrieveScaledingredientsfromrecipe2")->isVisible());
     EXPECT_FALSE(child<QAction>(*window, "ExpandAllRows1")->isVisible()) << "not grouped";
 
     pick(*window, "Bob");
     EXPECT_EQ(host.picked.last(), "Bob") << "the main window follows";
-    window->PopupMenu2Popup();
+    window->prepareMenu();
     EXPECT_FALSE(retrieve->isVisible()) << "no recipe row";
 
     pick(*window, "All Lists");
     EXPECT_EQ(data.ShopList.recordCount(), 2);
     EXPECT_TRUE(view->columnVisible("Person"));
     ASSERT_TRUE(data.ShopList.locate("Food", "Recipe: Apple Pie"));
-    window->PopupMenu2Popup();
+    window->prepareMenu();
     EXPECT_FALSE(retrieve->isVisible()) << "All Lists";
 
     pick(*window, Combined);
@@ -346,7 +346,7 @@ TEST_F(ShoppingListWindowTest, ChangeAmountNeedsAnAmountAndGrams) {
           std::pair{"Bread", "There is no Grams value for this item. Cannot change the Amount without first "
                              "having a value for Grams."}}) {
         ASSERT_TRUE(data.ShopList.locate("Food", food));
-        window->ChangeAmount1Click();
+        window->changeAmount();
         EXPECT_EQ(dialogs.takeTexts(), QStringList{said});
     }
     window->close();
@@ -361,7 +361,7 @@ TEST_F(ShoppingListWindowTest, ResetGridClosesTheWindowAndDeletesItsLayoutFiles)
     EXPECT_TRUE(QFile::exists(style));
     window = open();
     dialogs.answerYes();
-    window->ResetGrid1Click();
+    window->resetGrid();
     dialogs.takeTexts();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(QFile::exists(layout));
