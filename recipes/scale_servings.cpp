@@ -36,29 +36,30 @@ ScaleServingsDialog::ScaleServingsDialog(const QString& recipe, double servings,
     list->addWidget(newLabel(this, "Label4", QStringLiteral("servings.")));
     list->addStretch();
 
-    cxSpinEdit1 = new QDoubleSpinBox(this);
-    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
-    cxSpinEdit1->setDecimals(2);
+    servingsSpin = new QDoubleSpinBox(this);
+    servingsSpin->setObjectName(QStringLiteral("cxSpinEdit1"));
+    servingsSpin->setDecimals(2);
     // Below 0 may be typed, and is then refused by OK.
-    cxSpinEdit1->setRange(-999999999, 999999999);
-    cxSpinEdit1->setAccelerated(true);
-    cxSpinEdit1->setToolTip(QStringLiteral("Scale the number of servings' worth of ingredients here. "));
-    cxSpinEdit1->setValue(listAmount);
+    servingsSpin->setRange(-999999999, 999999999);
+    servingsSpin->setAccelerated(true);
+    servingsSpin->setToolTip(QStringLiteral("Scale the number of servings' worth of ingredients here. "));
+    servingsSpin->setValue(listAmount);
     QLabel* adjust = newLabel(this, "Label6", QStringLiteral("Adjust servings here:"));
-    adjust->setBuddy(cxSpinEdit1);
+    adjust->setBuddy(servingsSpin);
     auto* editor = new QHBoxLayout;
     editor->addWidget(adjust);
-    editor->addWidget(cxSpinEdit1, 1);
+    editor->addWidget(servingsSpin, 1);
 
-    cxButton1 = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
-    cxButton2 = newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"),
-                          QStringLiteral("Clicking here will add the ingredients from the recipe to the shopping "
-                                         "list, scaled by the adjusted number of servings. "));
-    cxButton2->setDefault(true);
+    cancelButton = newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    okButton =
+        newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&OK"),
+                  QStringLiteral("Clicking here will add the ingredients from the recipe to the shopping "
+                                 "list, scaled by the adjusted number of servings. "));
+    okButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name);
@@ -71,15 +72,15 @@ ScaleServingsDialog::ScaleServingsDialog(const QString& recipe, double servings,
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    connect(cxButton1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ScaleServingsDialog::cxButton1Click));
-    connect(cxButton2, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ScaleServingsDialog::cxButton2Click));
+    connect(cancelButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ScaleServingsDialog::cancelServings));
+    connect(okButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ScaleServingsDialog::acceptServings));
 }
 
-void ScaleServingsDialog::cxButton2Click() {
-    cxSpinEdit1->interpretText();
-    const double count = cxSpinEdit1->value();
+void ScaleServingsDialog::acceptServings() {
+    servingsSpin->interpretText();
+    const double count = servingsSpin->value();
     if (count <= 0) {
         pelmo::ui::Dialogs::instance().information(
             QStringLiteral("The new number of servings to add the ingredients to the recipe cannot be zero\r or less "
@@ -91,7 +92,7 @@ void ScaleServingsDialog::cxButton2Click() {
     accept();
 }
 
-void ScaleServingsDialog::cxButton1Click() {
+void ScaleServingsDialog::cancelServings() {
     ScaleServingsOk = 0;
     reject();
 }

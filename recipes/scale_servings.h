@@ -14,17 +14,17 @@ public:
     // (the editor's preset).
     ScaleServingsDialog(const QString& recipe, double servings, double listAmount, QWidget* parent = nullptr);
 
-    void cxButton2Click(); // "&OK"
-    void cxButton1Click(); // "&Cancel"
+    void acceptServings(); // "&OK"
+    void cancelServings(); // "&Cancel"
 
     // 1 once closed with OK; the number of servings then chosen.
     int ScaleServingsOk = 0;
     double ScaleServingsCount = 0;
 
 private:
-    QDoubleSpinBox* cxSpinEdit1;
-    QPushButton* cxButton1;
-    QPushButton* cxButton2;
+    QDoubleSpinBox* servingsSpin;
+    QPushButton* cancelButton;
+    QPushButton* okButton;
 };
 
 namespace pelmo::recipes {
