@@ -54,11 +54,11 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
 
     auto* pick = pelmo::ui::newLabel(this, QStringLiteral("Label1"),
                                      QStringLiteral("Pick an ingredient to search for from this drop down list:"));
-    cxLookupComboBox1 = new QComboBox(this);
-    cxLookupComboBox1->setObjectName(QStringLiteral("cxLookupComboBox1"));
-    cxLookupComboBox1->setMaxVisibleItems(15);
-    cxLookupComboBox1->setMinimumContentsLength(40);
-    cxLookupComboBox1->setToolTip(QStringLiteral(
+    foodBox = new QComboBox(this);
+    foodBox->setObjectName(QStringLiteral("cxLookupComboBox1"));
+    foodBox->setMaxVisibleItems(15);
+    foodBox->setMinimumContentsLength(40);
+    foodBox->setToolTip(QStringLiteral(
         "This contains the distinct ingredients from all recipes in the recipe chest. Select one."));
     auto* hint = pelmo::ui::newLabel(this, QStringLiteral("Label2"),
                                      QStringLiteral("Right Click a row in the grid below for options."));
@@ -91,45 +91,44 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
     IngredView->setDataSource(&RecipeDetDS);
     IngredView->setDesignDefaults();
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
     pelmo::ui::addEntries(
-        this, PopupMenu1,
+        this, gridMenu,
         {
             pelmo::ui::command(
-                QStringLiteral("GoToRecipe1"), QStringLiteral("Go To Recipe"), [this] { GoToRecipe1Click(); },
-                &GoToRecipe1),
+                QStringLiteral("GoToRecipe1"), QStringLiteral("Go To Recipe"), [this] { goToRecipe(); },
+                &goToRecipeItem),
             pelmo::ui::command(
                 QStringLiteral("CopyThisIngredient1"), QStringLiteral("Copy This Ingredient"),
-                [this] { CopyThisIngredient1Click(); }, &CopyThisIngredient1),
+                [this] { copyIngredient(); }, &copyIngredientItem),
             pelmo::ui::separator(),
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                                [this] { pelmo::common::EditGridStyleSheet(*IngredView); }),
             pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                               [this] { ResetGrid1Click(); }),
+                               [this] { resetGrid(); }),
         });
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(pick);
-    top->addWidget(cxLookupComboBox1, 1);
+    top->addWidget(foodBox, 1);
     layout->addLayout(top);
     layout->addWidget(hint);
     layout->addWidget(IngredView, 1);
     layout->addLayout(pelmo::ui::buttonRow({help, closeButton}));
 
     using pelmo::ui::guarded;
-    connect(cxLookupComboBox1, &QComboBox::currentTextChanged, this,
-            guarded(this, &FindIngredientDialog::cxLookupComboBox1PropertiesChange));
+    connect(foodBox, &QComboBox::currentTextChanged, this,
+            guarded(this, &FindIngredientDialog::showFoodRows));
     connect(help, &QPushButton::clicked, this,
             guarded([] { pelmo::ui::HelpRouter::showTopic(QStringLiteral("FindIngredientInRecipe")); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(IngredView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        pelmo::ui::runGuarded([this] { PopupMenu1Popup(); });
-        PopupMenu1->popup(at);
+        pelmo::ui::runGuarded([this] { prepareMenu(); });
+        gridMenu->popup(at);
     });
-    connect(IngredView, &grid::GridView::cellDoubleClicked, this,
-            guarded([this] { GoToRecipe1Click(); }));
+    connect(IngredView, &grid::GridView::cellDoubleClicked, this, guarded([this] { goToRecipe(); }));
 
     // The foods of this moment, once.
     FoodQuery.setSql({QStringLiteral("select distinct lower(Food) "), QStringLiteral("from recipedet "),
@@ -140,42 +139,42 @@ FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& 
         if (!food.isEmpty()) foods << food;
     });
     {
-        const QSignalBlocker quiet(cxLookupComboBox1);
-        cxLookupComboBox1->addItems(foods);
-        cxLookupComboBox1->setCurrentIndex(-1);
+        const QSignalBlocker quiet(foodBox);
+        foodBox->addItems(foods);
+        foodBox->setCurrentIndex(-1);
     }
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ingredFind.ini")));
-    FormStorage1->setActive(true);
+    placement = new pelmo::ui::WindowState(this);
+    placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::CouldNotLoad);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146ingredFind.ini")));
+    placement->setActive(true);
     grid::loadGridFiles(*IngredView, FindGridFiles);
 }
 
 FindIngredientDialog::~FindIngredientDialog() = default;
 
-void FindIngredientDialog::cxLookupComboBox1PropertiesChange() {
+void FindIngredientDialog::showFoodRows() {
     const pelmo::ui::BusyCursor hourglass;
     const grid::UpdateGuard frozen(*IngredView);
     try {
         RecipeDetQuery.close();
-        RecipeDetQuery.setParam(QStringLiteral("food"), cxLookupComboBox1->currentText());
+        RecipeDetQuery.setParam(QStringLiteral("food"), foodBox->currentText());
         RecipeDetQuery.open();
     } catch (const db::Error&) {
         Dialogs::instance().error(QStringLiteral("could not prepare that query\r") +
                                   RecipeDetQuery.sql().join(QLatin1Char('\r')));
     }
     // The rows' commands follow the search, not only the menu's opening.
-    PopupMenu1Popup();
+    prepareMenu();
 }
 
-void FindIngredientDialog::PopupMenu1Popup() {
+void FindIngredientDialog::prepareMenu() {
     const bool rows = RecipeDetQuery.active() && !RecipeDetQuery.isEmpty();
-    GoToRecipe1->setEnabled(rows);
-    CopyThisIngredient1->setEnabled(rows);
+    goToRecipeItem->setEnabled(rows);
+    copyIngredientItem->setEnabled(rows);
 }
 
-void FindIngredientDialog::GoToRecipe1Click() {
+void FindIngredientDialog::goToRecipe() {
     if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty()) return;
     if (!dm_.Recipe.locate(col::Key, RecipeDetQuery.value(col::MasterKey))) {
         Dialogs::instance().error(
@@ -185,7 +184,7 @@ void FindIngredientDialog::GoToRecipe1Click() {
     close();
 }
 
-void FindIngredientDialog::CopyThisIngredient1Click() {
+void FindIngredientDialog::copyIngredient() {
     if (!RecipeDetQuery.active() || RecipeDetQuery.isEmpty() || IngredView->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
             "There are no rows selected. You must select one row to copy.\rTo select one row, click on it. If "
@@ -214,7 +213,7 @@ void FindIngredientDialog::CopyThisIngredient1Click() {
     chest_.IngredientBufferFull = 1;
 }
 
-void FindIngredientDialog::ResetGrid1Click() {
+void FindIngredientDialog::resetGrid() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset this Find Ingredient grid, you should do this: \r1) Close this Window.\r2) Close the "
         "Recipe Chest.\r3) From the Main Menu in the Meal Day Window, select \"Options\". \r4) From that menu, "

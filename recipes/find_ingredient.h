@@ -29,13 +29,13 @@ public:
     ~FindIngredientDialog() override;
 
     // Every change of the drop-down's value: the rows of that food, in any letter case.
-    void cxLookupComboBox1PropertiesChange();
+    void showFoodRows();
     // Moves the chest to the recipe of the current row and closes, or says the recipe is gone.
-    void GoToRecipe1Click();
+    void goToRecipe();
     // The current row, alone, into the chest's ingredient buffer.
-    void CopyThisIngredient1Click();
-    void ResetGrid1Click();
-    void PopupMenu1Popup();
+    void copyIngredient();
+    void resetGrid();
+    void prepareMenu();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,12 +46,12 @@ private:
     db::Query FoodQuery;
     db::Query RecipeDetQuery;
     db::DataSource RecipeDetDS{&RecipeDetQuery};
-    QComboBox* cxLookupComboBox1;
+    QComboBox* foodBox;
     grid::GridView* IngredView;
-    QMenu* PopupMenu1;
-    QAction* GoToRecipe1 = nullptr;
-    QAction* CopyThisIngredient1 = nullptr;
-    pelmo::ui::WindowState* FormStorage1;
+    QMenu* gridMenu;
+    QAction* goToRecipeItem = nullptr;
+    QAction* copyIngredientItem = nullptr;
+    pelmo::ui::WindowState* placement;
 };
 
 namespace pelmo::recipes {

@@ -83,9 +83,9 @@ TEST_F(FindIngredientTest, TheListOffersEachFoodOnceAndFindsItInAnyCase) {
 }
 
 TEST_F(FindIngredientTest, ACopiedIngredientReplacesTheBufferAndPastesIntoAnotherRecipe) {
-    window().PopupMenu1Popup();
+    window().prepareMenu();
     EXPECT_FALSE(pelmo::test::child<QAction>(window(), "CopyThisIngredient1")->isEnabled()) << "nothing found yet";
-    window().CopyThisIngredient1Click();
+    window().copyIngredient();
     EXPECT_EQ(dialogs.takeTexts().size(), 1);
 
     chest.ingredientBuffer().close();
@@ -96,10 +96,10 @@ TEST_F(FindIngredientTest, ACopiedIngredientReplacesTheBufferAndPastesIntoAnothe
     chest.ingredientBuffer().post();
 
     foods()->setCurrentText("onion");
-    window().PopupMenu1Popup();
+    window().prepareMenu();
     EXPECT_TRUE(pelmo::test::child<QAction>(window(), "CopyThisIngredient1")->isEnabled());
     grid()->selectPosition(0);
-    window().CopyThisIngredient1Click();
+    window().copyIngredient();
     EXPECT_EQ(chest.IngredientBufferFull, 1);
     ASSERT_EQ(chest.ingredientBuffer().recordCount(), 1) << "the copy replaces the buffer";
     EXPECT_EQ(chest.ingredientBuffer().value("Food").toString(), "Onion");
@@ -115,13 +115,13 @@ TEST_F(FindIngredientTest, GoToRecipeMovesTheChestOrSaysTheRecipeIsGone) {
     foods()->setCurrentText("onion");
     ASSERT_TRUE(data.Recipe.locate("Recipe_Name", "Pie"));
     window().show();
-    window().GoToRecipe1Click();
+    window().goToRecipe();
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Stew");
     EXPECT_FALSE(window().isVisible());
 
     window().show();
     data.Recipe.remove();
-    window().GoToRecipe1Click();
+    window().goToRecipe();
     EXPECT_EQ(dialogs.takeTexts(),
               QStringList("ERROR: Could not locate that recipe in the recipe chest. Was it deleted?"));
     EXPECT_TRUE(window().isVisible());
