@@ -32,7 +32,7 @@ void pickMeal(RecipeChestWindow& chest, common::MealSource source) {
 
 } // namespace
 
-void cxButton1Click(RecipeChestWindow& chest) {
+void addIngredientsToMeal(RecipeChestWindow& chest) {
     if (chest.recipeView()->selectedPositions().size() >= 2) {
         Dialogs::instance().information(MultipleRecipes);
         return;
@@ -42,7 +42,7 @@ void cxButton1Click(RecipeChestWindow& chest) {
     pickMeal(chest, common::MealSource::RecipeAll);
 }
 
-void cxButton2Click(RecipeChestWindow& chest) {
+void addHeaderToMeal(RecipeChestWindow& chest) {
     chest.CheckState();
     if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {
         Dialogs::instance().information(MultipleRecipes);
@@ -52,7 +52,7 @@ void cxButton2Click(RecipeChestWindow& chest) {
     pickMeal(chest, common::MealSource::Recipe);
 }
 
-void cxButton5Click(RecipeChestWindow& chest) {
+void addToSearchAndReplace(RecipeChestWindow& chest) {
     chest.CheckState();
     if (chest.recipeView()->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
@@ -83,10 +83,10 @@ bool copyRecipeToSearchAndReplace(TDataModule2& data) {
 
 void connectRecipeToMeal(RecipeChestWindow& chest) {
     for (const char* name : {"AddAllIngredientstoMeal1", "AddAllIngredientstoMeal2", "AddAllIngredientstoMeal3"})
-        chest.connectCommand(QLatin1String(name), [&chest] { cxButton1Click(chest); });
+        chest.connectCommand(QLatin1String(name), [&chest] { addIngredientsToMeal(chest); });
     for (const char* name : {"AddRecipeHeadertoMeal1", "AddRecipeHeadertoMeal2", "AddRecipeHeadertoMeal3"})
-        chest.connectCommand(QLatin1String(name), [&chest] { cxButton2Click(chest); });
-    chest.connectSearchAndReplace([&chest] { cxButton5Click(chest); });
+        chest.connectCommand(QLatin1String(name), [&chest] { addHeaderToMeal(chest); });
+    chest.connectSearchAndReplace([&chest] { addToSearchAndReplace(chest); });
 }
 
 } // namespace pelmo::recipes

@@ -20,12 +20,12 @@ void connectRecipeToMeal(RecipeChestWindow& chest);
 
 // "Add All Ingredients to &Meal": one recipe only, counted also without "Multi-Select Rows"; it
 // needs servings.
-void cxButton1Click(RecipeChestWindow& chest);
+void addIngredientsToMeal(RecipeChestWindow& chest);
 // "Add Recipe &Header to Meal": one recipe only while "Multi-Select Rows" is checked; it needs servings.
-void cxButton2Click(RecipeChestWindow& chest);
+void addHeaderToMeal(RecipeChestWindow& chest);
 // "Add to Search and Replace": exactly one recipe; the chest closes when Search and Replace is open,
 // so that the user is back there.
-void cxButton5Click(RecipeChestWindow& chest);
+void addToSearchAndReplace(RecipeChestWindow& chest);
 
 // Makes one serving of the current recipe the replacement row of search and replace: its totals
 // divided by its servings (a recipe without servings is refused), amount 1 "Serving(s)", said.
