@@ -46,16 +46,15 @@ RecipeTablesDialog::RecipeTablesDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manage Recipe Tables"));
     resize(720, 420);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    pelmo::ui::addEntries(this, MainMenu1,
-                              {pelmo::ui::command(QStringLiteral("Help1"), QStringLiteral("&Help"),
-                                                      [this] { Help1Click(); }),
-                               pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"),
-                                                      [this] { Exit1Click(); })});
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    pelmo::ui::addEntries(
+        this, mainMenu,
+        {pelmo::ui::command(QStringLiteral("Help1"), QStringLiteral("&Help"), [this] { showHelp(); }),
+         pelmo::ui::command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { closeWindow(); })});
 
     auto* layout = new QGridLayout(this);
-    layout->setMenuBar(MainMenu1);
+    layout->setMenuBar(mainMenu);
     TDataModule2& m = *DataModule2;
     for (size_t i = 0; i < grids_.size(); ++i) {
         const PickList& list = PickLists[i];
@@ -91,11 +90,11 @@ RecipeTablesDialog::RecipeTablesDialog(QWidget* parent) : QDialog(parent) {
     layout->setRowStretch(1, 1);
 }
 
-void RecipeTablesDialog::Help1Click() {
+void RecipeTablesDialog::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ManageRecipeDefaults"));
 }
 
-void RecipeTablesDialog::Exit1Click() {
+void RecipeTablesDialog::closeWindow() {
     close();
 }
 

@@ -15,8 +15,8 @@ class RecipeTablesDialog : public QDialog {
 public:
     explicit RecipeTablesDialog(QWidget* parent = nullptr);
 
-    void Help1Click();
-    void Exit1Click();
+    void showHelp();
+    void closeWindow();
     // Settles each list's pending edit, asking, in the order the lists show.
     void FormClose();
 
@@ -24,7 +24,7 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
-    QMenuBar* MainMenu1 = nullptr;
+    QMenuBar* mainMenu = nullptr;
     // Over Nation, Category and KeyIngred.
     std::array<grid::GridView*, 3> grids_{};
 };
