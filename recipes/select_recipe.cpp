@@ -88,36 +88,37 @@ SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
     resize(520, 420);
     auto* layout = new QVBoxLayout(this);
 
-    DBText1 = new QLabel(this);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    QFont bold = DBText1->font();
+    recipeNameLabel = new QLabel(this);
+    recipeNameLabel->setObjectName(QStringLiteral("DBText1"));
+    QFont bold = recipeNameLabel->font();
     bold.setBold(true);
-    DBText1->setFont(bold);
-    layout->addWidget(DBText1);
+    recipeNameLabel->setFont(bold);
+    layout->addWidget(recipeNameLabel);
     auto* text = new QLabel(QStringLiteral("To go to or select a certain recipe, double click on it."), this);
     text->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(text);
 
-    DBGrid1 = recipeListGrid(this, {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient});
-    DBGrid1->setToolTip(QStringLiteral("Double Click to select a recipe."));
-    layout->addWidget(DBGrid1, 1);
+    recipeGrid =
+        recipeListGrid(this, {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient});
+    recipeGrid->setToolTip(QStringLiteral("Double Click to select a recipe."));
+    layout->addWidget(recipeGrid, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("&Select"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    selectButton = new QPushButton(QStringLiteral("&Select"), this);
+    selectButton->setObjectName(QStringLiteral("Button1"));
+    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(selectButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] {
+    connect(selectButton, &QPushButton::clicked, this, pelmo::ui::guarded([this] { addToCurrentRecipe(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(recipeGrid, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] {
                 // As a browser the dialog only closes.
-                if (Button1->isVisible())
-                    Button1Click();
+                if (selectButton->isVisible())
+                    addToCurrentRecipe();
                 else
                     reject();
             }));
@@ -125,8 +126,8 @@ SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
     connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
     connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pselrecp.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pselrecp.ini")));
     registration_ = DataModule2->windows.selectRecipe.add(*this);
 }
 
@@ -139,12 +140,12 @@ void SelectRecipeWindow::showEvent(QShowEvent* event) {
 
 void SelectRecipeWindow::refreshName() {
     db::Table& header = recipes();
-    DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
-                                                          : QString());
+    recipeNameLabel->setText(
+        header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString() : QString());
 }
 
 void SelectRecipeWindow::AddToCurrentRecipeAsked() {
-    Button1Click();
+    addToCurrentRecipe();
 }
 
 void SelectRecipeWindow::PickRecipeAsked() {
@@ -155,20 +156,20 @@ void SelectRecipeWindow::PickRecipeAsked() {
 }
 
 void SelectRecipeWindow::showAsBrowser() {
-    Button1->setVisible(false);
-    Button2->setText(QStringLiteral("OK"));
+    selectButton->setVisible(false);
+    cancelButton->setText(QStringLiteral("OK"));
     struct Restore {
         SelectRecipeWindow* dialog;
         ~Restore() {
-            dialog->Button1->setVisible(true);
-            dialog->Button2->setText(QStringLiteral("&Cancel"));
+            dialog->selectButton->setVisible(true);
+            dialog->cancelButton->setText(QStringLiteral("&Cancel"));
         }
     } restore{this};
     // Shown from the chest, which would otherwise cover it.
     pelmo::ui::execAbove(*this, chest_);
 }
 
-void SelectRecipeWindow::Button1Click() {
+void SelectRecipeWindow::addToCurrentRecipe() {
     const bool favorites = DataModule2->RecipeAddSource == 1;
     db::DataSet& food = favorites ? static_cast<db::DataSet&>(DataModule2->Favorites)
                                   : static_cast<db::DataSet&>(DataModule2->canusda);

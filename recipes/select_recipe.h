@@ -51,7 +51,7 @@ public:
 
     // "&Select": adds the current food of the window RecipeAddSource names to the current recipe,
     // then closes.
-    void Button1Click();
+    void addToCurrentRecipe();
     // The chest's "S&elect Recipe ": the dialog as a recipe browser, shown modally.
     void showAsBrowser();
 
@@ -63,11 +63,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    grid::GridView* DBGrid1 = nullptr;
-    QLabel* DBText1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    grid::GridView* recipeGrid = nullptr;
+    QLabel* recipeNameLabel = nullptr;
+    QPushButton* selectButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
     db::Subscription registration_;
     QPointer<QWidget> chest_;
 
