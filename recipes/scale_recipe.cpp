@@ -102,33 +102,33 @@ ScaleRecipeDialog::ScaleRecipeDialog(RecipeChestWindow& chest, QWidget* parent)
     setWindowTitle(QStringLiteral("Scale this recipe"));
     auto* prompt = pelmo::ui::newLabel(
         this, "Label1", QStringLiteral("Enter the number of servings you would like to scale this recipe to:"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    newServingsEdit = new QLineEdit(this);
+    newServingsEdit->setObjectName(QStringLiteral("Edit1"));
     auto* current = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Current number of servings is:"));
-    Label3 = pelmo::ui::newLabel(this, "Label3");
-    Button1 = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Scale it now"));
-    Button2 = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    servingsLabel = pelmo::ui::newLabel(this, "Label3");
+    scaleButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Scale it now"));
+    cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
 
     auto* currentRow = new QHBoxLayout;
     currentRow->addWidget(current);
-    currentRow->addWidget(Label3, 1);
+    currentRow->addWidget(servingsLabel, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(currentRow);
     layout->addWidget(prompt);
-    layout->addWidget(Edit1);
+    layout->addWidget(newServingsEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(scaleButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ScaleRecipeDialog::Button1Click));
-    connect(Edit1, &QLineEdit::returnPressed, this,
-            pelmo::ui::guarded(this, &ScaleRecipeDialog::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(scaleButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &ScaleRecipeDialog::scaleNow));
+    connect(newServingsEdit, &QLineEdit::returnPressed, this,
+            pelmo::ui::guarded(this, &ScaleRecipeDialog::scaleNow));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146Scale.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146Scale.ini")));
 }
 
 void ScaleRecipeDialog::showEvent(QShowEvent* event) {
@@ -148,23 +148,23 @@ bool ScaleRecipeDialog::FormShow() {
         return false;
     }
     const QString shown = pelmo::ui::Formats::number(*servings, QStringLiteral("#.##"));
-    Label3->setText(shown);
-    Edit1->setText(shown);
-    Edit1->selectAll();
-    Edit1->setFocus();
+    servingsLabel->setText(shown);
+    newServingsEdit->setText(shown);
+    newServingsEdit->selectAll();
+    newServingsEdit->setFocus();
     return true;
 }
 
-void ScaleRecipeDialog::Button1Click() {
-    const QString text = Edit1->text();
+void ScaleRecipeDialog::scaleNow() {
+    const QString text = newServingsEdit->text();
     if (const auto refusal = pelmo::recipes::scaleRefusal(text)) {
         Dialogs::instance().information(*refusal);
-        Edit1->setFocus();
+        newServingsEdit->setFocus();
         return;
     }
     using pelmo::recipes::Scaling;
     if (pelmo::recipes::scaleRecipe(*DataModule2, chest_, text.trimmed().toDouble()) == Scaling::NoIngredients) {
-        Edit1->setFocus();
+        newServingsEdit->setFocus();
         return;
     }
     accept();

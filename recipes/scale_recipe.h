@@ -21,18 +21,18 @@ public:
 
     // The showing's check; false when the dialog closes at once.
     bool FormShow();
-    void Button1Click(); // "&Scale it now"
+    void scaleNow(); // "&Scale it now"
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     RecipeChestWindow& chest_;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    QLabel* servingsLabel = nullptr;
+    QLineEdit* newServingsEdit = nullptr;
+    QPushButton* scaleButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
 };
 
 namespace pelmo::recipes {

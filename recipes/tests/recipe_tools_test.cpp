@@ -76,7 +76,7 @@ TEST_F(RecipeToolsTest, ScalingFourServingsToSixMultipliesEveryValueButTheGlycem
     EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label3")->text(), "4");
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
     stores.stored = 0;
-    dialog.Button1Click();
+    dialog.scaleNow();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(stores.stored, 2) << "the servings, then the totals once";
@@ -113,7 +113,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText(c.text);
-        dialog.Button1Click();
+        dialog.scaleNow();
         EXPECT_EQ(dialogs.takeTexts(), QStringList{c.message});
         EXPECT_EQ(ingredients(), before);
         EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 4);
@@ -122,7 +122,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
     addRecipe("Empty", 2.0);
     ASSERT_TRUE(dialog.FormShow());
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
-    dialog.Button1Click();
+    dialog.scaleNow();
     EXPECT_EQ(dialogs.takeTexts(), QStringList{"There are no ingredients in this recipe. Try adding some ingredients \rto "
                                        "the bottom grid before trying to scale the recipe."});
     EXPECT_DOUBLE_EQ(data.Recipe.value("Servings").toDouble(), 2);
