@@ -56,9 +56,9 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
     auto* layout = new QVBoxLayout(this);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Selected Recipe:"), this));
-    DBText1 = new QLabel(this);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    nameRow->addWidget(DBText1, 1);
+    targetNameLabel = new QLabel(this);
+    targetNameLabel->setObjectName(QStringLiteral("DBText1"));
+    nameRow->addWidget(targetNameLabel, 1);
     layout->addLayout(nameRow);
     auto* text = new QLabel(QStringLiteral("Click or Scroll to a recipe and then click the Add button to add that "
                                            "recipe to the current recipe as an ingredient."),
@@ -66,35 +66,36 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    DBGrid1 = recipeListGrid(this, {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings});
-    layout->addWidget(DBGrid1, 1);
+    recipeGrid = recipeListGrid(this, {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings});
+    layout->addWidget(recipeGrid, 1);
 
     auto* servingsRow = new QHBoxLayout;
     servingsRow->addWidget(new QLabel(QStringLiteral("Number of Servings to add:"), this));
-    dxSpinEdit1 = new QDoubleSpinBox(this);
-    dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
-    dxSpinEdit1->setRange(-1e6, 1e6);
-    dxSpinEdit1->setDecimals(2);
-    dxSpinEdit1->setValue(1);
-    servingsRow->addWidget(dxSpinEdit1);
+    servingsSpin = new QDoubleSpinBox(this);
+    servingsSpin->setObjectName(QStringLiteral("dxSpinEdit1"));
+    servingsSpin->setRange(-1e6, 1e6);
+    servingsSpin->setDecimals(2);
+    servingsSpin->setValue(1);
+    servingsRow->addWidget(servingsSpin);
     servingsRow->addStretch();
-    Button1 = new QPushButton(QStringLiteral("&Add"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    servingsRow->addWidget(Button1);
-    servingsRow->addWidget(Button2);
+    addButton = new QPushButton(QStringLiteral("&Add"), this);
+    addButton->setObjectName(QStringLiteral("Button1"));
+    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    servingsRow->addWidget(addButton);
+    servingsRow->addWidget(cancelButton);
     layout->addLayout(servingsRow);
 
-    connect(dxSpinEdit1, &QDoubleSpinBox::valueChanged, this, pelmo::ui::guarded([this] {
-                if (dxSpinEdit1->value() > 0) return;
+    connect(servingsSpin, &QDoubleSpinBox::valueChanged, this, pelmo::ui::guarded([this] {
+                if (servingsSpin->value() > 0) return;
                 Dialogs::instance().information(
                     QStringLiteral("Number of serving cannot be equal or less than zero"));
-                dxSpinEdit1->setValue(1);
+                servingsSpin->setValue(1);
             }));
-    connect(Button1, &QPushButton::clicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
-    connect(DBGrid1, &grid::GridView::cellDoubleClicked, this, pelmo::ui::guarded([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton, &QPushButton::clicked, this, pelmo::ui::guarded([this] { addRecipe(); }));
+    connect(recipeGrid, &grid::GridView::cellDoubleClicked, this,
+            pelmo::ui::guarded([this] { addRecipe(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     const auto refresh = pelmo::ui::guarded([this] { refreshName(); });
     connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
     connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
@@ -111,7 +112,7 @@ void RecipeAsIngredientDialog::showEvent(QShowEvent* event) {
     pelmo::ui::runGuarded([this] {
         target_ = recipes().bookmark();
         const db::Field& servings = recipes().fieldByName(col::Servings);
-        if (!servings.isNull() && servings.asFloat() > 0) dxSpinEdit1->setValue(servings.asFloat());
+        if (!servings.isNull() && servings.asFloat() > 0) servingsSpin->setValue(servings.asFloat());
         refreshName();
     });
 }
@@ -123,11 +124,11 @@ void RecipeAsIngredientDialog::done(int result) {
 
 void RecipeAsIngredientDialog::refreshName() {
     db::Table& header = recipes();
-    DBText1->setText(header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString()
-                                                          : QString());
+    targetNameLabel->setText(
+        header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString() : QString());
 }
 
-void RecipeAsIngredientDialog::Button1Click() {
+void RecipeAsIngredientDialog::addRecipe() {
     db::Table& header = recipes();
     if (header.isEmpty()) return;
     if (header.bookmark() == target_) {
@@ -139,7 +140,7 @@ void RecipeAsIngredientDialog::Button1Click() {
         Dialogs::instance().information(ServingsMissing);
         return;
     }
-    const double servings = dxSpinEdit1->value();
+    const double servings = servingsSpin->value();
     const double factor = servings / servingsField.asFloat();
     const QString name = header.fieldByName(col::Recipe_Name).asString();
     // R's header, by column name, before the cursor goes back to the target.

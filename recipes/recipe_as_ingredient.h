@@ -21,7 +21,7 @@ public:
     ~RecipeAsIngredientDialog() override;
 
     // "&Add": the recipe under the grid's cursor, at the spin box's servings, into the target.
-    void Button1Click();
+    void addRecipe();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,11 +29,11 @@ protected:
 
 private:
     RecipeChestWindow& chest_;
-    grid::GridView* DBGrid1 = nullptr;
-    QLabel* DBText1 = nullptr;
-    QDoubleSpinBox* dxSpinEdit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    grid::GridView* recipeGrid = nullptr;
+    QLabel* targetNameLabel = nullptr;
+    QDoubleSpinBox* servingsSpin = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* cancelButton = nullptr;
     qint64 target_ = -1; // the target recipe's bookmark
 
     void refreshName();
