@@ -43,37 +43,37 @@ ChangeRecipeNameDialog::ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget
         QStringLiteral("** Please note: Because Recipe Names are used as filenames, only basic characters \r\nand "
                        "numbers are allowed. ")
             .replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    DBText1 = pelmo::ui::newLabel(this, "DBText1");
-    QFont bold = DBText1->font();
+    currentNameLabel = pelmo::ui::newLabel(this, "DBText1");
+    QFont bold = currentNameLabel->font();
     bold.setBold(true);
-    DBText1->setFont(bold);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(RecipeNameLength);
-    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 48);
-    Button1 = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Save"),
-                                   QStringLiteral("Save the new Recipe Name to the current Recipe."));
-    Button2 = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
+    currentNameLabel->setFont(bold);
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("Edit1"));
+    nameEdit->setMaxLength(RecipeNameLength);
+    nameEdit->setMinimumWidth(nameEdit->fontMetrics().averageCharWidth() * 48);
+    saveButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("&Save"),
+                                      QStringLiteral("Save the new Recipe Name to the current Recipe."));
+    cancelButton = pelmo::ui::newButton(this, QStringLiteral("Button2"), QStringLiteral("&Cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addWidget(pelmo::ui::newLabel(this, "Label1", QStringLiteral("Current Recipe Name:")));
-    layout->addWidget(DBText1);
+    layout->addWidget(currentNameLabel);
     layout->addWidget(pelmo::ui::newLabel(this, "Label2", QStringLiteral("Enter the new Recipe Name Below:")));
-    layout->addWidget(Edit1);
+    layout->addWidget(nameEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &ChangeRecipeNameDialog::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &ChangeRecipeNameDialog::saveName));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146CRecipeName.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146CRecipeName.ini")));
 }
 
 void ChangeRecipeNameDialog::showEvent(QShowEvent* event) {
@@ -84,19 +84,19 @@ void ChangeRecipeNameDialog::showEvent(QShowEvent* event) {
 void ChangeRecipeNameDialog::FormShow() {
     db::Table& header = DataModule2->Recipe;
     const QString name = hasRecipe(header) ? header.fieldByName(col::Recipe_Name).asString() : QString();
-    DBText1->setText(name);
-    Edit1->setText(pelmo::ui::ConvertToFilename(name));
-    Edit1->selectAll();
-    Edit1->setFocus();
+    currentNameLabel->setText(name);
+    nameEdit->setText(pelmo::ui::ConvertToFilename(name));
+    nameEdit->selectAll();
+    nameEdit->setFocus();
 }
 
-void ChangeRecipeNameDialog::Button1Click() {
-    if (Edit1->text().isEmpty()) {
+void ChangeRecipeNameDialog::saveName() {
+    if (nameEdit->text().isEmpty()) {
         Dialogs::instance().information(QStringLiteral("The name cannot be blank. Please try again"));
-        Edit1->setFocus();
+        nameEdit->setFocus();
         return;
     }
-    pelmo::recipes::renameRecipe(*DataModule2, chest_, Edit1->text());
+    pelmo::recipes::renameRecipe(*DataModule2, chest_, nameEdit->text());
     accept();
 }
 

@@ -19,18 +19,18 @@ public:
     explicit ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
 
     void FormShow();
-    void Button1Click(); // "&Save"
+    void saveName(); // "&Save"
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     RecipeChestWindow& chest_;
-    QLabel* DBText1 = nullptr; // the current name
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    pelmo::ui::WindowState* FormStorage1 = nullptr;
+    QLabel* currentNameLabel = nullptr; // the current name
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    pelmo::ui::WindowState* placement = nullptr;
 };
 
 namespace pelmo::recipes {

@@ -171,12 +171,12 @@ TEST_F(RecipeToolsTest, ARenamedRecipeCarriesItsCleanedNameInTheHeaderAndEveryIn
     EXPECT_EQ(name->text(), "Stew");
     EXPECT_EQ(name->maxLength(), 63);
     name->clear();
-    dialog.Button1Click();
+    dialog.saveName();
     EXPECT_EQ(dialogs.takeTexts(), QStringList{"The name cannot be blank. Please try again"});
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Stew");
 
     name->setText("Soup!");
-    dialog.Button1Click();
+    dialog.saveName();
     EXPECT_EQ(data.Recipe.value("Recipe_Name").toString(), "Soup");
     for (const Row& row : ingredients())
         EXPECT_EQ(row.at("Recipe_Name").toString(), "Soup") << row.at("Food").toString().toStdString();
