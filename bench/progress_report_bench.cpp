@@ -123,14 +123,14 @@ void BM_ProgressReportNutrientsYear(benchmark::State& state) {
     static Year year;
     TDataModule2& m = *year.module;
     using namespace pelmo::tracker;
-    ReportFromDate = QDate(2023, 1, 1);
-    ReportToDate = QDate(2023, 12, 31);
-    ReportOmitNoGoalNutrients = 0;
+    ProgressReportOptions options;
+    options.from = QDate(2023, 1, 1);
+    options.to = QDate(2023, 12, 31);
     Plain plain(year);
-    const auto section = [&m] {
+    const auto section = [&m, &options] {
         ReportLines lines;
-        const FoodDaysRange days(m);
-        writeNutrientsSection(m, lines);
+        const FoodDaysRange days(m, options);
+        writeNutrientsSection(m, options, lines);
         return lines.texts();
     };
     section(); // warm: statements prepared, pages cached

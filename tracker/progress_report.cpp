@@ -21,15 +21,6 @@
 
 namespace pelmo::tracker {
 
-QDate ReportFromDate;
-QDate ReportToDate;
-int ReportIncludePicture = 0;
-int ReportPictureSize = 200;
-int ReportFullNutrients = 0;
-int ReportSkipEmptyTables = 0;
-int ReportOmitNoGoalNutrients = 0;
-int ReportCancelled = 0;
-
 using ui::Formats;
 namespace col = pelmo::col;
 
@@ -103,16 +94,17 @@ int wholeDaysBetween(const QDate& a, const QDate& b) {
     return int(std::abs(a.daysTo(b)));
 }
 
-int reportDays() {
-    return wholeDaysBetween(ReportToDate, ReportFromDate) + 1;
+int reportDays(const ProgressReportOptions& options) {
+    return wholeDaysBetween(options.to, options.from) + 1;
 }
 
-void writeIfNotSkipping(ReportLines& lines, const QString& text) {
-    if (ReportSkipEmptyTables == 0) lines.add(text);
+void writeIfNotSkipping(const ProgressReportOptions& options, ReportLines& lines, const QString& text) {
+    if (!options.skipEmptyTables) lines.add(text);
 }
 
-ReportRange::ReportRange(db::Table& table, const QVariant& person) : table_(table), person_(person) {
-    table_.setRange({person_, ReportFromDate}, {person_, ReportToDate});
+ReportRange::ReportRange(db::Table& table, const QVariant& person, const ProgressReportOptions& options)
+    : table_(table), person_(person) {
+    table_.setRange({person_, options.from}, {person_, options.to});
     table_.disableControls();
     frozen_ = true;
 }
@@ -153,32 +145,32 @@ double number(db::DataSet& table, QLatin1String column) {
 
 // ---- Range ----
 
-void setDefaultReportRange(TDataModule2& dm, const QDate& today) {
+void setDefaultReportRange(TDataModule2& dm, ProgressReportOptions& options, const QDate& today) {
     db::Table& weights = dm.Weights;
     weights.last();
     if (weights.isEmpty()) {
-        ReportFromDate = today.addDays(-7);
-        ReportToDate = today;
+        options.from = today.addDays(-7);
+        options.to = today;
         return;
     }
-    ReportFromDate = weights.fieldByName(col::Date).asDate();
-    ReportToDate = today;
-    if (today < ReportFromDate) ReportToDate = ReportFromDate.addDays(7);
+    options.from = weights.fieldByName(col::Date).asDate();
+    options.to = today;
+    if (today < options.from) options.to = options.from.addDays(7);
 }
 
 // ---- Header and picture ----
 
-void writeReportHeader(TDataModule2& dm, ReportLines& lines) {
+void writeReportHeader(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     lines.add(QStringLiteral("\t \r"));
     lines.setAlignment(ReportLines::Align::Center);
     lines.add(QStringLiteral("PROGRESS REPORT"));
     lines.add(dm.PersonDB.fieldByName(col::Person).asString() + QStringLiteral(" from:  ") +
-              Formats::date(ReportFromDate, ShortDate) + QStringLiteral(" to: ") +
-              Formats::date(ReportToDate, ShortDate) + QStringLiteral("."));
+              Formats::date(options.from, ShortDate) + QStringLiteral(" to: ") +
+              Formats::date(options.to, ShortDate) + QStringLiteral("."));
     lines.setAlignment(ReportLines::Align::Left);
 }
 
-void writeReportPicture(TDataModule2& dm, ReportLines& lines) {
+void writeReportPicture(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     // The person's latest picture is the last row of their pictures, as the tracker shows it.
     db::Table& pictures = dm.Pictures;
     pictures.last();
@@ -186,8 +178,8 @@ void writeReportPicture(TDataModule2& dm, ReportLines& lines) {
     const db::Field& field = pictures.fieldByName(QLatin1String("Picture"));
     if (field.isNull()) return;
     const imaging::Picture picture = imaging::decodeJpeg(field.asBytes());
-    if (!picture.ok() || picture.image.height() <= 0 || ReportPictureSize <= 0) return;
-    const int height = ReportPictureSize;
+    if (!picture.ok() || picture.image.height() <= 0 || options.pictureSize <= 0) return;
+    const int height = options.pictureSize;
     const int width = int(Formats::roundHalfEven(double(height) * picture.image.width() / picture.image.height()));
     if (width <= 0) return;
     QImage bitmap(width, height, QImage::Format_RGB32);
@@ -220,9 +212,9 @@ QDate goalDate(double weight, const QDate& from, double goal, double rate, bool 
 
 } // namespace
 
-void writeWeightsSection(TDataModule2& dm, ReportLines& lines) {
+void writeWeightsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& weights = dm.Weights;
-    ReportRange range(weights, currentPersonKey(dm));
+    ReportRange range(weights, currentPersonKey(dm), options);
     weights.first();
     if (weights.isEmpty()) {
         lines.add(QStringLiteral(" \r\tThere are no weight entries for the chosen date range. Either enter some "
@@ -283,8 +275,8 @@ void writeWeightsSection(TDataModule2& dm, ReportLines& lines) {
     }
     if (w0 == wn)
         lines.add(QStringLiteral("\tYou have not gained or lost any weight from ") +
-                  Formats::date(ReportFromDate, ShortDate) + QStringLiteral(" to  ") +
-                  Formats::date(ReportToDate, ShortDate) + QStringLiteral("."));
+                  Formats::date(options.from, ShortDate) + QStringLiteral(" to  ") +
+                  Formats::date(options.to, ShortDate) + QStringLiteral("."));
     lines.add(QStringLiteral(" "));
 }
 
@@ -348,9 +340,10 @@ void writeBodyEnd(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines, boo
 
 } // namespace
 
-void writeBodyCompositionSection(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines) {
+void writeBodyCompositionSection(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+                                 ReportLines& lines) {
     const QVariant person = currentPersonKey(dm);
-    ReportRange measurements(dm.Measurements, person);
+    ReportRange measurements(dm.Measurements, person, options);
     dm.Measurements.first();
     if (dm.Measurements.isEmpty()) {
         lines.add(QStringLiteral(" \r\tThere are no measurements entered for the chosen date range. Either enter "
@@ -358,7 +351,7 @@ void writeBodyCompositionSection(TDataModule2& dm, ResultsFrame& frame, ReportLi
                                  "entries, \ror choose another date range to run the report on."));
         return;
     }
-    ReportRange weights(dm.Weights, person);
+    ReportRange weights(dm.Weights, person, options);
     dm.Weights.last();
     dm.Measurements.last();
     for (const char* text : {"\t ", "\tBMI, BMR, Body Fat, Lean Body Mass, Hip to Waist  ",
@@ -388,8 +381,9 @@ void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines) {
 
 // ---- Food days ----
 
-FoodDaysRange::FoodDaysRange(TDataModule2& dm) : dm_(dm), person_(currentPersonKey(dm)) {
-    dm_.PersonDay.setRange({person_, ReportFromDate}, {person_, ReportToDate});
+FoodDaysRange::FoodDaysRange(TDataModule2& dm, const ProgressReportOptions& options)
+    : dm_(dm), person_(currentPersonKey(dm)) {
+    dm_.PersonDay.setRange({person_, options.from}, {person_, options.to});
     dm_.PersonDay.disableControls();
     dm_.Meals.disableControls();
 }
@@ -417,7 +411,7 @@ void forEachReportDay(TDataModule2& dm, const std::function<void()>& day) {
     }
 }
 
-void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines) {
+void writeFoodDaysSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& meals = dm.Meals;
     int n = 0;
     double cal = 0, p = 0, c = 0, f = 0, ch = 0, fi = 0;
@@ -439,8 +433,9 @@ void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines) {
     }
     const QString days = QString::number(n);
     lines.add(QStringLiteral("\r"));
-    lines.add(QStringLiteral("\tYou have recorded ") + days + QStringLiteral(" days worth of records out of a possible ") +
-              QString::number(reportDays()) + QStringLiteral(" days."));
+    lines.add(QStringLiteral("\tYou have recorded ") + days +
+              QStringLiteral(" days worth of records out of a possible ") +
+              QString::number(reportDays(options)) + QStringLiteral(" days."));
     lines.add(QStringLiteral("\tYou have eaten a total of ") + reportNumber(cal) + QStringLiteral(" calories! "));
     lines.add(QStringLiteral("\tBased on ") + days + QStringLiteral(" entries, you have eaten an average of ") +
               reportRounded(cal / n) + QStringLiteral(" calories per day."));
@@ -480,47 +475,48 @@ void writeReportEnd(ReportLines& lines, const QDateTime& now) {
               Formats::dateTime(now, QStringLiteral("ddd, yyyy-mmm-dd hh:mm ampm")));
 }
 
-void writeProgressReport(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines,
-                         grid::GridView* vitalogView, const QDateTime& now) {
-    writeReportHeader(dm, lines);
-    if (ReportIncludePicture == 1) writeReportPicture(dm, lines);
-    writeWeightsSection(dm, lines);
-    writeBodyCompositionSection(dm, frame, lines);
+void writeProgressReport(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+                         ReportLines& lines, grid::GridView* vitalogView, const QDateTime& now) {
+    writeReportHeader(dm, options, lines);
+    if (options.includePicture) writeReportPicture(dm, options, lines);
+    writeWeightsSection(dm, options, lines);
+    writeBodyCompositionSection(dm, options, frame, lines);
     writeCalorieGoalSection(dm, lines);
     {
         // The days keep the report range from the food days through the nutrients.
-        const FoodDaysRange days(dm);
-        writeFoodDaysSection(dm, lines);
-        writeKetosisSection(dm, lines);
-        writeMeasurementsProgressSection(dm, lines);
-        writeBloodPressureSection(dm, lines, now);
-        writeCholesterolSection(dm, lines);
-        writeExerciseSection(dm, lines, now);
-        writeGlucoseSection(dm, lines);
-        writeMedicationsSection(dm, lines);
-        writeVitalogSection(dm, lines, vitalogView);
-        if (ReportFullNutrients == 1) writeNutrientsSection(dm, lines);
+        const FoodDaysRange days(dm, options);
+        writeFoodDaysSection(dm, options, lines);
+        writeKetosisSection(dm, options, lines);
+        writeMeasurementsProgressSection(dm, options, lines);
+        writeBloodPressureSection(dm, options, lines, now);
+        writeCholesterolSection(dm, options, lines);
+        writeExerciseSection(dm, options, lines, now);
+        writeGlucoseSection(dm, options, lines);
+        writeMedicationsSection(dm, options, lines);
+        writeVitalogSection(dm, options, lines, vitalogView);
+        if (options.fullNutrients) writeNutrientsSection(dm, options, lines);
     }
     writeReportEnd(lines, now);
     lines.insert(1, QStringLiteral(" "));
 }
 
-void runProgressReport(TDataModule2& dm, ResultsFrame& frame, grid::GridView* vitalogView,
-                       const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, ProgressReportOptions& options, ResultsFrame& frame,
+                       grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show) {
     {
         const db::ControlsGuard still(dm.Weights);
-        setDefaultReportRange(dm, QDate::currentDate());
+        setDefaultReportRange(dm, options, QDate::currentDate());
         dm.Weights.setRange({currentPersonKey(dm)});
         dm.Weights.first();
     }
-    ReportFullNutrients = ReportIncludePicture = ReportSkipEmptyTables = ReportOmitNoGoalNutrients = 0;
-    ReportCancelled = 0;
+    options.fullNutrients = options.includePicture = options.skipEmptyTables = options.omitNoGoalNutrients =
+        false;
+    options.cancelled = false;
     setup();
-    if (ReportCancelled == 1) return;
+    if (options.cancelled) return;
 
     ReportLines lines;
-    writeProgressReport(dm, frame, lines, vitalogView);
+    writeProgressReport(dm, options, frame, lines, vitalogView);
     show(lines, QStringLiteral("Progress Report for ") + dm.PersonDB.fieldByName(col::Person).asString());
 
     // The tracker keeps the day totals idle while it is open; they catch up once now.

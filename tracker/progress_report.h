@@ -3,6 +3,8 @@
 // so tests read the report without a window.
 #pragma once
 
+#include "tracker/progress_report_options.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
@@ -21,16 +23,6 @@ class GridView;
 namespace pelmo::tracker {
 
 class ResultsFrame;
-
-// The report's options, set by the setup dialog and by the run before it; read by the sections.
-extern QDate ReportFromDate;
-extern QDate ReportToDate;
-extern int ReportIncludePicture;
-extern int ReportPictureSize; // pixels high; kept from one report to the next
-extern int ReportFullNutrients;
-extern int ReportSkipEmptyTables;
-extern int ReportOmitNoGoalNutrients;
-extern int ReportCancelled;
 
 // The report as the viewer's paragraphs. An added text becomes one paragraph for each piece
 // between its "\r" characters (tabs kept), aligned as the alignment stood when it was added.
@@ -63,32 +55,33 @@ void fillDocument(QTextDocument& document, const ReportLines& lines);
 
 // The range the setup dialog opens on: from the person's oldest weight to today (a week past that
 // weight when it is later than today); without weights the last week.
-void setDefaultReportRange(TDataModule2& dm, const QDate& today);
+void setDefaultReportRange(TDataModule2& dm, ProgressReportOptions& options, const QDate& today);
 
 // The sections in report order, each over the current person and the report range.
-void writeReportHeader(TDataModule2& dm, ReportLines& lines);
-// The person's latest picture, `ReportPictureSize` pixels high; nothing when there is none or
+void writeReportHeader(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+// The person's latest picture, `options.pictureSize` pixels high; nothing when there is none or
 // it does not decode.
-void writeReportPicture(TDataModule2& dm, ReportLines& lines);
-void writeWeightsSection(TDataModule2& dm, ReportLines& lines);
+void writeReportPicture(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeWeightsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
 // Runs the results frame's calculation on the oldest and on the newest rows of the range.
-void writeBodyCompositionSection(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines);
+void writeBodyCompositionSection(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+                                 ReportLines& lines);
 void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines);
-void writeFoodDaysSection(TDataModule2& dm, ReportLines& lines);
+void writeFoodDaysSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
 void writeReportEnd(ReportLines& lines, const QDateTime& now);
 
 // Every line of the report after the setup: header, picture, sections, end line and the blank
 // second line. Each table walked is given the person's range back, also on error. `vitalogView`,
 // the Vitalog grid, is held from repainting during its section.
-void writeProgressReport(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines,
-                         grid::GridView* vitalogView = nullptr,
+void writeProgressReport(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+                         ReportLines& lines, grid::GridView* vitalogView = nullptr,
                          const QDateTime& now = QDateTime::currentDateTime());
 
 // The whole run of "&Progress Report": default range, options reset, `setup` (the setup dialog,
-// which sets the options), the report, then `show` with the report and its caption; afterwards
+// which sets `options`), the report, then `show` with the report and its caption; afterwards
 // the day totals run once. Nothing is shown when the setup was cancelled.
-void runProgressReport(TDataModule2& dm, ResultsFrame& frame, grid::GridView* vitalogView,
-                       const std::function<void()>& setup,
+void runProgressReport(TDataModule2& dm, ProgressReportOptions& options, ResultsFrame& frame,
+                       grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show);
 
 } // namespace pelmo::tracker

@@ -15,13 +15,14 @@ class Table;
 namespace pelmo::tracker {
 
 class ReportLines;
+struct ProgressReportOptions;
 
 // A tracker table on the report range, its display still, for one section's walk. Released (by
 // release() or at the end of the scope, also on error) it has the person's range again, stands on
 // its first row and shows again.
 class ReportRange {
 public:
-    ReportRange(db::Table& table, const QVariant& person);
+    ReportRange(db::Table& table, const QVariant& person, const ProgressReportOptions& options);
     ~ReportRange();
     ReportRange(const ReportRange&) = delete;
     ReportRange& operator=(const ReportRange&) = delete;
@@ -37,7 +38,7 @@ private:
 // the nutrients; afterwards the days have the person's range again.
 class FoodDaysRange {
 public:
-    explicit FoodDaysRange(TDataModule2& dm);
+    FoodDaysRange(TDataModule2& dm, const ProgressReportOptions& options);
     ~FoodDaysRange();
     FoodDaysRange(const FoodDaysRange&) = delete;
     FoodDaysRange& operator=(const FoodDaysRange&) = delete;
@@ -57,8 +58,8 @@ QString reportNumber(double value);
 QString reportRounded(double value);
 int wholeDaysBetween(const QDate& a, const QDate& b);
 // The days of the report range, both ends counted.
-int reportDays();
+int reportDays(const ProgressReportOptions& options);
 // A line about a table without rows in the range: written unless the user asked to skip those.
-void writeIfNotSkipping(ReportLines& lines, const QString& text);
+void writeIfNotSkipping(const ProgressReportOptions& options, ReportLines& lines, const QString& text);
 
 } // namespace pelmo::tracker

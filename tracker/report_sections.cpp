@@ -49,9 +49,9 @@ std::optional<int> heartRateLimit(TDataModule2& dm, const QDateTime& now) {
 
 // ---- Ketosis ----
 
-void writeKetosisSection(TDataModule2& dm, ReportLines& lines) {
+void writeKetosisSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& ketosis = dm.Ketosis;
-    const ReportRange range(ketosis, currentPersonKey(dm));
+    const ReportRange range(ketosis, currentPersonKey(dm), options);
     double sum = 0;
     int k = 0, zero = 0;
     for (ketosis.first(); !ketosis.eof(); ketosis.next()) {
@@ -61,7 +61,8 @@ void writeKetosisSection(TDataModule2& dm, ReportLines& lines) {
         if (reading == 0) ++zero;
     }
     if (k == 0) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere are no Ketosis entries for that time period"));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r\tThere are no Ketosis entries for that time period"));
         return;
     }
     lines.add(QStringLiteral("\r  Average Ketosis for ") + QString::number(k) +
@@ -71,7 +72,8 @@ void writeKetosisSection(TDataModule2& dm, ReportLines& lines) {
 
 // ---- Measurements ----
 
-void writeMeasurementsProgressSection(TDataModule2& dm, ReportLines& lines) {
+void writeMeasurementsProgressSection(TDataModule2& dm, const ProgressReportOptions& options,
+                                      ReportLines& lines) {
     struct Part {
         QLatin1String column;
         const char* words;
@@ -85,10 +87,11 @@ void writeMeasurementsProgressSection(TDataModule2& dm, ReportLines& lines) {
         {col::Right_Wrist, "right wrist has"},
     };
     db::Table& measurements = dm.Measurements;
-    const ReportRange range(measurements, currentPersonKey(dm));
+    const ReportRange range(measurements, currentPersonKey(dm), options);
     const int j = measurements.recordCount();
     if (j == 0) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere were no measurements entries in this date range."));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r\tThere were no measurements entries in this date range."));
         return;
     }
     measurements.last();
@@ -116,13 +119,15 @@ void writeMeasurementsProgressSection(TDataModule2& dm, ReportLines& lines) {
 
 // ---- Blood pressure ----
 
-void writeBloodPressureSection(TDataModule2& dm, ReportLines& lines, const QDateTime& now) {
+void writeBloodPressureSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+                               const QDateTime& now) {
     db::Table& pressure = dm.BloodPress;
-    const ReportRange range(pressure, currentPersonKey(dm));
+    const ReportRange range(pressure, currentPersonKey(dm), options);
     pressure.first();
     if (pressure.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\r  Blood Pressure Report:"));
-        writeIfNotSkipping(lines, QStringLiteral("\r    There are no Blood Pressure Entries for this time period."));
+        writeIfNotSkipping(options, lines, QStringLiteral("\r  Blood Pressure Report:"));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r    There are no Blood Pressure Entries for this time period."));
         return;
     }
     lines.add(QStringLiteral("\r  Blood Pressure Report:"));
@@ -156,7 +161,8 @@ void writeBloodPressureSection(TDataModule2& dm, ReportLines& lines, const QDate
     if (!limit)
         lines.add(QStringLiteral("\tThere is no birthdate entered. Please go to the People table and enter a birthdate."));
     lines.add(QStringLiteral("\tOut of ") + QString::number(r) + QStringLiteral(" readings in ") +
-              QString::number(reportDays()) + QStringLiteral(" days, your blood pressure averages are as follows:"));
+              QString::number(reportDays(options)) +
+              QStringLiteral(" days, your blood pressure averages are as follows:"));
     lines.add(QStringLiteral("\tAverage Systolic Pressure: ") + reportNumber(systolicSum / r));
     lines.add(QStringLiteral("\tAverage Diastolic Pressure: ") + reportNumber(diastolicSum / r));
     lines.add(QStringLiteral("\tAverage Heart Rate: ") + reportNumber(rateSum / r));
@@ -164,15 +170,16 @@ void writeBloodPressureSection(TDataModule2& dm, ReportLines& lines, const QDate
 
 // ---- Cholesterol ----
 
-void writeCholesterolSection(TDataModule2& dm, ReportLines& lines) {
+void writeCholesterolSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     static const QString names[] = {QStringLiteral("LDL"), QStringLiteral("HDL"), QStringLiteral("VLDL"),
                                     QStringLiteral("Triglycerides")};
     using Values = std::array<double, 4>;
     db::Table& cholesterol = dm.Cholesterol;
-    const ReportRange range(cholesterol, currentPersonKey(dm));
+    const ReportRange range(cholesterol, currentPersonKey(dm), options);
     cholesterol.first();
     if (cholesterol.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere are no entries in the Cholesterol table."));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r\tThere are no entries in the Cholesterol table."));
         return;
     }
     const auto values = [&cholesterol] {
@@ -193,7 +200,8 @@ void writeCholesterolSection(TDataModule2& dm, ReportLines& lines) {
     const auto n = [](double value) { return reportNumber(value); };
     lines.add(QStringLiteral("\r  Cholesterol Report:"));
     lines.add(QStringLiteral("\tOut of ") + QString::number(c) + QStringLiteral(" readings in ") +
-              QString::number(reportDays()) + QStringLiteral(" days, your cholesterol averages are as follows:"));
+              QString::number(reportDays(options)) +
+              QStringLiteral(" days, your cholesterol averages are as follows:"));
     lines.add(QStringLiteral("\tStarting Values:      LDL = ") + n(starting[0]) + QStringLiteral("  HDL = ") +
               n(starting[1]) + QStringLiteral(" VLDL = ") + n(starting[2]) + QStringLiteral("  Triglycerides =  ") +
               n(starting[3]));
@@ -221,12 +229,14 @@ void writeCholesterolSection(TDataModule2& dm, ReportLines& lines) {
 
 // ---- Exercise ----
 
-void writeExerciseSection(TDataModule2& dm, ReportLines& lines, const QDateTime& now) {
+void writeExerciseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+                          const QDateTime& now) {
     db::Table& exercise = dm.Exercise;
-    const ReportRange range(exercise, currentPersonKey(dm));
+    const ReportRange range(exercise, currentPersonKey(dm), options);
     exercise.first();
     if (exercise.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\tThere are no Exercise entries during this date range."));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\tThere are no Exercise entries during this date range."));
         return;
     }
     lines.add(QStringLiteral("\r  Exercise Report:"));
@@ -249,8 +259,8 @@ void writeExerciseSection(TDataModule2& dm, ReportLines& lines, const QDateTime&
     }
     const int x = int(dates.size());
     const QString days = QString::number(x);
-    lines.add(QStringLiteral("\tFrom ") + Formats::date(ReportFromDate, ShortDate) + QStringLiteral(" to ") +
-              Formats::date(ReportToDate, ShortDate) + QStringLiteral(" you have exercised on ") + days +
+    lines.add(QStringLiteral("\tFrom ") + Formats::date(options.from, ShortDate) + QStringLiteral(" to ") +
+              Formats::date(options.to, ShortDate) + QStringLiteral(" you have exercised on ") + days +
               QStringLiteral(" days."));
     lines.add(QStringLiteral("\tYou have exercised for a total of ") + reportNumber(minutes) + QStringLiteral(" minutes or ") +
               reportNumber(minutes / 60) + QStringLiteral(" hours."));
@@ -266,13 +276,15 @@ void writeExerciseSection(TDataModule2& dm, ReportLines& lines, const QDateTime&
 
 // ---- Blood glucose ----
 
-void writeGlucoseSection(TDataModule2& dm, ReportLines& lines) {
+void writeGlucoseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& glucose = dm.BloodGlucose;
-    const ReportRange range(glucose, currentPersonKey(dm));
+    const ReportRange range(glucose, currentPersonKey(dm), options);
     glucose.first();
     if (glucose.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere is no BloodGlucose data entered in the Blood Glucose table "
-                                                 "for that date range."));
+        writeIfNotSkipping(
+            options, lines,
+            QStringLiteral("\r\tThere is no BloodGlucose data entered in the Blood Glucose table "
+                           "for that date range."));
         return;
     }
     lines.add(QStringLiteral("\r  Blood Glucose Report"));
@@ -342,12 +354,13 @@ void count(Item& item, db::DataSet& table, const QString& amount, const QString&
 
 } // namespace
 
-void writeMedicationsSection(TDataModule2& dm, ReportLines& lines) {
+void writeMedicationsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& medications = dm.Medications;
-    const ReportRange range(medications, currentPersonKey(dm));
+    const ReportRange range(medications, currentPersonKey(dm), options);
     medications.first();
     if (medications.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere are no Medications entered for that date range."));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r\tThere are no Medications entered for that date range."));
         return;
     }
     lines.add(QStringLiteral("\r  Medications Report"));
@@ -369,12 +382,14 @@ void writeMedicationsSection(TDataModule2& dm, ReportLines& lines) {
     }
 }
 
-void writeVitalogSection(TDataModule2& dm, ReportLines& lines, grid::GridView* view) {
+void writeVitalogSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+                         grid::GridView* view) {
     db::Table& vitalog = dm.Vitalog;
-    const ReportRange range(vitalog, currentPersonKey(dm));
+    const ReportRange range(vitalog, currentPersonKey(dm), options);
     vitalog.first();
     if (vitalog.isEmpty()) {
-        writeIfNotSkipping(lines, QStringLiteral("\r\tThere is no Vitalog Items entered for that date range."));
+        writeIfNotSkipping(options, lines,
+                           QStringLiteral("\r\tThere is no Vitalog Items entered for that date range."));
         return;
     }
     lines.add(QStringLiteral("\r  Vitalog Report"));
@@ -398,7 +413,7 @@ void writeVitalogSection(TDataModule2& dm, ReportLines& lines, grid::GridView* v
 
 // ---- Nutrients ----
 
-void writeNutrientsSection(TDataModule2& dm, ReportLines& lines) {
+void writeNutrientsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
     lines.add(QStringLiteral("\rNutrients and Goals Report"));
     // The range's days, then every nutrient of their meal rows counted and summed at once.
     QStringList dayKeys;
@@ -450,7 +465,7 @@ void writeNutrientsSection(TDataModule2& dm, ReportLines& lines) {
                              QStringLiteral(" out of  ") + QString::number(rows) + QStringLiteral(" food items.");
         const db::Field& goal = dm.PersonDB.fieldByName(name);
         const QString goalLine = QStringLiteral("\t") + name + QStringLiteral("  Goal:  ") + reportNumber(goal.asFloat());
-        if (ReportOmitNoGoalNutrients == 1) {
+        if (options.omitNoGoalNutrients) {
             if (!goal.isNull()) {
                 lines.add(total);
                 lines.add(goalLine);

@@ -53,7 +53,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 
 } // namespace
 
-ProgressReportSetupDialog::ProgressReportSetupDialog(QWidget* parent) : QDialog(parent) {
+ProgressReportSetupDialog::ProgressReportSetupDialog(ProgressReportOptions& options, QWidget* parent)
+    : QDialog(parent), options_(options) {
     setObjectName(QStringLiteral("FormDatePicker"));
     setWindowTitle(QStringLiteral("Progress Report Setup"));
 
@@ -179,8 +180,8 @@ void ProgressReportSetupDialog::showOmitNoGoalNutrients() {
 
 void ProgressReportSetupDialog::acceptRange() {
     if (endDate->date() >= startDate->date()) {
-        ReportFromDate = startDate->date();
-        ReportToDate = endDate->date();
+        options_.from = startDate->date();
+        options_.to = endDate->date();
         accept();
         return;
     }
@@ -189,7 +190,7 @@ void ProgressReportSetupDialog::acceptRange() {
 }
 
 void ProgressReportSetupDialog::cancelReport() {
-    ReportCancelled = 1;
+    options_.cancelled = true;
     reject();
 }
 
@@ -206,11 +207,11 @@ void ProgressReportSetupDialog::done(int result) {
 }
 
 void ProgressReportSetupDialog::FormClose() {
-    ReportIncludePicture = latestPictureCheck->isChecked() ? 1 : 0;
-    ReportSkipEmptyTables = skipEmptyTablesCheck->isChecked() ? 1 : 0;
-    if (!pictureSizeSpin->isHidden()) ReportPictureSize = pictureSizeSpin->value();
-    ReportFullNutrients = fullNutrientsCheck->isChecked() ? 1 : 0;
-    ReportOmitNoGoalNutrients = omitNoGoalNutrientsCheck->isChecked() ? 1 : 0;
+    options_.includePicture = latestPictureCheck->isChecked();
+    options_.skipEmptyTables = skipEmptyTablesCheck->isChecked();
+    if (!pictureSizeSpin->isHidden()) options_.pictureSize = pictureSizeSpin->value();
+    options_.fullNutrients = fullNutrientsCheck->isChecked();
+    options_.omitNoGoalNutrients = omitNoGoalNutrientsCheck->isChecked();
 }
 
 } // namespace pelmo::tracker

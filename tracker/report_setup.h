@@ -1,5 +1,5 @@
 // ProgressReportSetupDialog, "Progress Report Setup": the date range and the options of the progress report,
-// written to the report's option globals as the dialog closes.
+// written to the report's options as the dialog closes.
 #pragma once
 
 #include <QDialog>
@@ -16,10 +16,12 @@ class WindowState;
 
 namespace pelmo::tracker {
 
+struct ProgressReportOptions;
+
 class ProgressReportSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ProgressReportSetupDialog(QWidget* parent = nullptr);
+    explicit ProgressReportSetupDialog(ProgressReportOptions& options, QWidget* parent = nullptr);
 
     // The range the dialog opens with; a `from` that is not a date leaves the start empty, which the
     // showing then sets a week back.
@@ -52,6 +54,7 @@ private:
     QCheckBox* skipEmptyTablesCheck = nullptr;
     QSpinBox* pictureSizeSpin = nullptr;
     pelmo::ui::WindowState* placement = nullptr;
+    ProgressReportOptions& options_;
     bool closing_ = false;
 };
 

@@ -762,10 +762,10 @@ void ProgressTrackerWindow::showProgressReport() {
     viewer->clearReport();
     std::optional<pelmo::ui::BusyCursor> busy;
     runProgressReport(
-        dm_, *resultsFrame, pages_[VLG]->view(),
+        dm_, reportOptions_, *resultsFrame, pages_[VLG]->view(),
         [this, &busy] {
-            ProgressReportSetupDialog setup(this);
-            setup.presetRange(ReportFromDate, ReportToDate);
+            ProgressReportSetupDialog setup(reportOptions_, this);
+            setup.presetRange(reportOptions_.from, reportOptions_.to);
             pelmo::ui::execAbove(setup, this);
             busy.emplace();
         },

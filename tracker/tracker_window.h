@@ -4,6 +4,7 @@
 #pragma once
 
 #include "datamodule/window_hooks.h"
+#include "tracker/progress_report_options.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -234,6 +235,8 @@ private:
 
     TDataModule2& dm_;
     QPointer<pelmo::tracker::ProgressReportViewer> reportViewer_;
+    // The progress report's setup, from one report to the next.
+    pelmo::tracker::ProgressReportOptions reportOptions_;
     db::Subscription hooksRegistration_;
     bool closing_ = false;
     int currentTab_ = -1;

@@ -30,11 +30,8 @@ protected:
     void SetUp() override {
         TrackerFixture::SetUp();
         frame = std::make_unique<ResultsFrame>(*dm);
-        ReportFromDate = QDate(2024, 3, 1);
-        ReportToDate = QDate(2024, 3, 31);
-        ReportIncludePicture = ReportFullNutrients = ReportSkipEmptyTables = ReportOmitNoGoalNutrients = 0;
-        ReportCancelled = 0;
-        ReportPictureSize = 200;
+        options.from = QDate(2024, 3, 1);
+        options.to = QDate(2024, 3, 31);
     }
     void TearDown() override {
         frame.reset();
@@ -49,13 +46,13 @@ protected:
     }
     QStringList weightsLines() {
         ReportLines lines;
-        writeWeightsSection(*dm, lines);
+        writeWeightsSection(*dm, options, lines);
         return lines.texts();
     }
     QStringList foodDaysLines() {
         ReportLines lines;
-        const FoodDaysRange days(*dm);
-        writeFoodDaysSection(*dm, lines);
+        const FoodDaysRange days(*dm, options);
+        writeFoodDaysSection(*dm, options, lines);
         return lines.texts();
     }
     void addDay(const QDate& day) { add(dm->PersonDay, {{"Day", day}, {"Person", "Ann"}}); }
@@ -66,26 +63,27 @@ protected:
     static QString join(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
     std::unique_ptr<ResultsFrame> frame;
+    ProgressReportOptions options;
 };
 
 TEST_F(ProgressReportTest, TheRangeStartsAtTheOldestWeightOrAWeekBack) {
     addPerson();
     const QDate today = QDate::currentDate();
-    setDefaultReportRange(*dm, today);
-    EXPECT_EQ(ReportFromDate, today.addDays(-7));
-    EXPECT_EQ(ReportToDate, today);
+    setDefaultReportRange(*dm, options, today);
+    EXPECT_EQ(options.from, today.addDays(-7));
+    EXPECT_EQ(options.to, today);
 
     addWeights({{today.addDays(-30), 80}, {today.addDays(-2), 79}}, 70);
-    setDefaultReportRange(*dm, today);
-    EXPECT_EQ(ReportFromDate, today.addDays(-30));
-    EXPECT_EQ(ReportToDate, today);
+    setDefaultReportRange(*dm, options, today);
+    EXPECT_EQ(options.from, today.addDays(-30));
+    EXPECT_EQ(options.to, today);
 
     restart();
     addPerson();
     addWeights({{today.addDays(3), 80}}, 70);
-    setDefaultReportRange(*dm, today);
-    EXPECT_EQ(ReportFromDate, today.addDays(3));
-    EXPECT_EQ(ReportToDate, today.addDays(10));
+    setDefaultReportRange(*dm, options, today);
+    EXPECT_EQ(options.from, today.addDays(3));
+    EXPECT_EQ(options.to, today.addDays(10));
 }
 
 TEST_F(ProgressReportTest, ACancelledSetupShowsNothingAndLeavesTheWeightsOnThePerson) {
@@ -93,11 +91,11 @@ TEST_F(ProgressReportTest, ACancelledSetupShowsNothingAndLeavesTheWeightsOnThePe
     addWeights({{QDate(2024, 3, 1), 80}, {QDate(2024, 3, 9), 79}}, 70);
     bool shown = false;
     runProgressReport(
-        *dm, *frame, nullptr,
+        *dm, options, *frame, nullptr,
         [&] {
-            ReportIncludePicture = 1;
-            EXPECT_EQ(ReportFromDate, QDate(2024, 3, 1));
-            ReportCancelled = 1;
+            options.includePicture = true;
+            EXPECT_EQ(options.from, QDate(2024, 3, 1));
+            options.cancelled = true;
         },
         [&](const ReportLines&, const QString&) { shown = true; });
     EXPECT_FALSE(shown);
@@ -115,10 +113,10 @@ TEST_F(ProgressReportTest, TheReportRunsEverySectionAndGivesEachTableItsPersonBa
     QStringList texts;
     QString caption;
     runProgressReport(
-        *dm, *frame, nullptr,
+        *dm, options, *frame, nullptr,
         [&] {
-            ReportFromDate = QDate(2024, 3, 1);
-            ReportToDate = QDate(2024, 3, 31);
+            options.from = QDate(2024, 3, 1);
+            options.to = QDate(2024, 3, 31);
         },
         [&](const ReportLines& lines, const QString& title) {
             texts = lines.texts();
@@ -141,7 +139,7 @@ TEST_F(ProgressReportTest, TheReportRunsEverySectionAndGivesEachTableItsPersonBa
 TEST_F(ProgressReportTest, TheHeaderIsCentredAndTheRestLeft) {
     addPerson();
     ReportLines lines;
-    writeReportHeader(*dm, lines);
+    writeReportHeader(*dm, options, lines);
     lines.add("\tbody");
     QList<ReportLines::Align> aligns;
     for (const auto& p : lines.paragraphs())
@@ -206,8 +204,8 @@ TEST_F(ProgressReportTest, OneWeightRowIsNeitherGainNorLoss) {
     EXPECT_EQ(lines.mid(lines.size() - 2),
               QStringList({"\tYou have not gained or lost any weight from Fri, 2024-Mar-01 to  Sun, 2024-Mar-31.",
                            " "}));
-    ReportFromDate = QDate(2024, 4, 1);
-    ReportToDate = QDate(2024, 4, 2);
+    options.from = QDate(2024, 4, 1);
+    options.to = QDate(2024, 4, 2);
     EXPECT_EQ(weightsLines(), QStringList({" ", "\tThere are no weight entries for the chosen date range. Either "
                                                "enter some ", "\tweight entries, or choose another date range to "
                                                "run the report on."}));
@@ -250,9 +248,9 @@ TEST_F(ProgressReportTest, FoodDaysWithoutProteinCarbsOrFatCannotBeSplit) {
     const QStringList lines = foodDaysLines();
     EXPECT_TRUE(lines.contains("\tCANNOT CALCULATE Fat/Protein/Carbs percentages as there are no days with foods "
                                "in your date span selection.")) << join(lines).toStdString();
-    ReportFromDate = QDate(2025, 1, 1);
-    ReportToDate = QDate(2025, 1, 1);
-    ReportSkipEmptyTables = 1;
+    options.from = QDate(2025, 1, 1);
+    options.to = QDate(2025, 1, 1);
+    options.skipEmptyTables = true;
     EXPECT_EQ(foodDaysLines(), QStringList({"", "\tThere are no days with food entries for that date range."}));
 }
 
@@ -264,7 +262,7 @@ TEST_F(ProgressReportTest, BodyCompositionWritesBlanksForAnEndThatCannotBeCalcul
     add(dm->Measurements, {{"Date", QDate(2024, 3, 20)}, {"Waist", 84.0}});
     add(dm->Weights, {{"Date", QDate(2024, 3, 20)}, {"ActualWeight", 81.0}});
     ReportLines lines;
-    writeBodyCompositionSection(*dm, *frame, lines);
+    writeBodyCompositionSection(*dm, options, *frame, lines);
     const QStringList texts = lines.texts();
     const auto line = [&texts](const QString& start) {
         for (const QString& t : texts)
@@ -289,20 +287,20 @@ TEST_F(ProgressReportTest, BodyCompositionWritesBlanksForAnEndThatCannotBeCalcul
 TEST_F(ProgressReportTest, ThePictureIsThePersonsLatestAtTheChosenHeight) {
     addPerson();
     ReportLines none;
-    writeReportPicture(*dm, none);
+    writeReportPicture(*dm, options, none);
     EXPECT_TRUE(none.paragraphs().isEmpty());
 
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::red);
     add(dm->Pictures, {{"Date", QDate(2024, 1, 1)}, {"Picture", imaging::encodeJpeg(image)}});
     add(dm->Pictures, {{"Date", QDate(2024, 2, 1)}, {"Picture", QByteArray("not a picture")}});
-    writeReportPicture(*dm, none);
+    writeReportPicture(*dm, options, none);
     EXPECT_TRUE(none.paragraphs().isEmpty()); // the latest does not decode
 
     add(dm->Pictures, {{"Date", QDate(2024, 3, 1)}, {"Picture", imaging::encodeJpeg(image)}});
-    ReportPictureSize = 55;
+    options.pictureSize = 55;
     ReportLines lines;
-    writeReportPicture(*dm, lines);
+    writeReportPicture(*dm, options, lines);
     ASSERT_EQ(lines.paragraphs().size(), 5);
     const auto& picture = lines.paragraphs()[2];
     EXPECT_EQ(picture.picture.size(), QSize(110, 55));
@@ -312,7 +310,7 @@ TEST_F(ProgressReportTest, ThePictureIsThePersonsLatestAtTheChosenHeight) {
 // ---- The setup dialog ----
 
 TEST_F(ProgressReportTest, SetupTakesTheRangeOnlyInOrderAndItsOptionsAtEveryClose) {
-    ProgressReportSetupDialog setup;
+    ProgressReportSetupDialog setup(options);
     setup.presetRange(QDate(2024, 3, 10), QDate(2024, 3, 9));
     setup.show();
     auto* picture = setup.findChild<QCheckBox*>("cxCheckBox2");
@@ -331,27 +329,27 @@ TEST_F(ProgressReportTest, SetupTakesTheRangeOnlyInOrderAndItsOptionsAtEveryClos
     EXPECT_EQ(dialogs.texts(), QStringList({"The end date cannot be before the start date. Please pick another end "
                                             "date which occurs after the start date"}));
     EXPECT_TRUE(setup.isVisible());
-    EXPECT_EQ(ReportFromDate, QDate(2024, 3, 1));
+    EXPECT_EQ(options.from, QDate(2024, 3, 1));
 
     setup.findChild<QCheckBox*>("cxCheckBox1")->setChecked(true);
     EXPECT_EQ(setup.findChild<QDateEdit*>("cxDateEdit1")->date(), QDate::currentDate().addDays(-1));
     setup.findChild<QPushButton*>("cxButton3")->click();
     EXPECT_FALSE(setup.isVisible());
-    EXPECT_EQ(ReportFromDate, QDate::currentDate().addDays(-1));
-    EXPECT_EQ(ReportToDate, QDate::currentDate());
-    EXPECT_EQ(ReportIncludePicture, 1);
-    EXPECT_EQ(ReportPictureSize, 300);
-    EXPECT_EQ(ReportFullNutrients, 1);
-    EXPECT_EQ(ReportCancelled, 0);
+    EXPECT_EQ(options.from, QDate::currentDate().addDays(-1));
+    EXPECT_EQ(options.to, QDate::currentDate());
+    EXPECT_TRUE(options.includePicture);
+    EXPECT_EQ(options.pictureSize, 300);
+    EXPECT_TRUE(options.fullNutrients);
+    EXPECT_FALSE(options.cancelled);
 
     // Cancel sets the options too; a hidden size is not taken.
     picture->setChecked(false);
     size->setValue(500);
     setup.show();
     setup.findChild<QPushButton*>("cxButton2")->click();
-    EXPECT_EQ(ReportCancelled, 1);
-    EXPECT_EQ(ReportIncludePicture, 0);
-    EXPECT_EQ(ReportPictureSize, 300);
+    EXPECT_TRUE(options.cancelled);
+    EXPECT_FALSE(options.includePicture);
+    EXPECT_EQ(options.pictureSize, 300);
 }
 
 // ---- The viewer and its rich text ----

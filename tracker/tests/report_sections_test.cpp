@@ -13,9 +13,8 @@ class ReportSectionsTest : public TrackerFixture {
 protected:
     void SetUp() override {
         TrackerFixture::SetUp();
-        ReportFromDate = QDate(2024, 3, 1);
-        ReportToDate = QDate(2024, 3, 10);
-        ReportSkipEmptyTables = ReportOmitNoGoalNutrients = 0;
+        options.from = QDate(2024, 3, 1);
+        options.to = QDate(2024, 3, 10);
     }
     void addPerson(const QVariant& birth = QVariant()) {
         add(dm->PersonDB, {{"Person", "Ann"}, {"Sex", "Female"}, {"Preferred_Measure", "Metric"}});
@@ -36,6 +35,8 @@ protected:
         return lines.texts();
     }
     static QDateTime at(int day, int hour = 8) { return QDateTime(QDate(2024, 3, day), QTime(hour, 0)); }
+
+    ProgressReportOptions options;
 };
 
 TEST_F(ReportSectionsTest, BloodPressureWarnsOutsideItsLimits) {
@@ -72,7 +73,8 @@ TEST_F(ReportSectionsTest, BloodPressureWarnsOutsideItsLimits) {
         addPerson(c.withBirthDate ? QVariant(fortyYears) : QVariant());
         add(dm->BloodPress, {{"Date", QDate(2024, 3, 2)}, {"Time", at(2)}, {"Systolic", c.systolic},
                              {"Diastolic", c.diastolic}, {"Heart_Rate", c.rate}});
-        const QStringList lines = write([&](ReportLines& l) { writeBloodPressureSection(*dm, l, now); });
+        const QStringList lines =
+            write([&](ReportLines& l) { writeBloodPressureSection(*dm, options, l, now); });
         QStringList expected = QStringList{"", "  Blood Pressure Report:"} + c.warnings;
         expected << "\tOut of 1 readings in 10 days, your blood pressure averages are as follows:"
                  << "\tAverage Systolic Pressure: " + QString::number(c.systolic)
@@ -82,11 +84,12 @@ TEST_F(ReportSectionsTest, BloodPressureWarnsOutsideItsLimits) {
     }
     restart();
     addPerson();
-    EXPECT_EQ(write([&](ReportLines& l) { writeBloodPressureSection(*dm, l, now); }),
-              QStringList({"", "  Blood Pressure Report:", "", "    There are no Blood Pressure Entries for this time "
-                                                                 "period."}));
-    ReportSkipEmptyTables = 1;
-    EXPECT_TRUE(write([&](ReportLines& l) { writeBloodPressureSection(*dm, l, now); }).isEmpty());
+    EXPECT_EQ(write([&](ReportLines& l) { writeBloodPressureSection(*dm, options, l, now); }),
+              QStringList({"", "  Blood Pressure Report:", "",
+                           "    There are no Blood Pressure Entries for this time "
+                           "period."}));
+    options.skipEmptyTables = true;
+    EXPECT_TRUE(write([&](ReportLines& l) { writeBloodPressureSection(*dm, options, l, now); }).isEmpty());
 }
 
 TEST_F(ReportSectionsTest, GlucoseWarnsByTheUnitInAnyCase) {
@@ -104,7 +107,7 @@ TEST_F(ReportSectionsTest, GlucoseWarnsByTheUnitInAnyCase) {
         restart();
         addPerson();
         add(dm->BloodGlucose, {{"Date", QDate(2024, 3, 4)}, {"Time", at(4)}, {"Reading", c.reading}, {"Measure", c.unit}});
-        const QStringList lines = write([&](ReportLines& l) { writeGlucoseSection(*dm, l); });
+        const QStringList lines = write([&](ReportLines& l) { writeGlucoseSection(*dm, options, l); });
         const QString warning = lines.filter("abnormally").join("");
         if (!c.warning)
             EXPECT_EQ(warning, "") << c.unit << " " << c.reading;
@@ -120,23 +123,24 @@ TEST_F(ReportSectionsTest, GlucoseSumsUpInTheNewestRowsUnit) {
     addPerson();
     add(dm->BloodGlucose, {{"Date", QDate(2024, 3, 2)}, {"Time", at(2)}, {"Reading", 90.0}, {"Measure", "mg/dL"}});
     add(dm->BloodGlucose, {{"Date", QDate(2024, 3, 5)}, {"Time", at(5)}, {"Reading", 6.0}, {"Measure", "mmol/L"}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeGlucoseSection(*dm, l); }),
-              QStringList({"", "  Blood Glucose Report",
-                           "\tAssuming that you used the same measure for all of your blood glucose entries, ",
-                           "\t out of 2 recorded readings, your average blood glucose reading was 48 mmol/L.",
-                           "\tYour lowest blood glucose reading was 6 mmol/L.",
-                           "\tYour highest blood glucose reading was 90 mmol/L."}));
+    EXPECT_EQ(
+        write([&](ReportLines& l) { writeGlucoseSection(*dm, options, l); }),
+        QStringList({"", "  Blood Glucose Report",
+                     "\tAssuming that you used the same measure for all of your blood glucose entries, ",
+                     "\t out of 2 recorded readings, your average blood glucose reading was 48 mmol/L.",
+                     "\tYour lowest blood glucose reading was 6 mmol/L.",
+                     "\tYour highest blood glucose reading was 90 mmol/L."}));
 }
 
 TEST_F(ReportSectionsTest, KetosisCountsANullReadingAsAZeroDay) {
     addPerson();
     for (int day : {2, 3, 4})
         add(dm->Ketosis, {{"Date", QDate(2024, 3, day)}, {"Time", at(day)}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeKetosisSection(*dm, l); }),
+    EXPECT_EQ(write([&](ReportLines& l) { writeKetosisSection(*dm, options, l); }),
               QStringList({"", "  Average Ketosis for 3 entries for that time period is 0 mg/dL",
                            "\tNumber of days when your Ketosis was Zero: 3"}));
-    ReportFromDate = ReportToDate = QDate(2025, 1, 1);
-    EXPECT_EQ(write([&](ReportLines& l) { writeKetosisSection(*dm, l); }),
+    options.from = options.to = QDate(2025, 1, 1);
+    EXPECT_EQ(write([&](ReportLines& l) { writeKetosisSection(*dm, options, l); }),
               QStringList({"", "\tThere are no Ketosis entries for that time period"}));
     EXPECT_EQ(dm->Ketosis.recordCount(), 3); // the person's range again
 }
@@ -147,7 +151,7 @@ TEST_F(ReportSectionsTest, ExerciseCountsDaysByDateAndHeartRateByRow) {
                        {"DurationInMinutes", 30}, {"Heart_Rate", 100}, {"Calories_Burned", 150.0}});
     add(dm->Exercise, {{"Date", QDate(2024, 3, 2)}, {"Time", at(2, 18)}, {"Exercise", "Cycling"},
                        {"DurationInMinutes", 60}, {"Heart_Rate", 130}, {"Calories_Burned", 450.0}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeExerciseSection(*dm, l); }),
+    EXPECT_EQ(write([&](ReportLines& l) { writeExerciseSection(*dm, options, l); }),
               QStringList({"", "  Exercise Report:",
                            "\tFrom Fri, 2024-Mar-01 to Sun, 2024-Mar-10 you have exercised on 1 days.",
                            "\tYou have exercised for a total of 90 minutes or 1.5 hours.",
@@ -165,7 +169,7 @@ TEST_F(ReportSectionsTest, MedicationsSpelledInAnotherCaseAreOneItem) {
                           {"Medication_Amount", 12.0}, {"Medication_Measure", "units"}});
     add(dm->Medications, {{"Date", QDate(2024, 3, 3)}, {"Time", at(3, 9)}, {"Medication", "aspirin"},
                           {"Medication_Amount", 81.0}, {"Medication_Measure", "mg"}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeMedicationsSection(*dm, l); }),
+    EXPECT_EQ(write([&](ReportLines& l) { writeMedicationsSection(*dm, options, l); }),
               QStringList({"", "  Medications Report", "\t Medication: aspirin in mg",
                            "\t   Total amount taken in 1 recorded day(s) is: 81 mg",
                            "\t   Average amount taken in 1 recorded day(s) is: 81 mg", "",
@@ -180,7 +184,7 @@ TEST_F(ReportSectionsTest, VitalogItemsKeepTheOldestNotes) {
                       {"Notes", "first"}});
     add(dm->Vitalog, {{"Date", QDate(2024, 3, 4)}, {"Time", at(4)}, {"Field_Name", "Steps"}, {"Number", 6000.0},
                       {"Notes", "later"}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeVitalogSection(*dm, l); }),
+    EXPECT_EQ(write([&](ReportLines& l) { writeVitalogSection(*dm, options, l); }),
               QStringList({"", "  Vitalog Report", "\t Vitalog Item: Steps  [first]",
                            "\t   Grand Total for 2 recorded day(s) is:  10000",
                            "\t   Average amount for 2 recorded day(s) is:  5000", ""}));
@@ -192,13 +196,13 @@ TEST_F(ReportSectionsTest, CholesterolLinesKeepTheirSpacing) {
                           {"Triglycerides", 1.7}});
     add(dm->Cholesterol, {{"Date", QDate(2024, 3, 9)}, {"LDL", 3.0}, {"HDL", 1.1}, {"VLDL", 0.6},
                           {"Triglycerides", 1.25}});
-    EXPECT_EQ(write([&](ReportLines& l) { writeCholesterolSection(*dm, l); }),
+    EXPECT_EQ(write([&](ReportLines& l) { writeCholesterolSection(*dm, options, l); }),
               QStringList({"", "  Cholesterol Report:",
                            "\tOut of 2 readings in 10 days, your cholesterol averages are as follows:",
                            "\tStarting Values:      LDL = 3.4  HDL = 1.1 VLDL = 0.5  Triglycerides =  1.7",
                            "\tMost Recent Values:   LDL = 3  HDL = 1.1  VLDL = 0.6  Triglycerides =  1.25",
-                           "\tAverage Values:       LDL = 3.2  HDL = 1.1  VLDL = 0.55  Triglycerides = 1.48", "",
-                           "\tYour LDL (Low Density Lipoprotein) has decreased by 0.4",
+                           "\tAverage Values:       LDL = 3.2  HDL = 1.1  VLDL = 0.55  Triglycerides = 1.48",
+                           "", "\tYour LDL (Low Density Lipoprotein) has decreased by 0.4",
                            "\tYour HDL (High Density Lipoprotein) has stayed the same.",
                            "\tYour VLDL (Very Low Density Lipoprotein) has increased by 0.1",
                            "\tYour Triglycerides have decreased by 0.45"}));
@@ -209,7 +213,8 @@ TEST_F(ReportSectionsTest, MeasurementsCompareTheOldestAndNewestRows) {
     add(dm->Measurements, {{"Date", QDate(2024, 3, 2)}, {"Waist", 90.0}, {"Buttocks", 100.0}, {"Height", 170.0}});
     add(dm->Measurements, {{"Date", QDate(2024, 3, 9)}, {"Waist", 88.5}, {"Buttocks", 101.0}, {"Height", 170.0},
                            {"Measure", "cm"}});
-    const QStringList lines = write([&](ReportLines& l) { writeMeasurementsProgressSection(*dm, l); });
+    const QStringList lines =
+        write([&](ReportLines& l) { writeMeasurementsProgressSection(*dm, options, l); });
     ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines.mid(0, 7), QStringList({"", "  Measurements Progress:",
                                             "\tYou have recorded 2 days worth of measurements during this time period",
@@ -230,15 +235,15 @@ TEST_F(ReportSectionsTest, NutrientsWithoutGoalsAreLeftOutWhenAsked) {
         if (Nutrient(i) != Nutrient::Glycemic_Index)
             change(dm->PersonDB, {{nutrientName(Nutrient(i)).toLatin1().constData(), QVariant()}});
     const auto nutrients = [this] {
-        const FoodDaysRange days(*dm);
-        return write([&](ReportLines& l) { writeNutrientsSection(*dm, l); });
+        const FoodDaysRange days(*dm, options);
+        return write([&](ReportLines& l) { writeNutrientsSection(*dm, options, l); });
     };
-    ReportOmitNoGoalNutrients = 1;
+    options.omitNoGoalNutrients = true;
     EXPECT_EQ(nutrients(), QStringList({"", "Nutrients and Goals Report", "", "  VITAMINS **********", "",
                                         "  MINERALS **********", "", "  AMINO ACIDS *******", "",
                                         "  FATTY ACIDS *******", "", "  OTHER NUTRIENTS ***"}));
 
-    ReportOmitNoGoalNutrients = 0;
+    options.omitNoGoalNutrients = false;
     change(dm->PersonDB, {{"Protein_g", 50.0}});
     const QStringList all = nutrients();
     EXPECT_EQ(all.mid(2, 4), QStringList({"", "\tProtein_g Total: 6. Daily Average: 3. Values found for 1 out of  2 "
