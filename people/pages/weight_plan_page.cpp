@@ -130,20 +130,20 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
     name->setFont(bolder(name->font(), 1.3));
     grid::FieldLink::bind(name, &dm_.PersonDB_DS, col::Person);
 
-    cxPageControl2 = new QTabWidget(this);
-    cxPageControl2->setObjectName(QStringLiteral("cxPageControl2"));
+    steps = new QTabWidget(this);
+    steps->setObjectName(QStringLiteral("cxPageControl2"));
     auto step = [this](QWidget* page, const char* pageName, const QString& caption) {
         page->setObjectName(QString::fromLatin1(pageName));
-        cxPageControl2->addTab(page, caption);
+        steps->addTab(page, caption);
     };
     step(buildWeightStep(), "StepWeight", QStringLiteral("Step &1 Weight"));
     step(buildMeasurementsStep(), "StepMeasurements", QStringLiteral("Step &2 Measurements"));
     step(buildMetsStep(), "StepMets", QStringLiteral("Step &3 METS"));
     step(buildActivityLevelStep(), "StepActivityLevel", QStringLiteral("Step &4 Activity Level"));
     step(buildCalorieGoalStep(), "StepCalorieGoal", QStringLiteral("Step &5 Calorie Goal"));
-    frame61_ = new tracker::ResultsFrame(dm_, cxPageControl2);
-    step(frame61_, "Frame61", QStringLiteral("Results"));
-    connect(cxPageControl2, &QTabWidget::currentChanged, this, guarded([this] { cxPageControl2Change(); }));
+    resultsFrame_ = new tracker::ResultsFrame(dm_, steps);
+    step(resultsFrame_, "Frame61", QStringLiteral("Results"));
+    connect(steps, &QTabWidget::currentChanged, this, guarded([this] { clearResults(); }));
 
     auto* side = new QVBoxLayout;
     side->addWidget(buildChosenDimensions());
@@ -151,7 +151,7 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
     side->addStretch();
     auto* body = new QHBoxLayout;
     body->addLayout(side);
-    body->addWidget(cxPageControl2, 1);
+    body->addWidget(steps, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name);
     layout->addLayout(body, 1);
@@ -164,7 +164,7 @@ WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(pare
         connect(source, &db::DataSource::dataChanged, this, heights);
         connect(source, &db::DataSource::recordChanged, this, heights);
     }
-    connect(DBEdit1, &QLineEdit::textChanged, this, heights);
+    connect(heightEdit, &QLineEdit::textChanged, this, heights);
     // Every change of person counts the minutes again.
     connect(&dm_.PersonDB_DS, &db::DataSource::scrolled, this, guarded(this, &WeightPlanPage::showMinutes));
     connect(&dm_.PersonDB_DS, &db::DataSource::dataChanged, this,
@@ -184,12 +184,12 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
         return label;
     };
     int row = 0;
-    Label171 = newLabel(group, QStringLiteral("Label171"));
-    Label172 = newLabel(group, QStringLiteral("Label172"));
+    ageYearsLabel = newLabel(group, QStringLiteral("Label171"));
+    ageMonthsLabel = newLabel(group, QStringLiteral("Label172"));
     auto* age = new QHBoxLayout;
-    age->addWidget(Label171);
+    age->addWidget(ageYearsLabel);
     age->addWidget(new QLabel(QStringLiteral("years"), group));
-    age->addWidget(Label172);
+    age->addWidget(ageMonthsLabel);
     age->addWidget(new QLabel(QStringLiteral("months"), group));
     age->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("Age:"), group), row, 0);
@@ -223,16 +223,16 @@ QGroupBox* WeightPlanPage::buildChosenDimensions() {
 QGroupBox* WeightPlanPage::buildHeight() {
     auto* group = new QGroupBox(QStringLiteral("Height"), this);
     group->setObjectName(QStringLiteral("cxGroupBox6"));
-    cxLabel8 = newLabel(group, QStringLiteral("cxLabel8"));
-    cxLabel10 = newLabel(group, QStringLiteral("cxLabel10"));
-    DBEdit1 = new QLineEdit(group);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setReadOnly(true);
-    DBEdit1->hide();
-    grid::FieldLink::bind(DBEdit1, &dm_.Measurements_DS, col::Height);
+    feetInchesLabel = newLabel(group, QStringLiteral("cxLabel8"));
+    metresLabel = newLabel(group, QStringLiteral("cxLabel10"));
+    heightEdit = new QLineEdit(group);
+    heightEdit->setObjectName(QStringLiteral("DBEdit1"));
+    heightEdit->setReadOnly(true);
+    heightEdit->hide();
+    grid::FieldLink::bind(heightEdit, &dm_.Measurements_DS, col::Height);
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(cxLabel8);
-    layout->addWidget(cxLabel10);
+    layout->addWidget(feetInchesLabel);
+    layout->addWidget(metresLabel);
     return group;
 }
 
@@ -245,44 +245,46 @@ QWidget* WeightPlanPage::buildWeightStep() {
     add->setObjectName(QStringLiteral("WeightAddEntry"));
     auto* heading = newLabel(add, QStringLiteral("Label36"), QStringLiteral("Enter your body weight for today here"));
     heading->setFont(bolder(heading->font()));
-    cxDateEdit9 = newDateEdit(add, "cxDateEdit9");
+    weightDateEdit = newDateEdit(add, "cxDateEdit9");
     auto* today = new QToolButton(add);
     today->setObjectName(QStringLiteral("cxDateEdit9Today"));
     today->setText(QStringLiteral("Today"));
     today->setFocusPolicy(Qt::NoFocus);
-    connect(today, &QToolButton::clicked, cxDateEdit9, [this] { cxDateEdit9->setDate(QDate::currentDate()); });
-    Label16 = newLabel(add, QStringLiteral("Label16"));
-    Label17 = newLabel(add, QStringLiteral("Label17"), QStringLiteral("Goal Weight"));
-    Label35 = newLabel(add, QStringLiteral("Label35"), QStringLiteral("Actual Weight"));
-    cxSpinEdit15 = newNumberBox(add, QStringLiteral("cxSpinEdit15"), 2, 9999.99);
-    cxSpinEdit16 = newNumberBox(add, QStringLiteral("cxSpinEdit16"), 2, 9999.99);
-    cxTextEdit8 = new QLineEdit(add);
-    cxTextEdit8->setObjectName(QStringLiteral("cxTextEdit8"));
-    cxTextEdit8->setMaxLength(80);
+    connect(today, &QToolButton::clicked, weightDateEdit,
+            [this] { weightDateEdit->setDate(QDate::currentDate()); });
+    weightDateLabel = newLabel(add, QStringLiteral("Label16"));
+    goalWeightCaption = newLabel(add, QStringLiteral("Label17"), QStringLiteral("Goal Weight"));
+    actualWeightCaption = newLabel(add, QStringLiteral("Label35"), QStringLiteral("Actual Weight"));
+    goalWeightBox = newNumberBox(add, QStringLiteral("cxSpinEdit15"), 2, 9999.99);
+    actualWeightBox = newNumberBox(add, QStringLiteral("cxSpinEdit16"), 2, 9999.99);
+    weightNotesEdit = new QLineEdit(add);
+    weightNotesEdit->setObjectName(QStringLiteral("cxTextEdit8"));
+    weightNotesEdit->setMaxLength(80);
     // "&Add" is the window's own button.
-    cxButton33 = ui::newButton(add, QStringLiteral("cxButton33"), QStringLiteral("Add &This Entry"),
-                               QStringLiteral("Add your new entry to the Progress Tracker's Weight Table."));
+    addWeightButton =
+        ui::newButton(add, QStringLiteral("cxButton33"), QStringLiteral("Add &This Entry"),
+                      QStringLiteral("Add your new entry to the Progress Tracker's Weight Table."));
 
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(cxDateEdit9);
+    dateRow->addWidget(weightDateEdit);
     dateRow->addWidget(today);
-    dateRow->addWidget(Label16, 1);
+    dateRow->addWidget(weightDateLabel, 1);
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Date to add"), add), 0, 0);
     form->addLayout(dateRow, 0, 1);
-    form->addWidget(Label17, 1, 0);
-    form->addWidget(cxSpinEdit15, 1, 1, Qt::AlignLeft);
-    form->addWidget(Label35, 2, 0);
-    form->addWidget(cxSpinEdit16, 2, 1, Qt::AlignLeft);
+    form->addWidget(goalWeightCaption, 1, 0);
+    form->addWidget(goalWeightBox, 1, 1, Qt::AlignLeft);
+    form->addWidget(actualWeightCaption, 2, 0);
+    form->addWidget(actualWeightBox, 2, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(QStringLiteral("Notes:"), add), 3, 0);
-    form->addWidget(cxTextEdit8, 3, 1);
+    form->addWidget(weightNotesEdit, 3, 1);
     form->setColumnStretch(1, 1);
     auto* addLayout = new QVBoxLayout(add);
     addLayout->addWidget(heading);
     addLayout->addLayout(form);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(cxButton33);
+    buttonRow->addWidget(addWeightButton);
     addLayout->addLayout(buttonRow);
     addLayout->addStretch();
 
@@ -309,9 +311,9 @@ QWidget* WeightPlanPage::buildWeightStep() {
     weightPages_->addTab(weightPick_, QStringLiteral("Pick"));
     (new QVBoxLayout(page))->addWidget(weightPages_);
 
-    connect(cxDateEdit9, &QDateEdit::dateChanged, this, [this] { cxDateEdit9PropertiesChange(); });
-    connect(cxButton33, &QPushButton::clicked, this, guarded([this] { cxButton33Click(); }));
-    cxDateEdit9PropertiesChange();
+    connect(weightDateEdit, &QDateEdit::dateChanged, this, [this] { showWeightDate(); });
+    connect(addWeightButton, &QPushButton::clicked, this, guarded([this] { addWeight(); }));
+    showWeightDate();
     return page;
 }
 
@@ -322,8 +324,8 @@ QWidget* WeightPlanPage::buildMeasurementsStep() {
 
     auto* add = new QWidget;
     add->setObjectName(QStringLiteral("MeasurementsAddEntry"));
-    frame41_ = new tracker::MeasurementFrame(add);
-    (new QVBoxLayout(add))->addWidget(frame41_);
+    measurementFrame_ = new tracker::MeasurementFrame(add);
+    (new QVBoxLayout(add))->addWidget(measurementFrame_);
 
     measurementsPick_ = new QWidget;
     measurementsPick_->setObjectName(QStringLiteral("MeasurementsPick"));
@@ -350,13 +352,13 @@ QWidget* WeightPlanPage::buildMeasurementsStep() {
     (new QVBoxLayout(page))->addWidget(measurementPages_);
 
     // The window's "&Add" and "&Help" keep their letters; the frame's buttons take others here.
-    frame41_->addButton()->setText(QStringLiteral("Add &This Entry"));
-    if (auto* help = frame41_->findChild<QPushButton*>(QStringLiteral("cxButton34")))
+    measurementFrame_->addButton()->setText(QStringLiteral("Add &This Entry"));
+    if (auto* help = measurementFrame_->findChild<QPushButton*>(QStringLiteral("cxButton34")))
         help->setText(QStringLiteral("He&lp"));
-    connect(frame41_->dateEdit(), &QDateEdit::dateChanged, this, [this] { cxDateEdit10PropertiesChange(); });
-    connect(frame41_->addButton(), &QPushButton::clicked, this,
-            guarded([this] { Frame41cxButton35Click(); }));
-    cxDateEdit10PropertiesChange();
+    connect(measurementFrame_->dateEdit(), &QDateEdit::dateChanged, this, [this] { showMeasurementDate(); });
+    connect(measurementFrame_->addButton(), &QPushButton::clicked, this,
+            guarded([this] { addMeasurements(); }));
+    showMeasurementDate();
     return page;
 }
 
@@ -380,14 +382,14 @@ QWidget* WeightPlanPage::buildMetsStep() {
         grid->addWidget(hoursLabels_[i], 2, column);
     }
 
-    LMDGroupBox1 = new QGroupBox(page);
-    LMDGroupBox1->setObjectName(QStringLiteral("LMDGroupBox1"));
-    LMDGroupBox1->setAutoFillBackground(true);
-    Label199 = newLabel(LMDGroupBox1, QStringLiteral("Label199"));
-    Label199->setFont(bolder(Label199->font(), 1.5));
-    auto* left = new QVBoxLayout(LMDGroupBox1);
-    left->addWidget(new QLabel(QStringLiteral("Minutes Left"), LMDGroupBox1));
-    left->addWidget(Label199);
+    minutesLeftBox = new QGroupBox(page);
+    minutesLeftBox->setObjectName(QStringLiteral("LMDGroupBox1"));
+    minutesLeftBox->setAutoFillBackground(true);
+    minutesLeftLabel = newLabel(minutesLeftBox, QStringLiteral("Label199"));
+    minutesLeftLabel->setFont(bolder(minutesLeftLabel->font(), 1.5));
+    auto* left = new QVBoxLayout(minutesLeftBox);
+    left->addWidget(new QLabel(QStringLiteral("Minutes Left"), minutesLeftBox));
+    left->addWidget(minutesLeftLabel);
 
     auto* note = newLabel(page, QStringLiteral("Label200"),
                           QStringLiteral("*Note: If you workout for 1 hour three times a week, average that time "
@@ -401,13 +403,13 @@ QWidget* WeightPlanPage::buildMetsStep() {
     for (const ActivityPreset& preset : ActivityPresets) {
         QPushButton* button = ui::newButton(presets, QString::fromLatin1(preset.name),
                                             QString::fromLatin1(preset.caption), QString::fromLatin1(preset.hint));
-        connect(button, &QPushButton::clicked, this, guarded([this, &preset] { presetClick(preset); }));
+        connect(button, &QPushButton::clicked, this, guarded([this, &preset] { applyPreset(preset); }));
         presetRow->addWidget(button);
     }
     presetRow->addStretch();
 
     auto* row = new QHBoxLayout;
-    row->addWidget(LMDGroupBox1);
+    row->addWidget(minutesLeftBox);
     row->addWidget(note, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(minutes);
@@ -482,47 +484,47 @@ QWidget* WeightPlanPage::buildCalorieGoalStep() {
 // ---- What the window asks ----
 
 void WeightPlanPage::windowShown() {
-    cxDateEdit9->setDate(QDate::currentDate());
-    frame41_->dateEdit()->setDate(QDate::currentDate());
-    cxDateEdit9PropertiesChange();
-    cxDateEdit10PropertiesChange();
+    weightDateEdit->setDate(QDate::currentDate());
+    measurementFrame_->dateEdit()->setDate(QDate::currentDate());
+    showWeightDate();
+    showMeasurementDate();
     showMinutes();
 }
 
 void WeightPlanPage::showAge(const QString& years, const QString& months) {
-    Label171->setText(years);
-    Label172->setText(months);
+    ageYearsLabel->setText(years);
+    ageMonthsLabel->setText(months);
 }
 
 void WeightPlanPage::addStoredProperties(ui::WindowState& state) {
     state.addString(
-        QStringLiteral("cxPageControl2.ActivePage"), [this] { return cxPageControl2->currentWidget()->objectName(); },
+        QStringLiteral("cxPageControl2.ActivePage"), [this] { return steps->currentWidget()->objectName(); },
         [this](const QString& page) {
-            for (int i = 0; i < cxPageControl2->count(); ++i)
-                if (cxPageControl2->widget(i)->objectName() == page) cxPageControl2->setCurrentIndex(i);
+            for (int i = 0; i < steps->count(); ++i)
+                if (steps->widget(i)->objectName() == page) steps->setCurrentIndex(i);
         });
 }
 
 // ---- The current person ----
 
 void WeightPlanPage::showPerson(const hooks::PersonShown& person) {
-    Label17->setText(QStringLiteral("Goal Weight ") + person.weightUnit());
-    Label35->setText(QStringLiteral("Actual Weight ") + person.weightUnit());
-    frame41_->showPerson(person);
-    frame61_->PersonChanged();
-    cxSpinEdit15->setNumber(person.goalWeight);
-    cxSpinEdit16->setNumber(person.actualWeight);
+    goalWeightCaption->setText(QStringLiteral("Goal Weight ") + person.weightUnit());
+    actualWeightCaption->setText(QStringLiteral("Actual Weight ") + person.weightUnit());
+    measurementFrame_->showPerson(person);
+    resultsFrame_->PersonChanged();
+    goalWeightBox->setNumber(person.goalWeight);
+    actualWeightBox->setNumber(person.actualWeight);
 }
 
 void WeightPlanPage::showBodyPicture(bool male) {
-    frame41_->ShowBodyPicture(male);
+    measurementFrame_->ShowBodyPicture(male);
 }
 
 // ---- Handlers ----
 
-void WeightPlanPage::cxButton33Click() {
-    const db::RowOutcome outcome = addWeightEntry(
-        dm_, {cxDateEdit9->date(), cxSpinEdit15->number(), cxSpinEdit16->number(), cxTextEdit8->text()});
+void WeightPlanPage::addWeight() {
+    const db::RowOutcome outcome = addWeightEntry(dm_, {weightDateEdit->date(), goalWeightBox->number(),
+                                                        actualWeightBox->number(), weightNotesEdit->text()});
     if (outcome == db::RowOutcome::Refused) return;
     weightPages_->setCurrentWidget(weightPick_);
     dm_.Weights.first();
@@ -530,10 +532,10 @@ void WeightPlanPage::cxButton33Click() {
         Dialogs::instance().information(QStringLiteral("A new weight record has been entered"));
 }
 
-void WeightPlanPage::Frame41cxButton35Click() {
-    MeasurementEntry entry{frame41_->dateEdit()->date(), {}, frame41_->notesEdit()->text()};
+void WeightPlanPage::addMeasurements() {
+    MeasurementEntry entry{measurementFrame_->dateEdit()->date(), {}, measurementFrame_->notesEdit()->text()};
     for (int i = 0; i < hooks::MeasurementBoxCount; ++i)
-        entry.lengths[size_t(i)] = frame41_->entry(MeasurementBox(i));
+        entry.lengths[size_t(i)] = measurementFrame_->entry(MeasurementBox(i));
     const db::RowOutcome outcome = addMeasurementEntry(dm_, entry);
     if (outcome == db::RowOutcome::Refused) return;
     measurementPages_->setCurrentWidget(measurementsPick_);
@@ -542,21 +544,21 @@ void WeightPlanPage::Frame41cxButton35Click() {
         Dialogs::instance().information(QStringLiteral("A new measurements record has been entered"));
 }
 
-void WeightPlanPage::presetClick(const ActivityPreset& preset) {
+void WeightPlanPage::applyPreset(const ActivityPreset& preset) {
     applyActivityPreset(dm_.PersonDB, preset);
     showMinutes();
 }
 
-void WeightPlanPage::cxPageControl2Change() {
-    frame61_->ResetResults();
+void WeightPlanPage::clearResults() {
+    resultsFrame_->ResetResults();
 }
 
-void WeightPlanPage::cxDateEdit9PropertiesChange() {
-    Label16->setText(entryDateText(cxDateEdit9->date()));
+void WeightPlanPage::showWeightDate() {
+    weightDateLabel->setText(entryDateText(weightDateEdit->date()));
 }
 
-void WeightPlanPage::cxDateEdit10PropertiesChange() {
-    frame41_->dateLabel()->setText(entryDateText(frame41_->dateEdit()->date()));
+void WeightPlanPage::showMeasurementDate() {
+    measurementFrame_->dateLabel()->setText(entryDateText(measurementFrame_->dateEdit()->date()));
 }
 
 void WeightPlanPage::showMinutes() {
@@ -569,10 +571,10 @@ void WeightPlanPage::showMinutes() {
                                          : QString());
     }
     const QString left = QString::number(minutesLeft(person));
-    Label199->setText(left);
-    QPalette palette = LMDGroupBox1->palette();
+    minutesLeftLabel->setText(left);
+    QPalette palette = minutesLeftBox->palette();
     palette.setColor(QPalette::Window, left == QLatin1String("0") ? QColor(Qt::green) : QPalette().color(QPalette::Button));
-    LMDGroupBox1->setPalette(palette);
+    minutesLeftBox->setPalette(palette);
 }
 
 void WeightPlanPage::showHeights() {
@@ -581,8 +583,8 @@ void WeightPlanPage::showHeights() {
                                   ? lengths.findField(col::Height)
                                   : nullptr;
     if (!height || height->isNull()) {
-        cxLabel8->clear();
-        cxLabel10->clear();
+        feetInchesLabel->clear();
+        metresLabel->clear();
         return;
     }
     // The row's own unit; a row without one is in the person's.
@@ -592,8 +594,8 @@ void WeightPlanPage::showHeights() {
         (measure != QLatin1String("cm") &&
          dm_.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English"));
     const HeightTexts texts = heightTexts(height->asFloat(), inches);
-    cxLabel8->setText(texts.feetAndInches);
-    cxLabel10->setText(texts.metresAndCentimetres);
+    feetInchesLabel->setText(texts.feetAndInches);
+    metresLabel->setText(texts.metresAndCentimetres);
 }
 
 } // namespace pelmo::people

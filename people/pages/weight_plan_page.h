@@ -42,7 +42,7 @@ public:
 
     // The window was shown: both entry dates become today and the minutes are counted.
     void windowShown();
-    // The age in the chosen dimensions (`Label171`, `Label172`).
+    // The age in the chosen dimensions.
     void showAge(const QString& years, const QString& months);
     // The step page among the window's settings, as "cxPageControl2.ActivePage".
     void addStoredProperties(ui::WindowState& state);
@@ -56,15 +56,15 @@ public:
     // The measurement frame's clean picture of a man or of anyone else.
     void showBodyPicture(bool male);
 
-    // Handlers
-    void cxButton33Click();               // the weight's "&Add This Entry"
-    void Frame41cxButton35Click();        // the measurements' "&Add This Entry"
-    void presetClick(const ActivityPreset& preset);
-    void cxPageControl2Change();          // the results frame back to its empty look
-    void cxDateEdit9PropertiesChange();   // Label16
-    void cxDateEdit10PropertiesChange();  // the frame's Label48
+    // Commands
+    void addWeight();       // the weight's "&Add This Entry"
+    void addMeasurements(); // the measurements' "&Add This Entry"
+    void applyPreset(const ActivityPreset& preset);
+    void clearResults(); // the results frame back to its empty look
+    void showWeightDate();
+    void showMeasurementDate();           // the measurement frame's date label
     void showMinutes();                   // the hours labels and "Minutes Left"
-    void showHeights();                   // cxLabel8 and cxLabel10
+    void showHeights();
 
 private:
     QGroupBox* buildChosenDimensions();
@@ -76,44 +76,44 @@ private:
     QWidget* buildCalorieGoalStep();
 
     TDataModule2& dm_;
-    QLabel* Label171 = nullptr; // years
-    QLabel* Label172 = nullptr; // months
-    QLineEdit* DBEdit1 = nullptr; // the current height, hidden
-    QLabel* cxLabel8 = nullptr;   // feet and inches
-    QLabel* cxLabel10 = nullptr;  // metres and centimetres
-    QTabWidget* cxPageControl2 = nullptr;
+    QLabel* ageYearsLabel = nullptr;
+    QLabel* ageMonthsLabel = nullptr;
+    QLineEdit* heightEdit = nullptr; // the current height, hidden
+    QLabel* feetInchesLabel = nullptr;
+    QLabel* metresLabel = nullptr; // metres and centimetres
+    QTabWidget* steps = nullptr;
 
     // "Step &1 Weight"
     QTabWidget* weightPages_ = nullptr;
     QWidget* weightPick_ = nullptr;
-    QDateEdit* cxDateEdit9 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr; // "Goal Weight lbs"
-    QLabel* Label35 = nullptr; // "Actual Weight lbs"
-    ui::NullableSpinBox* cxSpinEdit15 = nullptr; // goal weight
-    ui::NullableSpinBox* cxSpinEdit16 = nullptr; // actual weight
-    QLineEdit* cxTextEdit8 = nullptr;
-    QPushButton* cxButton33 = nullptr;
+    QDateEdit* weightDateEdit = nullptr;
+    QLabel* weightDateLabel = nullptr;
+    QLabel* goalWeightCaption = nullptr;   // "Goal Weight lbs"
+    QLabel* actualWeightCaption = nullptr; // "Actual Weight lbs"
+    ui::NullableSpinBox* goalWeightBox = nullptr;
+    ui::NullableSpinBox* actualWeightBox = nullptr;
+    QLineEdit* weightNotesEdit = nullptr;
+    QPushButton* addWeightButton = nullptr;
     grid::GridView* W_View = nullptr;
 
     // "Step &2 Measurements"
     QTabWidget* measurementPages_ = nullptr;
     QWidget* measurementsPick_ = nullptr;
-    tracker::MeasurementFrame* frame41_ = nullptr;
+    tracker::MeasurementFrame* measurementFrame_ = nullptr;
     grid::GridView* m_View = nullptr;
 
     // "Step &3 METS": sleeping and the five levels, each with its hours label
     std::array<ui::NullableSpinBox*, 6> minuteEdits_{};
     std::array<QLabel*, 6> hoursLabels_{};
-    QGroupBox* LMDGroupBox1 = nullptr;
-    QLabel* Label199 = nullptr; // minutes left
+    QGroupBox* minutesLeftBox = nullptr;
+    QLabel* minutesLeftLabel = nullptr;
 
     // "Step &5 Calorie Goal"
     QComboBox* goalPlan_ = nullptr;
     ui::NullableSpinBox* goalPlanAmount_ = nullptr;
 
     // "Results"
-    tracker::ResultsFrame* frame61_ = nullptr;
+    tracker::ResultsFrame* resultsFrame_ = nullptr;
 };
 
 } // namespace pelmo::people
