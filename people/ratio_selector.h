@@ -24,14 +24,14 @@ public:
     explicit RatioSelectorDialog(db::DataSet& person, QWidget* parent = nullptr);
     ~RatioSelectorDialog() override;
 
-    // Handlers
+    // Commands
     void FormShow();
-    void cxSpinEditPropertiesChange(); // the total
-    void presetClick(int protein, int carbs, int fat);
-    void OKClick();
-    void CalcZoneClick();
-    void EsGradient1DblClick();
-    void labelMouseDown(QLabel* label);
+    void showTotal(); // the total
+    void applyPreset(int protein, int carbs, int fat);
+    void acceptRatio();
+    void calculateZone();
+    void pickGradient();
+    void pickLabelFont(QLabel* label);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,23 +39,15 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    pelmo::ui::GradientPanel* EsGradient1;
-    // Label1 the instructions; Label2 to Label7 the three rows' words; Label8 the line above the
-    // total; Label9 "Total:"; Label10 "(Must equal 100)".
+    pelmo::ui::GradientPanel* gradient;
+    // By their object names: "Label1" the instructions; "Label2" to "Label7" the three rows' words;
+    // "Label8" the line above the total; "Label9" "Total:"; "Label10" "(Must equal 100)".
     std::array<QLabel*, 10> Labels{};
-    QSpinBox* cxSpinEdit1; // protein
-    QSpinBox* cxSpinEdit2; // carbohydrates
-    QSpinBox* cxSpinEdit3; // fat
-    QLineEdit* cxTextEdit1; // the total
-    QPushButton* cxButton1; // "15/55/30"
-    QPushButton* cxButton2; // "30/40/30"
-    QPushButton* cxButton3; // "45/10/45"
-    QPushButton* cxButton4; // "40/20/40"
-    QPushButton* cxButton5; // "&Very Low Carb"
-    QPushButton* cxButton6; // "Calc &Zone"
-    QPushButton* cxButton7; // "&OK"
-    QPushButton* cxButton8; // "&Cancel"
-    pelmo::ui::WindowState* FormStorage1;
+    QSpinBox* proteinBox; // protein
+    QSpinBox* carbsBox;   // carbohydrates
+    QSpinBox* fatBox;     // fat
+    QLineEdit* totalEdit; // the total
+    pelmo::ui::WindowState* placement;
 
     QLabel* label(int number) const { return Labels[size_t(number - 1)]; }
 
