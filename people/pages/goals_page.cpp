@@ -102,22 +102,23 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
     title->setFont(bold);
     name->setFont(bold);
     FieldLink::bind(name, &dm_.PersonDB_DS, col::Person);
-    cxButton16 = ui::newButton(header, QStringLiteral("cxButton16"), QStringLiteral("&Pick DRI Defaults"));
-    cxButton17 = ui::newButton(header, QStringLiteral("cxButton17"), QStringLiteral("Pick Ra&tio"));
+    driDefaultsButton =
+        ui::newButton(header, QStringLiteral("cxButton16"), QStringLiteral("&Pick DRI Defaults"));
+    ratioButton = ui::newButton(header, QStringLiteral("cxButton17"), QStringLiteral("Pick Ra&tio"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(title);
     headerRow->addSpacing(12);
     headerRow->addWidget(name, 1);
-    headerRow->addWidget(cxButton16);
-    headerRow->addWidget(cxButton17);
-    connect(cxButton16, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::cxButton16Click));
-    connect(cxButton17, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::cxButton17Click));
+    headerRow->addWidget(driDefaultsButton);
+    headerRow->addWidget(ratioButton);
+    connect(driDefaultsButton, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::pickDRIDefaults));
+    connect(ratioButton, &QPushButton::clicked, this, ui::guarded(this, &GoalsPage::pickRatio));
 
-    cxPageControl3 = new QTabWidget(this);
-    cxPageControl3->setObjectName(QStringLiteral("cxPageControl3"));
-    cxPageControl4 = new QTabWidget;
-    cxPageControl4->setObjectName(QStringLiteral("cxPageControl4"));
+    goalTabs = new QTabWidget(this);
+    goalTabs->setObjectName(QStringLiteral("cxPageControl3"));
+    fattyAcidTabs = new QTabWidget;
+    fattyAcidTabs->setObjectName(QStringLiteral("cxPageControl4"));
     QStringList fields;
     for (int i = 0; i < dm_.PersonDB.fieldCount(); ++i)
         fields << dm_.PersonDB.field(i).name();
@@ -129,16 +130,16 @@ GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(d
         QScrollArea* sheet = scrolling(content);
         sheet->setObjectName(QString::fromLatin1(page.name) + QStringLiteral("Sheet"));
         if (QLatin1String(page.name).startsWith(QLatin1String("GoalsFattyAcids"))) {
-            if (cxPageControl4->count() == 0) cxPageControl3->addTab(cxPageControl4, QStringLiteral("Fatty A&cids"));
-            cxPageControl4->addTab(sheet, caption);
+            if (fattyAcidTabs->count() == 0) goalTabs->addTab(fattyAcidTabs, QStringLiteral("Fatty A&cids"));
+            fattyAcidTabs->addTab(sheet, caption);
         } else {
-            cxPageControl3->addTab(sheet, caption);
+            goalTabs->addTab(sheet, caption);
         }
     }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
-    layout->addWidget(cxPageControl3, 1);
+    layout->addWidget(goalTabs, 1);
 
     // The pies follow every change of the macro goals, whoever makes it.
     db::DataSource* person = &dm_.PersonDB_DS;
@@ -228,10 +229,10 @@ QWidget* GoalsPage::buildBasicPage(const std::vector<Nutrient>& columns) {
     }
     grid->setColumnMinimumWidth(2, 80);
     grid->setColumnStretch(5, 1);
-    if (cxDBCalcEdit19 = qobject_cast<ui::NullableSpinBox*>(editor(Nutrient::Water_g)); cxDBCalcEdit19)
-        connect(cxDBCalcEdit19, &ui::NullableSpinBox::numberChanged, this, &GoalsPage::cxDBCalcEdit19Change);
-    Label50 = newLabel(page, QStringLiteral("Label50"));
-    Label50->setWordWrap(true);
+    if (waterEdit = qobject_cast<ui::NullableSpinBox*>(editor(Nutrient::Water_g)); waterEdit)
+        connect(waterEdit, &ui::NullableSpinBox::numberChanged, this, &GoalsPage::showWater);
+    waterLabel = newLabel(page, QStringLiteral("Label50"));
+    waterLabel->setWordWrap(true);
 
     auto pie = [page](const char* name, const QString& title) {
         auto* view = new chart::ChartView(page);
@@ -240,15 +241,15 @@ QWidget* GoalsPage::buildBasicPage(const std::vector<Nutrient>& columns) {
         view->setMinimumSize(190, 170);
         return view;
     };
-    Chart2 = pie("Chart2", QStringLiteral("Ratio in Grams"));
-    Chart1 = pie("Chart1", QStringLiteral("Ratio in Calories"));
+    gramsPie = pie("Chart2", QStringLiteral("Ratio in Grams"));
+    caloriesPie = pie("Chart1", QStringLiteral("Ratio in Calories"));
     auto* pies = new QVBoxLayout;
-    pies->addWidget(Chart2, 1);
-    pies->addWidget(Chart1, 1);
+    pies->addWidget(gramsPie, 1);
+    pies->addWidget(caloriesPie, 1);
 
     auto* editors = new QVBoxLayout;
     editors->addLayout(grid);
-    editors->addWidget(Label50);
+    editors->addWidget(waterLabel);
     editors->addStretch();
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(editors, 1);
@@ -278,11 +279,11 @@ QWidget* GoalsPage::editor(Nutrient column) const {
 
 void GoalsPage::windowShown() {
     drawPies();
-    cxDBCalcEdit19Change();
+    showWater();
 }
 
 void GoalsPage::addStoredProperties(ui::WindowState& state) {
-    for (QTabWidget* pages : {cxPageControl3, cxPageControl4})
+    for (QTabWidget* pages : {goalTabs, fattyAcidTabs})
         state.addString(
             pages->objectName() + QStringLiteral(".ActivePage"),
             [pages] { return pages->currentWidget()->objectName(); },
@@ -293,8 +294,8 @@ void GoalsPage::addStoredProperties(ui::WindowState& state) {
 }
 
 void GoalsPage::drawPies() {
-    chart::Series& grams = Chart2->chart().series(0);
-    chart::Series& calories = Chart1->chart().series(0);
+    chart::Series& grams = gramsPie->chart().series(0);
+    chart::Series& calories = caloriesPie->chart().series(0);
     grams.clear();
     calories.clear();
     db::DataSet& person = dm_.PersonDB;
@@ -310,16 +311,16 @@ void GoalsPage::drawPies() {
     drawMacros(calories, macros, MacroUnit::Kilocalories, labels);
 }
 
-void GoalsPage::cxDBCalcEdit19Change() {
-    if (!Label50) return;
-    Label50->setText(cxDBCalcEdit19 ? waterText(cxDBCalcEdit19->number()) : QString());
+void GoalsPage::showWater() {
+    if (!waterLabel) return;
+    waterLabel->setText(waterEdit ? waterText(waterEdit->number()) : QString());
 }
 
-void GoalsPage::cxButton16Click() {
+void GoalsPage::pickDRIDefaults() {
     PickDRIDefaults(window(), dm_, ageLabels ? ageLabels() : AgeLabels{});
 }
 
-void GoalsPage::cxButton17Click() {
+void GoalsPage::pickRatio() {
     db::DataSet& person = dm_.PersonDB;
     if (!pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeGoalCommand)) return;
     if (!hasCalorieGoal(person)) return;

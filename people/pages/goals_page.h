@@ -10,7 +10,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TDataModule2;
@@ -52,11 +51,11 @@ public:
     // The person's age as the People window shows it, which the DRI planner reads.
     std::function<AgeLabels()> ageLabels;
 
-    // Handlers
-    void cxButton16Click(); // "&Pick DRI Defaults"
-    void cxButton17Click(); // "Pick Ra&tio"
+    // Commands
+    void pickDRIDefaults(); // "&Pick DRI Defaults"
+    void pickRatio();       // "Pick Ra&tio"
     void drawPies();
-    void cxDBCalcEdit19Change(); // the water label
+    void showWater(); // the water label
 
 private:
     QWidget* buildBasicPage(const std::vector<Nutrient>& columns);
@@ -64,15 +63,14 @@ private:
     QWidget* numberEditor(QWidget* parent, Nutrient column);
 
     TDataModule2& dm_;
-    QPushButton* cxButton16 = nullptr; // "&Pick DRI Defaults"
-    QPushButton* cxButton17 = nullptr; // "Pick Ra&tio"
-    QTabWidget* cxPageControl3 = nullptr;
-    QTabWidget* cxPageControl4 = nullptr; // the fatty acids' two parts
-    QLineEdit* cxDBTextEdit18 = nullptr;  // Calories_kcal
-    ui::NullableSpinBox* cxDBCalcEdit19 = nullptr; // Water_g
-    QLabel* Label50 = nullptr;
-    chart::ChartView* Chart1 = nullptr; // "Ratio in Calories"
-    chart::ChartView* Chart2 = nullptr; // "Ratio in Grams"
+    QPushButton* driDefaultsButton = nullptr; // "&Pick DRI Defaults"
+    QPushButton* ratioButton = nullptr;       // "Pick Ra&tio"
+    QTabWidget* goalTabs = nullptr;
+    QTabWidget* fattyAcidTabs = nullptr;      // the fatty acids' two parts
+    ui::NullableSpinBox* waterEdit = nullptr; // Water_g
+    QLabel* waterLabel = nullptr;
+    chart::ChartView* caloriesPie = nullptr; // "Ratio in Calories"
+    chart::ChartView* gramsPie = nullptr;    // "Ratio in Grams"
     std::map<Nutrient, QWidget*> editors_;
 };
 
