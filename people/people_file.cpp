@@ -101,21 +101,21 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
 // ---- The dialogs ----
 
 PersonFileDialog::PersonFileDialog(QWidget* parent, const Design& design) : DataFileDialog(parent, design) {
-    Label2 = new QLabel(exportPage());
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QFont bold = Label2->font();
+    personLabel = new QLabel(exportPage());
+    personLabel->setObjectName(QStringLiteral("Label2"));
+    QFont bold = personLabel->font();
     bold.setBold(true);
-    Label2->setFont(bold);
+    personLabel->setFont(bold);
     auto* current = new QHBoxLayout;
     current->addWidget(new QLabel(QStringLiteral("Current person is:"), exportPage()));
-    current->addWidget(Label2, 1);
+    current->addWidget(personLabel, 1);
     addToExportPage(current);
 }
 
 void PersonFileDialog::showPages() {
     db::Table& person = DataModule2->PersonDB;
     const bool anyone = person.active() && !person.isEmpty();
-    Label2->setText(anyone ? person.value(pelmo::col::Person).toString() : QString());
+    personLabel->setText(anyone ? person.value(pelmo::col::Person).toString() : QString());
     offerExportPage(anyone);
 }
 

@@ -43,7 +43,7 @@ protected:
     void showPages();
 
 private:
-    QLabel* Label2; // the current person
+    QLabel* personLabel; // the current person
 };
 
 class PeopleFileDialog : public PersonFileDialog {
@@ -57,5 +57,5 @@ private:
     void exportFile() override;
     void importFile() override;
 
-    std::unique_ptr<memdata::MemTable> dxMemPeople; // FormStorage1: "pm146ExPeople.ini"
+    std::unique_ptr<memdata::MemTable> dxMemPeople; // the placement is kept in "pm146ExPeople.ini"
 };

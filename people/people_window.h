@@ -109,7 +109,7 @@ public:
     void CheckPeopleState();
     bool alreadythere(const QString& name);
 
-    // pelmo::hooks::PersonWindowHooks: the units caption `Label15` and the weight plan page.
+    // pelmo::hooks::PersonWindowHooks: the caption of the body data's units and the weight plan page.
     void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
     void NoPeopleLeft() override;
 

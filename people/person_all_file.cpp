@@ -177,9 +177,9 @@ PersonAllFileDialog::PersonAllFileDialog(QWidget* parent)
                     "the database is replaced: when the name is taken, the date and time are added to "
                     "it.")}}),
       dxMemAll(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemAll"))) {
-    cxCheckBox1 = new QCheckBox(QStringLiteral("Include Pictures"), exportPage());
-    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
-    addBelowExportText(cxCheckBox1);
+    includePicturesCheck = new QCheckBox(QStringLiteral("Include Pictures"), exportPage());
+    includePicturesCheck->setObjectName(QStringLiteral("cxCheckBox1"));
+    addBelowExportText(includePicturesCheck);
     FormCreate();
 }
 
@@ -187,12 +187,12 @@ PersonAllFileDialog::~PersonAllFileDialog() = default;
 
 void PersonAllFileDialog::FormCreate() {
     showPages();
-    cxCheckBox1->setChecked(false);
+    includePicturesCheck->setChecked(false);
     grid::ensureProgramSubfolder(pelmo::people::PeopleAllFile.folder);
 }
 
 void PersonAllFileDialog::exportFile() {
-    if (!pelmo::people::savePersonAllFile(*DataModule2, cxCheckBox1->isChecked()).isEmpty()) close();
+    if (!pelmo::people::savePersonAllFile(*DataModule2, includePicturesCheck->isChecked()).isEmpty()) close();
 }
 
 void PersonAllFileDialog::importFile() {

@@ -50,6 +50,6 @@ private:
     void exportFile() override;
     void importFile() override;
 
-    QCheckBox* cxCheckBox1; // "Include Pictures"
-    std::unique_ptr<memdata::MemTable> dxMemAll; // FormStorage1: "pm146ExportAll.ini"
+    QCheckBox* includePicturesCheck;             // "Include Pictures"
+    std::unique_ptr<memdata::MemTable> dxMemAll; // the placement is kept in "pm146ExportAll.ini"
 };

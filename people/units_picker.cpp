@@ -25,29 +25,29 @@ UnitsPickerDialog::UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsVi
 
     auto* prompt = new QLabel(QStringLiteral("Pick a unit of measure here: "), this);
     prompt->setObjectName(QStringLiteral("Label1"));
-    cxRadioButton1 = new QRadioButton(QStringLiteral("English (lbs, ft, in)"), this);
-    cxRadioButton1->setObjectName(QStringLiteral("cxRadioButton1"));
-    cxRadioButton2 = new QRadioButton(QStringLiteral("Metric (kgs, ltrs, ml)"), this);
-    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
+    englishButton = new QRadioButton(QStringLiteral("English (lbs, ft, in)"), this);
+    englishButton->setObjectName(QStringLiteral("cxRadioButton1"));
+    metricButton = new QRadioButton(QStringLiteral("Metric (kgs, ltrs, ml)"), this);
+    metricButton->setObjectName(QStringLiteral("cxRadioButton2"));
     // One group, so that a choice unchecks the other; until then neither may be checked.
     auto* choices = new QButtonGroup(this);
-    choices->addButton(cxRadioButton1);
-    choices->addButton(cxRadioButton2);
-    cxButton1 = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
-    cxButton2 = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Update"));
+    choices->addButton(englishButton);
+    choices->addButton(metricButton);
+    cancelButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Cancel"));
+    updateButton = ui::newButton(this, QStringLiteral("cxButton2"), QStringLiteral("&Update"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(updateButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
-    layout->addWidget(cxRadioButton1);
-    layout->addWidget(cxRadioButton2);
+    layout->addWidget(englishButton);
+    layout->addWidget(metricButton);
     layout->addLayout(buttons);
 
-    connect(cxButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton2, &QPushButton::clicked, this, ui::guarded(this, &UnitsPickerDialog::cxButton2Click));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(updateButton, &QPushButton::clicked, this, ui::guarded(this, &UnitsPickerDialog::updateMeasure));
 }
 
 void UnitsPickerDialog::showEvent(QShowEvent* event) {
@@ -57,17 +57,17 @@ void UnitsPickerDialog::showEvent(QShowEvent* event) {
 
 void UnitsPickerDialog::FormShow() {
     const QString measure = dm_.PersonDB.fieldByName(col::Preferred_Measure).asString();
-    cxRadioButton1->setChecked(measure == QLatin1String("English"));
-    cxRadioButton2->setChecked(measure == QLatin1String("Metric"));
+    englishButton->setChecked(measure == QLatin1String("English"));
+    metricButton->setChecked(measure == QLatin1String("Metric"));
 }
 
-void UnitsPickerDialog::cxButton2Click() {
-    if (!cxRadioButton1->isChecked() && !cxRadioButton2->isChecked()) {
+void UnitsPickerDialog::updateMeasure() {
+    if (!englishButton->isChecked() && !metricButton->isChecked()) {
         ui::Dialogs::instance().information(QStringLiteral(
             "You have not picked a unit of measure. Click on at least one choice and then try again."));
         return;
     }
-    if (changePreferredMeasure(dm_, cxRadioButton1->isChecked(), weightsView_, measurementsView_)) accept();
+    if (changePreferredMeasure(dm_, englishButton->isChecked(), weightsView_, measurementsView_)) accept();
 }
 
 } // namespace pelmo::people

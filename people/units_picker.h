@@ -22,9 +22,9 @@ public:
     UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
                       QWidget* parent = nullptr);
 
-    // Handlers
+    // Commands
     void FormShow();
-    void cxButton2Click(); // "&Update"
+    void updateMeasure(); // "&Update"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,10 +33,10 @@ private:
     TDataModule2& dm_;
     grid::GridView* weightsView_;
     grid::GridView* measurementsView_;
-    QRadioButton* cxRadioButton1; // "English (lbs, ft, in)"
-    QRadioButton* cxRadioButton2; // "Metric (kgs, ltrs, ml)"
-    QPushButton* cxButton1;       // "&Cancel"
-    QPushButton* cxButton2;       // "&Update"
+    QRadioButton* englishButton; // "English (lbs, ft, in)"
+    QRadioButton* metricButton;  // "Metric (kgs, ltrs, ml)"
+    QPushButton* cancelButton;   // "&Cancel"
+    QPushButton* updateButton;   // "&Update"
 };
 
 } // namespace pelmo::people
