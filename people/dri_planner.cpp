@@ -45,9 +45,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-int SaveDRIPlanLayout = 0;
-int SaveDRIPlanDetLayout = 0;
-
 using pelmo::ui::Dialogs;
 using pelmo::ui::newLabel;
 using namespace pelmo;
@@ -125,8 +122,6 @@ DriPlannerWindow::DriPlannerWindow(TDataModule2& dm, people::AgeLabels age, QWid
     setWindowTitle(QStringLiteral("Dietary Reference Intakes Planner"));
     setSizeGripEnabled(true);
     resize(1100, 700);
-    SaveDRIPlanLayout = 1;
-    SaveDRIPlanDetLayout = 1;
 
     buildMenus();
     buildHeader();
@@ -454,12 +449,13 @@ void DriPlannerWindow::FormClose() {
     if (!people::settlePlanEdits(dm_, people::PlanSettle::Close)) return;
     if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
     const struct {
-        int flag;
+        bool store;
         grid::GridView* view;
         const grid::GridFiles& files;
-    } grids[] = {{SaveDRIPlanLayout, DRIPlanView, PlanFiles}, {SaveDRIPlanDetLayout, DRIPlanDetailView, PlanDetailFiles}};
+    } grids[] = {{savePlanLayout_, DRIPlanView, PlanFiles},
+                 {saveNutrientLayout_, DRIPlanDetailView, PlanDetailFiles}};
     for (const auto& g : grids) {
-        if (g.flag == 1)
+        if (g.store)
             grid::storeGridFiles(*g.view, g.files);
         else
             grid::deleteGridFiles(g.files);
@@ -538,13 +534,13 @@ void DriPlannerWindow::editNutrientStyle() {
 
 void DriPlannerWindow::resetPlanGrid() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan")))) return;
-    SaveDRIPlanLayout = 0;
+    savePlanLayout_ = false;
     close();
 }
 
 void DriPlannerWindow::resetNutrientGrid() {
     if (!Dialogs::instance().yesNo(ResetGridQuestion.arg(QStringLiteral("DRI Plan Nutrients")))) return;
-    SaveDRIPlanDetLayout = 0;
+    saveNutrientLayout_ = false;
     close();
 }
 

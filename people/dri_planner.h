@@ -50,11 +50,6 @@ void MakeIntoDRIPlan(QWidget* parent, TDataModule2& dm, const AgeLabels& age);
 
 } // namespace pelmo::people
 
-// 1 while the plan grid's and the nutrient grid's layouts are to be stored at close; 0 after that
-// grid's "Reset Grid".
-extern int SaveDRIPlanLayout;
-extern int SaveDRIPlanDetLayout;
-
 // "Dietary Reference Intakes Planner": the DRI plans and their nutrient rows in two grids, nutrient
 // rows copied between plans, the plans' reports, and, when opened for picking, "Update Goals", which
 // writes the current plan into the current person's goals.
@@ -154,5 +149,8 @@ private:
     TDataModule2& dm_;
     pelmo::people::AgeLabels age_;
     std::unique_ptr<memdata::MemTable> DRICopy_;
+    // Each grid's layout is stored at close, or its files deleted after its "Reset Grid".
+    bool savePlanLayout_ = true;
+    bool saveNutrientLayout_ = true;
     bool closing_ = false;
 };
