@@ -308,7 +308,7 @@ void PeopleWindow::buildMenus() {
         {command(
              "ChangeName1", "Change &Name",
              [this] {
-                 PeopleNameMode = QStringLiteral("edit");
+                 nameMode_ = QStringLiteral("edit");
                  changeName();
              },
              &changeNameAction),
@@ -556,7 +556,7 @@ void PeopleWindow::showEvent(QShowEvent* event) {
 }
 
 void PeopleWindow::FormShow() {
-    PeopleNameMode = QStringLiteral("edit");
+    nameMode_ = QStringLiteral("edit");
     quickFindEdit->setFocus();
     dm().SuppressTotals = 1;
     applyEmptyStateByRows();
@@ -641,14 +641,14 @@ void PeopleWindow::NoPeopleLeft() {
 
 void PeopleWindow::changeName() {
     personNameEdit->setReadOnly(false);
-    pelmo::ui::runGuarded([this] { ChangeName(dm(), PeopleNameMode); });
+    pelmo::ui::runGuarded([this] { ChangeName(dm(), nameMode_); });
     personNameEdit->setReadOnly(true);
 }
 
 void PeopleWindow::addPerson() {
     applyEmptyState(false);
     pages->setCurrentWidget(nameAddressTab);
-    PeopleNameMode = QStringLiteral("new");
+    nameMode_ = QStringLiteral("new");
     changeName();
     applyEmptyStateByRows();
 }
@@ -668,7 +668,7 @@ void PeopleWindow::CheckPeopleState() {
 
 void PeopleWindow::nameEditorQuestion() {
     if (!Dialogs::instance().yesNo(QStringLiteral("Would you like to change this person's name?"))) return;
-    PeopleNameMode = QStringLiteral("edit");
+    nameMode_ = QStringLiteral("edit");
     changeName();
 }
 

@@ -191,6 +191,8 @@ private:
     void endBulkMealChange();
 
     pelmo::people::PeopleWindowHost host_;
+    // What the next name dialog does: "new" adds a person, "edit" renames the current one.
+    QString nameMode_ = QStringLiteral("edit");
     bool bulkMealChange_ = false;
     db::Subscription hooksRegistration_;
     bool closing_ = false;

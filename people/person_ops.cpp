@@ -15,8 +15,6 @@
 #include <cmath>
 #include <exception>
 
-QString PeopleNameMode = QStringLiteral("edit");
-
 namespace pelmo::people {
 
 namespace {

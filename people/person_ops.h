@@ -13,10 +13,6 @@ class DataSet;
 class Table;
 }
 
-// "new" while a person is being added, "edit" while the current person is given a new name: the
-// wording of the name dialog and whether PersonDB is inserted into or edited.
-extern QString PeopleNameMode;
-
 // The person commands of the People Database window, apart from the window so that they run on the
 // data module alone. Every message and question goes through the dialog service.
 namespace pelmo::people {
@@ -76,8 +72,10 @@ QString dataInUse(const QString& loaded);
 // (matched by name, nulls left out), then `name`. A refused post is cancelled and rethrown.
 void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QString& name);
 
-// The add-or-rename procedure after the mode is chosen: question, name box, name rules, the post
-// and, for a rename, the new name in every table. True when a name was stored. A rename is one
+// The add-or-rename procedure after the mode is chosen ("new" while a person is being added, "edit"
+// while the current person is given a new name: the wording of the name dialog and whether PersonDB
+// is inserted into or edited): question, name box, name rules, the post and, for a rename, the new
+// name in every table. True when a name was stored. A rename is one
 // transaction: when a table refuses, nothing keeps the new name (the person included) and that
 // table's message is shown; a failing commit throws db::Error.
 bool ChangeName(TDataModule2& dm, const QString& mode);
