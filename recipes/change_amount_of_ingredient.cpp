@@ -51,13 +51,13 @@ common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* 
 
 void changeIngredientAmount(RecipeChestWindow& chest) {
     chest.CheckState();
-    if (DataModule2->RecipeDet.isEmpty()) {
+    if (chest.data().RecipeDet.isEmpty()) {
         ui::Dialogs::instance().information(
             QStringLiteral("There is no food to recalculate. Try adding an ingredient before trying to "
                            "recalculate. Then it will work."));
         return;
     }
-    ChangeIngredientAmountDialog dialog(*DataModule2, chest.recipeDetView(), &chest);
+    ChangeIngredientAmountDialog dialog(chest.data(), chest.recipeDetView(), &chest);
     dialog.exec();
 }
 

@@ -82,7 +82,7 @@ void ChangeRecipeNameDialog::showEvent(QShowEvent* event) {
 }
 
 void ChangeRecipeNameDialog::FormShow() {
-    db::Table& header = DataModule2->Recipe;
+    db::Table& header = chest_.data().Recipe;
     const QString name = hasRecipe(header) ? header.fieldByName(col::Recipe_Name).asString() : QString();
     currentNameLabel->setText(name);
     nameEdit->setText(pelmo::ui::ConvertToFilename(name));
@@ -96,7 +96,7 @@ void ChangeRecipeNameDialog::saveName() {
         nameEdit->setFocus();
         return;
     }
-    pelmo::recipes::renameRecipe(*DataModule2, chest_, nameEdit->text());
+    pelmo::recipes::renameRecipe(chest_.data(), chest_, nameEdit->text());
     accept();
 }
 

@@ -12,7 +12,7 @@ namespace pelmo::recipes {
 struct ChestHold {
     explicit ChestHold(RecipeChestWindow& chest)
         : recipeView(*chest.recipeView()), ingredientView(*chest.recipeDetView()),
-          recipeControls(DataModule2->Recipe), ingredientControls(DataModule2->RecipeDet) {}
+          recipeControls(chest.data().Recipe), ingredientControls(chest.data().RecipeDet) {}
     grid::UpdateGuard recipeView, ingredientView;
     db::ControlsGuard recipeControls, ingredientControls;
 };

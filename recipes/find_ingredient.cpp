@@ -232,7 +232,7 @@ void connectFindIngredient(RecipeChestWindow& chest) {
     // The window is made the first time it is asked for and kept, as the chest's child, for the run.
     const auto show = [&chest] {
         auto* window = chest.findChild<FindIngredientDialog*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!window) window = new FindIngredientDialog(*DataModule2, chest);
+        if (!window) window = new FindIngredientDialog(chest.data(), chest);
         chest.showModal(*window);
     };
     chest.connectCommand(QStringLiteral("FindIngredientInOtherRecipes1"), show);

@@ -24,10 +24,6 @@ namespace {
 
 const QString PasteFailed = QStringLiteral("ERROR Could not paste the food record. ");
 
-db::Table& ingredients() {
-    return DataModule2->RecipeDet;
-}
-
 // Copies the source's current row, from the column at `from` on, into the row `target` is editing,
 // each non-null value into the target's column of the same name; columns the target lacks and
 // `skipped` stay out.
@@ -53,7 +49,7 @@ template <class Fill> bool pasteRow(db::Table& det, Fill fill) {
 } // namespace
 
 void pasteFromMealCopy(RecipeChestWindow& chest) {
-    if (!DataModule2->copyBuffer.full()) {
+    if (!chest.data().copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "This Paste command will paste what was copied from the meal grid.\rHowever, there is nothing in "
             "the copy buffer. Go to the meals grid\r and copy a food, meal or whole day first. Then you can "
@@ -61,19 +57,19 @@ void pasteFromMealCopy(RecipeChestWindow& chest) {
         return;
     }
     chest.CheckState();
-    if (!hasRecipeToAddTo()) return;
-    memdata::MemTable& buffer = DataModule2->copyBuffer.rows();
+    if (!hasRecipeToAddTo(chest.data())) return;
+    memdata::MemTable& buffer = chest.data().copyBuffer.rows();
     if (!buffer.active() || buffer.isEmpty()) return;
     const db::Field* source = buffer.findField(col::Source);
     const int from = source ? source->index() : 0;
     // Released in this order: the totals run once, as the last, over the tables released.
-    events::RecipeTotalsHold totals(*DataModule2);
+    events::RecipeTotalsHold totals(chest.data());
     ui::BusyCursor cursor;
     ChestHold hold(chest);
-    db::Table& det = ingredients();
+    db::Table& det = chest.data().RecipeDet;
     const auto copyRow = [&](db::DataSet& row) { copyByName(buffer, row, from); };
     buffer.first();
-    if (DataModule2->copyBuffer.kind() == mealday::CopyBuffer::Kind::Food) {
+    if (chest.data().copyBuffer.kind() == mealday::CopyBuffer::Kind::Food) {
         pasteRow(det, copyRow);
     } else {
         db::ControlsGuard bufferControls(buffer);
@@ -93,7 +89,7 @@ void copySelectedIngredients(RecipeChestWindow& chest) {
         return;
     }
     memdata::MemTable& buffer = chest.ingredientBuffer();
-    db::Table& det = ingredients();
+    db::Table& det = chest.data().RecipeDet;
     {
         ui::BusyCursor cursor;
         grid::UpdateGuard frozen(view);
@@ -122,18 +118,18 @@ void copySelectedIngredients(RecipeChestWindow& chest) {
 }
 
 void pasteCopiedIngredients(RecipeChestWindow& chest) {
-    if (!hasRecipeToAddTo()) return;
+    if (!hasRecipeToAddTo(chest.data())) return;
     memdata::MemTable& buffer = chest.ingredientBuffer();
     if (!buffer.active()) return;
-    const QVariant master = DataModule2->Recipe.fieldByName(col::Key).value();
+    const QVariant master = chest.data().Recipe.fieldByName(col::Key).value();
     // The totals run once at the end; each row would give the same result.
-    events::RecipeTotalsHold totals(*DataModule2);
+    events::RecipeTotalsHold totals(chest.data());
     ui::BusyCursor cursor;
     grid::UpdateGuard frozen(*chest.recipeDetView());
     db::ControlsGuard bufferControls(buffer);
-    db::ControlsGuard controls(ingredients());
+    db::ControlsGuard controls(chest.data().RecipeDet);
     for (buffer.first(); !buffer.eof(); buffer.next()) {
-        const bool pasted = pasteRow(ingredients(), [&](db::DataSet& row) {
+        const bool pasted = pasteRow(chest.data().RecipeDet, [&](db::DataSet& row) {
             copyByName(buffer, row, 0, memdata::MemTable::RecIdName);
             row.setValue(col::MasterKey, master);
         });

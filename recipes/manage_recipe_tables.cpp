@@ -41,7 +41,7 @@ const PickList PickLists[] = {
 
 } // namespace
 
-RecipeTablesDialog::RecipeTablesDialog(QWidget* parent) : QDialog(parent) {
+RecipeTablesDialog::RecipeTablesDialog(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Manage Recipe Tables"));
     resize(720, 420);
@@ -55,7 +55,7 @@ RecipeTablesDialog::RecipeTablesDialog(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QGridLayout(this);
     layout->setMenuBar(mainMenu);
-    TDataModule2& m = *DataModule2;
+    TDataModule2& m = data_;
     for (size_t i = 0; i < grids_.size(); ++i) {
         const PickList& list = PickLists[i];
         db::Table& table = m.*list.table;
@@ -107,15 +107,15 @@ void RecipeTablesDialog::FormClose() {
     for (size_t i = 0; i < grids_.size(); ++i) {
         grids_[i]->finishEditing();
         // A duplicate is refused with the data module's own message; the next list is asked about still.
-        pelmo::common::settlePendingEdit(DataModule2->*PickLists[i].table,
+        pelmo::common::settlePendingEdit(data_.*PickLists[i].table,
                                          QString::fromLatin1(PickLists[i].unsavedQuestion));
     }
 }
 
 namespace pelmo::recipes {
 
-void manageRecipeTables(QWidget* owner) {
-    RecipeTablesDialog window(owner);
+void manageRecipeTables(TDataModule2& data, QWidget* owner) {
+    RecipeTablesDialog window(data, owner);
     pelmo::ui::execAbove(window, owner);
 }
 

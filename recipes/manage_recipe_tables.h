@@ -5,6 +5,7 @@
 #include <array>
 
 class QMenuBar;
+class TDataModule2;
 
 namespace grid {
 class GridView;
@@ -13,7 +14,7 @@ class GridView;
 class RecipeTablesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RecipeTablesDialog(QWidget* parent = nullptr);
+    explicit RecipeTablesDialog(TDataModule2& data, QWidget* parent = nullptr);
 
     void showHelp();
     void closeWindow();
@@ -24,6 +25,7 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
+    TDataModule2& data_;
     QMenuBar* mainMenu = nullptr;
     // Over Nation, Category and KeyIngred.
     std::array<grid::GridView*, 3> grids_{};
@@ -32,6 +34,6 @@ private:
 namespace pelmo::recipes {
 
 // "&Manage tables": the window, modal, freed when it closes.
-void manageRecipeTables(QWidget* owner);
+void manageRecipeTables(TDataModule2& data, QWidget* owner);
 
 } // namespace pelmo::recipes

@@ -33,13 +33,6 @@ const QString ServingsMissing =
     QStringLiteral("The Number of Servings field is either blank or zero.\rYou must input the number of servings "
                    "before adding this recipe to a meal.");
 
-db::Table& recipes() {
-    return DataModule2->Recipe;
-}
-db::Table& ingredients() {
-    return DataModule2->RecipeDet;
-}
-
 std::optional<double> positiveNumber(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -66,7 +59,8 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    recipeGrid = recipeListGrid(this, {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings});
+    recipeGrid = recipeListGrid(chest_.data(), this,
+                                {col::Recipe_Name, col::Category, col::KeyIngredient, col::Servings});
     layout->addWidget(recipeGrid, 1);
 
     auto* servingsRow = new QHBoxLayout;
@@ -97,8 +91,8 @@ RecipeAsIngredientDialog::RecipeAsIngredientDialog(RecipeChestWindow& chest, QWi
             pelmo::ui::guarded([this] { addRecipe(); }));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     const auto refresh = pelmo::ui::guarded([this] { refreshName(); });
-    connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
-    connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
+    connect(&chest_.data().Recipe_DS, &db::DataSource::scrolled, this, refresh);
+    connect(&chest_.data().Recipe_DS, &db::DataSource::recordChanged, this, refresh);
 
     auto* storage = new pelmo::ui::WindowState(this);
     storage->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146AddRAsIng.ini")));
@@ -110,26 +104,26 @@ void RecipeAsIngredientDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     pelmo::ui::runGuarded([this] {
-        target_ = recipes().bookmark();
-        const db::Field& servings = recipes().fieldByName(col::Servings);
+        target_ = chest_.data().Recipe.bookmark();
+        const db::Field& servings = chest_.data().Recipe.fieldByName(col::Servings);
         if (!servings.isNull() && servings.asFloat() > 0) servingsSpin->setValue(servings.asFloat());
         refreshName();
     });
 }
 
 void RecipeAsIngredientDialog::done(int result) {
-    pelmo::ui::runGuarded([this] { recipes().gotoBookmark(target_); });
+    pelmo::ui::runGuarded([this] { chest_.data().Recipe.gotoBookmark(target_); });
     QDialog::done(result);
 }
 
 void RecipeAsIngredientDialog::refreshName() {
-    db::Table& header = recipes();
+    db::Table& header = chest_.data().Recipe;
     targetNameLabel->setText(
         header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString() : QString());
 }
 
 void RecipeAsIngredientDialog::addRecipe() {
-    db::Table& header = recipes();
+    db::Table& header = chest_.data().Recipe;
     if (header.isEmpty()) return;
     if (header.bookmark() == target_) {
         Dialogs::instance().information(QStringLiteral("A recipe cannot be added to itself as an ingredient."));
@@ -149,13 +143,13 @@ void RecipeAsIngredientDialog::addRecipe() {
         source.emplace_back(header.field(i).name(), header.field(i).value());
     {
         // The totals run once the target's ingredients show again, after the holds below.
-        pelmo::events::RecipeTotalsHold totals(*DataModule2);
+        pelmo::events::RecipeTotalsHold totals(chest_.data());
         grid::UpdateGuard recipeView(*chest_.recipeView());
         grid::UpdateGuard ingredientView(*chest_.recipeDetView());
         db::ControlsGuard recipeControls(header);
-        db::ControlsGuard ingredientControls(ingredients());
+        db::ControlsGuard ingredientControls(chest_.data().RecipeDet);
         header.gotoBookmark(target_);
-        db::Table& det = ingredients();
+        db::Table& det = chest_.data().RecipeDet;
         pelmo::ui::writeRowOrSay(det,
                                  [&] {
                                      // The master link does not follow while the header's controls are off:
@@ -184,8 +178,8 @@ namespace pelmo::recipes {
 
 void addRecipeAsIngredient(RecipeChestWindow& chest) {
     chest.CheckState();
-    if (!hasRecipeToAddTo()) return;
-    db::Table& header = DataModule2->Recipe;
+    if (!hasRecipeToAddTo(chest.data())) return;
+    db::Table& header = chest.data().Recipe;
     if (header.fieldByName(col::Servings).isNull()) {
         const std::optional<QString> answer = Dialogs::instance().inputBox(
             QStringLiteral("This Recipe Has no servings."), QStringLiteral("Enter the Number of Servings below:"), {});

@@ -65,17 +65,10 @@ const grid::GridFiles IngredientGridFiles{QStringLiteral("RecipeDetView146.ini")
 // The product's own site, which "&Web" opens.
 const QString ProductSite = QStringLiteral("https://www.corvanne.com/");
 
-db::Table& recipes() {
-    return DataModule2->Recipe;
-}
-db::Table& ingredients() {
-    return DataModule2->RecipeDet;
-}
-
 } // namespace
 
-RecipeChestWindow::RecipeChestWindow(QWidget* parent)
-    : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")) {
+RecipeChestWindow::RecipeChestWindow(TDataModule2& data, QWidget* parent)
+    : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")), data_(data) {
     resize(1000, 700);
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl4"));
@@ -91,21 +84,21 @@ RecipeChestWindow::RecipeChestWindow(QWidget* parent)
     fontsOnDoubleClick({recipeNameLabel, findBoxLabel, ingredientsRecipeNameLabel, instructionsLabel});
     buildMenus();
     setServices({});
-    followRows(DataModule2->Recipe_DS, [this] { refreshRecipeShown(); });
+    followRows(data_.Recipe_DS, [this] { refreshRecipeShown(); });
     // The commands of both grids follow the selection, the rows and the buffers whenever they change,
     // so that a double-click and a short cut work exactly when the pop-up menu would offer them.
     connect(RecipeView, &grid::GridView::selectionChanged, this,
             pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
     connect(multiSelectItem, &QAction::toggled, this,
             pelmo::ui::guarded(this, &RecipeChestWindow::RecipeCommandsFollow));
-    followRows(DataModule2->Recipe_DS, [this] { RecipeCommandsFollow(); });
+    followRows(data_.Recipe_DS, [this] { RecipeCommandsFollow(); });
     connect(RecipeDetView, &grid::GridView::selectionChanged, this,
             pelmo::ui::guarded(this, &RecipeChestWindow::IngredientCommandsFollow));
-    followRows(DataModule2->RecipeDet_DS, [this] { IngredientCommandsFollow(); });
+    followRows(data_.RecipeDet_DS, [this] { IngredientCommandsFollow(); });
     for (const char* fills : {"CopySelectedIndgredients1", "RememberThisRecipe1", "RememberthisRecipe2"})
         connect(findChild<QAction*>(QLatin1String(fills)), &QAction::triggered, this,
                 pelmo::ui::guarded(this, &RecipeChestWindow::IngredientCommandsFollow), Qt::QueuedConnection);
-    registration_ = DataModule2->windows.recipeChest.add(*this);
+    registration_ = data_.windows.recipeChest.add(*this);
     FormCreate();
 }
 
@@ -158,7 +151,7 @@ void RecipeChestWindow::enable(QAction* item, bool rule) {
 void RecipeChestWindow::FormCreate() {
     IngredientBufferFull = 0;
     RecipeRemembered = 0;
-    dxMemIngred.copyStructure(ingredients());
+    dxMemIngred.copyStructure(data_.RecipeDet);
     placement = new pelmo::ui::WindowState(this);
     placement->addChecked(multiSelectItem);
     placement->addBool(
@@ -223,12 +216,12 @@ void RecipeChestWindow::CheckState() {
     RecipeDetView->finishEditing();
     RecipeView->finishEditing();
     settleRowEdit(
-        ingredients(),
+        data_.RecipeDet,
         QStringLiteral(
             "The Ingredients table has changes that are uncomitted. Do you want to save those changes?"),
         QStringLiteral("ERROR: could not save changes to the Ingredients table"));
     settleRowEdit(
-        recipes(),
+        data_.Recipe,
         QStringLiteral(
             "The Recipes table has changes that are uncomitted. Do you want to save those changes?"),
         QStringLiteral("ERROR: could not save changes to the Recipe table"));
@@ -275,11 +268,11 @@ void RecipeChestWindow::CurrentRecipeChanged(const pelmo::NutrientValue& nutrien
 // ---- The current recipe ---------------------------------------------------------------------------
 
 bool RecipeChestWindow::hasRecipe() const {
-    return hasRow(recipes());
+    return hasRow(data_.Recipe);
 }
 
 void RecipeChestWindow::refreshRecipeShown() {
-    db::Table& header = recipes();
+    db::Table& header = data_.Recipe;
     const bool any = hasRecipe();
     const QString name = any ? header.fieldByName(col::Recipe_Name).asString() : QString();
     recipeNameLabel->setText(name);
@@ -295,7 +288,7 @@ void RecipeChestWindow::drawEnergyPie() {
     energy.clear();
     if (hasRecipe()) {
         using namespace pelmo::nutrition;
-        db::Table& header = recipes();
+        db::Table& header = data_.Recipe;
         const auto grams = [&header](QLatin1String column) { return header.fieldByName(column).asFloat(); };
         energy.add(grams(col::Protein_g) * ProteinKcalPerGram, QStringLiteral("Protein"), Qt::red);
         energy.add(grams(col::Carbohydrates_g) * CarbsKcalPerGram, QStringLiteral("Carbs"), Qt::green);
@@ -306,7 +299,7 @@ void RecipeChestWindow::drawEnergyPie() {
 
 void RecipeChestWindow::plotRecipeChart() {
     if (servingsPanel->isHidden() || !hasRecipe()) return;
-    db::Table& header = recipes();
+    db::Table& header = data_.Recipe;
     const db::Field& servings = header.fieldByName(col::Servings);
     pelmo::PlotRecipeChart(chartPages, pelmo::rowNutrients(header),
                            servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat()),
@@ -316,10 +309,10 @@ void RecipeChestWindow::plotRecipeChart() {
 // ---- Commands ----------------------------------------------------------------------------------------
 
 void RecipeChestWindow::refreshTotals() {
-    if (DataModule2->RecipeTotalsSuspended == 1) return;
+    if (data_.RecipeTotalsSuspended == 1) return;
     grid::UpdateGuard recipeView(*RecipeView);
     grid::UpdateGuard ingredientView(*RecipeDetView);
-    pelmo::events::refreshRecipeTotals(*DataModule2);
+    pelmo::events::refreshRecipeTotals(data_);
 }
 
 void RecipeChestWindow::showIngredientsTab() {
@@ -329,15 +322,15 @@ void RecipeChestWindow::showIngredientsTab() {
 void RecipeChestWindow::newRecipe() {
     tabs->setCurrentWidget(recipesTab);
     CheckState();
-    recipes().insert();
+    data_.Recipe.insert();
     RecipeView->editCurrentRow();
 }
 
 void RecipeChestWindow::findRecipe() {
     const QString text = findBox->text();
     if (text.isEmpty() || !hasRecipe()) return;
-    recipes().locate(col::Recipe_Name, text,
-                     db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    data_.Recipe.locate(col::Recipe_Name, text,
+                        db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
 }
 
 void RecipeChestWindow::toggleGraph() {
@@ -355,13 +348,13 @@ void RecipeChestWindow::followMultiSelect() {
 
 void RecipeChestWindow::rememberRecipe() {
     if (!hasRecipe()) return;
-    RememberedRecipeKey = recipes().fieldByName(col::Key).value();
+    RememberedRecipeKey = data_.Recipe.fieldByName(col::Key).value();
     RecipeRemembered = 1;
 }
 
 void RecipeChestWindow::goToRememberedRecipe() {
     if (RecipeRemembered != 1) return;
-    if (!recipes().locate(col::Key, RememberedRecipeKey))
+    if (!data_.Recipe.locate(col::Key, RememberedRecipeKey))
         Dialogs::instance().information(
             QStringLiteral("Could not find the remembered recipe. Perhaps it was deleted?"));
 }
@@ -427,7 +420,7 @@ void RecipeChestWindow::showHelp() {
 }
 
 void RecipeChestWindow::openRecipeWebsite() {
-    const QString address = recipes().fieldByName(QStringLiteral("Website")).asString().trimmed();
+    const QString address = data_.Recipe.fieldByName(QStringLiteral("Website")).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(
             QStringLiteral("If you had a website address in the Website field, this button would start your "
@@ -438,7 +431,7 @@ void RecipeChestWindow::openRecipeWebsite() {
 }
 
 void RecipeChestWindow::writeRecipeEmail() {
-    const QString address = recipes().fieldByName(col::EmailAddress).asString().trimmed();
+    const QString address = data_.Recipe.fieldByName(col::EmailAddress).asString().trimmed();
     if (address.isEmpty())
         Dialogs::instance().information(
             QStringLiteral("If you had an email address in the email address field, it would appear in the "
@@ -461,7 +454,7 @@ void RecipeChestWindow::startReport(const char* word) {
     QStringList arguments;
     if (word) {
         CheckState();
-        arguments << QString::fromLatin1(word) << recipes().fieldByName(col::Key).asString();
+        arguments << QString::fromLatin1(word) << data_.Recipe.fieldByName(col::Key).asString();
     }
     pelmo::common::startReport(arguments);
 }
@@ -495,7 +488,7 @@ void RecipeChestWindow::IngredientCommandsFollow() {
     enable(convertMeasureItem, one);
     addToMenu->setEnabled(one);
     enable(pasteIngredientsItem, IngredientBufferFull == 1 && dxMemIngred.active() && !dxMemIngred.isEmpty());
-    enable(pasteMealCopyItem, DataModule2->copyBuffer.full());
+    enable(pasteMealCopyItem, data_.copyBuffer.full());
     enable(goToRememberedItem, RecipeRemembered == 1);
 }
 
@@ -503,9 +496,9 @@ void RecipeChestWindow::IngredientCommandsFollow() {
 
 namespace pelmo::recipes {
 
-std::unique_ptr<RecipeChestWindow> createRecipeChest(common::MainWindowHost& mainWindow,
+std::unique_ptr<RecipeChestWindow> createRecipeChest(TDataModule2& data, common::MainWindowHost& mainWindow,
                                                      std::function<void(RecipeChestWindow&)> showModal) {
-    auto chest = std::make_unique<RecipeChestWindow>(mainWindow.hostWidget());
+    auto chest = std::make_unique<RecipeChestWindow>(data, mainWindow.hostWidget());
     connectIngredientCopies(*chest);
     connectRecipeTools(*chest);
     connectRecipeToMeal(*chest);

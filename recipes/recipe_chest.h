@@ -39,6 +39,7 @@ class WindowState;
 } // namespace pelmo::ui
 
 class RecipeChestWindow;
+class TDataModule2;
 
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set
@@ -56,7 +57,7 @@ struct RecipeChestServices : pelmo::common::FoodListServices {
 class RecipeChestWindow : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
     Q_OBJECT
 public:
-    explicit RecipeChestWindow(QWidget* parent = nullptr);
+    explicit RecipeChestWindow(TDataModule2& data, QWidget* parent = nullptr);
     ~RecipeChestWindow() override;
 
     void setServices(const RecipeChestServices& services);
@@ -69,6 +70,8 @@ public:
     void connectSearchAndReplace(std::function<void()> handler);
 
     // ---- What other windows call ----
+    // The data module the chest shows, which its commands and dialogs work on.
+    TDataModule2& data() const { return data_; }
     // Settles pending edits of the ingredients, then of the recipes, asking for each.
     void CheckState();
     // The ingredient copy buffer (rows with the columns of RecipeDet) and whether it holds rows.
@@ -206,6 +209,7 @@ private:
     // Enabled when the rule holds and the command's code is connected.
     void enable(QAction* item, bool rule);
 
+    TDataModule2& data_;
     RecipeChestServices services_;
     db::Subscription registration_;
     // The commands shown disabled until their code connects them.
@@ -224,7 +228,7 @@ namespace pelmo::recipes {
 // pending meal edit is settled, the chest is shown modally to the main window only (the Favorites and
 // Food Database windows opened from it stay usable), and after a "Reset Grid" the main window closes.
 // `showModal` shows the chest and returns once it is closed (default: a local event loop).
-std::unique_ptr<RecipeChestWindow> createRecipeChest(common::MainWindowHost& mainWindow,
+std::unique_ptr<RecipeChestWindow> createRecipeChest(TDataModule2& data, common::MainWindowHost& mainWindow,
                                                      std::function<void(RecipeChestWindow&)> showModal = {});
 
 } // namespace pelmo::recipes

@@ -75,11 +75,11 @@ QString servingsRefusal(const QVariant& servings) {
 }
 
 // A picture cell over the recipe's JPEG; a picture pasted into it is stored as a JPEG too.
-grid::DBImage* newPicture(QWidget* parent, const char* name) {
+grid::DBImage* newPicture(db::DataSource* recipe, QWidget* parent, const char* name) {
     grid::PictureCodec jpeg;
     jpeg.decode = [](const QByteArray& bytes, int maxSide) { return imaging::decodeJpeg(bytes, maxSide).image; };
     jpeg.encode = [](const QImage& image) { return imaging::encodeJpeg(image); };
-    auto* picture = new grid::DBImage(&DataModule2->Recipe_DS, QLatin1String(FoodPicture), jpeg, parent);
+    auto* picture = new grid::DBImage(recipe, QLatin1String(FoodPicture), jpeg, parent);
     picture->setObjectName(QLatin1String(name));
     return picture;
 }
@@ -152,7 +152,7 @@ void RecipeChestWindow::buildRecipesTab() {
     }
     buttons->addStretch();
     strip->addLayout(buttons);
-    recipesPicture = newPicture(recipesTab, "cxDBImage1");
+    recipesPicture = newPicture(&data_.Recipe_DS, recipesTab, "cxDBImage1");
     recipesPicture->setStretch(true);
     recipesPicture->setMinimumWidth(180);
     strip->addWidget(recipesPicture);
@@ -185,7 +185,7 @@ void RecipeChestWindow::buildRecipeGrid(QWidget* parent) {
         QLatin1String column;
         db::DataSet* list;
     };
-    TDataModule2& m = *DataModule2;
+    TDataModule2& m = data_;
     const Lookup lookups[] = {
         {col::Nationality, &m.Nation}, {col::Category, &m.Category}, {col::KeyIngredient, &m.KeyIngred}};
     std::vector<grid::GridColumn> columns;
@@ -266,7 +266,7 @@ void RecipeChestWindow::buildIngredientsTab() {
                                 grid::Navigator::Delete | grid::Navigator::Post | grid::Navigator::Cancel |
                                 grid::Navigator::Refresh | grid::Navigator::SetBookmark |
                                 grid::Navigator::GotoBookmark);
-    recipeNavigator->setDataSource(&DataModule2->Recipe_DS);
+    recipeNavigator->setDataSource(&data_.Recipe_DS);
     const std::pair<grid::Navigator::Button, const char*> hints[] = {
         {grid::Navigator::First, "First Recipe"},
         {grid::Navigator::PriorPage, "Prior Page in the Recipe Table"},
@@ -306,8 +306,8 @@ void RecipeChestWindow::buildIngredientsTab() {
     instructionsEdit = new QPlainTextEdit(instructionsPanel);
     instructionsEdit->setObjectName(QStringLiteral("DBMemo1"));
     instructionsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid::FieldLink::bind(instructionsEdit, &DataModule2->Recipe_DS, QLatin1String(Instructions));
-    ingredientsPicture = newPicture(instructionsPanel, "cxDBImage2");
+    grid::FieldLink::bind(instructionsEdit, &data_.Recipe_DS, QLatin1String(Instructions));
+    ingredientsPicture = newPicture(&data_.Recipe_DS, instructionsPanel, "cxDBImage2");
     texts->addWidget(instructionsEdit, 1);
     texts->addWidget(ingredientsPicture);
     page->addWidget(instructionsPanel);
@@ -358,7 +358,7 @@ void RecipeChestWindow::buildIngredientGrid(QWidget* parent) {
     RecipeDetView->setConfirmDelete(false);
     RecipeDetView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Table, QStringLiteral("Eggplant")));
-    RecipeDetView->setDataSource(&DataModule2->RecipeDet_DS);
+    RecipeDetView->setDataSource(&data_.RecipeDet_DS);
     RecipeDetView->setDesignDefaults();
 
     connect(RecipeDetView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {

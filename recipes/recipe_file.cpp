@@ -128,7 +128,7 @@ int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStrin
 void connectRecipeFiles(RecipeChestWindow& chest) {
     chest.connectCommand(QStringLiteral("ImportExport1"), [&chest] {
         chest.CheckState();
-        RecipeFileDialog dialog(*DataModule2, chest, &chest);
+        RecipeFileDialog dialog(chest.data(), chest, &chest);
         chest.showModal(dialog);
     });
 }

@@ -89,13 +89,13 @@ bool loadRecipePicture(TDataModule2& data, const QString& path) {
     return stored;
 }
 
-void loadRecipePictureFromFile(RecipeChestWindow&) {
+void loadRecipePictureFromFile(RecipeChestWindow& chest) {
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Load a picture into the Recipe Chest");
     options.filter = QStringLiteral("Bitmaps, jpeg, jpg (*.bmp, *.jpg, *.jpeg)|*.bmp;*.jpg; *.jpeg|JPEG Image File "
                                     "(*.jpeg)|*.jpeg|JPG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
     const std::optional<ui::FileChoice> choice = Dialogs::instance().openFile(options);
-    if (choice) loadRecipePicture(*DataModule2, choice->path);
+    if (choice) loadRecipePicture(chest.data(), choice->path);
 }
 
 bool loadRecipeText(TDataModule2& data, const QString& path) {
@@ -123,7 +123,7 @@ void loadRecipeTextFromFile(RecipeChestWindow& chest) {
     options.filter = QStringLiteral("text files|*.txt");
     options.defaultSuffix = QStringLiteral("txt");
     const std::optional<ui::FileChoice> choice = Dialogs::instance().openFile(options);
-    if (choice) loadRecipeText(*DataModule2, choice->path);
+    if (choice) loadRecipeText(chest.data(), choice->path);
 }
 
 void saveRecipeTextToFile(RecipeChestWindow& chest) {
@@ -170,7 +170,8 @@ void printRecipe(RecipeChestWindow& chest, bool withIngredients) {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QPlainTextEdit& memo = *chest.instructionsMemo();
-    if (!common::printLines(printer, recipePrintLines(*DataModule2, memoLines(memo), withIngredients), memo.font()))
+    if (!common::printLines(printer, recipePrintLines(chest.data(), memoLines(memo), withIngredients),
+                            memo.font()))
         Dialogs::instance().error(QStringLiteral("The printer could not print the recipe."));
 }
 

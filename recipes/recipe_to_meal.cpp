@@ -38,7 +38,7 @@ void addIngredientsToMeal(RecipeChestWindow& chest) {
         return;
     }
     chest.CheckState();
-    if (!hasServings(DataModule2->Recipe)) return;
+    if (!hasServings(chest.data().Recipe)) return;
     pickMeal(chest, common::MealSource::RecipeAll);
 }
 
@@ -48,7 +48,7 @@ void addHeaderToMeal(RecipeChestWindow& chest) {
         Dialogs::instance().information(MultipleRecipes);
         return;
     }
-    if (!hasServings(DataModule2->Recipe)) return;
+    if (!hasServings(chest.data().Recipe)) return;
     pickMeal(chest, common::MealSource::Recipe);
 }
 
@@ -60,8 +60,8 @@ void addToSearchAndReplace(RecipeChestWindow& chest) {
             "item by clicking on it and then try again.."));
         return;
     }
-    if (!copyRecipeToSearchAndReplace(*DataModule2)) return;
-    if (DataModule2->windows.searchReplace) chest.close();
+    if (!copyRecipeToSearchAndReplace(chest.data())) return;
+    if (chest.data().windows.searchReplace) chest.close();
 }
 
 bool copyRecipeToSearchAndReplace(TDataModule2& data) {

@@ -106,7 +106,7 @@ bool addCurrentIngredient(TDataModule2& data, ShoppingList list) {
 }
 
 void connectRecipeToShoppingList(RecipeChestWindow& chest) {
-    TDataModule2& data = *DataModule2;
+    TDataModule2& data = chest.data();
     chest.connectCommand(QStringLiteral("Addallitemstothecurrentpersonsshoppinglist1"), [&chest, &data] {
         if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {
             Dialogs::instance().information(MultipleRecipes);

@@ -14,7 +14,7 @@ namespace pelmo::recipes {
 
 void convertIngredientMeasure(RecipeChestWindow& chest, const MeasureConverter& convert) {
     chest.CheckState();
-    db::Table& det = DataModule2->RecipeDet;
+    db::Table& det = chest.data().RecipeDet;
     if (!det.active() || det.isEmpty()) return;
     const QString source = QStringLiteral("recipe");
     const QString unit = det.fieldByName(col::Unit).asString();
@@ -31,7 +31,8 @@ void convertIngredientMeasure(RecipeChestWindow& chest, const MeasureConverter& 
 void connectRecipeTools(RecipeChestWindow& chest) {
     chest.connectCommand(QStringLiteral("Scalethisrecipe1"), [&chest] { scaleRecipe(chest); });
     chest.connectCommand(QStringLiteral("ChangeRecipeName1"), [&chest] { changeRecipeName(chest); });
-    chest.connectCommand(QStringLiteral("Managetables1"), [&chest] { manageRecipeTables(&chest); });
+    chest.connectCommand(QStringLiteral("Managetables1"),
+                         [&chest] { manageRecipeTables(chest.data(), &chest); });
 }
 
 void connectConverters(RecipeChestWindow& chest, MeasureConverter convertMeasure,

@@ -140,7 +140,7 @@ void ScaleRecipeDialog::showEvent(QShowEvent* event) {
 }
 
 bool ScaleRecipeDialog::FormShow() {
-    const std::optional<double> servings = currentServings(*DataModule2);
+    const std::optional<double> servings = currentServings(chest_.data());
     if (!servings) {
         Dialogs::instance().information(
             QStringLiteral("There is no number of servings entered in this recipe.\rIn order to scale this recipe, you "
@@ -163,7 +163,8 @@ void ScaleRecipeDialog::scaleNow() {
         return;
     }
     using pelmo::recipes::Scaling;
-    if (pelmo::recipes::scaleRecipe(*DataModule2, chest_, text.trimmed().toDouble()) == Scaling::NoIngredients) {
+    if (pelmo::recipes::scaleRecipe(chest_.data(), chest_, text.trimmed().toDouble()) ==
+        Scaling::NoIngredients) {
         newServingsEdit->setFocus();
         return;
     }
@@ -240,7 +241,7 @@ void scaleRecipe(RecipeChestWindow& chest) {
                            "only one recipe and try again.."));
         return;
     }
-    if (!currentServings(*DataModule2)) {
+    if (!currentServings(chest.data())) {
         Dialogs::instance().information(QStringLiteral(
             "Before you can scale the recipe, you must enter the amount \rof servings. Click on the Recipes tab, then "
             "right-scroll the grid \runtil you find the \"Servings\" field. Enter the number of servings in \ryour "

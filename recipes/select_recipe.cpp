@@ -29,21 +29,14 @@ namespace col = pelmo::col;
 
 namespace {
 
-db::Table& recipes() {
-    return DataModule2->Recipe;
-}
-db::Table& ingredients() {
-    return DataModule2->RecipeDet;
-}
-
 // The ingredients go back to their first row with their controls enabled however the add ends.
 class IngredientsHold {
 public:
-    IngredientsHold() : controls_(ingredients()) {}
+    explicit IngredientsHold(db::Table& ingredients) : ingredients_(ingredients), controls_(ingredients) {}
     ~IngredientsHold() {
-        db::cancelQuietly(ingredients());
+        db::cancelQuietly(ingredients_);
         try {
-            ingredients().first();
+            ingredients_.first();
         } catch (const db::Error&) {
             // Left where it stands: a hold's end must not throw.
         }
@@ -52,19 +45,21 @@ public:
     IngredientsHold& operator=(const IngredientsHold&) = delete;
 
 private:
+    db::Table& ingredients_;
     db::ControlsGuard controls_; // released after the moves above
 };
 
 } // namespace
 
-bool hasRecipeToAddTo() {
-    db::Table& header = recipes();
+bool hasRecipeToAddTo(TDataModule2& data) {
+    db::Table& header = data.Recipe;
     if (header.active() && !header.isEmpty() && header.state() != db::DataSet::State::Insert) return true;
     Dialogs::instance().information(NoRecipeToAddTo);
     return false;
 }
 
-grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1String> fields) {
+grid::GridView* recipeListGrid(TDataModule2& data, QWidget* parent,
+                               std::initializer_list<QLatin1String> fields) {
     auto* view = new grid::GridView(grid::ViewKind::Table, parent);
     view->setObjectName(QStringLiteral("DBGrid1"));
     std::vector<grid::GridColumn> columns;
@@ -78,11 +73,11 @@ grid::GridView* recipeListGrid(QWidget* parent, std::initializer_list<QLatin1Str
     }
     view->setColumns(std::move(columns));
     view->setReadOnly(true);
-    view->setDataSource(&DataModule2->Recipe_DS);
+    view->setDataSource(&data.Recipe_DS);
     return view;
 }
 
-SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
+SelectRecipeWindow::SelectRecipeWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Select Recipe"));
     resize(520, 420);
@@ -99,7 +94,7 @@ SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(text);
 
     recipeGrid =
-        recipeListGrid(this, {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient});
+        recipeListGrid(data_, this, {col::Recipe_Name, col::Nationality, col::Category, col::KeyIngredient});
     recipeGrid->setToolTip(QStringLiteral("Double Click to select a recipe."));
     layout->addWidget(recipeGrid, 1);
 
@@ -123,12 +118,12 @@ SelectRecipeWindow::SelectRecipeWindow(QWidget* parent) : QDialog(parent) {
                     reject();
             }));
     const auto refresh = pelmo::ui::guarded([this] { refreshName(); });
-    connect(&DataModule2->Recipe_DS, &db::DataSource::scrolled, this, refresh);
-    connect(&DataModule2->Recipe_DS, &db::DataSource::recordChanged, this, refresh);
+    connect(&data_.Recipe_DS, &db::DataSource::scrolled, this, refresh);
+    connect(&data_.Recipe_DS, &db::DataSource::recordChanged, this, refresh);
 
     placement = new pelmo::ui::WindowState(this);
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pselrecp.ini")));
-    registration_ = DataModule2->windows.selectRecipe.add(*this);
+    registration_ = data_.windows.selectRecipe.add(*this);
 }
 
 SelectRecipeWindow::~SelectRecipeWindow() = default;
@@ -139,7 +134,7 @@ void SelectRecipeWindow::showEvent(QShowEvent* event) {
 }
 
 void SelectRecipeWindow::refreshName() {
-    db::Table& header = recipes();
+    db::Table& header = data_.Recipe;
     recipeNameLabel->setText(
         header.active() && !header.isEmpty() ? header.fieldByName(col::Recipe_Name).asString() : QString());
 }
@@ -151,7 +146,7 @@ void SelectRecipeWindow::AddToCurrentRecipeAsked() {
 void SelectRecipeWindow::PickRecipeAsked() {
     // The food windows stay on top of the program's other windows: the dialog is the asking
     // window's while it shows, or it would open unseen underneath.
-    const pelmo::common::FoodPanel* panel = DataModule2->RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
+    const pelmo::common::FoodPanel* panel = data_.RecipeAddSource == 1 ? FavoritesPanel : FoodDBPanel;
     pelmo::ui::execAbove(*this, panel ? panel->widgets().amount->window() : nullptr);
 }
 
@@ -170,15 +165,15 @@ void SelectRecipeWindow::showAsBrowser() {
 }
 
 void SelectRecipeWindow::addToCurrentRecipe() {
-    const bool favorites = DataModule2->RecipeAddSource == 1;
-    db::DataSet& food = favorites ? static_cast<db::DataSet&>(DataModule2->Favorites)
-                                  : static_cast<db::DataSet&>(DataModule2->canusda);
+    const bool favorites = data_.RecipeAddSource == 1;
+    db::DataSet& food =
+        favorites ? static_cast<db::DataSet&>(data_.Favorites) : static_cast<db::DataSet&>(data_.canusda);
     const pelmo::common::FoodPanel* panel = favorites ? FavoritesPanel : FoodDBPanel;
     if (!panel || !food.active() || food.isEmpty()) return;
-    if (!hasRecipeToAddTo()) return;
+    if (!hasRecipeToAddTo(data_)) return;
 
     const QString name = food.fieldByName(col::Food).asString();
-    const QString recipeName = recipes().fieldByName(col::Recipe_Name).asString();
+    const QString recipeName = data_.Recipe.fieldByName(col::Recipe_Name).asString();
     if (!Dialogs::instance().yesNo(QStringLiteral("Do you want to add ") + name + QLatin1Char('\r') +
                                    QStringLiteral("to the recipe named ") + recipeName + QLatin1Char('?'))) {
         Dialogs::instance().information(QStringLiteral("Cancelled..."));
@@ -193,8 +188,8 @@ void SelectRecipeWindow::addToCurrentRecipe() {
     }
     const QString unit = panel->unit();
     {
-        IngredientsHold hold;
-        db::Table& det = ingredients();
+        IngredientsHold hold(data_.RecipeDet);
+        db::Table& det = data_.RecipeDet;
         for (det.first(); !det.eof(); det.next()) {
             if (det.fieldByName(col::Food).asString() == name && det.fieldByName(col::Unit).asString() == unit) {
                 Dialogs::instance().information(

@@ -582,10 +582,11 @@ void ShoppingListWindow::done(int result) {
 
 namespace pelmo::recipes {
 
-void connectShoppingListWindow(common::MainWindowHost& mainWindow, ShoppingListServices services) {
-    mainWindow.connectCommand(QStringLiteral("ShoppingList1"), [&mainWindow, services] {
+void connectShoppingListWindow(TDataModule2& data, common::MainWindowHost& mainWindow,
+                               ShoppingListServices services) {
+    mainWindow.connectCommand(QStringLiteral("ShoppingList1"), [&data, &mainWindow, services] {
         mainWindow.CheckMealsState();
-        ShoppingListWindow window(*DataModule2, services, mainWindow.hostWidget());
+        ShoppingListWindow window(data, services, mainWindow.hostWidget());
         window.exec();
     });
 }

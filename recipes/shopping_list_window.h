@@ -118,6 +118,7 @@ namespace pelmo::recipes {
 
 // Connects the main window's "ShoppingList1" (and its button): the pending meal edit is settled, then
 // the window is made, shown modally and freed.
-void connectShoppingListWindow(common::MainWindowHost& mainWindow, ShoppingListServices services);
+void connectShoppingListWindow(TDataModule2& data, common::MainWindowHost& mainWindow,
+                               ShoppingListServices services);
 
 } // namespace pelmo::recipes

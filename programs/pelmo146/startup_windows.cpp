@@ -96,7 +96,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"Form24",
          [made](MainWindow& main) {
-             auto chest = recipes::createRecipeChest(main);
+             auto chest = recipes::createRecipeChest(*DataModule2, main);
              made->recipeChest = chest.get();
              recipes::connectConverters(
                  *chest,
@@ -111,14 +111,15 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"Form25",
          [made](MainWindow& main) {
-             auto select = std::make_unique<SelectRecipeWindow>(&main);
+             auto select = std::make_unique<SelectRecipeWindow>(*DataModule2, &main);
              made->selectRecipe = select.get();
              if (made->foodDatabase) select->FoodDBPanel = &made->foodDatabase->panel();
              if (made->favorites) select->FavoritesPanel = &made->favorites->panel();
              select->setRecipeChest(made->recipeChest);
-             if (made->recipeChest) made->recipeChest->connectCommand(QStringLiteral("SelectRecipe1"), [made] {
-                 if (made->selectRecipe) made->selectRecipe->showAsBrowser();
-             });
+             if (made->recipeChest)
+                 made->recipeChest->connectCommand(QStringLiteral("SelectRecipe1"), [made] {
+                     if (made->selectRecipe) made->selectRecipe->showAsBrowser();
+                 });
              return select;
          }},
         // The Shopping List lives for one showing; here only its command is connected.
@@ -128,7 +129,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              services.convertMeasure = [made](const QString& amount, const QString& unit, QWidget* owner) {
                  made->convertMeasure(QStringLiteral("shoplist"), amount, unit, owner);
              };
-             recipes::connectShoppingListWindow(main, services);
+             recipes::connectShoppingListWindow(*DataModule2, main, services);
              return std::unique_ptr<QWidget>();
          }},
         // The People Database is made when it is opened; here only its command is connected.

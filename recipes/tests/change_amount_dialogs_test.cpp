@@ -133,7 +133,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    RecipeChestWindow chest; // hears the ingredients change and runs the recipe's totals
+    RecipeChestWindow chest{data}; // hears the ingredients change and runs the recipe's totals
 };
 
 // The ratio divides by the stored amount (0.333), not by what its label shows (".33").

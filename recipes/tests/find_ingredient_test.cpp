@@ -52,7 +52,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
 };
 
 TEST_F(FindIngredientTest, TheListOffersEachFoodOnceAndFindsItInAnyCase) {

@@ -69,7 +69,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     HeaderStores stores;
     db::Subscription counting = data.windows.recipeChest.add(stores);
 };

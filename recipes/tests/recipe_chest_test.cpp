@@ -64,7 +64,7 @@ protected:
             return true;
         });
         main.commands["FavoriteFoodsDatabase1"] = [this] { ++favoritesShown; };
-        chest = pelmo::recipes::createRecipeChest(main, [this](RecipeChestWindow& window) {
+        chest = pelmo::recipes::createRecipeChest(data, main, [this](RecipeChestWindow& window) {
             window.show();
             if (whileShown) whileShown(window);
             window.close();
@@ -210,7 +210,7 @@ TEST_F(RecipeChestTest, PopupRulesApplyOnTopOfTheCommandsThatWaitForTheirCode) {
     });
     // The check mark is kept with the window.
     chest.reset();
-    chest = pelmo::recipes::createRecipeChest(main, [](RecipeChestWindow& window) {
+    chest = pelmo::recipes::createRecipeChest(data, main, [](RecipeChestWindow& window) {
         window.show();
         window.close();
     });
@@ -421,7 +421,7 @@ TEST(RecipeChestFailureTest, AFailedIngredientPostIsCancelledAndSaid) {
     data.RecipeDet.insert();
     data.RecipeDet.setValue("Food", "Beans");
     data.RecipeDet.post();
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     data.RecipeDet.edit();
     data.RecipeDet.setValue("Notes", QString(60, QLatin1Char('x')));
     faults.leaveRoom(0);
@@ -442,7 +442,7 @@ TEST(RecipeChestFailureTest, TotalsThatCannotBeStoredLeaveTheHeaderAsItWasAndSay
     data.Recipe.insert();
     data.Recipe.setValue("Recipe_Name", "Soup");
     data.Recipe.post();
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     data.RecipeDet.insert();
     data.RecipeDet.setValue("Food", "Beans");
     data.RecipeDet.setValue("Protein_g", 7.0);

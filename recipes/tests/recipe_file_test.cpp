@@ -312,7 +312,7 @@ protected:
         part<QAction>(chest, "ImportExport1")->trigger();
     }
 
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     std::function<void(RecipeFileDialog&)> whileShown;
 };
 

@@ -67,7 +67,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     PickMealDialog pick;
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown
 };
 

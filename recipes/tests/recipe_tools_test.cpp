@@ -62,7 +62,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
-    RecipeChestWindow chest;
+    RecipeChestWindow chest{data};
     HeaderStores stores;
     db::Subscription counting = data.windows.recipeChest.add(stores);
 };
@@ -231,7 +231,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
     data.Nation.setValue("Nationality", "greek");
     data.Nation.post();
     {
-        RecipeTablesDialog window;
+        RecipeTablesDialog window(data);
         data.Category.insert();
         data.Category.setValue("Category", "soups");
         data.Nation.insert();
@@ -247,7 +247,7 @@ TEST_F(RecipeToolsTest, ClosingTheLookupListsAsksForEachUnsavedListInTheirOrder)
     }
     {
         // A duplicate gets the data module's message and is dropped.
-        RecipeTablesDialog window;
+        RecipeTablesDialog window(data);
         data.Nation.insert();
         data.Nation.setValue("Nationality", "GREEK");
         dialogs.answerYes();

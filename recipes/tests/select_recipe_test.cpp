@@ -63,7 +63,7 @@ protected:
     pelmo::test::TestProgramFolder folder;
     TDataModule2 data;
     Panel panel;
-    SelectRecipeWindow dialog;
+    SelectRecipeWindow dialog{data};
 };
 
 TEST_F(SelectRecipeTest, TheFavoriteIsAddedScaledUnlessTheRecipeHasItAtThatUnit) {
