@@ -110,9 +110,9 @@ private:
 
 } // namespace
 
-AdvancedFindWindow::AdvancedFindWindow(FoodDatabaseWindow* owner)
-    : QDialog(owner), AdsQuery1(DataModule2->AdsConnection1, QStringLiteral("AdsQuery1")),
-      DataSource1(&AdsQuery1), owner_(owner) {
+AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* owner)
+    : QDialog(owner), AdsQuery1(data.AdsConnection1, QStringLiteral("AdsQuery1")), DataSource1(&AdsQuery1),
+      data_(data), owner_(owner) {
     setObjectName(QStringLiteral("FormAdvFind"));
     setWindowTitle(QStringLiteral("Advanced Find"));
 
@@ -300,7 +300,7 @@ void AdvancedFindWindow::searchFoods() {
                            "Argument edit box first."));
         return;
     }
-    db::Query& foods = DataModule2->canusda;
+    db::Query& foods = data_.canusda;
     QString failure;
     {
         pelmo::ui::BusyCursor hourglass;
@@ -354,7 +354,7 @@ void AdvancedFindWindow::pickGroup() {
 void AdvancedFindWindow::goToFocusedFood() {
     if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
     const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
-    db::Query& foods = DataModule2->canusda;
+    db::Query& foods = data_.canusda;
     if (foods.active() && foods.locate(pelmo::col::Key, key))
         owner_->foodView()->setFocus();
     else
@@ -399,10 +399,10 @@ void AdvancedFindWindow::showHelp() {
 
 namespace pelmo::foods {
 
-void showAdvancedFind(FoodDatabaseWindow& owner) {
+void showAdvancedFind(TDataModule2& data, FoodDatabaseWindow& owner) {
     // The one Advanced Find window, made when first used and owned by the Food Database window.
     auto* find = owner.findChild<AdvancedFindWindow*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!find) find = new AdvancedFindWindow(&owner);
+    if (!find) find = new AdvancedFindWindow(data, &owner);
     pelmo::ui::execAbove(*find, &owner);
     owner.canusdaAfterScroll();
 }

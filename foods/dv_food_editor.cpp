@@ -91,7 +91,7 @@ std::optional<double> percentOfDailyValue(std::optional<double> amount, std::opt
 
 } // namespace pelmo::foods
 
-DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
+DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) : QDialog(owner), data_(data) {
     setObjectName(QStringLiteral("FormDVEdit"));
     setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
 
@@ -204,7 +204,7 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
     // Creation: the plans, the last plan chosen, the grid's files.
     creating_ = true;
     cxComboBox1->clear();
-    db::Table& plans = DataModule2->DailyValue;
+    db::Table& plans = data_.DailyValue;
     if (plans.isEmpty()) {
         cxComboBox1->addItem(EmptyPlans);
     } else {
@@ -226,13 +226,13 @@ DailyValueFoodEditor::DailyValueFoodEditor(QWidget* owner) : QDialog(owner) {
 DailyValueFoodEditor::~DailyValueFoodEditor() = default;
 
 db::DataSet& DailyValueFoodEditor::food() const {
-    if (FoodSource == QLatin1String("favorites")) return DataModule2->Favorites;
-    return DataModule2->canusda;
+    if (FoodSource == QLatin1String("favorites")) return data_.Favorites;
+    return data_.canusda;
 }
 
 db::DataSource* DailyValueFoodEditor::foodSource() const {
-    if (FoodSource == QLatin1String("favorites")) return &DataModule2->Favorites_DS;
-    return &DataModule2->canusda_DS;
+    if (FoodSource == QLatin1String("favorites")) return &data_.Favorites_DS;
+    return &data_.canusda_DS;
 }
 
 void DailyValueFoodEditor::showEvent(QShowEvent* event) {
@@ -259,7 +259,7 @@ void DailyValueFoodEditor::FormShow() {
 
 void DailyValueFoodEditor::showPickedPlan() {
     if (creating_) return;
-    db::Table& plans = DataModule2->DailyValue;
+    db::Table& plans = data_.DailyValue;
     if (!plans.locate(pelmo::col::Description, QVariant(cxComboBox1->currentText()))) {
         Dialogs::instance().error(QStringLiteral("ERROR: Could not locate that Daily Value Plan in the Daily Value Table"));
         return;
@@ -269,7 +269,7 @@ void DailyValueFoodEditor::showPickedPlan() {
         Frozen frozen(dxMemData1, DVEditView);
         dxMemData1.close();
         dxMemData1.open();
-        db::Table& details = DataModule2->DailyValueDetail;
+        db::Table& details = data_.DailyValueDetail;
         for (details.first(); !details.eof(); details.next()) {
             const QString column = nutrientColumn(details.fieldByName(pelmo::col::Nutrient).asString());
             if (column.isEmpty()) continue; // names nothing of the food: nothing to show or write back
@@ -395,10 +395,10 @@ void DailyValueFoodEditor::FormClose() {
 
 namespace pelmo::foods {
 
-void editPercentDailyValues(QWidget* owner, const QString& foodSource,
+void editPercentDailyValues(TDataModule2& data, QWidget* owner, const QString& foodSource,
                             QPointer<DailyValueFoodEditor>& instance) {
     if (instance) return;
-    DailyValueFoodEditor editor(owner);
+    DailyValueFoodEditor editor(data, owner);
     instance = &editor;
     editor.FoodSource = foodSource;
     pelmo::ui::execAbove(editor, owner);

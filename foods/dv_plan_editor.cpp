@@ -64,7 +64,7 @@ QStringList DailyValuePlanEditor::nutrientNames() {
     return names;
 }
 
-DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
+DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) : QDialog(owner), data_(data) {
     setObjectName(QStringLiteral("FormDailyValues"));
     setWindowTitle(QStringLiteral("Percent Daily Value Plan Editor"));
 
@@ -107,7 +107,7 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
     bold.setBold(true);
     cxDBLabel1->setFont(bold);
     master->setFont(bold);
-    grid::FieldLink::bind(cxDBLabel1, &DataModule2->DailyValue_DS, pelmo::col::Description);
+    grid::FieldLink::bind(cxDBLabel1, &data_.DailyValue_DS, pelmo::col::Description);
 
     DailyValueView = new grid::GridView(grid::ViewKind::Banded, this);
     DailyValueView->setObjectName(QStringLiteral("DailyValueView"));
@@ -126,7 +126,7 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
         DailyValueView->setBands({grid::Band{QString(), true}, grid::Band{QString(), false}});
         DailyValueView->setBandHeadersVisible(false);
     }
-    DailyValueView->setDataSource(&DataModule2->DailyValue_DS);
+    DailyValueView->setDataSource(&data_.DailyValue_DS);
     DailyValueView->setSort({{pelmo::col::Description, false}});
     DailyValueView->setGroupByBoxVisible(false);
     DailyValueView->setNavigatorVisible(true);
@@ -162,7 +162,7 @@ DailyValuePlanEditor::DailyValuePlanEditor(QWidget* owner) : QDialog(owner) {
         columns[4].width = 260;
         DVDET_VIEW->setColumns(std::move(columns));
     }
-    DVDET_VIEW->setDataSource(&DataModule2->DVDet_DS);
+    DVDET_VIEW->setDataSource(&data_.DVDet_DS);
     DVDET_VIEW->setGroupByBoxVisible(false);
     DVDET_VIEW->setGroupingAllowed(false);
     DVDET_VIEW->setNavigatorVisible(true);
@@ -235,15 +235,18 @@ QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
 void DailyValuePlanEditor::CheckPendingEdits() {
     DailyValueView->finishEditing();
     DVDET_VIEW->finishEditing();
-    pelmo::common::settlePendingEdit(DataModule2->DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
-                                                   "Do you want to save those changes?"));
-    pelmo::common::settlePendingEdit(DataModule2->DailyValueDetail,
-           QStringLiteral("The Percent Daily Values Nutrients table has changes that are uncomitted. Do you want to "
-                          "save those changes?"));
+    pelmo::common::settlePendingEdit(
+        data_.DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
+                                         "Do you want to save those changes?"));
+    pelmo::common::settlePendingEdit(
+        data_.DailyValueDetail,
+        QStringLiteral(
+            "The Percent Daily Values Nutrients table has changes that are uncomitted. Do you want to "
+            "save those changes?"));
 }
 
 void DailyValuePlanEditor::openPlanWebsite() {
-    const QString address = DataModule2->DailyValue.fieldByName(pelmo::col::WebLink).asString().trimmed();
+    const QString address = data_.DailyValue.fieldByName(pelmo::col::WebLink).asString().trimmed();
     if (address.isEmpty()) {
         Dialogs::instance().information(QStringLiteral("If you had a website address in the Website field, this "
                                                        "button would start your default browser and go to that page."));
@@ -298,9 +301,9 @@ void DailyValuePlanEditor::FormClose() {
 
 namespace pelmo::foods {
 
-void manageDailyValuePlans(QWidget* owner, QPointer<DailyValuePlanEditor>& instance) {
+void manageDailyValuePlans(TDataModule2& data, QWidget* owner, QPointer<DailyValuePlanEditor>& instance) {
     if (instance) return;
-    DailyValuePlanEditor editor(owner);
+    DailyValuePlanEditor editor(data, owner);
     instance = &editor;
     pelmo::ui::execAbove(editor, owner);
     instance = nullptr;

@@ -178,7 +178,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 // ---- The dialog ----
 
-FavoritesFileDialog::FavoritesFileDialog(const QString& person, QWidget* parent)
+FavoritesFileDialog::FavoritesFileDialog(TDataModule2& data, const QString& person, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormFExport"),
@@ -205,7 +205,7 @@ FavoritesFileDialog::FavoritesFileDialog(const QString& person, QWidget* parent)
                     "to before loading the file.\r\n - Duplicates will be loaded too.")),
                 .headingName = QStringLiteral("Label4"),
                 .textName = QStringLiteral("Label5")}}),
-      dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person) {
+      dxMemFav(std::make_unique<memdata::MemTable>("dxMemFav")), person_(person), data_(data) {
     personLabel = pelmo::ui::heading(QString(), exportPage());
     personLabel->setObjectName(QStringLiteral("Label6"));
     auto* who = new QLabel(QStringLiteral("Who's Favorites?"), exportPage());
@@ -230,9 +230,9 @@ void FavoritesFileDialog::FormShow() {
 
 void FavoritesFileDialog::exportFile() {
     bool failed = false;
-    if (!pelmo::foods::saveFavoritesFile(*DataModule2, person_, failed).isEmpty() || failed) close();
+    if (!pelmo::foods::saveFavoritesFile(data_, person_, failed).isEmpty() || failed) close();
 }
 
 void FavoritesFileDialog::importFile() {
-    if (pelmo::foods::loadFavoritesFile(*DataModule2, *dxMemFav, person_)) close();
+    if (pelmo::foods::loadFavoritesFile(data_, *dxMemFav, person_)) close();
 }

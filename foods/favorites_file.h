@@ -37,7 +37,7 @@ class FavoritesFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // `person`: the Favorites window's person list text, whose favorites are saved or loaded into.
-    explicit FavoritesFileDialog(const QString& person, QWidget* parent = nullptr);
+    FavoritesFileDialog(TDataModule2& data, const QString& person, QWidget* parent = nullptr);
     ~FavoritesFileDialog() override;
 
 protected:
@@ -52,4 +52,5 @@ private:
     // The dialog's own table: its columns are built from Favorites at each load.
     std::unique_ptr<memdata::MemTable> dxMemFav; // FormPlacement1: "pm146FavExp.ini"
     QString person_;
+    TDataModule2& data_;
 };

@@ -77,14 +77,14 @@ const KindTraits& traits(FoodEditorKind kind) {
     return kind == FoodEditorKind::Favorites ? favorites : foodDatabase;
 }
 
-db::DataSet& table(FoodEditorKind kind) {
-    if (kind == FoodEditorKind::Favorites) return DataModule2->Favorites;
-    return DataModule2->canusda;
+db::DataSet& table(TDataModule2& data, FoodEditorKind kind) {
+    if (kind == FoodEditorKind::Favorites) return data.Favorites;
+    return data.canusda;
 }
 
-db::DataSource* source(FoodEditorKind kind) {
-    if (kind == FoodEditorKind::Favorites) return &DataModule2->Favorites_DS;
-    return &DataModule2->canusda_DS;
+db::DataSource* source(TDataModule2& data, FoodEditorKind kind) {
+    if (kind == FoodEditorKind::Favorites) return &data.Favorites_DS;
+    return &data.canusda_DS;
 }
 
 Qt::WindowFlags editorFlags(FoodEditorKind kind) {
@@ -105,11 +105,12 @@ QPointer<DailyValuePlanEditor> plansEditors[2];
 
 namespace pelmo::foods {
 
-FoodEditor::FoodEditor(FoodEditorKind kind, QWidget* owner) : QDialog(owner, editorFlags(kind)), kind_(kind) {
+FoodEditor::FoodEditor(TDataModule2& data, FoodEditorKind kind, QWidget* owner)
+    : QDialog(owner, editorFlags(kind)), data_(data), kind_(kind) {
     const KindTraits& t = traits(kind);
     setObjectName(QString::fromLatin1(t.objectName));
     setWindowTitle(QString::fromLatin1(t.caption));
-    db::DataSource* rows = source(kind);
+    db::DataSource* rows = source(data, kind);
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
@@ -199,10 +200,10 @@ void FoodEditor::FormShow() {
     cxPageControl1->setCurrentIndex(0);
     if (kind_ == FoodEditorKind::Favorites) {
         // The favorites' groups include the food table's, so a favorite can take any group in use.
-        cxPageControl1->setFoodGroups(readFoodGroups(DataModule2->FavFGroup_lookup));
+        cxPageControl1->setFoodGroups(readFoodGroups(data_.FavFGroup_lookup));
     } else {
         cxPageControl1->foodName()->setFocus();
-        cxPageControl1->setFoodGroups(readFoodGroups(DataModule2->FGroup_Lookup));
+        cxPageControl1->setFoodGroups(readFoodGroups(data_.FGroup_Lookup));
     }
 }
 
@@ -212,13 +213,14 @@ void FoodEditor::done(int result) {
 }
 
 void FoodEditor::FormClose() {
-    pelmo::common::settlePendingEdit(table(kind_), QStringLiteral("The %1 table has changes that are uncomitted. Do "
-                                                               "you want to save those changes?")
-                                                    .arg(tableWording()));
+    pelmo::common::settlePendingEdit(table(data_, kind_),
+                                     QStringLiteral("The %1 table has changes that are uncomitted. Do "
+                                                    "you want to save those changes?")
+                                         .arg(tableWording()));
 }
 
 void FoodEditor::cxButton2Click() {
-    db::DataSet& rows = table(kind_);
+    db::DataSet& rows = table(data_, kind_);
     pelmo::common::settlePendingEdit(rows, QStringLiteral("The %1 table has changes that are uncomitted. \rDo you want "
                                                        "to save those changes before opening the Percent Daily Value "
                                                        "Food Editor?")
@@ -233,11 +235,11 @@ void FoodEditor::cxButton2Click() {
         Dialogs::instance().information(GramsMissing);
         return;
     }
-    editPercentDailyValues(this, QString::fromLatin1(traits(kind_).foodSource), dvEditors[int(kind_)]);
+    editPercentDailyValues(data_, this, QString::fromLatin1(traits(kind_).foodSource), dvEditors[int(kind_)]);
 }
 
 void FoodEditor::openDailyValuePlans() {
-    manageDailyValuePlans(this, plansEditors[int(kind_)]);
+    manageDailyValuePlans(data_, this, plansEditors[int(kind_)]);
 }
 
 void FoodEditor::showHelp() {
@@ -246,19 +248,21 @@ void FoodEditor::showHelp() {
 
 } // namespace pelmo::foods
 
-FoodDatabaseEditor::FoodDatabaseEditor(QWidget* owner) : FoodEditor(FoodEditorKind::FoodDatabase, owner) {}
+FoodDatabaseEditor::FoodDatabaseEditor(TDataModule2& data, QWidget* owner)
+    : FoodEditor(data, FoodEditorKind::FoodDatabase, owner) {}
 
-FavoriteFoodEditor::FavoriteFoodEditor(QWidget* owner) : FoodEditor(FoodEditorKind::Favorites, owner) {}
+FavoriteFoodEditor::FavoriteFoodEditor(TDataModule2& data, QWidget* owner)
+    : FoodEditor(data, FoodEditorKind::Favorites, owner) {}
 
 namespace pelmo::foods {
 
-void editFoodDatabase(FoodDatabaseWindow& owner) {
-    FoodDatabaseEditor editor(&owner);
+void editFoodDatabase(TDataModule2& data, FoodDatabaseWindow& owner) {
+    FoodDatabaseEditor editor(data, &owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 
-void editFavoriteFood(FavoritesWindow& owner) {
-    FavoriteFoodEditor editor(&owner);
+void editFavoriteFood(TDataModule2& data, FavoritesWindow& owner) {
+    FavoriteFoodEditor editor(data, &owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 

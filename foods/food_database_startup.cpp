@@ -15,7 +15,8 @@
 
 namespace pelmo::foods {
 
-std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(TDataModule2& data,
+                                                  pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure) {
     auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
     FoodDbServices services;
@@ -30,8 +31,8 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
                                                      const QString& unit) {
         if (convertMeasure) convertMeasure(source, amount, unit, form);
     };
-    services.advancedFind = [form] { showAdvancedFind(*form); };
-    services.editFood = [form] { editFoodDatabase(*form); };
+    services.advancedFind = [&data, form] { showAdvancedFind(data, *form); };
+    services.editFood = [&data, form] { editFoodDatabase(data, *form); };
     window->setServices(services);
     mainWindow.setFoodDatabaseWindow(window.get()); // closed with the main window
     QObject::connect(window.get(), &FoodDatabaseWindow::closed, mainWindow.hostWidget(),
@@ -46,7 +47,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost&
     return window;
 }
 
-std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common::MainWindowHost& mainWindow,
                                                ConvertMeasureRequest convertMeasure,
                                                FoodDatabaseWindow* foodDatabase) {
     auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
@@ -61,16 +62,16 @@ std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& ma
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
-    services.changeAmount = [form] {
-        ChangeFavoriteAmountDialog dialog(*DataModule2, form->favoritesView(), form);
+    services.changeAmount = [&data, form] {
+        ChangeFavoriteAmountDialog dialog(data, form->favoritesView(), form);
         pelmo::ui::execAbove(dialog, form);
     };
-    services.importExport = [form] {
+    services.importExport = [&data, form] {
         form->CheckFavsState();
-        FavoritesFileDialog dialog(form->chosenPerson(), form);
+        FavoritesFileDialog dialog(data, form->chosenPerson(), form);
         pelmo::ui::execAbove(dialog, form);
     };
-    services.editFood = [form] { editFavoriteFood(*form); };
+    services.editFood = [&data, form] { editFavoriteFood(data, *form); };
     services.settleFoodDatabaseEdit = [shown = QPointer<FoodDatabaseWindow>(foodDatabase)] {
         if (shown) shown->CheckFoodDBState();
     };

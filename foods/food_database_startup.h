@@ -4,6 +4,7 @@
 #include <memory>
 
 class FoodDatabaseWindow;
+class TDataModule2;
 
 namespace pelmo::common {
 class MainWindowHost;
@@ -18,13 +19,14 @@ using ConvertMeasureRequest =
 
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
 // command to it.
-std::unique_ptr<QWidget> createFoodDatabaseWindow(pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(TDataModule2& data,
+                                                  pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it
 // (the meal edit is settled first). A favorite added to the food database first settles a pending
 // edit of `foodDatabase`, when there is one.
-std::unique_ptr<QWidget> createFavoritesWindow(pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common::MainWindowHost& mainWindow,
                                                ConvertMeasureRequest convertMeasure,
                                                FoodDatabaseWindow* foodDatabase);
 

@@ -719,7 +719,7 @@ void FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click() {
     if (!hasFood()) return;
     FavPersonChosen = 0;
     {
-        SelectPersonFavoritesDialog choice(this);
+        SelectPersonFavoritesDialog choice(*DataModule2, this);
         services_.showModal(choice);
     }
     if (FavPersonChosen != 1) return;

@@ -16,7 +16,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(QWidget* parent) : QDialog(parent) {
+SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(TDataModule2& data, QWidget* parent)
+    : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("FormSelPerFav"));
     setWindowTitle(QStringLiteral("Select Person for adding Favorites to"));
 
@@ -60,14 +61,14 @@ void SelectPersonFavoritesDialog::showEvent(QShowEvent* event) {
 
 void SelectPersonFavoritesDialog::FormShow() {
     personBox->clear();
-    personBox->addItems(pelmo::common::personNames(*DataModule2));
-    personBox->setEditText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
+    personBox->addItems(pelmo::common::personNames(data_));
+    personBox->setEditText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());
 }
 
 void SelectPersonFavoritesDialog::pickPerson() {
     try {
-        DataModule2->PersonDB.locate(pelmo::col::Person, personBox->currentText(),
-                                     db::LocateOption::CaseInsensitive);
+        data_.PersonDB.locate(pelmo::col::Person, personBox->currentText(),
+                              db::LocateOption::CaseInsensitive);
     } catch (const db::Error&) {
         // The chosen name is taken as typed when "&Add" is pressed; the add says when it is unknown.
     }

@@ -4,6 +4,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TDataModule2;
 
 namespace pelmo::ui {
 class WindowState;
@@ -15,7 +16,7 @@ class WindowState;
 class SelectPersonFavoritesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SelectPersonFavoritesDialog(QWidget* parent = nullptr);
+    explicit SelectPersonFavoritesDialog(TDataModule2& data, QWidget* parent = nullptr);
 
     // Fills the person list and shows the current person.
     void FormShow();
@@ -34,4 +35,5 @@ private:
     QPushButton* addButton;    // "&Add"
     QPushButton* cancelButton; // "&Cancel"
     pelmo::ui::WindowState* placement;
+    TDataModule2& data_;
 };

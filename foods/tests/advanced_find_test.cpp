@@ -40,7 +40,7 @@ protected:
         services.mainWindowVisible = [] { return true; };
         foodDb->setServices(services);
         foodDb->cxComboBox1PropertiesInitPopup();
-        find = new AdvancedFindWindow(foodDb.get());
+        find = new AdvancedFindWindow(module, foodDb.get());
         find->show();
     }
     void TearDown() override { foodDb.reset(); }
@@ -187,7 +187,7 @@ TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
 
     foodDb.reset();
     foodDb = std::make_unique<FoodDatabaseWindow>();
-    AdvancedFindWindow again(foodDb.get());
+    AdvancedFindWindow again(module, foodDb.get());
     again.show();
     EXPECT_EQ(pelmo::test::child<QLineEdit>(again, "cxTextEdit1")->text(), "anchovy");
     EXPECT_EQ(pelmo::test::child<grid::GridView>(again, "AdvFindView")->gridStyleSheet()->caption(),

@@ -120,7 +120,7 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
     EXPECT_FALSE(pelmo::foods::percentOfDailyValue(5.0, 0.0));
     EXPECT_FALSE(pelmo::foods::percentOfDailyValue(5.0, std::nullopt));
 
-    DailyValueFoodEditor editor;
+    DailyValueFoodEditor editor(module);
     open(editor, "favorites");
     EXPECT_EQ(child<QLabel>(editor, "DBText1")->text(), "Granola");
     EXPECT_TRUE(child<QLabel>(editor, "Image2")->isVisibleTo(&editor));
@@ -164,7 +164,7 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
         db::DataSet& food = QString(source) == "fooddb" ? static_cast<db::DataSet&>(module.canusda) : favs;
         food.first();
         const QVariant name = food.value("Food"), amount = food.value("Amount");
-        DailyValueFoodEditor editor;
+        DailyValueFoodEditor editor(module);
         open(editor, source);
         editor.cxButton2Click();
         EXPECT_EQ(dialogs.texts(), QStringList{NoChange});
@@ -196,7 +196,7 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
 }
 
 TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
-    FoodDatabaseEditor editor;
+    FoodDatabaseEditor editor(module);
     editor.show();
     EXPECT_TRUE(child<QPushButton>(editor, "cxButton2")->isEnabled());
     EXPECT_TRUE(child<QAction>(editor, "ManageDailyValuesPlans1")->isEnabled());
@@ -240,7 +240,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
         opened << url;
         return true;
     });
-    DailyValuePlanEditor window;
+    DailyValuePlanEditor window(module);
     window.show();
     EXPECT_EQ(child<QLabel>(window, "cxDBLabel1")->text(), plans.value("Description").toString());
     for (const char* address : {"", "file:///etc/passwd", "https://example.org/dv"}) {
@@ -274,7 +274,7 @@ TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBefo
     EXPECT_TRUE(QFile::exists(folder.filePath("DVDetView146.ini")));
 
     dialogs.clearLog();
-    DailyValuePlanEditor again;
+    DailyValuePlanEditor again(module);
     again.show();
     dialogs.answerYes();
     again.resetNutrientGrid();

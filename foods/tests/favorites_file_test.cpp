@@ -50,7 +50,7 @@ protected:
     QString save(const QString& person, const QString& name) {
         const QString path = folder.path() + "/Favorites/" + name;
         dialogs.answerSaveFile(pelmo::ui::FileChoice{path, 1});
-        FavoritesFileDialog dialog(person);
+        FavoritesFileDialog dialog(data, person);
         pelmo::test::child<QPushButton>(dialog, "cxButton1")->click();
         return path;
     }

@@ -38,7 +38,7 @@ class FoodDatabaseEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        editor = std::make_unique<FoodDatabaseEditor>();
+        editor = std::make_unique<FoodDatabaseEditor>(module);
         editor->show();
     }
 
@@ -184,7 +184,7 @@ protected:
 };
 
 TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAnEmptyListFirst) {
-    FavoriteFoodEditor editor;
+    FavoriteFoodEditor editor(module);
     editor.show();
     EXPECT_EQ(editor.windowTitle(), "Add or Edit a Food in the Favorites Food Database");
     auto* navigator = child<grid::Navigator>(editor, "cxNavigator1");

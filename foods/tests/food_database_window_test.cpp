@@ -186,7 +186,7 @@ TEST_F(FoodDatabaseWindowTest, ItsDialogsOpenAsItsOwnAboveIt) {
 
 TEST_F(FoodDatabaseWindowTest, NoTwoCaptionsShareTheirAltKey) {
     EXPECT_EQ(pelmo::ui::mnemonicClashes(window.get()).join('\n').toStdString(), "");
-    SelectPersonFavoritesDialog choice(window.get());
+    SelectPersonFavoritesDialog choice(module, window.get());
     EXPECT_EQ(pelmo::ui::mnemonicClashes(&choice).join('\n').toStdString(), "");
 }
 

@@ -61,13 +61,14 @@ std::vector<app::StartupWindow> pelmo146Windows() {
     return {
         {"Form3",
          [made, convertMeasure](MainWindow& main) {
-             auto window = foods::createFoodDatabaseWindow(main, convertMeasure);
+             auto window = foods::createFoodDatabaseWindow(*DataModule2, main, convertMeasure);
              made->foodDatabase = static_cast<FoodDatabaseWindow*>(window.get());
              return window;
          }},
         {"FavsForm",
          [made, convertMeasure](MainWindow& main) {
-             auto window = foods::createFavoritesWindow(main, convertMeasure, made->foodDatabase);
+             auto window =
+                 foods::createFavoritesWindow(*DataModule2, main, convertMeasure, made->foodDatabase);
              made->favorites = static_cast<FavoritesWindow*>(window.get());
              return window;
          }},
