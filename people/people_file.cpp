@@ -100,7 +100,8 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
 
 // ---- The dialogs ----
 
-PersonFileDialog::PersonFileDialog(QWidget* parent, const Design& design) : DataFileDialog(parent, design) {
+PersonFileDialog::PersonFileDialog(TDataModule2& data, QWidget* parent, const Design& design)
+    : DataFileDialog(parent, design), data_(data) {
     personLabel = new QLabel(exportPage());
     personLabel->setObjectName(QStringLiteral("Label2"));
     QFont bold = personLabel->font();
@@ -113,15 +114,15 @@ PersonFileDialog::PersonFileDialog(QWidget* parent, const Design& design) : Data
 }
 
 void PersonFileDialog::showPages() {
-    db::Table& person = DataModule2->PersonDB;
+    db::Table& person = data_.PersonDB;
     const bool anyone = person.active() && !person.isEmpty();
     personLabel->setText(anyone ? person.value(pelmo::col::Person).toString() : QString());
     offerExportPage(anyone);
 }
 
-PeopleFileDialog::PeopleFileDialog(QWidget* parent)
+PeopleFileDialog::PeopleFileDialog(TDataModule2& data, QWidget* parent)
     : PersonFileDialog(
-          parent,
+          data, parent,
           {.objectName = QStringLiteral("FormExportPeople"),
            .caption = QStringLiteral("Import Export People "),
            .iniFile = QStringLiteral("pm146ExPeople.ini"),
@@ -151,9 +152,9 @@ void PeopleFileDialog::FormCreate() {
 }
 
 void PeopleFileDialog::exportFile() {
-    if (!pelmo::people::savePeopleFile(*DataModule2, *dxMemPeople).isEmpty()) close();
+    if (!pelmo::people::savePeopleFile(data_, *dxMemPeople).isEmpty()) close();
 }
 
 void PeopleFileDialog::importFile() {
-    if (pelmo::people::loadPeopleFile(*DataModule2, *dxMemPeople)) close();
+    if (pelmo::people::loadPeopleFile(data_, *dxMemPeople)) close();
 }

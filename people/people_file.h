@@ -38,9 +38,11 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
 class PersonFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 protected:
-    PersonFileDialog(QWidget* parent, const Design& design);
+    PersonFileDialog(TDataModule2& data, QWidget* parent, const Design& design);
     // Names the current person and offers the export page only with one.
     void showPages();
+
+    TDataModule2& data_;
 
 private:
     QLabel* personLabel; // the current person
@@ -49,7 +51,7 @@ private:
 class PeopleFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit PeopleFileDialog(QWidget* parent = nullptr);
+    explicit PeopleFileDialog(TDataModule2& data, QWidget* parent = nullptr);
     ~PeopleFileDialog() override;
 
 private:

@@ -5,7 +5,6 @@
 #include "common/report_starter.h"
 #include "common/text_files.h"
 #include "datamodule/datamodule.h"
-#include "datamodule/globals.h"
 #include "datamodule/table_events.h"
 #include "people/dri_planner.h"
 #include "people/pages/goals_page.h"
@@ -18,12 +17,12 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/inform.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/help_router.h"
+#include "platform/ui/inform.h"
 #include "platform/ui/links.h"
 #include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
@@ -58,14 +57,6 @@ using pelmo::ui::newLabel;
 namespace pelmo::people {
 
 namespace {
-
-TDataModule2& dm() {
-    return *DataModule2;
-}
-
-db::DataSource* personSource() {
-    return &DataModule2->PersonDB_DS;
-}
 
 // The report commands of the "&Reports" menu after "Reporting Module".
 struct PersonReport {
@@ -126,20 +117,20 @@ const QString NoPersonForTracker = QStringLiteral(
     "clicking on the \"Add\" button, enter the info and try again.");
 
 // A data-aware label with the current person's name, as every page shows it.
-QLabel* personNameLabel(QWidget* page, const char* name) {
+QLabel* personNameLabel(QWidget* page, const char* name, db::DataSource* person) {
     QLabel* label = newLabel(page, name);
     QFont font = label->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
     label->setFont(font);
-    grid::FieldLink::bind(label, personSource(), col::Person);
+    grid::FieldLink::bind(label, person, col::Person);
     return label;
 }
 
-QLineEdit* fieldEdit(QWidget* parent, const char* name, QLatin1String field) {
+QLineEdit* fieldEdit(QWidget* parent, const char* name, QLatin1String field, db::DataSource* person) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    grid::FieldLink::bind(edit, personSource(), field);
+    grid::FieldLink::bind(edit, person, field);
     return edit;
 }
 
@@ -156,9 +147,9 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
     return lines;
 }
 
-void ShowPeopleWindow(QWidget* owner, const PeopleWindowHost& host) {
+void ShowPeopleWindow(QWidget* owner, TDataModule2& data, const PeopleWindowHost& host) {
     // Freed however it closes; its destructor clears the PeopleWindow holder.
-    const std::unique_ptr<PeopleWindow> form = std::make_unique<PeopleWindow>(host, owner);
+    const std::unique_ptr<PeopleWindow> form = std::make_unique<PeopleWindow>(data, host, owner);
     form->exec();
 }
 
@@ -174,10 +165,10 @@ PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow) {
     return host;
 }
 
-void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow) {
-    mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow] {
+void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, TDataModule2& data) {
+    mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow, &data] {
         mainWindow.CheckMealsState();
-        ShowPeopleWindow(mainWindow.hostWidget(), mainWindowHost(mainWindow));
+        ShowPeopleWindow(mainWindow.hostWidget(), data, mainWindowHost(mainWindow));
     });
 }
 
@@ -185,7 +176,8 @@ void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow) {
 
 using namespace pelmo::people;
 
-PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
+PeopleWindow::PeopleWindow(TDataModule2& data, PeopleWindowHost host, QWidget* parent)
+    : QDialog(parent), dm_(data), host_(std::move(host)) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("People Database"));
     setSizeGripEnabled(true);
@@ -211,7 +203,7 @@ PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(par
     person.width = 180;
     personGrid->setColumns({person});
     personGrid->setReadOnly(true);
-    personGrid->setDataSource(personSource());
+    personGrid->setDataSource(&dm_.PersonDB_DS);
     auto* list = new QVBoxLayout(listPanel);
     list->setContentsMargins(0, 0, 0, 0);
     list->addWidget(noDataLabel);
@@ -237,9 +229,9 @@ PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(par
     medicalTab = page("cxTabSheet9", QStringLiteral("Medical Conditions"));
     buildNameAndAddress();
     buildPersonalInfo();
-    WeightPlan = new WeightPlanPage(dm(), weightPlanTab);
+    WeightPlan = new WeightPlanPage(dm_, weightPlanTab);
     (new QVBoxLayout(weightPlanTab))->addWidget(WeightPlan);
-    Goals = new GoalsPage(dm(), goalsTab);
+    Goals = new GoalsPage(dm_, goalsTab);
     Goals->ageLabels = [this] { return ageLabels(); };
     (new QVBoxLayout(goalsTab))->addWidget(Goals);
     buildMedicalConditions();
@@ -267,9 +259,9 @@ PeopleWindow::PeopleWindow(PeopleWindowHost host, QWidget* parent) : QDialog(par
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146people.ini")));
 
     // Persons and days move underneath the main window while this one is open: one bulk change.
-    dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
+    dm_.windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     bulkMealChange_ = true;
-    hooksRegistration_ = dm().windows.person.add(*this);
+    hooksRegistration_ = dm_.windows.person.add(*this);
 }
 
 PeopleWindow::~PeopleWindow() {
@@ -280,7 +272,7 @@ PeopleWindow::~PeopleWindow() {
 void PeopleWindow::endBulkMealChange() {
     if (!bulkMealChange_) return;
     bulkMealChange_ = false;
-    dm().windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
+    dm_.windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
 }
 
 void PeopleWindow::buildMenus() {
@@ -288,9 +280,9 @@ void PeopleWindow::buildMenus() {
     using pelmo::ui::subMenu;
     const auto settleThen = [this](auto showDialog) {
         return [this, showDialog] {
-            pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
+            pelmo::common::settlePersonEdit(dm_.PersonDB, pelmo::common::Settle::BeforeLeaving);
             showDialog();
-            if (!dm().PersonDB.isEmpty()) applyEmptyState(false);
+            if (!dm_.PersonDB.isEmpty()) applyEmptyState(false);
         };
     };
     std::vector<pelmo::ui::MenuEntry> reports{command("ReportingModule1", "Reporting Module", [this] {
@@ -315,11 +307,11 @@ void PeopleWindow::buildMenus() {
          subMenu(
              "ImportExport1", "&Import/Export",
              {command("ImportExportPersononly1", "&Import/Export Person only", settleThen([this] {
-                          PeopleFileDialog dialog(this);
+                          PeopleFileDialog dialog(dm_, this);
                           dialog.exec();
                       })),
               command("ImportExportPersonAlltables1", "Import/Export Person - All tables", settleThen([this] {
-                          PersonAllFileDialog dialog(this);
+                          PersonAllFileDialog dialog(dm_, this);
                           dialog.exec();
                       }))}),
          subMenu("ManageDRIs1", "&Manage DRI's",
@@ -348,7 +340,7 @@ void PeopleWindow::buildTopPanel() {
     personNavigator->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
                                 grid::Navigator::Last | grid::Navigator::Post | grid::Navigator::Cancel |
                                 grid::Navigator::Refresh);
-    personNavigator->setDataSource(personSource());
+    personNavigator->setDataSource(&dm_.PersonDB_DS);
     trackerButton = pelmo::ui::newButton(gradient, "cxButton14", QStringLiteral("Progress Tracker"),
                                          QStringLiteral("Progress Tracker"));
     albumButton = pelmo::ui::newButton(gradient, "cxButton15", QStringLiteral("Picture Album"),
@@ -383,7 +375,7 @@ void PeopleWindow::buildTopPanel() {
 
 void PeopleWindow::buildNameAndAddress() {
     QWidget* sheet = nameAddressTab;
-    personNameEdit = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person);
+    personNameEdit = fieldEdit(sheet, "cxDBTextEdit1", pelmo::col::Person, &dm_.PersonDB_DS);
     personNameEdit->setReadOnly(true);
     personNameEdit->installEventFilter(this);
     auto* form = new QFormLayout;
@@ -410,7 +402,7 @@ void PeopleWindow::buildNameAndAddress() {
     mailPersonButton = pelmo::ui::newButton(sheet, "cxButton3", QStringLiteral("E-mail"), mailHint);
     mailDoctorButton = pelmo::ui::newButton(sheet, "cxButton4", QStringLiteral("E-mail"), mailHint);
     for (const auto& e : editors) {
-        QLineEdit* edit = fieldEdit(sheet, e.name, e.field);
+        QLineEdit* edit = fieldEdit(sheet, e.name, e.field, &dm_.PersonDB_DS);
         QPushButton* mail = e.field == pelmo::col::EmailAddress  ? mailPersonButton
                             : e.field == pelmo::col::DoctorEmail ? mailDoctorButton
                                                                  : nullptr;
@@ -424,7 +416,7 @@ void PeopleWindow::buildNameAndAddress() {
         form->addRow(QString::fromLatin1(e.caption), row);
     }
     auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(personNameLabel(sheet, "DBText1"));
+    layout->addWidget(personNameLabel(sheet, "DBText1", &dm_.PersonDB_DS));
     layout->addLayout(form);
     layout->addStretch();
 
@@ -443,7 +435,8 @@ void PeopleWindow::buildPersonalInfo() {
     birthDateEdit->setCalendarPopup(true);
     birthDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     birthDateEdit->setMinimumDate(QDate(1800, 1, 1));
-    grid::FieldLink* birthLink = grid::FieldLink::bind(birthDateEdit, personSource(), pelmo::col::BirthDate);
+    grid::FieldLink* birthLink =
+        grid::FieldLink::bind(birthDateEdit, &dm_.PersonDB_DS, pelmo::col::BirthDate);
     auto* today = new QToolButton(birth);
     today->setObjectName(QStringLiteral("cxDBDateEdit1Today"));
     today->setText(QStringLiteral("Today"));
@@ -474,18 +467,18 @@ void PeopleWindow::buildPersonalInfo() {
     auto* frame = new QGroupBox(QStringLiteral("Body Frame Type"), sheet);
     frame->setObjectName(QStringLiteral("cxGroupBox2"));
     frameBox = combo(frame, "cxDBComboBox1", {"Smaller", "Average", "Larger"}, true);
-    grid::FieldLink::bind(frameBox, personSource(), pelmo::col::BodyFrameType);
+    grid::FieldLink::bind(frameBox, &dm_.PersonDB_DS, pelmo::col::BodyFrameType);
     (new QHBoxLayout(frame))->addWidget(frameBox);
 
     auto* gender = new QGroupBox(QStringLiteral("Gender and Occupation"), sheet);
     gender->setObjectName(QStringLiteral("cxGroupBox3"));
     sexBox = combo(gender, "cxDBComboBox2", {"Male", "Female", "Pregnant", "Breastfeeding"}, true);
-    grid::FieldLink::bind(sexBox, personSource(), pelmo::col::Sex);
+    grid::FieldLink::bind(sexBox, &dm_.PersonDB_DS, pelmo::col::Sex);
     QStringList occupations;
     for (const char* o : Occupations)
         occupations << QString::fromLatin1(o);
     occupationBox = combo(gender, "cxDBComboBox3", occupations, false);
-    grid::FieldLink::bind(occupationBox, personSource(), pelmo::col::Occupation);
+    grid::FieldLink::bind(occupationBox, &dm_.PersonDB_DS, pelmo::col::Occupation);
     auto* genderForm = new QFormLayout(gender);
     genderForm->addRow(QStringLiteral("Gender:"), sexBox);
     genderForm->addRow(QStringLiteral("Occupation:"), occupationBox);
@@ -493,7 +486,7 @@ void PeopleWindow::buildPersonalInfo() {
     auto* measures = new QGroupBox(QStringLiteral("Preferred Measures (lbs, ft, in or kgs, m, cm)"), sheet);
     measures->setObjectName(QStringLiteral("cxGroupBox4"));
     measureLabel = newLabel(measures, "DBText2");
-    grid::FieldLink::bind(measureLabel, personSource(), pelmo::col::Preferred_Measure);
+    grid::FieldLink::bind(measureLabel, &dm_.PersonDB_DS, pelmo::col::Preferred_Measure);
     bodyUnitsLabel = newLabel(measures, "Label15");
     unitsButton = pelmo::ui::newButton(measures, "cxButton77", QStringLiteral("Select/Change"));
     connect(unitsButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &PeopleWindow::pickUnits));
@@ -505,7 +498,7 @@ void PeopleWindow::buildPersonalInfo() {
     measureRow->addWidget(unitsButton);
 
     auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(personNameLabel(sheet, "DBText3"));
+    layout->addWidget(personNameLabel(sheet, "DBText3", &dm_.PersonDB_DS));
     layout->addWidget(birth);
     layout->addWidget(frame);
     layout->addWidget(gender);
@@ -518,9 +511,9 @@ void PeopleWindow::buildMedicalConditions() {
     memo = new QPlainTextEdit(sheet);
     memo->setObjectName(QStringLiteral("DBMemo1"));
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid::FieldLink::bind(memo, personSource(), pelmo::col::MedicalConditions);
+    grid::FieldLink::bind(memo, &dm_.PersonDB_DS, pelmo::col::MedicalConditions);
     auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(personNameLabel(sheet, "DBText6"));
+    layout->addWidget(personNameLabel(sheet, "DBText6", &dm_.PersonDB_DS));
     layout->addWidget(memo, 1);
 
     using pelmo::ui::command;
@@ -558,13 +551,13 @@ void PeopleWindow::showEvent(QShowEvent* event) {
 void PeopleWindow::FormShow() {
     nameMode_ = QStringLiteral("edit");
     quickFindEdit->setFocus();
-    dm().SuppressTotals = 1;
+    dm_.SuppressTotals = 1;
     applyEmptyStateByRows();
     showAge();
     WeightPlan->windowShown();
     Goals->windowShown();
     // Filled for the current person as moving to a person fills it.
-    pelmo::events::PersonDBAfterScroll(dm());
+    pelmo::events::PersonDBAfterScroll(dm_);
     // The window takes the size of its widest page now, not as that page is first shown.
     pelmo::ui::measureAllPages(this);
 }
@@ -581,17 +574,17 @@ void PeopleWindow::done(int result) {
 }
 
 void PeopleWindow::FormClose() {
-    db::Table& person = dm().PersonDB;
+    db::Table& person = dm_.PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
-    dm().SuppressTotals = 0;
-    const QStringList names = pelmo::common::personNames(dm());
+    dm_.SuppressTotals = 0;
+    const QStringList names = pelmo::common::personNames(dm_);
     const QString current = !person.isEmpty() && !person.fieldByName(pelmo::col::Person).isNull()
                                 ? person.value(pelmo::col::Person).toString()
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     endBulkMealChange();
     pelmo::common::checkVisibility();
-    pelmo::events::Dototals(dm());
+    pelmo::events::Dototals(dm_);
 }
 
 void PeopleWindow::showAge() {
@@ -599,10 +592,10 @@ void PeopleWindow::showAge() {
     const QDate birth = birthDateEdit->date();
     QString years;
     QString months;
-    if (!dm().PersonDB.isEmpty() && birth != birthDateEdit->minimumDate()) {
+    if (!dm_.PersonDB.isEmpty() && birth != birthDateEdit->minimumDate()) {
         // The stored moment with its time of day (a new person's is a year before the moment it was
         // made); the editor shows the date alone, which counts from midnight once the user picks one.
-        const QDateTime stored = dm().PersonDB.fieldByName(pelmo::col::BirthDate).asDateTime();
+        const QDateTime stored = dm_.PersonDB.fieldByName(pelmo::col::BirthDate).asDateTime();
         const PersonAge age =
             personAge(stored.date() == birth ? stored : birth.startOfDay(), QDateTime::currentDateTime());
         years = QString::number(age.years);
@@ -626,7 +619,7 @@ void PeopleWindow::applyEmptyState(bool empty) {
 }
 
 void PeopleWindow::applyEmptyStateByRows() {
-    applyEmptyState(dm().PersonDB.isEmpty());
+    applyEmptyState(dm_.PersonDB.isEmpty());
 }
 
 // Only adding a person remains possible.
@@ -641,7 +634,7 @@ void PeopleWindow::NoPeopleLeft() {
 
 void PeopleWindow::changeName() {
     personNameEdit->setReadOnly(false);
-    pelmo::ui::runGuarded([this] { ChangeName(dm(), nameMode_); });
+    pelmo::ui::runGuarded([this] { ChangeName(dm_, nameMode_); });
     personNameEdit->setReadOnly(true);
 }
 
@@ -654,16 +647,16 @@ void PeopleWindow::addPerson() {
 }
 
 void PeopleWindow::deletePerson() {
-    pelmo::ui::runGuarded([this] { deleteCurrentPerson(dm()); });
-    if (dm().PersonDB.isEmpty()) applyEmptyState(true);
+    pelmo::ui::runGuarded([this] { deleteCurrentPerson(dm_); });
+    if (dm_.PersonDB.isEmpty()) applyEmptyState(true);
 }
 
 bool PeopleWindow::alreadythere(const QString& name) {
-    return pelmo::people::alreadythere(dm().PersonDB, name);
+    return pelmo::people::alreadythere(dm_.PersonDB, name);
 }
 
 void PeopleWindow::CheckPeopleState() {
-    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::ForReport);
+    pelmo::common::settlePersonEdit(dm_.PersonDB, pelmo::common::Settle::ForReport);
 }
 
 void PeopleWindow::nameEditorQuestion() {
@@ -693,8 +686,8 @@ bool PeopleWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PeopleWindow::findPerson() {
     try {
-        dm().PersonDB.locate(pelmo::col::Person, quickFindEdit->text(),
-                             db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+        dm_.PersonDB.locate(pelmo::col::Person, quickFindEdit->text(),
+                            db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     } catch (const db::Abort&) {
     } catch (const std::exception&) {
         pelmo::ui::inform("There was an error trying to locate the person in the Person Database");
@@ -702,26 +695,26 @@ void PeopleWindow::findPerson() {
 }
 
 void PeopleWindow::enterPage() {
-    db::Table& person = dm().PersonDB;
+    db::Table& person = dm_.PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     if (pages->currentWidget() == weightPlanTab && !person.isEmpty())
         WeightPlan->showBodyPicture(person.value(pelmo::col::Sex).toString() == QLatin1String("Male"));
 }
 
 void PeopleWindow::pickUnits() {
-    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeLeaving);
-    UnitsPickerDialog picker(dm(), WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
+    pelmo::common::settlePersonEdit(dm_.PersonDB, pelmo::common::Settle::BeforeLeaving);
+    UnitsPickerDialog picker(dm_, WeightPlan->weightsView(), WeightPlan->measurementsView(), this);
     picker.exec();
 }
 
 void PeopleWindow::openTracker() {
-    db::Table& person = dm().PersonDB;
+    db::Table& person = dm_.PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeTracker);
     if (person.isEmpty()) {
         pelmo::ui::inform(NoPersonForTracker);
         return;
     }
-    if (dm().PersonDay.isEmpty())
+    if (dm_.PersonDay.isEmpty())
         pelmo::ui::inform(
             "There are no days in the meal grid for this person. \rIf you try to plot a nutrient in the "
             "progress "
@@ -730,8 +723,8 @@ void PeopleWindow::openTracker() {
 }
 
 void PeopleWindow::openAlbum() {
-    pelmo::common::settlePersonEdit(dm().PersonDB, pelmo::common::Settle::BeforeTracker);
-    if (dm().PersonDB.isEmpty()) {
+    pelmo::common::settlePersonEdit(dm_.PersonDB, pelmo::common::Settle::BeforeTracker);
+    if (dm_.PersonDB.isEmpty()) {
         pelmo::ui::inform(NoPersonForTracker);
         return;
     }
@@ -739,7 +732,7 @@ void PeopleWindow::openAlbum() {
 }
 
 void PeopleWindow::mailTo(const QString& field, const QString& emptyNote) {
-    const QString address = dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(field).toString();
+    const QString address = dm_.PersonDB.isEmpty() ? QString() : dm_.PersonDB.value(field).toString();
     if (address.isEmpty()) pelmo::ui::inform(emptyNote);
     // Only the address itself reaches the mail program.
     pelmo::ui::openUrl(QStringLiteral("mailto:") + address);
@@ -760,7 +753,7 @@ void PeopleWindow::mailDoctor() {
 void PeopleWindow::startPersonReport(const char* word) {
     CheckPeopleState();
     pelmo::common::startReport(
-        {QString::fromLatin1(word), QString::number(dm().PersonDB.value(pelmo::col::Key).toLongLong())});
+        {QString::fromLatin1(word), QString::number(dm_.PersonDB.value(pelmo::col::Key).toLongLong())});
 }
 
 void PeopleWindow::pickGradient() {
@@ -777,11 +770,11 @@ AgeLabels PeopleWindow::ageLabels() const {
 }
 
 void PeopleWindow::openDRIPlanner() {
-    OpenDRIPlanner(this, dm(), ageLabels());
+    OpenDRIPlanner(this, dm_, ageLabels());
 }
 
 void PeopleWindow::makePlanFromPerson() {
-    MakeIntoDRIPlan(this, dm(), ageLabels());
+    MakeIntoDRIPlan(this, dm_, ageLabels());
 }
 
 void PeopleWindow::showHelp() {
@@ -802,7 +795,7 @@ void PeopleWindow::appendFileToMemo(bool replace) {
         return;
     }
     const bool editing = pelmo::ui::runGuarded([this] {
-        db::Table& person = dm().PersonDB;
+        db::Table& person = dm_.PersonDB;
         if (!person.editing()) person.edit();
     });
     if (!editing) return;
@@ -842,7 +835,7 @@ void PeopleWindow::printMemo() {
     QPrinter printer;
     if (!Dialogs::instance().printerSetup(printer)) return;
     const QString person =
-        dm().PersonDB.isEmpty() ? QString() : dm().PersonDB.value(pelmo::col::Person).toString();
+        dm_.PersonDB.isEmpty() ? QString() : dm_.PersonDB.value(pelmo::col::Person).toString();
     const QStringList lines =
         medicalConditionsPrintLines(person, memo->toPlainText().split(QLatin1Char('\n')));
     if (!pelmo::common::printLines(printer, lines, memo->font()))

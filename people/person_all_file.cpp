@@ -151,9 +151,9 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
 
 // ---- The dialog ----
 
-PersonAllFileDialog::PersonAllFileDialog(QWidget* parent)
+PersonAllFileDialog::PersonAllFileDialog(TDataModule2& data, QWidget* parent)
     : PersonFileDialog(
-          parent,
+          data, parent,
           {.objectName = QStringLiteral("FormExportAll"),
            .caption = QStringLiteral("Export all tables for one person to a file."),
            .iniFile = QStringLiteral("pm146ExportAll.ini"),
@@ -192,9 +192,9 @@ void PersonAllFileDialog::FormCreate() {
 }
 
 void PersonAllFileDialog::exportFile() {
-    if (!pelmo::people::savePersonAllFile(*DataModule2, includePicturesCheck->isChecked()).isEmpty()) close();
+    if (!pelmo::people::savePersonAllFile(data_, includePicturesCheck->isChecked()).isEmpty()) close();
 }
 
 void PersonAllFileDialog::importFile() {
-    if (pelmo::people::loadPersonAllFile(*DataModule2, *dxMemAll) != pelmo::people::LoadOutcome::Stayed) close();
+    if (pelmo::people::loadPersonAllFile(data_, *dxMemAll) != pelmo::people::LoadOutcome::Stayed) close();
 }

@@ -42,7 +42,7 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll,
 class PersonAllFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit PersonAllFileDialog(QWidget* parent = nullptr);
+    explicit PersonAllFileDialog(TDataModule2& data, QWidget* parent = nullptr);
     ~PersonAllFileDialog() override;
 
 private:

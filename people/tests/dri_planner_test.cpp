@@ -240,7 +240,7 @@ TEST_F(DRIPlannerTest, ResetGridOnOneGridStillStoresTheOthersLayout) {
 TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
     addPerson("Alice", goals);
     const qint64 plan = addPlan("AAA First", {{"Vit_C_mg", 75.0}});
-    PeopleWindow people(PeopleWindowHost{});
+    PeopleWindow people(*dm, PeopleWindowHost{});
     people.show();
     child<QTabWidget>(people, "cxPageControl1")->setCurrentWidget(child<QWidget>(people, "cxTabSheet8"));
     auto* pick = child<QPushButton>(*child<pelmo::people::GoalsPage>(people, "GoalsPage"), "cxButton16");
@@ -285,7 +285,7 @@ TEST_F(DRIPlannerTest, PickDRIDefaultsUpdatesTheGoalsOfThePersonOnTheGoalsTab) {
 
 TEST_F(DRIPlannerTest, OpenDRIPlannerSettlesThePersonAndNeverShowsUpdateGoals) {
     addPerson("Alice", goals);
-    PeopleWindow people(PeopleWindowHost{});
+    PeopleWindow people(*dm, PeopleWindowHost{});
     people.show();
     dm->PersonDB.edit();
     dm->PersonDB.setValue("Ash_g", 6.0);
@@ -308,7 +308,7 @@ TEST_F(DRIPlannerTest, MakeIntoDRIPlanOpensThePlannerOnTheNewPlan) {
     addPerson("Alice", {{"Sex", "Pregnant"}, {"Ash_g", 5.0}, {"Vit_C_mg", 90.0}});
     addPlan("AAA First", {});
     const int plans = dm->DRI_Plan.recordCount();
-    PeopleWindow people(PeopleWindowHost{});
+    PeopleWindow people(*dm, PeopleWindowHost{});
     people.show();
     QAction* make = people.findChild<QAction*>("MakeintoDRIPlan1");
     dialogs.answerNo();

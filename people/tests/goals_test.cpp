@@ -41,7 +41,7 @@ protected:
         dm->PersonDB.post();
     }
     std::unique_ptr<PeopleWindow> openWindow() {
-        auto form = std::make_unique<PeopleWindow>(PeopleWindowHost{});
+        auto form = std::make_unique<PeopleWindow>(*dm, PeopleWindowHost{});
         form->show();
         child<QTabWidget>(*form, "cxPageControl1")->setCurrentWidget(child<QWidget>(*form, "cxTabSheet8"));
         return form;

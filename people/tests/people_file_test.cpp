@@ -223,13 +223,13 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
 TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
     const auto pages = [](QWidget& dialog) { return pelmo::test::child<QTabWidget>(dialog, "cxPageControl1"); };
     {
-        PeopleFileDialog dialog;
+        PeopleFileDialog dialog(*dm);
         EXPECT_FALSE(pages(dialog)->isTabVisible(0));
         EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet2");
         EXPECT_EQ(dialog.windowTitle(), "Import Export People ");
     }
     addPerson("Ann");
-    PeopleFileDialog dialog;
+    PeopleFileDialog dialog(*dm);
     EXPECT_TRUE(pages(dialog)->isTabVisible(0));
     EXPECT_EQ(pages(dialog)->currentWidget()->objectName(), "cxTabSheet1");
     EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label2")->text(), "Ann");
@@ -237,7 +237,7 @@ TEST_F(PeopleFileTest, TheExportTabIsOfferedOnlyWithAPerson) {
 
 TEST_F(PeopleFileTest, ThePeopleWindowLoadsAPersonAndLeavesItsEmptyState) {
     const QString path = writePerson("Bob");
-    PeopleWindow form{pelmo::people::PeopleWindowHost{}};
+    PeopleWindow form{*dm, pelmo::people::PeopleWindowHost{}};
     form.show();
     ASSERT_FALSE(child<QTabWidget>(form, "cxPageControl1")->isVisible()) << "no person yet";
     bool seen = false;

@@ -70,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<PeopleWindow> openWindow() {
-        auto form = std::make_unique<PeopleWindow>(host);
+        auto form = std::make_unique<PeopleWindow>(*dm, host);
         form->show();
         return form;
     }

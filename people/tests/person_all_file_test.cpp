@@ -508,7 +508,7 @@ TEST_F(PersonAllFileTest, ASaveThatCannotFinishLeavesNoFile) {
 
 TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindowOpensIt) {
     {
-        PersonAllFileDialog dialog;
+        PersonAllFileDialog dialog(*dm);
         EXPECT_EQ(dialog.windowTitle(), "Export all tables for one person to a file.");
         const auto* pages = pelmo::test::child<QTabWidget>(dialog, "cxPageControl1");
         EXPECT_FALSE(pages->isTabVisible(0));
@@ -522,7 +522,7 @@ TEST_F(PersonAllFileTest, TheDialogOffersExportOnlyWithAPersonAndThePeopleWindow
     dialogs.answerYes();
     ASSERT_TRUE(deleteCurrentPerson(*dm));
     const QString path = write(file);
-    PeopleWindow form{pelmo::people::PeopleWindowHost{}};
+    PeopleWindow form{*dm, pelmo::people::PeopleWindowHost{}};
     form.show();
     bool seen = false;
     QTimer::singleShot(0, &form, [&] {

@@ -32,7 +32,7 @@ using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 class WeightPlanPageTest : public pelmo::people::test::PeopleWindowFixture {
 protected:
     std::unique_ptr<PeopleWindow> openWindow() {
-        auto form = std::make_unique<PeopleWindow>(PeopleWindowHost{});
+        auto form = std::make_unique<PeopleWindow>(*dm, PeopleWindowHost{});
         form->show();
         return form;
     }

@@ -136,7 +136,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
          [](MainWindow& main) {
-             people::connectPeopleWindow(main);
+             people::connectPeopleWindow(main, *DataModule2);
              return std::unique_ptr<QWidget>();
          }},
         // Search and Replace lives for one showing; here only its command is connected.

@@ -349,7 +349,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
         }
     } cleanup{program};
     program = pelmo::app::startProgram({{"PeopleWindow", [](MainWindow& main) {
-                                             pelmo::people::connectPeopleWindow(main);
+                                             pelmo::people::connectPeopleWindow(main, *DataModule2);
                                              return std::unique_ptr<QWidget>();
                                          }}});
     ASSERT_TRUE(program->mainWindow);
@@ -359,7 +359,7 @@ TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     EXPECT_FALSE(pelmo::test::child<QPushButton>(main, "cxButton1")->isVisible());
 
     {
-        PeopleWindow people(pelmo::people::mainWindowHost(main), &main);
+        PeopleWindow people(*program->dataModule, pelmo::people::mainWindowHost(main), &main);
         people.show();
         dialogs.answerYes();
         dialogs.answerInput(QStringLiteral("Ann"));
