@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using pelmo::programs::pelmo146Windows;
@@ -59,11 +61,66 @@ FavoritesWindow* favoritesOf(const std::unique_ptr<pelmo::app::StartedProgram>& 
     return madeWindow<FavoritesWindow>(program);
 }
 
-TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
-    pelmo::clearProgramEndRequest();
+// A favorite: a cup of milk, with the other columns given.
+void addMilk(TDataModule2& data, const std::vector<std::pair<QString, QVariant>>& values = {}) {
+    data.Favorites.append();
+    data.Favorites.setValue("Food", "Milk");
+    data.Favorites.setValue("Unit", "cup");
+    data.Favorites.setValue("Amount", 1.0);
+    data.Favorites.setValue("Grams_g", 244.0);
+    for (const auto& [column, value] : values)
+        data.Favorites.setValue(column, value);
+    data.Favorites.post();
+}
+
+void addRecipe(TDataModule2& data, const char* name) {
+    data.Recipe.append();
+    data.Recipe.setValue("Recipe_Name", name);
+    data.Recipe.post();
+}
+
+// The program started on a fresh program folder, as a user starts it, over the rows the test
+// writes first; its windows are closed and released at the end however the test ends.
+class StartedProgramTest : public ::testing::Test {
+protected:
+    StartedProgramTest() { pelmo::clearProgramEndRequest(); }
+    void TearDown() override {
+        if (program && chestOf(program)) chestOf(program)->hide();
+        if (program && program->mainWindow) program->mainWindow->close();
+        program.reset();
+        pelmo::ui::setUrlOpener({});
+        pelmo::clearProgramEndRequest();
+    }
+    // Start-up with `windows` once `seed` has written its rows into the data folder.
+    void start(const std::function<void(TDataModule2&)>& seed = {},
+               const std::vector<pelmo::app::StartupWindow>& windows = pelmo146Windows()) {
+        if (seed) {
+            TDataModule2 data;
+            seed(data);
+        }
+        program = pelmo::app::startProgram(windows);
+    }
+    static void addPeople(TDataModule2& data) {
+        for (const char* name : {"Carol", "Alice"})
+            pelmo::test::addPerson(data, name);
+    }
+
     pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+    std::unique_ptr<pelmo::app::StartedProgram> program;
+};
+
+using StartupWindowsTest = StartedProgramTest;
+using PersonDatabaseCommandTest = StartedProgramTest;
+using RecipeChestCommandTest = StartedProgramTest;
+using SearchReplaceCommandTest = StartedProgramTest;
+using ProgressTrackerCommandTest = StartedProgramTest;
+using FirstUseTest = StartedProgramTest;
+using StayOnTopWindowsTest = StartedProgramTest;
+using RecipeAddsTest = StartedProgramTest;
+
+TEST_F(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
+    start();
     ASSERT_TRUE(program->mainWindow);
     ASSERT_EQ(program->windows.size(), 7u);
     EXPECT_EQ(program->windows[0].get(), foodDatabaseOf(program));
@@ -88,16 +145,12 @@ TEST(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands) {
         EXPECT_FALSE(waiting.contains(command)) << command;
     // Released without the main window's close, which would end every later event loop of the run.
     program.reset();
-    pelmo::clearProgramEndRequest();
 }
 
 // Each window's settings sit in its ini file under a section named for the window; those names were
 // there before the C++ classes were renamed, and settings saved since must still be found.
-TEST(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
+    start();
     ASSERT_TRUE(program->mainWindow);
     const struct {
         QWidget* window;
@@ -121,26 +174,16 @@ TEST(StartupWindowsTest, EachWindowKeepsTheSettingsSectionItWasSavedUnder) {
         for (const pelmo::ui::WindowState* storage : storages)
             EXPECT_EQ(storage->section(), QString::fromLatin1(w.section));
     }
-    program.reset();
-    pelmo::clearProgramEndRequest();
+    program.reset(); // as above
 }
 
 } // namespace
 
 namespace {
 
-TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsItsPicker) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+TEST_F(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsItsPicker) {
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
-    {
-        TDataModule2 seed;
-        for (const char* name : {"Carol", "Alice"}) {
-            pelmo::test::addPerson(seed, name);
-        }
-    }
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    start(addPeople);
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     EXPECT_FALSE(main.disabledCommands().contains("PersonDatabase1"));
@@ -167,11 +210,6 @@ TEST(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefillsI
     EXPECT_EQ(items, (QStringList{"Alice", "Bob", "Carol"}));
     EXPECT_EQ(picker->currentText(), "Bob");
     EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Bob");
-
-    main.close();
-    program.reset();
-    pelmo::ui::setUrlOpener({});
-    pelmo::clearProgramEndRequest();
 }
 
 // Counts the mouse presses a widget receives.
@@ -186,11 +224,8 @@ protected:
     }
 };
 
-TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOnly) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOnly) {
+    start();
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     auto* button = main.findChild<QPushButton*>("cxButton10");
@@ -224,19 +259,12 @@ TEST(RecipeChestCommandTest, TheRecipesButtonShowsTheChestModalToTheMainWindowOn
     EXPECT_EQ(foodPresses, 1) << "the Food Database opened from the chest takes its clicks";
     EXPECT_FALSE(chestOf(program)->isVisible());
     EXPECT_TRUE(main.isVisible()) << "no reset asked for the program's end";
-
-    main.close();
-    program.reset();
-    pelmo::clearProgramEndRequest();
 }
 
 // Search and Replace takes the replacement from the food windows and the chest, which belong to the
 // main window too: they stay usable while it shows, the main window does not.
-TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputTheMainWindowNone) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputTheMainWindowNone) {
+    start();
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
 
@@ -285,23 +313,10 @@ TEST(SearchReplaceCommandTest, TheFoodWindowsAndTheChestItOpensTakeTheirInputThe
     EXPECT_EQ(searchPressesUnderTheChest, 0) << "Search and Replace waits while the chest shows";
     EXPECT_FALSE(chestOf(program)->isVisible());
     EXPECT_TRUE(main.isVisible());
-
-    main.close();
-    program.reset();
-    pelmo::clearProgramEndRequest();
 }
 
-TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsItsPerson) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    {
-        TDataModule2 seed;
-        for (const char* name : {"Carol", "Alice"}) {
-            pelmo::test::addPerson(seed, name);
-        }
-    }
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsItsPerson) {
+    start(addPeople);
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     dialogs.clearLog();
@@ -327,31 +342,14 @@ TEST(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollowsI
     EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Carol");
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
-
-    main.close();
-    program.reset();
-    pelmo::clearProgramEndRequest();
 }
 
-TEST(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+TEST_F(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
-    std::unique_ptr<pelmo::app::StartedProgram> program;
-    struct Cleanup {
-        std::unique_ptr<pelmo::app::StartedProgram>& program;
-        ~Cleanup() {
-            if (program && program->mainWindow) program->mainWindow->close();
-            program.reset();
-            pelmo::ui::setUrlOpener({});
-            pelmo::clearProgramEndRequest();
-        }
-    } cleanup{program};
-    program = pelmo::app::startProgram({{"PeopleWindow", [](MainWindow& main) {
-                                             pelmo::people::connectPeopleWindow(main, *DataModule2);
-                                             return std::unique_ptr<QWidget>();
-                                         }}});
+    start({}, {{"PeopleWindow", [](MainWindow& main) {
+                    pelmo::people::connectPeopleWindow(main, *DataModule2);
+                    return std::unique_ptr<QWidget>();
+                }}});
     ASSERT_TRUE(program->mainWindow);
     MainWindow& main = *program->mainWindow;
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -399,30 +397,12 @@ namespace {
 
 // Both food windows stay on top: every dialog they open belongs to them (and is a dialog, which
 // the window manager keeps above its owner), or it would open unseen underneath.
-TEST(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    {
-        TDataModule2 seed;
-        pelmo::test::addPerson(seed, "Ann");
-        seed.Favorites.append();
-        seed.Favorites.setValue("Food", "Milk");
-        seed.Favorites.setValue("Unit", "cup");
-        seed.Favorites.setValue("Amount", 1.0);
-        seed.Favorites.setValue("Grams_g", 244.0);
-        seed.Favorites.post();
-    }
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
+    start([](TDataModule2& data) {
+        pelmo::test::addPerson(data, "Ann");
+        addMilk(data);
+    });
     ASSERT_TRUE(program->mainWindow);
-    struct Cleanup {
-        std::unique_ptr<pelmo::app::StartedProgram>& program;
-        ~Cleanup() {
-            if (program && program->mainWindow) program->mainWindow->close();
-            program.reset();
-            pelmo::clearProgramEndRequest();
-        }
-    } cleanup{program};
 
     // The dialog a command opens: its name, owner and kind, seen while it is open; then it is closed.
     struct Seen {
@@ -482,37 +462,14 @@ namespace {
 
 // The food windows' recipe commands, once the Select Recipe dialog exists, add to the chest's
 // current recipe, directly or after picking it in the dialog.
-TEST(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    {
-        TDataModule2 seed;
-        pelmo::test::addPerson(seed, "Ann");
-        seed.Favorites.append();
-        seed.Favorites.setValue("Person", "Ann");
-        seed.Favorites.setValue("Food", "Milk");
-        seed.Favorites.setValue("Unit", "cup");
-        seed.Favorites.setValue("Amount", 1.0);
-        seed.Favorites.setValue("Grams_g", 244.0);
-        seed.Favorites.setValue("Calcium_mg", 300.0);
-        seed.Favorites.post();
-        for (const char* name : {"Pudding", "Soup"}) {
-            seed.Recipe.append();
-            seed.Recipe.setValue("Recipe_Name", name);
-            seed.Recipe.post();
-        }
-    }
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe) {
+    start([](TDataModule2& data) {
+        pelmo::test::addPerson(data, "Ann");
+        addMilk(data, {{"Person", "Ann"}, {"Calcium_mg", 300.0}});
+        for (const char* name : {"Pudding", "Soup"})
+            addRecipe(data, name);
+    });
     ASSERT_TRUE(program->mainWindow);
-    struct Cleanup {
-        std::unique_ptr<pelmo::app::StartedProgram>& program;
-        ~Cleanup() {
-            if (program && program->mainWindow) program->mainWindow->close();
-            program.reset();
-            pelmo::clearProgramEndRequest();
-        }
-    } cleanup{program};
     dialogs.clearLog();
 
     foodDatabaseOf(program)->show();
@@ -581,36 +538,20 @@ namespace {
 // A message that follows a question or a file dialog belongs to the window whose command asked, as
 // the first box did, though the box that closed left no window active: otherwise it would open under
 // the windows that stay on top, and the program would look frozen.
-TEST(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindowsOwn) {
-    pelmo::clearProgramEndRequest();
-    pelmo::test::TestProgramFolder folder;
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
+TEST_F(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWindowsOwn) {
     dialogs.setBoxesTakeActivation(true);
-    {
-        TDataModule2 seed;
-        pelmo::test::addPerson(seed, "Ann");
-        seed.Recipe.append();
-        seed.Recipe.setValue("Recipe_Name", "Soup");
-        seed.Recipe.post();
-    }
     QFile notAPicture(folder.filePath("beans.jpg"));
     ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
     notAPicture.write("not a picture");
     notAPicture.close();
-    std::unique_ptr<pelmo::app::StartedProgram> program = pelmo::app::startProgram(pelmo146Windows());
+    start([](TDataModule2& data) {
+        pelmo::test::addPerson(data, "Ann");
+        addRecipe(data, "Soup");
+    });
     ASSERT_TRUE(program->mainWindow);
-    struct Cleanup {
-        std::unique_ptr<pelmo::app::StartedProgram>& program;
-        ~Cleanup() {
-            if (program && chestOf(program)) chestOf(program)->hide();
-            if (program && program->mainWindow) program->mainWindow->close();
-            program.reset();
-            pelmo::clearProgramEndRequest();
-        }
-    } cleanup{program};
     QApplication::processEvents();
     dialogs.clearLog();
-    const auto owners = [&dialogs] {
+    const auto owners = [this] {
         QList<QWidget*> seen;
         for (const pelmo::ui::ScriptedDialogs::Shown& shown : dialogs.log())
             seen << shown.owner.data();
