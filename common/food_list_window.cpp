@@ -43,13 +43,13 @@ FoodListWindow::FoodListWindow(QWidget* parent, const QString& objectName, const
 FoodListWindow::~FoodListWindow() = default;
 
 pelmo::ui::GradientPanel* FoodListWindow::newGradientHeader(QWidget* parent) {
-    EsGradient1 = new pelmo::ui::GradientPanel(parent);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setFromColor(QColor(0, 128, 128)); // teal
-    EsGradient1->setToColor(QColor(0, 255, 255));   // aqua
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded(this, &FoodListWindow::EsGradient1DblClick));
-    return EsGradient1;
+    gradientHeader = new pelmo::ui::GradientPanel(parent);
+    gradientHeader->setObjectName(QStringLiteral("EsGradient1"));
+    gradientHeader->setFromColor(QColor(0, 128, 128)); // teal
+    gradientHeader->setToColor(QColor(0, 255, 255));   // aqua
+    connect(gradientHeader, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded(this, &FoodListWindow::editHeaderGradient));
+    return gradientHeader;
 }
 
 void FoodListWindow::setDefaultServices(FoodListServices& services) {
@@ -61,106 +61,109 @@ void FoodListWindow::setDefaultServices(FoodListServices& services) {
 
 void FoodListWindow::fontsOnDoubleClick(std::initializer_list<QLabel*> labels) {
     for (QLabel* label : labels)
-        onDoubleClick(label, [this, label] { LabelDblClick(label); });
+        onDoubleClick(label, [this, label] { chooseLabelFont(label); });
 }
 
-void FoodListWindow::EsGradient1DblClick() {
-    ui::SetGradient(EsGradient1, this);
+void FoodListWindow::editHeaderGradient() {
+    ui::SetGradient(gradientHeader, this);
 }
 
-void FoodListWindow::LabelDblClick(QLabel* label) {
+void FoodListWindow::chooseLabelFont(QLabel* label) {
     if (const auto font = Dialogs::instance().font(label->font())) label->setFont(*font);
 }
 
 void FoodListWindow::buildPanel(const PanelDesign& design) {
     QuickRecalcPanelParts parts = buildQuickRecalcPanel(this, design.panel);
-    Panel2 = parts.panel;
-    Edit2 = parts.amount;
-    Edit3 = parts.unit;
-    Label7 = parts.protein;
-    Label9 = parts.fat;
-    Label10 = parts.carbs;
-    Label2 = parts.grams;
+    recalcPanel = parts.panel;
+    amountEdit = parts.amount;
+    unitEdit = parts.unit;
+    proteinLabel = parts.protein;
+    fatLabel = parts.fat;
+    carbsLabel = parts.carbs;
+    gramsLabel = parts.grams;
     calories = parts.calories;
     metric = parts.metric;
     recalc = parts.recalc;
-    Chart8 = parts.pie;
+    macroPie = parts.pie;
     connect(metric, &QCheckBox::clicked, this, pelmo::ui::guarded(design.metricClicked));
 
-    cxButton1 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
-    cxButton2 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
-    cxButton3 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton3"),
-                                     QString::fromLatin1(design.addToFoodsCaption));
-    cxButton5 = pelmo::ui::newButton(Panel2, QStringLiteral("cxButton5"),
-                                     QString::fromLatin1(design.searchReplaceCaption));
+    addToMealButton =
+        pelmo::ui::newButton(recalcPanel, QStringLiteral("cxButton1"), QStringLiteral("&Add to Meal"));
+    addToRecipeButton =
+        pelmo::ui::newButton(recalcPanel, QStringLiteral("cxButton2"), QStringLiteral("A&dd to Recipe"));
+    addToFoodsButton = pelmo::ui::newButton(recalcPanel, QStringLiteral("cxButton3"),
+                                            QString::fromLatin1(design.addToFoodsCaption));
+    addToSearchReplaceButton = pelmo::ui::newButton(recalcPanel, QStringLiteral("cxButton5"),
+                                                    QString::fromLatin1(design.searchReplaceCaption));
     const std::pair<QPushButton*, const std::function<void()>*> buttons[] = {
-        {cxButton1, &design.addToMeal},
-        {cxButton2, &design.addToRecipe},
-        {cxButton3, &design.addToFoods},
-        {cxButton5, &design.addToSearchReplace}};
+        {addToMealButton, &design.addToMeal},
+        {addToRecipeButton, &design.addToRecipe},
+        {addToFoodsButton, &design.addToFoods},
+        {addToSearchReplaceButton, &design.addToSearchReplace}};
     for (const auto& [button, command] : buttons) {
         parts.buttons->addWidget(button);
         connect(button, &QPushButton::clicked, this, pelmo::ui::guarded(this, *command));
     }
 
-    connect(Edit2, &QLineEdit::textChanged, this, pelmo::ui::guarded(design.amountChanged));
-    onFocusOut(Edit2, [left = design.amountLeft] { pelmo::ui::runGuarded(left); });
-    connectSpinButtons(recalc, Edit2);
+    connect(amountEdit, &QLineEdit::textChanged, this, pelmo::ui::guarded(design.amountEdited));
+    onFocusOut(amountEdit, [left = design.amountLeft] { pelmo::ui::runGuarded(left); });
+    connectSpinButtons(recalc, amountEdit);
 
-    cxDBLabel1 = new QLabel(this);
-    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
-    cxDBLabel1->setWordWrap(true);
+    rowNameLabel = new QLabel(this);
+    rowNameLabel->setObjectName(QStringLiteral("cxDBLabel1"));
+    rowNameLabel->setWordWrap(true);
 
-    panel_ = std::make_unique<FoodPanel>(FoodPanelWidgets{Edit2, Edit3, metric, Label7, Label2, calories,
-                                                          Label9, Label10, &Chart8->chart().series(0)},
+    panel_ = std::make_unique<FoodPanel>(FoodPanelWidgets{amountEdit, unitEdit, metric, proteinLabel,
+                                                          gramsLabel, calories, fatLabel, carbsLabel,
+                                                          &macroPie->chart().series(0)},
                                          design.baseAmount);
 }
 
 QSplitter* FoodListWindow::buildSplitter() {
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    return cxSplitter1;
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("cxSplitter1"));
+    return splitter;
 }
 
 void FoodListWindow::buildCharts() {
-    Panel4 = buildNutrientChartPanel(cxSplitter1, chartPages, &cxPageControl1);
-    cxSplitter1->addWidget(Panel4);
-    cxSplitter1->setStretchFactor(0, 3);
-    cxSplitter1->setStretchFactor(1, 2);
+    chartPanel = buildNutrientChartPanel(splitter, chartPages, &chartTabs);
+    splitter->addWidget(chartPanel);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
 }
 
 void FoodListWindow::layOut(QWidget* header) {
     auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
     layout->addWidget(header);
-    layout->addWidget(Panel2);
-    layout->addWidget(cxDBLabel1);
-    layout->addWidget(cxSplitter1, 1);
+    layout->addWidget(recalcPanel);
+    layout->addWidget(rowNameLabel);
+    layout->addWidget(splitter, 1);
 }
 
 void FoodListWindow::enableAdds(bool toMeal, bool toRecipe, bool toSearchReplace) {
-    cxButton1->setEnabled(toMeal);
-    cxButton2->setEnabled(toRecipe);
-    cxButton5->setEnabled(toSearchReplace);
+    addToMealButton->setEnabled(toMeal);
+    addToRecipeButton->setEnabled(toRecipe);
+    addToSearchReplaceButton->setEnabled(toSearchReplace);
 }
 
 void FoodListWindow::showRowName(const QString& name) {
-    cxDBLabel1->setText(name);
+    rowNameLabel->setText(name);
 }
 
 void FoodListWindow::showPanel(bool show) {
-    Panel2->setVisible(show);
+    recalcPanel->setVisible(show);
 }
 
 void FoodListWindow::keepPanelShown(pelmo::ui::WindowState& storage) {
-    storage.addVisible(Panel2);
+    storage.addVisible(recalcPanel);
 }
 
 bool FoodListWindow::chartsShown() const {
-    return !Panel4->isHidden();
+    return !chartPanel->isHidden();
 }
 
 void FoodListWindow::showCharts(bool show) {
-    Panel4->setVisible(show);
+    chartPanel->setVisible(show);
 }
 
 bool FoodListWindow::metricChecked() const {
@@ -185,15 +188,15 @@ bool FoodListWindow::hasRow(db::DataSet& rows) {
 
 void FoodListWindow::recalculateAtAmount(db::DataSet& rows, double baseAmount) {
     const NutrientValue none = [](Nutrient) { return std::optional<double>(); };
-    const QuickRecalc shown =
-        quickRecalc(Edit2->text(), Edit3->text(), baseAmount, hasRow(rows) ? rowNutrients(rows) : none);
+    const QuickRecalc shown = quickRecalc(amountEdit->text(), unitEdit->text(), baseAmount,
+                                          hasRow(rows) ? rowNutrients(rows) : none);
     showQuickRecalc(panel_->widgets(), recalc, shown);
 }
 
 void FoodListWindow::restoreAmount(db::DataSet& rows) {
     if (!hasRow(rows)) return;
-    if (const auto restored = restoredAmount(Edit2->text(), rows.fieldByName(col::Amount).value()))
-        Edit2->setText(*restored);
+    if (const auto restored = restoredAmount(amountEdit->text(), rows.fieldByName(col::Amount).value()))
+        amountEdit->setText(*restored);
 }
 
 void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question, const QString& failure) {

@@ -72,9 +72,9 @@ public:
     const FoodPanel& panel() const { return *panel_; }
 
     // The gradient settings of the header (a double click on it).
-    void EsGradient1DblClick();
+    void editHeaderGradient();
     // The font dialog with the label's font; the label takes the chosen one.
-    void LabelDblClick(QLabel* label);
+    void chooseLabelFont(QLabel* label);
 
 signals:
     // The window closed (it is only hidden); the main window clears its flag of it.
@@ -84,7 +84,7 @@ protected:
     // A window that stays on top of the program's other windows, with `objectName` and `caption`.
     FoodListWindow(QWidget* parent, const QString& objectName, const QString& caption);
 
-    // The header's gradient (EsGradient1, teal to aqua), child of `parent`; a double click opens
+    // The header's gradient (teal to aqua), child of `parent`; a double click opens
     // its settings.
     pelmo::ui::GradientPanel* newGradientHeader(QWidget* parent);
     // Fills the services left unset with their defaults.
@@ -97,20 +97,20 @@ protected:
     // boundary).
     struct PanelDesign {
         QuickRecalcPanelDesign panel;
-        const char* addToFoodsCaption;      // cxButton3
-        const char* searchReplaceCaption;   // cxButton5
+        const char* addToFoodsCaption;      // to the food database or the favorites
+        const char* searchReplaceCaption;   // to Search and Replace
         std::function<double()> baseAmount; // the window's base amount (FoodDBBaseAmount, FavBaseAmount)
         std::function<void()> metricClicked;
-        std::function<void()> amountChanged; // every change of the amount box: the quick recalculation
+        std::function<void()> amountEdited; // every change of the amount box: the quick recalculation
         std::function<void()> amountLeft;    // the amount box lost the focus
-        // cxButton1 "&Add to Meal", cxButton2 "A&dd to Recipe", cxButton3, cxButton5.
+        // "&Add to Meal", "A&dd to Recipe", the add to the other food list, the add to Search and Replace.
         std::function<void()> addToMeal, addToRecipe, addToFoods, addToSearchReplace;
     };
-    // Panel2 and the row's name below it (cxDBLabel1).
+    // The quick recalculation panel and the row's name below it.
     void buildPanel(const PanelDesign& design);
-    // The splitter (cxSplitter1) the window puts its grid into.
+    // The splitter the window puts its grid into.
     QSplitter* buildSplitter();
-    // The nutrient bar charts (Panel4, hidden until "&Graphs") at the splitter's right.
+    // The nutrient bar charts (hidden until "&Graphs") at the splitter's right.
     void buildCharts();
     // The window from top to bottom: `header`, the panel, the row's name, the splitter.
     void layOut(QWidget* header);
@@ -155,26 +155,26 @@ protected:
 private:
     // Private: the tests find them by object name; a window keeps its own pointer to what it
     // lays out or reads itself.
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLineEdit* Edit2 = nullptr;  // amount
-    QLineEdit* Edit3 = nullptr;  // unit
-    QLabel* Label7 = nullptr;    // protein
-    QLabel* Label9 = nullptr;    // fat
-    QLabel* Label10 = nullptr;   // carbohydrate
-    QLabel* Label2 = nullptr;    // grams
-    QLabel* calories = nullptr;  // Label8 or Label11
-    QCheckBox* metric = nullptr; // "&Use Metric exact": CheckBox1 or cxCheckBox1
+    pelmo::ui::GradientPanel* gradientHeader = nullptr;
+    QWidget* recalcPanel = nullptr;
+    QLineEdit* amountEdit = nullptr;
+    QLineEdit* unitEdit = nullptr;
+    QLabel* proteinLabel = nullptr;
+    QLabel* fatLabel = nullptr;
+    QLabel* carbsLabel = nullptr;
+    QLabel* gramsLabel = nullptr;
+    QLabel* calories = nullptr;
+    QCheckBox* metric = nullptr; // "&Use Metric exact"
     RecalcWidgets recalc;
-    chart::ChartView* Chart8 = nullptr; // the macro pie
-    QPushButton* cxButton1 = nullptr;   // "&Add to Meal"
-    QPushButton* cxButton2 = nullptr;   // "A&dd to Recipe"
-    QPushButton* cxButton3 = nullptr;   // to the food database or the favorites
-    QPushButton* cxButton5 = nullptr;   // to Search and Replace
-    QLabel* cxDBLabel1 = nullptr;       // the row's name
-    QSplitter* cxSplitter1 = nullptr;
-    QWidget* Panel4 = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
+    chart::ChartView* macroPie = nullptr;
+    QPushButton* addToMealButton = nullptr;
+    QPushButton* addToRecipeButton = nullptr;
+    QPushButton* addToFoodsButton = nullptr; // to the food database or the favorites
+    QPushButton* addToSearchReplaceButton = nullptr;
+    QLabel* rowNameLabel = nullptr;
+    QSplitter* splitter = nullptr;
+    QWidget* chartPanel = nullptr;
+    QTabWidget* chartTabs = nullptr;
 
     std::unique_ptr<FoodPanel> panel_;
 };
