@@ -1,6 +1,7 @@
 #include "common/food_list_window.h"
 
 #include "common/pending_edit.h"
+#include "common/pick_meal.h"
 #include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -41,6 +42,14 @@ FoodListWindow::FoodListWindow(QWidget* parent, const QString& objectName, const
 }
 
 FoodListWindow::~FoodListWindow() = default;
+
+void FoodListWindow::setPickMeal(PickMealDialog* dialog) {
+    pickMeal_ = dialog;
+}
+
+PickMealDialog* FoodListWindow::pickMeal() const {
+    return pickMeal_;
+}
 
 pelmo::ui::GradientPanel* FoodListWindow::newGradientHeader(QWidget* parent) {
     gradientHeader = new pelmo::ui::GradientPanel(parent);

@@ -11,6 +11,7 @@
 #include "datamodule/nutrient_charts.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -23,6 +24,7 @@ class QSplitter;
 class QTabWidget;
 
 class QDialog;
+class PickMealDialog;
 
 namespace chart {
 class ChartView;
@@ -70,6 +72,11 @@ public:
 
     // The amount and unit boxes and the macro labels, as Pick Meal and Time and the adds read them.
     const FoodPanel& panel() const { return *panel_; }
+
+    // Pick Meal and Time, which the window's add to a meal shows; those commands stay disabled while
+    // there is none. Start-up makes it after this window and hands it over then.
+    void setPickMeal(PickMealDialog* dialog);
+    PickMealDialog* pickMeal() const;
 
     // The gradient settings of the header (a double click on it).
     void editHeaderGradient();
@@ -177,6 +184,7 @@ private:
     QTabWidget* chartTabs = nullptr;
 
     std::unique_ptr<FoodPanel> panel_;
+    QPointer<PickMealDialog> pickMeal_;
 };
 
 } // namespace pelmo::common

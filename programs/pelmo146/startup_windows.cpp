@@ -36,6 +36,7 @@ struct Made {
     QPointer<FoodDatabaseWindow> foodDatabase;
     QPointer<FavoritesWindow> favorites;
     QPointer<ConvertMeasuresDialog> convertMeasures;
+    QPointer<PickMealDialog> pickMeal;
     QPointer<tracker::ProgressReportViewer> reportViewer;
     QPointer<RecipeChestWindow> recipeChest;
     QPointer<SelectRecipeWindow> selectRecipe;
@@ -85,8 +86,15 @@ std::vector<app::StartupWindow> pelmo146Windows() {
         {"Form14",
          [made](MainWindow& main) {
              auto pick = std::make_unique<PickMealDialog>(&main);
-             if (made->foodDatabase) pick->FoodDBPanel = &made->foodDatabase->panel();
-             if (made->favorites) pick->FavoritesPanel = &made->favorites->panel();
+             made->pickMeal = pick.get();
+             if (made->foodDatabase) {
+                 pick->FoodDBPanel = &made->foodDatabase->panel();
+                 made->foodDatabase->setPickMeal(pick.get());
+             }
+             if (made->favorites) {
+                 pick->FavoritesPanel = &made->favorites->panel();
+                 made->favorites->setPickMeal(pick.get());
+             }
              return pick;
          }},
         {"Form28",
@@ -99,6 +107,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          [made](MainWindow& main) {
              auto chest = recipes::createRecipeChest(*DataModule2, main);
              made->recipeChest = chest.get();
+             chest->setPickMeal(made->pickMeal);
              recipes::connectConverters(
                  *chest,
                  [made, chest = chest.get()](const QString& source, const QString& amount, const QString& unit) {

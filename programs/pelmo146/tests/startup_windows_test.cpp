@@ -126,7 +126,8 @@ TEST_F(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands)
     EXPECT_EQ(program->windows[0].get(), foodDatabaseOf(program));
     EXPECT_EQ(program->windows[1].get(), favoritesOf(program));
     EXPECT_EQ(program->windows[2]->objectName(), "Form29");
-    EXPECT_EQ(program->windows[3].get(), Form14);
+    auto* pick = qobject_cast<PickMealDialog*>(program->windows[3].get());
+    ASSERT_TRUE(pick);
     EXPECT_EQ(program->windows[4]->objectName(), "Form28");
     EXPECT_TRUE(qobject_cast<RecipeChestWindow*>(program->windows[5].get()));
     auto* select = qobject_cast<SelectRecipeWindow*>(program->windows[6].get());
@@ -135,8 +136,12 @@ TEST_F(StartupWindowsTest, TheWindowsAreMadeInTheirOrderAndConnectTheirCommands)
     EXPECT_EQ(select->FoodDBPanel, &foodDatabaseOf(program)->panel());
     EXPECT_EQ(select->FavoritesPanel, &favoritesOf(program)->panel());
     EXPECT_TRUE(chestOf(program)->findChild<QAction*>("SelectRecipe1")->isEnabled());
-    EXPECT_EQ(Form14->FoodDBPanel, &foodDatabaseOf(program)->panel());
-    EXPECT_EQ(Form14->FavoritesPanel, &favoritesOf(program)->panel());
+    EXPECT_EQ(pick->FoodDBPanel, &foodDatabaseOf(program)->panel());
+    EXPECT_EQ(pick->FavoritesPanel, &favoritesOf(program)->panel());
+    // Every window that adds to a meal was handed the one Pick Meal and Time.
+    EXPECT_EQ(foodDatabaseOf(program)->pickMeal(), pick);
+    EXPECT_EQ(favoritesOf(program)->pickMeal(), pick);
+    EXPECT_EQ(chestOf(program)->pickMeal(), pick);
     EXPECT_TRUE(foodDatabaseOf(program)->findChild<QAction*>("ConvertMeasureUSorCanadian1")->isEnabled());
     const QStringList waiting = program->mainWindow->disabledCommands();
     for (const char* command :
