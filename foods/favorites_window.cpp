@@ -390,11 +390,11 @@ void FavoritesWindow::setServices(const FavoritesServices& services) {
 void FavoritesWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     for (QAction* a : {AddtoMeal1, AddtoMeal2})
-        a->setEnabled(Form14 != nullptr);
+        a->setEnabled(pickMeal() != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a : {AddtocurrentRecipe1, AddtoSelectedRecipe1, Addtocurrentrecipe2, Addtoselectedrecipe2})
         a->setEnabled(recipes);
-    enableAdds(Form14 != nullptr, recipes,
+    enableAdds(pickMeal() != nullptr, recipes,
                services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
     NeworEditFood1->setEnabled(bool(services_.editFood));
     EditthisFood1->setEnabled(bool(services_.editFood));
@@ -415,7 +415,7 @@ void FavoritesWindow::PopupMenuFavsPopup() {
 void FavoritesWindow::FavoriteCommandsFollow() {
     const bool one = FavoritesView->selectedPositions().size() == 1;
     ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
-    AddtoMeal2->setEnabled(one && Form14 != nullptr);
+    AddtoMeal2->setEnabled(one && pickMeal() != nullptr);
     AddTo1->setEnabled(one);
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
     const bool bufferEmpty = !buffer.active() || buffer.isEmpty();
@@ -796,9 +796,9 @@ bool FavoritesWindow::passesAddChecks(const QString& multipleMessage) {
 }
 
 void FavoritesWindow::cxButton1Click() {
-    if (!Form14 || !passesAddChecks(MultipleForMeal)) return;
-    Form14->FavoritesPanel = &panel();
-    services_.showModal(Form14->forSource(pelmo::common::MealSource::Favorites));
+    if (!pickMeal() || !passesAddChecks(MultipleForMeal)) return;
+    pickMeal()->FavoritesPanel = &panel();
+    services_.showModal(pickMeal()->forSource(pelmo::common::MealSource::Favorites));
 }
 
 void FavoritesWindow::addToCurrentRecipe() {

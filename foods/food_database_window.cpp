@@ -377,13 +377,13 @@ void FoodDatabaseWindow::updateCommands() {
     ConvertMeasureUSorCanadian1->setEnabled(bool(services_.convertMeasure));
     StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
-    AddtoMeal1->setEnabled(Form14 != nullptr);
-    AddtoMeal2->setEnabled(Form14 != nullptr);
+    AddtoMeal1->setEnabled(pickMeal() != nullptr);
+    AddtoMeal2->setEnabled(pickMeal() != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
     for (QAction* a :
          {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
         a->setEnabled(recipes);
-    enableAdds(Form14 != nullptr, recipes,
+    enableAdds(pickMeal() != nullptr, recipes,
                services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
 }
 
@@ -688,9 +688,9 @@ bool FoodDatabaseWindow::hasFood() {
 }
 
 void FoodDatabaseWindow::cxButton1Click() {
-    if (!Form14 || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
-    Form14->FoodDBPanel = &panel();
-    services_.showModal(Form14->forSource(pelmo::common::MealSource::FoodDB));
+    if (!pickMeal() || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
+    pickMeal()->FoodDBPanel = &panel();
+    services_.showModal(pickMeal()->forSource(pelmo::common::MealSource::FoodDB));
 }
 
 void FoodDatabaseWindow::addToCurrentRecipe() {

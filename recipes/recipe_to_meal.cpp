@@ -26,8 +26,8 @@ bool hasServings(const db::DataSet& recipe) {
 }
 
 void pickMeal(RecipeChestWindow& chest, common::MealSource source) {
-    if (!Form14) return;
-    chest.showModal(Form14->forSource(source));
+    if (!chest.pickMeal()) return;
+    chest.showModal(chest.pickMeal()->forSource(source));
 }
 
 } // namespace

@@ -81,6 +81,7 @@ protected:
 
         pick = std::make_unique<PickMealDialog>();
         window = std::make_unique<FoodDatabaseWindow>();
+        window->setPickMeal(pick.get());
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         services.showModal = [this](QDialog& dialog) {

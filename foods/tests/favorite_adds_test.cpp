@@ -60,6 +60,7 @@ protected:
 
         pick = std::make_unique<PickMealDialog>();
         window = std::make_unique<FavoritesWindow>();
+        window->setPickMeal(pick.get());
         FavoritesServices services;
         services.searchAndReplaceOpens = [] { return true; };
         services.showModal = [this](QDialog& dialog) {

@@ -36,6 +36,7 @@ const QString MultipleRecipes =
 class RecipeToMealTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        chest.setPickMeal(&pick);
         pelmo::recipes::connectRecipeToMeal(chest);
         RecipeChestServices services;
         services.showModal = [this](QDialog& dialog) {
