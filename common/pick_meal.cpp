@@ -30,8 +30,6 @@
 #include <QValidator>
 #include <cmath>
 
-PickMealDialog* Form14 = nullptr;
-
 namespace pelmo::common {
 
 namespace {
@@ -294,7 +292,6 @@ private:
 PickMealDialog::PickMealDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
-    if (!Form14) Form14 = this;
 
     instructionsLabel = pelmo::ui::newLabel(
         this, "Label3", QStringLiteral("Please pick a meal and time to add this food to.\nThen, click OK."));
@@ -352,10 +349,6 @@ PickMealDialog::PickMealDialog(QWidget* parent) : QDialog(parent) {
 
     placement = new pelmo::ui::WindowState(this);
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealpick.ini")));
-}
-
-PickMealDialog::~PickMealDialog() {
-    if (Form14 == this) Form14 = nullptr;
 }
 
 void PickMealDialog::setTimeFormat(bool use24Hour, bool showSeconds) {

@@ -92,13 +92,13 @@ MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
 } // namespace pelmo::common
 
 // "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
-// Created once at start-up and shown modally by the Food Database, the Favorites and the Recipe Chest
-// once they made their row current, each with the source of its request (forSource).
+// Created once at start-up, which hands it to the Food Database, the Favorites and the Recipe Chest;
+// they show it modally once they made their row current, each with the source of its request
+// (forSource).
 class PickMealDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PickMealDialog(QWidget* parent = nullptr);
-    ~PickMealDialog() override;
 
     // The dialog, set to add from `source` the next time it shows; the source is kept until a
     // request names another.
@@ -139,6 +139,3 @@ private:
     void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;
 };
-
-// The one instance, from start-up to exit.
-extern PickMealDialog* Form14;

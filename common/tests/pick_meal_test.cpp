@@ -371,7 +371,6 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
 
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     PickMealDialog dialog;
-    EXPECT_EQ(Form14, &dialog);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(15, 45));
