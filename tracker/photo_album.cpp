@@ -154,23 +154,23 @@ PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(
 
     buildMenus();
 
-    EsGradient1 = new pelmo::ui::GradientPanel(this);
-    EsGradient1->setObjectName(QStringLiteral("EsGradient1"));
-    EsGradient1->setToolTip(QStringLiteral("Double-Click here to set the gradient colors"));
-    connect(EsGradient1, &pelmo::ui::GradientPanel::doubleClicked, this,
-            guarded([this] { pelmo::ui::SetGradient(EsGradient1, this); }));
-    cxComboBox1 = new QComboBox(EsGradient1);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
-    cxComboBox1->setMinimumContentsLength(24);
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this,
+    header = new pelmo::ui::GradientPanel(this);
+    header->setObjectName(QStringLiteral("EsGradient1"));
+    header->setToolTip(QStringLiteral("Double-Click here to set the gradient colors"));
+    connect(header, &pelmo::ui::GradientPanel::doubleClicked, this,
+            guarded([this] { pelmo::ui::SetGradient(header, this); }));
+    personBox = new QComboBox(header);
+    personBox->setObjectName(QStringLiteral("cxComboBox1"));
+    personBox->setToolTip(QStringLiteral("Pick a person here"));
+    personBox->setMinimumContentsLength(24);
+    connect(personBox, &QComboBox::currentTextChanged, this,
             guarded(this, &PhotoAlbumWindow::showPickedPerson));
-    auto* top = new QHBoxLayout(EsGradient1);
-    top->addWidget(cxComboBox1);
+    auto* top = new QHBoxLayout(header);
+    top->addWidget(personBox);
     top->addStretch(1);
 
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("cxPageControl1"));
     const struct {
         const char* name;
         const char* caption;
@@ -180,27 +180,26 @@ PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(
                 {"cxTabSheet3", "Side &By Side", &PhotoAlbumWindow::buildSideBySideTab},
                 {"cxTabSheet4", "&Slide Show", &PhotoAlbumWindow::buildSlideShowTab}};
     for (const auto& tab : tabs) {
-        auto* page = new QWidget(cxPageControl1);
+        auto* page = new QWidget(pages);
         page->setObjectName(QLatin1String(tab.name));
-        cxPageControl1->addTab(page, QLatin1String(tab.caption));
+        pages->addTab(page, QLatin1String(tab.caption));
         (this->*tab.build)(page);
     }
-    connect(cxPageControl1, &QTabWidget::currentChanged, this,
-            guarded(this, &PhotoAlbumWindow::settleOnPageChange));
+    connect(pages, &QTabWidget::currentChanged, this, guarded(this, &PhotoAlbumWindow::settleOnTabSwitch));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(EsGradient1);
-    layout->addWidget(cxPageControl1, 1);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(header);
+    layout->addWidget(pages, 1);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
+    placement = new pelmo::ui::WindowState(this);
     addStoredProperties();
     // The stored settings are applied as the window shows; a file that cannot be read says
     // "Error while loading ini file: pm146pictures.ini" then.
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
-    FormStorage1->setActive(true);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
+    placement->setActive(true);
 }
 
 PhotoAlbumWindow::~PhotoAlbumWindow() = default;
@@ -219,8 +218,8 @@ void PhotoAlbumWindow::addLoadItem(QMenu* menu, const char* name, const QString&
 }
 
 void PhotoAlbumWindow::buildMenus() {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     using pelmo::ui::command;
     const QString running = QString::fromLatin1(pelmo::common::alreadyRunning);
     const auto personReport = [this, running](const QString& word) {
@@ -229,7 +228,7 @@ void PhotoAlbumWindow::buildMenus() {
         };
     };
     pelmo::ui::addEntries(
-        this, MainMenu1,
+        this, mainMenu,
         {
             pelmo::ui::subMenu(
                 QStringLiteral("Reports1"), QStringLiteral("&Reports"),
@@ -253,10 +252,10 @@ void PhotoAlbumWindow::buildMenus() {
 
 void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
     db::DataSource* source = &dm_.Pictures_DS;
-    Splitter1 = new QSplitter(Qt::Horizontal, page);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    editorSplitter = new QSplitter(Qt::Horizontal, page);
+    editorSplitter->setObjectName(QStringLiteral("Splitter1"));
 
-    PictureGridView = new grid::GridView(grid::ViewKind::Table, Splitter1);
+    PictureGridView = new grid::GridView(grid::ViewKind::Table, editorSplitter);
     PictureGridView->setObjectName(QStringLiteral("PictureGridView"));
     PictureGridView->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
     PictureGridView->setDataSource(source);
@@ -267,63 +266,63 @@ void PhotoAlbumWindow::buildEditorTab(QWidget* page) {
     PictureGridView->setHeadersVisible(false);
     PictureGridView->column(col::Date).editor.todayButton = true;
     PictureGridView->columnChanged(col::Date);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
     pelmo::ui::addEntries(
-        this, PopupMenu1,
+        this, gridMenu,
         {pelmo::ui::command(QStringLiteral("LoadPictureFromFile2"), QStringLiteral("Load Picture From File"),
                             [this] { loadPictureFromFile(); })});
     // A right click on a thumbnail opens its picture editor's menu, elsewhere the grid's.
     PictureGridViewPicture = pictureMenu("PictureGridViewPicture", QStringLiteral("Load"));
     connect(PictureGridView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        (PictureGridView->columnAt(at) == PictureField ? PictureGridViewPicture : PopupMenu1)->popup(at);
+        (PictureGridView->columnAt(at) == PictureField ? PictureGridViewPicture : gridMenu)->popup(at);
     });
 
-    auto* right = new QWidget(Splitter1);
-    cxDBDateEdit1 = new QDateEdit(right);
-    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
-    cxDBDateEdit1->setCalendarPopup(true);
-    cxDBDateEdit1->setDisplayFormat(QStringLiteral("ddd, yyyy-MMM-dd"));
-    cxDBDateEdit1->setMinimumWidth(150);
-    grid::FieldLink::bind(cxDBDateEdit1, source, col::Date);
-    cxDBTextEdit1 = new QLineEdit(right);
-    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
-    grid::FieldLink::bind(cxDBTextEdit1, source, QStringLiteral("Comment"));
-    cxCheckBox1 = checkBox(right, "cxCheckBox1", QStringLiteral("Stretch"),
-                           QStringLiteral("Stretch the picture to fill the viewing area"));
-    cxDBNavigator1 = new grid::Navigator(right);
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setDataSource(source);
-    connect(cxDBNavigator1, &grid::Navigator::error, this, [](const QString& m) { Dialogs::instance().error(m); });
-    cxDBImage1 = new grid::DBImage(source, PictureField, pelmo::tracker::pictureCodec(), right);
-    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
-    cxDBImage1->setAutoFillBackground(true);
-    QPalette black = cxDBImage1->palette();
+    auto* right = new QWidget(editorSplitter);
+    dateEdit = new QDateEdit(right);
+    dateEdit->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDisplayFormat(QStringLiteral("ddd, yyyy-MMM-dd"));
+    dateEdit->setMinimumWidth(150);
+    grid::FieldLink::bind(dateEdit, source, col::Date);
+    commentEdit = new QLineEdit(right);
+    commentEdit->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    grid::FieldLink::bind(commentEdit, source, QStringLiteral("Comment"));
+    stretchCheck = checkBox(right, "cxCheckBox1", QStringLiteral("Stretch"),
+                            QStringLiteral("Stretch the picture to fill the viewing area"));
+    navigator = new grid::Navigator(right);
+    navigator->setObjectName(QStringLiteral("cxDBNavigator1"));
+    navigator->setDataSource(source);
+    connect(navigator, &grid::Navigator::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+    pictureBox = new grid::DBImage(source, PictureField, pelmo::tracker::pictureCodec(), right);
+    pictureBox->setObjectName(QStringLiteral("cxDBImage1"));
+    pictureBox->setAutoFillBackground(true);
+    QPalette black = pictureBox->palette();
     black.setColor(QPalette::Window, Qt::black);
     black.setColor(QPalette::WindowText, Qt::white); // "No Picture" readable on the black
-    cxDBImage1->setPalette(black);
-    addLoadItem(cxDBImage1->menu(), "cxDBImage1Load", QStringLiteral("Load..."));
-    connect(cxCheckBox1, &QCheckBox::toggled, cxDBImage1, &grid::DBImage::setStretch);
+    pictureBox->setPalette(black);
+    addLoadItem(pictureBox->menu(), "cxDBImage1Load", QStringLiteral("Load..."));
+    connect(stretchCheck, &QCheckBox::toggled, pictureBox, &grid::DBImage::setStretch);
 
     auto* fields = new QHBoxLayout;
     fields->addWidget(new QLabel(QStringLiteral("Date:"), right));
-    fields->addWidget(cxDBDateEdit1);
+    fields->addWidget(dateEdit);
     fields->addWidget(new QLabel(QStringLiteral("Comment:"), right));
-    fields->addWidget(cxDBTextEdit1, 1);
+    fields->addWidget(commentEdit, 1);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(cxCheckBox1);
+    tools->addWidget(stretchCheck);
     tools->addStretch(1);
-    tools->addWidget(cxDBNavigator1);
+    tools->addWidget(navigator);
     auto* column = new QVBoxLayout(right);
     column->addLayout(fields);
     column->addLayout(tools);
-    column->addWidget(cxDBImage1, 1);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({270, 600});
+    column->addWidget(pictureBox, 1);
+    editorSplitter->setStretchFactor(1, 1);
+    editorSplitter->setSizes({270, 600});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Splitter1);
+    layout->addWidget(editorSplitter);
 }
 
 void PhotoAlbumWindow::buildCardTab(QWidget* page) {
@@ -354,19 +353,19 @@ void PhotoAlbumWindow::buildCardTab(QWidget* page) {
 }
 
 void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
-    Splitter3 = new QSplitter(Qt::Horizontal, page);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    cxGridDBBandedTableView1 = new grid::GridView(grid::ViewKind::Table, Splitter3);
-    cxGridDBBandedTableView1->setObjectName(QStringLiteral("cxGridDBBandedTableView1"));
-    cxGridDBBandedTableView1->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
-    cxGridDBBandedTableView1->setDataSource(&dm_.Pictures_DS);
-    cxGridDBBandedTableView1->setDataRowHeight(77);
-    cxGridDBBandedTableView1->setPictureCodec(pelmo::tracker::pictureCodec());
-    cxGridDBBandedTableView1->setReadOnly(true);
-    cxGridDBBandedTableView1->setGroupingAllowed(false);
-    cxGridDBBandedTableView1->treeView()->viewport()->installEventFilter(this);
+    sideBySideSplitter = new QSplitter(Qt::Horizontal, page);
+    sideBySideSplitter->setObjectName(QStringLiteral("Splitter3"));
+    thumbnailView = new grid::GridView(grid::ViewKind::Table, sideBySideSplitter);
+    thumbnailView->setObjectName(QStringLiteral("cxGridDBBandedTableView1"));
+    thumbnailView->setColumns(columns(dm_.Pictures, {col::Date, PictureField}));
+    thumbnailView->setDataSource(&dm_.Pictures_DS);
+    thumbnailView->setDataRowHeight(77);
+    thumbnailView->setPictureCodec(pelmo::tracker::pictureCodec());
+    thumbnailView->setReadOnly(true);
+    thumbnailView->setGroupingAllowed(false);
+    thumbnailView->treeView()->viewport()->installEventFilter(this);
 
-    sideBySidePanel = new QWidget(Splitter3);
+    sideBySidePanel = new QWidget(sideBySideSplitter);
     sideBySidePanel->setObjectName(QStringLiteral("Panel7"));
     sideBySidePanel->installEventFilter(this);
     auto* hint =
@@ -374,14 +373,14 @@ void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
                    sideBySidePanel);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setWordWrap(true); // a narrow window keeps the thumbnails whole and wraps the hint instead
-    cxCheckBox2 = checkBox(sideBySidePanel, "cxCheckBox2", QStringLiteral("Stretch"),
-                           QStringLiteral("Stretch the picture on the left"));
-    cxCheckBox3 = checkBox(sideBySidePanel, "cxCheckBox3", QStringLiteral("Stretch"),
-                           QStringLiteral("Stretch the picture on the right"));
-    Splitter2 = new QSplitter(Qt::Horizontal, sideBySidePanel);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    stretchLeftCheck = checkBox(sideBySidePanel, "cxCheckBox2", QStringLiteral("Stretch"),
+                                QStringLiteral("Stretch the picture on the left"));
+    stretchRightCheck = checkBox(sideBySidePanel, "cxCheckBox3", QStringLiteral("Stretch"),
+                                 QStringLiteral("Stretch the picture on the right"));
+    boxesSplitter = new QSplitter(Qt::Horizontal, sideBySidePanel);
+    boxesSplitter->setObjectName(QStringLiteral("Splitter2"));
     const auto boxPanel = [this](const char* panelName, const QString& caption, const char* boxName) {
-        auto* panel = new QWidget(Splitter2);
+        auto* panel = new QWidget(boxesSplitter);
         panel->setObjectName(QLatin1String(panelName));
         auto* box = blackBox(panel, boxName);
         box->installEventFilter(this);
@@ -391,43 +390,44 @@ void PhotoAlbumWindow::buildSideBySideTab(QWidget* page) {
         column->addWidget(box, 1);
         return box;
     };
-    cxImage1 = boxPanel("Panel8", QStringLiteral("Drag an image here"), "cxImage1");
-    cxImage2 = boxPanel("Panel9", QStringLiteral("Drag an image here."), "cxImage2");
-    connect(cxCheckBox2, &QCheckBox::toggled, this, [this] { showSideBox(0); });
-    connect(cxCheckBox3, &QCheckBox::toggled, this, [this] { showSideBox(1); });
+    leftBox = boxPanel("Panel8", QStringLiteral("Drag an image here"), "cxImage1");
+    rightBox = boxPanel("Panel9", QStringLiteral("Drag an image here."), "cxImage2");
+    connect(stretchLeftCheck, &QCheckBox::toggled, this, [this] { showSideBox(0); });
+    connect(stretchRightCheck, &QCheckBox::toggled, this, [this] { showSideBox(1); });
 
     auto* checks = new QHBoxLayout;
-    checks->addWidget(cxCheckBox2);
+    checks->addWidget(stretchLeftCheck);
     checks->addStretch(1);
-    checks->addWidget(cxCheckBox3);
+    checks->addWidget(stretchRightCheck);
     auto* column = new QVBoxLayout(sideBySidePanel);
     column->addWidget(hint);
     column->addLayout(checks);
-    column->addWidget(Splitter2, 1);
-    Splitter3->setStretchFactor(1, 1);
-    Splitter3->setSizes({270, 600});
+    column->addWidget(boxesSplitter, 1);
+    sideBySideSplitter->setStretchFactor(1, 1);
+    sideBySideSplitter->setSizes({270, 600});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Splitter3);
+    layout->addWidget(sideBySideSplitter);
 }
 
 void PhotoAlbumWindow::addStoredProperties() {
-    pelmo::ui::WindowState& s = *FormStorage1;
-    s.addGradient(EsGradient1);
-    for (QCheckBox* box : {cxCheckBox1, cxCheckBox2, cxCheckBox3, cxCheckBox4, cxCheckBox5})
+    pelmo::ui::WindowState& s = *placement;
+    s.addGradient(header);
+    for (QCheckBox* box :
+         {stretchCheck, stretchLeftCheck, stretchRightCheck, stretchPicturesCheck, showDateCommentCheck})
         s.addBool(box->objectName() + QStringLiteral(".Checked"), [box] { return box->isChecked(); },
                   [box](bool on) { box->setChecked(on); });
-    for (QRadioButton* button :
-         {cxRadioButton1, cxRadioButton2, cxRadioButton3, cxRadioButton4, cxRadioButton5, cxRadioButton6})
+    for (QRadioButton* button : {currentPersonButton, allPeopleButton, fullScreenButton, inWindowButton,
+                                 automaticButton, manualButton})
         s.addBool(button->objectName() + QStringLiteral(".Checked"), [button] { return button->isChecked(); },
                   [button](bool on) {
                       if (on) button->setChecked(true);
                   });
     s.addInt(
-        "dxSpinEdit1.Value", [this] { return dxSpinEdit1->value(); },
-        [this](int seconds) { dxSpinEdit1->setValue(seconds); });
-    for (QSplitter* splitter : {Splitter1, Splitter3})
+        "dxSpinEdit1.Value", [this] { return secondsSpin->value(); },
+        [this](int seconds) { secondsSpin->setValue(seconds); });
+    for (QSplitter* splitter : {editorSplitter, sideBySideSplitter})
         s.addInt(
             splitter->objectName() + QStringLiteral(".Left"), [splitter] { return splitter->sizes().value(0); },
             [splitter](int width) {
@@ -455,29 +455,29 @@ void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
     heading->setFont(big);
 
     QGroupBox* people = group(page, "cxGroupBox1", QStringLiteral("Which people do you want to see?"));
-    cxRadioButton1 = radio(people, "cxRadioButton1", QStringLiteral("Current Person's Pictures"));
-    cxRadioButton2 = radio(people, "cxRadioButton2", QStringLiteral("All Persons' Pictures"));
-    cxRadioButton1->setChecked(true);
+    currentPersonButton = radio(people, "cxRadioButton1", QStringLiteral("Current Person's Pictures"));
+    allPeopleButton = radio(people, "cxRadioButton2", QStringLiteral("All Persons' Pictures"));
+    currentPersonButton->setChecked(true);
     auto* peopleColumn = new QVBoxLayout(people);
-    peopleColumn->addWidget(cxRadioButton1);
-    peopleColumn->addWidget(cxRadioButton2);
+    peopleColumn->addWidget(currentPersonButton);
+    peopleColumn->addWidget(allPeopleButton);
 
     QGroupBox* mode = group(page, "cxGroupBox3", QStringLiteral("Manual or Auto"));
-    cxRadioButton5 = radio(mode, "cxRadioButton5", QStringLiteral("Automatically Change Picture"));
-    cxRadioButton6 = radio(mode, "cxRadioButton6", QStringLiteral("Manual Mode"));
-    cxRadioButton5->setChecked(true);
-    cxGroupBox2 = group(mode, "cxGroupBox2", QStringLiteral("Wait Time Between Pictures"));
-    dxSpinEdit1 = new QSpinBox(cxGroupBox2);
-    dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
-    dxSpinEdit1->setRange(1, 999999);
-    dxSpinEdit1->setValue(1);
-    auto* wait = new QHBoxLayout(cxGroupBox2);
-    wait->addWidget(new QLabel(QStringLiteral("Number of Seconds"), cxGroupBox2));
-    wait->addWidget(dxSpinEdit1);
+    automaticButton = radio(mode, "cxRadioButton5", QStringLiteral("Automatically Change Picture"));
+    manualButton = radio(mode, "cxRadioButton6", QStringLiteral("Manual Mode"));
+    automaticButton->setChecked(true);
+    waitGroup = group(mode, "cxGroupBox2", QStringLiteral("Wait Time Between Pictures"));
+    secondsSpin = new QSpinBox(waitGroup);
+    secondsSpin->setObjectName(QStringLiteral("dxSpinEdit1"));
+    secondsSpin->setRange(1, 999999);
+    secondsSpin->setValue(1);
+    auto* wait = new QHBoxLayout(waitGroup);
+    wait->addWidget(new QLabel(QStringLiteral("Number of Seconds"), waitGroup));
+    wait->addWidget(secondsSpin);
     auto* modeColumn = new QVBoxLayout(mode);
-    modeColumn->addWidget(cxRadioButton5);
-    modeColumn->addWidget(cxGroupBox2);
-    modeColumn->addWidget(cxRadioButton6);
+    modeColumn->addWidget(automaticButton);
+    modeColumn->addWidget(waitGroup);
+    modeColumn->addWidget(manualButton);
     const char* keys[] = {"F1 = First", "F2 = Previous", "F3 = Next", "F4 = Last"};
     for (int i = 0; i < 4; ++i) {
         keyLabels_[i] = new QLabel(QLatin1String(keys[i]), mode);
@@ -485,33 +485,33 @@ void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
         keyLabels_[i]->hide();
         modeColumn->addWidget(keyLabels_[i]);
     }
-    connect(cxRadioButton5, &QRadioButton::toggled, this, [this](bool on) {
+    connect(automaticButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showAutomaticTiming();
     });
-    connect(cxRadioButton6, &QRadioButton::toggled, this, [this](bool on) {
+    connect(manualButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showManualKeys();
     });
 
     QGroupBox* screen = group(page, "cxGroupBox4", QStringLiteral("Screen Options"));
-    cxRadioButton3 = radio(screen, "cxRadioButton3", QStringLiteral("Full Screen"));
-    cxRadioButton4 = radio(screen, "cxRadioButton4", QStringLiteral("Run in Window with borders"));
-    cxRadioButton3->setChecked(true);
+    fullScreenButton = radio(screen, "cxRadioButton3", QStringLiteral("Full Screen"));
+    inWindowButton = radio(screen, "cxRadioButton4", QStringLiteral("Run in Window with borders"));
+    fullScreenButton->setChecked(true);
     auto* screenColumn = new QVBoxLayout(screen);
-    screenColumn->addWidget(cxRadioButton3);
-    screenColumn->addWidget(cxRadioButton4);
+    screenColumn->addWidget(fullScreenButton);
+    screenColumn->addWidget(inWindowButton);
 
     QGroupBox* picture = group(page, "cxGroupBox5", QStringLiteral("Picture Options"));
-    cxCheckBox4 = new QCheckBox(QStringLiteral("Stretch the Pictures"), picture);
-    cxCheckBox4->setObjectName(QStringLiteral("cxCheckBox4"));
-    cxCheckBox5 = new QCheckBox(QStringLiteral("Display Date and Comment"), picture);
-    cxCheckBox5->setObjectName(QStringLiteral("cxCheckBox5"));
+    stretchPicturesCheck = new QCheckBox(QStringLiteral("Stretch the Pictures"), picture);
+    stretchPicturesCheck->setObjectName(QStringLiteral("cxCheckBox4"));
+    showDateCommentCheck = new QCheckBox(QStringLiteral("Display Date and Comment"), picture);
+    showDateCommentCheck->setObjectName(QStringLiteral("cxCheckBox5"));
     auto* start = new QPushButton(QStringLiteral("&Lights! Camera! Action!"), picture);
     start->setObjectName(QStringLiteral("cxButton1"));
     start->setToolTip(QStringLiteral("Start the Slide Show"));
     connect(start, &QPushButton::clicked, this, guarded(this, &PhotoAlbumWindow::startSlideShow));
     auto* pictureColumn = new QVBoxLayout(picture);
-    pictureColumn->addWidget(cxCheckBox4);
-    pictureColumn->addWidget(cxCheckBox5);
+    pictureColumn->addWidget(stretchPicturesCheck);
+    pictureColumn->addWidget(showDateCommentCheck);
     pictureColumn->addWidget(start);
 
     auto* grid = new QGridLayout(page);
@@ -534,9 +534,10 @@ void PhotoAlbumWindow::showEvent(QShowEvent* event) {
 void PhotoAlbumWindow::FormShow() {
     dm_.SuppressTotals = 1;
     filling_ = true;
-    cxComboBox1->clear();
-    cxComboBox1->addItems(pelmo::common::personNames(dm_));
-    cxComboBox1->setCurrentText(dm_.PersonDB.isEmpty() ? QString() : dm_.PersonDB.fieldByName(col::Person).asString());
+    personBox->clear();
+    personBox->addItems(pelmo::common::personNames(dm_));
+    personBox->setCurrentText(dm_.PersonDB.isEmpty() ? QString()
+                                                     : dm_.PersonDB.fieldByName(col::Person).asString());
     filling_ = false;
 }
 
@@ -549,17 +550,18 @@ void PhotoAlbumWindow::done(int result) {
 }
 
 void PhotoAlbumWindow::FormClose() {
-    CheckPictureState();
+    settlePendingPicture();
     dm_.SuppressTotals = 0;
     pelmo::common::checkVisibility();
-    if (FormStorage1->isActive()) FormStorage1->store();
+    if (placement->isActive()) placement->store();
 }
 
 void PhotoAlbumWindow::showPickedPerson() {
     if (filling_) return;
-    const QString name = cxComboBox1->currentText();
+    const QString name = personBox->currentText();
     if (name.isEmpty()) {
-        if (!dm_.PersonDB.isEmpty()) cxComboBox1->setCurrentText(dm_.PersonDB.fieldByName(col::Person).asString());
+        if (!dm_.PersonDB.isEmpty())
+            personBox->setCurrentText(dm_.PersonDB.fieldByName(col::Person).asString());
         return;
     }
     settlePictureEdit(ChangedQuestion);
@@ -572,11 +574,11 @@ void PhotoAlbumWindow::settlePictureEdit(const QString& question) {
                                      QStringLiteral("Could not save your changes to the Pictures table."));
 }
 
-void PhotoAlbumWindow::CheckPictureState() {
+void PhotoAlbumWindow::settlePendingPicture() {
     settlePictureEdit(ChangedQuestion);
 }
 
-void PhotoAlbumWindow::settleOnPageChange() {
+void PhotoAlbumWindow::settleOnTabSwitch() {
     settlePictureEdit(QStringLiteral("There are unsaved changes pending. Do you want to save those changes?"));
 }
 
@@ -635,7 +637,7 @@ void PhotoAlbumWindow::storePicture(const QByteArray& bytes) {
 // ---- Side by side ----
 
 bool PhotoAlbumWindow::eventFilter(QObject* watched, QEvent* event) {
-    QWidget* rows = cxGridDBBandedTableView1->treeView()->viewport();
+    QWidget* rows = thumbnailView->treeView()->viewport();
     if (watched == rows) {
         // A thumbnail dragged out of the grid: its row is current from the press on.
         if (event->type() == QEvent::MouseButtonPress)
@@ -650,8 +652,8 @@ bool PhotoAlbumWindow::eventFilter(QObject* watched, QEvent* event) {
             drag->exec(Qt::CopyAction);
             return true;
         }
-    } else if (watched == cxImage1 || watched == cxImage2) {
-        const int box = watched == cxImage1 ? 0 : 1;
+    } else if (watched == leftBox || watched == rightBox) {
+        const int box = watched == leftBox ? 0 : 1;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasFormat(RowMime)) drag->acceptProposedAction();
@@ -683,8 +685,8 @@ void PhotoAlbumWindow::dropOnBox(int box) {
 }
 
 void PhotoAlbumWindow::showSideBox(int box) {
-    QLabel* label = box == 0 ? cxImage1 : cxImage2;
-    const bool stretch = (box == 0 ? cxCheckBox2 : cxCheckBox3)->isChecked();
+    QLabel* label = box == 0 ? leftBox : rightBox;
+    const bool stretch = (box == 0 ? stretchLeftCheck : stretchRightCheck)->isChecked();
     const QImage& image = sideImages_[box];
     if (image.isNull()) {
         label->clear();
@@ -695,9 +697,9 @@ void PhotoAlbumWindow::showSideBox(int box) {
 }
 
 void PhotoAlbumWindow::fitSideBySideBoxes() {
-    const int left = pelmo::tracker::sideBySideLeftWidth(Splitter2->width());
-    const int total = Splitter2->width() - Splitter2->handleWidth();
-    if (left > 0 && total > left) Splitter2->setSizes({left, total - left});
+    const int left = pelmo::tracker::sideBySideLeftWidth(boxesSplitter->width());
+    const int total = boxesSplitter->width() - boxesSplitter->handleWidth();
+    if (left > 0 && total > left) boxesSplitter->setSizes({left, total - left});
     showSideBox(0);
     showSideBox(1);
 }
@@ -705,22 +707,22 @@ void PhotoAlbumWindow::fitSideBySideBoxes() {
 // ---- Slide show ----
 
 void PhotoAlbumWindow::showAutomaticTiming() {
-    cxGroupBox2->show();
+    waitGroup->show();
     for (QLabel* label : keyLabels_)
         label->hide();
 }
 
 void PhotoAlbumWindow::showManualKeys() {
-    cxGroupBox2->hide();
+    waitGroup->hide();
     for (QLabel* label : keyLabels_)
         label->show();
 }
 
 void PhotoAlbumWindow::startSlideShow() {
-    RunInWindow = cxRadioButton4->isChecked();
+    RunInWindow = inWindowButton->isChecked();
     auto show = std::make_unique<SlideShowWindow>(dm_, RunInWindow, this);
-    show->setBarVisible(cxCheckBox5->isChecked());
-    show->setStretch(cxCheckBox4->isChecked());
+    show->setBarVisible(showDateCommentCheck->isChecked());
+    show->setStretch(stretchPicturesCheck->isChecked());
 
     db::Table& pictures = dm_.Pictures;
     // All persons' pictures: the range on the person is lifted for the show and put back after it,
@@ -736,7 +738,7 @@ void PhotoAlbumWindow::startSlideShow() {
             });
         }
     } back{dm_};
-    if (cxRadioButton2->isChecked()) {
+    if (allPeopleButton->isChecked()) {
         pictures.cancelRange();
         back.lifted = true;
     }
@@ -745,14 +747,14 @@ void PhotoAlbumWindow::startSlideShow() {
         Dialogs::instance().information(QStringLiteral("The Pictures database is empty. Nothing to show. Cancelled."));
         return;
     }
-    if (cxRadioButton5->isChecked()) show->advanceEvery(int(std::nearbyint(dxSpinEdit1->value() * 1000.0)));
+    if (automaticButton->isChecked()) show->advanceEvery(int(std::nearbyint(secondsSpin->value() * 1000.0)));
     runShow ? runShow(*show) : void(show->exec());
 }
 
 // ---- Reports and help ----
 
 void PhotoAlbumWindow::report(const QStringList& arguments, const QString& runningMessage) {
-    CheckPictureState();
+    settlePendingPicture();
     pelmo::common::startReport(arguments, runningMessage);
 }
 
