@@ -44,14 +44,13 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
     setObjectName(QStringLiteral("FormExPaste"));
     setWindowTitle(QStringLiteral("Paste Exercise(s)"));
 
-    cxDateEdit1 = new QDateEdit(this);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit1->setCalendarPopup(true);
-    cxDateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    cxDateEdit1->setToolTip(QStringLiteral("Pick a new day to paste your exercise(s) into here"));
-    cxLabel1 = pelmo::ui::newLabel(this, QStringLiteral("cxLabel1"));
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            guarded(this, &PasteExercisesDialog::showDayExercises));
+    dateEdit = new QDateEdit(this);
+    dateEdit->setObjectName(QStringLiteral("cxDateEdit1"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateEdit->setToolTip(QStringLiteral("Pick a new day to paste your exercise(s) into here"));
+    dayLabel = pelmo::ui::newLabel(this, QStringLiteral("cxLabel1"));
+    connect(dateEdit, &QDateEdit::dateChanged, this, guarded(this, &PasteExercisesDialog::showDayExercises));
 
     auto* clear = new QGroupBox(QStringLiteral("Clear the following fields before pasting:"), this);
     auto* clearLayout = new QGridLayout(clear);
@@ -71,24 +70,25 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
     clearLayout->addWidget(all, 0, 1);
     clearLayout->addWidget(none, 1, 1);
 
-    cxCheckBox6 = new QCheckBox(QStringLiteral("Calculate Calories Burned"), this);
-    cxCheckBox6->setObjectName(QStringLiteral("cxCheckBox6"));
-    cxCheckBox6->setChecked(true);
-    connect(cxCheckBox6, &QCheckBox::clicked, this, guarded(this, &PasteExercisesDialog::showCaloriesGroup));
+    caloriesCheck = new QCheckBox(QStringLiteral("Calculate Calories Burned"), this);
+    caloriesCheck->setObjectName(QStringLiteral("cxCheckBox6"));
+    caloriesCheck->setChecked(true);
+    connect(caloriesCheck, &QCheckBox::clicked, this,
+            guarded(this, &PasteExercisesDialog::showCaloriesGroup));
     caloriesGroup_ = new QGroupBox(QStringLiteral("Calories Burned"), this);
     caloriesGroup_->setObjectName(QStringLiteral("cxGroupBox2"));
-    cxSpinEdit1 = new QDoubleSpinBox(caloriesGroup_);
-    cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
-    cxSpinEdit1->setRange(0, 99999);
-    cxSpinEdit1->setToolTip(QStringLiteral("Needed to recalculate the Calories Burned"));
-    cxLabel3 = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel3"), QStringLiteral("lbs"));
-    cxLabel2 = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel2"));
-    cxLabel2->setWordWrap(true);
+    weightSpin = new QDoubleSpinBox(caloriesGroup_);
+    weightSpin->setObjectName(QStringLiteral("cxSpinEdit1"));
+    weightSpin->setRange(0, 99999);
+    weightSpin->setToolTip(QStringLiteral("Needed to recalculate the Calories Burned"));
+    weightUnitLabel = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel3"), QStringLiteral("lbs"));
+    weightFoundLabel = pelmo::ui::newLabel(caloriesGroup_, QStringLiteral("cxLabel2"));
+    weightFoundLabel->setWordWrap(true);
     auto* calories = new QGridLayout(caloriesGroup_);
     calories->addWidget(new QLabel(QStringLiteral("Body Weight"), caloriesGroup_), 0, 0);
-    calories->addWidget(cxSpinEdit1, 0, 1);
-    calories->addWidget(cxLabel3, 0, 2);
-    calories->addWidget(cxLabel2, 1, 0, 1, 3);
+    calories->addWidget(weightSpin, 0, 1);
+    calories->addWidget(weightUnitLabel, 0, 2);
+    calories->addWidget(weightFoundLabel, 1, 0, 1, 3);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -104,12 +104,12 @@ PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exV
 
     auto* date = new QHBoxLayout;
     date->addWidget(new QLabel(QStringLiteral("Paste into"), this));
-    date->addWidget(cxDateEdit1);
-    date->addWidget(cxLabel1, 1);
+    date->addWidget(dateEdit);
+    date->addWidget(dayLabel, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(date);
     layout->addWidget(clear);
-    layout->addWidget(cxCheckBox6);
+    layout->addWidget(caloriesCheck);
     layout->addWidget(caloriesGroup_);
     layout->addLayout(buttons);
 
@@ -131,21 +131,21 @@ void PasteExercisesDialog::FormShow() {
     db::Table& weights = dm_.Weights;
     weights.first();
     if (!weights.isEmpty())
-        cxSpinEdit1->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
-    cxLabel3->setText(dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
-                              QLatin1String("English")
-                          ? QStringLiteral("lbs")
-                          : QStringLiteral("kgs"));
+        weightSpin->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+    weightUnitLabel->setText(dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() ==
+                                     QLatin1String("English")
+                                 ? QStringLiteral("lbs")
+                                 : QStringLiteral("kgs"));
     const QDate today = QDate::currentDate();
-    if (cxDateEdit1->date() == today)
+    if (dateEdit->date() == today)
         showDayExercises();
     else
-        cxDateEdit1->setDate(today);
+        dateEdit->setDate(today);
 }
 
 void PasteExercisesDialog::showDayExercises() {
-    const QDate date = cxDateEdit1->date();
-    cxLabel1->setText(Formats::date(date, QStringLiteral("ddd, mmm dd, yyyy")));
+    const QDate date = dateEdit->date();
+    dayLabel->setText(Formats::date(date, QStringLiteral("ddd, mmm dd, yyyy")));
     const QString day = Formats::date(date, QStringLiteral("yyyy mmm dd"));
     db::Table& weights = dm_.Weights;
     bool found = false;
@@ -153,18 +153,18 @@ void PasteExercisesDialog::showDayExercises() {
         const db::ControlsGuard still(weights);
         for (weights.first(); !weights.eof() && !found; weights.next())
             if (weights.fieldByName(col::Date).asDateTime().date() == date) {
-                cxSpinEdit1->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
+                weightSpin->setValue(weights.fieldByName(QStringLiteral("ActualWeight")).asFloat());
                 found = true;
             }
         weights.first();
     }
-    QPalette palette = cxLabel2->palette();
+    QPalette palette = weightFoundLabel->palette();
     palette.setColor(QPalette::WindowText, found ? Qt::darkGreen : Qt::red);
-    cxLabel2->setPalette(palette);
-    cxLabel2->setText(found ? QStringLiteral("*Entry found for ") + day +
-                                  QStringLiteral(" in Weight Table. Body Weight is correct.")
-                            : QStringLiteral("* NO Entry found for ") + day +
-                                  QStringLiteral(" in Weight Table."));
+    weightFoundLabel->setPalette(palette);
+    weightFoundLabel->setText(found ? QStringLiteral("*Entry found for ") + day +
+                                          QStringLiteral(" in Weight Table. Body Weight is correct.")
+                                    : QStringLiteral("* NO Entry found for ") + day +
+                                          QStringLiteral(" in Weight Table."));
 }
 
 void PasteExercisesDialog::selectAll() {
@@ -178,7 +178,7 @@ void PasteExercisesDialog::unselectAll() {
 }
 
 void PasteExercisesDialog::showCaloriesGroup() {
-    caloriesGroup_->setVisible(cxCheckBox6->isChecked());
+    caloriesGroup_->setVisible(caloriesCheck->isChecked());
 }
 
 bool PasteExercisesDialog::checkBuffer() {
@@ -207,10 +207,10 @@ bool PasteExercisesDialog::checkBuffer() {
 }
 
 void PasteExercisesDialog::pasteExercises() {
-    const bool calculate = cxCheckBox6->isChecked();
-    if (calculate && cxSpinEdit1->value() < 1) {
+    const bool calculate = caloriesCheck->isChecked();
+    if (calculate && weightSpin->value() < 1) {
         Dialogs::instance().error(
-            QStringLiteral("The value for body weight: ") + Formats::number(cxSpinEdit1->value(), "0.##") +
+            QStringLiteral("The value for body weight: ") + Formats::number(weightSpin->value(), "0.##") +
             QStringLiteral(" cannot be accurate.\rCannot calculate Calories Burned without an "
                            "accurate body weight. Try again."));
         return;
@@ -221,12 +221,12 @@ void PasteExercisesDialog::pasteExercises() {
 }
 
 void PasteExercisesDialog::paste() {
-    const bool calculate = cxCheckBox6->isChecked();
+    const bool calculate = caloriesCheck->isChecked();
     const bool english =
         dm_.PersonDB.fieldByName(QStringLiteral("Preferred_Measure")).asString() == QLatin1String("English");
     const double kilograms =
-        english ? nutrition::poundsToKilograms(cxSpinEdit1->value()) : cxSpinEdit1->value();
-    const QDate date = cxDateEdit1->date();
+        english ? nutrition::poundsToKilograms(weightSpin->value()) : weightSpin->value();
+    const QDate date = dateEdit->date();
     memdata::MemTable& buffer = dm_.dxExBuffer;
     db::Table& exercise = dm_.Exercise;
     const grid::UpdateGuard still(*exView_);

@@ -40,13 +40,13 @@ private:
 
     TDataModule2& dm_;
     grid::GridView* exView_;
-    QDateEdit* cxDateEdit1 = nullptr;
-    QLabel* cxLabel1 = nullptr;
+    QDateEdit* dateEdit = nullptr;
+    QLabel* dayLabel = nullptr;
     QCheckBox* clearBoxes_[5] = {};
-    QCheckBox* cxCheckBox6 = nullptr;
+    QCheckBox* caloriesCheck = nullptr;
     QGroupBox* caloriesGroup_ = nullptr;
-    QDoubleSpinBox* cxSpinEdit1 = nullptr;
-    QLabel* cxLabel2 = nullptr;
-    QLabel* cxLabel3 = nullptr;
+    QDoubleSpinBox* weightSpin = nullptr;
+    QLabel* weightFoundLabel = nullptr;
+    QLabel* weightUnitLabel = nullptr;
     pelmo::ui::WindowState* placement = nullptr;
 };
