@@ -1,4 +1,4 @@
-// MeasurementFrame (Frame41): the measurement entry frame of the People window and the Progress Tracker, with
+// MeasurementFrame ("Frame41"): the measurement entry frame of the People window and the Progress Tracker, with
 // the body picture that marks where the focused measurement is taken.
 #pragma once
 

@@ -20,8 +20,10 @@ bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories);
 // The results as the frame holds them: label texts where the Vitalog takes the shown, rounded value,
 // and the unrounded body-fat and waist to hip results.
 struct VitalogResults {
-    QString bmi, bmrHB, bmrMSJ, bmrHBHourly, bmrMSJHourly; // cxLabel3, 10, 12, 23, 25
-    QString dailyMETS, dailyHB, dailyMSJ;                  // Label4, cxLabel20, cxLabel21
+    // From the labels "cxLabel3", "cxLabel10", "cxLabel12", "cxLabel23", "cxLabel25", then "Label4",
+    // "cxLabel20", "cxLabel21".
+    QString bmi, bmrHB, bmrMSJ, bmrHBHourly, bmrMSJHourly;
+    QString dailyMETS, dailyHB, dailyMSJ;
     double fatNavy = 0, fatArmy = 0, fatYMCA = 0, waistHip = 0;
 };
 

@@ -1,4 +1,4 @@
-// ResultsFrame (Frame61): the body-composition results frame of the Progress Tracker and the People
+// ResultsFrame ("Frame61"): the body-composition results frame of the Progress Tracker and the People
 // window: "&Calculate", the six result tabs with the BMI gauge, "&Update" and "Add To Vitalog".
 #pragma once
 

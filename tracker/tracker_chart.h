@@ -1,4 +1,4 @@
-// The Progress Tracker's chart Chart1: its factory design of 34 series, each at a fixed index and
+// The Progress Tracker's chart ("Chart1"): its factory design of 34 series, each at a fixed index and
 // reserved for one quantity, and the chart file that keeps the user's changes to it.
 #pragma once
 

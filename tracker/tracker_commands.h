@@ -23,21 +23,21 @@ namespace pelmo::tracker {
 // One reading kind: its tab, its table and its grid with the files it keeps. Listed in grid order
 // (BG, BP, Chol, Ex, VLG, Ketosis, Weight, Measure, Med), the order every walk over the grids takes.
 struct TrackerGrid {
-    const char* tab;        // cxTabSheet1
+    const char* tab;        // "cxTabSheet1"
     const char* caption;    // "Blood &Glucose"
     db::Table TDataModule2::*table;
-    const char* source;     // BloodGlucose_DS
-    const char* grid;       // cxGrid1
-    const char* view;       // BGView
-    const char* entryPanel; // Panel18; "" for the Measurements tab's frames
+    const char* source;     // "BloodGlucose_DS"
+    const char* grid;       // "cxGrid1"
+    const char* view;       // "BGView"
+    const char* entryPanel; // "Panel18"; "" for the Measurements tab's frames
     const char* help;       // "" for the frame's own
-    const char* styleFile;  // styles/BGStyle.ini
-    const char* layoutFile; // BGView146.ini
+    const char* styleFile;  // "styles/BGStyle.ini"
+    const char* layoutFile; // "BGView146.ini"
     const char* filterFolder;
     const char* styleSheet; // the view's built-in style sheet
-    const char* gradient;   // EsGradient2
-    const char* title;      // EsLabel1
-    const char* personName; // DBText1
+    const char* gradient;   // "EsGradient2"
+    const char* title;      // "EsLabel1"
+    const char* personName; // "DBText1"
 };
 inline constexpr int TrackerGridCount = 9;
 const std::array<TrackerGrid, TrackerGridCount>& trackerGrids();
