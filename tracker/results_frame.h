@@ -44,7 +44,7 @@ public:
     void ResetResults();
 
     // The current person changed: the results shown so far were another person's.
-    void PersonChanged() { ResetResults(); }
+    void clearForNewPerson() { ResetResults(); }
 
 private:
     QWidget* buildTopPanel();

@@ -605,7 +605,7 @@ void ProgressTrackerWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown
     child<QDoubleSpinBox>("cxSpinEdit15")->setValue(person.goalWeight);
     child<QDoubleSpinBox>("cxSpinEdit16")->setValue(person.actualWeight);
     measurementFrame->showPerson(person);
-    resultsFrame->PersonChanged();
+    resultsFrame->clearForNewPerson();
 }
 
 // ---- The person picker and the tabs ----

@@ -511,7 +511,7 @@ void WeightPlanPage::showPerson(const hooks::PersonShown& person) {
     goalWeightCaption->setText(QStringLiteral("Goal Weight ") + person.weightUnit());
     actualWeightCaption->setText(QStringLiteral("Actual Weight ") + person.weightUnit());
     measurementFrame_->showPerson(person);
-    resultsFrame_->PersonChanged();
+    resultsFrame_->clearForNewPerson();
     goalWeightBox->setNumber(person.goalWeight);
     actualWeightBox->setNumber(person.actualWeight);
 }
