@@ -38,7 +38,7 @@ void DateRangeDialog::prepareRange() {
     if (!openRangeFor([this](int personKey) { fillRangeFor(personKey); })) range_->setEditorsEnabled(false);
 }
 
-void DateRangeDialog::personChanged() {
+void DateRangeDialog::followPickedPerson() {
     range_->setEditorsEnabled(true);
     const std::optional<int> key = locatedPerson();
     if (!key) {

@@ -17,7 +17,7 @@ public:
 
 private:
     void prepareRange() override;
-    void personChanged() override;
+    void followPickedPerson() override;
     void acceptSetup() override;
     void chooseRange();
     void allDates();

@@ -171,7 +171,7 @@ void DiabeticSetupDialog::prepareRange() {
     range_->setTo(today);
 }
 
-void DiabeticSetupDialog::personChanged() {
+void DiabeticSetupDialog::followPickedPerson() {
     if (const std::optional<int> key = locatedPerson()) {
         setFromFor(*key);
         return;

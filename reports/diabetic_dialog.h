@@ -54,7 +54,7 @@ private:
     };
 
     void prepareRange() override;
-    void personChanged() override;
+    void followPickedPerson() override;
     void acceptSetup() override;
     // From: the person's first meal day, else their first glucose reading, else a week ago.
     void setFromFor(int personKey);

@@ -57,7 +57,7 @@ void NutrientPickerDialog::prepareRange() {
     openRangeFor([this](int personKey) { fillRangeFor(personKey); });
 }
 
-void NutrientPickerDialog::personChanged() {
+void NutrientPickerDialog::followPickedPerson() {
     range_->setEditorsEnabled(true);
     const std::optional<int> key = locatedPerson();
     if (!key) {

@@ -19,7 +19,7 @@ public:
 
 private:
     void prepareRange() override;
-    void personChanged() override;
+    void followPickedPerson() override;
     void acceptSetup() override;
     // The person's first and last meal day, or today alone with both dates fixed.
     void fillRangeFor(int personKey);

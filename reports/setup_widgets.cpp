@@ -147,7 +147,7 @@ ui::WindowState* SetupDialog::finish(const QList<QWidget*>& body, const QString&
     layout->addLayout(ui::buttonRow({ok, cancel}));
 
     fillPeople(*people_, dm_);
-    connect(people_, &QComboBox::currentIndexChanged, this, ui::guarded([this] { personChanged(); }));
+    connect(people_, &QComboBox::currentIndexChanged, this, ui::guarded([this] { followPickedPerson(); }));
     connect(ok, &QPushButton::clicked, this, ui::guarded([this] { acceptSetup(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

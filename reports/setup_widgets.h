@@ -74,7 +74,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // As the dialog first shows: the range the person's rows give, unless the caller preset one.
     virtual void prepareRange() = 0;
-    virtual void personChanged() = 0;
+    virtual void followPickedPerson() = 0;
     virtual void acceptSetup() = 0;
 
     // The person the list shows, made current in the people table; none when they are gone.

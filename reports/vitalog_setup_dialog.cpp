@@ -74,7 +74,7 @@ void VitalogSetupDialog::prepareRange() {
     });
 }
 
-void VitalogSetupDialog::personChanged() {
+void VitalogSetupDialog::followPickedPerson() {
     range_->setEditorsEnabled(true);
     const std::optional<int> key = locatedPerson();
     if (!key) {

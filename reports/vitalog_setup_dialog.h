@@ -19,7 +19,7 @@ public:
 
 private:
     void prepareRange() override;
-    void personChanged() override;
+    void followPickedPerson() override;
     void acceptSetup() override;
     // The person's items, every one checked; none for nobody.
     void fillItems(std::optional<int> personKey);
