@@ -169,7 +169,7 @@ bool ExplorerCommands::refuseDuplicateReport(int folderId, const QString& name, 
     return true;
 }
 
-bool ExplorerCommands::confirmProductionChange(int folderId) {
+bool ExplorerCommands::confirmProductionEdit(int folderId) {
     const std::optional<ExplorerFolder> f = folder(folderId);
     if (!f || !isProductionName(f->name)) return true;
     return Dialogs::instance().yesNo(QStringLiteral(
@@ -266,7 +266,7 @@ bool ExplorerCommands::renameReport(int itemId, const QString& name) {
     const std::optional<QString> checked = checkedName(name);
     if (!checked || *checked == r.name) return false;
     if (!r.deleted && refuseDuplicateReport(r.folderId, *checked, itemId)) return false;
-    if (!r.deleted && !confirmProductionChange(r.folderId)) return false;
+    if (!r.deleted && !confirmProductionEdit(r.folderId)) return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);
@@ -280,7 +280,7 @@ bool ExplorerCommands::renameReport(int itemId, const QString& name) {
 
 bool ExplorerCommands::deleteReport(int itemId) {
     const ExplorerReport r = requireReport(itemId);
-    if (r.deleted || !confirmProductionChange(r.folderId)) return false;
+    if (r.deleted || !confirmProductionEdit(r.folderId)) return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);
@@ -295,7 +295,7 @@ std::optional<int> ExplorerCommands::copyReport(int itemId, int toFolderId) {
     const ExplorerReport r = requireReport(itemId);
     requireFolder(toFolderId);
     if (refuseDuplicateReport(toFolderId, r.name, 0)) return std::nullopt;
-    if (!confirmProductionChange(toFolderId)) return std::nullopt;
+    if (!confirmProductionEdit(toFolderId)) return std::nullopt;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);
@@ -319,7 +319,7 @@ bool ExplorerCommands::moveReport(int itemId, int toFolderId) {
     requireFolder(toFolderId);
     if (r.deleted || r.folderId == toFolderId) return false;
     if (refuseDuplicateReport(toFolderId, r.name, itemId)) return false;
-    if (!confirmProductionChange(r.folderId) || !confirmProductionChange(toFolderId)) return false;
+    if (!confirmProductionEdit(r.folderId) || !confirmProductionEdit(toFolderId)) return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);
@@ -342,7 +342,7 @@ bool ExplorerCommands::restoreReport(int itemId, const FolderChooser& choose) {
         target = *chosen;
     }
     if (refuseDuplicateReport(target, r.name, itemId)) return false;
-    if (!confirmProductionChange(target)) return false;
+    if (!confirmProductionEdit(target)) return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);
@@ -372,7 +372,7 @@ std::optional<int> ExplorerCommands::saveNewReport(int folderId, const QString& 
     if (!checked) return std::nullopt;
     requireFolder(folderId);
     if (refuseDuplicateReport(folderId, *checked, 0)) return std::nullopt;
-    if (!confirmProductionChange(folderId)) return std::nullopt;
+    if (!confirmProductionEdit(folderId)) return std::nullopt;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     t.append();
@@ -395,7 +395,7 @@ bool ExplorerCommands::saveReport(int itemId, const QByteArray& json) {
         Dialogs::instance().error(QStringLiteral("The report \"%1\" is in the Recycle Bin.").arg(r.name));
         return false;
     }
-    if (!confirmProductionChange(r.folderId)) return false;
+    if (!confirmProductionEdit(r.folderId)) return false;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());
     locateItem(itemId);

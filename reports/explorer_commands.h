@@ -71,7 +71,7 @@ private:
     bool folderNameTaken(int parentId, const QString& name, int exceptId);
     bool reportNameTaken(int folderId, const QString& name, int exceptId);
     bool refuseDuplicateReport(int folderId, const QString& name, int exceptId);
-    bool confirmProductionChange(int folderId);
+    bool confirmProductionEdit(int folderId);
     ExplorerFolder requireFolder(int folderId);
     ExplorerReport requireReport(int itemId);
     void locateItem(int itemId);
