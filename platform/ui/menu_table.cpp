@@ -1,11 +1,15 @@
 #include "platform/ui/menu_table.h"
 
 #include "platform/ui/guarded.h"
+#include "platform/ui/tool_bar_table.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QWidget>
+#include <QWidgetAction>
+#include <stdexcept>
 
 namespace pelmo::ui {
 
@@ -55,6 +59,12 @@ MenuEntry existingItem(QAction* item) {
     entry.kind = MenuEntry::Kind::Existing;
     entry.existing = item;
     return entry;
+}
+
+MenuEntry widgetItem(QWidget* widget) {
+    auto* holder = new QWidgetAction(widget->parent());
+    holder->setDefaultWidget(widget);
+    return existingItem(holder);
 }
 
 MenuEntry withShortcut(MenuEntry entry, const QKeySequence& keys, QWidget* scope) {
@@ -139,6 +149,28 @@ void addEntries(QWidget* window, QMenu* menu, const std::vector<MenuEntry>& entr
 
 void addEntries(QWidget* window, QMenuBar* bar, const std::vector<MenuEntry>& entries) {
     addTo(window, bar, entries);
+}
+
+void addEntries(QWidget* window, QToolBar* bar, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        QAction* action = nullptr;
+        switch (entry.kind) {
+        case MenuEntry::Kind::Command:
+            action = newItem(window, bar, entry);
+            bar->addAction(action);
+            break;
+        case MenuEntry::Kind::Separator:
+            action = bar->addSeparator();
+            if (!entry.name.isEmpty()) action->setObjectName(entry.name);
+            break;
+        case MenuEntry::Kind::SubMenu:
+            throw std::logic_error("a tool bar holds no sub-menu: " + entry.caption.toStdString());
+        case MenuEntry::Kind::Existing:
+            bar->addAction(entry.existing);
+            break;
+        }
+        if (action && entry.item) *entry.item = action;
+    }
 }
 
 } // namespace pelmo::ui

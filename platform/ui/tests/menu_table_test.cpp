@@ -1,4 +1,5 @@
 #include "platform/ui/menu_table.h"
+#include "platform/ui/tool_bar_table.h"
 
 #include "platform/db/error.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -7,6 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -95,6 +98,41 @@ TEST(MenuTableTest, AGridsShortcutWorksOnlyWithTheGridAndAHintAndASeparatorCarry
     EXPECT_EQ(copy->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     EXPECT_EQ(copy->toolTip(), "Copy the selected rows");
     EXPECT_EQ(copy->statusTip(), "Copy the selected rows");
+}
+
+// A tool bar takes the same entries: tool buttons, separators, the menu bar's own items and a box
+// shown where it stands; a failing command is said, and a sub-menu has no place there.
+TEST(MenuTableTest, AToolBarIsWrittenAsATableToo) {
+    auto& dialogs = pelmo::ui::ScriptedDialogs::install();
+    dialogs.clearLog();
+    QMainWindow window;
+    QAction* shared = nullptr;
+    addEntries(&window, window.menuBar(), {command("Print1", "&Print", {}, &shared)});
+    auto* bar = window.addToolBar("Tools");
+    auto* box = new QSpinBox(bar);
+    box->setObjectName("pageBox");
+    QAction* first = nullptr;
+    QStringList ran;
+    addEntries(&window, bar,
+               {withHint(command(
+                             "firstPage", "|<", [&] { ran << "first"; }, &first),
+                         "First page"),
+                widgetItem(box), separator(), existingItem(shared),
+                command("fails", "Fails", [] { throw std::runtime_error("no printer"); })});
+
+    QStringList shown;
+    for (QAction* a : bar->actions())
+        shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, (QStringList{"|<", "", "-", "&Print", "Fails"}));
+    EXPECT_EQ(bar->widgetForAction(bar->actions()[1]), box);
+    EXPECT_EQ(first->toolTip(), "First page");
+    EXPECT_EQ(window.findChild<QAction*>("firstPage"), first);
+    first->trigger();
+    window.findChild<QAction*>("fails")->trigger();
+    EXPECT_EQ(ran, QStringList{"first"});
+    EXPECT_EQ(dialogs.texts(), QStringList{"no printer"});
+    EXPECT_THROW(addEntries(&window, bar, {subMenu("More1", "&More", {})}), std::logic_error);
+    dialogs.clearLog();
 }
 
 } // namespace
