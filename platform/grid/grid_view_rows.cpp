@@ -17,6 +17,7 @@
 #include "platform/db/datasource.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -223,55 +224,69 @@ void GridView::showHeaderMenu(const QPoint& globalPos, int logical) {
         setSort(kept);
     };
     // Entries in a fixed order: windows hide some by position (4 to 9: grouping and footers).
-    menu.addAction(QStringLiteral("Sort Ascending"), this, [sortBy] { sortBy(false); })->setEnabled(sortable);
-    menu.addAction(QStringLiteral("Sort Descending"), this, [sortBy] { sortBy(true); })->setEnabled(sortable);
-    menu.addAction(QStringLiteral("Clear Sorting"), this,
-                   [this, name] {
-                       db::Sort s = sort();
-                       s.erase(std::remove_if(s.begin(), s.end(),
-                                              [&](const db::SortKey& k) {
-                                                  return k.column.compare(name, Qt::CaseInsensitive) == 0;
-                                              }),
-                               s.end());
-                       setSort(s);
-                   })
-        ->setEnabled(sortable);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Group By This Field"), this,
-                   [this, name] {
-                       QStringList g = grouping();
-                       if (!g.contains(name, Qt::CaseInsensitive)) g << name;
-                       setGrouping(g);
-                   })
-        ->setEnabled(groupable);
-    QAction* box =
-        menu.addAction(QStringLiteral("Group By Box"), this, [this](bool on) { setGroupByBoxVisible(on); });
-    box->setCheckable(true);
-    box->setChecked(groupByBoxVisible());
+    using pelmo::ui::checkItem;
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    QAction *ascending = nullptr, *descending = nullptr, *clearSort = nullptr, *groupByField = nullptr;
+    QAction *box = nullptr, *footer = nullptr, *groupFooters = nullptr, *removeColumn = nullptr,
+            *fit = nullptr;
+    pelmo::ui::addEntries(
+        this, &menu,
+        {command(
+             {}, QStringLiteral("Sort Ascending"), [sortBy] { sortBy(false); }, &ascending),
+         command(
+             {}, QStringLiteral("Sort Descending"), [sortBy] { sortBy(true); }, &descending),
+         command(
+             {}, QStringLiteral("Clear Sorting"),
+             [this, name] {
+                 db::Sort s = sort();
+                 s.erase(std::remove_if(s.begin(), s.end(),
+                                        [&](const db::SortKey& k) {
+                                            return k.column.compare(name, Qt::CaseInsensitive) == 0;
+                                        }),
+                         s.end());
+                 setSort(s);
+             },
+             &clearSort),
+         separator(),
+         command(
+             {}, QStringLiteral("Group By This Field"),
+             [this, name] {
+                 QStringList g = grouping();
+                 if (!g.contains(name, Qt::CaseInsensitive)) g << name;
+                 setGrouping(g);
+             },
+             &groupByField),
+         checkItem(
+             {}, QStringLiteral("Group By Box"), [this, &box] { setGroupByBoxVisible(box->isChecked()); },
+             groupByBoxVisible(), &box),
+         separator(),
+         checkItem(
+             {}, QStringLiteral("Footer"), [this, &footer] { setFooterVisible(footer->isChecked()); },
+             footerVisible(), &footer),
+         checkItem(
+             {}, QStringLiteral("Group Footers"),
+             [this, &groupFooters] { setGroupFootersVisible(groupFooters->isChecked()); },
+             rows_->groupFooters(), &groupFooters),
+         separator(),
+         command(
+             {}, QStringLiteral("Remove This Column"), [this, name] { setColumnVisible(name, false); },
+             &removeColumn),
+         command({}, QStringLiteral("Field Chooser"), [this] { showColumnChooser(); }), separator(),
+         command(
+             {}, QStringLiteral("Best Fit"), [this, logical] { bestFit(logical); }, &fit),
+         command({}, QStringLiteral("Best Fit (all columns)"),
+                 [this] {
+                     for (int c = 0; c < model_->columnCount(); ++c)
+                         if (!header_->isSectionHidden(c)) bestFit(c);
+                 }),
+         separator(), pelmo::ui::existingItem(filterBuilderAction())});
+    for (QAction* item : {ascending, descending, clearSort})
+        item->setEnabled(sortable);
+    groupByField->setEnabled(groupable);
     box->setEnabled(groupingAllowed_ && !gridMode());
-    menu.addSeparator();
-    QAction* footer =
-        menu.addAction(QStringLiteral("Footer"), this, [this](bool on) { setFooterVisible(on); });
-    footer->setCheckable(true);
-    footer->setChecked(footerVisible());
-    QAction* groupFooters = menu.addAction(QStringLiteral("Group Footers"), this,
-                                           [this](bool on) { setGroupFootersVisible(on); });
-    groupFooters->setCheckable(true);
-    groupFooters->setChecked(rows_->groupFooters());
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Remove This Column"), this,
-                   [this, name] { setColumnVisible(name, false); })
-        ->setEnabled(onColumn);
-    menu.addAction(QStringLiteral("Field Chooser"), this, &GridView::showColumnChooser);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Best Fit"), this, [this, logical] { bestFit(logical); })
-        ->setEnabled(onColumn);
-    menu.addAction(QStringLiteral("Best Fit (all columns)"), this, [this] {
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (!header_->isSectionHidden(c)) bestFit(c);
-    });
-    menu.addSeparator();
-    menu.addAction(filterBuilderAction());
+    removeColumn->setEnabled(onColumn);
+    fit->setEnabled(onColumn);
     emit headerMenuAboutToShow(&menu);
     menu.exec(globalPos);
 }

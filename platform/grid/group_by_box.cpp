@@ -3,6 +3,7 @@
 #include "grid_delegate.h"
 #include "grid_model.h"
 #include "grid_view.h"
+#include "platform/ui/menu_table.h"
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -51,11 +52,12 @@ void GroupByBox::mousePressEvent(QMouseEvent* event) {
         if (!chip(i).contains(event->pos())) continue;
         if (event->button() == Qt::RightButton) {
             QMenu menu;
-            menu.addAction(QStringLiteral("Remove from grouping"), [&] {
-                QStringList g = groups;
-                g.removeAt(i);
-                view_->setGrouping(g);
-            });
+            pelmo::ui::addEntries(this, &menu,
+                                  {pelmo::ui::command({}, QStringLiteral("Remove from grouping"), [&] {
+                                      QStringList g = groups;
+                                      g.removeAt(i);
+                                      view_->setGrouping(g);
+                                  })});
             menu.exec(event->globalPosition().toPoint());
         } else {
             // A click on a grouping column turns its order round.

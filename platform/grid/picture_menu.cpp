@@ -4,7 +4,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/row_write.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,18 +15,20 @@ namespace grid {
 
 PictureMenu::PictureMenu(db::DataSource* source, const QString& field, PictureCodec codec, QWidget* parent)
     : QMenu(parent), source_(source), field_(field), codec_(std::move(codec)) {
-    const auto item = [this](const char* name, const QString& caption, void (PictureMenu::*run)()) {
-        QAction* action = addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, pelmo::ui::guarded(this, run));
-        return action;
+    using pelmo::ui::command;
+    const auto run = [this](void (PictureMenu::*handler)()) {
+        return [this, handler] { (this->*handler)(); };
     };
-    cut_ = item("PictureCut", QStringLiteral("Cu&t"), &PictureMenu::cut);
-    copy_ = item("PictureCopy", QStringLiteral("&Copy"), &PictureMenu::copy);
-    paste_ = item("PicturePaste", QStringLiteral("&Paste"), &PictureMenu::paste);
-    delete_ = item("PictureDelete", QStringLiteral("&Delete"), &PictureMenu::deletePicture);
-    addSeparator();
-    save_ = item("PictureSaveAs", QStringLiteral("Save &As..."), &PictureMenu::saveAs);
+    pelmo::ui::addEntries(
+        this, this,
+        {command(QStringLiteral("PictureCut"), QStringLiteral("Cu&t"), run(&PictureMenu::cut), &cut_),
+         command(QStringLiteral("PictureCopy"), QStringLiteral("&Copy"), run(&PictureMenu::copy), &copy_),
+         command(QStringLiteral("PicturePaste"), QStringLiteral("&Paste"), run(&PictureMenu::paste), &paste_),
+         command(QStringLiteral("PictureDelete"), QStringLiteral("&Delete"), run(&PictureMenu::deletePicture),
+                 &delete_),
+         pelmo::ui::separator(),
+         command(QStringLiteral("PictureSaveAs"), QStringLiteral("Save &As..."), run(&PictureMenu::saveAs),
+                 &save_)});
     connect(this, &QMenu::aboutToShow, this, &PictureMenu::opening);
 }
 

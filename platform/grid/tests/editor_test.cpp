@@ -191,11 +191,19 @@ TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
     db::DataSource source(table.get());
     GridView view;
     view.setDataSource(&source);
-    QStringList texts;
+    view.setFooterVisible(true);
+    QStringList texts, checks;
     QObject::connect(&view, &GridView::headerMenuAboutToShow, [&](QMenu* menu) {
-        for (QAction* a : menu->actions())
+        for (QAction* a : menu->actions()) {
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QTimer::singleShot(0, menu, &QMenu::close);
+            if (a->isCheckable()) checks << a->text() + (a->isChecked() ? " on" : " off");
+        }
+        // The Footer item's check mark turns the footer off.
+        QTimer::singleShot(0, menu, [menu] {
+            for (QAction* a : menu->actions())
+                if (a->text() == "Footer") a->trigger();
+            menu->close();
+        });
     });
     QHeaderView* header = view.treeView()->header();
     emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 2, 2));
@@ -203,6 +211,9 @@ TEST(GridView, HeaderMenuEntriesKeepTheirPositions) {
               QStringList({"Sort Ascending", "Sort Descending", "Clear Sorting", "-", "Group By This Field",
                            "Group By Box", "-", "Footer", "Group Footers", "-", "Remove This Column",
                            "Field Chooser", "-", "Best Fit", "Best Fit (all columns)", "-", "Filter Builder..."}));
+    EXPECT_EQ(checks, QStringList({"Group By Box " + QString(view.groupByBoxVisible() ? "on" : "off"),
+                                   "Footer on", "Group Footers off"}));
+    EXPECT_FALSE(view.footerVisible());
 }
 
 TEST(CardView, CardsFollowTheCursor) {
