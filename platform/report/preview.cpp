@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "archive.h"
+#include "platform/ui/tool_bar_table.h"
 #include "render.h"
 
 #include <QAction>
@@ -22,13 +23,6 @@
 namespace report {
 
 namespace {
-
-QAction* toolAction(QToolBar* bar, const QString& objectName, const QString& caption, const QString& hint = {}) {
-    QAction* action = bar->addAction(caption);
-    action->setObjectName(objectName);
-    if (!hint.isEmpty()) action->setToolTip(hint);
-    return action;
-}
 
 struct ExportEntry {
     const char* objectName;
@@ -155,48 +149,76 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewTools"));
-    QAction* first = toolAction(bar, QStringLiteral("firstPage"), QStringLiteral("|<"), QStringLiteral("First page"));
-    QAction* prior = toolAction(bar, QStringLiteral("priorPage"), QStringLiteral("<"), QStringLiteral("Prior page"));
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
     pageBox_->setRange(pageCount > 0 ? 1 : 0, pageCount);
     pageBox_->setSuffix(QStringLiteral(" of %1").arg(pageCount));
     pageBox_->setKeyboardTracking(false);
-    bar->addWidget(pageBox_);
-    QAction* next = toolAction(bar, QStringLiteral("nextPage"), QStringLiteral(">"), QStringLiteral("Next page"));
-    QAction* last = toolAction(bar, QStringLiteral("lastPage"), QStringLiteral(">|"), QStringLiteral("Last page"));
-    bar->addSeparator();
-    QAction* whole = toolAction(bar, QStringLiteral("zoomWholePage"), QStringLiteral("Whole Page"));
-    QAction* width = toolAction(bar, QStringLiteral("zoomPageWidth"), QStringLiteral("Page Width"));
-    QAction* actual = toolAction(bar, QStringLiteral("zoom100"), QStringLiteral("100%"));
-    QAction* in = toolAction(bar, QStringLiteral("zoomIn"), QStringLiteral("Zoom In"));
-    QAction* out = toolAction(bar, QStringLiteral("zoomOut"), QStringLiteral("Zoom Out"));
-    bar->addSeparator();
     searchText_ = new QLineEdit(bar);
     searchText_->setObjectName(QStringLiteral("searchText"));
     searchText_->setPlaceholderText(QStringLiteral("Find text"));
     searchText_->setMaximumWidth(200);
-    bar->addWidget(searchText_);
-    QAction* findNextAction = toolAction(bar, QStringLiteral("findNext"), QStringLiteral("Find Next"));
-    QAction* findPriorAction = toolAction(bar, QStringLiteral("findPrevious"), QStringLiteral("Find Previous"));
-    bar->addSeparator();
-    QAction* print = toolAction(bar, QStringLiteral("print"), QStringLiteral("&Print"));
-    QAction* archive = toolAction(bar, QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"));
     auto* exportButton = new QToolButton(bar);
     exportButton->setObjectName(QStringLiteral("export"));
     exportButton->setText(QStringLiteral("&Export"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
     auto* exportMenu = new QMenu(exportButton);
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
-    for (const ExportEntry& entry : kExports) {
-        QAction* action = exportMenu->addAction(QLatin1String(entry.caption));
-        action->setObjectName(QLatin1String(entry.objectName));
-        const ExportFormat format = entry.format;
-        connect(action, &QAction::triggered, this, [this, format] { exportDocument(document_, options_.name, format); });
-    }
+    std::vector<pelmo::ui::MenuEntry> exports;
+    for (const ExportEntry& entry : kExports)
+        exports.push_back(pelmo::ui::command(
+            QLatin1String(entry.objectName), QLatin1String(entry.caption),
+            [this, format = entry.format] { exportDocument(document_, options_.name, format); }));
+    pelmo::ui::addEntries(this, exportMenu, exports);
     exportButton->setMenu(exportMenu);
-    bar->addWidget(exportButton);
-    QAction* close = toolAction(bar, QStringLiteral("close"), QStringLiteral("&Close"));
+
+    using pelmo::ui::command;
+    using pelmo::ui::separator;
+    using pelmo::ui::widgetItem;
+    using pelmo::ui::withHint;
+    QAction *first = nullptr, *prior = nullptr, *next = nullptr, *last = nullptr, *findNextAction = nullptr,
+            *findPriorAction = nullptr;
+    pelmo::ui::addEntries(
+        this, bar,
+        {withHint(command(
+                      QStringLiteral("firstPage"), QStringLiteral("|<"), [this] { showPage(1); }, &first),
+                  QStringLiteral("First page")),
+         withHint(command(
+                      QStringLiteral("priorPage"), QStringLiteral("<"),
+                      [this] { showPage(preview_->currentPage() - 1); }, &prior),
+                  QStringLiteral("Prior page")),
+         widgetItem(pageBox_),
+         withHint(command(
+                      QStringLiteral("nextPage"), QStringLiteral(">"),
+                      [this] { showPage(preview_->currentPage() + 1); }, &next),
+                  QStringLiteral("Next page")),
+         withHint(command(
+                      QStringLiteral("lastPage"), QStringLiteral(">|"),
+                      [this] { showPage(int(document_.pages.size())); }, &last),
+                  QStringLiteral("Last page")),
+         separator(),
+         command(QStringLiteral("zoomWholePage"), QStringLiteral("Whole Page"),
+                 [this] { preview_->setFit(PageView::Fit::WholePage); }),
+         command(QStringLiteral("zoomPageWidth"), QStringLiteral("Page Width"),
+                 [this] { preview_->setFit(PageView::Fit::PageWidth); }),
+         command(QStringLiteral("zoom100"), QStringLiteral("100%"), [this] { preview_->setZoomFactor(1.0); }),
+         command(QStringLiteral("zoomIn"), QStringLiteral("Zoom In"), [this] { preview_->zoomIn(); }),
+         command(QStringLiteral("zoomOut"), QStringLiteral("Zoom Out"), [this] { preview_->zoomOut(); }),
+         separator(),
+         widgetItem(searchText_),
+         command(
+             QStringLiteral("findNext"), QStringLiteral("Find Next"), [this] { findNext(); },
+             &findNextAction),
+         command(
+             QStringLiteral("findPrevious"), QStringLiteral("Find Previous"), [this] { findPrevious(); },
+             &findPriorAction),
+         separator(),
+         command(QStringLiteral("print"), QStringLiteral("&Print"),
+                 [this] { printWithSetup(document_, options_.name); }),
+         command(QStringLiteral("saveArchive"), QStringLiteral("Save &Archive"),
+                 [this] { saveArchive(document_, options_); }),
+         widgetItem(exportButton),
+         command(QStringLiteral("close"), QStringLiteral("&Close"), [this] { accept(); })});
 
     outline_ = new QTreeWidget(this);
     outline_->setObjectName(QStringLiteral("outline"));
@@ -225,23 +247,9 @@ PreviewWindow::PreviewWindow(const Document& document, const ViewOptions& option
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
 
-    connect(first, &QAction::triggered, this, [this] { showPage(1); });
-    connect(prior, &QAction::triggered, this, [this] { showPage(preview_->currentPage() - 1); });
-    connect(next, &QAction::triggered, this, [this] { showPage(preview_->currentPage() + 1); });
-    connect(last, &QAction::triggered, this, [this] { showPage(int(document_.pages.size())); });
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) { showPage(page); });
-    connect(whole, &QAction::triggered, this, [this] { preview_->setFit(PageView::Fit::WholePage); });
-    connect(width, &QAction::triggered, this, [this] { preview_->setFit(PageView::Fit::PageWidth); });
-    connect(actual, &QAction::triggered, this, [this] { preview_->setZoomFactor(1.0); });
-    connect(in, &QAction::triggered, this, [this] { preview_->zoomIn(); });
-    connect(out, &QAction::triggered, this, [this] { preview_->zoomOut(); });
-    connect(findNextAction, &QAction::triggered, this, &PreviewWindow::findNext);
-    connect(findPriorAction, &QAction::triggered, this, &PreviewWindow::findPrevious);
     connect(searchText_, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
     connect(searchText_, &QLineEdit::textChanged, this, [this] { hitItem_ = -1; });
-    connect(print, &QAction::triggered, this, [this] { printWithSetup(document_, options_.name); });
-    connect(archive, &QAction::triggered, this, [this] { saveArchive(document_, options_); });
-    connect(close, &QAction::triggered, this, &QDialog::accept);
     connect(outline_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showPage(item->data(0, Qt::UserRole).toInt() + 1);
     });

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
@@ -66,6 +67,19 @@ TEST(Preview, MovesBetweenPagesAndZooms) {
     EXPECT_EQ(preview->pageCount(), 3);
     EXPECT_EQ(preview->fit(), PageView::Fit::PageWidth);
     EXPECT_EQ(pageBox->text(), "1 of 3");
+    auto* bar = child<QToolBar>(window, "previewTools");
+    ASSERT_TRUE(bar);
+    QStringList tools; // each tool by its name, a box by its own
+    for (QAction* a : bar->actions())
+        tools << (a->isSeparator() ? QStringLiteral("-")
+                  : bar->widgetForAction(a) && a->objectName().isEmpty()
+                      ? bar->widgetForAction(a)->objectName()
+                      : a->objectName());
+    EXPECT_EQ(tools, (QStringList{"firstPage",  "priorPage",   "pageBox",       "nextPage",
+                                  "lastPage",   "-",           "zoomWholePage", "zoomPageWidth",
+                                  "zoom100",    "zoomIn",      "zoomOut",       "-",
+                                  "searchText", "findNext",    "findPrevious",  "-",
+                                  "print",      "saveArchive", "export",        "close"}));
 
     const std::pair<const char*, int> moves[] = {{"lastPage", 3}, {"nextPage", 3}, {"priorPage", 2}, {"firstPage", 1},
                                                  {"priorPage", 1}, {"nextPage", 2}};
