@@ -6,6 +6,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/tool_bar_table.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "reports/designer/designer_window.h"
@@ -295,8 +296,11 @@ void ReportExplorerWindow::buildMenus() {
     auto* tools = addToolBar(QStringLiteral("Report Explorer"));
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setMovable(false);
+    // The tool bar offers the menu bar's own items.
+    std::vector<MenuEntry> tooled;
     for (QAction* item : {newFolderItem_, newReportItem_, designItem_, previewItem_, printItem_, deleteItem_})
-        tools->addAction(item);
+        tooled.push_back(pelmo::ui::existingItem(item));
+    pelmo::ui::addEntries(this, tools, tooled);
 
     folderMenu_ = new QMenu(this);
     folderMenu_->setObjectName(QStringLiteral("FolderPopupMenu"));

@@ -8,6 +8,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/menu_table.h"
 #include "platform/ui/program_folder.h"
+#include "platform/ui/tool_bar_table.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window_state.h"
 #include "reports/designer/data_page.h"
@@ -247,19 +248,16 @@ void DesignerWindow::buildPalette() {
     bar->setObjectName(QStringLiteral("PaletteBar"));
     palette_ = new QActionGroup(this);
     palette_->setExclusive(true);
-    pointer_ = bar->addAction(QStringLiteral("Pointer"));
-    pointer_->setObjectName(QStringLiteral("ToolPointer"));
-    pointer_->setCheckable(true);
-    pointer_->setChecked(true);
-    palette_->addAction(pointer_);
-    connect(pointer_, &QAction::triggered, this, [this] { canvas_->setTool(std::nullopt); });
-    for (const Tool& tool : Tools) {
-        QAction* item = bar->addAction(QString::fromLatin1(tool.caption));
-        item->setObjectName(QStringLiteral("Tool") + ReportDesign::kindName(tool.kind));
-        item->setCheckable(true);
+    std::vector<pelmo::ui::MenuEntry> entries{pelmo::ui::checkItem(
+        QStringLiteral("ToolPointer"), QStringLiteral("Pointer"), [this] { canvas_->setTool(std::nullopt); },
+        true, &pointer_)};
+    for (const Tool& tool : Tools)
+        entries.push_back(pelmo::ui::checkItem(
+            QStringLiteral("Tool") + ReportDesign::kindName(tool.kind), QString::fromLatin1(tool.caption),
+            [this, kind = tool.kind] { canvas_->setTool(kind); }, false));
+    pelmo::ui::addEntries(this, bar, entries);
+    for (QAction* item : bar->actions())
         palette_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, kind = tool.kind] { canvas_->setTool(kind); });
-    }
     canvas_->toolUsed = [this] { pointer_->setChecked(true); };
 }
 
@@ -772,16 +770,22 @@ void DesignerWindow::showPreview() {
         const auto showPage = [view, page] {
             page->setText(QStringLiteral(" Page %1 of %2 ").arg(view->currentPage()).arg(view->pageCount()));
         };
-        bar->addAction(QStringLiteral("First"), view, [view] { view->setCurrentPage(1); });
-        bar->addAction(QStringLiteral("Previous"), view, [view] { view->setCurrentPage(view->currentPage() - 1); });
-        bar->addWidget(page);
-        bar->addAction(QStringLiteral("Next"), view, [view] { view->setCurrentPage(view->currentPage() + 1); });
-        bar->addAction(QStringLiteral("Last"), view, [view] { view->setCurrentPage(view->pageCount()); });
-        bar->addSeparator();
-        bar->addAction(QStringLiteral("Whole Page"), view, [view] { view->setFit(report::PageView::Fit::WholePage); });
-        bar->addAction(QStringLiteral("Page Width"), view, [view] { view->setFit(report::PageView::Fit::PageWidth); });
-        bar->addAction(QStringLiteral("Zoom In"), view, [view] { view->zoomIn(); });
-        bar->addAction(QStringLiteral("Zoom Out"), view, [view] { view->zoomOut(); });
+        using pelmo::ui::command;
+        pelmo::ui::addEntries(
+            this, bar,
+            {command({}, QStringLiteral("First"), [view] { view->setCurrentPage(1); }),
+             command({}, QStringLiteral("Previous"),
+                     [view] { view->setCurrentPage(view->currentPage() - 1); }),
+             pelmo::ui::widgetItem(page),
+             command({}, QStringLiteral("Next"), [view] { view->setCurrentPage(view->currentPage() + 1); }),
+             command({}, QStringLiteral("Last"), [view] { view->setCurrentPage(view->pageCount()); }),
+             pelmo::ui::separator(),
+             command({}, QStringLiteral("Whole Page"),
+                     [view] { view->setFit(report::PageView::Fit::WholePage); }),
+             command({}, QStringLiteral("Page Width"),
+                     [view] { view->setFit(report::PageView::Fit::PageWidth); }),
+             command({}, QStringLiteral("Zoom In"), [view] { view->zoomIn(); }),
+             command({}, QStringLiteral("Zoom Out"), [view] { view->zoomOut(); })});
         connect(view, &report::PageView::currentPageChanged, page, showPage);
         showPage();
         auto* layout = new QVBoxLayout(previewContent_);

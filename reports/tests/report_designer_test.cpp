@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -379,6 +380,13 @@ TEST_F(ReportDesignerTest, ThePreviewTabShowsThePagesOrWhyTheReportCannotRun) {
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(designer->findChild<QLabel*>("PreviewPageLabel")->text().trimmed(), "Page 1 of 1");
     EXPECT_TRUE(viewer->shown().isEmpty()); // no second preview window
+    auto* bar = designer->findChild<QToolBar*>("PreviewBar");
+    QStringList shown;
+    for (QAction* a : bar->actions())
+        shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, (QStringList{"First", "Previous", "", "Next", "Last", "-", "Whole Page", "Page Width",
+                                  "Zoom In", "Zoom Out"}));
+    EXPECT_EQ(bar->widgetForAction(bar->actions()[2]), designer->findChild<QLabel*>("PreviewPageLabel"));
 
     tabs->setCurrentIndex(0);
     design().change({"DBText2"}, "Field", [](report::Component& c) { c.field = "NoSuchField"; });
@@ -388,6 +396,24 @@ TEST_F(ReportDesignerTest, ThePreviewTabShowsThePagesOrWhyTheReportCannotRun) {
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->text().contains("NoSuchField")) << message->text().toStdString();
     EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, ThePalettePicksOneToolAtATimeAndThePointerPicksNone) {
+    auto* palette = designer->findChild<QToolBar*>("PaletteBar");
+    ASSERT_NE(palette, nullptr);
+    const QList<QAction*> tools = palette->actions();
+    ASSERT_GT(tools.size(), 2);
+    EXPECT_EQ(tools[0]->objectName(), "ToolPointer");
+    EXPECT_TRUE(tools[0]->isChecked());
+    auto* label = designer->findChild<QAction*>("ToolLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Label");
+    label->trigger();
+    EXPECT_EQ(designer->canvas().tool(), std::optional(ComponentKind::Label));
+    EXPECT_FALSE(tools[0]->isChecked()) << "one tool at a time";
+    tools[0]->trigger();
+    EXPECT_FALSE(designer->canvas().tool().has_value());
+    EXPECT_FALSE(label->isChecked());
 }
 
 TEST_F(ReportDesignerTest, ClipboardAlignmentAndOrderCommandsEachUndoInOneStep) {
