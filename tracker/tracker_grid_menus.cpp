@@ -124,6 +124,7 @@ void ProgressTrackerWindow::buildGridMenus() {
         }
         addEntries(this, menu, entries);
         if (m.timed > 0) {
+            // AM PM and 24 HOUR exclude each other, which a menu table does not say.
             auto* pair = new QActionGroup(menu);
             pair->addAction(findChild<QAction*>(numbered("AMPM", m.timed)));
             pair->addAction(findChild<QAction*>(numbered("N24HOUR", m.timed)));
