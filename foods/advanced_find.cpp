@@ -111,37 +111,37 @@ private:
 } // namespace
 
 AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* owner)
-    : QDialog(owner), AdsQuery1(data.AdsConnection1, QStringLiteral("AdsQuery1")), DataSource1(&AdsQuery1),
+    : QDialog(owner), hitsQuery(data.AdsConnection1, QStringLiteral("AdsQuery1")), hitsSource(&hitsQuery),
       data_(data), owner_(owner) {
     setObjectName(QStringLiteral("FormAdvFind"));
     setWindowTitle(QStringLiteral("Advanced Find"));
 
-    AdsQuery1.setSql(hitStatement());
-    AdsQuery1.setFieldDefs(hitFields());
-    DataSource1.setObjectName(QStringLiteral("DataSource1"));
+    hitsQuery.setSql(hitStatement());
+    hitsQuery.setFieldDefs(hitFields());
+    hitsSource.setObjectName(QStringLiteral("DataSource1"));
 
     auto* header = new QGridLayout;
     auto* searchLabel = new QLabel(QStringLiteral("Search Argument:"), this);
-    cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxTextEdit1->setToolTip(QStringLiteral("You can enter partial text here. \nFor example, seaching for "
-                                           "\"eaver\"  (no quotes)\nwill find \"Beaver\". \n"));
-    searchLabel->setBuddy(cxTextEdit1);
+    searchBox = new QLineEdit(this);
+    searchBox->setObjectName(QStringLiteral("cxTextEdit1"));
+    searchBox->setToolTip(QStringLiteral("You can enter partial text here. \nFor example, seaching for "
+                                         "\"eaver\"  (no quotes)\nwill find \"Beaver\". \n"));
+    searchLabel->setBuddy(searchBox);
     auto* groupLabel = new QLabel(QStringLiteral("Food Groups"), this);
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setToolTip(QStringLiteral("Pick a food group to search in here."));
-    cxComboBox1->setMaxVisibleItems(26);
-    cxComboBox1->setMinimumContentsLength(30);
-    cxComboBox1->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
-    groupLabel->setBuddy(cxComboBox1);
+    groupPicker = new QComboBox(this);
+    groupPicker->setObjectName(QStringLiteral("cxComboBox1"));
+    groupPicker->setToolTip(QStringLiteral("Pick a food group to search in here."));
+    groupPicker->setMaxVisibleItems(26);
+    groupPicker->setMinimumContentsLength(30);
+    groupPicker->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
+    groupLabel->setBuddy(groupPicker);
     searchButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Search"));
     helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton9"), QStringLiteral("&Help"));
     closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton5"), QStringLiteral("&Close"));
     header->addWidget(searchLabel, 0, 0);
-    header->addWidget(cxTextEdit1, 1, 0);
+    header->addWidget(searchBox, 1, 0);
     header->addWidget(groupLabel, 0, 1);
-    header->addWidget(cxComboBox1, 1, 1);
+    header->addWidget(groupPicker, 1, 1);
     header->addWidget(searchButton, 1, 2);
     header->addWidget(helpButton, 1, 3);
     header->addWidget(closeButton, 1, 4);
@@ -186,7 +186,7 @@ AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* o
     grid::StyleSheet classic =
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
     AdvFindView->setGridStyleSheet(classic);
-    AdvFindView->setDataSource(&DataSource1);
+    AdvFindView->setDataSource(&hitsSource);
     // Both the rows and the fixed band over their left edge (each a tree of its own) take Enter.
     for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>()) {
         rows->installEventFilter(this);
@@ -199,18 +199,18 @@ AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* o
     layout->addWidget(AdvFindView, 1);
     resize(900, 560);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
     pelmo::ui::addEntries(
-        this, PopupMenu1,
+        this, gridMenu,
         {
             pelmo::ui::command(
                 QStringLiteral("ExpandAll1"), QStringLiteral("Expand All "),
-                [this] { AdvFindView->expandAll(); }, &ExpandAll1),
+                [this] { AdvFindView->expandAll(); }, &expandAllItem),
             pelmo::ui::command(
                 QStringLiteral("CollapseAll1"), QStringLiteral("Collapse All"),
-                [this] { AdvFindView->collapseAll(); }, &CollapseAll1),
-            pelmo::ui::separator(&N1),
+                [this] { AdvFindView->collapseAll(); }, &collapseAllItem),
+            pelmo::ui::separator(&styleSeparator),
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                                [this] {
                                    if (owner_->services().editGridStyleSheet)
@@ -221,9 +221,9 @@ AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* o
             pelmo::ui::separator(),
             pelmo::ui::existingItem(AdvFindView->filterBuilderAction()),
         });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &AdvancedFindWindow::popupAboutToShow);
+    connect(gridMenu, &QMenu::aboutToShow, this, &AdvancedFindWindow::popupAboutToShow);
     connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+            [this](const QPoint& at) { gridMenu->popup(at); });
     connect(AdvFindView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     // A click anywhere on a hit, in the fixed band (Source to Unit) as in the nutrients.
@@ -232,22 +232,22 @@ AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* o
 
     connect(searchButton, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &AdvancedFindWindow::searchFoods));
-    connect(cxTextEdit1, &QLineEdit::returnPressed, this,
+    connect(searchBox, &QLineEdit::returnPressed, this,
             pelmo::ui::guarded(this, &AdvancedFindWindow::searchFoods));
-    connect(cxComboBox1, &QComboBox::activated, this,
+    connect(groupPicker, &QComboBox::activated, this,
             pelmo::ui::guarded(this, &AdvancedFindWindow::pickGroup));
     connect(helpButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &AdvancedFindWindow::showHelp));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     placement = new pelmo::ui::WindowState(this);
     placement->addString(
-        QStringLiteral("cxTextEdit1.Text"), [this] { return cxTextEdit1->text(); },
-        [this](const QString& text) { cxTextEdit1->setText(text); });
+        QStringLiteral("cxTextEdit1.Text"), [this] { return searchBox->text(); },
+        [this](const QString& text) { searchBox->setText(text); });
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146advfind.ini")));
     grid::loadGridFiles(*AdvFindView, AdvFindFiles);
 
     try {
-        AdsQuery1.open();
+        hitsQuery.open();
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
     }
@@ -266,15 +266,15 @@ void AdvancedFindWindow::showEvent(QShowEvent* event) {
 void AdvancedFindWindow::FormShow() {
     // The same groups as the Food Database window, in its order, so that an index means one group
     // in both combos.
-    cxComboBox1->clear();
+    groupPicker->clear();
     QComboBox* groups = owner_->categoryBox();
     for (int i = 0; i < groups->count(); ++i)
-        cxComboBox1->addItem(groups->itemText(i));
-    cxComboBox1->setCurrentIndex(groups->currentIndex());
-    cxTextEdit1->setFocus();
+        groupPicker->addItem(groups->itemText(i));
+    groupPicker->setCurrentIndex(groups->currentIndex());
+    searchBox->setFocus();
     shown_ = true;
     const QString find = owner_->findBox()->text();
-    if (find != QLatin1String("") && find != QLatin1String(" ")) cxTextEdit1->setText(find);
+    if (find != QLatin1String("") && find != QLatin1String(" ")) searchBox->setText(find);
 }
 
 void AdvancedFindWindow::done(int result) {
@@ -293,7 +293,7 @@ void AdvancedFindWindow::FormClose() {
 // ---- Search --------------------------------------------------------------------------------------
 
 void AdvancedFindWindow::searchFoods() {
-    const QString text = cxTextEdit1->text();
+    const QString text = searchBox->text();
     if (text == QLatin1String("") || text == QLatin1String(" ")) {
         Dialogs::instance().information(
             QStringLiteral("There is no search argument. Please enter some text to search for in the Search "
@@ -311,49 +311,50 @@ void AdvancedFindWindow::searchFoods() {
         db::ControlsGuard controls(foods);
         try {
             if (foods.active()) foods.first();
-            const pelmo::foods::SqlLine where = pelmo::foods::nameSearchLine(text, cxComboBox1->currentText());
-            AdsQuery1.close();
-            AdsQuery1.setSqlLine(pelmo::foods::WhereLine, where.text);
-            AdsQuery1.clearParams();
+            const pelmo::foods::SqlLine where =
+                pelmo::foods::nameSearchLine(text, groupPicker->currentText());
+            hitsQuery.close();
+            hitsQuery.setSqlLine(pelmo::foods::WhereLine, where.text);
+            hitsQuery.clearParams();
             for (const auto& [name, value] : where.params)
-                AdsQuery1.setParam(name, value);
-            AdsQuery1.open();
+                hitsQuery.setParam(name, value);
+            hitsQuery.open();
         } catch (const db::Error& e) {
             failure = e.message();
         }
         searchButton->setEnabled(true);
         if (foods.active()) foods.first();
     }
-    const bool hits = AdsQuery1.active() && !AdsQuery1.isEmpty();
+    const bool hits = hitsQuery.active() && !hitsQuery.isEmpty();
     for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>())
         rows->setFocusPolicy(hits ? Qt::StrongFocus : Qt::NoFocus);
     if (hits) {
-        AdsQuery1.first();
+        hitsQuery.first();
         AdvFindView->treeView()->setFocus();
     } else {
-        cxTextEdit1->setFocus();
+        searchBox->setFocus();
     }
     if (!failure.isEmpty()) Dialogs::instance().error(failure);
 }
 
 void AdvancedFindWindow::clearHits() {
     grid::UpdateGuard frozen(*AdvFindView);
-    AdsQuery1.close();
-    AdsQuery1.setSqlLine(pelmo::foods::WhereLine, NoHits);
-    AdsQuery1.clearParams();
-    AdsQuery1.open();
+    hitsQuery.close();
+    hitsQuery.setSqlLine(pelmo::foods::WhereLine, NoHits);
+    hitsQuery.clearParams();
+    hitsQuery.open();
 }
 
 void AdvancedFindWindow::pickGroup() {
-    owner_->categoryBox()->setCurrentIndex(cxComboBox1->currentIndex());
+    owner_->categoryBox()->setCurrentIndex(groupPicker->currentIndex());
     clearHits();
 }
 
 // ---- Going to a hit ------------------------------------------------------------------------------
 
 void AdvancedFindWindow::goToFocusedFood() {
-    if (!AdsQuery1.active() || AdsQuery1.isEmpty()) return;
-    const QVariant key = AdsQuery1.fieldByName(pelmo::col::Key).value();
+    if (!hitsQuery.active() || hitsQuery.isEmpty()) return;
+    const QVariant key = hitsQuery.fieldByName(pelmo::col::Key).value();
     db::Query& foods = data_.canusda;
     if (foods.active() && foods.locate(pelmo::col::Key, key))
         owner_->foodView()->setFocus();
@@ -368,7 +369,7 @@ bool AdvancedFindWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && qobject_cast<QTreeView*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (AdsQuery1.active() && !AdsQuery1.isEmpty())
+            if (hitsQuery.active() && !hitsQuery.isEmpty())
                 pelmo::ui::runGuarded([this] { goToFocusedFood(); });
             return true;
         }
@@ -380,9 +381,9 @@ bool AdvancedFindWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void AdvancedFindWindow::popupAboutToShow() {
     const bool grouped = AdvFindView->isGrouped();
-    ExpandAll1->setVisible(grouped);
-    CollapseAll1->setVisible(grouped);
-    N1->setVisible(grouped);
+    expandAllItem->setVisible(grouped);
+    collapseAllItem->setVisible(grouped);
+    styleSeparator->setVisible(grouped);
 }
 
 void AdvancedFindWindow::resetGrid() {

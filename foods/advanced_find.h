@@ -38,8 +38,8 @@ public:
     void showHelp();        // "&Help"
     void resetGrid();
 
-    db::Query AdsQuery1;
-    db::DataSource DataSource1;
+    db::Query hitsQuery;
+    db::DataSource hitsSource;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,18 +49,18 @@ protected:
 private:
     // Private: the tests find them by object name.
     pelmo::ui::WindowState* placement;
-    QLineEdit* cxTextEdit1;
-    QComboBox* cxComboBox1;
+    QLineEdit* searchBox;
+    QComboBox* groupPicker;
     QPushButton* searchButton;
     QPushButton* helpButton;
     QPushButton* closeButton;
     QLabel* instructionLabel; // the instruction
     grid::GridView* AdvFindView;
-    QMenu* PopupMenu1;
+    QMenu* gridMenu;
     // Shown only while the grid is grouped.
-    QAction* ExpandAll1 = nullptr;
-    QAction* CollapseAll1 = nullptr;
-    QAction* N1 = nullptr; // the separator before the style commands
+    QAction* expandAllItem = nullptr;
+    QAction* collapseAllItem = nullptr;
+    QAction* styleSeparator = nullptr; // the separator before the style commands
 
     void FormShow();
     void FormClose();

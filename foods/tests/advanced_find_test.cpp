@@ -52,7 +52,7 @@ protected:
     }
     QStringList hits() {
         QStringList names;
-        db::Query& q = find->AdsQuery1;
+        db::Query& q = find->hitsQuery;
         if (!q.active()) return names;
         for (q.first(); !q.eof(); q.next())
             names << q.fieldByName("Food").asString();
@@ -66,7 +66,7 @@ protected:
     }
     // Makes the hit of that name current in the result grid.
     void focusHit(const QString& food) {
-        ASSERT_TRUE(find->AdsQuery1.locate("Food", food)) << qPrintable(food);
+        ASSERT_TRUE(find->hitsQuery.locate("Food", food)) << qPrintable(food);
     }
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
@@ -122,7 +122,7 @@ TEST_F(AdvancedFindTest, SearchMatchesAnyPartOfTheNameLiterally) {
 }
 
 TEST_F(AdvancedFindTest, AFailingSearchGivesEverythingBack) {
-    find->AdsQuery1.sql()[0] = "Select no_such_column from canusda";
+    find->hitsQuery.sql()[0] = "Select no_such_column from canusda";
     foods.last();
     search("butter");
     ASSERT_EQ(dialogs.log().size(), 1);
@@ -219,7 +219,8 @@ TEST_F(AdvancedFindTest, AClickAnywhereOnAHitGoesToTheFood) {
         search("anchovy");
         QCoreApplication::processEvents();
         const int position = 1;
-        const QString food = find->AdsQuery1.valueAt(position, find->AdsQuery1.fieldByName("Food").index()).toString();
+        const QString food =
+            find->hitsQuery.valueAt(position, find->hitsQuery.fieldByName("Food").index()).toString();
         grid::GridView* view = findPart<grid::GridView>("AdvFindView");
         const QModelIndex cell = view->rows()->indexOfRow(position, view->columnIndex(QLatin1String(column)));
         // The view that shows the column: the fixed band's tree for Food, the rows' own for Protein.
