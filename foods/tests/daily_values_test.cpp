@@ -166,7 +166,7 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
         const QVariant name = food.value("Food"), amount = food.value("Amount");
         DailyValueFoodEditor editor(module);
         open(editor, source);
-        editor.cxButton2Click();
+        child<QPushButton>(editor, "cxButton2")->click();
         EXPECT_EQ(dialogs.texts(), QStringList{NoChange});
 
         typePercent(editor, "Sucrose_g", 5.0);
@@ -174,13 +174,13 @@ TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
         typePercent(editor, "Carbohydrates_g", 50.0);
         dialogs.clearLog();
         dialogs.answerNo();
-        editor.cxButton2Click();
+        child<QPushButton>(editor, "cxButton2")->click();
         EXPECT_EQ(dialogs.texts(), QStringList({ReallyUpdate, "Cancelled. No update was performed"}));
         EXPECT_EQ(food.value("Carbohydrates_g").toDouble(), 10.0);
 
         dialogs.clearLog();
         dialogs.answerYes();
-        editor.cxButton2Click();
+        child<QPushButton>(editor, "cxButton2")->click();
         EXPECT_EQ(dialogs.texts(), QStringList({ReallyUpdate, Updated}));
         EXPECT_FALSE(food.editing());
         EXPECT_EQ(food.value("Sucrose_g").toDouble(), 5.0);
@@ -205,7 +205,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     foods.edit();
     foods.setValue("Grams_g", QVariant());
     dialogs.answerYes();
-    editor.cxButton2Click();
+    child<QPushButton>(editor, "cxButton2")->click();
     EXPECT_FALSE(foods.editing());
     EXPECT_TRUE(foods.fieldByName("Grams_g").isNull()) << "the answer Yes saved the edit";
     ASSERT_EQ(dialogs.texts().size(), 3) << dialogs.texts().join('\n').toStdString();
@@ -224,7 +224,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
         opened = dv && dv->FoodSource == "fooddb" && child<QLabel>(*dv, "Image1")->isVisibleTo(dv);
         if (dv) dv->close();
     });
-    editor.cxButton2Click();
+    child<QPushButton>(editor, "cxButton2")->click();
     EXPECT_TRUE(opened);
 }
 

@@ -195,7 +195,7 @@ TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAn
 
     // No favorite at all: the favorites' refusal, not the gram weight's.
     ASSERT_TRUE(favs.isEmpty());
-    editor.cxButton2Click();
+    child<QPushButton>(editor, "cxButton2")->click();
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Before you can use the \"Percent Daily Value Editor\", you must have"));
 
