@@ -101,30 +101,30 @@ DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) :
                              {QStringLiteral("Amount"), db::FieldType::Float}});
     dxMemData1.open();
     beforePost_ = dxMemData1.on.beforePost.subscribe([this](db::DataSet& rows) { dxMemData1BeforePost(rows); });
-    afterPost_ = dxMemData1.on.afterPost.subscribe([this](db::DataSet&) { DVAmountsChanged = 1; });
+    afterPost_ = dxMemData1.on.afterPost.subscribe([this](db::DataSet&) { amountsEdited = 1; });
 
     auto* pick = new QLabel(QStringLiteral("Pick a Daily Value plan here:"), this);
     pick->setObjectName(QStringLiteral("Label1"));
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setMinimumContentsLength(30);
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this,
+    planBox = new QComboBox(this);
+    planBox->setObjectName(QStringLiteral("cxComboBox1"));
+    planBox->setMinimumContentsLength(30);
+    connect(planBox, &QComboBox::currentIndexChanged, this,
             pelmo::ui::guarded(this, &DailyValueFoodEditor::showPickedPlan));
 
-    DBText1 = pelmo::ui::newLabel(this, "DBText1");
-    QFont bold = DBText1->font();
+    foodLabel = pelmo::ui::newLabel(this, "DBText1");
+    QFont bold = foodLabel->font();
     bold.setBold(true);
-    DBText1->setFont(bold);
-    DBText1->setWordWrap(true);
-    DBText2 = pelmo::ui::newLabel(this, "DBText2");
-    DBText2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DBText3 = pelmo::ui::newLabel(this, "DBText3");
-    Image1 = pelmo::ui::newLabel(this, "Image1");
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
-    Image1->setToolTip(QStringLiteral("A food of the food database"));
-    Image2 = pelmo::ui::newLabel(this, "Image2");
-    Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
-    Image2->setToolTip(QStringLiteral("A favorite food"));
+    foodLabel->setFont(bold);
+    foodLabel->setWordWrap(true);
+    amountLabel = pelmo::ui::newLabel(this, "DBText2");
+    amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unitLabel = pelmo::ui::newLabel(this, "DBText3");
+    foodTableIcon = pelmo::ui::newLabel(this, "Image1");
+    foodTableIcon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
+    foodTableIcon->setToolTip(QStringLiteral("A food of the food database"));
+    favoriteIcon = pelmo::ui::newLabel(this, "Image2");
+    favoriteIcon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+    favoriteIcon->setToolTip(QStringLiteral("A favorite food"));
 
     helpButton = pelmo::ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
     closeButton = pelmo::ui::newButton(this, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
@@ -134,7 +134,7 @@ DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) :
     connect(helpButton, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &DailyValueFoodEditor::showHelp));
     connect(updateAmountsButton, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &DailyValueFoodEditor::cxButton2Click));
+            pelmo::ui::guarded(this, &DailyValueFoodEditor::updateFoodAmounts));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     DVEditView = new grid::GridView(grid::ViewKind::Table, this);
@@ -166,10 +166,10 @@ DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) :
     DVEditView->setDesignDefaults();
     connect(DVEditView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
     pelmo::ui::addEntries(
-        this, PopupMenu1,
+        this, gridMenu,
         {
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                                [this] { pelmo::common::EditGridStyleSheet(*DVEditView); }),
@@ -177,17 +177,17 @@ DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) :
                                [this] { resetGrid(); }),
         });
     connect(DVEditView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+            [this](const QPoint& at) { gridMenu->popup(at); });
 
     auto* header = new QGridLayout;
     header->addWidget(pick, 0, 0);
-    header->addWidget(cxComboBox1, 0, 1, 1, 3);
-    header->addWidget(Image1, 1, 0, Qt::AlignLeft);
-    header->addWidget(Image2, 1, 0, Qt::AlignLeft);
+    header->addWidget(planBox, 0, 1, 1, 3);
+    header->addWidget(foodTableIcon, 1, 0, Qt::AlignLeft);
+    header->addWidget(favoriteIcon, 1, 0, Qt::AlignLeft);
     auto* food = new QHBoxLayout;
-    food->addWidget(DBText1, 1);
-    food->addWidget(DBText2);
-    food->addWidget(DBText3);
+    food->addWidget(foodLabel, 1);
+    food->addWidget(amountLabel);
+    food->addWidget(unitLabel);
     header->addLayout(food, 1, 1, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(updateAmountsButton);
@@ -203,20 +203,20 @@ DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) :
 
     // Creation: the plans, the last plan chosen, the grid's files.
     creating_ = true;
-    cxComboBox1->clear();
+    planBox->clear();
     db::Table& plans = data_.DailyValue;
     if (plans.isEmpty()) {
-        cxComboBox1->addItem(EmptyPlans);
+        planBox->addItem(EmptyPlans);
     } else {
         for (plans.first(); !plans.eof(); plans.next())
-            cxComboBox1->addItem(plans.fieldByName(pelmo::col::Description).asString());
-        if (!QFileInfo::exists(pelmo::ui::ProgramFolder::filePath(IniFile))) cxComboBox1->setCurrentIndex(0);
+            planBox->addItem(plans.fieldByName(pelmo::col::Description).asString());
+        if (!QFileInfo::exists(pelmo::ui::ProgramFolder::filePath(IniFile))) planBox->setCurrentIndex(0);
     }
     placement = new pelmo::ui::WindowState(this);
     placement->addInt(
-        QStringLiteral("cxComboBox1.ItemIndex"), [this] { return cxComboBox1->currentIndex(); },
+        QStringLiteral("cxComboBox1.ItemIndex"), [this] { return planBox->currentIndex(); },
         [this](int index) {
-            if (index >= 0 && index < cxComboBox1->count()) cxComboBox1->setCurrentIndex(index);
+            if (index >= 0 && index < planBox->count()) planBox->setCurrentIndex(index);
         });
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
     creating_ = false;
@@ -241,26 +241,26 @@ void DailyValueFoodEditor::showEvent(QShowEvent* event) {
 }
 
 void DailyValueFoodEditor::FormShow() {
-    DVAmountsChanged = 0;
+    amountsEdited = 0;
     gridAtClose_ = GridAtClose::Store;
     qDeleteAll(foodLinks_);
     foodLinks_.clear();
     db::DataSet& row = food();
     row.disableControls();
-    foodLinks_ << grid::FieldLink::bind(DBText1, foodSource(), pelmo::col::Food)
-               << grid::FieldLink::bind(DBText2, foodSource(), pelmo::col::Amount)
-               << grid::FieldLink::bind(DBText3, foodSource(), pelmo::col::Unit);
+    foodLinks_ << grid::FieldLink::bind(foodLabel, foodSource(), pelmo::col::Food)
+               << grid::FieldLink::bind(amountLabel, foodSource(), pelmo::col::Amount)
+               << grid::FieldLink::bind(unitLabel, foodSource(), pelmo::col::Unit);
     row.enableControls();
     const bool favorite = FoodSource == QLatin1String("favorites");
-    Image1->setVisible(!favorite);
-    Image2->setVisible(favorite);
+    foodTableIcon->setVisible(!favorite);
+    favoriteIcon->setVisible(favorite);
     showPickedPlan();
 }
 
 void DailyValueFoodEditor::showPickedPlan() {
     if (creating_) return;
     db::Table& plans = data_.DailyValue;
-    if (!plans.locate(pelmo::col::Description, QVariant(cxComboBox1->currentText()))) {
+    if (!plans.locate(pelmo::col::Description, QVariant(planBox->currentText()))) {
         Dialogs::instance().error(QStringLiteral("ERROR: Could not locate that Daily Value Plan in the Daily Value Table"));
         return;
     }
@@ -304,7 +304,7 @@ void DailyValueFoodEditor::showPickedPlan() {
         }
     }
     loading_ = false;
-    DVAmountsChanged = 0;
+    amountsEdited = 0;
 }
 
 void DailyValueFoodEditor::dxMemData1BeforePost(db::DataSet& rows) {
@@ -322,8 +322,8 @@ void DailyValueFoodEditor::dxMemData1BeforePost(db::DataSet& rows) {
     }
 }
 
-void DailyValueFoodEditor::cxButton2Click() {
-    if (DVAmountsChanged == 0) {
+void DailyValueFoodEditor::updateFoodAmounts() {
+    if (amountsEdited == 0) {
         Dialogs::instance().information(QStringLiteral(
             "No Amounts have changed. There are no new changes to write to the food you are editing."));
         return;

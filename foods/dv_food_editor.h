@@ -44,13 +44,13 @@ public:
     // "fooddb" (the food table's current row) or "favorites" (the current favorite); set before the show.
     QString FoodSource = QStringLiteral("fooddb");
     // 1 once a row was posted by the user since the rows were built.
-    int DVAmountsChanged = 0;
+    int amountsEdited = 0;
 
     void FormShow();
     void FormClose();
     // Builds the rows for the plan shown in the combo.
     void showPickedPlan();
-    void cxButton2Click(); // "&Update Amounts in Food"
+    void updateFoodAmounts(); // "&Update Amounts in Food"
     void showHelp();       // "&Help"
     void resetGrid();
 
@@ -63,17 +63,17 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    QComboBox* cxComboBox1;
-    QLabel* DBText1; // food
-    QLabel* DBText2; // amount
-    QLabel* DBText3; // unit
-    QLabel* Image1;  // shown for a food of the food table
-    QLabel* Image2;  // shown for a favorite
+    QComboBox* planBox;
+    QLabel* foodLabel;                // food
+    QLabel* amountLabel;              // amount
+    QLabel* unitLabel;                // unit
+    QLabel* foodTableIcon;            // shown for a food of the food table
+    QLabel* favoriteIcon;             // shown for a favorite
     QPushButton* helpButton;          // "&Help"
     QPushButton* closeButton;         // "&Close"
     QPushButton* updateAmountsButton; // "&Update Amounts in Food"
     grid::GridView* DVEditView;
-    QMenu* PopupMenu1;
+    QMenu* gridMenu;
     pelmo::ui::WindowState* placement;
 
     db::DataSet& food() const;

@@ -129,7 +129,7 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
     EXPECT_EQ(rows(editor), QStringList({"Calcium_mg 50 - -", "Carbohydrates_g 10 17 60",
                                          "Fat_Total_Lipids_g 135 14 1000", "Iron_mg 3 - 0",
                                          "Protein_g 125 12 1000", "Sucrose_g - - 100"}));
-    EXPECT_EQ(editor.DVAmountsChanged, 0);
+    EXPECT_EQ(editor.amountsEdited, 0);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(module.DailyValueDetail.recNo(), 1);
 
@@ -150,12 +150,12 @@ TEST_F(DailyValuesTest, PercentagesFromAmountsAndAmountsFromTypedPercentages) {
         EXPECT_TRUE(rows(editor).contains(QString::fromLatin1(c.row)))
             << c.row << " in " << rows(editor).join(", ").toStdString();
     }
-    EXPECT_EQ(editor.DVAmountsChanged, 1);
+    EXPECT_EQ(editor.amountsEdited, 1);
 
     // Choosing the plan again rebuilds the rows from the stored food.
     editor.showPickedPlan();
     EXPECT_TRUE(rows(editor).contains("Sucrose_g - - 100"));
-    EXPECT_EQ(editor.DVAmountsChanged, 0);
+    EXPECT_EQ(editor.amountsEdited, 0);
 }
 
 TEST_F(DailyValuesTest, UpdateWritesOnlyTheNamedNutrientsIntoEitherFood) {
