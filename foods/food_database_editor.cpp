@@ -148,7 +148,7 @@ FoodEditor::FoodEditor(TDataModule2& data, FoodEditorKind kind, QWidget* owner)
                              QStringLiteral("Don't have the nutrient amounts for this food? Only have % "
                                             "Daily Values? Try this."));
     connect(dailyValueEditorButton, &QPushButton::clicked, this,
-            pelmo::ui::guarded(this, &FoodEditor::cxButton2Click));
+            pelmo::ui::guarded(this, &FoodEditor::openDailyValueEditor));
     connect(helpButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &FoodEditor::showHelp));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
@@ -175,12 +175,12 @@ FoodEditor::FoodEditor(TDataModule2& data, FoodEditorKind kind, QWidget* owner)
     header->addWidget(closeButton, 2, 3);
     header->setColumnStretch(0, 1);
 
-    cxPageControl1 = new FoodEditorPages(rows, t.foodNameLength, this);
+    pages = new FoodEditorPages(rows, t.foodNameLength, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
     layout->addLayout(header);
-    layout->addWidget(cxPageControl1, 1);
+    layout->addWidget(pages, 1);
     resize(980, 620);
 
     placement = new pelmo::ui::WindowState(this);
@@ -197,13 +197,13 @@ void FoodEditor::showEvent(QShowEvent* event) {
 }
 
 void FoodEditor::FormShow() {
-    cxPageControl1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     if (kind_ == FoodEditorKind::Favorites) {
         // The favorites' groups include the food table's, so a favorite can take any group in use.
-        cxPageControl1->setFoodGroups(readFoodGroups(data_.FavFGroup_lookup));
+        pages->setFoodGroups(readFoodGroups(data_.FavFGroup_lookup));
     } else {
-        cxPageControl1->foodName()->setFocus();
-        cxPageControl1->setFoodGroups(readFoodGroups(data_.FGroup_Lookup));
+        pages->foodName()->setFocus();
+        pages->setFoodGroups(readFoodGroups(data_.FGroup_Lookup));
     }
 }
 
@@ -219,7 +219,7 @@ void FoodEditor::FormClose() {
                                          .arg(tableWording()));
 }
 
-void FoodEditor::cxButton2Click() {
+void FoodEditor::openDailyValueEditor() {
     db::DataSet& rows = table(data_, kind_);
     pelmo::common::settlePendingEdit(rows, QStringLiteral("The %1 table has changes that are uncomitted. \rDo you want "
                                                        "to save those changes before opening the Percent Daily Value "

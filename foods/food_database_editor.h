@@ -38,7 +38,7 @@ public:
     // Settles a pending edit of the table with the user's answer.
     void FormClose();
     void showHelp();       // "&Help"
-    void cxButton2Click(); // "&Percent Daily Value Editor"
+    void openDailyValueEditor(); // "&Percent Daily Value Editor"
     void openDailyValuePlans();
 
 protected:
@@ -46,8 +46,8 @@ protected:
     void done(int result) override;
 
 private:
-    // Private: the tests find them by object name (the current food's name is cxDBLabel1 in the food
-    // database's editor, cxDBLabel2 in the favorites'; the navigator cxDBNavigator1 or cxNavigator1).
+    // Private: the tests find them by object name (the current food's name is "cxDBLabel1" in the food
+    // database's editor, "cxDBLabel2" in the favorites'; the navigator "cxDBNavigator1" or "cxNavigator1").
     QLabel* currentFoodCaption; // "Current Food:"
     QLabel* currentFood; // the current row's food name
     QLabel* addFoodHint; // how to add a food
@@ -55,9 +55,9 @@ private:
     QPushButton* helpButton;             // "&Help"
     QPushButton* closeButton;            // "&Close"
     QPushButton* dailyValueEditorButton; // "&Percent Daily Value Editor"
-    FoodEditorPages* cxPageControl1;
+    FoodEditorPages* pages;
     pelmo::ui::WindowState* placement;
-    // The favorites editor's "Whose Favorites?" (Label6) with the row's person (cxDBLabel1); nullptr
+    // The favorites editor's "Whose Favorites?" ("Label6") with the row's person ("cxDBLabel1"); nullptr
     // in the other.
     QLabel* whoseLabel = nullptr;
     QLabel* personLabel = nullptr;

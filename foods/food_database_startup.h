@@ -13,7 +13,8 @@ class MainWindowHost;
 namespace pelmo::foods {
 
 // Convert Measures on `source`'s current row, with the amount and unit to convert, as the dialog of
-// `owner` (TForm29::convert); start-up hands it in, since the dialog is made after the food windows.
+// `owner` (ConvertMeasuresDialog::convert); start-up hands it in, since the dialog is made after the food
+// windows.
 using ConvertMeasureRequest =
     std::function<void(const QString& source, const QString& amount, const QString& unit, QWidget* owner)>;
 
