@@ -101,16 +101,16 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
     master->setObjectName(QStringLiteral("Label2"));
     auto* plan = new QLabel(QStringLiteral("Plan:"), this);
     plan->setObjectName(QStringLiteral("Label3"));
-    cxDBLabel1 = new QLabel(this);
-    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
-    QFont bold = cxDBLabel1->font();
+    planLabel = new QLabel(this);
+    planLabel->setObjectName(QStringLiteral("cxDBLabel1"));
+    QFont bold = planLabel->font();
     bold.setBold(true);
-    cxDBLabel1->setFont(bold);
+    planLabel->setFont(bold);
     master->setFont(bold);
-    grid::FieldLink::bind(cxDBLabel1, &data_.DailyValue_DS, pelmo::col::Description);
+    grid::FieldLink::bind(planLabel, &data_.DailyValue_DS, pelmo::col::Description);
 
-    DailyValueView = new grid::GridView(grid::ViewKind::Banded, this);
-    DailyValueView->setObjectName(QStringLiteral("DailyValueView"));
+    planView = new grid::GridView(grid::ViewKind::Banded, this);
+    planView->setObjectName(QStringLiteral("DailyValueView"));
     {
         std::vector<grid::GridColumn> columns{column(pelmo::col::Key), column(pelmo::col::Description),
                                               column(pelmo::col::WebLink), column(pelmo::col::Notes)};
@@ -122,17 +122,17 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
         columns[2].editor.button = true;
         columns[3].editor.kind = grid::EditorKind::Memo;
         columns[3].width = 260;
-        DailyValueView->setColumns(std::move(columns));
-        DailyValueView->setBands({grid::Band{QString(), true}, grid::Band{QString(), false}});
-        DailyValueView->setBandHeadersVisible(false);
+        planView->setColumns(std::move(columns));
+        planView->setBands({grid::Band{QString(), true}, grid::Band{QString(), false}});
+        planView->setBandHeadersVisible(false);
     }
-    DailyValueView->setDataSource(&data_.DailyValue_DS);
-    DailyValueView->setSort({{pelmo::col::Description, false}});
-    DailyValueView->setGroupByBoxVisible(false);
-    DailyValueView->setNavigatorVisible(true);
-    DailyValueView->setDesignDefaults();
-    PopupMenu1 = gridMenu(DailyValueView, "PopupMenu1", &DailyValuePlanEditor::resetPlanGrid);
-    connect(DailyValueView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
+    planView->setDataSource(&data_.DailyValue_DS);
+    planView->setSort({{pelmo::col::Description, false}});
+    planView->setGroupByBoxVisible(false);
+    planView->setNavigatorVisible(true);
+    planView->setDesignDefaults();
+    planMenu = gridMenu(planView, "PopupMenu1", &DailyValuePlanEditor::resetPlanGrid);
+    connect(planView, &grid::GridView::cellButtonClicked, this, [this](int, const QString& column) {
         if (column.compare(pelmo::col::WebLink, Qt::CaseInsensitive) == 0)
             pelmo::ui::runGuarded([this] { openPlanWebsite(); });
     });
@@ -146,8 +146,8 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
         new QLabel(QStringLiteral("Enter all nutrients and their daily values for the selected plan here:"),
                    detailPanel);
     enter->setObjectName(QStringLiteral("Label5"));
-    DVDET_VIEW = new grid::GridView(grid::ViewKind::Table, detailPanel);
-    DVDET_VIEW->setObjectName(QStringLiteral("DVDET_VIEW"));
+    nutrientView = new grid::GridView(grid::ViewKind::Table, detailPanel);
+    nutrientView->setObjectName(QStringLiteral("DVDET_VIEW"));
     {
         std::vector<grid::GridColumn> columns{
             column(pelmo::col::Key), column(pelmo::col::MasterKey), column(pelmo::col::Nutrient),
@@ -160,15 +160,15 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
         columns[2].width = 200;
         columns[3].editor.kind = grid::EditorKind::Number;
         columns[4].width = 260;
-        DVDET_VIEW->setColumns(std::move(columns));
+        nutrientView->setColumns(std::move(columns));
     }
-    DVDET_VIEW->setDataSource(&data_.DVDet_DS);
-    DVDET_VIEW->setGroupByBoxVisible(false);
-    DVDET_VIEW->setGroupingAllowed(false);
-    DVDET_VIEW->setNavigatorVisible(true);
-    DVDET_VIEW->setDesignDefaults();
-    PopupMenu2 = gridMenu(DVDET_VIEW, "PopupMenu2", &DailyValuePlanEditor::resetNutrientGrid);
-    for (grid::GridView* view : {DailyValueView, DVDET_VIEW})
+    nutrientView->setDataSource(&data_.DVDet_DS);
+    nutrientView->setGroupByBoxVisible(false);
+    nutrientView->setGroupingAllowed(false);
+    nutrientView->setNavigatorVisible(true);
+    nutrientView->setDesignDefaults();
+    nutrientMenu = gridMenu(nutrientView, "PopupMenu2", &DailyValuePlanEditor::resetNutrientGrid);
+    for (grid::GridView* view : {planView, nutrientView})
         connect(view, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 
     auto* panel = new QVBoxLayout(detailPanel);
@@ -177,7 +177,7 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
     caption->addWidget(detail);
     caption->addWidget(enter, 1);
     panel->addLayout(caption);
-    panel->addWidget(DVDET_VIEW, 1);
+    panel->addWidget(nutrientView, 1);
 
     auto* top = new QWidget(this);
     auto* topLayout = new QVBoxLayout(top);
@@ -188,33 +188,33 @@ DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) :
     header->addWidget(closeButton, 0, 4);
     header->addWidget(master, 1, 0);
     header->addWidget(plan, 1, 1);
-    header->addWidget(cxDBLabel1, 1, 2, 1, 3);
+    header->addWidget(planLabel, 1, 2, 1, 3);
     header->setColumnStretch(2, 1);
     topLayout->addLayout(header);
-    topLayout->addWidget(DailyValueView, 1);
+    topLayout->addWidget(planView, 1);
 
-    cxSplitter1 = new QSplitter(Qt::Vertical, this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    cxSplitter1->addWidget(top);
-    cxSplitter1->addWidget(detailPanel);
-    cxSplitter1->setChildrenCollapsible(false);
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("cxSplitter1"));
+    splitter->addWidget(top);
+    splitter->addWidget(detailPanel);
+    splitter->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
-    layout->addWidget(cxSplitter1, 1);
+    layout->addWidget(splitter, 1);
     resize(820, 640);
-    cxSplitter1->setSizes({330, 290});
+    splitter->setSizes({330, 290});
 
     placement = new pelmo::ui::WindowState(this);
     placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
     placement->addInt(
         QStringLiteral("Panel2.Height"), [this] { return detailPanel->height(); },
         [this](int height) {
-            const int total = cxSplitter1->height();
-            if (height > 0 && height < total) cxSplitter1->setSizes({total - height, height});
+            const int total = splitter->height();
+            if (height > 0 && height < total) splitter->setSizes({total - height, height});
         });
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146DailyValue.ini")));
-    grid::loadGridFiles(*DailyValueView, PlanFiles);
-    grid::loadGridFiles(*DVDET_VIEW, NutrientFiles);
+    grid::loadGridFiles(*planView, PlanFiles);
+    grid::loadGridFiles(*nutrientView, NutrientFiles);
 }
 
 QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
@@ -233,8 +233,8 @@ QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
 }
 
 void DailyValuePlanEditor::CheckPendingEdits() {
-    DailyValueView->finishEditing();
-    DVDET_VIEW->finishEditing();
+    planView->finishEditing();
+    nutrientView->finishEditing();
     pelmo::common::settlePendingEdit(
         data_.DailyValue, QStringLiteral("The Percent Daily Values table has changes that are uncomitted. "
                                          "Do you want to save those changes?"));
@@ -290,7 +290,7 @@ void DailyValuePlanEditor::done(int result) {
 void DailyValuePlanEditor::FormClose() {
     CheckPendingEdits();
     const std::pair<grid::GridView*, std::pair<GridAtClose, const grid::GridFiles*>> grids[] = {
-        {DailyValueView, {planGrid_, &PlanFiles}}, {DVDET_VIEW, {nutrientGrid_, &NutrientFiles}}};
+        {planView, {planGrid_, &PlanFiles}}, {nutrientView, {nutrientGrid_, &NutrientFiles}}};
     for (const auto& [view, what] : grids) {
         if (what.first == GridAtClose::Reset)
             grid::deleteGridFiles(*what.second);

@@ -44,15 +44,15 @@ protected:
 private:
     // Private: the tests find them by object name.
     QLabel* introLabel; // the window's text
-    QLabel* cxDBLabel1; // the current plan's description
+    QLabel* planLabel;  // the current plan's description
     QPushButton* helpButton;  // "&Help"
     QPushButton* closeButton; // "&Close"
-    grid::GridView* DailyValueView;
-    QSplitter* cxSplitter1;
+    grid::GridView* planView;
+    QSplitter* splitter;
     QWidget* detailPanel;
-    grid::GridView* DVDET_VIEW;
-    QMenu* PopupMenu1; // plan grid
-    QMenu* PopupMenu2; // nutrient grid
+    grid::GridView* nutrientView;
+    QMenu* planMenu;     // plan grid
+    QMenu* nutrientMenu; // nutrient grid
     pelmo::ui::WindowState* placement;
 
     QMenu* gridMenu(grid::GridView* view, const char* name, void (DailyValuePlanEditor::*reset)());
