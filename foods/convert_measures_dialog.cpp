@@ -54,21 +54,21 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
     setObjectName(QStringLiteral("Form29"));
     setWindowTitle(QStringLiteral("Convert Measures"));
 
-    DBText1 = new QLabel(this);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    DBText1->setWordWrap(true);
+    foodLabel = new QLabel(this);
+    foodLabel->setObjectName(QStringLiteral("DBText1"));
+    foodLabel->setWordWrap(true);
 
     auto* current = new QGroupBox(QStringLiteral("Current Measure"), this);
-    Edit1 = readOnlyEdit(current, "Edit1");
-    Edit2 = readOnlyEdit(current, "Edit2");
+    amountEdit = readOnlyEdit(current, "Edit1");
+    unitEdit = readOnlyEdit(current, "Edit2");
     gramsLabel = new QLabel(current);
     gramsLabel->setObjectName(QStringLiteral("Label9"));
     auto* currentLayout = new QGridLayout(current);
     currentLayout->addWidget(new QLabel(QStringLiteral("Amount"), current), 0, 0);
     currentLayout->addWidget(new QLabel(QStringLiteral("Unit"), current), 0, 1);
     currentLayout->addWidget(new QLabel(QStringLiteral("Grams"), current), 0, 2);
-    currentLayout->addWidget(Edit1, 1, 0);
-    currentLayout->addWidget(Edit2, 1, 1);
+    currentLayout->addWidget(amountEdit, 1, 0);
+    currentLayout->addWidget(unitEdit, 1, 1);
     currentLayout->addWidget(gramsLabel, 1, 2);
 
     auto* pick = new QGroupBox(QStringLiteral("Pick a new measure to convert to here"), this);
@@ -94,15 +94,15 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
         pickLayout->addWidget(radios_[GramsMeasure + 2 + size_t(i)], 9 + i, 1);
     }
 
-    Edit3 = readOnlyEdit(this, "Edit3");
-    Edit4 = readOnlyEdit(this, "Edit4");
+    newAmountEdit = readOnlyEdit(this, "Edit3");
+    newUnitEdit = readOnlyEdit(this, "Edit4");
     updateButton = pelmo::ui::newButton(this, "cxButton2", "&Update");
     cancelButton = pelmo::ui::newButton(this, "cxButton1", "&Cancel");
     helpButton = pelmo::ui::newButton(this, "cxButton9", "&Help");
 
     auto* chosen = new QHBoxLayout;
-    chosen->addWidget(Edit3);
-    chosen->addWidget(Edit4);
+    chosen->addWidget(newAmountEdit);
+    chosen->addWidget(newUnitEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(helpButton);
     buttons->addStretch();
@@ -111,7 +111,7 @@ ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Selected Food Item:"), this));
-    layout->addWidget(DBText1);
+    layout->addWidget(foodLabel);
     layout->addWidget(current);
     layout->addWidget(pick);
     layout->addWidget(new QLabel(QStringLiteral("Selected Amount and Unit:"), this));
@@ -138,15 +138,15 @@ void ConvertMeasuresDialog::convert(const QString& source, const QString& amount
 
 bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amount, const QString& unit) {
     ConvertSource = source;
-    Edit1->setText(amount);
-    Edit2->setText(unit);
+    amountEdit->setText(amount);
+    unitEdit->setText(unit);
     radios_[GramsMeasure]->setFocus();
 
     source_ = pelmo::foods::convertSource(data_, source);
     delete foodLink_;
     foodLink_ = nullptr;
-    DBText1->clear();
-    if (source_) foodLink_ = grid::FieldLink::bind(DBText1, source_->dataSource, pelmo::col::Food);
+    foodLabel->clear();
+    if (source_) foodLink_ = grid::FieldLink::bind(foodLabel, source_->dataSource, pelmo::col::Food);
     const double grams = source_ ? pelmo::foods::sourceGrams(*source_) : 0.0;
     gramsLabel->setText(pelmo::ui::Formats::number(grams, QStringLiteral("#.000")));
 
@@ -161,15 +161,15 @@ bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amoun
         return false;
     }
 
-    Edit3->clear();
-    Edit4->clear();
-    if (!pelmo::foods::convertibleAmount(Edit1->text())) {
+    newAmountEdit->clear();
+    newUnitEdit->clear();
+    if (!pelmo::foods::convertibleAmount(amountEdit->text())) {
         Dialogs::instance().information(pelmo::foods::AmountNotAboveZeroMessage);
         return false;
     }
 
     // The weights come from the gram weight as shown.
-    measures_ = pelmo::foods::convertMeasures(Edit1->text(), Edit2->text(),
+    measures_ = pelmo::foods::convertMeasures(amountEdit->text(), unitEdit->text(),
                                               pelmo::common::readAmount(gramsLabel->text()));
     QButtonGroup* group = radios_[0]->group();
     group->setExclusive(false);
@@ -185,16 +185,16 @@ bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amoun
 }
 
 void ConvertMeasuresDialog::choose(size_t measure) {
-    Edit3->setText(measures_[measure].amountText());
-    Edit4->setText(QLatin1String(measures_[measure].unit));
+    newAmountEdit->setText(measures_[measure].amountText());
+    newUnitEdit->setText(QLatin1String(measures_[measure].unit));
 }
 
 void ConvertMeasuresDialog::updateAmount() {
-    if (const auto refusal = pelmo::foods::updateRefusal(Edit3->text(), Edit4->text())) {
+    if (const auto refusal = pelmo::foods::updateRefusal(newAmountEdit->text(), newUnitEdit->text())) {
         Dialogs::instance().information(*refusal);
         return;
     }
-    if (source_) pelmo::foods::writeConvertedMeasure(*source_, Edit3->text(), Edit4->text());
+    if (source_) pelmo::foods::writeConvertedMeasure(*source_, newAmountEdit->text(), newUnitEdit->text());
     close();
 }
 

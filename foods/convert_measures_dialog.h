@@ -49,14 +49,14 @@ private:
     std::optional<pelmo::foods::ConvertSource> source_;
     pelmo::foods::ConvertMeasures measures_;
 
-    QLabel* DBText1;
+    QLabel* foodLabel;
     grid::FieldLink* foodLink_ = nullptr;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
+    QLineEdit* amountEdit;
+    QLineEdit* unitEdit;
     QLabel* gramsLabel;
     std::array<QRadioButton*, 12> radios_{};
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
+    QLineEdit* newAmountEdit;
+    QLineEdit* newUnitEdit;
     QPushButton* updateButton;
     QPushButton* cancelButton;
     QPushButton* helpButton;
