@@ -50,7 +50,7 @@ private:
 
     QLabel* personLabel; // the chosen person
     // The dialog's own table: its columns are built from Favorites at each load.
-    std::unique_ptr<memdata::MemTable> dxMemFav; // FormPlacement1: "pm146FavExp.ini"
+    std::unique_ptr<memdata::MemTable> dxMemFav;
     QString person_;
     TDataModule2& data_;
 };

@@ -16,7 +16,7 @@ namespace pelmo::reports {
 class ReportDataModule;
 
 enum class BuiltinReport {
-    MealDayCalories,          // MealChart1: the meal days with their calorie split and pies
+    MealDayCalories,          // "MealChart1": the meal days with their calorie split and pies
     MealDayTotalsWithWeights, // ppTotals_Weights: one line per meal day beside the day's weight
     NutritionalGoals,         // Nutritional_Goals: each person's goals
     PersonalData,             // Personal_Data: each person's record with the age
