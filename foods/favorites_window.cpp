@@ -135,29 +135,29 @@ FavoritesWindow::FavoritesWindow(QWidget* parent)
                 "Add t&o Food DB",
                 "Add To Search and Replace",
                 [] { return DataModule2->FavBaseAmount; },
-                [this] { cxCheckBox1Click(); },
-                [this] { cxMaskEdit1PropertiesChange(); },
-                [this] { Edit2Exit(); },
-                [this] { cxButton1Click(); },
-                [this] { cxButton2Click(); },
-                [this] { cxButton3Click(); },
-                [this] { cxButton5Click(); }});
+                [this] { showMeasures(); },
+                [this] { quickRecalculate(); },
+                [this] { leaveAmount(); },
+                [this] { addToMeal(); },
+                [this] { addToRecipe(); },
+                [this] { addToFoodDatabase(); },
+                [this] { addToSearchAndReplace(); }});
     buildGrid();
-    layOut(EsGradient1);
+    layOut(headerGradient);
     buildMenus();
     setServices({});
     // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
-    followRows(DataModule2->Favorites_DS, [this] { Favorites_DSDataChange(); });
+    followRows(DataModule2->Favorites_DS, [this] { showCurrentFavorite(); });
     // The grid's commands follow the selection, the rows, the person and the copy whenever they
     // change, so that a short cut works exactly when the pop-up menu would offer it.
     connect(FavoritesView, &grid::GridView::selectionChanged, this,
-            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
-    followRows(DataModule2->Favorites_DS, [this] { FavoriteCommandsFollow(); });
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this,
-            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
+            pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
+    followRows(DataModule2->Favorites_DS, [this] { updateGridCommands(); });
+    connect(personPicker, &QComboBox::currentTextChanged, this,
+            pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
     // After the copy's own handler, connected as the menu was built.
-    connect(CopySelectedFavorites1, &QAction::triggered, this,
-            pelmo::ui::guarded(this, &FavoritesWindow::FavoriteCommandsFollow));
+    connect(copySelectedItem, &QAction::triggered, this,
+            pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
     FormCreate();
 }
 
@@ -166,47 +166,46 @@ FavoritesWindow::~FavoritesWindow() = default;
 // ---- Building --------------------------------------------------------------------------------------
 
 void FavoritesWindow::buildHeader() {
-    EsGradient1 = newGradientHeader(this);
-    auto* grid = new QGridLayout(EsGradient1);
-    Label1 = newLabel(EsGradient1, "Label1", QStringLiteral("Pick from whose Favorites?"));
-    cxComboBox1 = new QComboBox(EsGradient1);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setEditable(true);
-    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxComboBox1->setMinimumContentsLength(24);
-    DBText1 = newLabel(EsGradient1, "DBText1", QString());
-    Label36 = newLabel(EsGradient1, "Label36", QStringLiteral("Find Box"));
-    cxTextEdit1 = new QLineEdit(EsGradient1);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    headerGradient = newGradientHeader(this);
+    auto* grid = new QGridLayout(headerGradient);
+    personCaption = newLabel(headerGradient, "Label1", QStringLiteral("Pick from whose Favorites?"));
+    personPicker = new QComboBox(headerGradient);
+    personPicker->setObjectName(QStringLiteral("cxComboBox1"));
+    personPicker->setEditable(true);
+    personPicker->setInsertPolicy(QComboBox::NoInsert);
+    personPicker->setMinimumContentsLength(24);
+    currentPersonLabel = newLabel(headerGradient, "DBText1", QString());
+    findCaption = newLabel(headerGradient, "Label36", QStringLiteral("Find Box"));
+    findEdit = new QLineEdit(headerGradient);
+    findEdit->setObjectName(QStringLiteral("cxTextEdit1"));
     auto* hearts = new QHBoxLayout;
     const char* const heartNames[] = {"Image1", "Image2", "Image3"};
-    QLabel** heartLabels[] = {&Image1, &Image2, &Image3};
+    QLabel** heartLabels[] = {&leftHeart, &middleHeart, &rightHeart};
     for (int i = 0; i < 3; ++i) {
-        *heartLabels[i] = newLabel(EsGradient1, heartNames[i], QString());
+        *heartLabels[i] = newLabel(headerGradient, heartNames[i], QString());
         (*heartLabels[i])->setPixmap(heart(28));
         hearts->addWidget(*heartLabels[i]);
     }
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(cxComboBox1, 1, 0);
-    grid->addWidget(DBText1, 2, 0);
-    grid->addWidget(Label36, 0, 1);
-    grid->addWidget(cxTextEdit1, 1, 1);
+    grid->addWidget(personCaption, 0, 0);
+    grid->addWidget(personPicker, 1, 0);
+    grid->addWidget(currentPersonLabel, 2, 0);
+    grid->addWidget(findCaption, 0, 1);
+    grid->addWidget(findEdit, 1, 1);
     grid->addLayout(hearts, 1, 2);
     grid->setColumnStretch(1, 1);
 
     // The combo's text is the choice, typed or picked.
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this, [this] {
-        if (!fillingPersons_)
-            pelmo::ui::guarded(this, &FavoritesWindow::cxComboBox1PropertiesEditValueChanged)();
+    connect(personPicker, &QComboBox::currentTextChanged, this, [this] {
+        if (!fillingPersons_) pelmo::ui::guarded(this, &FavoritesWindow::showChosenPersonsFavorites)();
     });
     // Leaving an emptied combo puts the main window's person back.
-    pelmo::common::onFocusOut(cxComboBox1, [this] {
-        if (cxComboBox1->currentText().isEmpty() && DataModule2->PersonDB.active())
-            cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
+    pelmo::common::onFocusOut(personPicker, [this] {
+        if (personPicker->currentText().isEmpty() && DataModule2->PersonDB.active())
+            personPicker->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
     });
-    connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &FavoritesWindow::cxTextEdit1PropertiesChange));
-    fontsOnDoubleClick({Label1, Label36, DBText1});
+    connect(findEdit, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &FavoritesWindow::findTypedFavorite));
+    fontsOnDoubleClick({personCaption, findCaption, currentPersonLabel});
 }
 
 void FavoritesWindow::buildGrid() {
@@ -243,17 +242,17 @@ void FavoritesWindow::buildGrid() {
     FavoritesView->setConfirmDelete(false);
     FavoritesView->navigator()->setConfirmDelete(false);
     FavoritesView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
-    FavoritesView->beforeFilterDialog = [this] { return FavoritesViewFilterControlDialogShow(); };
+    FavoritesView->beforeFilterDialog = [this] { return openFilterDialog(); };
     FavoritesView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
     FavoritesView->setDataSource(&DataModule2->Favorites_DS);
 
     connect(FavoritesView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenuFavsPopup();
-        PopupMenuFavs->popup(at);
+        prepareGridMenu();
+        gridMenu->popup(at);
     });
     connect(FavoritesView, &grid::GridView::cellDoubleClicked, this, [this] {
-        if (AddtoMeal1->isEnabled()) AddtoMeal1->trigger();
+        if (addToMealItem->isEnabled()) addToMealItem->trigger();
     });
     connect(FavoritesView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
@@ -285,100 +284,96 @@ void FavoritesWindow::buildMenus() {
     bar->setObjectName("MainMenu1");
     pelmo::ui::addEntries(
         this, bar,
-        {subMenu(
-             "Addthisfoodto1", "Add this food &to",
-             {command("AddtoMeal1", "&Add to Meal", run(&FavoritesWindow::cxButton1Click), &AddtoMeal1),
-              command("AddtocurrentRecipe1", "A&dd to current Recipe", run(&FavoritesWindow::cxButton2Click),
-                      &AddtocurrentRecipe1),
-              command("AddtoSelectedRecipe1", "Add to &Selected Recipe",
-                      run(&FavoritesWindow::AddtoSelectedRecipe1Click), &AddtoSelectedRecipe1),
-              command("AddtoFoodDB1", "Add t&o Food DB", run(&FavoritesWindow::cxButton3Click),
-                      &AddtoFoodDB1),
-              command("AddtocurrentPersonsShoppingList1", "Add to current Person's Shopping List",
-                      run(&FavoritesWindow::AddtocurrentPersonsShoppingList1Click),
-                      &AddtocurrentPersonsShoppingList1),
-              command("AddtoCombinedShoppingList1", "Add to Combined Shopping List",
-                      run(&FavoritesWindow::AddtoCombinedShoppingList1Click), &AddtoCombinedShoppingList1),
-              separator(), command({}, "E&xit", [this] { close(); })}),
+        {subMenu("Addthisfoodto1", "Add this food &to",
+                 {command("AddtoMeal1", "&Add to Meal", run(&FavoritesWindow::addToMeal), &addToMealItem),
+                  command("AddtocurrentRecipe1", "A&dd to current Recipe", run(&FavoritesWindow::addToRecipe),
+                          &addToCurrentRecipeItem),
+                  command("AddtoSelectedRecipe1", "Add to &Selected Recipe",
+                          run(&FavoritesWindow::addToPickedRecipe), &addToPickedRecipeItem),
+                  command("AddtoFoodDB1", "Add t&o Food DB", run(&FavoritesWindow::addToFoodDatabase),
+                          &addToFoodDatabaseItem),
+                  command("AddtocurrentPersonsShoppingList1", "Add to current Person's Shopping List",
+                          run(&FavoritesWindow::addToPersonsShoppingList), &addToShoppingListItem),
+                  command("AddtoCombinedShoppingList1", "Add to Combined Shopping List",
+                          run(&FavoritesWindow::addToCombinedList), &addToCombinedListItem),
+                  separator(), command({}, "E&xit", [this] { close(); })}),
          command(
              "NeworEditFood1", "&New or Edit Food",
              [this] {
-                 CheckFavsState();
+                 settleFavoriteEdit();
                  if (services_.editFood) services_.editFood();
              },
-             &NeworEditFood1),
+             &newOrEditFoodItem),
          command(
              "ImportExport1", "&Import/Export",
              [this] {
                  if (services_.importExport) services_.importExport();
              },
-             &ImportExport1),
-         subMenu(
-             {}, "&View",
-             {checkItem("Graphs1", "&Graphs", run(&FavoritesWindow::Graphs1Click), false, &Graphs1),
-              // These two flip their own check mark in their handlers, as the menu items did.
-              checkItem("ShowSpinRecalcandPies1", "&Show Spin Recalc and Pies",
-                        run(&FavoritesWindow::ShowSpinRecalcandPies1Click), true, &ShowSpinRecalcandPies1),
-              checkItem("HideTheHearts1", "&Hide The Hearts", run(&FavoritesWindow::HideTheHearts1Click),
-                        false, &HideTheHearts1)}),
+             &importExportItem),
+         subMenu({}, "&View",
+                 {checkItem("Graphs1", "&Graphs", run(&FavoritesWindow::switchCharts), false, &chartsItem),
+                  // These two flip their own check mark in their handlers, as the menu items did.
+                  checkItem("ShowSpinRecalcandPies1", "&Show Spin Recalc and Pies",
+                            run(&FavoritesWindow::switchPanel), true, &showPanelItem),
+                  checkItem("HideTheHearts1", "&Hide The Hearts", run(&FavoritesWindow::switchHearts), false,
+                            &hideHeartsItem)}),
          subMenu({}, "Tool&s",
                  {command("ResetDisplayDefaults1", "Reset Display Defaults",
-                          run(&FavoritesWindow::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
-         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&FavoritesWindow::Help1Click)),
+                          run(&FavoritesWindow::resetDisplayDefaults), &resetDisplayDefaultsItem)}),
+         subMenu({}, "&Reports", std::move(reports)), command({}, "&Help", run(&FavoritesWindow::showHelp)),
          command({}, "E&xit", [this] { close(); })});
 
     // The grid's pop-up menu.
-    pelmo::ui::MenuEntry deleteSelected = command(
-        "DeleteSelected1", "Delete Selected", run(&FavoritesWindow::DeleteSelected1Click), &DeleteSelected1);
+    pelmo::ui::MenuEntry deleteSelected =
+        command("DeleteSelected1", "Delete Selected", run(&FavoritesWindow::deleteSelectedFavorites),
+                &deleteSelectedItem);
     deleteSelected.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
-    PopupMenuFavs = new QMenu(this);
-    PopupMenuFavs->setObjectName("PopupMenuFavs");
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName("PopupMenuFavs");
     pelmo::ui::addEntries(
-        this, PopupMenuFavs,
-        {command("AddtoMeal2", "&Add to meal", run(&FavoritesWindow::cxButton1Click), &AddtoMeal2),
-         subMenu(
-             "AddTo1", "Add To --->",
-             {command("Addtocurrentrecipe2", "Add to current recipe",
-                      run(&FavoritesWindow::Addtocurrentrecipe2Click), &Addtocurrentrecipe2),
-              command("Addtoselectedrecipe2", "Add to selected recipe",
-                      run(&FavoritesWindow::AddtoSelectedRecipe1Click), &Addtoselectedrecipe2),
-              command("AddtoFoodDB2", "Add to Food DB", run(&FavoritesWindow::cxButton3Click), &AddtoFoodDB2),
-              command("Addtothispersonsshoppinglist1", "Add to this person's Shopping List",
-                      run(&FavoritesWindow::AddtocurrentPersonsShoppingList1Click),
-                      &Addtothispersonsshoppinglist1),
-              command("AddtoCombinedListShoppingList1", "Add to \"Combined List\" Shopping List",
-                      run(&FavoritesWindow::AddtoCombinedShoppingList1Click),
-                      &AddtoCombinedListShoppingList1)},
-             &AddTo1),
-         command("ChangeAmountofFood1", "Change Amount of Food",
-                 run(&FavoritesWindow::ChangeAmountofFood1Click), &ChangeAmountofFood1),
+        this, gridMenu,
+        {command("AddtoMeal2", "&Add to meal", run(&FavoritesWindow::addToMeal), &addToMealPopupItem),
+         subMenu("AddTo1", "Add To --->",
+                 {command("Addtocurrentrecipe2", "Add to current recipe",
+                          run(&FavoritesWindow::addShownToCurrentRecipe), &addToCurrentRecipePopupItem),
+                  command("Addtoselectedrecipe2", "Add to selected recipe",
+                          run(&FavoritesWindow::addToPickedRecipe), &addToPickedRecipePopupItem),
+                  command("AddtoFoodDB2", "Add to Food DB", run(&FavoritesWindow::addToFoodDatabase),
+                          &addToFoodDatabasePopupItem),
+                  command("Addtothispersonsshoppinglist1", "Add to this person's Shopping List",
+                          run(&FavoritesWindow::addToPersonsShoppingList), &addToShoppingListPopupItem),
+                  command("AddtoCombinedListShoppingList1", "Add to \"Combined List\" Shopping List",
+                          run(&FavoritesWindow::addToCombinedList), &addToCombinedListPopupItem)},
+                 &addToMenu),
+         command("ChangeAmountofFood1", "Change Amount of Food", run(&FavoritesWindow::changeFavoriteAmount),
+                 &changeAmountItem),
          command("ConvertMeasureUSorCanadian1", "&Convert Measure (US or Canadian)",
-                 run(&FavoritesWindow::ConvertMeasure1Click), &ConvertMeasure1),
+                 run(&FavoritesWindow::convertFavoriteMeasure), &convertMeasureItem),
          command(
-             "EditthisFood1", "&Edit this Food", [this] { NeworEditFood1->trigger(); }, &EditthisFood1),
+             "EditthisFood1", "&Edit this Food", [this] { newOrEditFoodItem->trigger(); }, &editFoodItem),
          separator(),
          command(
-             "ExpandAllRows1", "E&xpand All Rows", [this] { FavoritesView->expandAll(); }, &ExpandAllRows1),
+             "ExpandAllRows1", "E&xpand All Rows", [this] { FavoritesView->expandAll(); }, &expandAllItem),
          command(
              "CollapseAllRows1", "Collapse All Rows", [this] { FavoritesView->collapseAll(); },
-             &CollapseAllRows1),
+             &collapseAllItem),
          command(
-             "SelectAll1", "Select All", [this] { FavoritesView->selectAll(); }, &SelectAll1),
-         command("CopySelectedFavorites1", "Copy Selected Favorites",
-                 run(&FavoritesWindow::CopySelectedFavorites1Click), &CopySelectedFavorites1),
-         command("PastefromFavoritesCopy1", "Paste from Favorites Copy",
-                 run(&FavoritesWindow::PastefromFavoritesCopy1Click), &PastefromFavoritesCopy1),
+             "SelectAll1", "Select All", [this] { FavoritesView->selectAll(); }, &selectAllItem),
+         command("CopySelectedFavorites1", "Copy Selected Favorites", run(&FavoritesWindow::copySelected),
+                 &copySelectedItem),
+         command("PastefromFavoritesCopy1", "Paste from Favorites Copy", run(&FavoritesWindow::pasteCopied),
+                 &pasteCopiedItem),
          command("SaveSelected1", "Save Selected to Excel, HTML, XML..",
-                 run(&FavoritesWindow::SaveSelected1Click), &SaveSelected1),
+                 run(&FavoritesWindow::exportSelected), &exportSelectedItem),
          deleteSelected, separator(&DeleteSeparator),
          command(
              "StyleEditor1", "&Style Editor",
              [this] {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(FavoritesView);
              },
-             &StyleEditor1),
-         command("ResetGrid1", "&Reset Grid", run(&FavoritesWindow::ResetGrid1Click), &ResetGrid1),
-         separator(), pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
+             &styleEditorItem),
+         command("ResetGrid1", "&Reset Grid", run(&FavoritesWindow::resetGrid), &resetGridItem), separator(),
+         pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
 }
 
 void FavoritesWindow::setServices(const FavoritesServices& services) {
@@ -389,54 +384,55 @@ void FavoritesWindow::setServices(const FavoritesServices& services) {
 
 void FavoritesWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
-    for (QAction* a : {AddtoMeal1, AddtoMeal2})
+    for (QAction* a : {addToMealItem, addToMealPopupItem})
         a->setEnabled(pickMeal() != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
-    for (QAction* a : {AddtocurrentRecipe1, AddtoSelectedRecipe1, Addtocurrentrecipe2, Addtoselectedrecipe2})
+    for (QAction* a : {addToCurrentRecipeItem, addToPickedRecipeItem, addToCurrentRecipePopupItem,
+                       addToPickedRecipePopupItem})
         a->setEnabled(recipes);
     enableAdds(pickMeal() != nullptr, recipes,
                services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
-    NeworEditFood1->setEnabled(bool(services_.editFood));
-    EditthisFood1->setEnabled(bool(services_.editFood));
-    ImportExport1->setEnabled(bool(services_.importExport));
-    ChangeAmountofFood1->setEnabled(bool(services_.changeAmount));
-    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
-    FavoriteCommandsFollow();
+    newOrEditFoodItem->setEnabled(bool(services_.editFood));
+    editFoodItem->setEnabled(bool(services_.editFood));
+    importExportItem->setEnabled(bool(services_.importExport));
+    changeAmountItem->setEnabled(bool(services_.changeAmount));
+    styleEditorItem->setEnabled(bool(services_.editGridStyleSheet));
+    updateGridCommands();
 }
 
-void FavoritesWindow::PopupMenuFavsPopup() {
+void FavoritesWindow::prepareGridMenu() {
     const bool grouped = FavoritesView->isGrouped();
-    ExpandAllRows1->setVisible(grouped);
-    CollapseAllRows1->setVisible(grouped);
+    expandAllItem->setVisible(grouped);
+    collapseAllItem->setVisible(grouped);
     DeleteSeparator->setVisible(grouped);
-    FavoriteCommandsFollow();
+    updateGridCommands();
 }
 
-void FavoritesWindow::FavoriteCommandsFollow() {
+void FavoritesWindow::updateGridCommands() {
     const bool one = FavoritesView->selectedPositions().size() == 1;
-    ConvertMeasure1->setEnabled(one && bool(services_.convertMeasure));
-    AddtoMeal2->setEnabled(one && pickMeal() != nullptr);
-    AddTo1->setEnabled(one);
+    convertMeasureItem->setEnabled(one && bool(services_.convertMeasure));
+    addToMealPopupItem->setEnabled(one && pickMeal() != nullptr);
+    addToMenu->setEnabled(one);
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
     const bool bufferEmpty = !buffer.active() || buffer.isEmpty();
-    PastefromFavoritesCopy1->setEnabled(!bufferEmpty && cxComboBox1->currentText() != AllFavorites);
+    pasteCopiedItem->setEnabled(!bufferEmpty && personPicker->currentText() != AllFavorites);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
 void FavoritesWindow::FormCreate() {
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->addChecked(ShowSpinRecalcandPies1);
-    keepPanelShown(*FormStorage1);
-    FormStorage1->addGradient(EsGradient1);
-    FormStorage1->addFont(Label1);
-    FormStorage1->addBool(
+    placement = new pelmo::ui::WindowState(this);
+    placement->addChecked(showPanelItem);
+    keepPanelShown(*placement);
+    placement->addGradient(headerGradient);
+    placement->addFont(personCaption);
+    placement->addBool(
         QStringLiteral("cxCheckBox1.Checked"), [this] { return metricChecked(); },
         [this](bool on) { setMetricChecked(on); });
-    FormStorage1->addFont(Label36);
-    FormStorage1->addChecked(HideTheHearts1);
-    FormStorage1->addFont(DBText1);
-    FormStorage1->setIniFile(ProgramFolder::filePath(IniFileName));
+    placement->addFont(findCaption);
+    placement->addChecked(hideHeartsItem);
+    placement->addFont(currentPersonLabel);
+    placement->setIniFile(ProgramFolder::filePath(IniFileName));
     grid::loadGridFiles(*FavoritesView, GridFiles);
 }
 
@@ -448,15 +444,15 @@ void FavoritesWindow::showEvent(QShowEvent* event) {
 void FavoritesWindow::FormShow() {
     DataModule2->FavsSaveLayout = 1;
     updateCommands();
-    FillPersonList();
-    FoodGroupInitPopup();
-    Favorites_DSDataChange();
-    cxTextEdit1->setFocus();
-    for (QLabel* h : {Image1, Image2, Image3})
-        h->setVisible(!HideTheHearts1->isChecked());
+    fillPersonList();
+    refillFoodGroups();
+    showCurrentFavorite();
+    findEdit->setFocus();
+    for (QLabel* h : {leftHeart, middleHeart, rightHeart})
+        h->setVisible(!hideHeartsItem->isChecked());
 }
 
-void FavoritesWindow::FillPersonList() {
+void FavoritesWindow::fillPersonList() {
     db::Table& people = DataModule2->PersonDB;
     if (!people.active()) return;
     // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
@@ -469,14 +465,14 @@ void FavoritesWindow::FillPersonList() {
     names << AllFavorites;
     names.sort(Qt::CaseInsensitive);
     fillingPersons_ = true;
-    cxComboBox1->clear();
-    cxComboBox1->addItems(names);
+    personPicker->clear();
+    personPicker->addItems(names);
     fillingPersons_ = false;
     // Setting the text applies the filter: the window opens on the main window's person.
     const QString person = people.fieldByName(pelmo::col::Person).asString();
-    cxComboBox1->setCurrentIndex(-1);
-    cxComboBox1->setCurrentText(person);
-    cxComboBox1PropertiesEditValueChanged();
+    personPicker->setCurrentIndex(-1);
+    personPicker->setCurrentText(person);
+    showChosenPersonsFavorites();
 }
 
 void FavoritesWindow::closeEvent(QCloseEvent* event) {
@@ -485,7 +481,7 @@ void FavoritesWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FavoritesWindow::FormClose() {
-    CheckFavsState();
+    settleFavoriteEdit();
     if (DataModule2->FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
     emit closed();
 }
@@ -496,7 +492,7 @@ bool FavoritesWindow::hasFavorite() {
     return hasRow(favorites());
 }
 
-void FavoritesWindow::Favorites_DSDataChange() {
+void FavoritesWindow::showCurrentFavorite() {
     db::Table& favs = favorites();
     if (!favs.active()) return;
     DataModule2->FavBaseAmount = panel().refresh(favs);
@@ -504,35 +500,35 @@ void FavoritesWindow::Favorites_DSDataChange() {
     panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     showRowName(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
-    DBText1->setText(DataModule2->PersonDB.active()
-                         ? DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString()
-                         : QString());
+    currentPersonLabel->setText(DataModule2->PersonDB.active()
+                                    ? DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString()
+                                    : QString());
 }
 
 void FavoritesWindow::plotFavoritesChart() {
     if (chartsShown()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
 }
 
-void FavoritesWindow::cxMaskEdit1PropertiesChange() {
+void FavoritesWindow::quickRecalculate() {
     recalculateAtAmount(favorites(), DataModule2->FavBaseAmount);
 }
 
-void FavoritesWindow::Edit2Exit() {
+void FavoritesWindow::leaveAmount() {
     restoreAmount(favorites());
 }
 
-void FavoritesWindow::cxCheckBox1Click() {
-    Favorites_DSDataChange();
+void FavoritesWindow::showMeasures() {
+    showCurrentFavorite();
 }
 
 // ---- Person filter, find, food groups --------------------------------------------------------------
 
 QString FavoritesWindow::chosenPerson() const {
-    return cxComboBox1->currentText();
+    return personPicker->currentText();
 }
 
-void FavoritesWindow::cxComboBox1PropertiesEditValueChanged() {
-    const QString person = cxComboBox1->currentText();
+void FavoritesWindow::showChosenPersonsFavorites() {
+    const QString person = personPicker->currentText();
     if (person.isEmpty()) return;
     db::Table& favs = favorites();
     if (!favs.active()) return;
@@ -553,9 +549,9 @@ void FavoritesWindow::selectShownFavorite() {
         FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
-void FavoritesWindow::cxTextEdit1PropertiesChange() {
+void FavoritesWindow::findTypedFavorite() {
     db::Table& favs = favorites();
-    const QString text = cxTextEdit1->text().toLower();
+    const QString text = findEdit->text().toLower();
     if (!hasFavorite() || text.isEmpty()) return;
     favs.locate(pelmo::col::Food, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
     FavoritesView->clearSelection();
@@ -563,7 +559,7 @@ void FavoritesWindow::cxTextEdit1PropertiesChange() {
         FavoritesView->selectPosition(FavoritesView->currentPosition());
 }
 
-void FavoritesWindow::FoodGroupInitPopup() {
+void FavoritesWindow::refillFoodGroups() {
     db::Query& groups = DataModule2->FavFGroup_lookup;
     try {
         db::ControlsGuard controls(groups);
@@ -576,7 +572,7 @@ void FavoritesWindow::FoodGroupInitPopup() {
 
 // ---- Pending edits ---------------------------------------------------------------------------------
 
-void FavoritesWindow::CheckFavsState() {
+void FavoritesWindow::settleFavoriteEdit() {
     FavoritesView->finishEditing();
     settleRowEdit(favorites(), QStringLiteral("The Favorites Food table has changes that are uncomitted. "
                                               "Do you want to save those changes?"));
@@ -584,7 +580,7 @@ void FavoritesWindow::CheckFavsState() {
 
 // ---- Copy, paste, delete, export -------------------------------------------------------------------
 
-void FavoritesWindow::CopySelectedFavorites1Click() {
+void FavoritesWindow::copySelected() {
     const std::vector<int> selected = FavoritesView->selectedPositions();
     if (selected.empty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -618,7 +614,7 @@ void FavoritesWindow::CopySelectedFavorites1Click() {
     buffer.first();
 }
 
-void FavoritesWindow::PastefromFavoritesCopy1Click() {
+void FavoritesWindow::pasteCopied() {
     memdata::MemTable& buffer = DataModule2->dxMemFavs;
     if (!buffer.active() || buffer.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -634,7 +630,7 @@ void FavoritesWindow::PastefromFavoritesCopy1Click() {
         grid::UpdateGuard frozen(*FavoritesView);
         db::ControlsGuard controls(favs);
         // The person is looked up without moving PersonDB, so the main window stays on its day.
-        const QString person = cxComboBox1->currentText();
+        const QString person = personPicker->currentText();
         const std::optional<pelmo::common::PersonRow> found = pelmo::common::findPerson(*DataModule2, person);
         if (!found) {
             Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
@@ -665,7 +661,7 @@ void FavoritesWindow::PastefromFavoritesCopy1Click() {
     }
 }
 
-void FavoritesWindow::DeleteSelected1Click() {
+void FavoritesWindow::deleteSelectedFavorites() {
     if (FavoritesView->selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
@@ -675,7 +671,7 @@ void FavoritesWindow::DeleteSelected1Click() {
     FavoritesView->deleteSelected();
 }
 
-void FavoritesWindow::SaveSelected1Click() {
+void FavoritesWindow::exportSelected() {
     grid::saveGridToFile(*FavoritesView,
                          {QStringLiteral("Favorites"), QStringLiteral("Save Favorites Grid to a file"),
                           QStringLiteral("FavoritesGrid"), true});
@@ -683,7 +679,7 @@ void FavoritesWindow::SaveSelected1Click() {
 
 // ---- Converter and change amount -------------------------------------------------------------------
 
-void FavoritesWindow::ConvertMeasure1Click() {
+void FavoritesWindow::convertFavoriteMeasure() {
     if (!services_.convertMeasure || !hasFavorite()) return;
     pelmo::foods::convertCurrentRow(favorites(), GramWeightConvertError,
                                     [this](const QString& amount, const QString& unit) {
@@ -691,7 +687,7 @@ void FavoritesWindow::ConvertMeasure1Click() {
                                     });
 }
 
-void FavoritesWindow::ChangeAmountofFood1Click() {
+void FavoritesWindow::changeFavoriteAmount() {
     if (!hasFavorite()) {
         Dialogs::instance().information(QStringLiteral(
             "There is no food to change. Try adding a favorite food first. Then it will work."));
@@ -707,13 +703,13 @@ void FavoritesWindow::ChangeAmountofFood1Click() {
 
 // ---- Settings and view -----------------------------------------------------------------------------
 
-void FavoritesWindow::ResetDisplayDefaults1Click() {
-    CheckFavsState();
+void FavoritesWindow::resetDisplayDefaults() {
+    settleFavoriteEdit();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This choice will reset the gradient, the gradient text. \rDo you "
                            "want to reset those components back to factory defaults?")))
         return;
-    FormStorage1->setActive(false);
+    placement->setActive(false);
     for (const QString& name : {IniFileName, OldIniFileName})
         QFile::remove(ProgramFolder::filePath(name));
     Dialogs::instance().information(QStringLiteral(
@@ -721,40 +717,40 @@ void FavoritesWindow::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void FavoritesWindow::ResetGrid1Click() {
+void FavoritesWindow::resetGrid() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset the Favorites grid, you should do this: \r1) Close this Favorites Window\r2) From "
         "the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, select \"Reset "
         "Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Favorites Grid\"."));
 }
 
-void FavoritesWindow::Graphs1Click() {
-    const bool show = Graphs1->isChecked();
+void FavoritesWindow::switchCharts() {
+    const bool show = chartsItem->isChecked();
     showCharts(show);
     plotFavoritesChart();
 }
 
-void FavoritesWindow::ShowSpinRecalcandPies1Click() {
+void FavoritesWindow::switchPanel() {
     // The item's check mark has already flipped: the panel follows it.
-    showPanel(ShowSpinRecalcandPies1->isChecked());
+    showPanel(showPanelItem->isChecked());
 }
 
-void FavoritesWindow::HideTheHearts1Click() {
-    for (QLabel* h : {Image1, Image2, Image3})
-        h->setVisible(!HideTheHearts1->isChecked());
+void FavoritesWindow::switchHearts() {
+    for (QLabel* h : {leftHeart, middleHeart, rightHeart})
+        h->setVisible(!hideHeartsItem->isChecked());
 }
 
-bool FavoritesWindow::FavoritesViewFilterControlDialogShow() {
+bool FavoritesWindow::openFilterDialog() {
     return grid::ensureProgramSubfolder(QStringLiteral("filters")) &&
            grid::ensureProgramSubfolder(FilterFolder);
 }
 
-void FavoritesWindow::Help1Click() {
+void FavoritesWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("FavoritesFoodDatabase"));
 }
 
 void FavoritesWindow::startReport(const QStringList& arguments) {
-    CheckFavsState();
+    settleFavoriteEdit();
     pelmo::common::startReport(arguments);
 }
 
@@ -795,7 +791,7 @@ bool FavoritesWindow::passesAddChecks(const QString& multipleMessage) {
     return pelmo::common::passesGramWeightTest(favorites());
 }
 
-void FavoritesWindow::cxButton1Click() {
+void FavoritesWindow::addToMeal() {
     if (!pickMeal() || !passesAddChecks(MultipleForMeal)) return;
     pickMeal()->FavoritesPanel = &panel();
     services_.showModal(pickMeal()->forSource(pelmo::common::MealSource::Favorites));
@@ -805,39 +801,39 @@ void FavoritesWindow::addToCurrentRecipe() {
     if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, false);
 }
 
-void FavoritesWindow::cxButton2Click() {
+void FavoritesWindow::addToRecipe() {
     if (passesAddChecks(MultipleForRecipe)) addToCurrentRecipe();
 }
 
-void FavoritesWindow::Addtocurrentrecipe2Click() {
+void FavoritesWindow::addShownToCurrentRecipe() {
     addToCurrentRecipe();
 }
 
-void FavoritesWindow::AddtoSelectedRecipe1Click() {
+void FavoritesWindow::addToPickedRecipe() {
     if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, true);
 }
 
-void FavoritesWindow::cxButton3Click() {
+void FavoritesWindow::addToFoodDatabase() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
     if (services_.settleFoodDatabaseEdit) services_.settleFoodDatabaseEdit();
     pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), panel());
 }
 
-void FavoritesWindow::AddtocurrentPersonsShoppingList1Click() {
+void FavoritesWindow::addToPersonsShoppingList() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
         pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
-void FavoritesWindow::AddtoCombinedShoppingList1Click() {
+void FavoritesWindow::addToCombinedList() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
         pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
-void FavoritesWindow::cxButton5Click() {
-    CheckFavsState();
+void FavoritesWindow::addToSearchAndReplace() {
+    settleFavoriteEdit();
     if (!hasFavorite() || FavoritesView->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
             "You can copy only one food to the \"Search and Replace\" clipboard. \rSelect only one food item by "

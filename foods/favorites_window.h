@@ -54,46 +54,46 @@ public:
     // ---- What other windows call ----
     // The panel, pie and charts of the current favorite: amount and unit boxes, labels,
     // FavBaseAmount, the bar charts while they show, the pie.
-    void Favorites_DSDataChange();
-    // Applies the person chosen in cxComboBox1 to the Favorites table.
-    void cxComboBox1PropertiesEditValueChanged();
+    void showCurrentFavorite();
+    // Applies the person chosen in personPicker to the Favorites table.
+    void showChosenPersonsFavorites();
     // Settles a pending edit of the Favorites table.
-    void CheckFavsState();
+    void settleFavoriteEdit();
 
     // ---- Commands ----
-    void cxTextEdit1PropertiesChange();
-    void cxMaskEdit1PropertiesChange(); // the quick recalculation
-    void Edit2Exit();
-    void cxCheckBox1Click();
-    void FoodGroupInitPopup();
-    void CopySelectedFavorites1Click();
-    void PastefromFavoritesCopy1Click();
-    void DeleteSelected1Click();
-    void SaveSelected1Click();
-    void ConvertMeasure1Click();
-    void ChangeAmountofFood1Click();
+    void findTypedFavorite();
+    void quickRecalculate(); // the quick recalculation
+    void leaveAmount();
+    void showMeasures();
+    void refillFoodGroups();
+    void copySelected();
+    void pasteCopied();
+    void deleteSelectedFavorites();
+    void exportSelected();
+    void convertFavoriteMeasure();
+    void changeFavoriteAmount();
     // Adding the current favorite, at the panel's amount, to other windows.
-    void cxButton1Click();                       // "&Add to Meal"
-    void cxButton2Click();                       // "A&dd to Recipe": the current recipe
-    void Addtocurrentrecipe2Click();             // the current recipe, only one row selected
-    void AddtoSelectedRecipe1Click();            // a recipe picked in Select Recipe
-    void cxButton3Click();                       // "Add t&o Food DB"
-    void AddtocurrentPersonsShoppingList1Click();
-    void AddtoCombinedShoppingList1Click();
-    void cxButton5Click();                       // "Add To Search and Replace"
-    void ResetDisplayDefaults1Click();
-    void ResetGrid1Click();
-    void Graphs1Click();
-    void ShowSpinRecalcandPies1Click();
-    void HideTheHearts1Click();
-    void Help1Click();
-    bool FavoritesViewFilterControlDialogShow();
+    void addToMeal();               // "&Add to Meal"
+    void addToRecipe();             // "A&dd to Recipe": the current recipe
+    void addShownToCurrentRecipe(); // the current recipe, only one row selected
+    void addToPickedRecipe();       // a recipe picked in Select Recipe
+    void addToFoodDatabase();       // "Add t&o Food DB"
+    void addToPersonsShoppingList();
+    void addToCombinedList();
+    void addToSearchAndReplace(); // "Add To Search and Replace"
+    void resetDisplayDefaults();
+    void resetGrid();
+    void switchCharts();
+    void switchPanel();
+    void switchHearts();
+    void showHelp();
+    bool openFilterDialog();
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
     // Enables and shows the pop-up menu's items for the grid's selection and the copy buffer.
-    void PopupMenuFavsPopup();
+    void prepareGridMenu();
     // The enabled states of the grid's commands by their rules (the selection, the copy, the person).
-    void FavoriteCommandsFollow();
+    void updateGridCommands();
 
     // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
     // the list (whose favorites the favorites file exports).
@@ -106,54 +106,54 @@ protected:
 
 private:
     // ---- Components (tests find them by object name) ----
-    pelmo::ui::WindowState* FormStorage1;
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
-    QLabel* Label1;
-    QComboBox* cxComboBox1;
-    QLabel* DBText1;
-    QLabel* Label36;
-    QLineEdit* cxTextEdit1;
-    QLabel* Image1;
-    QLabel* Image2;
-    QLabel* Image3;
+    pelmo::ui::WindowState* placement;
+    pelmo::ui::GradientPanel* headerGradient = nullptr; // the header
+    QLabel* personCaption;
+    QComboBox* personPicker;
+    QLabel* currentPersonLabel;
+    QLabel* findCaption;
+    QLineEdit* findEdit;
+    QLabel* leftHeart;
+    QLabel* middleHeart;
+    QLabel* rightHeart;
 
     grid::GridView* FavoritesView;
 
-    QMenu* PopupMenuFavs;
+    QMenu* gridMenu;
     // Main menu.
-    QAction* AddtoMeal1;
-    QAction* AddtocurrentRecipe1;
-    QAction* AddtoSelectedRecipe1;
-    QAction* AddtoFoodDB1;
-    QAction* AddtocurrentPersonsShoppingList1;
-    QAction* AddtoCombinedShoppingList1;
-    QAction* NeworEditFood1;
-    QAction* ImportExport1;
-    QAction* Graphs1;
-    QAction* ShowSpinRecalcandPies1;
-    QAction* HideTheHearts1;
-    QAction* ResetDisplayDefaults1;
+    QAction* addToMealItem;
+    QAction* addToCurrentRecipeItem;
+    QAction* addToPickedRecipeItem;
+    QAction* addToFoodDatabaseItem;
+    QAction* addToShoppingListItem;
+    QAction* addToCombinedListItem;
+    QAction* newOrEditFoodItem;
+    QAction* importExportItem;
+    QAction* chartsItem;
+    QAction* showPanelItem;
+    QAction* hideHeartsItem;
+    QAction* resetDisplayDefaultsItem;
     // Pop-up menu.
-    QAction* AddtoMeal2;
-    QMenu* AddTo1;
-    QAction* Addtocurrentrecipe2;
-    QAction* Addtoselectedrecipe2;
-    QAction* AddtoFoodDB2;
-    QAction* Addtothispersonsshoppinglist1;
-    QAction* AddtoCombinedListShoppingList1;
-    QAction* ChangeAmountofFood1;
-    QAction* ConvertMeasure1;
-    QAction* EditthisFood1;
-    QAction* ExpandAllRows1;
-    QAction* CollapseAllRows1;
-    QAction* SelectAll1;
-    QAction* CopySelectedFavorites1;
-    QAction* PastefromFavoritesCopy1;
-    QAction* SaveSelected1;
-    QAction* DeleteSelected1;
+    QAction* addToMealPopupItem;
+    QMenu* addToMenu;
+    QAction* addToCurrentRecipePopupItem;
+    QAction* addToPickedRecipePopupItem;
+    QAction* addToFoodDatabasePopupItem;
+    QAction* addToShoppingListPopupItem;
+    QAction* addToCombinedListPopupItem;
+    QAction* changeAmountItem;
+    QAction* convertMeasureItem;
+    QAction* editFoodItem;
+    QAction* expandAllItem;
+    QAction* collapseAllItem;
+    QAction* selectAllItem;
+    QAction* copySelectedItem;
+    QAction* pasteCopiedItem;
+    QAction* exportSelectedItem;
+    QAction* deleteSelectedItem;
     QAction* DeleteSeparator;
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
+    QAction* styleEditorItem;
+    QAction* resetGridItem;
 
     void buildHeader();
     void buildGrid();
@@ -161,7 +161,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void FillPersonList();
+    void fillPersonList();
     void updateCommands();
     void plotFavoritesChart();
     bool hasFavorite();

@@ -67,7 +67,7 @@ std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common
         pelmo::ui::execAbove(dialog, form);
     };
     services.importExport = [&data, form] {
-        form->CheckFavsState();
+        form->settleFavoriteEdit();
         FavoritesFileDialog dialog(data, form->chosenPerson(), form);
         pelmo::ui::execAbove(dialog, form);
     };

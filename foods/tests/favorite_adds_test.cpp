@@ -156,7 +156,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
         dialogs.clearLog();
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.zeroBase});
-        window->Favorites_DSDataChange();
+        window->showCurrentFavorite();
     }
     part<grid::GridView>("FavoritesView")->selectAll();
     dialogs.clearLog();

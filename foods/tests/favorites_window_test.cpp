@@ -109,10 +109,10 @@ TEST_F(FavoritesWindowTest, OpensOnTheMainWindowsPersonAndAllFavoritesListsEvery
     EXPECT_TRUE(part<grid::GridView>("FavoritesView")->columnVisible(personColumn));
     part<grid::GridView>("FavoritesView")->selectAll();
     part<QAction>("CopySelectedFavorites1")->trigger();
-    window->PopupMenuFavsPopup();
+    window->prepareGridMenu();
     EXPECT_FALSE(part<QAction>("PastefromFavoritesCopy1")->isEnabled()) << "no paste into every person";
     choose("Bob");
-    window->PopupMenuFavsPopup();
+    window->prepareGridMenu();
     EXPECT_TRUE(part<QAction>("PastefromFavoritesCopy1")->isEnabled());
 
     // Every showing goes back to the main window's person.
@@ -137,7 +137,7 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
                                            "copy... Try again."});
     // With nothing copied the paste is not offered; asked for all the same, it says why.
     EXPECT_FALSE(part<QAction>("PastefromFavoritesCopy1")->isEnabled());
-    window->PastefromFavoritesCopy1Click();
+    window->pasteCopied();
     EXPECT_TRUE(dialogs.texts().last().startsWith("There is nothing in the Favorites copy buffer."));
     dialogs.clearLog();
 
@@ -218,7 +218,7 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     EXPECT_EQ(dialogs.texts(), QStringList{pelmo::common::NegativeAmountMessage});
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0");
     // Leaving a box of "0" restores the favorite's amount.
-    window->Edit2Exit();
+    window->leaveAmount();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.500");
 
     // A favorite of amount 0: typing an amount scales as if the base were 1, but the base stays 0,
@@ -301,7 +301,7 @@ TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
         favs.post();
         part<grid::GridView>("FavoritesView")->clearSelection();
         part<grid::GridView>("FavoritesView")->selectPosition(favs.recNo() - 1);
-        window->PopupMenuFavsPopup();
+        window->prepareGridMenu();
         ASSERT_TRUE(part<QAction>("ConvertMeasureUSorCanadian1")->isEnabled());
         dialogs.clearLog();
         converted.clear();
@@ -315,7 +315,7 @@ TEST_F(FavoritesWindowTest, ConvertMeasureHandsTheFavoriteToTheConverter) {
     }
     // Two rows selected: no conversion.
     part<grid::GridView>("FavoritesView")->selectAll();
-    window->PopupMenuFavsPopup();
+    window->prepareGridMenu();
     EXPECT_FALSE(part<QAction>("ConvertMeasureUSorCanadian1")->isEnabled());
 }
 

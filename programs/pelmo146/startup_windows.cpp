@@ -158,8 +158,8 @@ std::vector<app::StartupWindow> pelmo146Windows() {
                  services.showRecipeChest = main.commandHandler(QStringLiteral("Recipes1"));
                  services.favoritesReread = [made] {
                      if (!made->favorites) return;
-                     made->favorites->cxComboBox1PropertiesEditValueChanged();
-                     made->favorites->Favorites_DSDataChange();
+                     made->favorites->showChosenPersonsFavorites();
+                     made->favorites->showCurrentFavorite();
                  };
                  return services;
              });
