@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -169,72 +170,86 @@ struct Stmt {
     explicit operator bool() const { return handle != nullptr; }
 };
 
-// A hash of a row's values from column `from` on, as SQLite stores them: the same row read by
-// any program gives the same hash, so a row changed since is told from one left as it was.
-class RowHash {
-public:
-    void mix(quint64 value) {
-        hash_ ^= value + 0x9e3779b97f4a7c15ull + (hash_ << 6) + (hash_ >> 2);
-        hash_ *= 0xff51afd7ed558ccdull;
-        hash_ ^= hash_ >> 33;
-    }
-    void bytes(const char* data, qsizetype size) {
-        mix(quint64(size));
-        qsizetype i = 0;
-        for (; i + 8 <= size; i += 8) {
-            quint64 word;
-            std::memcpy(&word, data + i, 8);
-            mix(word);
-        }
-        quint64 tail = 0;
-        std::memcpy(&tail, data + i, size_t(size - i));
-        mix(tail);
-    }
-    quint64 value() const { return hash_; }
-
-    RowHash() = default;
-    explicit RowHash(quint64 state) : hash_(state) {}
-
-private:
-    quint64 hash_ = 0x243f6a8885a308d3ull;
-};
-
 void mixValue(RowHash& hash, sqlite3_value* value) {
     const int type = sqlite3_value_type(value);
-    hash.mix(quint64(type));
     switch (type) {
-    case SQLITE_INTEGER: hash.mix(quint64(sqlite3_value_int64(value))); break;
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_value_double(value);
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        hash.mix(bits);
+    case SQLITE_INTEGER:
+        hash.integer(sqlite3_value_int64(value));
         break;
-    }
+    case SQLITE_FLOAT:
+        hash.real(sqlite3_value_double(value));
+        break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-        hash.bytes(data ? data : "", sqlite3_value_bytes(value));
+        const int size = sqlite3_value_bytes(value);
+        if (type == SQLITE_TEXT)
+            hash.text(data ? data : "", size);
+        else
+            hash.blob(data ? data : "", size);
         break;
     }
-    default: break;
+    default:
+        hash.null();
+        break;
     }
 }
 
 quint64 rowHash(sqlite3_stmt* row, int from) {
-    RowHash hash;
     const int count = sqlite3_column_count(row);
-    hash.mix(quint64(count - from));
+    RowHash hash(RowHash::rowStart(quint64(count - from)));
     for (int i = from; i < count; ++i) mixValue(hash, sqlite3_column_value(row, i));
     return hash.value();
 }
 
+// The hash journals written before RowHash's lanes (magic "PelmoCJ2") hold, for the undo of one
+// such journal left by a crash.
+quint64 previousRowHash(sqlite3_stmt* row, int from) {
+    quint64 hash = 0x243f6a8885a308d3ull;
+    const auto mix = [&hash](quint64 value) {
+        hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+    };
+    const int count = sqlite3_column_count(row);
+    mix(quint64(count - from));
+    for (int i = from; i < count; ++i) {
+        sqlite3_value* value = sqlite3_column_value(row, i);
+        const int type = sqlite3_value_type(value);
+        mix(quint64(type));
+        if (type == SQLITE_INTEGER) {
+            mix(quint64(sqlite3_value_int64(value)));
+        } else if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_value_double(value);
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(bits);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            const qsizetype size = sqlite3_value_bytes(value);
+            mix(quint64(size));
+            qsizetype at = 0;
+            for (; at + 8 <= size; at += 8) {
+                quint64 word;
+                std::memcpy(&word, data + at, 8);
+                mix(word);
+            }
+            quint64 tail = 0;
+            if (size > at) std::memcpy(&tail, data + at, size_t(size - at));
+            mix(tail);
+        }
+    }
+    return hash;
+}
+
+using RowHashOf = quint64 (*)(sqlite3_stmt* row, int from);
+
 // The same hash worked out inside SQLite, as a row is read: reading a long row back value by value
 // through the column calls costs more than the hashing. The function goes on from the state
 // given as its first argument, so that a row with more columns than a function takes is hashed by
-// calls inside each other.
+// calls inside each other, a chunk of RowHash's each.
 constexpr const char* kRowHashFunction = "pelmo_row_hash";
-constexpr int kRowHashArguments = 100;
+constexpr int kRowHashArguments = RowHash::kChunk;
 
 void rowHashFunction(sqlite3_context* context, int count, sqlite3_value** values) {
     RowHash hash(quint64(sqlite3_value_int64(values[0])));
@@ -244,9 +259,7 @@ void rowHashFunction(sqlite3_context* context, int count, sqlite3_value** values
 
 // What to select for the hash of a row of `columns`, equal to rowHash() over the same columns.
 QByteArray rowHashExpression(const std::vector<QByteArray>& columns) {
-    RowHash start;
-    start.mix(quint64(columns.size()));
-    QByteArray expression = QByteArray::number(qint64(start.value()));
+    QByteArray expression = QByteArray::number(qint64(RowHash::rowStart(quint64(columns.size()))));
     for (size_t from = 0; from < columns.size(); from += kRowHashArguments) {
         QByteArray call = QByteArray(kRowHashFunction) + '(' + expression;
         for (size_t i = from; i < std::min(columns.size(), from + kRowHashArguments); ++i) call += ", " + quoted(columns[i]);
@@ -355,7 +368,7 @@ void bindRow(Reader& reader, quint32 count, const Columns& columns, sqlite3_stmt
 
 // Takes back what the transaction did to the rows of one table, row by row, where the row is
 // still as the transaction left it; a row changed, added or deleted since stays as it is.
-void undoTable(sqlite3* db, QByteArrayView table, QByteArrayView entries) {
+void undoTable(sqlite3* db, QByteArrayView table, QByteArrayView entries, RowHashOf hashOf) {
     const Columns columns = columnsOf(db, table);
     QByteArray names = "rowid";
     QByteArray marks = "?";
@@ -402,7 +415,7 @@ void undoTable(sqlite3* db, QByteArrayView table, QByteArrayView entries) {
         check(db, step, "read");
         const bool there = step == SQLITE_ROW;
         // The row is as the transaction left it: absent, or with the same values.
-        const bool asLeft = after == 1 ? there && rowHash(current.handle, 1) == afterHash : !there;
+        const bool asLeft = after == 1 ? there && hashOf(current.handle, 1) == afterHash : !there;
         if (!asLeft || (kind == 'A' && !there)) continue;
         if (there) {
             if (kind == 'P') {
@@ -520,7 +533,7 @@ QString tableNamesOf(const JournalBody& body) {
 // Brings one file back if it committed the transaction `id`: the whole undo is one transaction of
 // its own, which also drops the file's record of it.
 void undoFile(const QString& path, const JournalPart& part, QByteArrayView id, const QString& undoing,
-              const WaitForWriter& wait, int busyTimeout) {
+              const WaitForWriter& wait, int busyTimeout, RowHashOf hashOf) {
     Handle handle(path, SQLITE_OPEN_READWRITE);
     sqlite3* db = handle.db;
     if (!db) throw UndoFailure(QStringLiteral("cannot open %1").arg(path));
@@ -538,7 +551,8 @@ void undoFile(const QString& path, const JournalPart& part, QByteArrayView id, c
     }
     try {
         if (hasRecord(db, id)) {
-            for (const auto& [table, entries] : part.tables) undoTable(db, table, entries);
+            for (const auto& [table, entries] : part.tables)
+                undoTable(db, table, entries, hashOf);
             Stmt drop(db, "DELETE FROM " + quoted(CommitRecordTable) + " WHERE id = ?");
             if (!drop) check(db, SQLITE_ERROR, "commit record");
             sqlite3_bind_text(drop.handle, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
@@ -554,7 +568,8 @@ void undoFile(const QString& path, const JournalPart& part, QByteArrayView id, c
 }
 
 // Settles the transaction of a journal body; throws UndoFailure naming what failed.
-void undoBody(const QString& folder, QByteArrayView bytes, const WaitForWriter& wait, int busyTimeout) {
+void undoBody(const QString& folder, QByteArrayView bytes, const WaitForWriter& wait, int busyTimeout,
+              RowHashOf hashOf) {
     const JournalBody body = parseBody(bytes);
     // The file that commits last is never undone: when it holds the record, every file does.
     for (const JournalPart& part : body.parts) {
@@ -573,7 +588,7 @@ void undoBody(const QString& folder, QByteArrayView bytes, const WaitForWriter& 
     for (const JournalPart& part : body.parts) {
         if (!part.undoable) continue;
         try {
-            undoFile(QDir(folder).filePath(part.fileName), part, body.id, undoing, wait, busyTimeout);
+            undoFile(QDir(folder).filePath(part.fileName), part, body.id, undoing, wait, busyTimeout, hashOf);
         } catch (const UndoFailure& failure) {
             throw UndoFailure(QStringLiteral("%1: %2").arg(part.fileName, failure.why));
         }
@@ -582,8 +597,10 @@ void undoBody(const QString& folder, QByteArrayView bytes, const WaitForWriter& 
 
 // ---- The journal file, through SQLite's own file layer ----
 
-// Header: magic, body length, body checksum; the body follows it.
-constexpr char kMagic[8] = {'P', 'e', 'l', 'm', 'o', 'C', 'J', '2'};
+// Header: magic, body length, body checksum; the body follows it. A journal of the previous
+// magic holds the previous row hashes.
+constexpr char kMagic[8] = {'P', 'e', 'l', 'm', 'o', 'C', 'J', '3'};
+constexpr char kPreviousMagic[8] = {'P', 'e', 'l', 'm', 'o', 'C', 'J', '2'};
 constexpr int kHeaderSize = 24;
 
 quint64 checksum(QByteArrayView bytes) {
@@ -725,7 +742,7 @@ UndoLog::Table& UndoLog::table(const char* name) {
     if (last_ && last_->name == name) return *last_;
     for (Table& t : tables_)
         if (t.name == name) return *(last_ = &t);
-    tables_.push_back(Table{QByteArray(name), {}, 0, {}});
+    tables_.push_back(Table{QByteArray(name), {}, 0, {}, {}, {}});
     return *(last_ = &tables_.back());
 }
 
@@ -746,8 +763,34 @@ void UndoLog::record(int op, const char* tableName, long long oldKey, long long 
         Table& t = table(tableName);
         if (op != SQLITE_INSERT) touch(t, oldKey);
         if (op != SQLITE_DELETE) touch(t, newKey);
+        if (op != SQLITE_INSERT && !t.inserted.empty()) {
+            t.rewritten.push_back(oldKey);
+            t.rewritten.push_back(newKey);
+        }
     } catch (...) {
         broken_ = true;
+    }
+}
+
+namespace {
+std::atomic<long long> notedHashes{0}, wrongHashes{0};
+} // namespace
+
+UndoLog::HashCounts UndoLog::hashCounts() {
+    return {notedHashes.load(), wrongHashes.load()};
+}
+
+void UndoLog::noteInserted(const char* tableName, long long key, quint64 hash) noexcept {
+    // The hook has named the table as the file does, before the insert; the caller may spell it
+    // in other case.
+    Table* t = last_ && qstricmp(last_->name.constData(), tableName) == 0 ? last_ : nullptr;
+    for (size_t i = 0; !t && i < tables_.size(); ++i)
+        if (qstricmp(tables_[i].name.constData(), tableName) == 0) t = &tables_[i];
+    if (!t) return;
+    try {
+        t->inserted.emplace_back(key, hash);
+    } catch (...) {
+        // Without the note the row is read back.
     }
 }
 
@@ -776,6 +819,41 @@ void UndoLog::capture(const QString& path, sqlite3* transaction) {
             throw fail("read", transaction);
         }
         if (!after.open(transaction, t.name, hashOfRow)) throw fail("read", transaction);
+        // The hashes of rows noted as they were inserted stand for the rows as long as nothing
+        // changed them after; a few are read back all the same, and should one differ, none is taken.
+        std::sort(t.inserted.begin(), t.inserted.end());
+        std::sort(t.rewritten.begin(), t.rewritten.end());
+        std::vector<std::pair<long long, quint64>> noted;
+        noted.reserve(t.inserted.size());
+        for (size_t i = 0; i < t.inserted.size(); ++i) {
+            const long long key = t.inserted[i].first;
+            const bool twice = (i > 0 && t.inserted[i - 1].first == key) ||
+                               (i + 1 < t.inserted.size() && t.inserted[i + 1].first == key);
+            if (!twice && !std::binary_search(t.rewritten.begin(), t.rewritten.end(), key))
+                noted.push_back(t.inserted[i]);
+        }
+        if (!noted.empty()) {
+            RowCursor check;
+            if (!check.open(transaction, t.name, hashOfRow)) throw fail("read", transaction);
+            constexpr size_t kChecked = 8;
+            const size_t step = std::max<size_t>(1, noted.size() / kChecked);
+            for (size_t i = 0; i < noted.size(); i += step) {
+                bool same = false;
+                try {
+                    same = check.find(noted[i].first) &&
+                           quint64(sqlite3_column_int64(check.row(), 1)) == noted[i].second;
+                } catch (int) {
+                    throw fail("read", transaction);
+                }
+                if (!same) {
+                    ++wrongHashes;
+                    noted.clear();
+                    break;
+                }
+            }
+            notedHashes += (long long)noted.size();
+        }
+        auto nextNoted = noted.cbegin();
         for (const long long key : t.keys) {
             try {
                 if (before.find(key)) {
@@ -791,6 +869,13 @@ void UndoLog::capture(const QString& path, sqlite3* transaction) {
                 }
             } catch (int) {
                 throw fail("read", db);
+            }
+            while (nextNoted != noted.cend() && nextNoted->first < key)
+                ++nextNoted;
+            if (nextNoted != noted.cend() && nextNoted->first == key) {
+                t.entries.append(char(1));
+                put<quint64>(t.entries, nextNoted->second);
+                continue;
             }
             try {
                 if (after.find(key)) {
@@ -923,7 +1008,7 @@ void CommitJournal::releaseReserve() noexcept {
 
 bool CommitJournal::undo(QString* why, const WaitForWriter& wait, int busyTimeout) noexcept {
     try {
-        undoBody(folder_, body_, wait, busyTimeout);
+        undoBody(folder_, body_, wait, busyTimeout, previousHashes_ ? previousRowHash : rowHash);
         return true;
     } catch (const UndoFailure& failure) {
         if (why) *why = failure.why;
@@ -962,7 +1047,9 @@ void CommitJournal::recover(const QString& folder, const WaitForWriter& wait, in
         QByteArray header(kHeaderSize, '\0');
         bool whole = io->xFileSize(file, &size) == SQLITE_OK && size >= kHeaderSize &&
                      io->xRead(file, header.data(), kHeaderSize, 0) == SQLITE_OK &&
-                     std::memcmp(header.constData(), kMagic, sizeof kMagic) == 0;
+                     (std::memcmp(header.constData(), kMagic, sizeof kMagic) == 0 ||
+                      std::memcmp(header.constData(), kPreviousMagic, sizeof kPreviousMagic) == 0);
+        journal.previousHashes_ = std::memcmp(header.constData(), kPreviousMagic, sizeof kPreviousMagic) == 0;
         if (whole) {
             const quint64 length = qFromLittleEndian<quint64>(header.constData() + 8);
             whole = length <= quint64(size - kHeaderSize) && length < (quint64(1) << 40);

@@ -77,21 +77,33 @@ std::vector<SqlDataSet::StoredIndex> SqlDataSet::storedIndexes(SqliteFile& file,
     return indexes;
 }
 
-std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn) {
+std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn,
+                                            std::vector<StoredColumn>* stored) {
     std::vector<FieldDef> columns;
     Statement st(file.db(), QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
     st.bind(1, table);
+    int keys = 0, integerKey = -1;
     while (st.step()) {
-        FieldDef f = fieldFromDecl(st.columnText(0), st.columnText(1), st.columnInt64(2) == 1);
+        const QString declared = st.columnText(1);
+        const bool key = st.columnInt64(2) > 0;
+        FieldDef f = fieldFromDecl(st.columnText(0), declared, st.columnInt64(2) == 1);
         if (f.type == FieldType::AutoInc && autoIncColumn) *autoIncColumn = f.name;
         columns.push_back(f);
+        if (stored) stored->push_back({StoredColumn::affinityOf(declared), false});
+        if (key) {
+            ++keys;
+            if (declared.compare(u"INTEGER", Qt::CaseInsensitive) == 0) integerKey = int(columns.size()) - 1;
+        }
     }
+    // The one key column of type INTEGER is the rowid's own.
+    if (stored && keys == 1 && integerKey >= 0) (*stored)[size_t(integerKey)].rowid = true;
     if (columns.empty()) throw Error(QStringLiteral("The table %1 is missing from %2").arg(table, file.path()), Error::Kind::NotFound);
     return columns;
 }
 
 void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& table, const std::vector<FieldDef>& declared) {
-    const std::vector<FieldDef> stored = columnsOf(*file, table);
+    std::vector<StoredColumn> storedForm;
+    const std::vector<FieldDef> stored = columnsOf(*file, table, nullptr, &storedForm);
     if (fieldCount() == 0) {
         for (const FieldDef& f : declared.empty() ? stored : declared) addField(f);
     }
@@ -110,6 +122,20 @@ void SqlDataSet::attachTable(std::shared_ptr<SqliteFile> file, const QString& ta
         if (f.type() == FieldType::AutoInc) autoIncField_ = i;
     }
     binary_.assign(columns_.size(), -1);
+    storedForm_.clear();
+    for (size_t c = 0; c < stored.size(); ++c) {
+        auto it = std::find_if(names_.begin(), names_.end(), [&](const QString& n) {
+            return n.compare(stored[c].name, Qt::CaseInsensitive) == 0;
+        });
+        const int field = it == names_.end() ? -1 : int(it - names_.begin());
+        // A column no field binds takes its default; the field left out of inserts is the rowid's own.
+        if (!storedForm[c].rowid && (field < 0 || field == autoIncField_)) {
+            storedForm_.clear();
+            break;
+        }
+        storedForm_.emplace_back(field, storedForm[c]);
+    }
+    tableName_ = table.toUtf8();
     file_ = std::move(file);
     table_ = table;
     connection_.watch(this, file_.get());
@@ -755,8 +781,32 @@ DataSet::Bookmark SqlDataSet::insertRow(std::vector<QVariant>& values) {
         st.rewind();
     });
     const Bookmark rowid = sqlite3_last_insert_rowid(file_->db());
+    if (!storedForm_.empty() && connection_.inTransaction() && file_->inTransaction())
+        noteInserted(rowid, values);
     if (autoIncField_ >= 0) values[size_t(autoIncField_)] = int(rowid);
     return rowid;
+}
+
+void SqlDataSet::noteInserted(Bookmark rowid, const std::vector<QVariant>& values) {
+    RowHash hash(RowHash::rowStart(quint64(storedForm_.size())));
+    for (const auto& [field, column] : storedForm_) {
+        if (column.rowid) {
+            hash.integer(rowid);
+            continue;
+        }
+        const QVariant& value = values[size_t(field)];
+        // Most are numbers of the nutrient columns: they take the short way.
+        if (column.affinity == StoredColumn::Affinity::Real &&
+            value.metaType() == QMetaType::fromType<double>()) {
+            const double v = *static_cast<const double*>(value.constData());
+            if (!std::isnan(v)) {
+                hash.real(storedReal(v));
+                continue;
+            }
+        }
+        if (!mixAsStored(hash, value, column.affinity)) return;
+    }
+    file_->noteInserted(tableName_.constData(), rowid, hash.value());
 }
 
 void SqlDataSet::updateRow(Bookmark bookmark, std::vector<QVariant>& values) {

@@ -99,7 +99,10 @@ protected:
     // Whether reading `rows` rows of the table costs more row by row than in one pass over it.
     bool readsWholeTable(size_t rows);
     // Reads the field types a file declares for a table's columns.
-    static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table, QString* autoIncColumn = nullptr);
+    // With `stored`, also how the file stores each column's values.
+    static std::vector<FieldDef> columnsOf(SqliteFile& file, const QString& table,
+                                           QString* autoIncColumn = nullptr,
+                                           std::vector<StoredColumn>* stored = nullptr);
     // The indexes a file holds for a table, under their stored names, with their key columns in
     // order (an expression as an empty name) and whether they have a condition.
     struct StoredIndex {
@@ -137,6 +140,12 @@ private:
     std::vector<QString> columns_;     // quoted column of each field
     int autoIncField_ = -1;
     bool batching_ = false;
+    // Per stored column in the table's order, the field bound to it and how it stores it: a row
+    // inserted inside a transaction notes the hash of what it stored (UndoLog::noteInserted).
+    // Empty when some column is not bound (it takes its default).
+    std::vector<std::pair<int, StoredColumn>> storedForm_;
+    QByteArray tableName_;
+    void noteInserted(Bookmark rowid, const std::vector<QVariant>& values);
     Statement* selectRow_ = nullptr;
     Statement* insert_ = nullptr;
     Statement* update_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -225,55 +226,164 @@ void Statement::rewind() {
     sqlite3_reset(stmt_);
 }
 
-void Statement::bind(int index, const QVariant& value) {
+namespace {
+
+// What bind() hands SQLite for `value`, told to `to` as null(), integer(), real(), text() or blob().
+template <typename To> auto boundForm(const QVariant& value, To&& to) {
     // Most values a table writes are numbers of its nutrient columns: they take the short way.
-    if (value.metaType() == QMetaType::fromType<double>()) {
-        const int rc = sqlite3_bind_double(stmt_, index, *static_cast<const double*>(value.constData()));
-        if (rc != SQLITE_OK) throwSqlite(db_, rc, QStringLiteral("Cannot bind a value"));
-        return;
+    if (value.metaType() == QMetaType::fromType<double>())
+        return to.real(*static_cast<const double*>(value.constData()));
+    if (!value.isValid()) return to.null();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return to.integer(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return to.integer(value.toLongLong());
+    case QMetaType::Float:
+        return to.real(value.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const bool withTime = value.typeId() == QMetaType::QDateTime;
+        char text[32];
+        const int n = withTime ? storedDateTimeText(*static_cast<const QDateTime*>(value.constData()), text)
+                               : storedDateText(*static_cast<const QDate*>(value.constData()), text);
+        if (n > 0) return to.text(text, n);
+        const QByteArray t =
+            (withTime ? dateTimeText(value.toDateTime()) : dateText(value.toDate())).toUtf8();
+        return to.text(t.constData(), t.size());
     }
-    int rc = SQLITE_OK;
-    if (!value.isValid()) {
-        rc = sqlite3_bind_null(stmt_, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0); break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::Long:
-            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(stmt_, index, *static_cast<const double*>(value.constData()));
-            break;
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime: {
-            const bool withTime = value.typeId() == QMetaType::QDateTime;
-            char text[32];
-            const int n = withTime ? storedDateTimeText(*static_cast<const QDateTime*>(value.constData()), text)
-                                   : storedDateText(*static_cast<const QDate*>(value.constData()), text);
-            if (n > 0) {
-                rc = sqlite3_bind_text(stmt_, index, text, n, SQLITE_TRANSIENT);
-                break;
-            }
-            const QByteArray t = (withTime ? dateTimeText(value.toDateTime()) : dateText(value.toDate())).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-        }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return to.blob(b.constData(), b.size());
     }
-    if (rc != SQLITE_OK) throwSqlite(db_, rc, QStringLiteral("Cannot bind a value"));
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        return to.text(t.constData(), t.size());
+    }
+    }
+}
+
+struct Binder {
+    sqlite3_stmt* statement;
+    int index;
+    int null() { return sqlite3_bind_null(statement, index); }
+    int integer(qint64 v) { return sqlite3_bind_int64(statement, index, v); }
+    int real(double v) { return sqlite3_bind_double(statement, index, v); }
+    int text(const char* data, qsizetype size) {
+        return sqlite3_bind_text(statement, index, data, int(size), SQLITE_TRANSIENT);
+    }
+    int blob(const char* data, qsizetype size) {
+        return sqlite3_bind_blob(statement, index, data, int(size), SQLITE_TRANSIENT);
+    }
+};
+
+// True where SQLite's numeric affinity surely keeps a text as text: a number, with nothing but
+// spaces around it, cannot hold this character, or a sign there.
+bool surelyNotANumber(const char* text, qsizetype size) {
+    if (size == 0) return true;
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype first = 0;
+    while (first < size && space(text[first]))
+        ++first;
+    for (qsizetype i = first; i < size; ++i) {
+        const char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || space(c)) continue;
+        if ((c == '+' || c == '-') && (i == first || text[i - 1] == 'e' || text[i - 1] == 'E')) continue;
+        return true;
+    }
+    return false;
+}
+
+// Mixes a value into a row's hash as its column stores it (see mixAsStored).
+struct StoredForm {
+    RowHash& hash;
+    StoredColumn::Affinity affinity;
+    using Affinity = StoredColumn::Affinity;
+    bool null() {
+        hash.null();
+        return true;
+    }
+    bool integer(qint64 v) {
+        if (affinity == Affinity::Text) return false;
+        // A column of REAL affinity keeps an integer as it is and reads it back as a real.
+        if (affinity == Affinity::Real)
+            hash.real(double(v));
+        else
+            hash.integer(v);
+        return true;
+    }
+    bool real(double v) {
+        if (std::isnan(v)) return null(); // SQLite binds a NaN as null
+        switch (affinity) {
+        case Affinity::Real:
+            hash.real(storedReal(v));
+            return true;
+        case Affinity::Blob:
+            if (v == 0) return false;
+            hash.real(v);
+            return true;
+        case Affinity::Text:
+            return false;
+        case Affinity::Integer:
+        case Affinity::Numeric:
+            // A whole number may become an integer: that is left to SQLite.
+            if (!std::isfinite(v) || v == std::trunc(v)) return false;
+            hash.real(v);
+            return true;
+        }
+        return false;
+    }
+    bool text(const char* data, qsizetype size) {
+        if (affinity != Affinity::Text && affinity != Affinity::Blob && !surelyNotANumber(data, size))
+            return false;
+        hash.text(data, size);
+        return true;
+    }
+    bool blob(const char* data, qsizetype size) {
+        hash.blob(data, size);
+        return true;
+    }
+};
+
+} // namespace
+
+void Statement::bind(int index, const QVariant& value) {
+    if (const int rc = boundForm(value, Binder{stmt_, index}); rc != SQLITE_OK)
+        throwSqlite(db_, rc, QStringLiteral("Cannot bind a value"));
+}
+
+bool mixAsStored(RowHash& hash, const QVariant& value, StoredColumn::Affinity affinity) {
+    return boundForm(value, StoredForm{hash, affinity});
+}
+
+StoredColumn::Affinity StoredColumn::affinityOf(const QString& declaredType) {
+    // SQLite's rules, in its order: the first of "INT" ends the search; "CHAR", "CLOB" or "TEXT"
+    // make text; "BLOB" (or no type) blob; "REAL", "FLOA" or "DOUB" real; else numeric.
+    const QByteArray type = declaredType.toUtf8().toLower();
+    if (type.isEmpty()) return Affinity::Blob;
+    Affinity affinity = Affinity::Numeric;
+    quint32 h = 0;
+    const auto is = [&h](const char(&word)[5]) {
+        return h == (quint32(quint8(word[0])) << 24 | quint32(quint8(word[1])) << 16 |
+                     quint32(quint8(word[2])) << 8 | quint32(quint8(word[3])));
+    };
+    for (const char c : type) {
+        h = (h << 8) + quint8(c);
+        if (is("char") || is("clob") || is("text"))
+            affinity = Affinity::Text;
+        else if (is("blob") && (affinity == Affinity::Numeric || affinity == Affinity::Real))
+            affinity = Affinity::Blob;
+        else if ((is("real") || is("floa") || is("doub")) && affinity == Affinity::Numeric)
+            affinity = Affinity::Real;
+        else if ((h & 0x00ffffff) == (quint32('i') << 16 | quint32('n') << 8 | quint32('t')))
+            return Affinity::Integer;
+    }
+    return affinity;
 }
 
 void Statement::bindAll(const QVariantList& values) {

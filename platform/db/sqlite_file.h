@@ -43,6 +43,11 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Mixes into `hash` the value Statement::bind() binds for `value`, as SQLite stores it in a column
+// of `affinity` and any program reads it back; false where that cannot be told without SQLite (a
+// number written as text, text that may be read as a number).
+bool mixAsStored(RowHash& hash, const QVariant& value, StoredColumn::Affinity affinity);
+
 class Connection;
 
 class SqliteFile : public std::enable_shared_from_this<SqliteFile> {
@@ -109,6 +114,11 @@ public:
     // transaction of its own, whose reads hold already. A write through the handle ends the read
     // first.
     std::shared_ptr<void> holdReading();
+
+    // A row inserted in the open transaction, with the hash of what it stored (UndoLog::noteInserted).
+    void noteInserted(const char* table, long long key, quint64 hash) noexcept {
+        undo_.noteInserted(table, key, hash);
+    }
 
 private:
     friend class Connection;

@@ -10,6 +10,21 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// How SQLite stores a value bound to a column: by the column's declared type (its affinity),
+// and for the column that is the rowid's own, as the rowid.
+struct StoredColumn {
+    enum class Affinity : char { Blob, Text, Numeric, Integer, Real };
+    static Affinity affinityOf(const QString& declaredType); // SQLite's rules
+    Affinity affinity = Affinity::Blob;
+    bool rowid = false;
+};
+
+// A real as a column of REAL affinity gives it back: a whole number is stored as an integer and
+// read back as a real, so -0 comes back as 0.
+inline double storedReal(double v) {
+    return v == 0 ? 0.0 : v;
+}
+
 // One stored value in the form of a field type, read without a QVariant or a copy: for code that
 // turns many rows straight into bytes. It holds what Field::value() would give for the same value
 // (see StoredRow::variant). Text and bytes point into SQLite's row and last until the statement

@@ -1,23 +1,26 @@
+#include "fault_vfs.h"
 #include "fixture.h"
+#include "platform/db/commit_journal.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/db/transaction.h"
-#include "fault_vfs.h"
 #include <QDir>
-#include <iostream>
-#include <signal.h>
-#include <sys/wait.h>
 #include <QFile>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sched.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace db;
@@ -215,6 +218,76 @@ TEST_F(TransactionTest, ACommitWhoseJournalIsLargerThanOneWriteOfTheFileLayerIsS
     EXPECT_EQ(committed("notes1", "Text"), QStringList({"short"}));
     EXPECT_EQ(committed("notes2", "Text"), QStringList({"short"}));
     EXPECT_FALSE(connection.inTransaction());
+}
+
+// A row a transaction across files inserts gives its commit the hash of what SQLite stored,
+// worked out from the values it bound, so that the commit need not read it back: for every kind
+// of column and the values SQLite turns into something else (a NaN, -0, a whole number in a REAL
+// column, text in a numeric one), the hash is SQLite's own. A row changed again after its insert
+// is read back.
+TEST_F(TransactionTest, RowsInsertedAcrossFilesAreHashedAsSqliteStoresThem) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QDir(dir.path()).filePath("kinds.adt").toUtf8().constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(
+                      db,
+                      "PRAGMA journal_mode=WAL; CREATE TABLE kinds (Key INTEGER PRIMARY KEY, r REAL, i INT, "
+                      "d DATE, stamp DATETIME, yes BOOLEAN, n NUMERIC, x, t VARCHAR(10), b BLOB, m MEMO)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Table kinds(connection, "Kinds");
+    kinds.setTableName("kinds");
+    kinds.open();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        QVariant r, i, d, stamp, yes, n, x, t, b, m;
+    };
+    const std::vector<Row> rows = {
+        {0.0, 0, QDate(2024, 1, 5), QDateTime(QDate(2024, 1, 5), QTime(7, 30)), true, "abc", "text", "Ann",
+         QByteArray("\0\1", 2), "2024-01-05"},
+        {-0.0, -5, QDate(), QVariant(), false, "", "", "", QByteArray(), ""},
+        {3.0, -2147483647 - 1, QDate(1, 1, 1), QVariant(), QVariant(), " 7 ", "12", "12", QByteArray("x"),
+         "1e5"},
+        {2.5, QVariant(), QVariant(), QVariant(), QVariant(), "12", 4.5, QVariant(), QVariant(), "-"},
+        {1e300, 7, QDate(9999, 12, 31), QVariant(), true, "1-2", "x", "y", QVariant(), "e"},
+        {inf, 8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "3 4"},
+        {-inf, 9, QVariant(), QVariant(), QVariant(), "+1", QVariant(), QVariant(), QVariant(), QVariant()},
+        {std::nan(""), 10, QVariant(), QVariant(), QVariant(), "ab", QVariant(), QVariant(), QVariant(),
+         QVariant()},
+        {9.3e18, 11, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant()},
+        {QVariant(), 12, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant()},
+    };
+    const UndoLog::HashCounts before = UndoLog::hashCounts();
+    {
+        Transaction work(connection);
+        for (const Row& row : rows) {
+            kinds.append();
+            const std::pair<const char*, const QVariant*> values[] = {
+                {"r", &row.r}, {"i", &row.i}, {"d", &row.d}, {"stamp", &row.stamp}, {"yes", &row.yes},
+                {"n", &row.n}, {"x", &row.x}, {"t", &row.t}, {"b", &row.b},         {"m", &row.m}};
+            for (const auto& [name, value] : values)
+                if (value->isValid()) kinds.setValue(name, *value);
+            kinds.post();
+        }
+        // Changed again after its insert: its first hash no longer holds.
+        ASSERT_TRUE(kinds.locate("i", 7));
+        editRow(kinds, "t", "changed");
+        // The kinds file joined first, so it is not the last to commit: its rows are captured.
+        auto p = people();
+        insertRow(*p, "Name", "Cy");
+        work.commit();
+    }
+    const UndoLog::HashCounts after = UndoLog::hashCounts();
+    EXPECT_EQ(after.wrong, before.wrong);
+    // Every row but the changed one and those whose text SQLite might read as a number.
+    EXPECT_EQ(after.noted - before.noted, 5);
+    EXPECT_EQ(committed("kinds", "t").size(), int(rows.size()));
 }
 
 TEST_F(TransactionTest, ABatchInsideATransactionDoesNotCommitEarly) {
