@@ -150,7 +150,7 @@ Change sortBy(const db::Sort& sort, const QString& order) {
 }
 
 void BM_Category(benchmark::State& state) {
-    setup().window->cxComboBox1PropertiesInitPopup();
+    setup().window->refillCategories();
     run(state, category(Group), category(pelmo::foods::AllCategories), 1.0);
 }
 

@@ -405,7 +405,7 @@ void showAdvancedFind(TDataModule2& data, FoodDatabaseWindow& owner) {
     auto* find = owner.findChild<AdvancedFindWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!find) find = new AdvancedFindWindow(data, &owner);
     pelmo::ui::execAbove(*find, &owner);
-    owner.canusdaAfterScroll();
+    owner.refreshPanel();
 }
 
 } // namespace pelmo::foods

@@ -73,7 +73,7 @@ std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common
     };
     services.editFood = [&data, form] { editFavoriteFood(data, *form); };
     services.settleFoodDatabaseEdit = [shown = QPointer<FoodDatabaseWindow>(foodDatabase)] {
-        if (shown) shown->CheckFoodDBState();
+        if (shown) shown->settleFoodEdit();
     };
     window->setServices(services);
     mainWindow.setFavoritesWindow(window.get()); // closed with the main window

@@ -119,25 +119,24 @@ FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
                 "Add to Fa&vorites",
                 "Add to Search and Replace",
                 [] { return DataModule2->FoodDBBaseAmount; },
-                [this] { cxCheckBox1Click(); },
-                [this] { Edit2PropertiesChange(); },
-                [this] { Edit2Exit(); },
-                [this] { cxButton1Click(); },
-                [this] { cxButton2Click(); },
-                [this] { Addtocurrentpersonsfavorites21Click(); },
-                [this] { cxButton5Click(); }});
+                [this] { showMeasures(); },
+                [this] { quickRecalculate(); },
+                [this] { leaveAmount(); },
+                [this] { addToMeal(); },
+                [this] { addToRecipe(); },
+                [this] { addToFavorites(); },
+                [this] { addToSearchAndReplace(); }});
     buildGrid();
     buildCharts();
-    layOut(Panel1);
+    layOut(headerPanel);
     buildMenus();
     setServices({});
 
     // The food table's moves and changes reach the panel, the pie and the food's name label. The
     // data module's own after-post event runs the scroll handler too.
-    foodScroll_ =
-        DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { canusdaAfterScroll(); });
+    foodScroll_ = DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { refreshPanel(); });
     followRows(DataModule2->canusda_DS, [this] {
-        canusda_DSDataChange();
+        showEnergyPie();
         refreshFoodLabel();
     });
 
@@ -149,45 +148,47 @@ FoodDatabaseWindow::~FoodDatabaseWindow() = default;
 // ---- Building --------------------------------------------------------------------------------------
 
 void FoodDatabaseWindow::buildHeader() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* outer = new QVBoxLayout(Panel1);
+    headerPanel = new QWidget(this);
+    headerPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* outer = new QVBoxLayout(headerPanel);
     outer->setContentsMargins(0, 0, 0, 0);
-    EsGradient1 = newGradientHeader(Panel1);
-    outer->addWidget(EsGradient1);
+    headerGradient = newGradientHeader(headerPanel);
+    outer->addWidget(headerGradient);
 
-    auto* grid = new QGridLayout(EsGradient1);
-    Label36 = newLabel(EsGradient1, QStringLiteral("Label36"), QStringLiteral("Food Group Category"));
-    cxComboBox1 = new CategoryCombo(EsGradient1, [this] { cxComboBox1PropertiesInitPopup(); });
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
-    cxComboBox1->setMinimumContentsLength(30);
-    Label11 = newLabel(EsGradient1, QStringLiteral("Label11"), QStringLiteral("Find Box"));
-    cxTextEdit1 = new QLineEdit(EsGradient1);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxButton4 = pelmo::ui::newButton(EsGradient1, QStringLiteral("cxButton4"), QStringLiteral("Adv &Find"));
-    grid->addWidget(Label36, 0, 0);
-    grid->addWidget(cxComboBox1, 1, 0);
-    grid->addWidget(Label11, 0, 1);
-    grid->addWidget(cxTextEdit1, 1, 1);
-    grid->addWidget(cxButton4, 1, 2);
+    auto* grid = new QGridLayout(headerGradient);
+    categoryCaption =
+        newLabel(headerGradient, QStringLiteral("Label36"), QStringLiteral("Food Group Category"));
+    categoryPicker = new CategoryCombo(headerGradient, [this] { refillCategories(); });
+    categoryPicker->setObjectName(QStringLiteral("cxComboBox1"));
+    categoryPicker->addItem(QString::fromLatin1(pelmo::foods::AllCategories));
+    categoryPicker->setMinimumContentsLength(30);
+    findCaption = newLabel(headerGradient, QStringLiteral("Label11"), QStringLiteral("Find Box"));
+    findEdit = new QLineEdit(headerGradient);
+    findEdit->setObjectName(QStringLiteral("cxTextEdit1"));
+    advancedFindButton =
+        pelmo::ui::newButton(headerGradient, QStringLiteral("cxButton4"), QStringLiteral("Adv &Find"));
+    grid->addWidget(categoryCaption, 0, 0);
+    grid->addWidget(categoryPicker, 1, 0);
+    grid->addWidget(findCaption, 0, 1);
+    grid->addWidget(findEdit, 1, 1);
+    grid->addWidget(advancedFindButton, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    connect(cxComboBox1, &QComboBox::currentTextChanged, this, pelmo::ui::guarded([this] {
-                if (!refillingCategories_) cxComboBox1PropertiesChange();
+    connect(categoryPicker, &QComboBox::currentTextChanged, this, pelmo::ui::guarded([this] {
+                if (!refillingCategories_) showPickedCategory();
             }));
-    connect(cxTextEdit1, &QLineEdit::textChanged, this,
-            pelmo::ui::guarded(this, &FoodDatabaseWindow::cxTextEdit1PropertiesChange));
-    fontsOnDoubleClick({Label36, Label11});
+    connect(findEdit, &QLineEdit::textChanged, this,
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::findTypedFood));
+    fontsOnDoubleClick({categoryCaption, findCaption});
 }
 
 void FoodDatabaseWindow::buildGrid() {
-    Panel6 = new QWidget(buildSplitter());
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    auto* layout = new QVBoxLayout(Panel6);
+    gridPanel = new QWidget(buildSplitter());
+    gridPanel->setObjectName(QStringLiteral("Panel6"));
+    auto* layout = new QVBoxLayout(gridPanel);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    FoodDBView = new grid::GridView(grid::ViewKind::Banded, Panel6);
+    FoodDBView = new grid::GridView(grid::ViewKind::Banded, gridPanel);
     FoodDBView->setObjectName(QStringLiteral("FoodDBView"));
     layout->addWidget(FoodDBView);
 
@@ -226,15 +227,15 @@ void FoodDatabaseWindow::buildGrid() {
         if (op != db::Condition::Op::Like && op != db::Condition::Op::NotLike) operators << op;
     FoodDBView->setFilterOperators(operators);
     FoodDBView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
-    FoodDBView->beforeFilterDialog = [this] { return FoodDBViewFilterControlDialogShow(); };
+    FoodDBView->beforeFilterDialog = [this] { return openFilterDialog(); };
     FoodDBView->setGridStyleSheet(
         grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
     FoodDBView->setDataSource(&DataModule2->canusda_DS);
 
     connect(FoodDBView, &grid::GridView::sortingChanged, this,
-            pelmo::ui::guarded(this, &FoodDatabaseWindow::FoodDBViewDataControllerSortingChanged));
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::sortThroughQuery));
     connect(FoodDBView, &grid::GridView::filterChanged, this,
-            pelmo::ui::guarded(this, &FoodDatabaseWindow::FoodDBViewDataControllerFilterBeforeChange));
+            pelmo::ui::guarded(this, &FoodDatabaseWindow::filterThroughQuery));
     connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         // The grouping and footer entries of the standard header menu do not apply here.
         const QList<QAction*> entries = menu->actions();
@@ -242,9 +243,9 @@ void FoodDatabaseWindow::buildGrid() {
             entries[i]->setVisible(false);
     });
     connect(FoodDBView, &grid::GridView::contextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+            [this](const QPoint& at) { gridMenu->popup(at); });
     connect(FoodDBView, &grid::GridView::cellDoubleClicked, this, [this] {
-        if (AddtoMeal1->isEnabled()) AddtoMeal1->trigger();
+        if (addToMealItem->isEnabled()) addToMealItem->trigger();
     });
     connect(FoodDBView, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
@@ -276,85 +277,78 @@ void FoodDatabaseWindow::buildMenus() {
     bar->setObjectName("MainMenu1");
     pelmo::ui::addEntries(
         this, bar,
-        {subMenu(
-             "Addthisfoodto1", "Add this f&ood to",
-             {command("AddtoMeal1", "&Add to Meal", run(&FoodDatabaseWindow::cxButton1Click), &AddtoMeal1),
-              command("Addtocurrentpersonsfavorites2", "A&dd to current person's favorites",
-                      run(&FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click),
-                      &Addtocurrentpersonsfavorites2),
-              command("AddtoSelectedpersonsfavorites1", "Add to &Selected person's favorites",
-                      run(&FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click),
-                      &AddtoSelectedpersonsfavorites1),
-              command("AddtoCurrentpersonsShoppingList1", "Add to current person's sh&opping list",
-                      run(&FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click),
-                      &AddtoCurrentpersonsShoppingList1),
-              command("AddtoCombinedListshoppinglist1", "Add to \"Combined &List\" shopping list",
-                      run(&FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click),
-                      &AddtoCombinedListshoppinglist1),
-              command("AddtocurrentRecipe2", "Add to &current Recipe",
-                      run(&FoodDatabaseWindow::AddtocurrentRecipe1Click), &AddtocurrentRecipe2),
-              command("Addthisfoodtoarecipe1", "Add to selected &Recipe",
-                      run(&FoodDatabaseWindow::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe1),
-              separator(), command({}, "E&xit", [this] { close(); })}),
+        {subMenu("Addthisfoodto1", "Add this f&ood to",
+                 {command("AddtoMeal1", "&Add to Meal", run(&FoodDatabaseWindow::addToMeal), &addToMealItem),
+                  command("Addtocurrentpersonsfavorites2", "A&dd to current person's favorites",
+                          run(&FoodDatabaseWindow::addToFavorites), &addToFavoritesItem),
+                  command("AddtoSelectedpersonsfavorites1", "Add to &Selected person's favorites",
+                          run(&FoodDatabaseWindow::addToChosenPersonsFavorites),
+                          &addToChosenPersonsFavoritesItem),
+                  command("AddtoCurrentpersonsShoppingList1", "Add to current person's sh&opping list",
+                          run(&FoodDatabaseWindow::addToPersonsShoppingList), &addToShoppingListItem),
+                  command("AddtoCombinedListshoppinglist1", "Add to \"Combined &List\" shopping list",
+                          run(&FoodDatabaseWindow::addToCombinedList), &addToCombinedListItem),
+                  command("AddtocurrentRecipe2", "Add to &current Recipe",
+                          run(&FoodDatabaseWindow::addShownToCurrentRecipe), &addToCurrentRecipeItem),
+                  command("Addthisfoodtoarecipe1", "Add to selected &Recipe",
+                          run(&FoodDatabaseWindow::addToPickedRecipe), &addToPickedRecipeItem),
+                  separator(), command({}, "E&xit", [this] { close(); })}),
          command(
              "NeworEditFood1", "&New or Edit Food ",
              [this] {
-                 CheckFoodDBState();
+                 settleFoodEdit();
                  if (services_.editFood) services_.editFood();
              },
-             &NewOrEditFood1),
+             &newOrEditFoodItem),
          subMenu({}, "Vie&w",
-                 {checkItem("Graph1", "&Graphs", run(&FoodDatabaseWindow::Graph1Click), false, &Graph1),
-                  checkItem("HidePies1", "&Show  Spin Recalc and Pie",
-                            run(&FoodDatabaseWindow::HidePies1Click), true, &HidePies1)}),
+                 {checkItem("Graph1", "&Graphs", run(&FoodDatabaseWindow::switchCharts), false, &chartsItem),
+                  checkItem("HidePies1", "&Show  Spin Recalc and Pie", run(&FoodDatabaseWindow::switchPanel),
+                            true, &showPanelItem)}),
          subMenu({}, "&Tools",
-                 {command("AdvancedFind1", "&Advanced Find", advancedFind, &AdvancedFind1),
+                 {command("AdvancedFind1", "&Advanced Find", advancedFind, &advancedFindItem),
                   // The main window's hint switch connects it.
-                  command("HideHints1", "&Hide Hints", {}, &HideHints1),
+                  command("HideHints1", "&Hide Hints", {}, &hideHintsItem),
                   command("ResetDisplayDefaults1", "Reset &Display Defaults",
-                          run(&FoodDatabaseWindow::ResetDisplayDefaults1Click), &ResetDisplayDefaults1)}),
+                          run(&FoodDatabaseWindow::resetDisplayDefaults), &resetDisplayDefaultsItem)}),
          subMenu({}, "&Reports", std::move(reports)),
-         command({}, "&Help", run(&FoodDatabaseWindow::Help1Click)),
+         command({}, "&Help", run(&FoodDatabaseWindow::showHelp)),
          command({}, "E&xit", [this] { close(); })});
-    pelmo::common::registerHideHintsItem(HideHints1);
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(advancedFind));
+    pelmo::common::registerHideHintsItem(hideHintsItem);
+    connect(advancedFindButton, &QPushButton::clicked, this, pelmo::ui::guarded(advancedFind));
 
     // The grid's pop-up menu.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName("PopupMenu1");
     pelmo::ui::addEntries(
-        this, PopupMenu1,
-        {command("AddtoMeal2", "&Add to Meal", run(&FoodDatabaseWindow::cxButton1Click), &AddtoMeal2),
+        this, gridMenu,
+        {command("AddtoMeal2", "&Add to Meal", run(&FoodDatabaseWindow::addToMeal), &addToMealPopupItem),
          command("ConvertMeasureUSorCanadian1", "&Convert Measure(U.S. or Canadian)",
-                 run(&FoodDatabaseWindow::ConvertMeasureUSorCanadian1Click), &ConvertMeasureUSorCanadian1),
+                 run(&FoodDatabaseWindow::convertFoodMeasure), &convertMeasureItem),
          command(
-             "EditthisFood1", "&Edit this Food", [this] { NewOrEditFood1->trigger(); }, &EditthisFood1),
+             "EditthisFood1", "&Edit this Food", [this] { newOrEditFoodItem->trigger(); }, &editFoodItem),
          // "&Add to Meal" has the A.
          command("Addtocurrentpersonsfavorites1", "Add to current person's &favorites",
-                 run(&FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click),
-                 &Addtocurrentpersonsfavorites1),
+                 run(&FoodDatabaseWindow::addToFavorites), &addToFavoritesPopupItem),
          command("AddtoSelectedpersonsfavorites2", "Add to &Selected person's favorites",
-                 run(&FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click),
-                 &AddtoSelectedpersonsfavorites2),
+                 run(&FoodDatabaseWindow::addToChosenPersonsFavorites),
+                 &addToChosenPersonsFavoritesPopupItem),
          command("AddtoCurrentpersonsShoppingList2", "Add to Current person's S&hopping List",
-                 run(&FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click),
-                 &AddtoCurrentpersonsShoppingList2),
+                 run(&FoodDatabaseWindow::addToPersonsShoppingList), &addToShoppingListPopupItem),
          command("AddtoCombinedListShoppingList2", "Add to \"Combined &List\" Shopping List",
-                 run(&FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click),
-                 &AddtoCombinedListShoppingList2),
+                 run(&FoodDatabaseWindow::addToCombinedList), &addToCombinedListPopupItem),
          command("AddtocurrentRecipe1", "Add &to current Recipe",
-                 run(&FoodDatabaseWindow::AddtocurrentRecipe1Click), &AddtocurrentRecipe1),
+                 run(&FoodDatabaseWindow::addShownToCurrentRecipe), &addToCurrentRecipePopupItem),
          command("Addthisfoodtoarecipe2", "Add to selected &Recipe",
-                 run(&FoodDatabaseWindow::Addthisfoodtoarecipe1Click), &Addthisfoodtoarecipe2),
-         command("Deletethisfood1", "&Delete this food", run(&FoodDatabaseWindow::Deletethisfood1Click),
-                 &Deletethisfood1),
+                 run(&FoodDatabaseWindow::addToPickedRecipe), &addToPickedRecipePopupItem),
+         command("Deletethisfood1", "&Delete this food", run(&FoodDatabaseWindow::deleteFood),
+                 &deleteFoodItem),
          command(
              "StyleEditor1", "Style Editor",
              [this] {
                  if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
              },
-             &StyleEditor1),
-         command("ResetGrid1", "Reset Grid", run(&FoodDatabaseWindow::ResetGrid1Click), &ResetGrid1),
+             &styleEditorItem),
+         command("ResetGrid1", "Reset Grid", run(&FoodDatabaseWindow::resetGrid), &resetGridItem),
          separator(), pelmo::ui::existingItem(FoodDBView->filterBuilderAction())});
 }
 
@@ -370,18 +364,18 @@ void FoodDatabaseWindow::setServices(const FoodDbServices& services) {
 }
 
 void FoodDatabaseWindow::updateCommands() {
-    NewOrEditFood1->setEnabled(bool(services_.editFood));
-    EditthisFood1->setEnabled(bool(services_.editFood));
-    AdvancedFind1->setEnabled(bool(services_.advancedFind));
-    cxButton4->setEnabled(bool(services_.advancedFind));
-    ConvertMeasureUSorCanadian1->setEnabled(bool(services_.convertMeasure));
-    StyleEditor1->setEnabled(bool(services_.editGridStyleSheet));
+    newOrEditFoodItem->setEnabled(bool(services_.editFood));
+    editFoodItem->setEnabled(bool(services_.editFood));
+    advancedFindItem->setEnabled(bool(services_.advancedFind));
+    advancedFindButton->setEnabled(bool(services_.advancedFind));
+    convertMeasureItem->setEnabled(bool(services_.convertMeasure));
+    styleEditorItem->setEnabled(bool(services_.editGridStyleSheet));
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
-    AddtoMeal1->setEnabled(pickMeal() != nullptr);
-    AddtoMeal2->setEnabled(pickMeal() != nullptr);
+    addToMealItem->setEnabled(pickMeal() != nullptr);
+    addToMealPopupItem->setEnabled(pickMeal() != nullptr);
     const bool recipes = bool(DataModule2->windows.selectRecipe);
-    for (QAction* a :
-         {AddtocurrentRecipe1, AddtocurrentRecipe2, Addthisfoodtoarecipe1, Addthisfoodtoarecipe2})
+    for (QAction* a : {addToCurrentRecipePopupItem, addToCurrentRecipeItem, addToPickedRecipeItem,
+                       addToPickedRecipePopupItem})
         a->setEnabled(recipes);
     enableAdds(pickMeal() != nullptr, recipes,
                services_.searchAndReplaceOpens && services_.searchAndReplaceOpens());
@@ -394,14 +388,14 @@ QString FoodDatabaseWindow::iniPath(const QString& name) const {
 // ---- Life cycle ------------------------------------------------------------------------------------
 
 void FoodDatabaseWindow::FormCreate() {
-    FormStoragefdb = new pelmo::ui::WindowState(this);
-    FormStoragefdb->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    keepPanelShown(*FormStoragefdb);
-    FormStoragefdb->addChecked(HidePies1);
-    FormStoragefdb->addGradient(EsGradient1);
-    FormStoragefdb->addFont(Label36);
-    FormStoragefdb->addFont(Label11);
-    FormStoragefdb->setIniFile(iniPath(IniFileName));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    keepPanelShown(*placement);
+    placement->addChecked(showPanelItem);
+    placement->addGradient(headerGradient);
+    placement->addFont(categoryCaption);
+    placement->addFont(findCaption);
+    placement->setIniFile(iniPath(IniFileName));
 
     const QString stylePath = iniPath(StyleFileName);
     if (QFile::exists(stylePath)) {
@@ -417,7 +411,7 @@ void FoodDatabaseWindow::FormCreate() {
         try {
             FoodDBView->restoreLayout(layoutPath);
             // The stored sort marks order the query as the grid's sorting would.
-            if (!FoodDBView->sort().empty()) FoodDBViewDataControllerSortingChanged(FoodDBView->sort());
+            if (!FoodDBView->sort().empty()) sortThroughQuery(FoodDBView->sort());
         } catch (const grid::LayoutError& e) {
             Dialogs::instance().error(e.message());
         }
@@ -434,10 +428,10 @@ void FoodDatabaseWindow::FormShow() {
     DataModule2->FoodDBSaveLayout = 1;
     panelRefreshOn_ = true;
     if (DataModule2->MealName.active()) DataModule2->MealName.first();
-    canusda_DSDataChange();
-    cxTextEdit1->setFocus();
-    canusdaAfterScroll();
-    cxComboBox1PropertiesInitPopup();
+    showEnergyPie();
+    findEdit->setFocus();
+    refreshPanel();
+    refillCategories();
 }
 
 void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
@@ -446,7 +440,7 @@ void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FoodDatabaseWindow::FormClose() {
-    CheckFoodDBState();
+    settleFoodEdit();
     if (DataModule2->FoodDBSaveLayout == 1) {
         try {
             FoodDBView->storeLayout(iniPath(LayoutFileName));
@@ -469,7 +463,7 @@ void FoodDatabaseWindow::FormClose() {
 
 // ---- The panel -------------------------------------------------------------------------------------
 
-void FoodDatabaseWindow::canusdaAfterScroll() {
+void FoodDatabaseWindow::refreshPanel() {
     if (!panelRefreshOn_ || !services_.mainWindowVisible()) return;
     db::Query& foods = canusda();
     if (!foods.active()) return;
@@ -482,14 +476,14 @@ void FoodDatabaseWindow::plotFoodChart() {
     if (chartsShown()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
 }
 
-void FoodDatabaseWindow::canusda_DSDataChange() {
+void FoodDatabaseWindow::showEnergyPie() {
     if (!canusda().active()) return;
     panel().drawPie(canusda(),
                     services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
 }
 
-void FoodDatabaseWindow::cxCheckBox1Click() {
-    canusdaAfterScroll();
+void FoodDatabaseWindow::showMeasures() {
+    refreshPanel();
 }
 
 void FoodDatabaseWindow::refreshFoodLabel() {
@@ -498,7 +492,7 @@ void FoodDatabaseWindow::refreshFoodLabel() {
 
 // ---- Pending edits ---------------------------------------------------------------------------------
 
-void FoodDatabaseWindow::CheckFoodDBState() {
+void FoodDatabaseWindow::settleFoodEdit() {
     settleRowEdit(canusda(),
                   QStringLiteral("The Foods Database has changes that are uncomitted. Do you want to "
                                  "save those changes?"));
@@ -529,20 +523,20 @@ void FoodDatabaseWindow::reopen(const pelmo::foods::FoodDbChoice& next, const QS
     if (!message.isEmpty()) Dialogs::instance().error(message);
 }
 
-void FoodDatabaseWindow::cxComboBox1PropertiesChange() {
+void FoodDatabaseWindow::showPickedCategory() {
     pelmo::foods::FoodDbChoice next = choice_;
-    next.category = cxComboBox1->currentText();
+    next.category = categoryPicker->currentText();
     reopen(next, QStringLiteral("could not prepare that query\r"), true, true);
 }
 
-void FoodDatabaseWindow::FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active) {
+void FoodDatabaseWindow::filterThroughQuery(const db::Filter& filter, bool active) {
     pelmo::foods::FoodDbChoice next = choice_;
     next.filter = withFieldNames(filter);
     next.filterActive = active;
     reopen(next, QStringLiteral("Could not prepare this query "), true, false);
 }
 
-void FoodDatabaseWindow::FoodDBViewDataControllerSortingChanged(const db::Sort& sort) {
+void FoodDatabaseWindow::sortThroughQuery(const db::Sort& sort) {
     pelmo::foods::FoodDbChoice next = choice_;
     next.sort.clear();
     for (const db::SortKey& key : sort) {
@@ -564,7 +558,7 @@ db::Filter FoodDatabaseWindow::withFieldNames(const db::Filter& filter) const {
     return mapped;
 }
 
-void FoodDatabaseWindow::cxComboBox1PropertiesInitPopup() {
+void FoodDatabaseWindow::refillCategories() {
     QStringList items;
     try {
         items = pelmo::foods::readFoodGroups(DataModule2->FGroup_Lookup);
@@ -575,31 +569,31 @@ void FoodDatabaseWindow::cxComboBox1PropertiesInitPopup() {
     std::sort(items.begin(), items.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 
-    const QString current = cxComboBox1->currentText();
+    const QString current = categoryPicker->currentText();
     refillingCategories_ = true;
-    cxComboBox1->clear();
-    cxComboBox1->addItems(items);
-    const int index = cxComboBox1->findText(current);
-    cxComboBox1->setCurrentIndex(index);
+    categoryPicker->clear();
+    categoryPicker->addItems(items);
+    const int index = categoryPicker->findText(current);
+    categoryPicker->setCurrentIndex(index);
     refillingCategories_ = false;
     // The chosen group is gone from the table: show every food rather than a group that is not there.
-    if (index < 0) cxComboBox1->setCurrentText(QString::fromLatin1(pelmo::foods::AllCategories));
+    if (index < 0) categoryPicker->setCurrentText(QString::fromLatin1(pelmo::foods::AllCategories));
 }
 
 // ---- Find and commands on the current food -------------------------------------------------------
 
-void FoodDatabaseWindow::cxTextEdit1PropertiesChange() {
+void FoodDatabaseWindow::findTypedFood() {
     db::Query& foods = canusda();
     if (!foods.active()) return;
     try {
-        foods.locate(pelmo::col::Food, pelmo::lowerCaseLetters(cxTextEdit1->text()),
+        foods.locate(pelmo::col::Food, pelmo::lowerCaseLetters(findEdit->text()),
                      db::LocateOption::PartialKey);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
     }
 }
 
-void FoodDatabaseWindow::Deletethisfood1Click() {
+void FoodDatabaseWindow::deleteFood() {
     db::Query& foods = canusda();
     if (!foods.active() || foods.isEmpty()) return;
     if (!Dialogs::instance().yesNo(
@@ -615,7 +609,7 @@ void FoodDatabaseWindow::Deletethisfood1Click() {
     }
 }
 
-void FoodDatabaseWindow::ConvertMeasureUSorCanadian1Click() {
+void FoodDatabaseWindow::convertFoodMeasure() {
     if (!services_.convertMeasure) return;
     pelmo::foods::convertCurrentRow(canusda(), pelmo::common::GramWeightError,
                                     [this](const QString& amount, const QString& unit) {
@@ -623,15 +617,15 @@ void FoodDatabaseWindow::ConvertMeasureUSorCanadian1Click() {
                                     });
 }
 
-void FoodDatabaseWindow::ResetDisplayDefaults1Click() {
-    CheckFoodDBState();
+void FoodDatabaseWindow::resetDisplayDefaults() {
+    settleFoodEdit();
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "This choice will reset the gradient, the gradient text, \rThe column headers' color and font "
             "and "
             "the grid font.\rIt also resets the columns' positions and which columns are visible. \r\rDo you "
             "want to reset this window's components back to factory defaults?")))
         return;
-    FormStoragefdb->setActive(false);
+    placement->setActive(false);
     // The grid's layout and style sheet are what the question promises to reset as well; they are
     // not stored again when the window closes on the way out.
     DataModule2->FoodDBSaveLayout = 0;
@@ -642,21 +636,21 @@ void FoodDatabaseWindow::ResetDisplayDefaults1Click() {
     services_.endProgram();
 }
 
-void FoodDatabaseWindow::Graph1Click() {
-    const bool show = Graph1->isChecked();
+void FoodDatabaseWindow::switchCharts() {
+    const bool show = chartsItem->isChecked();
     showCharts(show);
     plotFoodChart();
 }
 
-void FoodDatabaseWindow::HidePies1Click() {
-    showPanel(HidePies1->isChecked());
+void FoodDatabaseWindow::switchPanel() {
+    showPanel(showPanelItem->isChecked());
 }
 
-bool FoodDatabaseWindow::FoodDBViewFilterControlDialogShow() {
+bool FoodDatabaseWindow::openFilterDialog() {
     return grid::ensureProgramSubfolder(QStringLiteral("filters")) && grid::ensureProgramSubfolder(FilterFolder);
 }
 
-void FoodDatabaseWindow::ResetGrid1Click() {
+void FoodDatabaseWindow::resetGrid() {
     Dialogs::instance().information(QStringLiteral(
         "In order to reset the Food Database grid, you should do this: \r1) Close this Food Database "
         "Window\r2) From the Main Menu in the Meal Day Window, select \"Options\". \r3) From that menu, "
@@ -664,22 +658,22 @@ void FoodDatabaseWindow::ResetGrid1Click() {
         "\"Reset Favs/FoodDB/AdvFind Grids\". \r4) From the sub-menu, select \"Reset Food DB Grid\"."));
 }
 
-void FoodDatabaseWindow::Help1Click() {
+void FoodDatabaseWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("usda15CNF2001"));
 }
 
 void FoodDatabaseWindow::startReport(const QStringList& arguments) {
-    CheckFoodDBState();
+    settleFoodEdit();
     pelmo::common::startReport(arguments);
 }
 
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
-void FoodDatabaseWindow::Edit2PropertiesChange() {
+void FoodDatabaseWindow::quickRecalculate() {
     if (panelRefreshOn_) recalculateAtAmount(canusda(), DataModule2->FoodDBBaseAmount);
 }
 
-void FoodDatabaseWindow::Edit2Exit() {
+void FoodDatabaseWindow::leaveAmount() {
     restoreAmount(canusda());
 }
 
@@ -687,7 +681,7 @@ bool FoodDatabaseWindow::hasFood() {
     return hasRow(canusda());
 }
 
-void FoodDatabaseWindow::cxButton1Click() {
+void FoodDatabaseWindow::addToMeal() {
     if (!pickMeal() || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     pickMeal()->FoodDBPanel = &panel();
     services_.showModal(pickMeal()->forSource(pelmo::common::MealSource::FoodDB));
@@ -697,25 +691,25 @@ void FoodDatabaseWindow::addToCurrentRecipe() {
     if (hasFood()) askRecipe(0, false);
 }
 
-void FoodDatabaseWindow::cxButton2Click() {
+void FoodDatabaseWindow::addToRecipe() {
     if (hasFood() && pelmo::common::passesGramWeightTest(canusda())) addToCurrentRecipe();
 }
 
-void FoodDatabaseWindow::AddtocurrentRecipe1Click() {
+void FoodDatabaseWindow::addShownToCurrentRecipe() {
     addToCurrentRecipe();
 }
 
-void FoodDatabaseWindow::Addthisfoodtoarecipe1Click() {
+void FoodDatabaseWindow::addToPickedRecipe() {
     if (hasFood()) askRecipe(0, true);
 }
 
-void FoodDatabaseWindow::Addtocurrentpersonsfavorites21Click() {
+void FoodDatabaseWindow::addToFavorites() {
     if (!hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
     FavAddTarget = pelmo::common::CurrentPersonTarget;
-    AddToFavorites1Click();
+    addToFavoritesTarget();
 }
 
-void FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click() {
+void FoodDatabaseWindow::addToChosenPersonsFavorites() {
     if (!hasFood()) return;
     FavPersonChosen = 0;
     {
@@ -724,28 +718,28 @@ void FoodDatabaseWindow::AddtoSelectedpersonsfavorites1Click() {
     }
     if (FavPersonChosen != 1) return;
     FavAddTarget = pelmo::common::ChosenPersonTarget;
-    AddToFavorites1Click();
+    addToFavoritesTarget();
 }
 
-void FoodDatabaseWindow::AddToFavorites1Click() {
+void FoodDatabaseWindow::addToFavoritesTarget() {
     pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
 }
 
-void FoodDatabaseWindow::AddtoCurrentpersonsShoppingList1Click() {
+void FoodDatabaseWindow::addToPersonsShoppingList() {
     if (hasFood())
         pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
-void FoodDatabaseWindow::AddtoCombinedListshoppinglist1Click() {
+void FoodDatabaseWindow::addToCombinedList() {
     if (hasFood())
         pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
-void FoodDatabaseWindow::cxButton5Click() {
+void FoodDatabaseWindow::addToSearchAndReplace() {
     if (!hasFood()) return;
-    CheckFoodDBState();
+    settleFoodEdit();
     // A zero base amount is refused and leaves the user here to type an amount.
     const bool refused = panel().baseAmount() == 0;
     pelmo::common::copyToSearchAndReplace(*DataModule2, canusda(), panel());

@@ -57,40 +57,40 @@ public:
     // ---- What the data module's food events call ----
     // The panel refresh: amount and unit boxes, labels, base amount and bar charts of the current
     // food (only while the panel refresh is on and the main window is visible).
-    void canusdaAfterScroll();
+    void refreshPanel();
     // The energy split pie of the current food.
-    void canusda_DSDataChange();
+    void showEnergyPie();
 
     // ---- Commands ----
-    void CheckFoodDBState(); // settles a pending edit of the food table
-    void cxComboBox1PropertiesChange();
-    void cxComboBox1PropertiesInitPopup();
-    void cxTextEdit1PropertiesChange();
-    void FoodDBViewDataControllerFilterBeforeChange(const db::Filter& filter, bool active);
-    void FoodDBViewDataControllerSortingChanged(const db::Sort& sort);
-    void Deletethisfood1Click();
-    void ConvertMeasureUSorCanadian1Click();
-    void ResetDisplayDefaults1Click();
-    void Graph1Click();
-    void HidePies1Click();
-    void cxCheckBox1Click();
-    bool FoodDBViewFilterControlDialogShow();
+    void settleFoodEdit(); // settles a pending edit of the food table
+    void showPickedCategory();
+    void refillCategories();
+    void findTypedFood();
+    void filterThroughQuery(const db::Filter& filter, bool active);
+    void sortThroughQuery(const db::Sort& sort);
+    void deleteFood();
+    void convertFoodMeasure();
+    void resetDisplayDefaults();
+    void switchCharts();
+    void switchPanel();
+    void showMeasures();
+    bool openFilterDialog();
     // The quick recalculation at the amount typed, and the amount box's restore when it is left.
-    void Edit2PropertiesChange();
-    void Edit2Exit();
+    void quickRecalculate();
+    void leaveAmount();
     // Adding the current food at the amount the panel shows.
-    void cxButton1Click();                        // "&Add to Meal"
-    void cxButton2Click();                        // "A&dd to Recipe"
-    void AddtocurrentRecipe1Click();              // "Add to &current Recipe", "Add &to current Recipe"
-    void Addthisfoodtoarecipe1Click();            // "Add to selected &Recipe"
-    void Addtocurrentpersonsfavorites21Click();   // "Add to Fa&vorites" and the menus' current person
-    void AddtoSelectedpersonsfavorites1Click();   // "Add to &Selected person's favorites"
-    void AddToFavorites1Click();                  // the favorites add for FavAddTarget
-    void AddtoCurrentpersonsShoppingList1Click(); // the current person's shopping list
-    void AddtoCombinedListshoppinglist1Click();   // the "Combined List" shopping list
-    void cxButton5Click();                        // "Add to Search and Replace"
-    void ResetGrid1Click();
-    void Help1Click();
+    void addToMeal();                   // "&Add to Meal"
+    void addToRecipe();                 // "A&dd to Recipe"
+    void addShownToCurrentRecipe();     // "Add to &current Recipe", "Add &to current Recipe"
+    void addToPickedRecipe();           // "Add to selected &Recipe"
+    void addToFavorites();              // "Add to Fa&vorites" and the menus' current person
+    void addToChosenPersonsFavorites(); // "Add to &Selected person's favorites"
+    void addToFavoritesTarget();        // the favorites add for FavAddTarget
+    void addToPersonsShoppingList();    // the current person's shopping list
+    void addToCombinedList();           // the "Combined List" shopping list
+    void addToSearchAndReplace();       // "Add to Search and Replace"
+    void resetGrid();
+    void showHelp();
     // A report word and its keys (empty: the reporting program's own window).
     void startReport(const QStringList& arguments);
 
@@ -104,8 +104,8 @@ public:
 
     // What Advanced Find reaches: the category list and the find box it keeps in step with its own,
     // and the grid it freezes and focuses.
-    QComboBox* categoryBox() const { return cxComboBox1; }
-    QLineEdit* findBox() const { return cxTextEdit1; }
+    QComboBox* categoryBox() const { return categoryPicker; }
+    QLineEdit* findBox() const { return findEdit; }
     grid::GridView* foodView() const { return FoodDBView; }
 
 protected:
@@ -114,46 +114,46 @@ protected:
 
 private:
     // ---- Components (tests find them by object name) ----
-    pelmo::ui::WindowState* FormStoragefdb;
-    pelmo::ui::GradientPanel* EsGradient1 = nullptr; // the header
-    QMenu* PopupMenu1;
-    QWidget* Panel1;
-    QLabel* Label36;
-    QComboBox* cxComboBox1;
-    QLabel* Label11;
-    QLineEdit* cxTextEdit1;
-    QPushButton* cxButton4; // "Adv &Find"
+    pelmo::ui::WindowState* placement;
+    pelmo::ui::GradientPanel* headerGradient = nullptr; // the header
+    QMenu* gridMenu;
+    QWidget* headerPanel;
+    QLabel* categoryCaption;
+    QComboBox* categoryPicker;
+    QLabel* findCaption;
+    QLineEdit* findEdit;
+    QPushButton* advancedFindButton; // "Adv &Find"
 
-    QWidget* Panel6;
+    QWidget* gridPanel;
     grid::GridView* FoodDBView;
 
     // Menu items by their component names.
-    QAction* Graph1;
-    QAction* HidePies1;
-    QAction* HideHints1;
-    QAction* AdvancedFind1;
-    QAction* ResetDisplayDefaults1;
-    QAction* NewOrEditFood1;
-    QAction* EditthisFood1;
-    QAction* ConvertMeasureUSorCanadian1;
-    QAction* Deletethisfood1;
-    QAction* StyleEditor1;
-    QAction* ResetGrid1;
-    QAction* AddtoMeal1;
-    QAction* AddtoMeal2;
+    QAction* chartsItem;
+    QAction* showPanelItem;
+    QAction* hideHintsItem;
+    QAction* advancedFindItem;
+    QAction* resetDisplayDefaultsItem;
+    QAction* newOrEditFoodItem;
+    QAction* editFoodItem;
+    QAction* convertMeasureItem;
+    QAction* deleteFoodItem;
+    QAction* styleEditorItem;
+    QAction* resetGridItem;
+    QAction* addToMealItem;
+    QAction* addToMealPopupItem;
     // The other add commands, main menu then grid pop-up menu.
-    QAction* Addtocurrentpersonsfavorites2;
-    QAction* Addtocurrentpersonsfavorites1;
-    QAction* AddtoSelectedpersonsfavorites1;
-    QAction* AddtoSelectedpersonsfavorites2;
-    QAction* AddtoCurrentpersonsShoppingList1;
-    QAction* AddtoCurrentpersonsShoppingList2;
-    QAction* AddtoCombinedListshoppinglist1;
-    QAction* AddtoCombinedListShoppingList2;
-    QAction* AddtocurrentRecipe2;
-    QAction* AddtocurrentRecipe1;
-    QAction* Addthisfoodtoarecipe1;
-    QAction* Addthisfoodtoarecipe2;
+    QAction* addToFavoritesItem;
+    QAction* addToFavoritesPopupItem;
+    QAction* addToChosenPersonsFavoritesItem;
+    QAction* addToChosenPersonsFavoritesPopupItem;
+    QAction* addToShoppingListItem;
+    QAction* addToShoppingListPopupItem;
+    QAction* addToCombinedListItem;
+    QAction* addToCombinedListPopupItem;
+    QAction* addToCurrentRecipeItem;
+    QAction* addToCurrentRecipePopupItem;
+    QAction* addToPickedRecipeItem;
+    QAction* addToPickedRecipePopupItem;
 
     void buildHeader();
     void buildGrid();

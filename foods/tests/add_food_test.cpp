@@ -165,7 +165,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
 
     // Leaving the box empty brings back the food's own amount.
     part<QLineEdit>("Edit2")->clear();
-    window->Edit2Exit();
+    window->leaveAmount();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "1.000");
     EXPECT_EQ(part<QLabel>("Label7")->text(), "8.33");
     EXPECT_EQ(dialogs.texts().size(), 1);

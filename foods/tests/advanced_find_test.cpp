@@ -39,7 +39,7 @@ protected:
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         foodDb->setServices(services);
-        foodDb->cxComboBox1PropertiesInitPopup();
+        foodDb->refillCategories();
         find = new AdvancedFindWindow(module, foodDb.get());
         find->show();
     }

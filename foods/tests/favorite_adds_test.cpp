@@ -226,7 +226,7 @@ TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlin
 
     FoodDatabaseWindow foodWindow;
     FavoritesServices services = window->services();
-    services.settleFoodDatabaseEdit = [&foodWindow] { foodWindow.CheckFoodDBState(); };
+    services.settleFoodDatabaseEdit = [&foodWindow] { foodWindow.settleFoodEdit(); };
     window->setServices(services);
     db::Query& foods = data.canusda;
     foods.first();

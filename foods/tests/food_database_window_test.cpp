@@ -235,7 +235,7 @@ TEST_F(FoodDatabaseWindowTest, CategoryFilterAndSortRewriteTheQuery) {
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     // A filter on a column the food table lacks is refused and not kept for the next choice.
-    window->FoodDBViewDataControllerFilterBeforeChange(db::Filter::where("Person", Op::Equal, {"x"}), true);
+    window->filterThroughQuery(db::Filter::where("Person", Op::Equal, {"x"}), true);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Could not prepare this query select * from canusda "));
     part<QComboBox>("cxComboBox1")->setCurrentText("all categories");
@@ -302,7 +302,7 @@ TEST_F(FoodDatabaseWindowTest, DeleteConvertAndPendingEditsAskFirst) {
         foods.edit();
         foods.setValue("Amount", save ? 7.0 : 9.0);
         save ? dialogs.answerYes() : dialogs.answerNo();
-        window->CheckFoodDBState();
+        window->settleFoodEdit();
         EXPECT_FALSE(foods.editing());
         EXPECT_EQ(foods.value("Amount").toDouble(), 7.0);
     }
