@@ -100,7 +100,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
     {
         std::unique_ptr<PeopleWindow> form = openWindow();
         EXPECT_EQ(dm->windows.person.size(), 1u) << "the window hears the person events";
-        EXPECT_EQ(DataModule2->SuppressTotals, 1);
+        EXPECT_EQ(dm->SuppressTotals, 1);
         EXPECT_EQ(mainWindow.calls, QStringList{"BulkMealChangeBegins"});
         EXPECT_EQ(pelmo::people::test::personalInfoLabel(*form, "Label15")->text(), "lbs, in and ft")
             << "filled as moving to the person fills it";
@@ -114,7 +114,7 @@ TEST_F(PeopleWindowTest, ClosingSettlesTheEditRefillsThePickerInNameOrderAndHand
         EXPECT_EQ(count("Person", "City = :v", "Springfield"), 1);
         EXPECT_EQ(picker, (QStringList{"Alice", "Bob", "Carol", "Dave"}));
         EXPECT_EQ(pickerText, "Bob");
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(dm->SuppressTotals, 0);
         // The picker's walk may move the days (and their totals) before the grids are released.
         EXPECT_EQ(mainWindow.calls.mid(mainWindow.calls.indexOf("BulkMealChangeEnds")),
                   (QStringList{"BulkMealChangeEnds", "CheckVisibility", "Dototals"}));
