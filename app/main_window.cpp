@@ -612,7 +612,7 @@ void MainWindow::expandGroupsWhenStaying() {
 
 // ---- Food graph ----
 
-void MainWindow::CurrentFoodChanged(const pelmo::NutrientValue& nutrients) {
+void MainWindow::CurrentFoodUpdated(const pelmo::NutrientValue& nutrients) {
     if (shown(Panel2)) pelmo::PlotMealChart(mealChartPages(), nutrients);
 }
 

@@ -113,7 +113,7 @@ public:
     void BulkMealChangeBegins() override;
     void BulkMealChangeEnds() override;
     void MealRowsRegrouped() override;
-    void CurrentFoodChanged(const pelmo::NutrientValue& nutrients) override;
+    void CurrentFoodUpdated(const pelmo::NutrientValue& nutrients) override;
     void PersonHasDays() override;
     void NoDaysLeft() override;
 

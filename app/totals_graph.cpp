@@ -227,7 +227,7 @@ std::array<chart::ChartView*, 8> TotalsGraphWindow::charts() const {
     return {Chart1, Chart2, Chart8, Chart3, Chart4, Chart5, Chart6, Chart7};
 }
 
-void TotalsGraphWindow::TotalsRowChanged(const pelmo::NutrientValue& totals,
+void TotalsGraphWindow::TotalsRowUpdated(const pelmo::NutrientValue& totals,
                                          const pelmo::NutrientValue& goals, const QString& title) {
     pelmo::PlotTotalsChart(TotalsChartPages(), totals, goals, title);
 }

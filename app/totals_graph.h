@@ -40,7 +40,7 @@ public:
     pelmo::NutrientChartPages TotalsChartPages();
 
     // pelmo::hooks::TotalsGraphHooks
-    void TotalsRowChanged(const pelmo::NutrientValue& totals, const pelmo::NutrientValue& goals,
+    void TotalsRowUpdated(const pelmo::NutrientValue& totals, const pelmo::NutrientValue& goals,
                           const QString& title) override;
 
     // ---- Handlers ----

@@ -225,7 +225,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
 
 bool makeReplacementRow(TDataModule2& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill) {
     ui::BusyCursor hourglass;
-    const hooks::ReplacementChange change(data.windows.searchReplace);
+    const hooks::ReplacementRewrite change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;
     const db::RowOutcome made = ui::writeRowOrSay(
         replacement,

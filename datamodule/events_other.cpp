@@ -191,7 +191,7 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
     cascadeDeletes(m.DailyValue, m.DailyValueDetail, col::Key, subs);
     cascadeDeletes(m.DRI_Plan, m.DRI_Plan_Detail, col::Key, subs);
     subs += m.DRI_Plan.on.afterScroll.subscribe([&m](db::DataSet&) {
-        m.windows.driPlanner.tell([](hooks::DRIPlannerHooks& planner) { planner.CurrentPlanChanged(); });
+        m.windows.driPlanner.tell([](hooks::DRIPlannerHooks& planner) { planner.PlanBecameCurrent(); });
     });
 }
 

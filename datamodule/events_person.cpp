@@ -120,7 +120,7 @@ void MealsAfterScroll(TDataModule2& m) {
     const db::Field& meal = meals.fieldByName(col::Meal);
     if (blankOrSpace(meal) || blankOrSpace(meals.fieldByName(col::Food))) return;
     m.dayTotals.refreshMeal();
-    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.CurrentMealRowChanged(); });
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.MealRowBecameCurrent(); });
     PlotMealChart(m);
 }
 
@@ -162,7 +162,7 @@ void PersonDBAfterScroll(TDataModule2& m) {
     const bool english =
         m.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
     const hooks::PersonShown shown = detail::personShown(m, english);
-    m.windows.person.tell([&shown](hooks::PersonWindowHooks& window) { window.CurrentPersonChanged(shown); });
+    m.windows.person.tell([&shown](hooks::PersonWindowHooks& window) { window.PersonBecameCurrent(shown); });
 }
 
 void MealsAfterPost(TDataModule2& m) {

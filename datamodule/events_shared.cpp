@@ -92,13 +92,13 @@ void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) 
 void Dototals(TDataModule2& m) {
     if (m.SuppressTotals == 1) return;
     m.dayTotals.rebuild();
-    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsChanged(); });
+    m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsRebuilt(); });
 }
 
 void PlotMealChart(TDataModule2& m) {
     if (m.SuppressTotals == 1 || !m.windows.mealDay) return;
     const NutrientValue nutrients = detail::rowNutrients(m.Meals);
-    m.windows.mealDay.tell([&](hooks::MealDayHooks& window) { window.CurrentFoodChanged(nutrients); });
+    m.windows.mealDay.tell([&](hooks::MealDayHooks& window) { window.CurrentFoodUpdated(nutrients); });
 }
 
 void PlotRecipeChart(TDataModule2& m) {
@@ -108,7 +108,7 @@ void PlotRecipeChart(TDataModule2& m) {
     const std::optional<double> shown =
         servings.isNull() ? std::nullopt : std::optional<double>(servings.asFloat());
     m.windows.recipeChest.tell(
-        [&](hooks::RecipeChestHooks& chest) { chest.CurrentRecipeChanged(nutrients, shown); });
+        [&](hooks::RecipeChestHooks& chest) { chest.CurrentRecipeUpdated(nutrients, shown); });
 }
 
 void PlotTotalsChart(TDataModule2& m) {
@@ -120,7 +120,7 @@ void PlotTotalsChart(TDataModule2& m) {
     const NutrientValue totals = detail::rowNutrients(m.dxTotals);
     const NutrientValue goals = detail::rowNutrients(m.PersonDB);
     m.windows.totalsGraph.tell(
-        [&](hooks::TotalsGraphHooks& graph) { graph.TotalsRowChanged(totals, goals, title); });
+        [&](hooks::TotalsGraphHooks& graph) { graph.TotalsRowUpdated(totals, goals, title); });
 }
 
 } // namespace pelmo::events

@@ -19,11 +19,11 @@
 
 namespace pelmo::hooks {
 
-// The eleven boxes of the measurement entry frame, each with its caption label:
-// Height cxSpinEdit20/Label12, Buttocks cxSpinEdit18/Label14, Chest cxSpinEdit19/Label16,
-// LowerAbdomen cxSpinEdit17/Label30, Neck cxSpinEdit21/Label18, RightBicep cxSpinEdit22/Label20,
-// RightCalf cxSpinEdit23/Label22, RightForearm cxSpinEdit24/Label24, RightThigh cxSpinEdit25/Label26,
-// RightWrist cxSpinEdit28/Label101, Waist cxSpinEdit26/Label28.
+// The eleven boxes of the measurement entry frame, each with its caption label: Height
+// `cxSpinEdit20`/`Label12`, Buttocks `cxSpinEdit18`/`Label14`, Chest `cxSpinEdit19`/`Label16`, LowerAbdomen
+// `cxSpinEdit17`/`Label30`, Neck `cxSpinEdit21`/`Label18`, RightBicep `cxSpinEdit22`/`Label20`, RightCalf
+// `cxSpinEdit23`/`Label22`, RightForearm `cxSpinEdit24`/`Label24`, RightThigh `cxSpinEdit25`/`Label26`,
+// RightWrist `cxSpinEdit28`/`Label101`, Waist `cxSpinEdit26`/`Label28`.
 enum class MeasurementBox {
     Height,
     Buttocks,
@@ -64,7 +64,7 @@ class PersonWindowHooks {
 public:
     virtual ~PersonWindowHooks() = default;
     // Another person became current: the results shown so far were another person's.
-    virtual void CurrentPersonChanged(const PersonShown&) {}
+    virtual void PersonBecameCurrent(const PersonShown&) {}
     // The last person was deleted: adding a person is all that is left to do.
     virtual void NoPeopleLeft() {}
 };
@@ -76,9 +76,9 @@ public:
     // The current day's totals changed (its meal rows, the day or the person changed): the data
     // module has rebuilt them and drawn the macro charts of the window that shows them
     // (mealday::DayTotals). Not told while SuppressTotals is 1.
-    virtual void TotalsChanged() {}
+    virtual void TotalsRebuilt() {}
     // Another meal row became current; the current meal's and food's pies and bars are drawn.
-    virtual void CurrentMealRowChanged() {}
+    virtual void MealRowBecameCurrent() {}
     // Meal rows are about to change in bulk, and have finished changing; the window may keep its
     // meal and totals grids still meanwhile. Calls pair up and may nest.
     virtual void BulkMealChangeBegins() {}
@@ -89,7 +89,7 @@ public:
     virtual void CurrentFoodHasNoMacros() {}
     // The current meal food, or what is known of its nutrients, changed; `nutrients` reads them
     // during the call only. Not told while SuppressTotals is 1.
-    virtual void CurrentFoodChanged(const NutrientValue&) {}
+    virtual void CurrentFoodUpdated(const NutrientValue&) {}
     // A day was stored, so the current person has days; or the last day went with no person left.
     virtual void PersonHasDays() {}
     virtual void NoDaysLeft() {}
@@ -101,7 +101,7 @@ public:
     virtual ~TotalsGraphHooks() = default;
     // The current totals row of dxTotals, against the current person's goals, under `title`;
     // `totals` and `goals` read them during the call only. Told only while `TotalsGraphOpen` is 1.
-    virtual void TotalsRowChanged(const NutrientValue&, const NutrientValue&, const QString&) {}
+    virtual void TotalsRowUpdated(const NutrientValue&, const NutrientValue&, const QString&) {}
 };
 
 // The Recipe Chest (RecipeChestWindow).
@@ -115,12 +115,12 @@ public:
     // An ingredient of the current recipe was stored or deleted: the data module recomputes the
     // recipe's totals (events::refreshRecipeTotals, unless recipe totals are suspended) between
     // these two calls, which pair up also when the recompute fails; the chest keeps its grids still
-    // meanwhile. The recipe's new values arrive as CurrentRecipeChanged.
+    // meanwhile. The recipe's new values arrive as CurrentRecipeUpdated.
     virtual void RecipeTotalsBegin() {}
     virtual void RecipeTotalsEnd() {}
     // The current recipe, or what is known of it, changed: its nutrients (read during the call
     // only) and its servings, none when not entered.
-    virtual void CurrentRecipeChanged(const NutrientValue&, std::optional<double>) {}
+    virtual void CurrentRecipeUpdated(const NutrientValue&, std::optional<double>) {}
 };
 
 // The Select Recipe dialog (SelectRecipeWindow), created with the Recipe Chest: while it is registered, the
@@ -149,7 +149,7 @@ class DRIPlannerHooks {
 public:
     virtual ~DRIPlannerHooks() = default;
     // Another plan became current.
-    virtual void CurrentPlanChanged() {}
+    virtual void PlanBecameCurrent() {}
 };
 
 // The windows of one kind that are registered now, told in the order they registered.
@@ -172,16 +172,16 @@ private:
 
 // Every writer of the replacement row (dxSandR) holds this while it rewrites the row: the Search and
 // Replace windows hear the rewrite begin and, also when an error ends it, end.
-class ReplacementChange {
+class ReplacementRewrite {
 public:
-    explicit ReplacementChange(const Listeners<SearchReplaceHooks>& windows) : windows_(windows) {
+    explicit ReplacementRewrite(const Listeners<SearchReplaceHooks>& windows) : windows_(windows) {
         windows_.tell([](SearchReplaceHooks& w) { w.ReplacementChangeBegins(); });
     }
-    ~ReplacementChange() {
+    ~ReplacementRewrite() {
         windows_.tell([](SearchReplaceHooks& w) { w.ReplacementChangeEnds(); });
     }
-    ReplacementChange(const ReplacementChange&) = delete;
-    ReplacementChange& operator=(const ReplacementChange&) = delete;
+    ReplacementRewrite(const ReplacementRewrite&) = delete;
+    ReplacementRewrite& operator=(const ReplacementRewrite&) = delete;
 
 private:
     const Listeners<SearchReplaceHooks>& windows_;

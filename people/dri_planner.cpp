@@ -423,7 +423,7 @@ void DriPlannerWindow::FormShow() {
     ageLabel->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
 }
 
-void DriPlannerWindow::CurrentPlanChanged() {
+void DriPlannerWindow::PlanBecameCurrent() {
     SetPlanCaption(people::planCaption(dm_.DRI_Plan));
 }
 

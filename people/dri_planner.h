@@ -101,7 +101,7 @@ public:
     void SetPlanCaption(const QString& caption);
 
     // pelmo::hooks::DRIPlannerHooks
-    void CurrentPlanChanged() override;
+    void PlanBecameCurrent() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -844,7 +844,7 @@ void PeopleWindow::printMemo() {
 
 // ---- What the person events write ----
 
-void PeopleWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+void PeopleWindow::PersonBecameCurrent(const pelmo::hooks::PersonShown& person) {
     bodyUnitsLabel->setText(person.english ? QStringLiteral("lbs, in and ft")
                                            : QStringLiteral("kgs, cm and m"));
     if (WeightPlan) WeightPlan->showPerson(person);

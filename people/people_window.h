@@ -111,7 +111,7 @@ public:
     bool alreadythere(const QString& name);
 
     // pelmo::hooks::PersonWindowHooks: the caption of the body data's units and the weight plan page.
-    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
+    void PersonBecameCurrent(const pelmo::hooks::PersonShown& person) override;
     void NoPeopleLeft() override;
 
 protected:

@@ -249,7 +249,7 @@ void RecipeChestWindow::RecipeTotalsEnd() {
     RecipeView->endUpdate();
 }
 
-void RecipeChestWindow::CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double>) {
+void RecipeChestWindow::CurrentRecipeUpdated(const pelmo::NutrientValue& nutrients, std::optional<double>) {
     // The gram pie and the energy pie beside it.
     const auto value = [&nutrients](pelmo::Nutrient n) { return nutrients(n).value_or(0.0); };
     const double protein = value(pelmo::Nutrient::Protein_g);

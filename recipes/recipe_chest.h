@@ -125,7 +125,7 @@ public:
     void RecipeStored() override;
     void RecipeTotalsBegin() override;
     void RecipeTotalsEnd() override;
-    void CurrentRecipeChanged(const pelmo::NutrientValue& nutrients, std::optional<double> servings) override;
+    void CurrentRecipeUpdated(const pelmo::NutrientValue& nutrients, std::optional<double> servings) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

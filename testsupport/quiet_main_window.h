@@ -9,7 +9,7 @@ namespace pelmo::test {
 class QuietMainWindow : public hooks::MealDayHooks {
 public:
     virtual void Dototals() {}
-    void TotalsChanged() override { Dototals(); }
+    void TotalsRebuilt() override { Dototals(); }
 };
 
 } // namespace pelmo::test

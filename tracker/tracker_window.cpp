@@ -600,7 +600,7 @@ void ProgressTrackerWindow::showUnits(bool english) {
     child<QLabel>("Label5")->setText(unit);
 }
 
-void ProgressTrackerWindow::CurrentPersonChanged(const pelmo::hooks::PersonShown& person) {
+void ProgressTrackerWindow::PersonBecameCurrent(const pelmo::hooks::PersonShown& person) {
     showUnits(person.english);
     child<QDoubleSpinBox>("cxSpinEdit15")->setValue(person.goalWeight);
     child<QDoubleSpinBox>("cxSpinEdit16")->setValue(person.actualWeight);

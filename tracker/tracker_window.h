@@ -182,7 +182,7 @@ public:
     void showQuickChartHelp();
 
     // pelmo::hooks::PersonWindowHooks: units, weights, measurements and the frames.
-    void CurrentPersonChanged(const pelmo::hooks::PersonShown& person) override;
+    void PersonBecameCurrent(const pelmo::hooks::PersonShown& person) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

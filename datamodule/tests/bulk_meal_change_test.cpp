@@ -34,7 +34,7 @@ struct Window : pelmo::test::QuietMainWindow {
         ++totals;
         if (failTotals) throw db::Error("totals failed");
     }
-    void CurrentFoodChanged(const pelmo::NutrientValue&) override { ++foodCharts; }
+    void CurrentFoodUpdated(const pelmo::NutrientValue&) override { ++foodCharts; }
 };
 
 class BulkMealChangeTest : public ::testing::Test {

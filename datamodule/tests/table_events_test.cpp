@@ -26,7 +26,7 @@ struct FakeTotalsGraph : hooks::TotalsGraphHooks {
     int rows = 0;
     std::optional<double> protein; // of the totals row
     QString title;
-    void TotalsRowChanged(const NutrientValue& totals, const NutrientValue&, const QString& rowTitle) override {
+    void TotalsRowUpdated(const NutrientValue& totals, const NutrientValue&, const QString& rowTitle) override {
         ++rows;
         protein = totals(Nutrient::Protein_g);
         title = rowTitle;
@@ -39,13 +39,13 @@ struct FakeMainWindow : hooks::MealDayHooks {
     // What the window heard of the current meal food: how often, and its protein then.
     int foodChanges = 0;
     std::optional<double> foodProtein;
-    QStringList heard; // Dototals, MealRowsRegrouped and CurrentFoodChanged, in order
+    QStringList heard; // Dototals, MealRowsRegrouped and CurrentFoodUpdated, in order
 
-    void TotalsChanged() override {
+    void TotalsRebuilt() override {
         ++dototals;
         heard << "Dototals";
     }
-    void CurrentMealRowChanged() override { ++refreshMeals; }
+    void MealRowBecameCurrent() override { ++refreshMeals; }
     void BulkMealChangeBegins() override {
         ++bulkChanges;
         ++bulkChangesOpen;
@@ -56,7 +56,7 @@ struct FakeMainWindow : hooks::MealDayHooks {
         heard << "MealRowsRegrouped";
     }
     void CurrentFoodHasNoMacros() override { ++noMacros; }
-    void CurrentFoodChanged(const NutrientValue& nutrients) override {
+    void CurrentFoodUpdated(const NutrientValue& nutrients) override {
         ++foodChanges;
         foodProtein = nutrients(Nutrient::Protein_g);
         heard << "CurrentFoodChanged";
@@ -68,7 +68,7 @@ struct FakeMainWindow : hooks::MealDayHooks {
 struct FakePersonWindow : hooks::PersonWindowHooks {
     std::optional<hooks::PersonShown> shown; // as the last change told it
     int changes = 0, noPeopleLeft = 0;
-    void CurrentPersonChanged(const hooks::PersonShown& person) override {
+    void PersonBecameCurrent(const hooks::PersonShown& person) override {
         ++changes;
         shown = person;
     }
@@ -76,9 +76,9 @@ struct FakePersonWindow : hooks::PersonWindowHooks {
 };
 
 struct FakeRecipeChest : hooks::RecipeChestHooks {
-    QStringList heard; // NewRecipeBegun, RecipeStored and CurrentRecipeChanged, in order
+    QStringList heard; // NewRecipeBegun, RecipeStored and CurrentRecipeUpdated, in order
     int ingredientChanges = 0, totalsRunning = 0; // totalsRunning: begun and not yet ended
-    std::optional<double> servings; // as the last CurrentRecipeChanged told them
+    std::optional<double> servings; // as the last CurrentRecipeUpdated told them
     void NewRecipeBegun() override { heard << "NewRecipeBegun"; }
     void RecipeStored() override { heard << "RecipeStored"; }
     void RecipeTotalsBegin() override {
@@ -86,7 +86,7 @@ struct FakeRecipeChest : hooks::RecipeChestHooks {
         ++totalsRunning;
     }
     void RecipeTotalsEnd() override { --totalsRunning; }
-    void CurrentRecipeChanged(const NutrientValue&, std::optional<double> recipeServings) override {
+    void CurrentRecipeUpdated(const NutrientValue&, std::optional<double> recipeServings) override {
         heard << "CurrentRecipeChanged";
         servings = recipeServings;
     }
@@ -94,7 +94,7 @@ struct FakeRecipeChest : hooks::RecipeChestHooks {
 
 struct FakePlanner : hooks::DRIPlannerHooks {
     int planChanges = 0;
-    void CurrentPlanChanged() override { ++planChanges; }
+    void PlanBecameCurrent() override { ++planChanges; }
 };
 
 class TableEventsTest : public ::testing::Test {
