@@ -20,7 +20,7 @@ BulkMealChange::BulkMealChange(TDataModule2& data,
     data_.SuppressTotals = 1;
     try {
         busy_ = std::make_unique<ui::BusyCursor>();
-        const auto changed = [this](db::DataSet&) { rowsChanged_ = true; };
+        const auto changed = [this](db::DataSet&) { mealRowsWritten_ = true; };
         watch_ += data.Meals.on.afterPost.subscribe(changed);
         watch_ += data.Meals.on.afterDelete.subscribe(changed);
         data.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.BulkMealChangeBegins(); });

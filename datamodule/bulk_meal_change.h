@@ -48,17 +48,17 @@ public:
     void finish();
 
     // Whether a meal row was stored or deleted since the change began.
-    bool rowsChanged() const { return rowsChanged_; }
+    bool mealRowsWritten() const { return mealRowsWritten_; }
 
 private:
     void release() noexcept;
-    bool afterChangeDue() const { return totals_ == Totals::Rebuild && rowsChanged_; }
+    bool afterChangeDue() const { return totals_ == Totals::Rebuild && mealRowsWritten_; }
 
     TDataModule2& data_;
     Totals totals_;
     int savedSuppressTotals_;
     int uncaughtAtStart_;
-    bool rowsChanged_ = false;
+    bool mealRowsWritten_ = false;
     bool begun_ = false;
     bool finished_ = false;
     std::unique_ptr<ui::BusyCursor> busy_;

@@ -74,7 +74,7 @@ TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {
         EXPECT_TRUE(m.dxTotals.controlsDisabled());
         for (const char* food : {"Egg", "Toast", "Tea"})
             addMeal(food);
-        EXPECT_TRUE(change.rowsChanged());
+        EXPECT_TRUE(change.mealRowsWritten());
         EXPECT_EQ(window.totals, 0) << "three foods, no rebuild on the way";
     }
     EXPECT_EQ(window.ended, 1);
