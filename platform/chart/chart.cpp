@@ -257,7 +257,7 @@ bool Chart::sameDesign(const Chart& o) const {
     return true;
 }
 
-db::Subscription Chart::onChange(std::function<void()> listener) {
+db::Subscription Chart::onEdited(std::function<void()> listener) {
     return changeListeners_.subscribe(std::move(listener));
 }
 

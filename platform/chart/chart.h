@@ -263,7 +263,7 @@ public:
 
     // Heard after every change, e.g. to schedule a repaint, by every listener until its handle
     // goes. A copy or an assignment keeps this chart's listeners and takes none of the other's.
-    [[nodiscard]] db::Subscription onChange(std::function<void()> listener);
+    [[nodiscard]] db::Subscription onEdited(std::function<void()> listener);
     void changed();
 
 private:

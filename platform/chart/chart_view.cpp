@@ -12,7 +12,7 @@ constexpr double kMinZoomDrag = 4; // pixels; a smaller drag is a click
 }
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent) {
-    repaint_ = chart_.onChange([this] { update(); });
+    repaint_ = chart_.onEdited([this] { update(); });
     setMinimumSize(120, 80);
 }
 

@@ -160,7 +160,7 @@ TEST_F(ChartEditorTest, OkAppliesTheCopyAndCancelKeepsTheChart) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         Chart chart = twoBarSeries();
         int changes = 0;
-        const db::Subscription counting = chart.onChange([&changes] { ++changes; });
+        const db::Subscription counting = chart.onEdited([&changes] { ++changes; });
         QTimer::singleShot(0, [ok] {
             auto* editor = qobject_cast<ChartEditor*>(QApplication::activeModalWidget());
             ASSERT_NE(editor, nullptr);

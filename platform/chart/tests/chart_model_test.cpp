@@ -53,7 +53,7 @@ TEST(ChartModel, SeriesListOperationsKeepReferencesAndOrder) {
 TEST(ChartModel, EveryChangeReachesTheListenerAndACopyKeepsIt) {
     Chart c;
     int calls = 0;
-    const db::Subscription counting = c.onChange([&] { ++calls; });
+    const db::Subscription counting = c.onEdited([&] { ++calls; });
     Series& s = c.addSeries(SeriesKind::Bar);
     const int afterAdd = calls;
     EXPECT_GT(afterAdd, 0);
@@ -84,7 +84,7 @@ TEST(ChartModel, EveryChangeReachesTheListenerAndACopyKeepsIt) {
 
     // A second listener does not replace the first; each hears until its handle goes.
     int secondCalls = 0;
-    db::Subscription second = c.onChange([&] { ++secondCalls; });
+    db::Subscription second = c.onEdited([&] { ++secondCalls; });
     c.setTitleText(QStringLiteral("Another"));
     EXPECT_EQ(calls, afterAdd + 6);
     EXPECT_EQ(secondCalls, 1);
