@@ -70,7 +70,7 @@ void FoodListWindow::setDefaultServices(FoodListServices& services) {
 
 void FoodListWindow::fontsOnDoubleClick(std::initializer_list<QLabel*> labels) {
     for (QLabel* label : labels)
-        onDoubleClick(label, [this, label] { chooseLabelFont(label); });
+        onDoubleClicked(label, [this, label] { chooseLabelFont(label); });
 }
 
 void FoodListWindow::editHeaderGradient() {

@@ -162,7 +162,7 @@ void onFocusOut(QWidget* widget, std::function<void()> handler) {
     widget->installEventFilter(new EventHandlerFilter(widget, QEvent::FocusOut, false, std::move(handler)));
 }
 
-void onDoubleClick(QWidget* widget, std::function<void()> handler) {
+void onDoubleClicked(QWidget* widget, std::function<void()> handler) {
     widget->installEventFilter(
         new EventHandlerFilter(widget, QEvent::MouseButtonDblClick, true, std::move(handler)));
 }

@@ -31,12 +31,12 @@ struct RecalcWidgets {
     QGroupBox* canadianMeasuresGroup = nullptr; // "Canadian Measures"
     QGroupBox* usMeasuresGroup = nullptr;       // the U.S. measures
     QGroupBox* quickChangeGroup = nullptr;      // the quick change buttons
-    // Label20/Label19 and Label33/Label34.
+    // `Label20`/`Label19` and `Label33`/`Label34`.
     std::array<QLabel*, 2> metricValues{}, metricUnits{};
-    // Label27/Label21 to Label32/Label26: teaspoons, tablespoons, fluid ounces, cups, pints, quarts.
+    // `Label27`/`Label21` to `Label32`/`Label26`: teaspoons, tablespoons, fluid ounces, cups, pints, quarts.
     std::array<QLabel*, 6> usValues{}, usUnits{};
-    // SpinButton6, SpinButton1, SpinButton2, SpinButton3, SpinButton7 (steps 100 to 0.01) and their
-    // step labels Label17, Label12, Label13, Label14, Label18.
+    // `SpinButton6`, `SpinButton1`, `SpinButton2`, `SpinButton3`, `SpinButton7` (steps 100 to 0.01) and their
+    // step labels `Label17`, `Label12`, `Label13`, `Label14`, `Label18`.
     std::array<ui::SpinButton*, 5> spinButtons{};
     std::array<QLabel*, 5> stepLabels{};
 
@@ -57,7 +57,7 @@ void showQuickRecalc(const FoodPanelWidgets& panel, const RecalcWidgets& widgets
 void onFocusOut(QWidget* widget, std::function<void()> handler);
 // Runs `handler` through the command boundary on a double click on the widget (the header labels'
 // font dialogs), so that the labels stay plain QLabels.
-void onDoubleClick(QWidget* widget, std::function<void()> handler);
+void onDoubleClicked(QWidget* widget, std::function<void()> handler);
 
 // What differs between the two windows' panels: the calories label and check box names and the
 // group captions.
@@ -68,17 +68,17 @@ struct QuickRecalcPanelDesign {
     const char* spinCaption;  // the quick change group
 };
 
-// The whole panel above a food grid (Panel2): amount and unit boxes, value labels, "&Use Metric
-// exact", the measure groups, the quick change buttons and the macro pie (Chart8, series Series1).
+// The whole panel above a food grid (`Panel2`): amount and unit boxes, value labels, "&Use Metric
+// exact", the measure groups, the quick change buttons and the macro pie (`Chart8`, series `Series1`).
 // The window adds its own buttons to `buttons` and connects the boxes.
 struct QuickRecalcPanelParts {
     QWidget* panel = nullptr;
-    QLineEdit* amount = nullptr; // Edit2
-    QLineEdit* unit = nullptr;   // Edit3
-    QLabel* protein = nullptr;   // Label7
-    QLabel* fat = nullptr;       // Label9
-    QLabel* carbs = nullptr;     // Label10
-    QLabel* grams = nullptr;     // Label2
+    QLineEdit* amount = nullptr; // `Edit2`
+    QLineEdit* unit = nullptr;   // `Edit3`
+    QLabel* protein = nullptr;   // `Label7`
+    QLabel* fat = nullptr;       // `Label9`
+    QLabel* carbs = nullptr;     // `Label10`
+    QLabel* grams = nullptr;     // `Label2`
     QLabel* calories = nullptr;
     QCheckBox* metric = nullptr;
     RecalcWidgets recalc;
@@ -87,7 +87,7 @@ struct QuickRecalcPanelParts {
 };
 QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design);
 
-// Panel4: the page control with the eight nutrient bar charts (Chart1 ... Chart7, Chart9), hidden
+// `Panel4`: the page control with the eight nutrient bar charts (`Chart1` ... `Chart7`, `Chart9`), hidden
 // until the window's "&Graphs" shows it. `pages` receives the charts in page order.
 QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl);
 
