@@ -43,17 +43,17 @@ double readAmount(const QString& text);
 // A row's nutrient values for the bar charts (null stays null).
 NutrientValue rowNutrients(const db::DataSet& row);
 
-// The panel's widgets in one window. The Food Database window shows calories in Label8, the
-// Favorites window in Label11; everything else has the same name in both.
+// The panel's widgets in one window. The Food Database window shows calories in `Label8`, the
+// Favorites window in `Label11`; everything else has the same name in both.
 struct FoodPanelWidgets {
-    QLineEdit* amount = nullptr; // Edit2
-    QLineEdit* unit = nullptr;   // Edit3
+    QLineEdit* amount = nullptr; // `Edit2`
+    QLineEdit* unit = nullptr;   // `Edit3`
     QAbstractButton* metric = nullptr;
-    QLabel* protein = nullptr; // Label7
-    QLabel* grams = nullptr;   // Label2
+    QLabel* protein = nullptr; // `Label7`
+    QLabel* grams = nullptr;   // `Label2`
     QLabel* calories = nullptr;
-    QLabel* fat = nullptr;   // Label9
-    QLabel* carbs = nullptr; // Label10
+    QLabel* fat = nullptr;   // `Label9`
+    QLabel* carbs = nullptr; // `Label10`
     chart::Series* pie = nullptr;
 };
 
