@@ -105,16 +105,16 @@ RecalibrateMealDialog::RecalibrateMealDialog(TDataModule2& data, QWidget* parent
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Recalibrate Meal"));
-    Label6 = pelmo::ui::newLabel(
+    introLabel = pelmo::ui::newLabel(
         this, "Label6",
         QStringLiteral("Change all food amounts by the same percentage in the selected meal."));
-    Label6->setWordWrap(true);
-    Label1 = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Meal:"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    ComboBox1->setMinimumContentsLength(16);
-    Label1->setBuddy(ComboBox1);
+    introLabel->setWordWrap(true);
+    mealLabel = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Meal:"));
+    mealBox = new QComboBox(this);
+    mealBox->setObjectName(QStringLiteral("ComboBox1"));
+    mealBox->setEditable(false);
+    mealBox->setMinimumContentsLength(16);
+    mealLabel->setBuddy(mealBox);
 
     auto spin = [this](const char* name, const QString& percent) {
         auto* button = new pelmo::ui::SpinButton(this);
@@ -126,99 +126,100 @@ RecalibrateMealDialog::RecalibrateMealDialog(TDataModule2& data, QWidget* parent
                            "original amount.")));
         return button;
     };
-    SpinButton1 = spin("SpinButton1", QStringLiteral("10%"));
-    SpinButton2 = spin("SpinButton2", QStringLiteral("1%"));
+    tenPercentSpin = spin("SpinButton1", QStringLiteral("10%"));
+    onePercentSpin = spin("SpinButton2", QStringLiteral("1%"));
 
-    Button1 = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("Recalibrate"),
-                                   QStringLiteral("Apply the factor of the last press once more"));
+    recalibrateButton = pelmo::ui::newButton(this, QStringLiteral("Button1"), QStringLiteral("Recalibrate"),
+                                             QStringLiteral("Apply the factor of the last press once more"));
     // Until a press chose a factor there is nothing to apply.
-    Button1->setEnabled(false);
-    BitBtn2 = pelmo::ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Close"));
-    BitBtn10 = pelmo::ui::newButton(this, QStringLiteral("BitBtn10"), QStringLiteral("&Help"),
+    recalibrateButton->setEnabled(false);
+    closeButton = pelmo::ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Close"));
+    helpButton = pelmo::ui::newButton(this, QStringLiteral("BitBtn10"), QStringLiteral("&Help"),
                                     QStringLiteral("Displays the online Help Manual"));
 
     auto* steps = new QGridLayout;
     steps->addWidget(pelmo::ui::newLabel(this, "Label2", QStringLiteral("Increase")), 0, 0);
     steps->addWidget(pelmo::ui::newLabel(this, "Label3", QStringLiteral("Decrease")), 1, 0);
-    steps->addWidget(SpinButton1, 0, 1, 2, 1);
+    steps->addWidget(tenPercentSpin, 0, 1, 2, 1);
     steps->addWidget(pelmo::ui::newLabel(this, "Label4", QStringLiteral("x 1.1")), 0, 2, 2, 1);
-    steps->addWidget(SpinButton2, 0, 3, 2, 1);
+    steps->addWidget(onePercentSpin, 0, 3, 2, 1);
     steps->addWidget(pelmo::ui::newLabel(this, "Label5", QStringLiteral("x 1.01")), 0, 4, 2, 1);
     steps->setColumnStretch(5, 1);
     auto* meal = new QHBoxLayout;
-    meal->addWidget(Label1);
-    meal->addWidget(ComboBox1, 1);
+    meal->addWidget(mealLabel);
+    meal->addWidget(mealBox, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn10);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(recalibrateButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label6);
+    layout->addWidget(introLabel);
     layout->addLayout(meal);
     layout->addLayout(steps);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     using pelmo::ui::guarded;
-    connect(SpinButton1, &pelmo::ui::SpinButton::upClicked, this,
-            guarded(this, &RecalibrateMealDialog::SpinButton1UpClick));
-    connect(SpinButton1, &pelmo::ui::SpinButton::downClicked, this,
-            guarded(this, &RecalibrateMealDialog::SpinButton1DownClick));
-    connect(SpinButton2, &pelmo::ui::SpinButton::upClicked, this,
-            guarded(this, &RecalibrateMealDialog::SpinButton2UpClick));
-    connect(SpinButton2, &pelmo::ui::SpinButton::downClicked, this,
-            guarded(this, &RecalibrateMealDialog::SpinButton2DownClick));
-    connect(Button1, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::Button1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::BitBtn2Click));
-    connect(BitBtn10, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::BitBtn10Click));
+    connect(tenPercentSpin, &pelmo::ui::SpinButton::upClicked, this,
+            guarded(this, &RecalibrateMealDialog::raiseByTenPercent));
+    connect(tenPercentSpin, &pelmo::ui::SpinButton::downClicked, this,
+            guarded(this, &RecalibrateMealDialog::lowerByTenPercent));
+    connect(onePercentSpin, &pelmo::ui::SpinButton::upClicked, this,
+            guarded(this, &RecalibrateMealDialog::raiseByOnePercent));
+    connect(onePercentSpin, &pelmo::ui::SpinButton::downClicked, this,
+            guarded(this, &RecalibrateMealDialog::lowerByOnePercent));
+    connect(recalibrateButton, &QPushButton::clicked, this,
+            guarded(this, &RecalibrateMealDialog::repeatLastFactor));
+    connect(closeButton, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::closeDialog));
+    connect(helpButton, &QPushButton::clicked, this, guarded(this, &RecalibrateMealDialog::showHelp));
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146calibrate.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146calibrate.ini")));
 }
 
 void RecalibrateMealDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { loadMeals(); });
 }
 
-void RecalibrateMealDialog::FormShow() {
-    ComboBox1->clear();
-    ComboBox1->addItems(pelmo::app::dayMealNames(data_));
+void RecalibrateMealDialog::loadMeals() {
+    mealBox->clear();
+    mealBox->addItems(pelmo::app::dayMealNames(data_));
     if (!data_.Meals.isEmpty())
-        ComboBox1->setCurrentIndex(ComboBox1->findText(data_.Meals.fieldByName(pelmo::col::Meal).asString()));
+        mealBox->setCurrentIndex(mealBox->findText(data_.Meals.fieldByName(pelmo::col::Meal).asString()));
 }
 
 void RecalibrateMealDialog::press(double factor) {
     factor_ = factor;
-    pelmo::app::recalibrateMeal(data_, ComboBox1->currentText(), factor);
-    Button1->setEnabled(true);
+    pelmo::app::recalibrateMeal(data_, mealBox->currentText(), factor);
+    recalibrateButton->setEnabled(true);
 }
 
-void RecalibrateMealDialog::SpinButton1UpClick() {
+void RecalibrateMealDialog::raiseByTenPercent() {
     press(1.1);
 }
 
-void RecalibrateMealDialog::SpinButton1DownClick() {
+void RecalibrateMealDialog::lowerByTenPercent() {
     press(0.9);
 }
 
-void RecalibrateMealDialog::SpinButton2UpClick() {
+void RecalibrateMealDialog::raiseByOnePercent() {
     press(1.01);
 }
 
-void RecalibrateMealDialog::SpinButton2DownClick() {
+void RecalibrateMealDialog::lowerByOnePercent() {
     press(0.99);
 }
 
-void RecalibrateMealDialog::Button1Click() {
+void RecalibrateMealDialog::repeatLastFactor() {
     if (factor_ != 0) press(factor_);
 }
 
-void RecalibrateMealDialog::BitBtn2Click() {
+void RecalibrateMealDialog::closeDialog() {
     close();
 }
 
-void RecalibrateMealDialog::BitBtn10Click() {
+void RecalibrateMealDialog::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ChangingFoodAmounts"));
 }

@@ -37,15 +37,15 @@ class RecalibrateMealDialog : public QDialog {
 public:
     explicit RecalibrateMealDialog(TDataModule2& data, QWidget* parent = nullptr);
 
-    void FormShow();
-    void SpinButton1UpClick();
-    void SpinButton1DownClick();
-    void SpinButton2UpClick();
-    void SpinButton2DownClick();
+    void loadMeals();
+    void raiseByTenPercent();
+    void lowerByTenPercent();
+    void raiseByOnePercent();
+    void lowerByOnePercent();
     // "Recalibrate": the factor of the last press once more, on the chosen meal.
-    void Button1Click();
-    void BitBtn2Click();
-    void BitBtn10Click();
+    void repeatLastFactor();
+    void closeDialog();
+    void showHelp();
 
     // The factor of the last press; 0 before any.
     double factor() const { return factor_; }
@@ -58,13 +58,13 @@ private:
 
     TDataModule2& data_;
     double factor_ = 0;
-    QLabel* Label6;
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    pelmo::ui::SpinButton* SpinButton1;
-    pelmo::ui::SpinButton* SpinButton2;
-    QPushButton* Button1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn10;
-    pelmo::ui::WindowState* FormPlacement1;
+    QLabel* introLabel;
+    QLabel* mealLabel;
+    QComboBox* mealBox;
+    pelmo::ui::SpinButton* tenPercentSpin;
+    pelmo::ui::SpinButton* onePercentSpin;
+    QPushButton* recalibrateButton;
+    QPushButton* closeButton;
+    QPushButton* helpButton;
+    pelmo::ui::WindowState* placement;
 };
