@@ -38,10 +38,10 @@ grid::Style colours(QColor background, QColor text) {
 
 MealGridFrame::MealGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMeals1"));
-    cxGrid2 = gridHost(this, QStringLiteral("cxGrid2"));
-    MealsView = new grid::GridView(grid::ViewKind::Banded, cxGrid2);
+    gridHolder = gridHost(this, QStringLiteral("cxGrid2"));
+    MealsView = new grid::GridView(grid::ViewKind::Banded, gridHolder);
     MealsView->setObjectName(QStringLiteral("MealsView"));
-    fill(cxGrid2, MealsView);
+    fill(gridHolder, MealsView);
 
     db::Table& meals = data.Meals;
     MealsView->setDataSource(&data.Meals_DS);
@@ -122,10 +122,10 @@ grid::GridFiles MealGridFrame::files() {
 
 TotalsGridFrame::TotalsGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMealTotals1"));
-    cxGrid1 = gridHost(this, QStringLiteral("cxGrid1"));
-    TotalsView = new grid::GridView(grid::ViewKind::Banded, cxGrid1);
+    gridHolder = gridHost(this, QStringLiteral("cxGrid1"));
+    TotalsView = new grid::GridView(grid::ViewKind::Banded, gridHolder);
     TotalsView->setObjectName(QStringLiteral("TotalsView"));
-    fill(cxGrid1, TotalsView);
+    fill(gridHolder, TotalsView);
     TotalsView->setDataSource(&data.DxTotals_DS);
 
     std::vector<grid::GridColumn> columns;

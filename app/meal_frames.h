@@ -27,7 +27,7 @@ public:
     static grid::GridFiles files();
 
 private:
-    QWidget* cxGrid2;
+    QWidget* gridHolder;
     grid::GridView* MealsView;
     // The style repository MealsViewRep: its sheets, the first being the view's design.
     std::vector<grid::StyleSheet> MealsViewRep;
@@ -47,7 +47,7 @@ public:
     static grid::GridFiles files();
 
 private:
-    QWidget* cxGrid1;
+    QWidget* gridHolder;
     grid::GridView* TotalsView;
     std::vector<grid::StyleSheet> TotalsRep;
 };
