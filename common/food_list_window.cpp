@@ -30,8 +30,9 @@ namespace pelmo::common {
 
 using pelmo::ui::Dialogs;
 
-FoodListWindow::FoodListWindow(QWidget* parent, const QString& objectName, const QString& caption)
-    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+FoodListWindow::FoodListWindow(TDataModule2& data, QWidget* parent, const QString& objectName,
+                               const QString& caption)
+    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), listData_(data) {
     setObjectName(objectName);
     setWindowTitle(caption);
     auto* central = new QWidget(this);
@@ -213,9 +214,9 @@ void FoodListWindow::settleRowEdit(db::DataSet& rows, const QString& question, c
 }
 
 void FoodListWindow::askRecipe(int source, bool pickRecipe) {
-    if (!DataModule2->windows.selectRecipe) return;
-    DataModule2->RecipeAddSource = source;
-    DataModule2->windows.selectRecipe.tell([pickRecipe](hooks::SelectRecipeHooks& w) {
+    if (!listData_.windows.selectRecipe) return;
+    listData_.RecipeAddSource = source;
+    listData_.windows.selectRecipe.tell([pickRecipe](hooks::SelectRecipeHooks& w) {
         if (pickRecipe)
             w.PickRecipeAsked();
         else

@@ -25,6 +25,7 @@ class QTabWidget;
 
 class QDialog;
 class PickMealDialog;
+class TDataModule2;
 
 namespace chart {
 class ChartView;
@@ -88,8 +89,9 @@ signals:
     void closed();
 
 protected:
-    // A window that stays on top of the program's other windows, with `objectName` and `caption`.
-    FoodListWindow(QWidget* parent, const QString& objectName, const QString& caption);
+    // A window over `data` that stays on top of the program's other windows, with `objectName` and
+    // `caption`.
+    FoodListWindow(TDataModule2& data, QWidget* parent, const QString& objectName, const QString& caption);
 
     // The header's gradient (teal to aqua), child of `parent`; a double click opens
     // its settings.
@@ -140,7 +142,7 @@ protected:
         const QString& failure = QStringLiteral("Could not save your changes to the foods database."));
     // The Select Recipe dialog's add of the current row of the window `source` (RecipeAddSource):
     // to the current recipe, or to one the user picks. Nothing while that dialog does not exist.
-    static void askRecipe(int source, bool pickRecipe);
+    void askRecipe(int source, bool pickRecipe);
 
     // The panel's "&Add to Meal", "A&dd to Recipe" and Search and Replace buttons.
     void enableAdds(bool toMeal, bool toRecipe, bool toSearchReplace);
@@ -183,6 +185,7 @@ private:
     QWidget* chartPanel = nullptr;
     QTabWidget* chartTabs = nullptr;
 
+    TDataModule2& listData_;
     std::unique_ptr<FoodPanel> panel_;
     QPointer<PickMealDialog> pickMeal_;
 };

@@ -129,7 +129,7 @@ QPixmap heart(int size) {
 } // namespace
 
 FavoritesWindow::FavoritesWindow(QWidget* parent)
-    : FoodListWindow(parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
+    : FoodListWindow(*DataModule2, parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
     buildHeader();
     buildPanel({{"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"},
                 "Add t&o Food DB",

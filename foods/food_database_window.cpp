@@ -113,7 +113,7 @@ private:
 } // namespace
 
 FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
-    : FoodListWindow(parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
+    : FoodListWindow(*DataModule2, parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
     buildHeader();
     buildPanel({{"Label8", "CheckBox1", "American Measures", "Quick Change Amount"},
                 "Add to Fa&vorites",

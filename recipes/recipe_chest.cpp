@@ -68,7 +68,8 @@ const QString ProductSite = QStringLiteral("https://www.corvanne.com/");
 } // namespace
 
 RecipeChestWindow::RecipeChestWindow(TDataModule2& data, QWidget* parent)
-    : FoodListWindow(parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")), data_(data) {
+    : FoodListWindow(data, parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")),
+      data_(data) {
     resize(1000, 700);
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl4"));
