@@ -16,10 +16,6 @@
 #include "schema/nutrients.h"
 #include "schema/schema.h"
 
-QString FavAddTarget;
-QString FavAddPerson;
-int FavPersonChosen = 0;
-
 namespace pelmo::common {
 
 namespace {
@@ -83,37 +79,40 @@ bool passesGramWeightTest(const db::DataSet& food) {
     return false;
 }
 
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+                    const std::optional<QString>& chosenPerson) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
 
     db::Table& favorites = data.Favorites;
     FavoritesHold hold(favorites);
-    if (FavAddTarget == CurrentPersonTarget) {
-        FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
-    } else if (FavAddPerson.isEmpty()) {
+    QString person;
+    if (!chosenPerson) {
+        person = data.PersonDB.fieldByName(col::Person).asString();
+    } else if (chosenPerson->isEmpty()) {
         Dialogs::instance().information(QStringLiteral("There is no person picked for the selection."));
         return false;
+    } else {
+        person = *chosenPerson;
     }
     const QString name = food.fieldByName(col::Food).asString();
     // Units are stored in lower case, so that is how a favorite of this unit would read.
-    if (pelmo::favorites::hasFavorite(data, FavAddPerson, name, lowerCaseLetters(panel.unit()),
-                                      panel.amount())) {
+    if (pelmo::favorites::hasFavorite(data, person, name, lowerCaseLetters(panel.unit()), panel.amount())) {
         Dialogs::instance().information(
-            FavAddPerson + QStringLiteral(" already has an entry which is the same ") + QLatin1Char('\r') +
+            person + QStringLiteral(" already has an entry which is the same ") + QLatin1Char('\r') +
             QStringLiteral("type of food, unit of food and amount as this one.") + QLatin1Char('\r') +
             QStringLiteral("No duplicates allowed. Try adding a different amount."));
         return false;
     }
-    if (!data.PersonDB.locate(col::Person, FavAddPerson, db::LocateOption::CaseInsensitive)) {
-        Dialogs::instance().information(QStringLiteral("Could not locate ") + FavAddPerson +
+    if (!data.PersonDB.locate(col::Person, person, db::LocateOption::CaseInsensitive)) {
+        Dialogs::instance().information(QStringLiteral("Could not locate ") + person +
                                         QStringLiteral(" in the people database"));
         return false;
     }
     // The favorite carries the person's name as the people table spells it, so that the person's
     // favorites show it whatever letters were typed in the person box.
-    FavAddPerson = data.PersonDB.fieldByName(col::Person).asString();
-    common::pickPerson(FavAddPerson);
+    person = data.PersonDB.fieldByName(col::Person).asString();
+    common::pickPerson(person);
 
     const ui::RowFailure failure{
         QStringLiteral("ERROR Could not add the food to the favorites table. Perhaps "
@@ -123,7 +122,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::Q
         [&] {
             favorites.first();
             favorites.insert();
-            favorites.setValue(col::Person, FavAddPerson);
+            favorites.setValue(col::Person, person);
             favorites.setValue(col::Food, name);
             favorites.setValue(col::Unit, panel.unit());
             favorites.setValue(col::Amount, panel.amount());
@@ -137,7 +136,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::Q
         failure);
     if (added != db::RowOutcome::Written) return false;
     Dialogs::instance().information(name + QStringLiteral(" has been added to ") + QLatin1Char('\r') +
-                                    FavAddPerson + QStringLiteral("'s Favorites Database"));
+                                    person + QStringLiteral("'s Favorites Database"));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TDataModule2;
 
@@ -19,18 +20,7 @@ namespace pelmo::common {
 class QuickRecalcPanel;
 }
 
-// Whose favorites receive the food: "current person" (the current person of the people table) or
-// "food db" (the person chosen in the Select Person dialog). Both keep their last values.
-extern QString FavAddTarget;
-// The name of the person whose favorites receive the food.
-extern QString FavAddPerson;
-// 1 once the Select Person dialog's "&Add" was pressed.
-extern int FavPersonChosen;
-
 namespace pelmo::common {
-
-inline const QString CurrentPersonTarget = QStringLiteral("current person");
-inline const QString ChosenPersonTarget = QStringLiteral("food db");
 
 // The refusal of every command that needs the food's gram weight.
 inline const QString GramWeightError = QStringLiteral(
@@ -42,10 +32,12 @@ inline const QString GramWeightError = QStringLiteral(
 // False (after GramWeightError) when the food's Grams_g is empty or 0.
 bool passesGramWeightTest(const db::DataSet& food);
 
-// Adds the food to the favorites of the person FavAddTarget names, at the panel's amount and unit
-// (the macros as its labels show them). The person becomes the main window's current person.
-// Refusals and failures are said; true when a favorite was added.
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
+// Adds the food to the favorites of `chosenPerson` (as typed in the Select Person dialog), or of the
+// current person of the people table when none was chosen, at the panel's amount and unit (the
+// macros as its labels show them). The person becomes the main window's current person. Refusals
+// and failures are said; true when a favorite was added.
+bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+                    const std::optional<QString>& chosenPerson = std::nullopt);
 
 // Adds the food to the current person's shopping list or to the combined list (merged with the
 // list's row of that food, see datamodule/shoplist_merge.h) and says what the list now holds. The

@@ -705,24 +705,18 @@ void FoodDatabaseWindow::addToPickedRecipe() {
 
 void FoodDatabaseWindow::addToFavorites() {
     if (!hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
-    FavAddTarget = pelmo::common::CurrentPersonTarget;
-    addToFavoritesTarget();
+    pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
 }
 
 void FoodDatabaseWindow::addToChosenPersonsFavorites() {
     if (!hasFood()) return;
-    FavPersonChosen = 0;
+    std::optional<QString> person;
     {
         SelectPersonFavoritesDialog choice(*DataModule2, this);
         services_.showModal(choice);
+        person = choice.chosenPerson();
     }
-    if (FavPersonChosen != 1) return;
-    FavAddTarget = pelmo::common::ChosenPersonTarget;
-    addToFavoritesTarget();
-}
-
-void FoodDatabaseWindow::addToFavoritesTarget() {
-    pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
+    if (person) pelmo::common::addToFavorites(*DataModule2, canusda(), panel(), *person);
 }
 
 void FoodDatabaseWindow::addToPersonsShoppingList() {

@@ -85,7 +85,6 @@ public:
     void addToPickedRecipe();           // "Add to selected &Recipe"
     void addToFavorites();              // "Add to Fa&vorites" and the menus' current person
     void addToChosenPersonsFavorites(); // "Add to &Selected person's favorites"
-    void addToFavoritesTarget();        // the favorites add for FavAddTarget
     void addToPersonsShoppingList();    // the current person's shopping list
     void addToCombinedList();           // the "Combined List" shopping list
     void addToSearchAndReplace();       // "Add to Search and Replace"

@@ -2,7 +2,6 @@
 
 #include "common/meal_day_window.h"
 #include "datamodule/datamodule.h"
-#include "common/add_food.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/program_folder.h"
 #include "platform/ui/widgets.h"
@@ -75,8 +74,7 @@ void SelectPersonFavoritesDialog::pickPerson() {
 }
 
 void SelectPersonFavoritesDialog::addForPerson() {
-    FavPersonChosen = 1;
-    FavAddPerson = personBox->currentText();
+    chosenPerson_ = personBox->currentText();
     accept();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QString>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -11,8 +13,8 @@ class WindowState;
 }
 
 // "Select Person for adding Favorites to": picks whose favorites the Food Database's "Add to
-// &Selected person's favorites" adds to. Created for each use and freed after it. "&Add" sets
-// FavPersonChosen and FavAddPerson (foods/add_food.h) and closes.
+// &Selected person's favorites" adds to. Created for each use and freed after it. "&Add" keeps the
+// person box's text as the chosen person and closes.
 class SelectPersonFavoritesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     // A name picked from the list: that person becomes the current person.
     void pickPerson();
     void addForPerson();
+    // The person box's text as "&Add" found it; none when the dialog closed otherwise.
+    const std::optional<QString>& chosenPerson() const { return chosenPerson_; }
     void cancelPick();
 
 protected:
@@ -36,4 +40,5 @@ private:
     QPushButton* cancelButton; // "&Cancel"
     pelmo::ui::WindowState* placement;
     TDataModule2& data_;
+    std::optional<QString> chosenPerson_;
 };
