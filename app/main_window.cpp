@@ -37,9 +37,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-int SaveTotalsLayout = 1;
-int SaveMealsLayout = 1;
-int ResetCustomizationsAtExit = 0;
 
 using pelmo::ui::GradientPanel;
 
@@ -99,7 +96,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::FormCreate() {
     // Help pages are found by topic under the program folder's "help" (HelpRouter).
-    ResetCustomizationsAtExit = 0;
+    resetCustomizationsAtExit_ = false;
     dataModule().SuppressTotals = 1;
 
     // The picker lists every person by name; the walk leaves PersonDB on its last row and the show
@@ -136,8 +133,8 @@ void MainWindow::FormShow() {
     FoodDBShown = false;
     m.copyBuffer.forget();
     m.TotalsGraphOpen = 0;
-    SaveTotalsLayout = 1;
-    SaveMealsLayout = 1;
+    saveTotalsLayout_ = true;
+    saveMealsLayout_ = true;
 
     setWindowTitle(QStringLiteral("Corvanne 14.6"));
 

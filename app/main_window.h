@@ -323,9 +323,10 @@ private:
     std::optional<std::array<int, 6>> autoSizeInputs_;
     QPointer<QWidget> foodDatabaseWindow_;
     QPointer<QWidget> favoritesWindow_;
+    // Set again at every showing; a grid's "Reset Grid" clears its flag, so that the grid's layout
+    // and style sheet are deleted at exit instead of stored.
+    bool saveTotalsLayout_ = true;
+    bool saveMealsLayout_ = true;
+    // "Reset All Customizations": the settings files are deleted at exit.
+    bool resetCustomizationsAtExit_ = false;
 };
-
-// Flags of the main window that other windows set or read.
-extern int SaveTotalsLayout;          // 1: the totals grid keeps its layout and style sheet at exit
-extern int SaveMealsLayout;           // the same for the meal grid
-extern int ResetCustomizationsAtExit; // 1: the settings files are deleted at exit

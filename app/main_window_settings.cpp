@@ -152,8 +152,8 @@ QString otherGridQuestion(const char* grid) {
 
 // At exit: a grid keeps its layout and style sheet, or after its "Reset Grid" loses them. False when
 // storing stopped (a "styles" folder that cannot be made); the message has been shown.
-bool keepOrDropGridFiles(const grid::GridView& view, const grid::GridFiles& files, int saveLayout) {
-    if (saveLayout == 1) return grid::storeGridFiles(view, files);
+bool keepOrDropGridFiles(const grid::GridView& view, const grid::GridFiles& files, bool saveLayout) {
+    if (saveLayout) return grid::storeGridFiles(view, files);
     grid::deleteGridFiles(files);
     return true;
 }
@@ -187,13 +187,13 @@ bool MainWindow::FormClose() {
     // A meal or time still in its cell editor is part of the pending edit.
     FrameMeals1->view()->finishEditing();
     CheckMealsState();
-    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files(), SaveTotalsLayout))
+    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files(), saveTotalsLayout_))
         return false;
-    if (!keepOrDropGridFiles(*FrameMeals1->view(), MealGridFrame::files(), SaveMealsLayout)) return false;
+    if (!keepOrDropGridFiles(*FrameMeals1->view(), MealGridFrame::files(), saveMealsLayout_)) return false;
     // Each stores its own settings as it closes.
     if (FavoritesShown && favoritesWindow_) favoritesWindow_->close();
     if (FoodDBShown && foodDatabaseWindow_) foodDatabaseWindow_->close();
-    if (ResetCustomizationsAtExit == 1) pelmo::app::deleteCustomizationFiles(ProgramFolder::path());
+    if (resetCustomizationsAtExit_) pelmo::app::deleteCustomizationFiles(ProgramFolder::path());
     return true;
 }
 
@@ -259,7 +259,7 @@ void MainWindow::ResetGrid1Click() {
             "columns' placements and also the grid's style.\rIn order to do this this application must be "
             "closed. When you restart it, the defaults will be set.\rNote: This does not cause you to lose "
             "any data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?"),
-        [] { SaveTotalsLayout = 0; });
+        [this] { saveTotalsLayout_ = false; });
 }
 
 void MainWindow::ResetGrid2Click() {
@@ -271,7 +271,7 @@ void MainWindow::ResetGrid2Click() {
             "must be closed. When you restart it, the defaults will be set.\rNote: This does not cause you "
             "to lose any data, it only affects the cosmetic appearance of the grid.\rDo you wish to "
             "continue?"),
-        [] { SaveMealsLayout = 0; });
+        [this] { saveMealsLayout_ = false; });
 }
 
 void MainWindow::ResetFavoritesGrid1Click() {
@@ -304,5 +304,5 @@ void MainWindow::ResetAllCustomizations1Click() {
             "render Corvanne back to look like it did when you first installed it.\rPerforming this "
             "function will not cause any loss of personal data.\rAfter the deletion of the ini files is "
             "performed, Corvanne will close.\rDo you wish to continue?"),
-        [] { ResetCustomizationsAtExit = 1; });
+        [this] { resetCustomizationsAtExit_ = true; });
 }
