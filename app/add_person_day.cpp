@@ -57,25 +57,25 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
     return NewDayOutcome::Added;
 }
 
-void CreateNewDay(QWidget* parent) {
+void CreateNewDay(TDataModule2& data, QWidget* parent) {
     {
-        AddPersonDayDialog window(parent);
+        AddPersonDayDialog window(data, parent);
         window.exec();
     }
-    events::Dototals(*DataModule2);
+    events::Dototals(data);
 }
 
 } // namespace pelmo::app
 
 namespace {
 
-QString personName() {
-    return DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString();
+QString personName(TDataModule2& data) {
+    return data.PersonDB.fieldByName(pelmo::col::Person).asString();
 }
 
 } // namespace
 
-AddPersonDayDialog::AddPersonDayDialog(QWidget* parent) : QDialog(parent) {
+AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
@@ -166,13 +166,13 @@ bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AddPersonDayDialog::FormShow() {
-    DataModule2->SuppressTotals = 1;
-    const QStringList people = pelmo::common::personNames(*DataModule2);
+    data_.SuppressTotals = 1;
+    const QStringList people = pelmo::common::personNames(data_);
     cxComboBox1->clear();
     cxComboBox1->addItems(people);
-    DBText1->setText(personName());
-    cxComboBox1->setEditText(personName());
-    shownPerson_ = personName();
+    DBText1->setText(personName(data_));
+    cxComboBox1->setEditText(personName(data_));
+    shownPerson_ = personName(data_);
     cxTextEdit1->clear();
     cxDateEdit1->setDate(QDate::currentDate());
     cxDateEdit1PropertiesEditValueChanged();
@@ -185,7 +185,7 @@ void AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged() {
     if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
     pelmo::common::pickPerson(name);
-    DBText1->setText(personName());
+    DBText1->setText(personName(data_));
 }
 
 void AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged() {
@@ -194,8 +194,8 @@ void AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged() {
 
 void AddPersonDayDialog::cxComboBox1Exit() {
     if (cxComboBox1->currentText().isEmpty()) {
-        cxComboBox1->setEditText(personName());
-        shownPerson_ = personName();
+        cxComboBox1->setEditText(personName(data_));
+        shownPerson_ = personName(data_);
     }
 }
 
@@ -204,8 +204,8 @@ void AddPersonDayDialog::cxDateEdit1Exit() {
 }
 
 void AddPersonDayDialog::addChosenDay() {
-    const auto outcome = pelmo::app::addPersonDay(*DataModule2, cxComboBox1->currentText(),
-                                                  cxDateEdit1->date(), cxTextEdit1->text());
+    const auto outcome =
+        pelmo::app::addPersonDay(data_, cxComboBox1->currentText(), cxDateEdit1->date(), cxTextEdit1->text());
     if (outcome == pelmo::app::NewDayOutcome::Added || outcome == pelmo::app::NewDayOutcome::PostFailed)
         accept();
 }
@@ -224,6 +224,6 @@ void AddPersonDayDialog::done(int result) {
 }
 
 void AddPersonDayDialog::FormClose() {
-    DataModule2->SuppressTotals = 0;
+    data_.SuppressTotals = 0;
     pelmo::common::checkVisibility();
 }

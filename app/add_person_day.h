@@ -31,7 +31,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
                            const QString& description);
 
 // The main window's "&Create a New Day" and "&New Day": the dialog, modal, then the day totals.
-void CreateNewDay(QWidget* parent = nullptr);
+void CreateNewDay(TDataModule2& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
@@ -39,7 +39,7 @@ void CreateNewDay(QWidget* parent = nullptr);
 class AddPersonDayDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AddPersonDayDialog(QWidget* parent = nullptr);
+    explicit AddPersonDayDialog(TDataModule2& data, QWidget* parent = nullptr);
 
     void FormShow();
     void addChosenDay();
@@ -69,5 +69,6 @@ private:
     QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* FormPlacement1;
 
+    TDataModule2& data_;
     QString shownPerson_; // the person box's text when a person was last picked
 };

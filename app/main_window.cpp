@@ -37,7 +37,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-
 using pelmo::ui::GradientPanel;
 
 TDataModule2& MainWindow::dataModule() {
@@ -484,7 +483,7 @@ void MainWindow::ShowGraph2Click() {
     if (!Totals1->isChecked()) Totals1->trigger();
     TDataModule2& m = dataModule();
     m.TotalsGraphOpen = 0;
-    const auto graph = std::make_unique<TotalsGraphWindow>(this);
+    const auto graph = std::make_unique<TotalsGraphWindow>(m, this);
     // However the window ends, nothing reaches it through the flag afterwards.
     struct Release {
         TDataModule2& m;

@@ -292,9 +292,9 @@ void connectMealDayCommands(MainWindow& window) {
     const auto meals = [grid]() -> grid::GridView& { return grid("MealsView"); };
     const auto totals = [grid]() -> grid::GridView& { return grid("TotalsView"); };
 
-    window.connectCommand(QStringLiteral("Createanewday1"), [w] { CreateNewDay(w); });
-    window.connectCommand(QStringLiteral("PersonDayTable1"), [w] { ShowPersonDayTable(w); });
-    window.connectCommand(QStringLiteral("MealNames1"), [w] { ShowMealNames(w); });
+    window.connectCommand(QStringLiteral("Createanewday1"), [w, data] { CreateNewDay(data(), w); });
+    window.connectCommand(QStringLiteral("PersonDayTable1"), [w, data] { ShowPersonDayTable(data(), w); });
+    window.connectCommand(QStringLiteral("MealNames1"), [w, data] { ShowMealNames(data(), w); });
     for (const char* name : {"DeleteThisDay1", "DeleteThisDay2"})
         window.connectCommand(QLatin1String(name), [data] { deleteThisDay(data()); });
 

@@ -18,11 +18,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-MealsTableWindow::MealsTableWindow(QWidget* parent) : QDialog(parent) {
+MealsTableWindow::MealsTableWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("Meals Table"));
 
-    db::DataSet& names = DataModule2->MealName;
+    db::DataSet& names = data_.MealName;
     MealNameView = new grid::GridView(grid::ViewKind::Table, this);
     MealNameView->setObjectName(QStringLiteral("MealNameView"));
     std::vector<grid::GridColumn> columns;
@@ -32,7 +32,7 @@ MealsTableWindow::MealsTableWindow(QWidget* parent) : QDialog(parent) {
         columns.push_back(column);
     }
     MealNameView->setColumns(columns);
-    MealNameView->setDataSource(&DataModule2->MealName_DS);
+    MealNameView->setDataSource(&data_.MealName_DS);
     MealNameView->setGroupByBoxVisible(false);
     MealNameView->setNavigatorVisible(true);
     MealNameView->setConfirmDelete(false);
@@ -81,7 +81,7 @@ MealsTableWindow::~MealsTableWindow() = default;
 void MealsTableWindow::done(int result) {
     // The check above leaves with the window, so a name still being edited is settled now.
     MealNameView->finishEditing();
-    db::DataSet& names = DataModule2->MealName;
+    db::DataSet& names = data_.MealName;
     if (names.editing()) pelmo::ui::writeRowOrSay(names, {}, {.withReason = true, .abortFails = true});
     QDialog::done(result);
 }
@@ -96,14 +96,14 @@ void MealsTableWindow::showHelp() {
 
 namespace pelmo::app {
 
-void ShowMealNames(QWidget* parent) {
+void ShowMealNames(TDataModule2& data, QWidget* parent) {
     static bool open = false;
     if (open) return;
     open = true;
     struct Reset {
         ~Reset() { open = false; }
     } reset;
-    MealsTableWindow window(parent);
+    MealsTableWindow window(data, parent);
     window.exec();
 }
 

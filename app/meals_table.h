@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QPushButton;
+class TDataModule2;
 
 namespace db {
 class DataSet;
@@ -20,7 +21,7 @@ class WindowState;
 class MealsTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit MealsTableWindow(QWidget* parent = nullptr);
+    explicit MealsTableWindow(TDataModule2& data, QWidget* parent = nullptr);
     ~MealsTableWindow() override;
 
     void closeTable();
@@ -36,12 +37,13 @@ private:
     QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* FormPlacement1;
 
+    TDataModule2& data_;
     db::Subscription mealNameCheck_;
 };
 
 namespace pelmo::app {
 
 // The main window's "&Meal Names": the Meals Table, modal; nothing happens while it is already open.
-void ShowMealNames(QWidget* parent = nullptr);
+void ShowMealNames(TDataModule2& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app

@@ -26,8 +26,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-int SavePerDayLayout = 0;
-
 namespace {
 
 const grid::GridFiles PerDayFiles{QStringLiteral("PerDayView146.ini"),
@@ -48,15 +46,16 @@ std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
 
 } // namespace
 
-PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
+PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
+    : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Person/Day Table"));
 
     // Held from here to the close: the user moves between people and days without the main window
     // recomputing anything until the table closes.
-    DataModule2->SuppressTotals = 1;
-    DataModule2->Meals.disableControls();
-    DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
+    data_.SuppressTotals = 1;
+    data_.Meals.disableControls();
+    data_.windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     held_ = true;
 
     QLabel* doubleClickHint = pelmo::ui::newLabel(
@@ -73,9 +72,9 @@ PersonDayTableWindow::PersonDayTableWindow(QWidget* parent) : QDialog(parent) {
 
     PersonDayView = new grid::GridView(grid::ViewKind::Table, this);
     PersonDayView->setObjectName(QStringLiteral("PersonDayView"));
-    db::DataSet& days = DataModule2->PersonDay;
+    db::DataSet& days = data_.PersonDay;
     PersonDayView->setColumns(personDayColumns(days));
-    PersonDayView->setDataSource(&DataModule2->PersonDay_DS);
+    PersonDayView->setDataSource(&data_.PersonDay_DS);
     PersonDayView->setSortingAllowed(false);
     PersonDayView->setGroupingAllowed(false);
     PersonDayView->setFilteringAllowed(false);
@@ -162,15 +161,15 @@ void PersonDayTableWindow::FormShow() {
     PersonDayView->beginUpdate();
     QStringList people;
     {
-        db::ControlsGuard still(DataModule2->PersonDay);
-        people = pelmo::common::personNames(*DataModule2);
+        db::ControlsGuard still(data_.PersonDay);
+        people = pelmo::common::personNames(data_);
     }
     PersonDayView->endUpdate();
     people.sort(Qt::CaseInsensitive);
     cxComboBox1->clear();
     cxComboBox1->addItems(people);
-    cxComboBox1->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
-    SavePerDayLayout = 1;
+    cxComboBox1->setCurrentText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());
+    saveLayout_ = true;
     PersonDayView->setFocus();
 }
 
@@ -201,7 +200,7 @@ void PersonDayTableWindow::ResetGrid1Click() {
             "closed. When you reopen it, the defaults will be set.\rNote: This does not cause you to lose "
             "any data, it only affects the cosmetic appearance of the grid.\rDo you wish to continue?")))
         return;
-    SavePerDayLayout = 0;
+    saveLayout_ = false;
     reject();
 }
 
@@ -221,13 +220,12 @@ void PersonDayTableWindow::FormClose() {
     pelmo::ui::runGuarded([this] {
         try {
             pelmo::common::settlePendingEdit(
-                DataModule2->PersonDay,
-                QStringLiteral("You have unsaved changes. Do you wish to save them now?"),
+                data_.PersonDay, QStringLiteral("You have unsaved changes. Do you wish to save them now?"),
                 QStringLiteral("ERROR Could not save the changes to the PersonDay table."));
         } catch (const db::Abort&) {
             // The row's own check has said why it stopped; the window closes all the same.
         }
-        if (SavePerDayLayout == 1)
+        if (saveLayout_)
             grid::storeGridFiles(*PersonDayView, PerDayFiles);
         else
             grid::deleteGridFiles(PerDayFiles);
@@ -238,22 +236,22 @@ void PersonDayTableWindow::FormClose() {
 void PersonDayTableWindow::release() {
     if (!held_) return;
     held_ = false;
-    DataModule2->SuppressTotals = 0;
+    data_.SuppressTotals = 0;
     pelmo::common::showPersonKey();
     pelmo::common::checkVisibility();
-    DataModule2->Meals.enableControls();
-    DataModule2->windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
-    pelmo::events::Dototals(*DataModule2);
+    data_.Meals.enableControls();
+    data_.windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
+    pelmo::events::Dototals(data_);
 }
 
 namespace pelmo::app {
 
-void ShowPersonDayTable(QWidget* parent) {
+void ShowPersonDayTable(TDataModule2& data, QWidget* parent) {
     {
-        PersonDayTableWindow window(parent);
+        PersonDayTableWindow window(data, parent);
         window.exec();
     }
-    DataModule2->windows.mealDay.tell([](hooks::MealDayHooks& w) { w.MealRowsRegrouped(); });
+    data.windows.mealDay.tell([](hooks::MealDayHooks& w) { w.MealRowsRegrouped(); });
 }
 
 } // namespace pelmo::app

@@ -4,6 +4,7 @@
 class QComboBox;
 class QMenu;
 class QPushButton;
+class TDataModule2;
 
 namespace grid {
 class GridView;
@@ -12,17 +13,13 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-// 1 from the Person/Day Table's showing; 0 after its "Reset Grid", so that its grid files are
-// deleted at close instead of stored.
-extern int SavePerDayLayout;
-
 // "Person/Day Table": the current person's meal days, their descriptions, deleting days and going to
 // one. The main window's totals, meal grid and Meals' controls are held for the window's whole life
 // and released when it closes, however the closing goes.
 class PersonDayTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit PersonDayTableWindow(QWidget* parent = nullptr);
+    explicit PersonDayTableWindow(TDataModule2& data, QWidget* parent = nullptr);
     ~PersonDayTableWindow() override;
 
     void FormShow();
@@ -49,14 +46,18 @@ private:
     pelmo::ui::WindowState* FormStorage1;
 
     void release();
+    TDataModule2& data_;
     bool held_ = false;
     bool closed_ = false;
+    // From the showing; "Reset Grid" clears it, so that the grid's files are deleted at close
+    // instead of stored.
+    bool saveLayout_ = false;
 };
 
 namespace pelmo::app {
 
 // The main window's "Pic&k": the Person/Day Table, modal; afterwards the meal grid's groups are
 // expanded when "Stay Expanded when Grouped" is checked.
-void ShowPersonDayTable(QWidget* parent = nullptr);
+void ShowPersonDayTable(TDataModule2& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app

@@ -84,13 +84,13 @@ bool fitsTheDrawing(const chart::Chart& chart) {
 
 } // namespace
 
-TotalsGraphWindow::TotalsGraphWindow(QWidget* parent) : QDialog(parent) {
+TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form4TotalG"));
     setWindowTitle(QStringLiteral("Totals Graph"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(true);
     resize(860, 760);
-    TDataModule2& m = *DataModule2;
+    TDataModule2& m = data_;
 
     using namespace pelmo::ui;
     const auto own = [this](void (TotalsGraphWindow::*handler)()) {
@@ -273,7 +273,7 @@ void TotalsGraphWindow::showEvent(QShowEvent* event) {
 
 void TotalsGraphWindow::FormShow() {
     saveCharts_ = true;
-    TDataModule2& m = *DataModule2;
+    TDataModule2& m = data_;
     if (m.dxTotals.active()) m.dxTotals.first();
     m.TotalsGraphOpen = 1;
     pelmo::events::PlotTotalsChart(m);
@@ -303,7 +303,7 @@ void TotalsGraphWindow::PrintPreview1Click() {
 }
 
 void TotalsGraphWindow::EditChart(chart::ChartView* view) {
-    if (chart::editChart(view->chart(), this)) pelmo::events::PlotTotalsChart(*DataModule2);
+    if (chart::editChart(view->chart(), this)) pelmo::events::PlotTotalsChart(data_);
 }
 
 void TotalsGraphWindow::ResetAllChartstoDefault1Click() {
@@ -331,7 +331,7 @@ void TotalsGraphWindow::FormClose() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (chart::ChartView* view : views)
         view->chart().undoZoom();
-    DataModule2->TotalsGraphOpen = 0;
+    data_.TotalsGraphOpen = 0;
     for (size_t i = 0; i < views.size(); ++i) {
         const int n = Designs[i].n;
         const QString path = chartFilePath(n);

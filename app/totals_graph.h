@@ -8,6 +8,7 @@
 #include <array>
 
 class QAction;
+class TDataModule2;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -33,7 +34,7 @@ class WindowState;
 class TotalsGraphWindow : public QDialog, public pelmo::hooks::TotalsGraphHooks {
     Q_OBJECT
 public:
-    explicit TotalsGraphWindow(QWidget* parent = nullptr);
+    explicit TotalsGraphWindow(TDataModule2& data, QWidget* parent = nullptr);
     ~TotalsGraphWindow() override;
 
     // The eight charts in page order, each with the totals series first and the goals second.
@@ -89,6 +90,7 @@ private:
     chart::ChartView* visibleChart() const;
     void showMarks();
 
+    TDataModule2& data_;
     bool saveCharts_ = true; // false after the reset: the close deletes the chart files
     bool closing_ = false;
     db::Subscription registration_;

@@ -253,11 +253,11 @@ TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
         return pelmo::ui::mnemonicClashes(&window).join('\n').toStdString();
     };
     EXPECT_EQ(clashes(w), "");
-    AddPersonDayDialog newDay(&w);
+    AddPersonDayDialog newDay(*program->dataModule, &w);
     EXPECT_EQ(clashes(newDay), "");
-    PersonDayTableWindow days(&w);
+    PersonDayTableWindow days(*program->dataModule, &w);
     EXPECT_EQ(clashes(days), "");
-    MealsTableWindow mealNames(&w);
+    MealsTableWindow mealNames(*program->dataModule, &w);
     EXPECT_EQ(clashes(mealNames), "");
     PickMealDialog pick(&w);
     EXPECT_EQ(clashes(pick), "");

@@ -104,7 +104,7 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
 
 TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     addPerson("Bob");
-    AddPersonDayDialog window;
+    AddPersonDayDialog window(data);
     window.show();
     auto* person = child<QComboBox>(window, "cxComboBox1");
     auto* date = child<QDateEdit>(window, "cxDateEdit1");
@@ -146,7 +146,7 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
     const int newDay = data.PersonDay.fieldByName("AutoIncKey").asInteger();
     ASSERT_EQ(mealsOfDay(oldDay), 2);
 
-    PersonDayTableWindow window;
+    PersonDayTableWindow window(data);
     window.show();
     ASSERT_TRUE(data.PersonDay.locate("AutoIncKey", oldDay));
     auto* view = child<grid::GridView>(window, "PersonDayView");
@@ -163,12 +163,11 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
 
 TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     const int totals = mainWindow.dototals;
-    auto window = std::make_unique<PersonDayTableWindow>();
+    auto window = std::make_unique<PersonDayTableWindow>(data);
     window->show();
     EXPECT_EQ(DataModule2->SuppressTotals, 1);
     EXPECT_TRUE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.bulkChanges, 1);
-    EXPECT_EQ(SavePerDayLayout, 1);
     EXPECT_EQ(child<QComboBox>(*window, "cxComboBox1")->currentText(), "Ann");
     EXPECT_TRUE(child<QAction>(*window, "StyleEditor1")->isEnabled());
 
@@ -190,7 +189,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     window.reset();
 
     // Yes keeps it; "Reset Grid" deletes the grid's files at close.
-    window = std::make_unique<PersonDayTableWindow>();
+    window = std::make_unique<PersonDayTableWindow>(data);
     window->show();
     data.PersonDay.edit();
     data.PersonDay.fieldByName("Description").setValue("kept");
@@ -198,7 +197,6 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     dialogs.answerYes(); // save the description
     child<QAction>(*window, "ResetGrid1")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(SavePerDayLayout, 0);
     EXPECT_EQ(days(), QStringList{"2024-03-05 kept"});
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("styles/PerDayStyle.ini")));
@@ -210,7 +208,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const int totals = mainWindow.dototals;
-    PersonDayTableWindow window;
+    PersonDayTableWindow window(data);
     window.show();
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_FALSE(dialogs.texts().isEmpty());
@@ -223,7 +221,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
 }
 
 TEST_F(MealDayDialogsTest, MealsTableRefusesDuplicatesAndTotalsRowNames) {
-    MealsTableWindow window;
+    MealsTableWindow window(data);
     window.show();
     grid::Navigator& navigator = *child<grid::GridView>(window, "MealNameView")->navigator();
     struct Case {
@@ -267,8 +265,8 @@ TEST_F(MealDayDialogsTest, MealsTableWindowsClosedInEitherOrderLeaveTheTablesOwn
     const size_t own = data.MealName.on.beforePost.size();
     for (bool firstClosesFirst : {true, false}) {
         SCOPED_TRACE(firstClosesFirst ? "first closes first" : "second closes first");
-        auto first = std::make_unique<MealsTableWindow>();
-        auto second = std::make_unique<MealsTableWindow>();
+        auto first = std::make_unique<MealsTableWindow>(data);
+        auto second = std::make_unique<MealsTableWindow>(data);
         (firstClosesFirst ? first : second).reset();
         dialogs.clearLog();
         data.MealName.append();

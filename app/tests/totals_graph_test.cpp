@@ -91,7 +91,7 @@ protected:
     // The window as the main window's command makes it, shown without a modal loop.
     TotalsGraphWindow& openGraph() {
         if (!main().action("Totals1")->isChecked()) main().action("Totals1")->trigger();
-        graph = std::make_unique<TotalsGraphWindow>(&main());
+        graph = std::make_unique<TotalsGraphWindow>(*program->dataModule, &main());
         graph->show();
         return *graph;
     }
