@@ -62,11 +62,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     createBody();
     // The bars keep their height whatever shows below them; without the body (no people, no days)
     // the empty room goes to the end.
-    for (QWidget* bar : {Panel7, Panel3}) {
+    for (QWidget* bar : {toolBar, dayBar}) {
         bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         layout->addWidget(bar);
     }
-    layout->addWidget(Panel1, 1);
+    layout->addWidget(bodyPanel, 1);
     layout->addStretch(0);
     createMenus();
     createPopupMenus();
@@ -106,19 +106,19 @@ void MainWindow::FormCreate() {
         QStringList names;
         for (people.first(); !people.eof(); people.next())
             names << people.fieldByName(pelmo::col::Person).asString();
-        cxComboBox1->clear();
-        cxComboBox1->addItems(names);
+        personBox->clear();
+        personBox->addItems(names);
     }
 
     // The stored settings are applied just before the show handler runs; a file that cannot be read
     // says "Error while loading ini file section: Form1" there and the design's settings stay.
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146main.ini")));
-    FormStorage1->setActive(true);
-    FormStorage2->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146colors.ini")));
-    FormStorage2->setActive(true);
+    windowSettings->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146main.ini")));
+    windowSettings->setActive(true);
+    colorSettings->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146colors.ini")));
+    colorSettings->setActive(true);
 
-    grid::loadGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files());
-    grid::loadGridFiles(*FrameMeals1->view(), MealGridFrame::files());
+    grid::loadGridFiles(*totalsGrid->view(), TotalsGridFrame::files());
+    grid::loadGridFiles(*mealGrid->view(), MealGridFrame::files());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -139,16 +139,17 @@ void MainWindow::FormShow() {
 
     // The last person of the previous run, or the first one when that person is gone.
     db::Table& people = m.PersonDB;
-    if (!Label1->text().isEmpty() && !people.locate(pelmo::col::Key, Label1->text().toInt())) people.first();
-    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
+    if (!personKeyLabel->text().isEmpty() && !people.locate(pelmo::col::Key, personKeyLabel->text().toInt()))
+        people.first();
+    if (!people.isEmpty()) personBox->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
 
     CheckVisibility();
     applyTimeFormat(false);
     m.SuppressTotals = 0;
 
-    grid::GridView* meals = FrameMeals1->view();
-    meals->setMultiSelect(MultiSelectMode2->isChecked());
-    if (StayexpandedwhenGrouped1->isChecked()) meals->expandAll();
+    grid::GridView* meals = mealGrid->view();
+    meals->setMultiSelect(multiSelectAction->isChecked());
+    if (stayExpandedAction->isChecked()) meals->expandAll();
 
     applyLookAndFeelChecks();
 
@@ -173,12 +174,12 @@ void MainWindow::FormActivate() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Panel6 && event->type() == QEvent::Resize)
-        Panel6Resize();
-    else if (watched == Image2 && event->type() == QEvent::MouseButtonDblClick)
-        Image2DblClick();
-    else if (watched == cxComboBox1 && event->type() == QEvent::FocusOut)
-        pelmo::ui::runGuarded([this] { cxComboBox1Exit(); });
+    if (watched == piesPanel && event->type() == QEvent::Resize)
+        placePies();
+    else if (watched == piesImage && event->type() == QEvent::MouseButtonDblClick)
+        hideBottomView();
+    else if (watched == personBox && event->type() == QEvent::FocusOut)
+        pelmo::ui::runGuarded([this] { personBoxLeft(); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -207,7 +208,7 @@ std::function<void()> MainWindow::commandHandler(const QString& name) const {
 }
 
 bool MainWindow::PiesAndBarsInGrams() const {
-    return ViewPiesandBarsinGrams1->isChecked();
+    return gramsAction->isChecked();
 }
 
 QStringList MainWindow::disabledCommands() const {
@@ -241,9 +242,9 @@ void MainWindow::CheckVisibility() {
     const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
 
     const bool people = !m.PersonDB.isEmpty();
-    for (QWidget* w : {Panel1, static_cast<QWidget*>(cxComboBox1), static_cast<QWidget*>(cxButton1),
-                       static_cast<QWidget*>(cxButton8), static_cast<QWidget*>(cxButton11),
-                       static_cast<QWidget*>(cxButton12)})
+    for (QWidget* w : {bodyPanel, static_cast<QWidget*>(personBox), static_cast<QWidget*>(newDayButton),
+                       static_cast<QWidget*>(favoritesButton), static_cast<QWidget*>(trackerButton),
+                       static_cast<QWidget*>(photosButton)})
         w->setVisible(people);
     for (QAction* a : {item("FavoriteFoodsDatabase1"), item("PhotoAlbum1"), item("WeightTracker1"),
                        item("Createanewday1"), menu("Totals2"), menu("Reports1")})
@@ -251,9 +252,9 @@ void MainWindow::CheckVisibility() {
 
     // The days come second: where both touch a part, the days decide.
     const bool days = !m.PersonDay.isEmpty();
-    for (QWidget* w : {Panel1, static_cast<QWidget*>(cxButton2), static_cast<QWidget*>(cxButton3),
-                       static_cast<QWidget*>(cxButton4), static_cast<QWidget*>(cxButton5),
-                       static_cast<QWidget*>(cxButton6)})
+    for (QWidget* w : {bodyPanel, static_cast<QWidget*>(pickDayButton),
+                       static_cast<QWidget*>(oldestDayButton), static_cast<QWidget*>(dayBeforeButton),
+                       static_cast<QWidget*>(dayAfterButton), static_cast<QWidget*>(newestDayButton)})
         w->setVisible(days);
     for (QAction* a : {menu("Totals2"), menu("View1"), item("ImportExport1"), menu("Reports1"),
                        item("Createanewday1"), item("DeleteThisDay1"), item("PersonDayTable1")})
@@ -287,15 +288,15 @@ std::vector<QAction*> MainWindow::dayCommands() const {
 }
 
 void MainWindow::PersonHasDays() {
-    cxButton2->show();
+    pickDayButton->show();
     for (QAction* a : dayCommands())
         a->setVisible(true);
 }
 
 void MainWindow::NoDaysLeft() {
-    cxButton2->hide();
-    Panel17->hide();
-    Splitter3->hide();
+    pickDayButton->hide();
+    bottomPanel->hide();
+    bottomSplitter->hide();
     for (QAction* a : dayCommands())
         a->setVisible(false);
 }
@@ -303,46 +304,46 @@ void MainWindow::NoDaysLeft() {
 // ---- Person and day ----
 
 void MainWindow::FillPersonPicker(const QStringList& names, const QString& current) {
-    cxComboBox1->clear();
-    cxComboBox1->addItems(names);
+    personBox->clear();
+    personBox->addItems(names);
     if (!current.isEmpty()) PickPerson(current);
 }
 
 void MainWindow::PickPerson(const QString& name) {
-    if (cxComboBox1->findText(name, Qt::MatchFixedString) < 0) {
-        const QString shown = cxComboBox1->currentText();
-        cxComboBox1->clear();
-        cxComboBox1->addItems(pelmo::common::personNames(dataModule()));
-        cxComboBox1->setCurrentText(shown);
+    if (personBox->findText(name, Qt::MatchFixedString) < 0) {
+        const QString shown = personBox->currentText();
+        personBox->clear();
+        personBox->addItems(pelmo::common::personNames(dataModule()));
+        personBox->setCurrentText(shown);
     }
-    cxComboBox1->setCurrentText(name);
+    personBox->setCurrentText(name);
     choosePerson(name);
 }
 
 void MainWindow::ShowPersonKey() {
     db::Table& people = dataModule().PersonDB;
     const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
-    cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
+    personKeyEdit->setText(key && !key->isNull() ? key->asString() : QString());
 }
 
-void MainWindow::cxComboBox1PropertiesEditValueChanged() {
-    choosePerson(cxComboBox1->currentText());
+void MainWindow::personChosen() {
+    choosePerson(personBox->currentText());
 }
 
 void MainWindow::choosePerson(const QString& name) {
     if (name.isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
     if (people.locate(pelmo::col::Person, name, db::LocateOption::CaseInsensitive)) {
-        cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
+        personBox->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
         CheckVisibility();
     } else
         pelmo::ui::Dialogs::instance().information("Could not locate " + name + " in the people database.");
 }
 
-void MainWindow::cxComboBox1Exit() {
-    if (!cxComboBox1->currentText().isEmpty()) return;
+void MainWindow::personBoxLeft() {
+    if (!personBox->currentText().isEmpty()) return;
     db::Table& people = dataModule().PersonDB;
-    if (!people.isEmpty()) cxComboBox1->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
+    if (!people.isEmpty()) personBox->setCurrentText(people.fieldByName(pelmo::col::Person).asString());
 }
 
 void MainWindow::moveDay(void (*move)(db::DataSet&)) {
@@ -352,26 +353,26 @@ void MainWindow::moveDay(void (*move)(db::DataSet&)) {
 }
 
 // The days are listed newest first, so "before" is the next row.
-void MainWindow::cxButton3Click() {
+void MainWindow::showOldestDay() {
     moveDay([](db::DataSet& d) { d.last(); });
 }
-void MainWindow::cxButton4Click() {
+void MainWindow::showDayBefore() {
     moveDay([](db::DataSet& d) {
         if (d.recNo() < d.recordCount()) d.next();
     });
 }
-void MainWindow::cxButton5Click() {
+void MainWindow::showDayAfter() {
     moveDay([](db::DataSet& d) {
         if (d.recNo() > 1) d.prior();
     });
 }
-void MainWindow::cxButton6Click() {
+void MainWindow::showNewestDay() {
     moveDay([](db::DataSet& d) { d.first(); });
 }
 
 // ---- Totals ----
 
-void MainWindow::Button5Click() {
+void MainWindow::recomputeTotals() {
     Dototals();
 }
 
@@ -384,19 +385,19 @@ void MainWindow::RefreshMeals() {
 }
 
 bool MainWindow::bottomPanelShown() const {
-    return shown(Panel17);
+    return shown(bottomPanel);
 }
 
 bool MainWindow::piesPanelShown() const {
-    return shown(Panel6);
+    return shown(piesPanel);
 }
 
 pelmo::MacroUnit MainWindow::macroUnit() const {
-    return ViewPiesandBarsinGrams1->isChecked() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories;
+    return gramsAction->isChecked() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories;
 }
 
 QString MainWindow::personKeyText() const {
-    return Label1->text();
+    return personKeyLabel->text();
 }
 
 void MainWindow::BulkMealChangeBegins() {
@@ -408,25 +409,25 @@ void MainWindow::BulkMealChangeEnds() {
 }
 
 void MainWindow::BeginMealGridsUpdate() {
-    FrameMeals1->view()->beginUpdate();
-    FrameMealTotals1->view()->beginUpdate();
+    mealGrid->view()->beginUpdate();
+    totalsGrid->view()->beginUpdate();
 }
 
 void MainWindow::EndMealGridsUpdate() {
-    FrameMealTotals1->view()->endUpdate();
-    FrameMeals1->view()->endUpdate();
+    totalsGrid->view()->endUpdate();
+    mealGrid->view()->endUpdate();
 }
 
 void MainWindow::AutoSizeTotalsGrid() {
     memdata::MemTable& totals = dataModule().dxTotals;
-    if (!FrameMealTotals1 || !totals.active() || totals.isEmpty() || !AutoFitTotalsGrid1->isChecked()) return;
-    const bool pies = shown(Panel6);
-    if (pies && !shown(Panel15)) {
-        pelmo::app::setPartSize(Panel17, Qt::Horizontal, Panel6->height());
+    if (!totalsGrid || !totals.active() || totals.isEmpty() || !autoFitTotalsAction->isChecked()) return;
+    const bool pies = shown(piesPanel);
+    if (pies && !shown(totalsPanel)) {
+        pelmo::app::setPartSize(bottomPanel, Qt::Horizontal, piesPanel->height());
         return;
     }
-    if (!shown(Panel15)) return;
-    grid::GridView* view = FrameMealTotals1->view();
+    if (!shown(totalsPanel)) return;
+    grid::GridView* view = totalsGrid->view();
     QTreeView* tree = view->treeView();
     const int rows = totals.recordCount();
     int rowHeight = tree->model() && tree->model()->rowCount() > 0 ? tree->sizeHintForRow(0) : -1;
@@ -434,53 +435,56 @@ void MainWindow::AutoSizeTotalsGrid() {
     // Everything above the rows: band and column headers.
     const int headerArea = tree->viewport()->mapTo(view, QPoint(0, 0)).y();
     // The height follows from these alone: the same again sizes nothing.
-    const std::array<int, 6> inputs{rows, rowHeight, headerArea, pies ? Panel6->height() : -1,
+    const std::array<int, 6> inputs{rows,
+                                    rowHeight,
+                                    headerArea,
+                                    pies ? piesPanel->height() : -1,
                                     view->footerVisible() ? tree->fontMetrics().height() : -1,
-                                    Panel17->maximumHeight()};
+                                    bottomPanel->maximumHeight()};
     if (autoSizeInputs_ == inputs) return;
     const int rowSeparator = 0;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int height = rowHeight * rows + headerArea + rowSeparator * rows + scrollBar +
                  int(pelmo::ui::Formats::roundHalfEven(rowHeight / 2.0));
-    if (pies) height += Panel6->height();
+    if (pies) height += piesPanel->height();
     if (view->footerVisible()) height += tree->fontMetrics().height() + 6;
-    pelmo::app::setPartSize(Panel17, Qt::Horizontal, height);
+    pelmo::app::setPartSize(bottomPanel, Qt::Horizontal, height);
     autoSizeInputs_ = inputs;
-    autoSizeInputs_->back() = Panel17->maximumHeight();
+    autoSizeInputs_->back() = bottomPanel->maximumHeight();
 }
 
 // ---- View switches ----
 
 void MainWindow::applyBottomPanel(ViewSwitch chosen) {
-    const bool pies = ShowPies1->isChecked();
-    const bool totals = Totals1->isChecked();
+    const bool pies = piesAction->isChecked();
+    const bool totals = totalsAction->isChecked();
     if (!pies && !totals) {
-        for (QWidget* w : {Panel17, Panel6, Panel15, static_cast<QWidget*>(Splitter3)})
+        for (QWidget* w : {bottomPanel, piesPanel, totalsPanel, static_cast<QWidget*>(bottomSplitter)})
             w->hide();
     } else {
-        Panel17->show();
-        Panel6->setVisible(pies);
+        bottomPanel->show();
+        piesPanel->setVisible(pies);
         if (totals)
-            Panel15->show();
+            totalsPanel->show();
         else if (chosen == ViewSwitch::TotalsGrid)
-            Panel15->hide();
+            totalsPanel->hide();
         // Pies alone, reached by hiding the totals grid, keep their height: no splitter then.
-        Splitter3->setVisible(totals || chosen == ViewSwitch::Pies);
+        bottomSplitter->setVisible(totals || chosen == ViewSwitch::Pies);
     }
     AutoSizeTotalsGrid();
     Dototals();
 }
 
-void MainWindow::ShowPies1Click() {
+void MainWindow::showPies() {
     applyBottomPanel(ViewSwitch::Pies);
 }
 
-void MainWindow::Totals1Click() {
+void MainWindow::showTotalsGrid() {
     applyBottomPanel(ViewSwitch::TotalsGrid);
 }
 
-void MainWindow::ShowGraph2Click() {
-    if (!Totals1->isChecked()) Totals1->trigger();
+void MainWindow::showTotalsGraph() {
+    if (!totalsAction->isChecked()) totalsAction->trigger();
     TDataModule2& m = dataModule();
     m.TotalsGraphOpen = 0;
     const auto graph = std::make_unique<TotalsGraphWindow>(m, this);
@@ -492,55 +496,55 @@ void MainWindow::ShowGraph2Click() {
     graph->exec();
 }
 
-void MainWindow::Image2DblClick() {
-    if (shown(Panel6)) ShowPies1->trigger();
-    if (shown(Panel15)) Totals1->trigger();
+void MainWindow::hideBottomView() {
+    if (shown(piesPanel)) piesAction->trigger();
+    if (shown(totalsPanel)) totalsAction->trigger();
 }
 
-void MainWindow::ShowGraph1Click() {
-    const bool open = shown(Panel2);
-    Panel2->setVisible(!open);
-    cxSplitter1->setVisible(!open);
-    ShowGraph1->setChecked(!open);
+void MainWindow::toggleGraphs() {
+    const bool open = shown(graphPanel);
+    graphPanel->setVisible(!open);
+    graphSplitter->setVisible(!open);
+    graphAction->setChecked(!open);
     for (QWidget* w : {currentFoodBars, currentMealBars, dayBars})
         w->setVisible(open);
-    Panel6Resize();
+    placePies();
     plotMealChart();
 }
 
-void MainWindow::Panel6Resize() {
-    const int w = Panel6->width();
-    const int h = Panel6->height();
+void MainWindow::placePies() {
+    const int w = piesPanel->width();
+    const int h = piesPanel->height();
     int x = 0;
     const auto place = [&x, h](QWidget* part, int width) {
         part->setGeometry(x, 0, width, h);
         x += width;
     };
     if (!shown(currentFoodBars)) {
-        for (QWidget* part :
-             {static_cast<QWidget*>(currentFoodPie), static_cast<QWidget*>(currentMealPie),
-              static_cast<QWidget*>(dayPie), static_cast<QWidget*>(goalsPie), static_cast<QWidget*>(Image2)})
+        for (QWidget* part : {static_cast<QWidget*>(currentFoodPie), static_cast<QWidget*>(currentMealPie),
+                              static_cast<QWidget*>(dayPie), static_cast<QWidget*>(goalsPie),
+                              static_cast<QWidget*>(piesImage)})
             place(part, w / 5);
         return;
     }
     for (QWidget* part : {currentFoodPie, currentMealPie, dayPie, goalsPie})
         place(part, w / 9);
-    place(Image2, w / 8);
+    place(piesImage, w / 8);
     place(currentFoodBars, w / 7);
     place(currentMealBars, w / 7);
     place(dayBars, w - (4 * (w / 9) + w / 8 + 2 * (w / 7)));
 }
 
-void MainWindow::AutoFitTotalsGrid1Click() {
-    if (AutoFitTotalsGrid1->isChecked()) Dototals();
+void MainWindow::autoFitTotalsGrid() {
+    if (autoFitTotalsAction->isChecked()) Dototals();
 }
 
-void MainWindow::ViewPiesandBarsinCalories1Click() {
+void MainWindow::showInCalories() {
     RefreshMeals();
     Dototals();
 }
 
-void MainWindow::ViewPiesandBarsinGrams1Click() {
+void MainWindow::showInGrams() {
     RefreshMeals();
     Dototals();
 }
@@ -548,13 +552,13 @@ void MainWindow::ViewPiesandBarsinGrams1Click() {
 // ---- Meal grid ----
 
 void MainWindow::applyTimeFormat(bool editorSeconds) {
-    const bool clock24 = N24Hour1->isChecked();
-    const bool seconds = ShowSeconds1->isChecked();
+    const bool clock24 = hour24Action->isChecked();
+    const bool seconds = showSecondsAction->isChecked();
     const QString format = clock24
                                ? (seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"))
                                : (seconds ? QStringLiteral("hh:mm:ss ampm") : QStringLiteral("hh:mm ampm"));
     if (db::Field* time = dataModule().Meals.findField(pelmo::col::Time)) time->setDisplayFormat(format);
-    grid::GridView* view = FrameMeals1->view();
+    grid::GridView* view = mealGrid->view();
     grid::GridColumn& column = view->column(pelmo::col::Time);
     column.displayFormat = format;
     column.editor.use24Hour = clock24;
@@ -563,39 +567,39 @@ void MainWindow::applyTimeFormat(bool editorSeconds) {
 }
 
 bool MainWindow::MealsTime24Hour() const {
-    return FrameMeals1->view()->column(pelmo::col::Time).editor.use24Hour;
+    return mealGrid->view()->column(pelmo::col::Time).editor.use24Hour;
 }
 
 bool MainWindow::MealsTimeShowsSeconds() const {
-    return FrameMeals1->view()->column(pelmo::col::Time).editor.showSeconds;
+    return mealGrid->view()->column(pelmo::col::Time).editor.showSeconds;
 }
 
-void MainWindow::AMPM1Click() {
+void MainWindow::showAmPmTimes() {
     applyTimeFormat(false);
 }
 
-void MainWindow::N24Hour1Click() {
+void MainWindow::show24HourTimes() {
     applyTimeFormat(false);
 }
 
-void MainWindow::ShowSeconds1Click() {
+void MainWindow::toggleSeconds() {
     applyTimeFormat(true);
 }
 
-void MainWindow::MultiSelectMode2Click() {
-    FrameMeals1->view()->setMultiSelect(MultiSelectMode2->isChecked());
+void MainWindow::toggleMultiSelect() {
+    mealGrid->view()->setMultiSelect(multiSelectAction->isChecked());
 }
 
-void MainWindow::StayexpandedwhenGrouped1Click() {
+void MainWindow::toggleStayExpanded() {
     expandGroupsWhenStaying();
 }
 
-void MainWindow::ExpandAll1Click() {
-    FrameMeals1->view()->expandAll();
+void MainWindow::expandAllRows() {
+    mealGrid->view()->expandAll();
 }
 
-void MainWindow::CollapseAllRows1Click() {
-    FrameMeals1->view()->collapseAll();
+void MainWindow::collapseAllRows() {
+    mealGrid->view()->collapseAll();
 }
 
 void MainWindow::MealRowsRegrouped() {
@@ -603,18 +607,19 @@ void MainWindow::MealRowsRegrouped() {
 }
 
 void MainWindow::expandGroupsWhenStaying() {
-    if (StayexpandedwhenGrouped1->isChecked()) FrameMeals1->view()->expandAll();
+    if (stayExpandedAction->isChecked()) mealGrid->view()->expandAll();
 }
 
 // ---- Food graph ----
 
 void MainWindow::CurrentFoodUpdated(const pelmo::NutrientValue& nutrients) {
-    if (shown(Panel2)) pelmo::PlotMealChart(mealChartPages(), nutrients);
+    if (shown(graphPanel)) pelmo::PlotMealChart(mealChartPages(), nutrients);
 }
 
 pelmo::NutrientChartPages MainWindow::mealChartPages() {
-    return {&Chart8->chart(),  &Chart9->chart(),  &Chart15->chart(), &Chart10->chart(),
-            &Chart11->chart(), &Chart12->chart(), &Chart13->chart(), &Chart14->chart()};
+    return {&basicChart->chart(),       &vitaminsChart1->chart(),  &vitaminsChart2->chart(),
+            &mineralsChart->chart(),    &aminoAcidsChart->chart(), &fattyAcidsChart1->chart(),
+            &fattyAcidsChart2->chart(), &otherChart->chart()};
 }
 
 void MainWindow::plotMealChart() {
@@ -623,31 +628,32 @@ void MainWindow::plotMealChart() {
 
 // ---- Fonts, gradients, help, links, exit ----
 
-void MainWindow::DBText3DblClick() {
-    if (const auto font = pelmo::ui::Dialogs::instance().font(DBText3->font())) DBText3->setFont(*font);
+void MainWindow::chooseDayFont() {
+    if (const auto font = pelmo::ui::Dialogs::instance().font(dayText->font())) dayText->setFont(*font);
 }
 
-void MainWindow::DBText1DblClick() {
-    if (const auto font = pelmo::ui::Dialogs::instance().font(DBText1->font())) DBText1->setFont(*font);
+void MainWindow::chooseDescriptionFont() {
+    if (const auto font = pelmo::ui::Dialogs::instance().font(descriptionText->font()))
+        descriptionText->setFont(*font);
 }
 
 void MainWindow::SetGradient(GradientPanel* gradient) {
     pelmo::ui::SetGradient(gradient, this);
 }
 
-void MainWindow::Help2Click() {
+void MainWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("Overview"));
 }
 
-void MainWindow::CustomerSupport1Click() {
+void MainWindow::showSupport() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("TechnicalSupport"));
 }
 
-void MainWindow::WebLinks1Click() {
+void MainWindow::showWebLinks() {
     CheckMealsState();
     pelmo::common::ShowWebLinks(this);
 }
 
-void MainWindow::Exit1Click() {
+void MainWindow::exitProgram() {
     close();
 }

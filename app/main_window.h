@@ -71,7 +71,7 @@ public:
     // A menu or pop-up command by its object name; nullptr when there is none.
     QAction* action(const QString& name) const;
     // Enables a command and runs `handler` when it is chosen; the tool bar button that runs the same
-    // command (e.g. cxButton7 for PersonDatabase1) follows it. An unknown name: std::logic_error.
+    // command (e.g. the people button for "PersonDatabase1") follows it. An unknown name: std::logic_error.
     void connectCommand(const QString& name, std::function<void()> handler) override;
     std::function<void()> commandHandler(const QString& name) const override;
     // The commands still waiting for their window's code.
@@ -88,7 +88,7 @@ public:
     // The picker takes a name as the user's choice would: that person becomes current, or the
     // picker says there is no such person. A name the list lacks refreshes the list first.
     void PickPerson(const QString& name) override;
-    // Label1 takes the current person's key.
+    // personKeyLabel takes the current person's key.
     void ShowPersonKey() override;
     // The clock of the meal grid's time column.
     bool MealsTime24Hour() const override;
@@ -121,54 +121,54 @@ public:
     void FormCreate();
     void FormShow();
     void FormActivate();
-    void cxComboBox1PropertiesEditValueChanged();
-    void cxComboBox1Exit();
-    void cxButton3Click();
-    void cxButton4Click();
-    void cxButton5Click();
-    void cxButton6Click();
-    void Button5Click();
-    void ShowPies1Click();
-    void Totals1Click();
+    void personChosen();
+    void personBoxLeft();
+    void showOldestDay();
+    void showDayBefore();
+    void showDayAfter();
+    void showNewestDay();
+    void recomputeTotals();
+    void showPies();
+    void showTotalsGrid();
     // "Totals &Graph": the Totals Graph window, for as long as it is open.
-    void ShowGraph2Click();
-    void Image2DblClick();
-    void ShowGraph1Click();
-    void AutoFitTotalsGrid1Click();
-    void ViewPiesandBarsinCalories1Click();
-    void ViewPiesandBarsinGrams1Click();
-    void Panel6Resize();
-    void AMPM1Click();
-    void N24Hour1Click();
-    void ShowSeconds1Click();
-    void MultiSelectMode2Click();
-    void StayexpandedwhenGrouped1Click();
-    void ExpandAll1Click();
-    void CollapseAllRows1Click();
-    void DBText3DblClick();
-    void DBText1DblClick();
-    void Help2Click();
-    void CustomerSupport1Click();
-    void WebLinks1Click();
-    void Exit1Click();
+    void showTotalsGraph();
+    void hideBottomView();
+    void toggleGraphs();
+    void autoFitTotalsGrid();
+    void showInCalories();
+    void showInGrams();
+    void placePies();
+    void showAmPmTimes();
+    void show24HourTimes();
+    void toggleSeconds();
+    void toggleMultiSelect();
+    void toggleStayExpanded();
+    void expandAllRows();
+    void collapseAllRows();
+    void chooseDayFont();
+    void chooseDescriptionFont();
+    void showHelp();
+    void showSupport();
+    void showWebLinks();
+    void exitProgram();
     void PopupMealsPopup();
     // The meal grid's pop-up commands enabled as the copy buffer and the selection allow.
     void MealCommandsFollow();
     // Settings and exit (main_window_settings.cpp). FormClose is the exit sequence: false when it
     // stopped and the window stays open. Each reset asks, marks or deletes, and closes the window.
     bool FormClose();
-    void Standard1Click();
-    void Flat1Click();
-    void UltraFlat1Click();
-    void Office111Click();
-    void Rese1Click();
-    void ResetGrid1Click();
-    void ResetGrid2Click();
-    void ResetFavoritesGrid1Click();
-    void ResetFoodDBGrid1Click();
-    void ResetAdvancedFindGrid1Click();
-    void ResetFindIngredientsGrid1Click();
-    void ResetAllCustomizations1Click();
+    void useStandardLook();
+    void useFlatLook();
+    void useUltraFlatLook();
+    void useOffice11Look();
+    void resetLook();
+    void resetTotalsGrid();
+    void resetMealsGrid();
+    void resetFavoritesGrid();
+    void resetFoodDatabaseGrid();
+    void resetAdvancedFindGrid();
+    void resetFindIngredientsGrid();
+    void resetAllCustomizations();
 
     // ---- State ----
     bool FoodDBShown = false;
@@ -186,81 +186,81 @@ protected:
 private:
     // ---- Components ----
     // Private: other code and the tests find them by object name (the menu items through action()).
-    QWidget* Panel7; // tool bar
-    QPushButton* cxButton1; // "&New Day"
-    pelmo::ui::GradientPanel* EsGradient2;
-    QPushButton* cxButton2;  // "Pic&k"
-    QPushButton* cxButton3;  // oldest day
-    QPushButton* cxButton4;  // the day before
-    QPushButton* cxButton5;  // the day after
-    QPushButton* cxButton6;  // most recent day
-    QPushButton* cxButton7;  // people
-    QPushButton* cxButton8;  // favorites
-    QPushButton* cxButton9;  // foods
-    QPushButton* cxButton10; // recipe chest
-    QPushButton* cxButton11; // progress tracker
-    QPushButton* cxButton12; // photo album
-    QPushButton* cxButton13; // shopping list
-    QPushButton* Button5;    // "T", hidden
+    QWidget* toolBar;          // tool bar
+    QPushButton* newDayButton; // "&New Day"
+    pelmo::ui::GradientPanel* toolBarGradient;
+    QPushButton* pickDayButton;      // "Pic&k"
+    QPushButton* oldestDayButton;    // oldest day
+    QPushButton* dayBeforeButton;    // the day before
+    QPushButton* dayAfterButton;     // the day after
+    QPushButton* newestDayButton;    // most recent day
+    QPushButton* peopleButton;       // people
+    QPushButton* favoritesButton;    // favorites
+    QPushButton* foodsButton;        // foods
+    QPushButton* recipesButton;      // recipe chest
+    QPushButton* trackerButton;      // progress tracker
+    QPushButton* photosButton;       // photo album
+    QPushButton* shoppingListButton; // shopping list
+    QPushButton* totalsButton;       // "T", hidden
 
-    QWidget* Panel3; // day bar
-    QComboBox* cxComboBox1;
-    pelmo::ui::GradientPanel* EsGradient1main;
-    grid::DBText* DBText3; // PersonDay.Day
-    grid::DBText* DBText1; // PersonDay.Description
-    QLabel* Label1;              // the current person's key, hidden
-    QLineEdit* cxDBTextEdit1;    // PersonDB.Key, hidden
+    QWidget* dayBar; // day bar
+    QComboBox* personBox;
+    pelmo::ui::GradientPanel* dayBarGradient;
+    grid::DBText* dayText;         // PersonDay.Day
+    grid::DBText* descriptionText; // PersonDay.Description
+    QLabel* personKeyLabel;        // the current person's key, hidden
+    QLineEdit* personKeyEdit;      // PersonDB.Key, hidden
 
-    QWidget* Panel1; // the body
-    QWidget* Panel14;
-    MealGridFrame* FrameMeals1;
-    pelmo::app::PanelSplitter* Splitter3;
-    QWidget* Panel17;
-    QWidget* Panel6;
+    QWidget* bodyPanel; // the body
+    QWidget* mealPanel;
+    MealGridFrame* mealGrid;
+    pelmo::app::PanelSplitter* bottomSplitter;
+    QWidget* bottomPanel;
+    QWidget* piesPanel;
     chart::ChartView* currentFoodPie;
     chart::ChartView* currentMealPie;
     chart::ChartView* dayPie;
     chart::ChartView* goalsPie;
-    QLabel* Image2;
+    QLabel* piesImage;
     chart::ChartView* currentFoodBars;
     chart::ChartView* currentMealBars;
     chart::ChartView* dayBars;
-    QWidget* Panel15;
-    TotalsGridFrame* FrameMealTotals1;
-    pelmo::app::PanelSplitter* cxSplitter1;
-    QWidget* Panel2;
-    QTabWidget* cxPageControl1;
-    chart::ChartView* Chart8;  // Basic
-    chart::ChartView* Chart9;  // Vitamins, part 1
-    chart::ChartView* Chart15; // Vitamins, part 2
-    chart::ChartView* Chart10; // Minerals
-    chart::ChartView* Chart11; // Amino acids
-    chart::ChartView* Chart12; // Fatty acids, part 1
-    chart::ChartView* Chart13; // Fatty acids, part 2
-    chart::ChartView* Chart14; // Other
+    QWidget* totalsPanel;
+    TotalsGridFrame* totalsGrid;
+    pelmo::app::PanelSplitter* graphSplitter;
+    QWidget* graphPanel;
+    QTabWidget* graphPages;
+    chart::ChartView* basicChart;       // Basic
+    chart::ChartView* vitaminsChart1;   // Vitamins, part 1
+    chart::ChartView* vitaminsChart2;   // Vitamins, part 2
+    chart::ChartView* mineralsChart;    // Minerals
+    chart::ChartView* aminoAcidsChart;  // Amino acids
+    chart::ChartView* fattyAcidsChart1; // Fatty acids, part 1
+    chart::ChartView* fattyAcidsChart2; // Fatty acids, part 2
+    chart::ChartView* otherChart;       // Other
 
     QMenu* PopupMeals;
     QMenu* PopupMenuTotals;
 
     // Menu items this window's own code reads.
-    QAction* ShowGraph1;
-    QAction* ShowPies1;
-    QAction* Totals1;
-    QAction* ViewPiesandBarsinCalories1;
-    QAction* ViewPiesandBarsinGrams1;
-    QAction* AutoFitTotalsGrid1;
-    QAction* StayexpandedwhenGrouped1;
-    QAction* MultiSelectMode2;
-    QAction* AMPM1;
-    QAction* N24Hour1;
-    QAction* ShowSeconds1;
-    QAction* Flat1;
-    QAction* Standard1;
-    QAction* UltraFlat1;
-    QAction* Office111;
+    QAction* graphAction;
+    QAction* piesAction;
+    QAction* totalsAction;
+    QAction* caloriesAction;
+    QAction* gramsAction;
+    QAction* autoFitTotalsAction;
+    QAction* stayExpandedAction;
+    QAction* multiSelectAction;
+    QAction* amPmAction;
+    QAction* hour24Action;
+    QAction* showSecondsAction;
+    QAction* flatAction;
+    QAction* standardAction;
+    QAction* ultraFlatAction;
+    QAction* office11Action;
 
-    pelmo::ui::WindowState* FormStorage1; // "pm146main.ini"
-    pelmo::ui::WindowState* FormStorage2; // "pm146colors.ini"
+    pelmo::ui::WindowState* windowSettings; // "pm146main.ini"
+    pelmo::ui::WindowState* colorSettings;  // "pm146colors.ini"
 
     // main_window_build.cpp
     void createMenus();

@@ -129,64 +129,62 @@ void MainWindow::createMenus() {
               later("Createanewday1", "&Create a New Day",
                     "Create a new day of meals for a person in the person database"),
               later("DeleteThisDay1", "&Delete This Day", "Delete the current day and all it's meals"),
-              separator(), own(later("Exit1", "E&xit", "Bye Bye!"), &MainWindow::Exit1Click)}),
+              separator(), own(later("Exit1", "E&xit", "Bye Bye!"), &MainWindow::exitProgram)}),
          subMenu("Windows1", "&Windows",
                  {later("FavoriteFoodsDatabase1", "&Favorite Foods DB"),
                   later("USDAFoodsDatabase1", "Foods &Database"), later("PhotoAlbum1", "&Photo Album"),
                   later("WeightTracker1", "Progress &Tracker"), later("Recipes1", "&Recipe Chest"),
                   later("ShoppingList1", "&Shopping List"),
-                  own(later("WebLinks1", "&Web Links"), &MainWindow::WebLinks1Click)}),
+                  own(later("WebLinks1", "&Web Links"), &MainWindow::showWebLinks)}),
          subMenu("Meals1", "&Meals", {later("MealNames1", "&Meal Names")}),
          subMenu(
              "Totals2", "&Options",
-             {own(laterCheck("AutoFitTotalsGrid1", "AutoFit Totals Grid", &AutoFitTotalsGrid1, true),
-                  &MainWindow::AutoFitTotalsGrid1Click),
+             {own(laterCheck("AutoFitTotalsGrid1", "AutoFit Totals Grid", &autoFitTotalsAction, true),
+                  &MainWindow::autoFitTotalsGrid),
               pelmo::ui::existingItem(hideHints),
-              own(laterCheck("StayexpandedwhenGrouped1", "Stay Expanded when Grouped",
-                             &StayexpandedwhenGrouped1),
-                  &MainWindow::StayexpandedwhenGrouped1Click),
+              own(laterCheck("StayexpandedwhenGrouped1", "Stay Expanded when Grouped", &stayExpandedAction),
+                  &MainWindow::toggleStayExpanded),
               later("PackingtheDatabase1", "Packing the Database"),
-              subMenu("LookandFeelStyle1", "Look and Feel Style",
-                      {own(laterCheck("Standard1", "Standard", &Standard1), &MainWindow::Standard1Click),
-                       own(laterCheck("Flat1", "Flat", &Flat1), &MainWindow::Flat1Click),
-                       own(laterCheck("UltraFlat1", "Ultra Flat", &UltraFlat1, true),
-                           &MainWindow::UltraFlat1Click),
-                       own(laterCheck("Office111", "Office 11", &Office111), &MainWindow::Office111Click)}),
-              own(later("Rese1", "Reset Display Defaults"), &MainWindow::Rese1Click),
+              subMenu(
+                  "LookandFeelStyle1", "Look and Feel Style",
+                  {own(laterCheck("Standard1", "Standard", &standardAction), &MainWindow::useStandardLook),
+                   own(laterCheck("Flat1", "Flat", &flatAction), &MainWindow::useFlatLook),
+                   own(laterCheck("UltraFlat1", "Ultra Flat", &ultraFlatAction, true),
+                       &MainWindow::useUltraFlatLook),
+                   own(laterCheck("Office111", "Office 11", &office11Action), &MainWindow::useOffice11Look)}),
+              own(later("Rese1", "Reset Display Defaults"), &MainWindow::resetLook),
               subMenu(
                   "ResetFavsFoodDBAdvFindGrids1", "Reset Favs/FoodDB/AdvFind Grids",
-                  {own(later("ResetFavoritesGrid1", "Reset Favorites Grid"),
-                       &MainWindow::ResetFavoritesGrid1Click),
-                   own(later("ResetFoodDBGrid1", "Reset Food DB Grid"), &MainWindow::ResetFoodDBGrid1Click),
+                  {own(later("ResetFavoritesGrid1", "Reset Favorites Grid"), &MainWindow::resetFavoritesGrid),
+                   own(later("ResetFoodDBGrid1", "Reset Food DB Grid"), &MainWindow::resetFoodDatabaseGrid),
                    own(later("ResetAdvancedFindGrid1", "Reset Advanced Find Grid"),
-                       &MainWindow::ResetAdvancedFindGrid1Click),
+                       &MainWindow::resetAdvancedFindGrid),
                    own(later("ResetFindIngredientsGrid1", "Reset Find Ingredients Grid"),
-                       &MainWindow::ResetFindIngredientsGrid1Click)}),
+                       &MainWindow::resetFindIngredientsGrid)}),
               own(later("ResetAllCustomizations1", "Reset All Customizations"),
-                  &MainWindow::ResetAllCustomizations1Click),
+                  &MainWindow::resetAllCustomizations),
               separator(), later("UpgradeOldDatatoLatest1", "Upgrade Old Data to Latest"),
               later("SearchandReplace1", "Search and Replace")}),
-         subMenu(
-             "View1", "&View",
-             {own(laterCheck("ShowGraph1", "&Food Graph", &ShowGraph1), &MainWindow::ShowGraph1Click),
-              own(laterCheck("ShowPies1", "Pie/&Bar Charts", &ShowPies1), &MainWindow::ShowPies1Click),
-              own(laterCheck("ViewPiesandBarsinCalories1", "View Pies/Bars in &Calories",
-                             &ViewPiesandBarsinCalories1, true),
-                  &MainWindow::ViewPiesandBarsinCalories1Click),
-              own(laterCheck("ViewPiesandBarsinGrams1", "View Pies/Bars in &Grams", &ViewPiesandBarsinGrams1),
-                  &MainWindow::ViewPiesandBarsinGrams1Click),
-              own(laterCheck("Totals1", "Totals Gri&d", &Totals1), &MainWindow::Totals1Click),
-              // "View Pies/Bars in &Grams" has the G of this menu.
-              own(later("ShowGraph2", "Totals G&raph"), &MainWindow::ShowGraph2Click)}),
+         subMenu("View1", "&View",
+                 {own(laterCheck("ShowGraph1", "&Food Graph", &graphAction), &MainWindow::toggleGraphs),
+                  own(laterCheck("ShowPies1", "Pie/&Bar Charts", &piesAction), &MainWindow::showPies),
+                  own(laterCheck("ViewPiesandBarsinCalories1", "View Pies/Bars in &Calories", &caloriesAction,
+                                 true),
+                      &MainWindow::showInCalories),
+                  own(laterCheck("ViewPiesandBarsinGrams1", "View Pies/Bars in &Grams", &gramsAction),
+                      &MainWindow::showInGrams),
+                  own(laterCheck("Totals1", "Totals Gri&d", &totalsAction), &MainWindow::showTotalsGrid),
+                  // "View Pies/Bars in &Grams" has the G of this menu.
+                  own(later("ShowGraph2", "Totals G&raph"), &MainWindow::showTotalsGraph)}),
          // A menu bar item without a menu.
          later("ImportExport1", "&Import/Export"),
          subMenu("Reports1", "&Reports", pelmo::common::reportEntries(context)),
          subMenu("Help1", "&Help",
-                 {own(later("Help2", "&Help"), &MainWindow::Help2Click),
-                  own(later("CustomerSupport1", "&Customer Support"), &MainWindow::CustomerSupport1Click),
-                  own(later("WWWLinks1", "WWW &Links"), &MainWindow::WebLinks1Click)}),
+                 {own(later("Help2", "&Help"), &MainWindow::showHelp),
+                  own(later("CustomerSupport1", "&Customer Support"), &MainWindow::showSupport),
+                  own(later("WWWLinks1", "WWW &Links"), &MainWindow::showWebLinks)}),
          withHint(
-             pelmo::ui::command(QStringLiteral("EXIT2"), QStringLiteral("E&xit"), [this] { Exit1Click(); }),
+             pelmo::ui::command(QStringLiteral("EXIT2"), QStringLiteral("E&xit"), [this] { exitProgram(); }),
              QStringLiteral("Leave the Pelmo Program"))});
 
     // The menus of the bar show their items' hints, and each is found as an item ("Totals2Item").
@@ -195,72 +193,76 @@ void MainWindow::createMenus() {
             item->setObjectName(menu->objectName() + QStringLiteral("Item"));
             menu->setToolTipsVisible(true);
         }
-    radioGroup(this, {Standard1, Flat1, UltraFlat1, Office111});
-    radioGroup(this, {ViewPiesandBarsinCalories1, ViewPiesandBarsinGrams1});
+    radioGroup(this, {standardAction, flatAction, ultraFlatAction, office11Action});
+    radioGroup(this, {caloriesAction, gramsAction});
 }
 
 void MainWindow::createToolBar() {
-    Panel7 = new QWidget(this);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    auto* outer = new QVBoxLayout(Panel7);
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("Panel7"));
+    auto* outer = new QVBoxLayout(toolBar);
     outer->setContentsMargins(0, 0, 0, 0);
-    EsGradient2 = new pelmo::ui::GradientPanel(Panel7);
-    EsGradient2->setObjectName(QStringLiteral("EsGradient2"));
-    EsGradient2->setFromColor(QColorConstants::Svg::teal);
-    EsGradient2->setToColor(QColorConstants::Svg::aqua);
-    EsGradient2->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
-    outer->addWidget(EsGradient2);
-    connect(EsGradient2, &pelmo::ui::GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded([this] { SetGradient(EsGradient2); }));
+    toolBarGradient = new pelmo::ui::GradientPanel(toolBar);
+    toolBarGradient->setObjectName(QStringLiteral("EsGradient2"));
+    toolBarGradient->setFromColor(QColorConstants::Svg::teal);
+    toolBarGradient->setToColor(QColorConstants::Svg::aqua);
+    toolBarGradient->setDirection(pelmo::ui::GradientPanel::Direction::Vertical);
+    outer->addWidget(toolBarGradient);
+    connect(toolBarGradient, &pelmo::ui::GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded([this] { SetGradient(toolBarGradient); }));
 
-    auto* row = new QHBoxLayout(EsGradient2);
+    auto* row = new QHBoxLayout(toolBarGradient);
     row->setContentsMargins(6, 4, 6, 4);
     const auto button = [this, row](const char* name, const char* caption, const char* hint) {
-        QPushButton* b = pelmo::ui::newButton(EsGradient2, QString::fromLatin1(name),
+        QPushButton* b = pelmo::ui::newButton(toolBarGradient, QString::fromLatin1(name),
                                               QString::fromUtf8(caption), QString::fromLatin1(hint));
         // On a narrow screen the buttons narrow rather than widen the window.
         b->setMinimumWidth(24);
         row->addWidget(b);
         return b;
     };
-    cxButton1 = button("cxButton1", "&New Day", "Create a new meal day for the current person ");
-    cxButton2 = button("cxButton2", "Pic&k", "Pick a day from all of the current person's meal days");
+    newDayButton = button("cxButton1", "&New Day", "Create a new meal day for the current person ");
+    pickDayButton = button("cxButton2", "Pic&k", "Pick a day from all of the current person's meal days");
     row->addSpacing(12);
-    cxButton3 = button("cxButton3", "|<", "Oldest Day");
-    cxButton4 = button("cxButton4", "<", "The Day Before");
-    cxButton5 = button("cxButton5", ">", "The Day After");
-    cxButton6 = button("cxButton6", ">|", "Most Recent Day");
+    oldestDayButton = button("cxButton3", "|<", "Oldest Day");
+    dayBeforeButton = button("cxButton4", "<", "The Day Before");
+    dayAfterButton = button("cxButton5", ">", "The Day After");
+    newestDayButton = button("cxButton6", ">|", "Most Recent Day");
     row->addSpacing(12);
-    cxButton7 = button("cxButton7", "People", "Open the People Database");
-    cxButton8 = button("cxButton8", "Favorites", "Favorites Food Database");
-    cxButton9 = button("cxButton9", "Foods", "Open the Foods Database");
-    cxButton10 = button("cxButton10", "Recipes", "Recipe Chest");
-    cxButton11 = button("cxButton11", "Tracker", "Progress Tracker");
-    cxButton12 = button("cxButton12", "Photos", "Photo Album");
-    cxButton13 = button("cxButton13", "Shopping", "Shopping List");
-    Button5 = button("Button5", "T", "Do the totals");
-    Button5->hide();
+    peopleButton = button("cxButton7", "People", "Open the People Database");
+    favoritesButton = button("cxButton8", "Favorites", "Favorites Food Database");
+    foodsButton = button("cxButton9", "Foods", "Open the Foods Database");
+    recipesButton = button("cxButton10", "Recipes", "Recipe Chest");
+    trackerButton = button("cxButton11", "Tracker", "Progress Tracker");
+    photosButton = button("cxButton12", "Photos", "Photo Album");
+    shoppingListButton = button("cxButton13", "Shopping", "Shopping List");
+    totalsButton = button("Button5", "T", "Do the totals");
+    totalsButton->hide();
     row->addStretch(1);
 
-    connect(cxButton3, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton3Click));
-    connect(cxButton4, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton4Click));
-    connect(cxButton5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton5Click));
-    connect(cxButton6, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::cxButton6Click));
-    connect(Button5, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::Button5Click));
+    connect(oldestDayButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MainWindow::showOldestDay));
+    connect(dayBeforeButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MainWindow::showDayBefore));
+    connect(dayAfterButton, &QPushButton::clicked, this, pelmo::ui::guarded(this, &MainWindow::showDayAfter));
+    connect(newestDayButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MainWindow::showNewestDay));
+    connect(totalsButton, &QPushButton::clicked, this,
+            pelmo::ui::guarded(this, &MainWindow::recomputeTotals));
 }
 
 void MainWindow::createPopupMenus() {
     // The buttons that run a menu command follow its state; the menus exist by now.
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {cxButton1, "Createanewday1"},     {cxButton2, "PersonDayTable1"},
-        {cxButton7, "PersonDatabase1"},    {cxButton8, "FavoriteFoodsDatabase1"},
-        {cxButton9, "USDAFoodsDatabase1"}, {cxButton10, "Recipes1"},
-        {cxButton11, "WeightTracker1"},    {cxButton12, "PhotoAlbum1"},
-        {cxButton13, "ShoppingList1"}};
+        {newDayButton, "Createanewday1"},     {pickDayButton, "PersonDayTable1"},
+        {peopleButton, "PersonDatabase1"},    {favoritesButton, "FavoriteFoodsDatabase1"},
+        {foodsButton, "USDAFoodsDatabase1"},  {recipesButton, "Recipes1"},
+        {trackerButton, "WeightTracker1"},    {photosButton, "PhotoAlbum1"},
+        {shoppingListButton, "ShoppingList1"}};
     for (const auto& [b, name] : buttons)
         bindButton(b, QString::fromLatin1(name));
 
-    grid::GridView* mealsView = FrameMeals1->view();
+    grid::GridView* mealsView = mealGrid->view();
     // The pop-up's short cuts work while the meal grid has the focus.
     const auto key = [mealsView](MenuEntry entry, const char* keys) {
         return withShortcut(std::move(entry), QKeySequence(QString::fromLatin1(keys)), mealsView);
@@ -273,12 +275,11 @@ void MainWindow::createPopupMenus() {
             later("ScaleaMeal1", "Scale a Meal"),
             later("ConvertMeasureUSorCanadian1", "C&onvert Measure (U.S. or Canadian)"),
             separator(),
-            own(key(later("ExpandAll1", "Expand All Rows"), "Ctrl+E"), &MainWindow::ExpandAll1Click),
-            own(key(later("CollapseAllRows1", "Collapse All Rows"), "Ctrl+Q"),
-                &MainWindow::CollapseAllRows1Click),
+            own(key(later("ExpandAll1", "Expand All Rows"), "Ctrl+E"), &MainWindow::expandAllRows),
+            own(key(later("CollapseAllRows1", "Collapse All Rows"), "Ctrl+Q"), &MainWindow::collapseAllRows),
             separator(QStringLiteral("N1")),
-            own(laterCheck("MultiSelectMode2", "Multi-Select Mode", &MultiSelectMode2),
-                &MainWindow::MultiSelectMode2Click),
+            own(laterCheck("MultiSelectMode2", "Multi-Select Mode", &multiSelectAction),
+                &MainWindow::toggleMultiSelect),
             key(later("SelectAll2", "Select All"), "Ctrl+S"),
             key(later("CopySelectedRows2", "Copy Selected Rows"), "Ctrl+R"),
             key(later("CopyWholeDay2", "Copy Whole Day"), "Ctrl+W"),
@@ -294,18 +295,18 @@ void MainWindow::createPopupMenus() {
                      later("CombinedShoppingList1", "Combined Shopping List")}),
             separator(),
             subMenu("TimeFormat1", "Time Format",
-                    {own(laterCheck("AMPM1", "AM PM", &AMPM1, true), &MainWindow::AMPM1Click),
-                     own(laterCheck("N24Hour1", "24 Hour", &N24Hour1), &MainWindow::N24Hour1Click),
-                     own(laterCheck("ShowSeconds1", "Show Seconds", &ShowSeconds1),
-                         &MainWindow::ShowSeconds1Click)}),
+                    {own(laterCheck("AMPM1", "AM PM", &amPmAction, true), &MainWindow::showAmPmTimes),
+                     own(laterCheck("N24Hour1", "24 Hour", &hour24Action), &MainWindow::show24HourTimes),
+                     own(laterCheck("ShowSeconds1", "Show Seconds", &showSecondsAction),
+                         &MainWindow::toggleSeconds)}),
             separator(),
             later("StyleEditor2", "Style Editor"),
-            own(later("ResetGrid2", "Reset Grid"), &MainWindow::ResetGrid2Click),
+            own(later("ResetGrid2", "Reset Grid"), &MainWindow::resetMealsGrid),
             later("SavetoExcelXMLHTML1", "Save to Excel, XML, HTML,..."),
             separator(),
             pelmo::ui::existingItem(mealsView->filterBuilderAction())});
     findChild<QMenu*>(QStringLiteral("AddTo1"))->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
-    radioGroup(this, {AMPM1, N24Hour1});
+    radioGroup(this, {amPmAction, hour24Action});
     connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &MainWindow::PopupMealsPopup));
     // The selection and the day's rows change under the commands; a copy fills the buffer.
     const auto follow = pelmo::ui::guarded(this, &MainWindow::MealCommandsFollow);
@@ -319,12 +320,12 @@ void MainWindow::createPopupMenus() {
     PopupMenuTotals->setObjectName(QStringLiteral("PopupMenuTotals"));
     addMenuTable(PopupMenuTotals, {later("SavetoExcelHTMLXML1", "Save to Excel, HTML, XML..."), separator(),
                                    later("StyleEditor1", "Style Editor"),
-                                   own(later("ResetGrid1", "Reset Grid"), &MainWindow::ResetGrid1Click)});
+                                   own(later("ResetGrid1", "Reset Grid"), &MainWindow::resetTotalsGrid)});
 }
 
 void MainWindow::PopupMealsPopup() {
     CheckMealsState();
-    grid::GridView* view = FrameMeals1->view();
+    grid::GridView* view = mealGrid->view();
     const bool grouped = view->isGrouped();
     for (const char* name : {"ExpandAll1", "CollapseAllRows1"})
         action(QString::fromLatin1(name))->setVisible(grouped);
@@ -340,7 +341,7 @@ void MainWindow::MealCommandsFollow() {
         const QString n = QString::fromLatin1(name);
         if (!waiting_.contains(n)) action(n)->setEnabled(when);
     };
-    const size_t selected = FrameMeals1->view()->selectedPositions().size();
+    const size_t selected = mealGrid->view()->selectedPositions().size();
     enable("PasteFoodMealorDay1", dataModule().copyBuffer.full());
     enable("CopySelectedRows2", selected > 0);
     enable("DeleteSelected1", selected > 0);
@@ -348,262 +349,260 @@ void MainWindow::MealCommandsFollow() {
 }
 
 void MainWindow::createDayBar() {
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* outer = new QVBoxLayout(Panel3);
+    dayBar = new QWidget(this);
+    dayBar->setObjectName(QStringLiteral("Panel3"));
+    auto* outer = new QVBoxLayout(dayBar);
     outer->setContentsMargins(0, 0, 0, 0);
-    EsGradient1main = new GradientPanel(Panel3);
-    EsGradient1main->setObjectName(QStringLiteral("EsGradient1main"));
-    EsGradient1main->setFromColor(QColorConstants::Svg::aqua);
-    EsGradient1main->setToColor(QColorConstants::Svg::teal);
-    EsGradient1main->setDirection(GradientPanel::Direction::Horizontal);
-    outer->addWidget(EsGradient1main);
+    dayBarGradient = new GradientPanel(dayBar);
+    dayBarGradient->setObjectName(QStringLiteral("EsGradient1main"));
+    dayBarGradient->setFromColor(QColorConstants::Svg::aqua);
+    dayBarGradient->setToColor(QColorConstants::Svg::teal);
+    dayBarGradient->setDirection(GradientPanel::Direction::Horizontal);
+    outer->addWidget(dayBarGradient);
 
-    auto* bar = new QHBoxLayout(EsGradient1main);
+    auto* bar = new QHBoxLayout(dayBarGradient);
     bar->setContentsMargins(6, 4, 6, 4);
-    cxComboBox1 = new QComboBox(EsGradient1main);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
-    cxComboBox1->setMinimumWidth(120);
-    cxComboBox1->setMinimumContentsLength(20);
-    cxComboBox1->installEventFilter(this);
-    connect(cxComboBox1, &QComboBox::textActivated, this,
-            pelmo::ui::guarded(this, &MainWindow::cxComboBox1PropertiesEditValueChanged));
+    personBox = new QComboBox(dayBarGradient);
+    personBox->setObjectName(QStringLiteral("cxComboBox1"));
+    personBox->setToolTip(QStringLiteral("Pick a person here"));
+    personBox->setMinimumWidth(120);
+    personBox->setMinimumContentsLength(20);
+    personBox->installEventFilter(this);
+    connect(personBox, &QComboBox::textActivated, this, pelmo::ui::guarded(this, &MainWindow::personChosen));
 
     TDataModule2& m = dataModule();
-    DBText3 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Day, EsGradient1main);
-    DBText3->setObjectName(QStringLiteral("DBText3"));
-    QFont dayFont = DBText3->font();
+    dayText = new grid::DBText(&m.PersonDay_DS, pelmo::col::Day, dayBarGradient);
+    dayText->setObjectName(QStringLiteral("DBText3"));
+    QFont dayFont = dayText->font();
     dayFont.setPointSize(12);
     dayFont.setBold(true);
-    DBText3->setFont(dayFont);
-    connect(DBText3, &grid::DBText::doubleClicked, this,
-            pelmo::ui::guarded(this, &MainWindow::DBText3DblClick));
-    DBText1 = new grid::DBText(&m.PersonDay_DS, pelmo::col::Description, EsGradient1main);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    connect(DBText1, &grid::DBText::doubleClicked, this,
-            pelmo::ui::guarded(this, &MainWindow::DBText1DblClick));
+    dayText->setFont(dayFont);
+    connect(dayText, &grid::DBText::doubleClicked, this,
+            pelmo::ui::guarded(this, &MainWindow::chooseDayFont));
+    descriptionText = new grid::DBText(&m.PersonDay_DS, pelmo::col::Description, dayBarGradient);
+    descriptionText->setObjectName(QStringLiteral("DBText1"));
+    connect(descriptionText, &grid::DBText::doubleClicked, this,
+            pelmo::ui::guarded(this, &MainWindow::chooseDescriptionFont));
 
-    Label1 = new QLabel(EsGradient1main);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->hide();
-    cxDBTextEdit1 = new QLineEdit(EsGradient1main);
-    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
-    cxDBTextEdit1->setReadOnly(true);
-    cxDBTextEdit1->hide();
-    // The edit follows PersonDB.Key; Label1 mirrors the edit, so it always names the current person.
+    personKeyLabel = new QLabel(dayBarGradient);
+    personKeyLabel->setObjectName(QStringLiteral("Label1"));
+    personKeyLabel->hide();
+    personKeyEdit = new QLineEdit(dayBarGradient);
+    personKeyEdit->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    personKeyEdit->setReadOnly(true);
+    personKeyEdit->hide();
+    // The edit follows PersonDB.Key; personKeyLabel mirrors the edit, so it always names the current person.
     const auto showKey = pelmo::ui::guarded([this] {
         db::Table& people = dataModule().PersonDB;
         const db::Field* key = people.active() ? people.findField(pelmo::col::Key) : nullptr;
-        cxDBTextEdit1->setText(key && !key->isNull() ? key->asString() : QString());
+        personKeyEdit->setText(key && !key->isNull() ? key->asString() : QString());
     });
     connect(&m.PersonDB_DS, &db::DataSource::scrolled, this, showKey);
     connect(&m.PersonDB_DS, &db::DataSource::dataChanged, this, showKey);
     connect(&m.PersonDB_DS, &db::DataSource::recordChanged, this, showKey);
     connect(&m.PersonDB_DS, &db::DataSource::activeChanged, this, showKey);
-    connect(cxDBTextEdit1, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(personKeyEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty())
-            Label1->clear();
+            personKeyLabel->clear();
         else
-            Label1->setText(text);
+            personKeyLabel->setText(text);
     });
 
-    bar->addWidget(cxComboBox1);
+    bar->addWidget(personBox);
     bar->addSpacing(16);
-    bar->addWidget(DBText3);
+    bar->addWidget(dayText);
     bar->addSpacing(16);
-    bar->addWidget(DBText1, 1);
-    bar->addWidget(Label1);
-    bar->addWidget(cxDBTextEdit1);
-    connect(EsGradient1main, &GradientPanel::doubleClicked, this,
-            pelmo::ui::guarded([this] { SetGradient(EsGradient1main); }));
+    bar->addWidget(descriptionText, 1);
+    bar->addWidget(personKeyLabel);
+    bar->addWidget(personKeyEdit);
+    connect(dayBarGradient, &GradientPanel::doubleClicked, this,
+            pelmo::ui::guarded([this] { SetGradient(dayBarGradient); }));
 }
 
 void MainWindow::createBody() {
     TDataModule2& m = dataModule();
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* across = new QHBoxLayout(Panel1);
+    bodyPanel = new QWidget(this);
+    bodyPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* across = new QHBoxLayout(bodyPanel);
     across->setContentsMargins(0, 0, 0, 0);
     across->setSpacing(0);
 
     // Left: the meal grid over the bottom panel.
-    auto* left = new QWidget(Panel1);
+    auto* left = new QWidget(bodyPanel);
     left->setObjectName(QStringLiteral("Panel1Left"));
     auto* down = new QVBoxLayout(left);
     down->setContentsMargins(0, 0, 0, 0);
     down->setSpacing(0);
-    Panel14 = new QWidget(left);
-    Panel14->setObjectName(QStringLiteral("Panel14"));
-    auto* mealsLayout = new QVBoxLayout(Panel14);
+    mealPanel = new QWidget(left);
+    mealPanel->setObjectName(QStringLiteral("Panel14"));
+    auto* mealsLayout = new QVBoxLayout(mealPanel);
     mealsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMeals1 = new MealGridFrame(m, Panel14);
-    mealsLayout->addWidget(FrameMeals1);
+    mealGrid = new MealGridFrame(m, mealPanel);
+    mealsLayout->addWidget(mealGrid);
 
-    Panel17 = new QWidget(left);
-    Panel17->setObjectName(QStringLiteral("Panel17"));
-    pelmo::app::setPartSize(Panel17, Qt::Horizontal, Panel17DesignHeight);
-    Splitter3 = new pelmo::app::PanelSplitter(Qt::Horizontal, Panel17, left);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    auto* bottom = new QVBoxLayout(Panel17);
+    bottomPanel = new QWidget(left);
+    bottomPanel->setObjectName(QStringLiteral("Panel17"));
+    pelmo::app::setPartSize(bottomPanel, Qt::Horizontal, Panel17DesignHeight);
+    bottomSplitter = new pelmo::app::PanelSplitter(Qt::Horizontal, bottomPanel, left);
+    bottomSplitter->setObjectName(QStringLiteral("Splitter3"));
+    auto* bottom = new QVBoxLayout(bottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
     createPiesPanel();
-    Panel15 = new QWidget(Panel17);
-    Panel15->setObjectName(QStringLiteral("Panel15"));
-    auto* totalsLayout = new QVBoxLayout(Panel15);
+    totalsPanel = new QWidget(bottomPanel);
+    totalsPanel->setObjectName(QStringLiteral("Panel15"));
+    auto* totalsLayout = new QVBoxLayout(totalsPanel);
     totalsLayout->setContentsMargins(0, 0, 0, 0);
-    FrameMealTotals1 = new TotalsGridFrame(m, Panel15);
-    totalsLayout->addWidget(FrameMealTotals1);
-    bottom->addWidget(Panel6);
-    bottom->addWidget(Panel15, 1);
+    totalsGrid = new TotalsGridFrame(m, totalsPanel);
+    totalsLayout->addWidget(totalsGrid);
+    bottom->addWidget(piesPanel);
+    bottom->addWidget(totalsPanel, 1);
 
-    down->addWidget(Panel14, 1);
-    down->addWidget(Splitter3);
-    down->addWidget(Panel17);
+    down->addWidget(mealPanel, 1);
+    down->addWidget(bottomSplitter);
+    down->addWidget(bottomPanel);
 
     // Right: the nutrient graph of the current food.
     createFoodGraph();
-    cxSplitter1 = new pelmo::app::PanelSplitter(Qt::Vertical, Panel2, Panel1);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
+    graphSplitter = new pelmo::app::PanelSplitter(Qt::Vertical, graphPanel, bodyPanel);
+    graphSplitter->setObjectName(QStringLiteral("cxSplitter1"));
     across->addWidget(left, 1);
-    across->addWidget(cxSplitter1);
-    across->addWidget(Panel2);
+    across->addWidget(graphSplitter);
+    across->addWidget(graphPanel);
 
     // The design hides the bottom panel and the food graph; the stored settings decide what shows.
-    for (QWidget* w : {static_cast<QWidget*>(Panel17), Panel15, Panel2, static_cast<QWidget*>(Splitter3),
-                       static_cast<QWidget*>(cxSplitter1)})
+    for (QWidget* w : {static_cast<QWidget*>(bottomPanel), totalsPanel, graphPanel,
+                       static_cast<QWidget*>(bottomSplitter), static_cast<QWidget*>(graphSplitter)})
         w->hide();
 
-    FrameMeals1->view()->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(FrameMeals1->view(), &grid::GridView::contextMenuRequested, this,
+    mealGrid->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(mealGrid->view(), &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMeals->popup(at); });
-    connect(FrameMealTotals1->view(), &grid::GridView::contextMenuRequested, this,
+    connect(totalsGrid->view(), &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuTotals->popup(at); });
     // The grid pack's own header menu on the totals grid loses its first ten entries.
-    connect(FrameMealTotals1->view(), &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
+    connect(totalsGrid->view(), &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         const QList<QAction*> entries = menu->actions();
         for (int i = 0; i < entries.size() && i < 10; ++i)
             entries[i]->setVisible(false);
     });
     // A double click on a food is "Change Amount of Food" (not the grid's own editing).
-    connect(FrameMeals1->view(), &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
+    connect(mealGrid->view(), &grid::GridView::cellDoubleClicked, this, [this](int, const QString&) {
         if (QAction* change = action(QStringLiteral("ChangeAmountofFood1")); change && change->isEnabled())
             change->trigger();
     });
 }
 
 void MainWindow::createPiesPanel() {
-    Panel6 = new QWidget(Panel17);
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel6->setFixedHeight(Panel6DesignHeight);
-    Panel6->installEventFilter(this);
-    currentFoodPie = newChart(Panel6, QStringLiteral("Chart7"));
-    currentMealPie = newChart(Panel6, QStringLiteral("Chart1"));
-    dayPie = newChart(Panel6, QStringLiteral("Chart2"));
-    goalsPie = newChart(Panel6, QStringLiteral("Chart4"));
-    Image2 = new QLabel(Panel6);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
-    Image2->setAlignment(Qt::AlignCenter);
-    Image2->setStyleSheet(QStringLiteral("background: white"));
-    Image2->setPixmap(AboutDialog::picture(64));
-    Image2->installEventFilter(this);
-    currentFoodBars = newChart(Panel6, QStringLiteral("Chart6"));
-    currentMealBars = newChart(Panel6, QStringLiteral("Chart3"));
-    dayBars = newChart(Panel6, QStringLiteral("Chart5"));
-    // Panel6Resize shares the panel's width out, however narrow the parts get.
+    piesPanel = new QWidget(bottomPanel);
+    piesPanel->setObjectName(QStringLiteral("Panel6"));
+    piesPanel->setFixedHeight(Panel6DesignHeight);
+    piesPanel->installEventFilter(this);
+    currentFoodPie = newChart(piesPanel, QStringLiteral("Chart7"));
+    currentMealPie = newChart(piesPanel, QStringLiteral("Chart1"));
+    dayPie = newChart(piesPanel, QStringLiteral("Chart2"));
+    goalsPie = newChart(piesPanel, QStringLiteral("Chart4"));
+    piesImage = new QLabel(piesPanel);
+    piesImage->setObjectName(QStringLiteral("Image2"));
+    piesImage->setToolTip(QStringLiteral("Double Click here to make the Pies and Totals Grid disappear."));
+    piesImage->setAlignment(Qt::AlignCenter);
+    piesImage->setStyleSheet(QStringLiteral("background: white"));
+    piesImage->setPixmap(AboutDialog::picture(64));
+    piesImage->installEventFilter(this);
+    currentFoodBars = newChart(piesPanel, QStringLiteral("Chart6"));
+    currentMealBars = newChart(piesPanel, QStringLiteral("Chart3"));
+    dayBars = newChart(piesPanel, QStringLiteral("Chart5"));
+    // placePies shares the panel's width out, however narrow the parts get.
     for (QWidget* part :
          {currentFoodPie, currentMealPie, dayPie, goalsPie, currentFoodBars, currentMealBars, dayBars})
         part->setMinimumSize(0, 0);
 }
 
 void MainWindow::createFoodGraph() {
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    pelmo::app::setPartSize(Panel2, Qt::Vertical, Panel2DesignWidth);
-    auto* layout = new QVBoxLayout(Panel2);
+    graphPanel = new QWidget(bodyPanel);
+    graphPanel->setObjectName(QStringLiteral("Panel2"));
+    pelmo::app::setPartSize(graphPanel, Qt::Vertical, Panel2DesignWidth);
+    auto* layout = new QVBoxLayout(graphPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-    cxPageControl1 = new QTabWidget(Panel2);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(cxPageControl1);
+    graphPages = new QTabWidget(graphPanel);
+    graphPages->setObjectName(QStringLiteral("cxPageControl1"));
+    layout->addWidget(graphPages);
 
     const auto page = [](QTabWidget* tabs, const QString& caption, chart::ChartView* chart) {
         tabs->addTab(chart, caption);
         return chart;
     };
     const auto parts = [this](const QString& caption) {
-        auto* inner = new QTabWidget(cxPageControl1);
-        cxPageControl1->addTab(inner, caption);
+        auto* inner = new QTabWidget(graphPages);
+        graphPages->addTab(inner, caption);
         return inner;
     };
-    Chart8 =
-        page(cxPageControl1, QStringLiteral("Basic"), newChart(cxPageControl1, QStringLiteral("Chart8")));
+    basicChart = page(graphPages, QStringLiteral("Basic"), newChart(graphPages, QStringLiteral("Chart8")));
     QTabWidget* vitamins = parts(QStringLiteral("Vitamins"));
-    Chart9 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
-    Chart15 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
-    Chart10 =
-        page(cxPageControl1, QStringLiteral("Minerals"), newChart(cxPageControl1, QStringLiteral("Chart10")));
-    Chart11 = page(cxPageControl1, QStringLiteral("Amino Acids"),
-                   newChart(cxPageControl1, QStringLiteral("Chart11")));
+    vitaminsChart1 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
+    vitaminsChart2 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
+    mineralsChart =
+        page(graphPages, QStringLiteral("Minerals"), newChart(graphPages, QStringLiteral("Chart10")));
+    aminoAcidsChart =
+        page(graphPages, QStringLiteral("Amino Acids"), newChart(graphPages, QStringLiteral("Chart11")));
     QTabWidget* fatty = parts(QStringLiteral("Fatty Acids"));
-    Chart12 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
-    Chart13 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
-    Chart14 =
-        page(cxPageControl1, QStringLiteral("Other"), newChart(cxPageControl1, QStringLiteral("Chart14")));
+    fattyAcidsChart1 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
+    fattyAcidsChart2 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
+    otherChart = page(graphPages, QStringLiteral("Other"), newChart(graphPages, QStringLiteral("Chart14")));
 
     const std::pair<chart::ChartView*, const char*> series[] = {
-        {Chart8, "HorizBarSeries1"},  {Chart9, "HorizBarSeries2"},  {Chart15, "HorizBarSeries8"},
-        {Chart10, "HorizBarSeries3"}, {Chart11, "HorizBarSeries4"}, {Chart12, "HorizBarSeries5"},
-        {Chart13, "HorizBarSeries6"}, {Chart14, "HorizBarSeries7"}};
+        {basicChart, "HorizBarSeries1"},       {vitaminsChart1, "HorizBarSeries2"},
+        {vitaminsChart2, "HorizBarSeries8"},   {mineralsChart, "HorizBarSeries3"},
+        {aminoAcidsChart, "HorizBarSeries4"},  {fattyAcidsChart1, "HorizBarSeries5"},
+        {fattyAcidsChart2, "HorizBarSeries6"}, {otherChart, "HorizBarSeries7"}};
     for (const auto& [view, name] : series)
         pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
 }
 
 void MainWindow::createFormStorage() {
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setObjectName(QStringLiteral("FormStorage1"));
-    FormStorage1->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage1->setActive(false);
-    FormStorage1->addChecked(AutoFitTotalsGrid1);
-    FormStorage1->addChecked(ShowPies1);
-    FormStorage1->addChecked(Totals1);
-    FormStorage1->addVisible(Panel6);
-    FormStorage1->addInt(
-        QStringLiteral("Panel6.Height"), [this] { return Panel6->height(); },
-        [this](int h) { Panel6->setFixedHeight(std::max(0, h)); });
-    FormStorage1->addInt(
-        QStringLiteral("Panel15.Height"), [this] { return Panel15->height(); },
-        [this](int h) { Panel15->resize(Panel15->width(), std::max(0, h)); });
-    FormStorage1->addVisible(Panel15);
-    FormStorage1->addVisible(Panel17);
-    FormStorage1->addInt(
-        QStringLiteral("Panel17.Height"), [this] { return Panel17->height(); },
-        [this](int h) { pelmo::app::setPartSize(Panel17, Qt::Horizontal, std::max(0, h)); });
-    FormStorage1->addVisible(Splitter3);
-    FormStorage1->addChecked(ViewPiesandBarsinCalories1);
-    FormStorage1->addChecked(ViewPiesandBarsinGrams1);
-    FormStorage1->addGradient(EsGradient2);
-    FormStorage1->addGradient(EsGradient1main);
-    FormStorage1->addFont(DBText3);
-    FormStorage1->addString(
-        QStringLiteral("Label1.Caption"), [this] { return Label1->text(); },
-        [this](const QString& text) { Label1->setText(text); });
-    FormStorage1->addChecked(MultiSelectMode2);
-    FormStorage1->addChecked(AMPM1);
-    FormStorage1->addChecked(N24Hour1);
-    FormStorage1->addChecked(StayexpandedwhenGrouped1);
-    FormStorage1->addChecked(ShowSeconds1);
-    FormStorage1->addChecked(Flat1);
-    FormStorage1->addChecked(UltraFlat1);
-    FormStorage1->addChecked(Standard1);
-    FormStorage1->addChecked(Office111);
-    FormStorage1->addFont(DBText1);
+    windowSettings = new pelmo::ui::WindowState(this);
+    windowSettings->setObjectName(QStringLiteral("FormStorage1"));
+    windowSettings->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    windowSettings->setActive(false);
+    windowSettings->addChecked(autoFitTotalsAction);
+    windowSettings->addChecked(piesAction);
+    windowSettings->addChecked(totalsAction);
+    windowSettings->addVisible(piesPanel);
+    windowSettings->addInt(
+        QStringLiteral("Panel6.Height"), [this] { return piesPanel->height(); },
+        [this](int h) { piesPanel->setFixedHeight(std::max(0, h)); });
+    windowSettings->addInt(
+        QStringLiteral("Panel15.Height"), [this] { return totalsPanel->height(); },
+        [this](int h) { totalsPanel->resize(totalsPanel->width(), std::max(0, h)); });
+    windowSettings->addVisible(totalsPanel);
+    windowSettings->addVisible(bottomPanel);
+    windowSettings->addInt(
+        QStringLiteral("Panel17.Height"), [this] { return bottomPanel->height(); },
+        [this](int h) { pelmo::app::setPartSize(bottomPanel, Qt::Horizontal, std::max(0, h)); });
+    windowSettings->addVisible(bottomSplitter);
+    windowSettings->addChecked(caloriesAction);
+    windowSettings->addChecked(gramsAction);
+    windowSettings->addGradient(toolBarGradient);
+    windowSettings->addGradient(dayBarGradient);
+    windowSettings->addFont(dayText);
+    windowSettings->addString(
+        QStringLiteral("Label1.Caption"), [this] { return personKeyLabel->text(); },
+        [this](const QString& text) { personKeyLabel->setText(text); });
+    windowSettings->addChecked(multiSelectAction);
+    windowSettings->addChecked(amPmAction);
+    windowSettings->addChecked(hour24Action);
+    windowSettings->addChecked(stayExpandedAction);
+    windowSettings->addChecked(showSecondsAction);
+    windowSettings->addChecked(flatAction);
+    windowSettings->addChecked(ultraFlatAction);
+    windowSettings->addChecked(standardAction);
+    windowSettings->addChecked(office11Action);
+    windowSettings->addFont(descriptionText);
 
-    FormStorage2 = new pelmo::ui::WindowState(this);
-    FormStorage2->setObjectName(QStringLiteral("FormStorage2"));
-    FormStorage2->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
-    FormStorage2->setStorePlacement(false);
-    FormStorage2->setActive(false);
-    FormStorage2->addCustomColors();
+    colorSettings = new pelmo::ui::WindowState(this);
+    colorSettings->setObjectName(QStringLiteral("FormStorage2"));
+    colorSettings->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
+    colorSettings->setStorePlacement(false);
+    colorSettings->setActive(false);
+    colorSettings->addCustomColors();
 }

@@ -163,15 +163,15 @@ bool keepOrDropGridFiles(const grid::GridView& view, const grid::GridFiles& file
 void MainWindow::setUpSettings() {
     // The two settings files are written as the window agrees to close, before the exit sequence,
     // which deletes them again after "Reset All Customizations".
-    FormStorage1->setStoreAtHide(false);
-    FormStorage2->setStoreAtHide(false);
+    windowSettings->setStoreAtHide(false);
+    colorSettings->setStoreAtHide(false);
 }
 
 // ---- Exit ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormStorage1->store();
-    FormStorage2->store();
+    windowSettings->store();
+    colorSettings->store();
     if (!FormClose()) {
         event->ignore();
         return;
@@ -185,11 +185,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::FormClose() {
     // A meal or time still in its cell editor is part of the pending edit.
-    FrameMeals1->view()->finishEditing();
+    mealGrid->view()->finishEditing();
     CheckMealsState();
-    if (!keepOrDropGridFiles(*FrameMealTotals1->view(), TotalsGridFrame::files(), saveTotalsLayout_))
-        return false;
-    if (!keepOrDropGridFiles(*FrameMeals1->view(), MealGridFrame::files(), saveMealsLayout_)) return false;
+    if (!keepOrDropGridFiles(*totalsGrid->view(), TotalsGridFrame::files(), saveTotalsLayout_)) return false;
+    if (!keepOrDropGridFiles(*mealGrid->view(), MealGridFrame::files(), saveMealsLayout_)) return false;
     // Each stores its own settings as it closes.
     if (FavoritesShown && favoritesWindow_) favoritesWindow_->close();
     if (FoodDBShown && foodDatabaseWindow_) foodDatabaseWindow_->close();
@@ -205,10 +204,10 @@ void MainWindow::useLookAndFeel(LookAndFeel look) {
 }
 
 void MainWindow::applyLookAndFeelChecks() {
-    const std::pair<QAction*, LookAndFeel> items[] = {{Flat1, LookAndFeel::Flat},
-                                                      {Standard1, LookAndFeel::Standard},
-                                                      {UltraFlat1, LookAndFeel::UltraFlat},
-                                                      {Office111, LookAndFeel::Office11}};
+    const std::pair<QAction*, LookAndFeel> items[] = {{flatAction, LookAndFeel::Flat},
+                                                      {standardAction, LookAndFeel::Standard},
+                                                      {ultraFlatAction, LookAndFeel::UltraFlat},
+                                                      {office11Action, LookAndFeel::Office11}};
     for (const auto& [item, look] : items)
         if (item->isChecked()) {
             useLookAndFeel(look);
@@ -216,42 +215,42 @@ void MainWindow::applyLookAndFeelChecks() {
         }
 }
 
-void MainWindow::Standard1Click() {
+void MainWindow::useStandardLook() {
     useLookAndFeel(LookAndFeel::Standard);
 }
 
-void MainWindow::Flat1Click() {
+void MainWindow::useFlatLook() {
     useLookAndFeel(LookAndFeel::Flat);
 }
 
-void MainWindow::UltraFlat1Click() {
+void MainWindow::useUltraFlatLook() {
     useLookAndFeel(LookAndFeel::UltraFlat);
 }
 
-void MainWindow::Office111Click() {
+void MainWindow::useOffice11Look() {
     useLookAndFeel(LookAndFeel::Office11);
 }
 
 // ---- Resets ----
 
-void MainWindow::Rese1Click() {
+void MainWindow::resetLook() {
     CheckMealsState();
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This choice will reset the gradient, the gradient text and the Look and "
                            "Feel.\r\rDo you want to reset these properties back to factory defaults?")))
         return;
     // Nothing of this window is stored at this close; the grids' layouts still are.
-    FormStorage1->setActive(false);
+    windowSettings->setActive(false);
     const QString settings = ProgramFolder::filePath(QStringLiteral("pm146main.ini"));
     if (QFile::exists(settings)) QFile::remove(settings);
-    UltraFlat1->setChecked(true);
+    ultraFlatAction->setChecked(true);
     useLookAndFeel(LookAndFeel::UltraFlat);
     Dialogs::instance().information(
         QStringLiteral("Closing Pelmo now. To see the defaults, please start Pelmo once again...\r "));
     close();
 }
 
-void MainWindow::ResetGrid1Click() {
+void MainWindow::resetTotalsGrid() {
     resetAndClose(
         *this,
         QStringLiteral(
@@ -262,7 +261,7 @@ void MainWindow::ResetGrid1Click() {
         [this] { saveTotalsLayout_ = false; });
 }
 
-void MainWindow::ResetGrid2Click() {
+void MainWindow::resetMealsGrid() {
     resetAndClose(
         *this,
         QStringLiteral(
@@ -274,29 +273,29 @@ void MainWindow::ResetGrid2Click() {
         [this] { saveMealsLayout_ = false; });
 }
 
-void MainWindow::ResetFavoritesGrid1Click() {
+void MainWindow::resetFavoritesGrid() {
     resetWindowGrid(*this, otherGridQuestion("Favorites Food DB grid"),
                     {QStringLiteral("FavoritesView146.ini"), QStringLiteral("styles/FavoritesStyle.ini")},
                     &dataModule().FavsSaveLayout);
 }
 
-void MainWindow::ResetFoodDBGrid1Click() {
+void MainWindow::resetFoodDatabaseGrid() {
     resetWindowGrid(*this, otherGridQuestion("Food Database grid"),
                     {QStringLiteral("FoodDBView146.ini"), QStringLiteral("styles/FoodDBStyle.ini")},
                     &dataModule().FoodDBSaveLayout);
 }
 
-void MainWindow::ResetAdvancedFindGrid1Click() {
+void MainWindow::resetAdvancedFindGrid() {
     resetWindowGrid(*this, otherGridQuestion("Food Database's Advanced Find grid"),
                     {QStringLiteral("PMADVFIND146.ini"), QStringLiteral("styles/AdvFindStyle.ini")});
 }
 
-void MainWindow::ResetFindIngredientsGrid1Click() {
+void MainWindow::resetFindIngredientsGrid() {
     resetWindowGrid(*this, otherGridQuestion("Find Ingredient's grid"),
                     {QStringLiteral("IngredFindGrid146.ini"), QStringLiteral("styles/IngredFindStyle.ini")});
 }
 
-void MainWindow::ResetAllCustomizations1Click() {
+void MainWindow::resetAllCustomizations() {
     resetAndClose(
         *this,
         QStringLiteral(

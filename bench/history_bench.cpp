@@ -104,7 +104,7 @@ std::vector<double> moveDays(MainWindow& window, int moves, std::vector<int>* da
         const bool older = (m / span) % 2 == 0;
         const int paintsBefore = painted.paints;
         const auto start = Clock::now();
-        older ? window.cxButton4Click() : window.cxButton5Click();
+        older ? window.showDayBefore() : window.showDayAfter();
         QApplication::processEvents();
         times.push_back(seconds(start));
         if (painted.paints == paintsBefore) times.back() = -1; // not drawn: reported below
@@ -184,7 +184,7 @@ void BM_TotalsYearsOfRecords(benchmark::State& state) {
                 for (int press = 0; press < 10; ++press) {
                     const int paintsBefore = painted.paints;
                     const auto start = Clock::now();
-                    started.window().Button5Click();
+                    started.window().recomputeTotals();
                     started.window().update();
                     mealRows(started.window())->viewport()->update();
                     QApplication::processEvents();

@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, BottomPanelFollowsTheViewSwitches) {
         find<QWidget>("Panel6")->setVisible(true); // the design's pies panel (inside the hidden bottom panel)
         for (const char* click : c.clicks) {
             if (QString(click) == "Image2")
-                program->mainWindow->Image2DblClick();
+                program->mainWindow->hideBottomView();
             else
                 item(click)->trigger();
         }
@@ -598,7 +598,7 @@ TEST_F(MainWindowTest, TheFoodGraphFollowsTheCurrentFoodOnlyWhileShown) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
     start();
     TDataModule2& m = *program->dataModule;
-    // The first series of Chart8 to Chart15.
+    // The first series of basicChart to vitaminsChart2.
     std::vector<chart::Series*> graph;
     for (int i = 8; i <= 15; ++i)
         graph.push_back(&find<chart::ChartView>(("Chart" + std::to_string(i)).c_str())->chart().series(0));
