@@ -80,7 +80,7 @@ AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QD
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
     QLabel* personCaption = pelmo::ui::newLabel(this, "Label1", QStringLiteral("Selected Person:"));
-    DBText1 = pelmo::ui::newLabel(this, "DBText1");
+    currentPersonLabel = pelmo::ui::newLabel(this, "DBText1");
     QLabel* dateCaption = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Selected Date:"));
     chosenDate_ = pelmo::ui::newLabel(this, "Label3");
     QLabel* personPrompt = pelmo::ui::newLabel(this, "Label5", QStringLiteral("Pick a Person"));
@@ -89,23 +89,23 @@ AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QD
     QLabel* descriptionCaption = pelmo::ui::newLabel(
         this, "Label7", QStringLiteral("Enter an optional description for your new day here:"));
 
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    cxComboBox1->setEditable(true);
-    cxComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxComboBox1->setToolTip(QStringLiteral("Pick a person here"));
-    cxComboBox1->lineEdit()->setMaxLength(30);
-    personPrompt->setBuddy(cxComboBox1);
+    personBox = new QComboBox(this);
+    personBox->setObjectName(QStringLiteral("cxComboBox1"));
+    personBox->setEditable(true);
+    personBox->setInsertPolicy(QComboBox::NoInsert);
+    personBox->setToolTip(QStringLiteral("Pick a person here"));
+    personBox->lineEdit()->setMaxLength(30);
+    personPrompt->setBuddy(personBox);
 
-    cxDateEdit1 = new QDateEdit(this);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit1->setCalendarPopup(true);
-    datePrompt->setBuddy(cxDateEdit1);
+    dateEdit = new QDateEdit(this);
+    dateEdit->setObjectName(QStringLiteral("cxDateEdit1"));
+    dateEdit->setCalendarPopup(true);
+    datePrompt->setBuddy(dateEdit);
 
-    cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxTextEdit1->setMaxLength(50);
-    descriptionCaption->setBuddy(cxTextEdit1);
+    descriptionEdit = new QLineEdit(this);
+    descriptionEdit->setObjectName(QStringLiteral("cxTextEdit1"));
+    descriptionEdit->setMaxLength(50);
+    descriptionCaption->setBuddy(descriptionEdit);
 
     addDayButton = pelmo::ui::newButton(this, "cxButton1", QStringLiteral("&Add This Person/Day"),
                                      QStringLiteral("Add a new blank day for the Person you picked"));
@@ -115,12 +115,12 @@ AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QD
     auto* grid = new QGridLayout;
     grid->addWidget(personCaption, 0, 0);
     grid->addWidget(dateCaption, 0, 1);
-    grid->addWidget(DBText1, 1, 0);
+    grid->addWidget(currentPersonLabel, 1, 0);
     grid->addWidget(chosenDate_, 1, 1);
     grid->addWidget(personPrompt, 2, 0);
     grid->addWidget(datePrompt, 2, 1);
-    grid->addWidget(cxComboBox1, 3, 0);
-    grid->addWidget(cxDateEdit1, 3, 1);
+    grid->addWidget(personBox, 3, 0);
+    grid->addWidget(dateEdit, 3, 1);
     grid->addWidget(dateFormat_, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addDayButton);
@@ -130,7 +130,7 @@ AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QD
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(descriptionCaption);
-    layout->addWidget(cxTextEdit1);
+    layout->addWidget(descriptionEdit);
     layout->addLayout(buttons);
 
     connect(addDayButton, &QPushButton::clicked, this,
@@ -139,17 +139,16 @@ AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QD
             pelmo::ui::guarded(this, &AddPersonDayDialog::cancelNewDay));
     connect(helpButton, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &AddPersonDayDialog::showHelp));
-    connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged));
-    connect(cxComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
-            pelmo::ui::guarded(this, &AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged));
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            &AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged);
-    cxComboBox1->lineEdit()->installEventFilter(this);
-    cxDateEdit1->installEventFilter(this);
+    connect(personBox, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::personChosen));
+    connect(personBox->lineEdit(), &QLineEdit::editingFinished, this,
+            pelmo::ui::guarded(this, &AddPersonDayDialog::personChosen));
+    connect(dateEdit, &QDateEdit::dateChanged, this, &AddPersonDayDialog::dateChosen);
+    personBox->lineEdit()->installEventFilter(this);
+    dateEdit->installEventFilter(this);
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146newDay.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146newDay.ini")));
 }
 
 void AddPersonDayDialog::showEvent(QShowEvent* event) {
@@ -159,8 +158,8 @@ void AddPersonDayDialog::showEvent(QShowEvent* event) {
 
 bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == cxComboBox1->lineEdit()) cxComboBox1Exit();
-        if (watched == cxDateEdit1) cxDateEdit1Exit();
+        if (watched == personBox->lineEdit()) personBoxLeft();
+        if (watched == dateEdit) dateEditLeft();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -168,44 +167,44 @@ bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
 void AddPersonDayDialog::FormShow() {
     data_.SuppressTotals = 1;
     const QStringList people = pelmo::common::personNames(data_);
-    cxComboBox1->clear();
-    cxComboBox1->addItems(people);
-    DBText1->setText(personName(data_));
-    cxComboBox1->setEditText(personName(data_));
+    personBox->clear();
+    personBox->addItems(people);
+    currentPersonLabel->setText(personName(data_));
+    personBox->setEditText(personName(data_));
     shownPerson_ = personName(data_);
-    cxTextEdit1->clear();
-    cxDateEdit1->setDate(QDate::currentDate());
-    cxDateEdit1PropertiesEditValueChanged();
+    descriptionEdit->clear();
+    dateEdit->setDate(QDate::currentDate());
+    dateChosen();
     dateFormat_->setText(QLocale().dateFormat(QLocale::ShortFormat));
-    cxDateEdit1->setFocus();
+    dateEdit->setFocus();
 }
 
-void AddPersonDayDialog::cxComboBox1PropertiesEditValueChanged() {
-    const QString name = cxComboBox1->currentText();
+void AddPersonDayDialog::personChosen() {
+    const QString name = personBox->currentText();
     if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
     pelmo::common::pickPerson(name);
-    DBText1->setText(personName(data_));
+    currentPersonLabel->setText(personName(data_));
 }
 
-void AddPersonDayDialog::cxDateEdit1PropertiesEditValueChanged() {
-    chosenDate_->setText(pelmo::ui::Formats::date(cxDateEdit1->date(), QStringLiteral("ddd, mmm dd, yyyy")));
+void AddPersonDayDialog::dateChosen() {
+    chosenDate_->setText(pelmo::ui::Formats::date(dateEdit->date(), QStringLiteral("ddd, mmm dd, yyyy")));
 }
 
-void AddPersonDayDialog::cxComboBox1Exit() {
-    if (cxComboBox1->currentText().isEmpty()) {
-        cxComboBox1->setEditText(personName(data_));
+void AddPersonDayDialog::personBoxLeft() {
+    if (personBox->currentText().isEmpty()) {
+        personBox->setEditText(personName(data_));
         shownPerson_ = personName(data_);
     }
 }
 
-void AddPersonDayDialog::cxDateEdit1Exit() {
-    if (!cxDateEdit1->date().isValid()) cxDateEdit1->setDate(QDate::currentDate());
+void AddPersonDayDialog::dateEditLeft() {
+    if (!dateEdit->date().isValid()) dateEdit->setDate(QDate::currentDate());
 }
 
 void AddPersonDayDialog::addChosenDay() {
     const auto outcome =
-        pelmo::app::addPersonDay(data_, cxComboBox1->currentText(), cxDateEdit1->date(), cxTextEdit1->text());
+        pelmo::app::addPersonDay(data_, personBox->currentText(), dateEdit->date(), descriptionEdit->text());
     if (outcome == pelmo::app::NewDayOutcome::Added || outcome == pelmo::app::NewDayOutcome::PostFailed)
         accept();
 }

@@ -45,10 +45,10 @@ public:
     void addChosenDay();
     void cancelNewDay();
     void showHelp();
-    void cxComboBox1Exit();
-    void cxDateEdit1Exit();
-    void cxComboBox1PropertiesEditValueChanged();
-    void cxDateEdit1PropertiesEditValueChanged();
+    void personBoxLeft();
+    void dateEditLeft();
+    void personChosen();
+    void dateChosen();
     void FormClose();
 
 protected:
@@ -58,16 +58,16 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    QLabel* DBText1; // the current person
+    QLabel* currentPersonLabel; // the current person
     QLabel* chosenDate_;
-    QComboBox* cxComboBox1;
-    QDateEdit* cxDateEdit1;
+    QComboBox* personBox;
+    QDateEdit* dateEdit;
     QLabel* dateFormat_; // the short date format
-    QLineEdit* cxTextEdit1;
+    QLineEdit* descriptionEdit;
     QPushButton* addDayButton; // "&Add This Person/Day"
     QPushButton* cancelButton; // "&Cancel"
     QPushButton* helpButton; // "&Help"
-    pelmo::ui::WindowState* FormPlacement1;
+    pelmo::ui::WindowState* placement;
 
     TDataModule2& data_;
     QString shownPerson_; // the person box's text when a person was last picked

@@ -66,9 +66,9 @@ PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
     QLabel* personCaption = pelmo::ui::newLabel(this, "Label2", QStringLiteral("Current Person is:"));
     QLabel* personHint = pelmo::ui::newLabel(this, "Label3", QStringLiteral("Pick a Person here."));
 
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setObjectName(QStringLiteral("cxComboBox1"));
-    personCaption->setBuddy(cxComboBox1);
+    personBox = new QComboBox(this);
+    personBox->setObjectName(QStringLiteral("cxComboBox1"));
+    personCaption->setBuddy(personBox);
 
     PersonDayView = new grid::GridView(grid::ViewKind::Table, this);
     PersonDayView->setObjectName(QStringLiteral("PersonDayView"));
@@ -92,19 +92,19 @@ PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
     const auto own = [this](void (PersonDayTableWindow::*handler)()) {
         return [this, handler] { (this->*handler)(); };
     };
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setToolTipsVisible(true);
+    popupMenu = new QMenu(this);
+    popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    popupMenu->setToolTipsVisible(true);
     addEntries(
-        this, PopupMenu1,
+        this, popupMenu,
         {
             withHint(command(QStringLiteral("DeleteSelectedRows1"), QStringLiteral("Delete Selected Rows"),
-                             own(&PersonDayTableWindow::DeleteSelectedRows1Click)),
+                             own(&PersonDayTableWindow::deleteSelectedRows)),
                      QStringLiteral("Use SHIFT-DOWNARROW or CTRL-MOUSECLICK to select multiple rows.")),
             command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                    own(&PersonDayTableWindow::StyleEditor1Click)),
+                    own(&PersonDayTableWindow::editStyleSheet)),
             command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
-                    own(&PersonDayTableWindow::ResetGrid1Click)),
+                    own(&PersonDayTableWindow::resetGrid)),
         });
 
     goToButton = pelmo::ui::newButton(
@@ -114,7 +114,7 @@ PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
 
     auto* person = new QHBoxLayout;
     person->addWidget(personCaption);
-    person->addWidget(cxComboBox1, 1);
+    person->addWidget(personBox, 1);
     person->addWidget(personHint);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(goToButton);
@@ -127,12 +127,12 @@ PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
     layout->addWidget(PersonDayView, 1);
     layout->addLayout(buttons);
 
-    connect(cxComboBox1, &QComboBox::activated, this,
-            pelmo::ui::guarded(this, &PersonDayTableWindow::cxComboBox1PropertiesEditValueChanged));
+    connect(personBox, &QComboBox::activated, this,
+            pelmo::ui::guarded(this, &PersonDayTableWindow::personChosen));
     connect(PersonDayView, &grid::GridView::cellDoubleClicked, this,
-            pelmo::ui::guarded(this, &PersonDayTableWindow::PersonDayViewCellDblClick));
-    connect(PersonDayView, &grid::GridView::contextMenuRequested, PopupMenu1,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+            pelmo::ui::guarded(this, &PersonDayTableWindow::goToDoubleClickedDay));
+    connect(PersonDayView, &grid::GridView::contextMenuRequested, popupMenu,
+            [this](const QPoint& at) { popupMenu->popup(at); });
     connect(PersonDayView, &grid::GridView::error, this,
             [](const QString& message) { pelmo::ui::Dialogs::instance().error(message); });
     connect(goToButton, &QPushButton::clicked, this,
@@ -140,8 +140,8 @@ PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
     connect(helpButton, &QPushButton::clicked, this,
             pelmo::ui::guarded(this, &PersonDayTableWindow::showHelp));
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146perday.ini")));
     grid::loadGridFiles(*PersonDayView, PerDayFiles);
 }
 
@@ -166,18 +166,18 @@ void PersonDayTableWindow::FormShow() {
     }
     PersonDayView->endUpdate();
     people.sort(Qt::CaseInsensitive);
-    cxComboBox1->clear();
-    cxComboBox1->addItems(people);
-    cxComboBox1->setCurrentText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());
+    personBox->clear();
+    personBox->addItems(people);
+    personBox->setCurrentText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());
     saveLayout_ = true;
     PersonDayView->setFocus();
 }
 
-void PersonDayTableWindow::cxComboBox1PropertiesEditValueChanged() {
-    pelmo::common::pickPerson(cxComboBox1->currentText());
+void PersonDayTableWindow::personChosen() {
+    pelmo::common::pickPerson(personBox->currentText());
 }
 
-void PersonDayTableWindow::PersonDayViewCellDblClick() {
+void PersonDayTableWindow::goToDoubleClickedDay() {
     accept();
 }
 
@@ -185,15 +185,15 @@ void PersonDayTableWindow::goToChosenDay() {
     accept();
 }
 
-void PersonDayTableWindow::DeleteSelectedRows1Click() {
+void PersonDayTableWindow::deleteSelectedRows() {
     PersonDayView->deleteSelected();
 }
 
-void PersonDayTableWindow::StyleEditor1Click() {
+void PersonDayTableWindow::editStyleSheet() {
     pelmo::common::EditGridStyleSheet(*PersonDayView);
 }
 
-void PersonDayTableWindow::ResetGrid1Click() {
+void PersonDayTableWindow::resetGrid() {
     if (!pelmo::ui::Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will reset this Window's grid to factory defaults. \rIt will reset the "
             "grid's columns' placements and also the grid's style.\rIn order to do this, this Window must be "

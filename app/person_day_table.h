@@ -24,12 +24,12 @@ public:
 
     void FormShow();
     void FormClose();
-    void PersonDayViewCellDblClick();
+    void goToDoubleClickedDay();
     void goToChosenDay();
-    void cxComboBox1PropertiesEditValueChanged();
-    void DeleteSelectedRows1Click();
-    void StyleEditor1Click();
-    void ResetGrid1Click();
+    void personChosen();
+    void deleteSelectedRows();
+    void editStyleSheet();
+    void resetGrid();
     void showHelp();
 
 protected:
@@ -38,12 +38,12 @@ protected:
 
 private:
     // Private: the tests find them by object name.
-    QComboBox* cxComboBox1;
+    QComboBox* personBox;
     grid::GridView* PersonDayView;
-    QMenu* PopupMenu1;
+    QMenu* popupMenu;
     QPushButton* goToButton; // "&Go To"
     QPushButton* helpButton; // "&Help"
-    pelmo::ui::WindowState* FormStorage1;
+    pelmo::ui::WindowState* placement;
 
     void release();
     TDataModule2& data_;

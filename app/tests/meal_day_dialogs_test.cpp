@@ -118,7 +118,7 @@ TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     EXPECT_EQ(child<QLabel>(window, "Label3")->text(), "Thu, Jul 04, 2024");
     // Picking a person makes that person current; Cancel keeps it so.
     person->setCurrentText("Ann");
-    window.cxComboBox1PropertiesEditValueChanged();
+    window.personChosen();
     EXPECT_EQ(host.picked, QStringList{"Ann"});
     EXPECT_EQ(data.PersonDB.fieldByName("Person").asString(), "Ann");
     EXPECT_EQ(child<QLabel>(window, "DBText1")->text(), "Ann");
