@@ -72,8 +72,8 @@ MealsTableWindow::MealsTableWindow(TDataModule2& data, QWidget* parent) : QDialo
         }
     });
 
-    FormPlacement1 = new pelmo::ui::WindowState(this);
-    FormPlacement1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealTable.ini")));
+    placement = new pelmo::ui::WindowState(this);
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146mealTable.ini")));
 }
 
 MealsTableWindow::~MealsTableWindow() = default;

@@ -35,7 +35,7 @@ private:
     grid::GridView* MealNameView;
     QPushButton* closeButton;  // "&Close"
     QPushButton* helpButton; // "&Help"
-    pelmo::ui::WindowState* FormPlacement1;
+    pelmo::ui::WindowState* placement;
 
     TDataModule2& data_;
     db::Subscription mealNameCheck_;
