@@ -147,20 +147,20 @@ DayFileDialog::DayFileDialog(QWidget* parent)
                     "This button will load a meal day file to the current day. \r\nYou must create "
                     "a new empty day first or it will load it \r\ninto the current day. "))}}),
       dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")) {
-    Label4 = new QLabel(exportPage());
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label5 = new QLabel(exportPage());
-    Label5->setObjectName(QStringLiteral("Label5"));
-    for (QLabel* value : {Label4, Label5}) {
+    currentPersonLabel = new QLabel(exportPage());
+    currentPersonLabel->setObjectName(QStringLiteral("Label4"));
+    currentDayLabel = new QLabel(exportPage());
+    currentDayLabel->setObjectName(QStringLiteral("Label5"));
+    for (QLabel* value : {currentPersonLabel, currentDayLabel}) {
         QFont font = value->font();
         font.setBold(true);
         value->setFont(font);
     }
     auto* current = new QGridLayout;
     current->addWidget(new QLabel(QStringLiteral("Current Person is:"), exportPage()), 0, 0);
-    current->addWidget(Label4, 0, 1);
+    current->addWidget(currentPersonLabel, 0, 1);
     current->addWidget(new QLabel(QStringLiteral("Current Meal Day is:"), exportPage()), 1, 0);
-    current->addWidget(Label5, 1, 1);
+    current->addWidget(currentDayLabel, 1, 1);
     current->setColumnStretch(1, 1);
     addToExportPage(current);
     FormCreate();
@@ -170,13 +170,14 @@ DayFileDialog::~DayFileDialog() = default;
 
 void DayFileDialog::FormCreate() {
     TDataModule2& data = *DataModule2;
-    Label4->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
-                        ? data.PersonDB.value(pelmo::col::Person).toString()
-                        : QString());
-    Label5->setText(data.PersonDay.active() && !data.PersonDay.isEmpty()
-                        ? pelmo::ui::Formats::date(data.PersonDay.fieldByName(pelmo::col::Day).asDate(),
-                                                   QStringLiteral("ddd, yyyy-mmm-dd"))
-                        : QString());
+    currentPersonLabel->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
+                                    ? data.PersonDB.value(pelmo::col::Person).toString()
+                                    : QString());
+    currentDayLabel->setText(
+        data.PersonDay.active() && !data.PersonDay.isEmpty()
+            ? pelmo::ui::Formats::date(data.PersonDay.fieldByName(pelmo::col::Day).asDate(),
+                                       QStringLiteral("ddd, yyyy-mmm-dd"))
+            : QString());
 }
 
 void DayFileDialog::exportFile() {

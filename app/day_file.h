@@ -44,8 +44,8 @@ private:
     void exportFile() override;
     void importFile() override;
 
-    QLabel* Label4; // the current person
-    QLabel* Label5; // the current day
+    QLabel* currentPersonLabel; // the current person
+    QLabel* currentDayLabel;    // the current day
     // The dialog's own table: its columns are built from Meals when it is used.
     std::unique_ptr<memdata::MemTable> dxMemFile;
 };
