@@ -96,31 +96,31 @@ TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDia
     const auto own = [this](void (TotalsGraphWindow::*handler)()) {
         return [this, handler] { (this->*handler)(); };
     };
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     addEntries(
-        this, MainMenu1,
+        this, mainMenu,
         {
             subMenu(QStringLiteral("Options1"), QStringLiteral("&Options"),
                     {
                         command(QStringLiteral("PrintPreview1"), QStringLiteral("&Print Preview"),
-                                own(&TotalsGraphWindow::PrintPreview1Click)),
+                                own(&TotalsGraphWindow::previewChart)),
                         checkItem(QStringLiteral("HideMarks1"), QStringLiteral("&Hide Marks"),
-                                  own(&TotalsGraphWindow::HideMarks1Click), false, &HideMarks1),
+                                  own(&TotalsGraphWindow::toggleMarks), false, &hideMarksAction),
                         command(QStringLiteral("ResetAllChartstoDefault1"),
                                 QStringLiteral("Reset All Charts to Defaults"),
-                                own(&TotalsGraphWindow::ResetAllChartstoDefault1Click)),
+                                own(&TotalsGraphWindow::resetAllCharts)),
                     }),
-            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), own(&TotalsGraphWindow::Exit1Click)),
+            command(QStringLiteral("Exit1"), QStringLiteral("E&xit"), own(&TotalsGraphWindow::closeWindow)),
         });
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    DBNavigator1 = new grid::Navigator(Panel1);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    headerPanel = new QWidget(this);
+    headerPanel->setObjectName(QStringLiteral("Panel1"));
+    navigator = new grid::Navigator(headerPanel);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
     // Only moving: the totals rows are the totals engine's output, rebuilt at its next run.
-    DBNavigator1->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
-                             grid::Navigator::Last | grid::Navigator::Refresh);
+    navigator->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+                          grid::Navigator::Last | grid::Navigator::Refresh);
     const std::pair<grid::Navigator::Button, const char*> hints[] = {
         {grid::Navigator::First, "First record in the Totals Grid"},
         {grid::Navigator::Prior, "Prior record in the Totals Grid"},
@@ -129,63 +129,63 @@ TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDia
         {grid::Navigator::Refresh, "Refresh data"},
     };
     for (const auto& [button, hint] : hints)
-        DBNavigator1->button(button)->setToolTip(QString::fromLatin1(hint));
-    DBNavigator1->setDataSource(&m.DxTotals_DS);
-    connect(DBNavigator1, &grid::Navigator::error, this,
+        navigator->button(button)->setToolTip(QString::fromLatin1(hint));
+    navigator->setDataSource(&m.DxTotals_DS);
+    connect(navigator, &grid::Navigator::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     const auto text = [this](const char* name, db::DataSource* source, QLatin1String field) {
-        auto* label = new grid::DBText(source, field, Panel1);
+        auto* label = new grid::DBText(source, field, headerPanel);
         label->setObjectName(QString::fromLatin1(name));
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
         return label;
     };
-    DBText1 = text("DBText1", &m.DxTotals_DS, pelmo::col::Meal);
-    DBText2 = text("DBText2", &m.PersonDay_DS, pelmo::col::Person);
-    DBText3 = text("DBText3", &m.PersonDay_DS, pelmo::col::Day);
-    auto* header = new QHBoxLayout(Panel1);
+    mealText = text("DBText1", &m.DxTotals_DS, pelmo::col::Meal);
+    personText = text("DBText2", &m.PersonDay_DS, pelmo::col::Person);
+    dayText = text("DBText3", &m.PersonDay_DS, pelmo::col::Day);
+    auto* header = new QHBoxLayout(headerPanel);
     header->setContentsMargins(4, 2, 4, 2);
-    header->addWidget(DBNavigator1);
+    header->addWidget(navigator);
     header->addSpacing(12);
-    for (QLabel* label : {DBText1, DBText2, DBText3}) {
+    for (QLabel* label : {mealText, personText, dayText}) {
         header->addWidget(label);
         header->addSpacing(12);
     }
     header->addStretch();
 
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    groupTabs = new QTabWidget(this);
+    groupTabs->setObjectName(QStringLiteral("cxPageControl1"));
     const auto newChart = [](int n) {
         auto* view = new chart::ChartView;
         view->setObjectName(QStringLiteral("Chart%1").arg(n));
         return view;
     };
     const auto parts = [this](const char* name, const QString& caption) {
-        auto* inner = new QTabWidget(cxPageControl1);
+        auto* inner = new QTabWidget(groupTabs);
         inner->setObjectName(QString::fromLatin1(name));
-        cxPageControl1->addTab(inner, caption);
+        groupTabs->addTab(inner, caption);
         return inner;
     };
-    Chart1 = newChart(1);
-    cxPageControl1->addTab(Chart1, QStringLiteral("&Basic"));
-    cxPageControl2 = parts("cxPageControl2", QStringLiteral("&Vitamins"));
-    Chart2 = newChart(2);
-    cxPageControl2->addTab(Chart2, QStringLiteral("Part 1"));
-    Chart8 = newChart(8);
-    cxPageControl2->addTab(Chart8, QStringLiteral("Part 2"));
-    Chart3 = newChart(3);
-    cxPageControl1->addTab(Chart3, QStringLiteral("&Minerals"));
-    Chart4 = newChart(4);
-    cxPageControl1->addTab(Chart4, QStringLiteral("&Amino Acids"));
-    cxPageControl3 = parts("cxPageControl3", QStringLiteral("&Fatty Acids"));
-    Chart5 = newChart(5);
-    cxPageControl3->addTab(Chart5, QStringLiteral("&Part 1"));
-    Chart6 = newChart(6);
-    cxPageControl3->addTab(Chart6, QStringLiteral("Par&t 2"));
-    Chart7 = newChart(7);
+    basicChart = newChart(1);
+    groupTabs->addTab(basicChart, QStringLiteral("&Basic"));
+    vitaminTabs = parts("cxPageControl2", QStringLiteral("&Vitamins"));
+    vitaminsChart1 = newChart(2);
+    vitaminTabs->addTab(vitaminsChart1, QStringLiteral("Part 1"));
+    vitaminsChart2 = newChart(8);
+    vitaminTabs->addTab(vitaminsChart2, QStringLiteral("Part 2"));
+    mineralsChart = newChart(3);
+    groupTabs->addTab(mineralsChart, QStringLiteral("&Minerals"));
+    aminoAcidsChart = newChart(4);
+    groupTabs->addTab(aminoAcidsChart, QStringLiteral("&Amino Acids"));
+    fattyAcidTabs = parts("cxPageControl3", QStringLiteral("&Fatty Acids"));
+    fattyAcidsChart1 = newChart(5);
+    fattyAcidTabs->addTab(fattyAcidsChart1, QStringLiteral("&Part 1"));
+    fattyAcidsChart2 = newChart(6);
+    fattyAcidTabs->addTab(fattyAcidsChart2, QStringLiteral("Par&t 2"));
+    otherChart = newChart(7);
     // "&Options" has the O of this window.
-    cxPageControl1->addTab(Chart7, QStringLiteral("Ot&her"));
+    groupTabs->addTab(otherChart, QStringLiteral("Ot&her"));
 
     const std::array<chart::ChartView*, 8> views = charts();
     for (size_t i = 0; i < views.size(); ++i) {
@@ -199,7 +199,7 @@ TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDia
                        command(QString::fromLatin1(d.editItem), QStringLiteral("Edit Chart"),
                                [this, view] { EditChart(view); }),
                        command(QString::fromLatin1(d.printItem), QStringLiteral("Print Preview"),
-                               own(&TotalsGraphWindow::PrintPreview1Click)),
+                               own(&TotalsGraphWindow::previewChart)),
                    });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
@@ -209,13 +209,13 @@ TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDia
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxPageControl1, 1);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(headerPanel);
+    layout->addWidget(groupTabs, 1);
 
-    FormStorage1 = new pelmo::ui::WindowState(this);
-    FormStorage1->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
-    FormStorage1->addChecked(HideMarks1);
+    placement = new pelmo::ui::WindowState(this);
+    placement->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    placement->addChecked(hideMarksAction);
     FormCreate();
     // It hears the totals rows for as long as it exists (and draws them while TotalsGraphOpen is 1).
     registration_ = m.windows.totalsGraph.add(*this);
@@ -224,7 +224,8 @@ TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDia
 TotalsGraphWindow::~TotalsGraphWindow() = default;
 
 std::array<chart::ChartView*, 8> TotalsGraphWindow::charts() const {
-    return {Chart1, Chart2, Chart8, Chart3, Chart4, Chart5, Chart6, Chart7};
+    return {basicChart,      vitaminsChart1,   vitaminsChart2,   mineralsChart,
+            aminoAcidsChart, fattyAcidsChart1, fattyAcidsChart2, otherChart};
 }
 
 void TotalsGraphWindow::TotalsRowUpdated(const pelmo::NutrientValue& totals,
@@ -263,7 +264,7 @@ void TotalsGraphWindow::FormCreate() {
         }
         views[i]->chart() = loaded;
     }
-    FormStorage1->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146totalsgraph.ini")));
+    placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146totalsgraph.ini")));
 }
 
 void TotalsGraphWindow::showEvent(QShowEvent* event) {
@@ -282,20 +283,20 @@ void TotalsGraphWindow::FormShow() {
 
 void TotalsGraphWindow::showMarks() {
     for (chart::ChartView* view : charts())
-        view->chart().series(0).setMarksVisible(!HideMarks1->isChecked());
+        view->chart().series(0).setMarksVisible(!hideMarksAction->isChecked());
 }
 
-void TotalsGraphWindow::HideMarks1Click() {
+void TotalsGraphWindow::toggleMarks() {
     showMarks();
 }
 
 chart::ChartView* TotalsGraphWindow::visibleChart() const {
-    QWidget* page = cxPageControl1->currentWidget();
+    QWidget* page = groupTabs->currentWidget();
     if (auto* inner = qobject_cast<QTabWidget*>(page)) page = inner->currentWidget();
     return qobject_cast<chart::ChartView*>(page);
 }
 
-void TotalsGraphWindow::PrintPreview1Click() {
+void TotalsGraphWindow::previewChart() {
     chart::ChartView* view = visibleChart();
     if (!view) return;
     chart::ChartPreviewer preview(view->chart(), this);
@@ -306,13 +307,13 @@ void TotalsGraphWindow::EditChart(chart::ChartView* view) {
     if (chart::editChart(view->chart(), this)) pelmo::events::PlotTotalsChart(data_);
 }
 
-void TotalsGraphWindow::ResetAllChartstoDefault1Click() {
+void TotalsGraphWindow::resetAllCharts() {
     saveCharts_ = false;
     Dialogs::instance().information(ResetMessage);
     close();
 }
 
-void TotalsGraphWindow::Exit1Click() {
+void TotalsGraphWindow::closeWindow() {
     close();
 }
 
@@ -320,7 +321,7 @@ void TotalsGraphWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
     pelmo::ui::runGuarded([this] {
-        FormStorage1->store();
+        placement->store();
         FormClose();
     });
     QDialog::done(result);

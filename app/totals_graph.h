@@ -24,13 +24,14 @@ namespace pelmo::ui {
 class WindowState;
 }
 
-// Created for each opening and freed after it (ShowGraph2Click of the main window); modal and on top of the other windows. The bars are drawn by the data
-// module's PlotTotalsChart, which follows every move of dxTotals while TotalsGraphOpen is 1.
+// Created for each opening and freed after it (the main window's "Totals &Graph"); modal and on top of the
+// other windows. The bars are drawn by the data module's PlotTotalsChart, which follows every move of
+// dxTotals while TotalsGraphOpen is 1.
 //
 // The chart files "pmTotalChrt<n>146.tee" are read at creation and written at close (or deleted
 // after "Reset All Charts to Defaults"); "pm146totalsgraph.ini" keeps the placement and the check
-// of "&Hide Marks". Each chart's pop-up menu runs EditChart and PrintPreview1Click; its items are
-// named as the components (EditChart1 for Chart1, MenuItem1 for Chart2, ...).
+// of "&Hide Marks". Each chart's pop-up menu runs EditChart and previewChart; its items are
+// named as the components ("EditChart1" for the basic chart, "MenuItem1" for the first vitamins chart, ...).
 class TotalsGraphWindow : public QDialog, public pelmo::hooks::TotalsGraphHooks {
     Q_OBJECT
 public:
@@ -48,10 +49,10 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void PrintPreview1Click();
-    void HideMarks1Click();
-    void ResetAllChartstoDefault1Click();
-    void Exit1Click();
+    void previewChart();
+    void toggleMarks();
+    void resetAllCharts();
+    void closeWindow();
     // "Edit Chart" of a chart's pop-up menu: the chart editor, then the bars are drawn again.
     void EditChart(chart::ChartView* chart);
 
@@ -65,25 +66,25 @@ protected:
 private:
     // ---- Components ----
     // Private: the tests find them by object name.
-    QMenuBar* MainMenu1;
-    QAction* HideMarks1 = nullptr;
-    QWidget* Panel1; // header
-    QLabel* DBText1; // dxTotals meal
-    QLabel* DBText2; // PersonDay Person
-    QLabel* DBText3; // PersonDay Day
-    grid::Navigator* DBNavigator1;
-    QTabWidget* cxPageControl1; // Basic, Vitamins, Minerals, Amino Acids, Fatty Acids, Other
-    QTabWidget* cxPageControl2; // Vitamins: Part 1, Part 2
-    QTabWidget* cxPageControl3; // Fatty Acids: Part 1, Part 2
-    chart::ChartView* Chart1;   // Basic
-    chart::ChartView* Chart2;   // Vitamins, part 1
-    chart::ChartView* Chart8;   // Vitamins, part 2
-    chart::ChartView* Chart3;   // Minerals
-    chart::ChartView* Chart4;   // Amino acids
-    chart::ChartView* Chart5;   // Fatty acids, part 1
-    chart::ChartView* Chart6;   // Fatty acids, part 2
-    chart::ChartView* Chart7;   // Other
-    pelmo::ui::WindowState* FormStorage1;
+    QMenuBar* mainMenu;
+    QAction* hideMarksAction = nullptr;
+    QWidget* headerPanel; // header
+    QLabel* mealText;     // dxTotals meal
+    QLabel* personText;   // PersonDay Person
+    QLabel* dayText;      // PersonDay Day
+    grid::Navigator* navigator;
+    QTabWidget* groupTabs;              // Basic, Vitamins, Minerals, Amino Acids, Fatty Acids, Other
+    QTabWidget* vitaminTabs;            // Vitamins: Part 1, Part 2
+    QTabWidget* fattyAcidTabs;          // Fatty Acids: Part 1, Part 2
+    chart::ChartView* basicChart;       // Basic
+    chart::ChartView* vitaminsChart1;   // Vitamins, part 1
+    chart::ChartView* vitaminsChart2;   // Vitamins, part 2
+    chart::ChartView* mineralsChart;    // Minerals
+    chart::ChartView* aminoAcidsChart;  // Amino acids
+    chart::ChartView* fattyAcidsChart1; // Fatty acids, part 1
+    chart::ChartView* fattyAcidsChart2; // Fatty acids, part 2
+    chart::ChartView* otherChart;       // Other
+    pelmo::ui::WindowState* placement;
 
     // The charts in page order, which is also the order their files are read and written in.
     std::array<chart::ChartView*, 8> charts() const;
