@@ -88,9 +88,8 @@ struct ExportChoiceTexts {
     QString allChosen;              // what is said when all are chosen
 };
 
-// A data-file dialog: an export page ("&Save", "&Help", "&Close" as `cxButton1` to `cxButton3`) and an
-// import page ("&Load", "&Help", "&Close" as `cxButton4` to `cxButton6`) in the tab control
-// `cxPageControl1` (`cxTabSheet1`, `cxTabSheet2`). Each page has its heading, what the dialog shows there,
+// A data-file dialog: an export page ("&Save", "&Help", "&Close") and an import page ("&Load", "&Help",
+// "&Close") in one tab control. Each page has its heading, what the dialog shows there,
 // its explanation and its buttons; both "&Help" open the dialog's help topic and both "&Close" close
 // it. The placement is kept in the dialog's ini file in the program folder.
 class DataFileDialog : public QDialog {
@@ -132,9 +131,8 @@ protected:
     // Without anything to save only the import page is offered; the dialog opens on the first page offered.
     void offerExportPage(bool offered);
 
-    // The export page's "Choices" (`cxGroupBox1` with `cxRadioButton1` to `cxRadioButton3`), the label
-    // saying what is chosen (`Label5`), the current item (`Label6`) and the list of selected ones
-    // (`ListBox1`). Added once, at the dialog's making.
+    // The export page's "Choices" group with its three buttons, the label saying what is chosen, the
+    // current item and the list of selected ones. Added once, at the dialog's making.
     void addExportChoices(const ExportChoiceTexts& texts);
     // Shows `current` as the current item; with selected items, chooses them and lists them,
     // else chooses the current one.

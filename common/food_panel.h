@@ -43,17 +43,17 @@ double readAmount(const QString& text);
 // A row's nutrient values for the bar charts (null stays null).
 NutrientValue rowNutrients(const db::DataSet& row);
 
-// The panel's widgets in one window. The Food Database window shows calories in `Label8`, the
-// Favorites window in `Label11`; everything else has the same name in both.
+// The panel's widgets in one window; the Food Database and the Favorites name them alike but for the
+// calories label.
 struct FoodPanelWidgets {
-    QLineEdit* amount = nullptr; // `Edit2`
-    QLineEdit* unit = nullptr;   // `Edit3`
+    QLineEdit* amount = nullptr;
+    QLineEdit* unit = nullptr;
     QAbstractButton* metric = nullptr;
-    QLabel* protein = nullptr; // `Label7`
-    QLabel* grams = nullptr;   // `Label2`
+    QLabel* protein = nullptr;
+    QLabel* grams = nullptr;
     QLabel* calories = nullptr;
-    QLabel* fat = nullptr;   // `Label9`
-    QLabel* carbs = nullptr; // `Label10`
+    QLabel* fat = nullptr;
+    QLabel* carbs = nullptr;
     chart::Series* pie = nullptr;
 };
 

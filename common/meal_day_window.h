@@ -13,12 +13,12 @@ namespace pelmo::common {
 class MealDayHost {
 public:
     virtual ~MealDayHost() = default;
-    // The person picker `cxComboBox1` takes the name and its handler runs: that person becomes current,
+    // The person picker takes the name and its handler runs: that person becomes current,
     // or the picker says there is no such person.
     virtual void PickPerson(const QString& name) = 0;
     // MainWindow.CheckVisibility: the window's parts by whether there are people and days.
     virtual void CheckVisibility() = 0;
-    // The hidden `Label1` takes the current person's key as text.
+    // The hidden person key label takes the current person's key as text.
     virtual void ShowPersonKey() = 0;
     // The clock of the meal grid's time column MealsViewTime.
     virtual bool MealsTime24Hour() const = 0;

@@ -31,12 +31,11 @@ struct RecalcWidgets {
     QGroupBox* canadianMeasuresGroup = nullptr; // "Canadian Measures"
     QGroupBox* usMeasuresGroup = nullptr;       // the U.S. measures
     QGroupBox* quickChangeGroup = nullptr;      // the quick change buttons
-    // `Label20`/`Label19` and `Label33`/`Label34`.
+    // Millilitres and litres: each value with its unit.
     std::array<QLabel*, 2> metricValues{}, metricUnits{};
-    // `Label27`/`Label21` to `Label32`/`Label26`: teaspoons, tablespoons, fluid ounces, cups, pints, quarts.
+    // Teaspoons, tablespoons, fluid ounces, cups, pints, quarts: each value with its unit.
     std::array<QLabel*, 6> usValues{}, usUnits{};
-    // `SpinButton6`, `SpinButton1`, `SpinButton2`, `SpinButton3`, `SpinButton7` (steps 100 to 0.01) and their
-    // step labels `Label17`, `Label12`, `Label13`, `Label14`, `Label18`.
+    // The quick change buttons, steps 100 to 0.01, each with its step label.
     std::array<ui::SpinButton*, 5> spinButtons{};
     std::array<QLabel*, 5> stepLabels{};
 
@@ -68,17 +67,17 @@ struct QuickRecalcPanelDesign {
     const char* spinCaption;  // the quick change group
 };
 
-// The whole panel above a food grid (`Panel2`): amount and unit boxes, value labels, "&Use Metric
-// exact", the measure groups, the quick change buttons and the macro pie (`Chart8`, series `Series1`).
+// The whole panel above a food grid: amount and unit boxes, value labels, "&Use Metric exact", the
+// measure groups, the quick change buttons and the macro pie.
 // The window adds its own buttons to `buttons` and connects the boxes.
 struct QuickRecalcPanelParts {
     QWidget* panel = nullptr;
-    QLineEdit* amount = nullptr; // `Edit2`
-    QLineEdit* unit = nullptr;   // `Edit3`
-    QLabel* protein = nullptr;   // `Label7`
-    QLabel* fat = nullptr;       // `Label9`
-    QLabel* carbs = nullptr;     // `Label10`
-    QLabel* grams = nullptr;     // `Label2`
+    QLineEdit* amount = nullptr;
+    QLineEdit* unit = nullptr;
+    QLabel* protein = nullptr;
+    QLabel* fat = nullptr;
+    QLabel* carbs = nullptr;
+    QLabel* grams = nullptr;
     QLabel* calories = nullptr;
     QCheckBox* metric = nullptr;
     RecalcWidgets recalc;
@@ -87,7 +86,7 @@ struct QuickRecalcPanelParts {
 };
 QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design);
 
-// `Panel4`: the page control with the eight nutrient bar charts (`Chart1` ... `Chart7`, `Chart9`), hidden
+// The page control with the eight nutrient bar charts, hidden
 // until the window's "&Graphs" shows it. `pages` receives the charts in page order.
 QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl);
 

@@ -19,11 +19,7 @@
 
 namespace pelmo::hooks {
 
-// The eleven boxes of the measurement entry frame, each with its caption label: Height
-// `cxSpinEdit20`/`Label12`, Buttocks `cxSpinEdit18`/`Label14`, Chest `cxSpinEdit19`/`Label16`, LowerAbdomen
-// `cxSpinEdit17`/`Label30`, Neck `cxSpinEdit21`/`Label18`, RightBicep `cxSpinEdit22`/`Label20`, RightCalf
-// `cxSpinEdit23`/`Label22`, RightForearm `cxSpinEdit24`/`Label24`, RightThigh `cxSpinEdit25`/`Label26`,
-// RightWrist `cxSpinEdit28`/`Label101`, Waist `cxSpinEdit26`/`Label28`.
+// The eleven boxes of the measurement entry frame, each with its caption label.
 enum class MeasurementBox {
     Height,
     Buttocks,

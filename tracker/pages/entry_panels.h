@@ -1,6 +1,6 @@
 // The entry panels of the Progress Tracker's data tabs: the boxes of one new reading, the
-// "&Add This Entry" button and the tab's "&Help". Each box is named for its component
-// (`cxDateEdit3`, `cxSpinEdit1`, ...); the window finds them by name.
+// "&Add This Entry" button and the tab's "&Help". Each box keeps its component's object name, by
+// which the window finds it.
 #pragma once
 
 class QWidget;
