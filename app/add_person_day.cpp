@@ -28,7 +28,7 @@
 
 namespace pelmo::app {
 
-NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
+NewDayOutcome addPersonDay(DataModule& data, const QString& person, const QDate& day,
                            const QString& description) {
     if (!data.PersonDB.locate(col::Person, person, db::LocateOption::CaseInsensitive)) {
         ui::Dialogs::instance().information(QStringLiteral(
@@ -57,7 +57,7 @@ NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDat
     return NewDayOutcome::Added;
 }
 
-void CreateNewDay(TDataModule2& data, QWidget* parent) {
+void CreateNewDay(DataModule& data, QWidget* parent) {
     {
         AddPersonDayDialog window(data, parent);
         window.exec();
@@ -69,13 +69,13 @@ void CreateNewDay(TDataModule2& data, QWidget* parent) {
 
 namespace {
 
-QString personName(TDataModule2& data) {
+QString personName(DataModule& data) {
     return data.PersonDB.fieldByName(pelmo::col::Person).asString();
 }
 
 } // namespace
 
-AddPersonDayDialog::AddPersonDayDialog(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+AddPersonDayDialog::AddPersonDayDialog(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 

@@ -8,7 +8,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::ui {
 class WindowState;
@@ -27,11 +27,11 @@ enum class NewDayOutcome {
 // an empty day of that date with the description, unless the person already has a day on that date.
 // The day carries the person's name as PersonDB holds it. Holds the totals engine idle meanwhile
 // and gives SuppressTotals back as it found it.
-NewDayOutcome addPersonDay(TDataModule2& data, const QString& person, const QDate& day,
+NewDayOutcome addPersonDay(DataModule& data, const QString& person, const QDate& day,
                            const QString& description);
 
 // The main window's "&Create a New Day" and "&New Day": the dialog, modal, then the day totals.
-void CreateNewDay(TDataModule2& data, QWidget* parent = nullptr);
+void CreateNewDay(DataModule& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
@@ -39,7 +39,7 @@ void CreateNewDay(TDataModule2& data, QWidget* parent = nullptr);
 class AddPersonDayDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AddPersonDayDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit AddPersonDayDialog(DataModule& data, QWidget* parent = nullptr);
 
     void FormShow();
     void addChosenDay();
@@ -69,6 +69,6 @@ private:
     QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* placement;
 
-    TDataModule2& data_;
+    DataModule& data_;
     QString shownPerson_; // the person box's text when a person was last picked
 };

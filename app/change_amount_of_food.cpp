@@ -9,7 +9,7 @@ common::RowScaling mealRowScaling() {
     return {nutrition::MealRowAmount, QStringLiteral("meals")};
 }
 
-common::ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
+common::ChangeAmountDesign mealFoodDesign(DataModule& data) {
     common::ChangeAmountDesign d = common::currentFoodDesign();
     d.rows = &data.Meals;
     d.scaling = mealRowScaling();
@@ -21,5 +21,5 @@ common::ChangeAmountDesign mealFoodDesign(TDataModule2& data) {
 
 } // namespace pelmo::app
 
-ChangeFoodAmountDialog::ChangeFoodAmountDialog(TDataModule2& data, QWidget* parent)
+ChangeFoodAmountDialog::ChangeFoodAmountDialog(DataModule& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::app::mealFoodDesign(data), parent) {}

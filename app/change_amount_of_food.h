@@ -3,12 +3,12 @@
 // meal day. It stays on top and, closed with an unsaved new amount, asks whether to save it.
 #include "common/change_amount_dialog.h"
 
-class TDataModule2;
+class DataModule;
 
 class ChangeFoodAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit ChangeFoodAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeFoodAmountDialog(DataModule& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::app {
@@ -17,6 +17,6 @@ namespace pelmo::app {
 common::RowScaling mealRowScaling();
 
 // The dialog's design over the data module's Meals.
-common::ChangeAmountDesign mealFoodDesign(TDataModule2& data);
+common::ChangeAmountDesign mealFoodDesign(DataModule& data);
 
 } // namespace pelmo::app

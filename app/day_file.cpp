@@ -41,7 +41,7 @@ QString rowRefusal(const db::DataSet& row, int number) {
 
 } // namespace
 
-QString saveDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
+QString saveDayFile(DataModule& data, memdata::MemTable& dxMemFile) {
     if (const QString refusal = noDayRefusal(data); !refusal.isEmpty()) {
         Dialogs::instance().information(refusal);
         return {};
@@ -66,7 +66,7 @@ QString saveDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
     return *path;
 }
 
-bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
+bool loadDayFile(DataModule& data, memdata::MemTable& dxMemFile) {
     if (const QString refusal = noDayRefusal(data); !refusal.isEmpty()) {
         Dialogs::instance().information(refusal);
         return false;
@@ -93,7 +93,7 @@ bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile) {
     common::LoadResult load;
     changeDayFoods(data, [&] {
         const db::ControlsGuard still(dxMemFile);
-        load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+        load = common::loadAsOneTransaction(data.connection, [&] {
             for (dxMemFile.first(); !dxMemFile.eof(); dxMemFile.next()) {
                 try {
                     addMealRowFrom(data, dxMemFile);
@@ -169,7 +169,7 @@ DayFileDialog::DayFileDialog(QWidget* parent)
 DayFileDialog::~DayFileDialog() = default;
 
 void DayFileDialog::FormCreate() {
-    TDataModule2& data = *DataModule2;
+    DataModule& data = *DataModule2;
     currentPersonLabel->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
                                     ? data.PersonDB.value(pelmo::col::Person).toString()
                                     : QString());

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QLabel;
-class TDataModule2;
+class DataModule;
 
 namespace memdata {
 class MemTable;
@@ -20,13 +20,13 @@ namespace pelmo::app {
 // "&Save": proposes "<person>_MealDay_<yyyy-mmm-dd>.bin" in the program folder's "MealDays" (made
 // when missing), asks for the file and writes the current day's foods to it. The file written, or
 // "" when cancelled or failed (each failure said).
-QString saveDayFile(TDataModule2& data, memdata::MemTable& dxMemFile);
+QString saveDayFile(DataModule& data, memdata::MemTable& dxMemFile);
 
 // "&Load": asks for a day file and adds its foods to the current day as new rows of that day's
 // person, at the file's meals and times of day. The file is checked whole before anything is added:
 // one that is not a day file, is cut short, or holds a row without a food or with a name that cannot
 // be a meal is refused. The rows are added all together or not at all. True when loaded.
-bool loadDayFile(TDataModule2& data, memdata::MemTable& dxMemFile);
+bool loadDayFile(DataModule& data, memdata::MemTable& dxMemFile);
 
 // The main window's "&Import/Export": the dialog, modal.
 void ShowImportExport(QWidget* parent = nullptr);

@@ -39,7 +39,7 @@
 
 using pelmo::ui::GradientPanel;
 
-TDataModule2& MainWindow::dataModule() {
+DataModule& MainWindow::dataModule() {
     Q_ASSERT(DataModule2);
     return *DataModule2;
 }
@@ -127,7 +127,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
-    TDataModule2& m = dataModule();
+    DataModule& m = dataModule();
     FavoritesShown = false;
     FoodDBShown = false;
     m.copyBuffer.forget();
@@ -237,7 +237,7 @@ bool MainWindow::shown(const QWidget* widget) {
 }
 
 void MainWindow::CheckVisibility() {
-    TDataModule2& m = dataModule();
+    DataModule& m = dataModule();
     const auto menu = [this](const char* name) { return menuItem(name); };
     const auto item = [this](const char* name) { return action(QString::fromLatin1(name)); };
 
@@ -485,12 +485,12 @@ void MainWindow::showTotalsGrid() {
 
 void MainWindow::showTotalsGraph() {
     if (!totalsAction->isChecked()) totalsAction->trigger();
-    TDataModule2& m = dataModule();
+    DataModule& m = dataModule();
     m.TotalsGraphOpen = 0;
     const auto graph = std::make_unique<TotalsGraphWindow>(m, this);
     // However the window ends, nothing reaches it through the flag afterwards.
     struct Release {
-        TDataModule2& m;
+        DataModule& m;
         ~Release() { m.TotalsGraphOpen = 0; }
     } release{m};
     graph->exec();

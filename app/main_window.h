@@ -43,7 +43,7 @@ namespace pelmo::app {
 enum class LookAndFeel;
 class PanelSplitter;
 } // namespace pelmo::app
-class TDataModule2;
+class DataModule;
 class MealGridFrame;
 class TotalsGridFrame;
 
@@ -288,7 +288,7 @@ private:
     void setUpSettings();
     void useLookAndFeel(pelmo::app::LookAndFeel look);
     void applyLookAndFeelChecks();
-    static TDataModule2& dataModule();
+    static DataModule& dataModule();
     // The bottom panel's parts after a view switch: which of the two was just chosen.
     enum class ViewSwitch { Pies, TotalsGrid };
     void applyBottomPanel(ViewSwitch chosen);

@@ -370,7 +370,7 @@ void MainWindow::createDayBar() {
     personBox->installEventFilter(this);
     connect(personBox, &QComboBox::textActivated, this, pelmo::ui::guarded(this, &MainWindow::personChosen));
 
-    TDataModule2& m = dataModule();
+    DataModule& m = dataModule();
     dayText = new grid::DBText(&m.PersonDay_DS, pelmo::col::Day, dayBarGradient);
     dayText->setObjectName(QStringLiteral("DBText3"));
     QFont dayFont = dayText->font();
@@ -420,7 +420,7 @@ void MainWindow::createDayBar() {
 }
 
 void MainWindow::createBody() {
-    TDataModule2& m = dataModule();
+    DataModule& m = dataModule();
     bodyPanel = new QWidget(this);
     bodyPanel->setObjectName(QStringLiteral("Panel1"));
     auto* across = new QHBoxLayout(bodyPanel);

@@ -24,7 +24,7 @@ using Kind = mealday::CopyBuffer::Kind;
 // Every copy ends by naming what the buffer holds, also when an error cut the copy short: the rows
 // buffered so far are what a paste gets.
 struct MarkBuffer {
-    TDataModule2& data;
+    DataModule& data;
     Kind kind;
     ~MarkBuffer() { data.copyBuffer.filled(kind); }
 };
@@ -42,7 +42,7 @@ struct GridUpdate {
 };
 
 // The buffer emptied and filled with the current day's foods; Meals returns to its row.
-void bufferTheDay(TDataModule2& data) {
+void bufferTheDay(DataModule& data) {
     const db::BookmarkGuard back(data.Meals);
     data.copyBuffer.rows().close();
     data.copyBuffer.rows().copyRows(data.Meals);
@@ -73,7 +73,7 @@ std::optional<QTime> timeOfDay(const db::Field& time) {
 
 // A new row of the current day: its own key (the table numbers it), the day's person and date;
 // everything else as the source has it.
-void fillMealRowFrom(TDataModule2& data, const db::DataSet& source) {
+void fillMealRowFrom(DataModule& data, const db::DataSet& source) {
     db::Table& meals = data.Meals;
     const QLatin1String ownColumns[] = {col::Key_Autoinc, col::PerDayKey, col::Day, col::Person};
     const auto isOwn = [&ownColumns](const QString& name) {
@@ -95,14 +95,14 @@ void fillMealRowFrom(TDataModule2& data, const db::DataSet& source) {
 }
 
 // A new row of the current day from the source's current row.
-std::function<void()> newMealRow(TDataModule2& data, const db::DataSet& source) {
+std::function<void()> newMealRow(DataModule& data, const db::DataSet& source) {
     return [&data, &source] {
         data.Meals.append();
         fillMealRowFrom(data, source);
     };
 }
 
-void pasteRow(TDataModule2& data, const db::DataSet& buffer) {
+void pasteRow(DataModule& data, const db::DataSet& buffer) {
     const ui::RowFailure failure{.text = QStringLiteral("ERROR Could not paste the food record. "),
                                  .abortFails = true};
     // The paste ends at a failed row; the rows pasted before it stay.
@@ -112,30 +112,30 @@ void pasteRow(TDataModule2& data, const db::DataSet& buffer) {
 
 } // namespace
 
-QString noDayRefusal(TDataModule2& data) {
+QString noDayRefusal(DataModule& data) {
     if (data.PersonDay.active() && !data.PersonDay.isEmpty()) return {};
     return QStringLiteral("There is no current day. Create a new day (or pick one) first, then try again.");
 }
 
-void changeDayFoods(TDataModule2& data, const std::function<void()>& work) {
+void changeDayFoods(DataModule& data, const std::function<void()>& work) {
     mealday::BulkMealChange change(data, {data.dxTotals, data.Meals});
     work();
     change.finish();
 }
 
-void addMealRowFrom(TDataModule2& data, const db::DataSet& source) {
+void addMealRowFrom(DataModule& data, const db::DataSet& source) {
     db::writeRow(data.Meals, newMealRow(data, source));
 }
 
 // ---- Copies ----
 
-void copyWholeDay(TDataModule2& data) {
+void copyWholeDay(DataModule& data) {
     const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     bufferTheDay(data);
 }
 
-void copyCurrentMeal(TDataModule2& data, grid::GridView* mealsView) {
+void copyCurrentMeal(DataModule& data, grid::GridView* mealsView) {
     const MarkBuffer mark{data, Kind::Day};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
@@ -150,7 +150,7 @@ void copyCurrentMeal(TDataModule2& data, grid::GridView* mealsView) {
     keepOnly(data.copyBuffer.rows(), [&](const db::DataSet& row) { return row.field(mealField).value() == meal; });
 }
 
-void copyThisFood(TDataModule2& data) {
+void copyThisFood(DataModule& data) {
     const MarkBuffer mark{data, Kind::Food};
     const ui::BusyCursor busy;
     db::Table& meals = data.Meals;
@@ -164,7 +164,7 @@ void copyThisFood(TDataModule2& data) {
     });
 }
 
-bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView) {
+bool copySelectedRows(DataModule& data, grid::GridView& mealsView) {
     const std::vector<int> selected = mealsView.selectedPositions();
     if (selected.empty()) {
         Dialogs::instance().information(QStringLiteral(
@@ -212,7 +212,7 @@ bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView) {
 
 // ---- Paste ----
 
-int pasteFoodMealOrDay(TDataModule2& data) {
+int pasteFoodMealOrDay(DataModule& data) {
     if (!data.copyBuffer.full()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing in the copy buffer. \rUse \"Copy Selected Rows CTRL-R\" or \"Copy this food "

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -19,17 +19,17 @@ class GridView;
 namespace pelmo::app {
 
 // "Copy Whole Day": every food of the current day; kind Day.
-void copyWholeDay(TDataModule2& data);
+void copyWholeDay(DataModule& data);
 // "Copy Current Meal": the foods of the current food's meal; kind Day. `mealsView` (may be null)
 // is held in update mode while the day is walked.
-void copyCurrentMeal(TDataModule2& data, grid::GridView* mealsView);
+void copyCurrentMeal(DataModule& data, grid::GridView* mealsView);
 // "Copy This Food": the current food and every food equal to it (meal, time of day to the second,
 // food, amount, unit); kind Food, so a paste takes one of them.
-void copyThisFood(TDataModule2& data);
+void copyThisFood(DataModule& data);
 // "Copy Selected Rows": the meal grid's selected foods in the order they were selected; kind Day.
 // Without a selection it explains and leaves the buffer as it was. Meals stays on the last food
 // copied. False when nothing was selected or a row could not be buffered.
-bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView);
+bool copySelectedRows(DataModule& data, grid::GridView& mealsView);
 
 // "Paste Food, Meal or Day": the buffer's first row (kind Food) or every row (kind Day) added to
 // the current day as new rows of that day's person, with their meal, time of day, food, amount, unit
@@ -37,20 +37,20 @@ bool copySelectedRows(TDataModule2& data, grid::GridView& mealsView);
 // totals engine, both grids and the controls of dxTotals and Meals are held while it runs; then,
 // also after a failed row (which ends the paste; rows pasted before stay), the totals and the meal
 // chart are rebuilt once. Returns the rows pasted.
-int pasteFoodMealOrDay(TDataModule2& data);
+int pasteFoodMealOrDay(DataModule& data);
 
 // Why a command that adds foods to the current day cannot run; empty when there is a day.
-QString noDayRefusal(TDataModule2& data);
+QString noDayRefusal(DataModule& data);
 
 // Runs `work` as one bulk change of the current day's foods (mealday::BulkMealChange) with the
 // controls of dxTotals and Meals still: also after an error (which reaches the caller afterwards),
 // the totals and the meal chart are rebuilt once when a food was stored or deleted.
-void changeDayFoods(TDataModule2& data, const std::function<void()>& work);
+void changeDayFoods(DataModule& data, const std::function<void()>& work);
 
 // Adds a food to the current day from the source's current row and posts it: every non-null column
 // of the same name except the row's own key and its day (Key_Autoinc, PerDayKey, Day, Person, RecId),
 // which come from the current day. A row that cannot be posted is cancelled and the error reaches
 // the caller.
-void addMealRowFrom(TDataModule2& data, const db::DataSet& source);
+void addMealRowFrom(DataModule& data, const db::DataSet& source);
 
 } // namespace pelmo::app

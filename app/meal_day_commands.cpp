@@ -44,7 +44,7 @@ bool hasGramWeight(db::DataSet& meals, const QString& refusal) {
     return false;
 }
 
-bool amountCommand(TDataModule2& data, const QString& emptyDay, const QString& noGrams,
+bool amountCommand(DataModule& data, const QString& emptyDay, const QString& noGrams,
                    const std::function<void()>& show) {
     if (data.Meals.isEmpty()) {
         Dialogs::instance().information(emptyDay);
@@ -60,7 +60,7 @@ QString generalNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
-bool addToShoppingList(TDataModule2& data, bool combined) {
+bool addToShoppingList(DataModule& data, bool combined) {
     db::Table& meals = data.Meals;
     if (meals.isEmpty()) return false;
     shoplist::Addition addition;
@@ -92,7 +92,7 @@ bool addToShoppingList(TDataModule2& data, bool combined) {
 
 // ---- Day ----
 
-bool deleteThisDay(TDataModule2& data) {
+bool deleteThisDay(DataModule& data) {
     db::Table& days = data.PersonDay;
     if (days.isEmpty()) return false;
     const QString question =
@@ -109,7 +109,7 @@ bool deleteThisDay(TDataModule2& data) {
 
 // ---- Amounts and measures ----
 
-bool changeFoodAmount(TDataModule2& data, const std::function<void()>& showChangeAmount) {
+bool changeFoodAmount(DataModule& data, const std::function<void()>& showChangeAmount) {
     return amountCommand(
         data,
         QStringLiteral("There is no food to recalculate. Try adding a food to this day before trying to "
@@ -124,7 +124,7 @@ bool changeFoodAmount(TDataModule2& data, const std::function<void()>& showChang
         showChangeAmount);
 }
 
-bool scaleMeal(TDataModule2& data, const std::function<void()>& showRecalibrateMeal) {
+bool scaleMeal(DataModule& data, const std::function<void()>& showRecalibrateMeal) {
     return amountCommand(
         data,
         QStringLiteral("There are no meals to recalibrate. Try adding some foods to a meal on this day and "
@@ -139,7 +139,7 @@ bool scaleMeal(TDataModule2& data, const std::function<void()>& showRecalibrateM
         showRecalibrateMeal);
 }
 
-bool convertFoodMeasure(TDataModule2& data, const MeasureConverter& convert) {
+bool convertFoodMeasure(DataModule& data, const MeasureConverter& convert) {
     db::Table& meals = data.Meals;
     if (!hasGramWeight(
             meals,
@@ -174,7 +174,7 @@ void selectAllMealRows(QAction* multiSelectMode, grid::GridView& mealsView) {
     mealsView.selectAll();
 }
 
-int deleteSelectedMealRows(TDataModule2& data, grid::GridView& mealsView) {
+int deleteSelectedMealRows(DataModule& data, grid::GridView& mealsView) {
     if (mealsView.selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
@@ -191,7 +191,7 @@ int deleteSelectedMealRows(TDataModule2& data, grid::GridView& mealsView) {
 
 // ---- Favorites and shopping lists ----
 
-bool addFoodToFavorites(TDataModule2& data) {
+bool addFoodToFavorites(DataModule& data) {
     db::Table& meals = data.Meals;
     if (meals.isEmpty()) return false;
     const QString person = data.PersonDB.fieldByName(col::Person).asString();
@@ -246,11 +246,11 @@ bool addFoodToFavorites(TDataModule2& data) {
     return posted;
 }
 
-bool addFoodToShoppingList(TDataModule2& data) {
+bool addFoodToShoppingList(DataModule& data) {
     return addToShoppingList(data, false);
 }
 
-bool addFoodToCombinedShoppingList(TDataModule2& data) {
+bool addFoodToCombinedShoppingList(DataModule& data) {
     return addToShoppingList(data, true);
 }
 
@@ -284,7 +284,7 @@ void explainPacking() {
 
 void connectMealDayCommands(MainWindow& window) {
     MainWindow* w = &window;
-    const auto data = []() -> TDataModule2& { return *DataModule2; };
+    const auto data = []() -> DataModule& { return *DataModule2; };
     // The window's two grids, by their object names.
     const auto grid = [w](const char* name) -> grid::GridView& {
         return *w->findChild<grid::GridView*>(QString::fromLatin1(name));

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QAction;
-class TDataModule2;
+class DataModule;
 class MainWindow;
 
 namespace grid {
@@ -22,13 +22,13 @@ namespace pelmo::app {
 // "&Delete This Day": asks, and on Yes deletes the current day (the data module deletes its foods
 // first). Either way the person's most recent day becomes current and the window's parts follow
 // (CheckVisibility). True when the day was deleted.
-bool deleteThisDay(TDataModule2& data);
+bool deleteThisDay(DataModule& data);
 
 // "Change Amount of Food" (and a double click on a food): refuses an empty day and a food whose
 // Grams_g is empty or 0 (a negative weight passes), otherwise shows the Change Amount dialog.
-bool changeFoodAmount(TDataModule2& data, const std::function<void()>& showChangeAmount);
+bool changeFoodAmount(DataModule& data, const std::function<void()>& showChangeAmount);
 // "Scale a Meal": the same checks with its own texts, then the Recalibrate Meal dialog.
-bool scaleMeal(TDataModule2& data, const std::function<void()>& showRecalibrateMeal);
+bool scaleMeal(DataModule& data, const std::function<void()>& showRecalibrateMeal);
 
 // The Convert Measures dialog, shown modally for `source` ("main": the current meal food) with its
 // amount and unit boxes.
@@ -36,7 +36,7 @@ using MeasureConverter =
     std::function<void(const QString& source, const QString& amount, const QString& unit)>;
 // "C&onvert Measure (U.S. or Canadian)": refuses a food without a gram weight; a standard unit
 // converts the food's own amount and unit, any other unit offers to convert its gram weight.
-bool convertFoodMeasure(TDataModule2& data, const MeasureConverter& convert);
+bool convertFoodMeasure(DataModule& data, const MeasureConverter& convert);
 
 // "Select All": "Multi-Select Mode" checked, the meal grid in multi-select mode with every row
 // selected.
@@ -46,15 +46,15 @@ void selectAllMealRows(QAction* multiSelectMode, grid::GridView& mealsView);
 // events, with the totals idle, Meals' controls held and the grid in update mode; afterwards, also
 // after a failure (rows deleted before it stay deleted), the totals and the meal chart are rebuilt
 // once. Returns the rows deleted.
-int deleteSelectedMealRows(TDataModule2& data, grid::GridView& mealsView);
+int deleteSelectedMealRows(DataModule& data, grid::GridView& mealsView);
 
 // "Add To --->" > "Favorites Food Database": the current food, as it is in the meal, becomes a
 // favorite of the current person unless the person has it already in that unit and amount.
-bool addFoodToFavorites(TDataModule2& data);
+bool addFoodToFavorites(DataModule& data);
 // "Add To --->" > "Shopping List" (the current day's person's list) and "Combined Shopping List":
 // the current food is merged into the list's row of that food or added as a new row.
-bool addFoodToShoppingList(TDataModule2& data);
-bool addFoodToCombinedShoppingList(TDataModule2& data);
+bool addFoodToShoppingList(DataModule& data);
+bool addFoodToCombinedShoppingList(DataModule& data);
 
 // The grid exports: the file asked for in "TotalsGrid" / "MealsGrid" of the program folder, written
 // in the chosen filter's format (only the selected rows in multi-select mode), then offered to open.

@@ -36,7 +36,7 @@ grid::Style colours(QColor background, QColor text) {
 
 // ---- MealGridFrame ----
 
-MealGridFrame::MealGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
+MealGridFrame::MealGridFrame(DataModule& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMeals1"));
     gridHolder = gridHost(this, QStringLiteral("cxGrid2"));
     MealsView = new grid::GridView(grid::ViewKind::Banded, gridHolder);
@@ -120,7 +120,7 @@ grid::GridFiles MealGridFrame::files() {
 
 // ---- TotalsGridFrame ----
 
-TotalsGridFrame::TotalsGridFrame(TDataModule2& data, QWidget* parent) : QWidget(parent) {
+TotalsGridFrame::TotalsGridFrame(DataModule& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameMealTotals1"));
     gridHolder = gridHost(this, QStringLiteral("cxGrid1"));
     TotalsView = new grid::GridView(grid::ViewKind::Banded, gridHolder);

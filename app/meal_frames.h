@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -17,7 +17,7 @@ class GridView;
 class MealGridFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit MealGridFrame(TDataModule2& data, QWidget* parent = nullptr);
+    explicit MealGridFrame(DataModule& data, QWidget* parent = nullptr);
 
     // MealsView, which the main window arranges and saves.
     grid::GridView* view() const { return MealsView; }
@@ -37,7 +37,7 @@ private:
 class TotalsGridFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TotalsGridFrame(TDataModule2& data, QWidget* parent = nullptr);
+    explicit TotalsGridFrame(DataModule& data, QWidget* parent = nullptr);
 
     // TotalsView, which the main window arranges and saves.
     grid::GridView* view() const { return TotalsView; }

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-MealsTableWindow::MealsTableWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+MealsTableWindow::MealsTableWindow(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("Meals Table"));
 
@@ -96,7 +96,7 @@ void MealsTableWindow::showHelp() {
 
 namespace pelmo::app {
 
-void ShowMealNames(TDataModule2& data, QWidget* parent) {
+void ShowMealNames(DataModule& data, QWidget* parent) {
     static bool open = false;
     if (open) return;
     open = true;

@@ -4,7 +4,7 @@
 #include <QDialog>
 
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -21,7 +21,7 @@ class WindowState;
 class MealsTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit MealsTableWindow(TDataModule2& data, QWidget* parent = nullptr);
+    explicit MealsTableWindow(DataModule& data, QWidget* parent = nullptr);
     ~MealsTableWindow() override;
 
     void closeTable();
@@ -37,13 +37,13 @@ private:
     QPushButton* helpButton; // "&Help"
     pelmo::ui::WindowState* placement;
 
-    TDataModule2& data_;
+    DataModule& data_;
     db::Subscription mealNameCheck_;
 };
 
 namespace pelmo::app {
 
 // The main window's "&Meal Names": the Meals Table, modal; nothing happens while it is already open.
-void ShowMealNames(TDataModule2& data, QWidget* parent = nullptr);
+void ShowMealNames(DataModule& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app

@@ -46,7 +46,7 @@ std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
 
 } // namespace
 
-PersonDayTableWindow::PersonDayTableWindow(TDataModule2& data, QWidget* parent)
+PersonDayTableWindow::PersonDayTableWindow(DataModule& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Person/Day Table"));
@@ -246,7 +246,7 @@ void PersonDayTableWindow::release() {
 
 namespace pelmo::app {
 
-void ShowPersonDayTable(TDataModule2& data, QWidget* parent) {
+void ShowPersonDayTable(DataModule& data, QWidget* parent) {
     {
         PersonDayTableWindow window(data, parent);
         window.exec();

@@ -4,7 +4,7 @@
 class QComboBox;
 class QMenu;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -19,7 +19,7 @@ class WindowState;
 class PersonDayTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit PersonDayTableWindow(TDataModule2& data, QWidget* parent = nullptr);
+    explicit PersonDayTableWindow(DataModule& data, QWidget* parent = nullptr);
     ~PersonDayTableWindow() override;
 
     void FormShow();
@@ -46,7 +46,7 @@ private:
     pelmo::ui::WindowState* placement;
 
     void release();
-    TDataModule2& data_;
+    DataModule& data_;
     bool held_ = false;
     bool closed_ = false;
     // From the showing; "Reset Grid" clears it, so that the grid's files are deleted at close
@@ -58,6 +58,6 @@ namespace pelmo::app {
 
 // The main window's "Pic&k": the Person/Day Table, modal; afterwards the meal grid's groups are
 // expanded when "Stay Expanded when Grouped" is checked.
-void ShowPersonDayTable(TDataModule2& data, QWidget* parent = nullptr);
+void ShowPersonDayTable(DataModule& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app

@@ -58,7 +58,7 @@ bool recalibrateRow(db::DataSet& meals, const NutrientCopyPlan& scaling, double 
 
 } // namespace
 
-QStringList dayMealNames(TDataModule2& data) {
+QStringList dayMealNames(DataModule& data) {
     db::DataSet& meals = data.Meals;
     QStringList names;
     db::ControlsGuard still(meals);
@@ -69,13 +69,13 @@ QStringList dayMealNames(TDataModule2& data) {
     return names;
 }
 
-int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
+int recalibrateMeal(DataModule& data, const QString& meal, double factor) {
     db::DataSet& meals = data.Meals;
     int posted = 0;
     // Ends after the transaction: a failed recalibration rebuilds the totals of the rows as they
     // are again.
     mealday::BulkMealChange change(data);
-    db::Transaction work(data.AdsConnection1);
+    db::Transaction work(data.connection);
     {
         db::ControlsGuard still(meals);
         // The meal's rows from one read of the Meal column, not a walk that reads every row whole.
@@ -101,7 +101,7 @@ int recalibrateMeal(TDataModule2& data, const QString& meal, double factor) {
 
 } // namespace pelmo::app
 
-RecalibrateMealDialog::RecalibrateMealDialog(TDataModule2& data, QWidget* parent)
+RecalibrateMealDialog::RecalibrateMealDialog(DataModule& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Recalibrate Meal"));

@@ -8,7 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::ui {
 class SpinButton;
@@ -19,7 +19,7 @@ namespace pelmo::app {
 
 // The current day's meal names in the order of its rows, each once. Meals' controls are held and
 // its current row stays current.
-QStringList dayMealNames(TDataModule2& data);
+QStringList dayMealNames(DataModule& data);
 
 // One press: every row of the day whose Meal is `meal` (exactly) has its amount and nutrient columns
 // (Grams_g on, all but Glycemic_Index) multiplied by `factor` and is posted. A row that cannot be
@@ -28,14 +28,14 @@ QStringList dayMealNames(TDataModule2& data);
 // meanwhile; the totals and the meal chart are rebuilt once at the end, and the meal's first row is
 // current. No row of that name: "There is no meal by that name on this day" and nothing changes.
 // Returns the rows posted, or -1 when there was no such meal.
-int recalibrateMeal(TDataModule2& data, const QString& meal, double factor);
+int recalibrateMeal(DataModule& data, const QString& meal, double factor);
 
 } // namespace pelmo::app
 
 class RecalibrateMealDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RecalibrateMealDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit RecalibrateMealDialog(DataModule& data, QWidget* parent = nullptr);
 
     void loadMeals();
     void raiseByTenPercent();
@@ -56,7 +56,7 @@ protected:
 private:
     void press(double factor);
 
-    TDataModule2& data_;
+    DataModule& data_;
     double factor_ = 0;
     QLabel* introLabel;
     QLabel* mealLabel;

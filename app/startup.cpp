@@ -35,7 +35,7 @@ std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& w
         const std::unique_ptr<AboutDialog> splash = std::make_unique<AboutDialog>();
         splash->makeSplash();
 
-        program->dataModule = std::make_unique<TDataModule2>();
+        program->dataModule = std::make_unique<DataModule>();
         // A data folder that could not be opened has been reported; nothing may work on it.
         if (pelmo::programEndRequested()) return program;
 

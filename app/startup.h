@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 class MainWindow;
 
 namespace pelmo::app {
@@ -36,7 +36,7 @@ public:
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
-    std::unique_ptr<TDataModule2> dataModule;
+    std::unique_ptr<DataModule> dataModule;
     std::unique_ptr<MainWindow> mainWindow;        // none when the data module asked the program to end
     std::vector<std::unique_ptr<QWidget>> windows; // the other start-up windows, in their order
 };

@@ -84,13 +84,13 @@ bool fitsTheDrawing(const chart::Chart& chart) {
 
 } // namespace
 
-TotalsGraphWindow::TotalsGraphWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+TotalsGraphWindow::TotalsGraphWindow(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form4TotalG"));
     setWindowTitle(QStringLiteral("Totals Graph"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(true);
     resize(860, 760);
-    TDataModule2& m = data_;
+    DataModule& m = data_;
 
     using namespace pelmo::ui;
     const auto own = [this](void (TotalsGraphWindow::*handler)()) {
@@ -274,7 +274,7 @@ void TotalsGraphWindow::showEvent(QShowEvent* event) {
 
 void TotalsGraphWindow::FormShow() {
     saveCharts_ = true;
-    TDataModule2& m = data_;
+    DataModule& m = data_;
     if (m.dxTotals.active()) m.dxTotals.first();
     m.TotalsGraphOpen = 1;
     pelmo::events::PlotTotalsChart(m);

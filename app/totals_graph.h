@@ -8,7 +8,7 @@
 #include <array>
 
 class QAction;
-class TDataModule2;
+class DataModule;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -35,7 +35,7 @@ class WindowState;
 class TotalsGraphWindow : public QDialog, public pelmo::hooks::TotalsGraphHooks {
     Q_OBJECT
 public:
-    explicit TotalsGraphWindow(TDataModule2& data, QWidget* parent = nullptr);
+    explicit TotalsGraphWindow(DataModule& data, QWidget* parent = nullptr);
     ~TotalsGraphWindow() override;
 
     // The eight charts in page order, each with the totals series first and the goals second.
@@ -91,7 +91,7 @@ private:
     chart::ChartView* visibleChart() const;
     void showMarks();
 
-    TDataModule2& data_;
+    DataModule& data_;
     bool saveCharts_ = true; // false after the reset: the close deletes the chart files
     bool closing_ = false;
     db::Subscription registration_;

@@ -38,13 +38,13 @@ constexpr int MealsPerDay = 40;
 struct Setup {
     QTemporaryDir dir;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     QStringList nutrients; // the columns copied, from Protein_g to the last
 
     Setup() {
         pelmo::mkdata::buildDataFolder(dir.filePath("data"), {pelmo::mkdata::defaultReferenceFolder(), false});
         pelmo::ui::ProgramFolder::setPath(dir.path());
-        data = std::make_unique<TDataModule2>();
+        data = std::make_unique<DataModule>();
         for (int p = 0; p < People; ++p) {
             data->PersonDB.append();
             data->PersonDB.setValue("Person", QStringLiteral("Person %1").arg(p));

@@ -31,14 +31,14 @@ constexpr int Rows = 2000;
 struct Setup {
     QTemporaryDir dir;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     memdata::MemTable buffer{"dxMemFav"};
     QString file;
 
     Setup() {
         pelmo::mkdata::buildDataFolder(dir.filePath("data"), {pelmo::mkdata::defaultReferenceFolder(), true});
         pelmo::ui::ProgramFolder::setPath(dir.path());
-        data = std::make_unique<TDataModule2>();
+        data = std::make_unique<DataModule>();
         for (const char* name : {"Ann", "Bob"}) {
             data->PersonDB.append();
             data->PersonDB.setValue("Person", name);

@@ -31,7 +31,7 @@ constexpr const char* Group = "vegetables and vegetable products";
 // The program folder with the full food table, the data module and the window on screen.
 struct Setup {
     QTemporaryDir dir;
-    std::unique_ptr<TDataModule2> module;
+    std::unique_ptr<DataModule> module;
     std::unique_ptr<FoodDatabaseWindow> window;
     sqlite3* plain = nullptr;
     int screenRows = 0;
@@ -50,7 +50,7 @@ struct Setup {
         pelmo::mkdata::buildDataFolder(dir.filePath("data"),
                                        {pelmo::mkdata::defaultReferenceFolder(), false});
         pelmo::ui::ProgramFolder::setPath(dir.path());
-        module = std::make_unique<TDataModule2>();
+        module = std::make_unique<DataModule>();
         window = std::make_unique<FoodDatabaseWindow>();
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };

@@ -57,7 +57,7 @@ using Row = std::vector<Value>;
 struct Setup {
     QTemporaryDir dir;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     memdata::MemTable dxMemAll{"dxMemAll"};
     QString file;
     qint64 ann = 0;
@@ -65,8 +65,8 @@ struct Setup {
     Setup() {
         pelmo::mkdata::buildDataFolder(dir.filePath("data"), {pelmo::mkdata::defaultReferenceFolder(), true});
         pelmo::ui::ProgramFolder::setPath(dir.path());
-        data = std::make_unique<TDataModule2>();
-        TDataModule2& m = *data;
+        data = std::make_unique<DataModule>();
+        DataModule& m = *data;
         m.PersonDB.append();
         m.PersonDB.setValue("Person", "Ann");
         m.PersonDB.post();
@@ -134,7 +134,7 @@ struct Setup {
         data->PersonDB.locate("Person", "Ann");
     }
     int mealsOfCurrentPerson() {
-        db::Query count(data->AdsConnection1, "Check");
+        db::Query count(data->connection, "Check");
         count.setSql({"select count(*) as n from meals where PerDayKey in (select AutoIncKey from PersonDay "
                       "where PersonKey = :k)"});
         count.setParam("k", data->PersonDB.value("Key"));

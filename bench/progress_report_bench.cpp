@@ -42,7 +42,7 @@ QStringList nutrientColumns() {
 // into the table files before the data module opens them.
 struct Year {
     pelmo::test::TestProgramFolder folder;
-    std::unique_ptr<TDataModule2> module;
+    std::unique_ptr<DataModule> module;
 
     Year() {
         pelmo::ui::ScriptedDialogs::install();
@@ -75,7 +75,7 @@ struct Year {
         }
         exec(db, "COMMIT");
         sqlite3_close(db);
-        module = std::make_unique<TDataModule2>();
+        module = std::make_unique<DataModule>();
     }
 };
 
@@ -121,7 +121,7 @@ private:
 
 void BM_ProgressReportNutrientsYear(benchmark::State& state) {
     static Year year;
-    TDataModule2& m = *year.module;
+    DataModule& m = *year.module;
     using namespace pelmo::tracker;
     ProgressReportOptions options;
     options.from = QDate(2023, 1, 1);

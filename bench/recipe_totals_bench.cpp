@@ -19,14 +19,14 @@ constexpr int kIngredients = 40;
 // A program folder with one recipe of kIngredients foods taken from the food table.
 struct Recipe {
     pelmo::test::TestProgramFolder folder;
-    std::unique_ptr<TDataModule2> module;
+    std::unique_ptr<DataModule> module;
     int key = 0;
     QStringList columns; // the header's nutrient columns
 
     Recipe() {
         pelmo::ui::ScriptedDialogs::install();
-        module = std::make_unique<TDataModule2>();
-        TDataModule2& m = *module;
+        module = std::make_unique<DataModule>();
+        DataModule& m = *module;
         m.Recipe.append();
         m.Recipe.setValue("Recipe_Name", "Bench");
         m.Recipe.post();
@@ -113,7 +113,7 @@ private:
 
 void BM_RecipeTotals40Ingredients(benchmark::State& state) {
     static Recipe recipe;
-    TDataModule2& m = *recipe.module;
+    DataModule& m = *recipe.module;
     Plain plain(recipe);
     double ours = 0, sql = 0;
     pelmo::events::refreshRecipeTotals(m); // warm: statements prepared, pages cached

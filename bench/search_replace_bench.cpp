@@ -35,14 +35,14 @@ QString programFolder() { return mealHistoryFolder(Rows100000); }
 
 // The program's data module on the folder, with the replacement row of one food.
 struct Program {
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     QString picked; // the food searched for, in lower case as the picker lists it
 
     Program() {
         pelmo::ui::ScriptedDialogs::install();
         pelmo::ui::ProgramFolder::setPath(folder());
-        data = std::make_unique<TDataModule2>();
-        TDataModule2& m = *data;
+        data = std::make_unique<DataModule>();
+        DataModule& m = *data;
         sqlite3* db = nullptr;
         sqlite3_open_v2((folder() + QStringLiteral("/data/meals.adt")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READONLY, nullptr);
@@ -147,7 +147,7 @@ QVariantList replacedKeys(sqlite3* db) {
 
 // The same columns written by a plain UPDATE per row, in one transaction: the nutrients scaled to
 // the row's gram weight, which the statement reads first.
-double plainReplace(sqlite3* db, const TDataModule2& m, const QVariantList& keys) {
+double plainReplace(sqlite3* db, const DataModule& m, const QVariantList& keys) {
     const memdata::MemTable& replacement = m.dxSandR;
     QStringList sets;
     std::vector<QVariant> values;

@@ -96,9 +96,9 @@ double plainPass(sqlite3* meals, sqlite3* shopList) {
 }
 
 // The window's pass: the list shown as the table's range, one transaction, the merge rule per row.
-double ourPass(TDataModule2& data) {
+double ourPass(DataModule& data) {
     const auto start = Clock::now();
-    db::Transaction transaction(data.AdsConnection1);
+    db::Transaction transaction(data.connection);
     {
         pelmo::shoplist::MergePass pass(data.ShopList);
         pelmo::recipes::addMealFoods(data, pass, Person, Person, {});
@@ -116,7 +116,7 @@ void BM_PersonsPassOver20000MealRows(benchmark::State& state) {
     std::vector<double> ours, plain;
     int rows = 0;
     {
-        TDataModule2 data;
+        DataModule data;
         const db::Subscription shown = data.windows.shoppingList.show(Person);
         for (auto _ : state) {
             for (int round = 0; round < 3; ++round) {

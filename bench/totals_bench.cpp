@@ -36,7 +36,7 @@ public:
 // over `mealCount` meals.
 struct Day {
     pelmo::test::TestProgramFolder folder;
-    std::unique_ptr<TDataModule2> module;
+    std::unique_ptr<DataModule> module;
     chart::Chart charts[7];
     Host host;
     db::Subscription shown;
@@ -45,8 +45,8 @@ struct Day {
 
     explicit Day(int mealCount = 4) {
         pelmo::ui::ScriptedDialogs::install();
-        module = std::make_unique<TDataModule2>();
-        TDataModule2& m = *module;
+        module = std::make_unique<DataModule>();
+        DataModule& m = *module;
         m.PersonDB.append();
         m.PersonDB.setValue("Person", "Bench");
         m.PersonDB.setValue("Protein_g", 150.0);

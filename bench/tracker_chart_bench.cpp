@@ -74,12 +74,12 @@ QString dayTime(int r, int perDay) {
 
 struct History {
     pelmo::test::TestProgramFolder folder;
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     int key = 0;
 
     History() {
         pelmo::ui::ScriptedDialogs::install();
-        data = std::make_unique<TDataModule2>();
+        data = std::make_unique<DataModule>();
         data->PersonDB.insert();
         data->PersonDB.setValue("Person", "Sam");
         data->PersonDB.setValue("Preferred_Measure", "Metric");
@@ -138,7 +138,7 @@ struct History {
                                         sqlite3_bind_double(st, i, 1 + r % 11);
                                 },
                                 kDays * 60);
-        data = std::make_unique<TDataModule2>();
+        data = std::make_unique<DataModule>();
         data->PersonDB.first();
     }
 };
@@ -195,7 +195,7 @@ double plain(const History& h, const QDate& from, const QDate& to) {
 
 void BM_TrackerChartEverySeriesOneYear(benchmark::State& state) {
     static History history;
-    TDataModule2& m = *history.data;
+    DataModule& m = *history.data;
     chart::Chart c;
     pelmo::tracker::designTrackerChart(c);
     const pelmo::tracker::DateSpan span =

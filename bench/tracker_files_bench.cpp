@@ -37,14 +37,14 @@ std::array<bool, pelmo::tracker::TrackerFileCount> vitalogOnly() {
 struct Setup {
     QTemporaryDir dir;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<TDataModule2> data;
+    std::unique_ptr<DataModule> data;
     QString file;
     qint64 ann = 0, bob = 0;
 
     Setup() {
         pelmo::mkdata::buildDataFolder(dir.filePath("data"), {pelmo::mkdata::defaultReferenceFolder(), true});
         pelmo::ui::ProgramFolder::setPath(dir.path());
-        data = std::make_unique<TDataModule2>();
+        data = std::make_unique<DataModule>();
         for (const char* name : {"Ann", "Bob"}) {
             data->PersonDB.append();
             data->PersonDB.setValue("Person", name);

@@ -79,7 +79,7 @@ bool passesGramWeightTest(const db::DataSet& food) {
     return false;
 }
 
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+bool addToFavorites(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                     const std::optional<QString>& chosenPerson) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
@@ -140,7 +140,7 @@ bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::Q
     return true;
 }
 
-bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+bool addToShoppingList(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                        ShoppingList list) {
     const auto r =
         ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the shopping list."));
@@ -172,7 +172,7 @@ bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const common
     return true;
 }
 
-bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel) {
+bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the food database."));
     if (!r) return false;
     const QString name = favorite.fieldByName(col::Food).asString();
@@ -210,7 +210,7 @@ QString copiedToSearchAndReplace(const QString& name) {
            QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". ");
 }
 
-bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
+bool copyToSearchAndReplace(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
     const auto r = ratio(
         panel,
         QStringLiteral("The amount cannot be zero. Nothing copied to the Search and Replace clipboard."));
@@ -222,7 +222,7 @@ bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const c
     });
 }
 
-bool makeReplacementRow(TDataModule2& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill) {
+bool makeReplacementRow(DataModule& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill) {
     ui::BusyCursor hourglass;
     const hooks::ReplacementRewrite change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;

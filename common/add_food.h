@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -36,24 +36,24 @@ bool passesGramWeightTest(const db::DataSet& food);
 // current person of the people table when none was chosen, at the panel's amount and unit (the
 // macros as its labels show them). The person becomes the main window's current person. Refusals
 // and failures are said; true when a favorite was added.
-bool addToFavorites(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+bool addToFavorites(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                     const std::optional<QString>& chosenPerson = std::nullopt);
 
 // Adds the food to the current person's shopping list or to the combined list (merged with the
 // list's row of that food, see datamodule/shoplist_merge.h) and says what the list now holds. The
 // person's list is left ranged on ShopList; the combined list leaves it without a range.
 enum class ShoppingList { CurrentPerson, Combined };
-bool addToShoppingList(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+bool addToShoppingList(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
                        ShoppingList list);
 
 // Adds the favorite to the food database as a new food at the panel's amount and unit (the macros as
 // its labels show them, the food's own index unscaled), after asking. A food the food database is
 // editing is never overwritten: the caller settles it first. True when the food was added.
-bool addFavoriteToFoodDatabase(TDataModule2& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel);
+bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel);
 
 // Makes the food, scaled to the panel's amount, the one replacement row of search and replace
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
-bool copyToSearchAndReplace(TDataModule2& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
+bool copyToSearchAndReplace(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel);
 
 // What every copy into the replacement row says: the first 70 characters of what was copied, and
 // where to use it.
@@ -62,6 +62,6 @@ QString copiedToSearchAndReplace(const QString& name);
 // The replacement row made anew, `fill` setting its columns, with the Search and Replace window's
 // grid held meanwhile; then copiedToSearchAndReplace(name) is said. A row that cannot be written is
 // taken back and said as such: false.
-bool makeReplacementRow(TDataModule2& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill);
+bool makeReplacementRow(DataModule& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill);
 
 } // namespace pelmo::common

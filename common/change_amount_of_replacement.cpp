@@ -9,7 +9,7 @@ RowScaling replacementRowScaling() {
     return {nutrition::ReplacementRowAmount, QStringLiteral("dxSandR")};
 }
 
-ChangeAmountDesign replacementRowDesign(TDataModule2& data) {
+ChangeAmountDesign replacementRowDesign(DataModule& data) {
     ChangeAmountDesign d = favoriteFoodDesign();
     memdata::MemTable* row = &data.dxSandR;
     d.rows = row;
@@ -29,12 +29,12 @@ ChangeAmountDesign replacementRowDesign(TDataModule2& data) {
     return d;
 }
 
-void showRecalcSR(TDataModule2& data, QWidget* parent) {
+void showRecalcSR(DataModule& data, QWidget* parent) {
     ChangeReplacementAmountDialog dialog(data, parent);
     dialog.exec();
 }
 
 } // namespace pelmo::common
 
-ChangeReplacementAmountDialog::ChangeReplacementAmountDialog(TDataModule2& data, QWidget* parent)
+ChangeReplacementAmountDialog::ChangeReplacementAmountDialog(DataModule& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::common::replacementRowDesign(data), parent) {}

@@ -4,12 +4,12 @@
 // the rows it writes.
 #include "common/change_amount_dialog.h"
 
-class TDataModule2;
+class DataModule;
 
 class ChangeReplacementAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit ChangeReplacementAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeReplacementAmountDialog(DataModule& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::common {
@@ -20,9 +20,9 @@ RowScaling replacementRowScaling();
 
 // The dialog's design over the data module's dxSandR: while a save writes, its controls are still
 // and the Search and Replace window hears that the replacement changes.
-ChangeAmountDesign replacementRowDesign(TDataModule2& data);
+ChangeAmountDesign replacementRowDesign(DataModule& data);
 
 // Shows the dialog modally on the replacement row, which its owner has checked is there, and frees it.
-void showRecalcSR(TDataModule2& data, QWidget* parent);
+void showRecalcSR(DataModule& data, QWidget* parent);
 
 } // namespace pelmo::common

@@ -5,9 +5,9 @@
 
 namespace pelmo::favorites {
 
-bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
+bool hasFavorite(DataModule& data, const QString& person, const QString& food, const QString& unit,
                  double amount) {
-    db::Query same(data.AdsConnection1);
+    db::Query same(data.connection);
     // SQLite folds ASCII letters under nocase, and person names are ASCII.
     same.setSql({QStringLiteral("select count(*) as N from favorites"),
                  QStringLiteral("where Person = :person collate nocase and Food = :food and Unit = :unit "

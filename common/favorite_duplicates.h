@@ -3,7 +3,7 @@
 // Favorites window all add to a person's favorites through it.
 #include <QString>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::favorites {
 
@@ -12,7 +12,7 @@ namespace pelmo::favorites {
 // has put on the Favorites table; person names are unique whatever their letter case, so the
 // person's name matches in any case. Units are stored in lower case (A to Z), so a caller passes
 // the unit as it would be stored.
-bool hasFavorite(TDataModule2& data, const QString& person, const QString& food, const QString& unit,
+bool hasFavorite(DataModule& data, const QString& person, const QString& food, const QString& unit,
                  double amount);
 
 } // namespace pelmo::favorites

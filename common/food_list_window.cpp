@@ -30,7 +30,7 @@ namespace pelmo::common {
 
 using pelmo::ui::Dialogs;
 
-FoodListWindow::FoodListWindow(TDataModule2& data, QWidget* parent, const QString& objectName,
+FoodListWindow::FoodListWindow(DataModule& data, QWidget* parent, const QString& objectName,
                                const QString& caption)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), listData_(data) {
     setObjectName(objectName);

@@ -25,7 +25,7 @@ class QTabWidget;
 
 class QDialog;
 class PickMealDialog;
-class TDataModule2;
+class DataModule;
 
 namespace chart {
 class ChartView;
@@ -91,7 +91,7 @@ signals:
 protected:
     // A window over `data` that stays on top of the program's other windows, with `objectName` and
     // `caption`.
-    FoodListWindow(TDataModule2& data, QWidget* parent, const QString& objectName, const QString& caption);
+    FoodListWindow(DataModule& data, QWidget* parent, const QString& objectName, const QString& caption);
 
     // The header's gradient (teal to aqua), child of `parent`; a double click opens
     // its settings.
@@ -185,7 +185,7 @@ private:
     QWidget* chartPanel = nullptr;
     QTabWidget* chartTabs = nullptr;
 
-    TDataModule2& listData_;
+    DataModule& listData_;
     std::unique_ptr<FoodPanel> panel_;
     QPointer<PickMealDialog> pickMeal_;
 };

@@ -5,7 +5,7 @@
 
 namespace pelmo::common {
 
-QStringList personNames(TDataModule2& data) {
+QStringList personNames(DataModule& data) {
     QStringList names;
     db::DataSet& people = data.PersonDB;
     for (const QVariant& name : people.columnValues(people.fieldByName(col::Person).index()))
@@ -13,7 +13,7 @@ QStringList personNames(TDataModule2& data) {
     return names;
 }
 
-std::optional<PersonRow> findPerson(TDataModule2& data, const QString& name) {
+std::optional<PersonRow> findPerson(DataModule& data, const QString& name) {
     db::DataSet& people = data.PersonDB;
     const auto columns =
         people.columnValues({people.fieldByName(col::Person).index(), people.fieldByName(col::Key).index()});

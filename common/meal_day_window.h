@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::common {
 
@@ -29,14 +29,14 @@ inline MealDayHost* MealDayMainWindow = nullptr;
 
 // Every PersonDB.Person in the table's order, read without moving PersonDB: a move, even back to the
 // same row, would put the person's day list back on its newest day.
-QStringList personNames(TDataModule2& data);
+QStringList personNames(DataModule& data);
 
 // The PersonDB row whose Person equals the name, ignoring case, read the same way.
 struct PersonRow {
     QString name;
     QVariant key;
 };
-std::optional<PersonRow> findPerson(TDataModule2& data, const QString& name);
+std::optional<PersonRow> findPerson(DataModule& data, const QString& name);
 
 // The main window's, when there is one.
 void pickPerson(const QString& name);

@@ -129,7 +129,7 @@ bool hasSameMealEntry(db::DataSet& meals, const QDate& day, const QString& meal,
     return false;
 }
 
-MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition) {
+MealAddResult addToMeal(DataModule& data, const MealAddition& addition) {
     using Outcome = MealAddResult::Outcome;
     MealAddResult result;
     db::DataSet& meals = data.Meals;
@@ -372,7 +372,7 @@ const pelmo::common::QuickRecalcPanel* PickMealDialog::panelFor(pelmo::common::M
 
 void PickMealDialog::FormShow() {
     using pelmo::common::MealSource;
-    TDataModule2& data = *DataModule2;
+    DataModule& data = *DataModule2;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
     switch (source_) {
     case MealSource::FoodDB:

@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimeEdit;
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -87,7 +87,7 @@ struct MealAddResult {
 // totals grids and the controls of Meals and RecipeDet, inserts and posts the rows and releases
 // everything again, also when an error escapes (which then reaches the caller). The totals are not
 // rebuilt here.
-MealAddResult addToMeal(TDataModule2& data, const MealAddition& addition);
+MealAddResult addToMeal(DataModule& data, const MealAddition& addition);
 
 } // namespace pelmo::common
 

@@ -12,7 +12,7 @@
 
 namespace pelmo::mealday {
 
-BulkMealChange::BulkMealChange(TDataModule2& data,
+BulkMealChange::BulkMealChange(DataModule& data,
                                std::initializer_list<std::reference_wrapper<db::DataSet>> still,
                                Totals totals)
     : data_(data), totals_(totals), savedSuppressTotals_(data.SuppressTotals),

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class ControlsGuard;
 class DataSet;
@@ -37,7 +37,7 @@ public:
         LeftToCaller, // the caller moves to another day or person next, which rebuilds them anyway
     };
 
-    explicit BulkMealChange(TDataModule2& data,
+    explicit BulkMealChange(DataModule& data,
                             std::initializer_list<std::reference_wrapper<db::DataSet>> still = {},
                             Totals totals = Totals::Rebuild);
     ~BulkMealChange();
@@ -54,7 +54,7 @@ private:
     void release() noexcept;
     bool afterChangeDue() const { return totals_ == Totals::Rebuild && mealRowsWritten_; }
 
-    TDataModule2& data_;
+    DataModule& data_;
     Totals totals_;
     int savedSuppressTotals_;
     int uncaughtAtStart_;

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <exception>
 
-TDataModule2* DataModule2 = nullptr;
+DataModule* DataModule2 = nullptr;
 
 namespace {
 
@@ -21,7 +21,7 @@ void showMessage(const QString& text) {
 
 } // namespace
 
-TDataModule2::TDataModule2() {
+DataModule::DataModule() {
     // Like every start-up instance, the global refers to the module while its creation runs, so
     // that the events fired by the opens can reach it.
     if (!DataModule2) DataModule2 = this;
@@ -32,7 +32,7 @@ TDataModule2::TDataModule2() {
     DataModuleCreate();
 }
 
-TDataModule2::~TDataModule2() {
+DataModule::~DataModule() {
     for (db::DataSet* ds : components_) {
         try {
             ds->close();
@@ -46,7 +46,7 @@ TDataModule2::~TDataModule2() {
     }
 }
 
-std::vector<TDataModule2::OpenStep> TDataModule2::openOrder() {
+std::vector<DataModule::OpenStep> DataModule::openOrder() {
     return {
         {&PersonDB, "PersonDB"},
         {&PersonDay, "PersonDay"},
@@ -83,7 +83,7 @@ std::vector<TDataModule2::OpenStep> TDataModule2::openOrder() {
     };
 }
 
-void TDataModule2::buildComponents() {
+void DataModule::buildComponents() {
     for (const OpenStep& step : openOrder())
         components_.insert(step.dataSet->name(), step.dataSet);
     for (memdata::MemTable* memory : {&dxTotals, &dxSandR, &dxMemCopy, &dxMemFavs, &dxExBuffer})
@@ -126,15 +126,15 @@ void TDataModule2::buildComponents() {
     }
 }
 
-void TDataModule2::readLogin() {
+void DataModule::readLogin() {
     // The login is a setting of the installation, not of the program.
-    const QString path = QDir(AdsConnection1.path()).filePath(QString::fromLatin1(LoginFile));
+    const QString path = QDir(connection.path()).filePath(QString::fromLatin1(LoginFile));
     const pelmo::ui::IniFile ini(path);
     // A local folder needs no login, so the program goes on; but a file it cannot read is said.
     if (!ini.isValid())
         showMessage(QStringLiteral("Error while loading ini file: ") + QDir::toNativeSeparators(path) + u'\r' +
                     ini.errorString());
-    AdsConnection1.setLogin(ini.readString("AdsConnection1", "Username"),
+    connection.setLogin(ini.readString("AdsConnection1", "Username"),
                             ini.readString("AdsConnection1", "Password"));
 }
 
@@ -165,15 +165,15 @@ QString tableFileOf(const db::Connection& connection, const db::DataSet& dataSet
 
 } // namespace
 
-void TDataModule2::DataModuleCreate() {
+void DataModule::DataModuleCreate() {
     TotalsGraphOpen = 0;
     try {
-        if (AdsConnection1.connected()) AdsConnection1.disconnect();
-        AdsConnection1.setPath(pelmo::ui::ProgramFolder::filePath("data"));
+        if (connection.connected()) connection.disconnect();
+        connection.setPath(pelmo::ui::ProgramFolder::filePath("data"));
         readLogin();
         // A commit across tables that a program left cut off is taken back first; another
         // program writing to one of those tables makes it wait, which the user is told.
-        AdsConnection1.setWaitForWriter([](const QString& message) {
+        connection.setWaitForWriter([](const QString& message) {
             return pelmo::ui::Dialogs::instance().okCancel(
                 message + QStringLiteral("\r\rOK waits on; Cancel ends the program, and the changes are taken back "
                                          "when it next starts."));
@@ -181,17 +181,17 @@ void TDataModule2::DataModuleCreate() {
         // Every table is a file of this one folder: when the folder itself is missing or cannot be
         // written, that is said once and the program ends, where a box for each table would only say
         // the same again without its reason.
-        const QFileInfo folder(AdsConnection1.path());
+        const QFileInfo folder(connection.path());
         if (folder.isDir() && !folder.isWritable()) {
             showMessage(QStringLiteral("The data folder %1 cannot be written.\rThe program keeps everything "
                                        "you enter in that folder. Give your user the right to write to it, "
                                        "then start the program again.")
-                            .arg(QDir::toNativeSeparators(AdsConnection1.path())));
+                            .arg(QDir::toNativeSeparators(connection.path())));
             pelmo::requestProgramEnd();
             return;
         }
         try {
-            AdsConnection1.connect();
+            connection.connect();
         } catch (const db::Error& e) {
             if (e.kind() != db::Error::Kind::NotFound) {
                 // The folder is there: its reason, and no table is opened over half-undone files.
@@ -204,7 +204,7 @@ void TDataModule2::DataModuleCreate() {
                         QDir::toNativeSeparators(QStringLiteral("/data")) +
                         " subdirectory?\rPlease contact The Quorvel Software Company and include this: "
                         "\rConnection path is " +
-                        QDir::toNativeSeparators(AdsConnection1.path()));
+                        QDir::toNativeSeparators(connection.path()));
             pelmo::requestProgramEnd();
             return;
         }
@@ -216,7 +216,7 @@ void TDataModule2::DataModuleCreate() {
             } catch (const std::exception& e) {
                 const auto* error = dynamic_cast<const db::Error*>(&e);
                 const QString name = QString::fromLatin1(step.messageName);
-                const QString file = tableFileOf(AdsConnection1, *step.dataSet);
+                const QString file = tableFileOf(connection, *step.dataSet);
                 const bool inUse = error && error->kind() == db::Error::Kind::Locked;
                 const bool broken = dynamic_cast<const db::DamagedError*>(&e) && !file.isEmpty();
                 if (inUse || broken) {
@@ -232,31 +232,31 @@ void TDataModule2::DataModuleCreate() {
         }
     } catch (const std::exception&) {
         showMessage("An Error has occured. Could not open the main database. The Connection Path is " +
-                    AdsConnection1.path());
+                    connection.path());
         pelmo::requestProgramEnd();
     }
 }
 
-db::DataSet* TDataModule2::findComponent(const QString& name) const {
+db::DataSet* DataModule::findComponent(const QString& name) const {
     return components_.value(name);
 }
 
-db::DataSet& TDataModule2::component(const QString& name) const {
+db::DataSet& DataModule::component(const QString& name) const {
     if (db::DataSet* ds = findComponent(name)) return *ds;
     throw db::Error("There is no component " + name, db::Error::Kind::NotFound);
 }
 
-db::Field* TDataModule2::findField(const QString& objectName) const {
+db::Field* DataModule::findField(const QString& objectName) const {
     auto it = fieldObjects_.constFind(objectName.toLower());
     if (it == fieldObjects_.constEnd()) return nullptr;
     return it->dataSet->findField(it->column);
 }
 
-db::Field& TDataModule2::field(const QString& objectName) const {
+db::Field& DataModule::field(const QString& objectName) const {
     if (db::Field* f = findField(objectName)) return *f;
     throw db::Error("There is no field object " + objectName, db::Error::Kind::NotFound);
 }
 
-db::DataSource* TDataModule2::findDataSource(const QString& name) const {
+db::DataSource* DataModule::findDataSource(const QString& name) const {
     return dataSources_.value(name);
 }

@@ -16,13 +16,13 @@
 // carry their record number RecId before the schema's columns. Windows reach the
 // data through these components and their field objects:
 //   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")
-class TDataModule2 {
+class DataModule {
 public:
     // Builds the components from the schema and runs DataModuleCreate.
-    TDataModule2();
-    ~TDataModule2();
-    TDataModule2(const TDataModule2&) = delete;
-    TDataModule2& operator=(const TDataModule2&) = delete;
+    DataModule();
+    ~DataModule();
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
 
     // Connects to the program folder's "data" and opens the tables and queries in their fixed
     // order; every failure shows its message and asks the program to end.
@@ -38,41 +38,41 @@ public:
     // A data source by its name ("Meals_DS", "DVDet_DS").
     db::DataSource* findDataSource(const QString& name) const;
 
-    db::Connection AdsConnection1;
+    db::Connection connection;
 
     // Stored tables and queries.
-    db::Table PersonDB{AdsConnection1, "PersonDB"};
-    db::Table PersonDay{AdsConnection1, "PersonDay"};
-    db::Table Meals{AdsConnection1, "Meals"};
-    db::Query canusda{AdsConnection1, "canusda"};
-    db::Table Favorites{AdsConnection1, "Favorites"};
-    db::Table Pictures{AdsConnection1, "Pictures"};
-    db::Table Exercise{AdsConnection1, "Exercise"};
-    db::Table MealName{AdsConnection1, "MealName"};
-    db::Table Recipe{AdsConnection1, "Recipe"};
-    db::Table RecipeDet{AdsConnection1, "RecipeDet"};
-    db::Table DRI_Plan{AdsConnection1, "DRI_Plan"};
-    db::Table DRI_Plan_Detail{AdsConnection1, "DRI_Plan_Detail"};
-    db::Table BloodGlucose{AdsConnection1, "BloodGlucose"};
-    db::Table Ex_Names{AdsConnection1, "Ex_Names"};
-    db::Table Nation{AdsConnection1, "Nation"};
-    db::Table Category{AdsConnection1, "Category"};
-    db::Table KeyIngred{AdsConnection1, "KeyIngred"};
-    db::Table Weights{AdsConnection1, "Weights"};
-    db::Table Measurements{AdsConnection1, "Measurements"};
-    db::Table Cholesterol{AdsConnection1, "Cholesterol"};
-    db::Table BloodPress{AdsConnection1, "BloodPress"};
-    db::Table Ketosis{AdsConnection1, "Ketosis"};
-    db::Table Medications{AdsConnection1, "Medications"};
-    db::Table Med_Names{AdsConnection1, "Med_Names"};
-    db::Table VLGDefaults{AdsConnection1, "VLGDefaults"};
-    db::Table Vitalog{AdsConnection1, "Vitalog"};
-    db::Table QuickChart{AdsConnection1, "QuickChart"};
-    db::Table ShopList{AdsConnection1, "ShopList"};
-    db::Query FGroup_Lookup{AdsConnection1, "FGroup_Lookup"};
-    db::Query FavFGroup_lookup{AdsConnection1, "FavFGroup_lookup"};
-    db::Table DailyValue{AdsConnection1, "DailyValue"};
-    db::Table DailyValueDetail{AdsConnection1, "DailyValueDetail"};
+    db::Table PersonDB{connection, "PersonDB"};
+    db::Table PersonDay{connection, "PersonDay"};
+    db::Table Meals{connection, "Meals"};
+    db::Query canusda{connection, "canusda"};
+    db::Table Favorites{connection, "Favorites"};
+    db::Table Pictures{connection, "Pictures"};
+    db::Table Exercise{connection, "Exercise"};
+    db::Table MealName{connection, "MealName"};
+    db::Table Recipe{connection, "Recipe"};
+    db::Table RecipeDet{connection, "RecipeDet"};
+    db::Table DRI_Plan{connection, "DRI_Plan"};
+    db::Table DRI_Plan_Detail{connection, "DRI_Plan_Detail"};
+    db::Table BloodGlucose{connection, "BloodGlucose"};
+    db::Table Ex_Names{connection, "Ex_Names"};
+    db::Table Nation{connection, "Nation"};
+    db::Table Category{connection, "Category"};
+    db::Table KeyIngred{connection, "KeyIngred"};
+    db::Table Weights{connection, "Weights"};
+    db::Table Measurements{connection, "Measurements"};
+    db::Table Cholesterol{connection, "Cholesterol"};
+    db::Table BloodPress{connection, "BloodPress"};
+    db::Table Ketosis{connection, "Ketosis"};
+    db::Table Medications{connection, "Medications"};
+    db::Table Med_Names{connection, "Med_Names"};
+    db::Table VLGDefaults{connection, "VLGDefaults"};
+    db::Table Vitalog{connection, "Vitalog"};
+    db::Table QuickChart{connection, "QuickChart"};
+    db::Table ShopList{connection, "ShopList"};
+    db::Query FGroup_Lookup{connection, "FGroup_Lookup"};
+    db::Query FavFGroup_lookup{connection, "FavFGroup_lookup"};
+    db::Table DailyValue{connection, "DailyValue"};
+    db::Table DailyValueDetail{connection, "DailyValueDetail"};
 
     // In-memory tables: closed until the code that uses one opens and fills it.
     memdata::MemTable dxTotals{"dxTotals"};
@@ -154,7 +154,7 @@ public:
     // favorites' post does not stop it with a box per row (pelmo::FavoritesGramsBoxHold).
     int FavoritesGramsBoxHeld = 0;
 
-    // Where the login of AdsConnection1 is kept: a settings file in the data folder.
+    // Where the login of connection is kept: a settings file in the data folder.
     static constexpr const char* LoginFile = "connection.ini";
 
 private:
@@ -179,4 +179,4 @@ private:
 };
 
 // The one instance, created first at start-up and kept for the whole run.
-extern TDataModule2* DataModule2;
+extern DataModule* DataModule2;

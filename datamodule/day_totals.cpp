@@ -10,7 +10,7 @@ struct DayTotals::Shown {
     int shows = 0; // which show the engine belongs to, so that an earlier handle leaves a later one
 };
 
-DayTotals::DayTotals(TDataModule2& module) : module_(module), shown_(std::make_shared<Shown>()) {}
+DayTotals::DayTotals(DataModule& module) : module_(module), shown_(std::make_shared<Shown>()) {}
 
 DayTotals::~DayTotals() = default;
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::mealday {
 
@@ -16,7 +16,7 @@ class TotalsHost;
 
 class DayTotals {
 public:
-    explicit DayTotals(TDataModule2& module);
+    explicit DayTotals(DataModule& module);
     ~DayTotals();
     DayTotals(const DayTotals&) = delete;
     DayTotals& operator=(const DayTotals&) = delete;
@@ -35,7 +35,7 @@ public:
 
 private:
     struct Shown;
-    TDataModule2& module_;
+    DataModule& module_;
     std::shared_ptr<Shown> shown_;
 };
 

@@ -35,7 +35,7 @@ bool gramWeightMissing(const db::DataSet& row) {
     return grams.isNull() || grams.asFloat() == 0;
 }
 
-void canusdaAfterPost(TDataModule2& m) {
+void canusdaAfterPost(DataModule& m) {
     // The panel shows the posted row as a move onto it would.
     if (m.canusda.on.afterScroll) m.canusda.on.afterScroll(m.canusda);
     if (gramWeightMissing(m.canusda))
@@ -47,7 +47,7 @@ void canusdaAfterPost(TDataModule2& m) {
             "\"Grams g\" column for this food."));
 }
 
-void FavoritesAfterPost(TDataModule2& m) {
+void FavoritesAfterPost(DataModule& m) {
     if (m.FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
     ui::inform(QStringLiteral(
         "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
@@ -56,7 +56,7 @@ void FavoritesAfterPost(TDataModule2& m) {
         "the food\rand enter its value in the \"Grams g\" column."));
 }
 
-void RecipeBeforePost(TDataModule2& m) {
+void RecipeBeforePost(DataModule& m) {
     writeDerivedNutrients(m.Recipe); // no Glycemic_Index: the totals routine fills the load
     db::Field& name = m.Recipe.fieldByName(col::Recipe_Name);
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
@@ -66,7 +66,7 @@ void RecipeBeforePost(TDataModule2& m) {
 
 } // namespace
 
-void installFoodEvents(TDataModule2& m, db::Subscriptions& subs) {
+void installFoodEvents(DataModule& m, db::Subscriptions& subs) {
     subs += m.canusda.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
     subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
     subs += m.Meals.on.beforePost.subscribe([](db::DataSet& ds) {

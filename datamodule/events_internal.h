@@ -7,16 +7,16 @@
 #include <QVariant>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class Table;
 }
 
 namespace pelmo::events::detail {
 
-void installFoodEvents(TDataModule2& module, db::Subscriptions& subscriptions);
-void installPersonEvents(TDataModule2& module, db::Subscriptions& subscriptions);
-void installListEvents(TDataModule2& module, db::Subscriptions& subscriptions);
+void installFoodEvents(DataModule& module, db::Subscriptions& subscriptions);
+void installPersonEvents(DataModule& module, db::Subscriptions& subscriptions);
+void installListEvents(DataModule& module, db::Subscriptions& subscriptions);
 
 // Post-error handlers: the failed edit is cancelled and the message shown, in the order each table
 // has it; the failure still reaches the code that posted.

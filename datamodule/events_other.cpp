@@ -17,7 +17,7 @@ namespace {
 
 // The recipe's totals follow its ingredients, as one bulk change holding them (RecipeTotalsHold)
 // runs them once at its end.
-void recipeIngredientsChanged(TDataModule2& m) {
+void recipeIngredientsChanged(DataModule& m) {
     if (m.RecipeTotalsSuspended == 1) return;
     struct Still {
         const hooks::Listeners<hooks::RecipeChestHooks>& chests;
@@ -45,7 +45,7 @@ void capitaliseBeforePost(db::DataSet& row, const QString& column) {
     if (!field.isNull()) field.setValue(capitalised(field.asString()));
 }
 
-void ShopListAfterInsert(TDataModule2& m) {
+void ShopListAfterInsert(DataModule& m) {
     const std::optional<QString>& list = m.windows.shoppingList.list();
     if (!list) return;
     const QString name = *list;
@@ -64,7 +64,7 @@ void ShopListBeforePost(db::DataSet& row) {
 }
 
 struct TrackerTable {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     QLatin1String personColumn;
     const char* fileType;
     bool hasTime;
@@ -73,38 +73,38 @@ struct TrackerTable {
 };
 
 const TrackerTable TrackerTables[] = {
-    {&TDataModule2::Weights, col::Person, "weights", false, true,
+    {&DataModule::Weights, col::Person, "weights", false, true,
      "Cannot save entry to the Weights table. Cancelling edit now\rPerhaps you are trying to add a day which "
      "is already on the table."},
-    {&TDataModule2::Measurements, col::Person, "measurements", false, true,
+    {&DataModule::Measurements, col::Person, "measurements", false, true,
      "Cannot save entry to the Measurements table. Cancelling edit now...\rPerhaps you are trying to add a "
      "day which is already on the table."},
-    {&TDataModule2::Cholesterol, col::Person, "cholesterol", false, true,
+    {&DataModule::Cholesterol, col::Person, "cholesterol", false, true,
      "Cannot save entry to the Cholesterol table. Cancelling edit now...\rPerhaps you are trying to add a "
      "day which is already on the table."},
-    {&TDataModule2::BloodPress, col::Person, "bloodpressure", true, true,
+    {&DataModule::BloodPress, col::Person, "bloodpressure", true, true,
      "Cannot save entry to the Blood Pressure table. Cancelling edit now...\rPerhaps you are trying to add "
      "a day which is already on the table."},
-    {&TDataModule2::Ketosis, col::Person, "ketosis", true, true,
+    {&DataModule::Ketosis, col::Person, "ketosis", true, true,
      "Cannot save entry to the Ketosis table. Cancelling edit now...\rPerhaps you are trying to add a day "
      "which is already on the table."},
-    {&TDataModule2::Exercise, col::Person, "exercise115", true, true, nullptr},
-    {&TDataModule2::BloodGlucose, col::PersonName, "glucose", true, true, nullptr},
-    {&TDataModule2::Medications, col::Person, "medications", true, true, nullptr},
-    {&TDataModule2::Vitalog, col::Person, "vitalog116", true, false, nullptr},
+    {&DataModule::Exercise, col::Person, "exercise115", true, true, nullptr},
+    {&DataModule::BloodGlucose, col::PersonName, "glucose", true, true, nullptr},
+    {&DataModule::Medications, col::Person, "medications", true, true, nullptr},
+    {&DataModule::Vitalog, col::Person, "vitalog116", true, false, nullptr},
 };
 
-void trackerBeforePost(TDataModule2& m, db::DataSet& row, const TrackerTable& t) {
+void trackerBeforePost(DataModule& m, db::DataSet& row, const TrackerTable& t) {
     if (t.hasTime) dateTheTime(row, col::Date, col::Time);
     row.setValue(t.personColumn, m.PersonDB.value(col::Person));
     row.setValue(col::filetype, QString::fromLatin1(t.fileType));
 }
 
-QString preferredMeasure(TDataModule2& m) {
+QString preferredMeasure(DataModule& m) {
     return m.PersonDB.fieldByName(col::Preferred_Measure).asString();
 }
 
-void WeightsMeasure(TDataModule2& m) {
+void WeightsMeasure(DataModule& m) {
     const QString measure = preferredMeasure(m);
     if (measure == QLatin1String("English")) {
         m.Weights.setValue(col::Measure, QStringLiteral("Pounds"));
@@ -119,7 +119,7 @@ void WeightsMeasure(TDataModule2& m) {
 
 } // namespace
 
-void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
+void installListEvents(DataModule& m, db::Subscriptions& subs) {
     // Recipe chest.
     subs += m.Recipe.on.afterInsert.subscribe([&m](db::DataSet& ds) {
         m.windows.recipeChest.tell([](hooks::RecipeChestHooks& chest) { chest.NewRecipeBegun(); });
@@ -143,16 +143,16 @@ void installListEvents(TDataModule2& m, db::Subscriptions& subs) {
 
     // Pick lists.
     struct PickList {
-        db::Table TDataModule2::*table;
+        db::Table DataModule::*table;
         QLatin1String column;
         const char* duplicateMessage;
     };
     for (const PickList& list :
-         {PickList{&TDataModule2::Nation, col::Nationality,
+         {PickList{&DataModule::Nation, col::Nationality,
                    "There is already an identical entry in the Nationality table. No changes performed"},
-          PickList{&TDataModule2::Category, col::Category,
+          PickList{&DataModule::Category, col::Category,
                    "There is already an identical Category in the table. No changes performed"},
-          PickList{&TDataModule2::KeyIngred, col::KeyIngredient,
+          PickList{&DataModule::KeyIngred, col::KeyIngredient,
                    "There is already an identical ingredient in the table. No changes performed"}}) {
         db::Table& table = m.*list.table;
         const QString column = list.column;

@@ -19,7 +19,7 @@ namespace pelmo::events {
 namespace detail {
 namespace {
 
-void PersonDBBeforePost(TDataModule2& m) {
+void PersonDBBeforePost(DataModule& m) {
     db::DataSet& p = m.PersonDB;
     // A birth date still to come and a negative goal are slips: said, and the post stops.
     if (const db::Field& birth = p.fieldByName(col::BirthDate);
@@ -47,7 +47,7 @@ void PersonDBBeforePost(TDataModule2& m) {
 }
 
 // The current person as the person windows show them.
-hooks::PersonShown personShown(TDataModule2& m, bool english) {
+hooks::PersonShown personShown(DataModule& m, bool english) {
     hooks::PersonShown shown;
     shown.male = m.PersonDB.fieldByName(col::Sex).asString() == QLatin1String("Male");
     shown.english = english;
@@ -67,7 +67,7 @@ hooks::PersonShown personShown(TDataModule2& m, bool english) {
     return shown;
 }
 
-void PersonDBAfterDelete(TDataModule2& m) {
+void PersonDBAfterDelete(DataModule& m) {
     if (!m.PersonDB.isEmpty()) return;
     ui::inform(QStringLiteral(
         "There are no people in the people database. Before you can create new days \rto add "
@@ -80,12 +80,12 @@ void PersonDBAfterDelete(TDataModule2& m) {
 
 // The day's foods go before the day, as one bulk change, so that twenty foods do not recompute the
 // day twenty times; the delete then moves to another day, whose scroll rebuilds the totals.
-void PersonDayBeforeDelete(TDataModule2& m, const std::function<void()>& deleteFoods) {
+void PersonDayBeforeDelete(DataModule& m, const std::function<void()>& deleteFoods) {
     const mealday::BulkMealChange change(m, {}, mealday::BulkMealChange::Totals::LeftToCaller);
     deleteFoods();
 }
 
-void PersonDayAfterDelete(TDataModule2& m) {
+void PersonDayAfterDelete(DataModule& m) {
     {
         // The delete's own scroll follows and recomputes the totals of the day that is current then.
         SuppressTotalsGuard once(m);
@@ -97,7 +97,7 @@ void PersonDayAfterDelete(TDataModule2& m) {
         "There are no more entries in the Person database. Please enter at least one person."));
 }
 
-void PersonDayAfterScroll(TDataModule2& m) {
+void PersonDayAfterScroll(DataModule& m) {
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.MealRowsRegrouped(); });
     Dototals(m);
 }
@@ -107,7 +107,7 @@ bool blankOrSpace(const db::Field& field) {
     return text.isEmpty() || text == QLatin1String(" ");
 }
 
-void MealsAfterScroll(TDataModule2& m) {
+void MealsAfterScroll(DataModule& m) {
     if (!m.windows.mealDay || m.SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
     const db::DataSet& meals = m.Meals;
     const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
@@ -126,7 +126,7 @@ void MealsAfterScroll(TDataModule2& m) {
 
 } // namespace
 
-void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
+void installPersonEvents(DataModule& m, db::Subscriptions& subs) {
     subs += m.PersonDB.on.beforePost.subscribe([&m](db::DataSet&) { PersonDBBeforePost(m); });
     subs += m.PersonDB.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDBAfterScroll(m); });
     subs += m.PersonDB.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDBAfterDelete(m); });
@@ -157,7 +157,7 @@ void installPersonEvents(TDataModule2& m, db::Subscriptions& subs) {
 
 } // namespace detail
 
-void PersonDBAfterScroll(TDataModule2& m) {
+void PersonDBAfterScroll(DataModule& m) {
     if (!m.windows.person) return;
     const bool english =
         m.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
@@ -165,12 +165,12 @@ void PersonDBAfterScroll(TDataModule2& m) {
     m.windows.person.tell([&shown](hooks::PersonWindowHooks& window) { window.PersonBecameCurrent(shown); });
 }
 
-void MealsAfterPost(TDataModule2& m) {
+void MealsAfterPost(DataModule& m) {
     Dototals(m);
     PlotMealChart(m);
 }
 
-SuppressTotalsGuard::SuppressTotalsGuard(TDataModule2& module) : module_(module), saved_(module.SuppressTotals) {
+SuppressTotalsGuard::SuppressTotalsGuard(DataModule& module) : module_(module), saved_(module.SuppressTotals) {
     module_.SuppressTotals = 1;
 }
 

@@ -83,25 +83,25 @@ using pelmo::rowNutrients;
 
 } // namespace detail
 
-void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions) {
+void installTableEvents(DataModule& module, db::Subscriptions& subscriptions) {
     detail::installFoodEvents(module, subscriptions);
     detail::installPersonEvents(module, subscriptions);
     detail::installListEvents(module, subscriptions);
 }
 
-void Dototals(TDataModule2& m) {
+void Dototals(DataModule& m) {
     if (m.SuppressTotals == 1) return;
     m.dayTotals.rebuild();
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.TotalsRebuilt(); });
 }
 
-void PlotMealChart(TDataModule2& m) {
+void PlotMealChart(DataModule& m) {
     if (m.SuppressTotals == 1 || !m.windows.mealDay) return;
     const NutrientValue nutrients = detail::rowNutrients(m.Meals);
     m.windows.mealDay.tell([&](hooks::MealDayHooks& window) { window.CurrentFoodUpdated(nutrients); });
 }
 
-void PlotRecipeChart(TDataModule2& m) {
+void PlotRecipeChart(DataModule& m) {
     if (!m.windows.recipeChest) return;
     const db::Field& servings = m.Recipe.fieldByName(col::Servings);
     const NutrientValue nutrients = detail::rowNutrients(m.Recipe);
@@ -111,7 +111,7 @@ void PlotRecipeChart(TDataModule2& m) {
         [&](hooks::RecipeChestHooks& chest) { chest.CurrentRecipeUpdated(nutrients, shown); });
 }
 
-void PlotTotalsChart(TDataModule2& m) {
+void PlotTotalsChart(DataModule& m) {
     if (!m.windows.totalsGraph || m.TotalsGraphOpen == 0) return;
     const db::Field* meal = m.dxTotals.findField(col::Meal);
     const QString title =

@@ -4,7 +4,7 @@
 
 namespace pelmo {
 
-FavoritesGramsBoxHold::FavoritesGramsBoxHold(TDataModule2& module)
+FavoritesGramsBoxHold::FavoritesGramsBoxHold(DataModule& module)
     : module_(module), saved_(module.FavoritesGramsBoxHeld) {
     module_.FavoritesGramsBoxHeld = 1;
 }

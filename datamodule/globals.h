@@ -1,23 +1,23 @@
 #pragma once
 // The guard over the data module's favorites gram-weight box, and the program's request to end. The
-// flags the windows share are members of the data module (TDataModule2::SuppressTotals and the
+// flags the windows share are members of the data module (DataModule::SuppressTotals and the
 // others), so that every data module starts from its own.
 #include <QString>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo {
 
 // Holds the data module's FavoritesGramsBoxHeld at 1 for a scope and gives back the value it found.
 class FavoritesGramsBoxHold {
 public:
-    explicit FavoritesGramsBoxHold(TDataModule2& module);
+    explicit FavoritesGramsBoxHold(DataModule& module);
     ~FavoritesGramsBoxHold();
     FavoritesGramsBoxHold(const FavoritesGramsBoxHold&) = delete;
     FavoritesGramsBoxHold& operator=(const FavoritesGramsBoxHold&) = delete;
 
 private:
-    TDataModule2& module_;
+    DataModule& module_;
     int saved_;
 };
 

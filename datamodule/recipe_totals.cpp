@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-void refreshRecipeTotals(TDataModule2& m) {
+void refreshRecipeTotals(DataModule& m) {
     if (m.RecipeTotalsSuspended == 1) return;
     db::Table& header = m.Recipe;
     // No recipe (an empty chest, every recipe filtered out): nothing to total and nowhere to write.
@@ -110,7 +110,7 @@ void refreshRecipeTotals(TDataModule2& m) {
     }
 }
 
-RecipeTotalsHold::RecipeTotalsHold(TDataModule2& module, Release release)
+RecipeTotalsHold::RecipeTotalsHold(DataModule& module, Release release)
     : module_(module), release_(release), saved_(module.RecipeTotalsSuspended) {
     module_.RecipeTotalsSuspended = 1;
 }

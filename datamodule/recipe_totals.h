@@ -1,7 +1,7 @@
 #pragma once
 // The recipe totals: a recipe's header holds, per nutrient, the sum of its ingredients' values.
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::events {
 
@@ -10,7 +10,7 @@ namespace pelmo::events {
 // one (Glycemic_Index is never summed; the header's post derives its own columns again). Nothing
 // happens while RecipeTotalsSuspended is 1, nor without a current recipe. A failure cancels the
 // header's edit and says so; the header keeps what it held.
-void refreshRecipeTotals(TDataModule2& module);
+void refreshRecipeTotals(DataModule& module);
 
 // Holds RecipeTotalsSuspended at 1 for a scope of bulk work on ingredients. On release, also when
 // an error escapes, it gives back the value it found and, unless the release only clears or an
@@ -21,13 +21,13 @@ public:
         RunTotals,
         ClearOnly // the work brought its own totals (a recipe file's header)
     };
-    explicit RecipeTotalsHold(TDataModule2& module, Release release = Release::RunTotals);
+    explicit RecipeTotalsHold(DataModule& module, Release release = Release::RunTotals);
     ~RecipeTotalsHold();
     RecipeTotalsHold(const RecipeTotalsHold&) = delete;
     RecipeTotalsHold& operator=(const RecipeTotalsHold&) = delete;
 
 private:
-    TDataModule2& module_;
+    DataModule& module_;
     Release release_;
     int saved_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class Subscriptions;
 }
@@ -13,36 +13,36 @@ namespace pelmo::events {
 // Subscribes the module's handlers to its components' events, first of all listeners; they end with
 // `subscriptions`. Runs before the components are opened, since opening a table
 // fires its scroll event.
-void installTableEvents(TDataModule2& module, db::Subscriptions& subscriptions);
+void installTableEvents(DataModule& module, db::Subscriptions& subscriptions);
 
 // Handlers that windows also run directly.
 // The current person changed: refreshes the People window and the Progress Tracker when open.
-void PersonDBAfterScroll(TDataModule2& module);
+void PersonDBAfterScroll(DataModule& module);
 // Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
-void MealsAfterPost(TDataModule2& module);
+void MealsAfterPost(DataModule& module);
 // The day totals are out of date: the data module rebuilds them (mealday::DayTotals), then tells
 // the meal-day windows (idle while SuppressTotals is 1).
-void Dototals(TDataModule2& module);
+void Dototals(DataModule& module);
 
 // The records that windows chart, told to the windows that chart them: the current meal food to the
 // meal-day windows (unless SuppressTotals is 1), the current recipe to the Recipe Chest, the current
 // totals row against the goals to the Totals Graph (while TotalsGraphOpen is 1). Each window draws
 // only while its chart shows.
-void PlotMealChart(TDataModule2& module);
-void PlotRecipeChart(TDataModule2& module);
-void PlotTotalsChart(TDataModule2& module);
+void PlotMealChart(DataModule& module);
+void PlotRecipeChart(DataModule& module);
+void PlotTotalsChart(DataModule& module);
 
 // Holds the module's SuppressTotals at 1 for a scope and gives back the value it found, so that a caller that
 // already held it keeps holding it.
 class SuppressTotalsGuard {
 public:
-    explicit SuppressTotalsGuard(TDataModule2& module);
+    explicit SuppressTotalsGuard(DataModule& module);
     ~SuppressTotalsGuard();
     SuppressTotalsGuard(const SuppressTotalsGuard&) = delete;
     SuppressTotalsGuard& operator=(const SuppressTotalsGuard&) = delete;
 
 private:
-    TDataModule2& module_;
+    DataModule& module_;
     int saved_;
 };
 

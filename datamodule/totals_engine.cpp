@@ -118,7 +118,7 @@ void setUpMacroCharts(const MacroCharts& charts) {
     setUp(charts.dayBars, {"Series8", "Series11"}, chart::SeriesKind::HorizBar);
 }
 
-TotalsTables TotalsTables::of(TDataModule2& module) {
+TotalsTables TotalsTables::of(DataModule& module) {
     return {module.Meals, module.PersonDay, module.PersonDB, module.dxTotals, module.SuppressTotals};
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 
 namespace chart {
 class Chart;
@@ -64,7 +64,7 @@ struct TotalsTables {
     memdata::MemTable& dxTotals;
     const int& SuppressTotals; // the module's: the engine is idle while it is 1
 
-    static TotalsTables of(TDataModule2& module);
+    static TotalsTables of(DataModule& module);
 };
 
 inline constexpr int DayTotalsSortKey = 888888;

@@ -1,7 +1,7 @@
 // What the data module's table events tell the windows: what happened to the rows a window shows,
 // for the window to turn into changes of its own widgets. The data module never depends on a window.
 // A window that wants to hear something registers itself, through the data module
-// (`TDataModule2::windows`), and keeps the handle while it exists: any number of windows may hear
+// (`DataModule::windows`), and keeps the handle while it exists: any number of windows may hear
 // the same thing, a registration ends when its handle goes, and what no window hears does nothing.
 //
 // Each kind of window has its small interface; every call in it does nothing unless the window

@@ -110,8 +110,8 @@ private:
 
 } // namespace
 
-AdvancedFindWindow::AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* owner)
-    : QDialog(owner), hitsQuery(data.AdsConnection1, QStringLiteral("AdsQuery1")), hitsSource(&hitsQuery),
+AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* owner)
+    : QDialog(owner), hitsQuery(data.connection, QStringLiteral("AdsQuery1")), hitsSource(&hitsQuery),
       data_(data), owner_(owner) {
     setObjectName(QStringLiteral("FormAdvFind"));
     setWindowTitle(QStringLiteral("Advanced Find"));
@@ -400,7 +400,7 @@ void AdvancedFindWindow::showHelp() {
 
 namespace pelmo::foods {
 
-void showAdvancedFind(TDataModule2& data, FoodDatabaseWindow& owner) {
+void showAdvancedFind(DataModule& data, FoodDatabaseWindow& owner) {
     // The one Advanced Find window, made when first used and owned by the Food Database window.
     auto* find = owner.findChild<AdvancedFindWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!find) find = new AdvancedFindWindow(data, &owner);

@@ -14,7 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class FoodDatabaseWindow;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -29,7 +29,7 @@ class AdvancedFindWindow : public QDialog {
     Q_OBJECT
 public:
     // `owner` is the Food Database window whose group it follows and whose food it moves.
-    AdvancedFindWindow(TDataModule2& data, FoodDatabaseWindow* owner);
+    AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* owner);
     ~AdvancedFindWindow() override;
 
     void searchFoods();     // "&Search"
@@ -68,7 +68,7 @@ private:
     // The hit list empty again ("where food = ''").
     void clearHits();
 
-    TDataModule2& data_;
+    DataModule& data_;
     FoodDatabaseWindow* owner_;
     bool shown_ = false;
     bool closing_ = false;
@@ -78,6 +78,6 @@ namespace pelmo::foods {
 
 // "&Advanced Find" of the Food Database window: makes the window on first use, shows it modally
 // above `owner` and afterwards refreshes the owner's panel for whatever food is current.
-void showAdvancedFind(TDataModule2& data, FoodDatabaseWindow& owner);
+void showAdvancedFind(DataModule& data, FoodDatabaseWindow& owner);
 
 } // namespace pelmo::foods

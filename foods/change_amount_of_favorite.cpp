@@ -10,7 +10,7 @@ common::RowScaling favoriteRowScaling() {
     return {nutrition::FavoriteAmount, QStringLiteral("Favorites")};
 }
 
-common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view) {
+common::ChangeAmountDesign favoriteDesign(DataModule& data, grid::GridView* view) {
     common::ChangeAmountDesign d = common::favoriteFoodDesign();
     db::Table* favorites = &data.Favorites;
     d.rows = favorites;
@@ -30,6 +30,6 @@ common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* vi
 
 } // namespace pelmo::foods
 
-ChangeFavoriteAmountDialog::ChangeFavoriteAmountDialog(TDataModule2& data, grid::GridView* view,
+ChangeFavoriteAmountDialog::ChangeFavoriteAmountDialog(DataModule& data, grid::GridView* view,
                                                        QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::foods::favoriteDesign(data, view), parent) {}

@@ -4,7 +4,7 @@
 // edit, which the Favorites window's pending-edit question settles.
 #include "common/change_amount_dialog.h"
 
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -14,7 +14,7 @@ class ChangeFavoriteAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     // `view` (the Favorites grid) stops redrawing while a save writes; it may be null.
-    ChangeFavoriteAmountDialog(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
+    ChangeFavoriteAmountDialog(DataModule& data, grid::GridView* view, QWidget* parent = nullptr);
 };
 
 namespace pelmo::foods {
@@ -24,6 +24,6 @@ namespace pelmo::foods {
 common::RowScaling favoriteRowScaling();
 
 // The dialog's design over the data module's Favorites.
-common::ChangeAmountDesign favoriteDesign(TDataModule2& data, grid::GridView* view);
+common::ChangeAmountDesign favoriteDesign(DataModule& data, grid::GridView* view);
 
 } // namespace pelmo::foods

@@ -49,7 +49,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ConvertMeasuresDialog::ConvertMeasuresDialog(TDataModule2& data, QWidget* parent)
+ConvertMeasuresDialog::ConvertMeasuresDialog(DataModule& data, QWidget* parent)
     : QDialog(parent), data_(data), measures_(pelmo::foods::blankConvertMeasures()) {
     setObjectName(QStringLiteral("Form29"));
     setWindowTitle(QStringLiteral("Convert Measures"));

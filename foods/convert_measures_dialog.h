@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class FieldLink;
@@ -24,7 +24,7 @@ class WindowState;
 class ConvertMeasuresDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConvertMeasuresDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ConvertMeasuresDialog(DataModule& data, QWidget* parent = nullptr);
     ~ConvertMeasuresDialog() override;
 
     // Shows the dialog modally for `source`'s current row ("main", "fooddb", "favorites", "recipe",
@@ -44,7 +44,7 @@ public:
 private:
     void choose(size_t measure);
 
-    TDataModule2& data_;
+    DataModule& data_;
     QString ConvertSource;
     std::optional<pelmo::foods::ConvertSource> source_;
     pelmo::foods::ConvertMeasures measures_;

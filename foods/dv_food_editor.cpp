@@ -91,7 +91,7 @@ std::optional<double> percentOfDailyValue(std::optional<double> amount, std::opt
 
 } // namespace pelmo::foods
 
-DailyValueFoodEditor::DailyValueFoodEditor(TDataModule2& data, QWidget* owner) : QDialog(owner), data_(data) {
+DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : QDialog(owner), data_(data) {
     setObjectName(QStringLiteral("FormDVEdit"));
     setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
 
@@ -395,7 +395,7 @@ void DailyValueFoodEditor::FormClose() {
 
 namespace pelmo::foods {
 
-void editPercentDailyValues(TDataModule2& data, QWidget* owner, const QString& foodSource,
+void editPercentDailyValues(DataModule& data, QWidget* owner, const QString& foodSource,
                             QPointer<DailyValueFoodEditor>& instance) {
     if (instance) return;
     DailyValueFoodEditor editor(data, owner);

@@ -15,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -38,7 +38,7 @@ std::optional<double> percentOfDailyValue(std::optional<double> amount, std::opt
 class DailyValueFoodEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit DailyValueFoodEditor(TDataModule2& data, QWidget* owner = nullptr);
+    explicit DailyValueFoodEditor(DataModule& data, QWidget* owner = nullptr);
     ~DailyValueFoodEditor() override;
 
     // "fooddb" (the food table's current row) or "favorites" (the current favorite); set before the show.
@@ -80,7 +80,7 @@ private:
     db::DataSource* foodSource() const;
     void dxMemData1BeforePost(db::DataSet& rows);
 
-    TDataModule2& data_;
+    DataModule& data_;
     bool creating_ = false;
     bool loading_ = false;
     enum class GridAtClose { Store, Reset, Nothing };
@@ -94,7 +94,7 @@ namespace pelmo::foods {
 
 // Opens the % daily value food editor modally above `owner` for "fooddb" or "favorites", unless
 // `instance` (the opener's own) is open already.
-void editPercentDailyValues(TDataModule2& data, QWidget* owner, const QString& foodSource,
+void editPercentDailyValues(DataModule& data, QWidget* owner, const QString& foodSource,
                             QPointer<DailyValueFoodEditor>& instance);
 
 } // namespace pelmo::foods

@@ -64,7 +64,7 @@ QStringList DailyValuePlanEditor::nutrientNames() {
     return names;
 }
 
-DailyValuePlanEditor::DailyValuePlanEditor(TDataModule2& data, QWidget* owner) : QDialog(owner), data_(data) {
+DailyValuePlanEditor::DailyValuePlanEditor(DataModule& data, QWidget* owner) : QDialog(owner), data_(data) {
     setObjectName(QStringLiteral("FormDailyValues"));
     setWindowTitle(QStringLiteral("Percent Daily Value Plan Editor"));
 
@@ -301,7 +301,7 @@ void DailyValuePlanEditor::FormClose() {
 
 namespace pelmo::foods {
 
-void manageDailyValuePlans(TDataModule2& data, QWidget* owner, QPointer<DailyValuePlanEditor>& instance) {
+void manageDailyValuePlans(DataModule& data, QWidget* owner, QPointer<DailyValuePlanEditor>& instance) {
     if (instance) return;
     DailyValuePlanEditor editor(data, owner);
     instance = &editor;

@@ -8,7 +8,7 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 class QSplitter;
 
 namespace grid {
@@ -21,7 +21,7 @@ class WindowState;
 class DailyValuePlanEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit DailyValuePlanEditor(TDataModule2& data, QWidget* owner = nullptr);
+    explicit DailyValuePlanEditor(DataModule& data, QWidget* owner = nullptr);
 
     // The names a plan's nutrient can take: the nutrient columns of a food after its gram weight,
     // sorted without regard to case.
@@ -60,13 +60,13 @@ private:
     enum class GridAtClose { Store, Reset };
     GridAtClose planGrid_ = GridAtClose::Store;
     GridAtClose nutrientGrid_ = GridAtClose::Store;
-    TDataModule2& data_;
+    DataModule& data_;
 };
 
 namespace pelmo::foods {
 
 // "&Manage % Daily Values Plans": the plan editor, modally above `owner`, unless `instance` (the
 // opener's own) is open already.
-void manageDailyValuePlans(TDataModule2& data, QWidget* owner, QPointer<DailyValuePlanEditor>& instance);
+void manageDailyValuePlans(DataModule& data, QWidget* owner, QPointer<DailyValuePlanEditor>& instance);
 
 } // namespace pelmo::foods

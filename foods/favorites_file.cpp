@@ -32,7 +32,7 @@ const common::DataFileKind FavoritesFile{QStringLiteral("Favorites"), QStringLit
 // and the person comes back however the load ends.
 class PersonVisit {
 public:
-    explicit PersonVisit(TDataModule2& data)
+    explicit PersonVisit(DataModule& data)
         : idle_(data), people_(data.PersonDB), days_(data.PersonDay), back_(people_.bookmark()),
           dayBack_(days_.bookmark()) {}
     ~PersonVisit() {
@@ -56,7 +56,7 @@ private:
 
 } // namespace
 
-QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& failed) {
+QString saveFavoritesFile(DataModule& data, const QString& person, bool& failed) {
     failed = false;
     const bool all = person == AllFavoritesChoice;
     const auto path = common::askSaveFile(
@@ -90,7 +90,7 @@ QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& faile
     return *path;
 }
 
-bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person) {
+bool loadFavoritesFile(DataModule& data, memdata::MemTable& dxMemFav, const QString& person) {
     if (person == AllFavoritesChoice) {
         Dialogs::instance().information(QStringLiteral(
             "The \"All Favorites\" choice in the Favorites Food Database window is a setting, not an actual "
@@ -148,7 +148,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
         const ui::BusyCursor busy;
         const db::ControlsGuard still(favorites);
         bool begun = false;
-        const common::LoadResult load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+        const common::LoadResult load = common::loadAsOneTransaction(data.connection, [&] {
             begun = true;
             for (dxMemFav.first(); !dxMemFav.eof(); dxMemFav.next()) {
                 lastOwner = dxMemFav.fieldByName(col::Person).asString();
@@ -178,7 +178,7 @@ bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QS
 
 // ---- The dialog ----
 
-FavoritesFileDialog::FavoritesFileDialog(TDataModule2& data, const QString& person, QWidget* parent)
+FavoritesFileDialog::FavoritesFileDialog(DataModule& data, const QString& person, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormFExport"),

@@ -8,7 +8,7 @@
 #include <memory>
 
 class QLabel;
-class TDataModule2;
+class DataModule;
 
 namespace memdata {
 class MemTable;
@@ -24,12 +24,12 @@ inline const QString AllFavoritesChoice = QStringLiteral("All Favorites");
 // a file of "All Favorites" every row's Person reads "All Favorites". The file written, or "" when
 // cancelled or refused; `failed` turns true when the file could not be written (said; the dialog then
 // closes all the same).
-QString saveFavoritesFile(TDataModule2& data, const QString& person, bool& failed);
+QString saveFavoritesFile(DataModule& data, const QString& person, bool& failed);
 
 // "&Load" into `person`'s favorites: asks for a favorites file, checks it whole (a file that is no
 // favorites file, lacks the food column or is cut short is refused), asks, and adds its rows as new
 // favorites of that person, all of them or none. True when the dialog may close (every row loaded).
-bool loadFavoritesFile(TDataModule2& data, memdata::MemTable& dxMemFav, const QString& person);
+bool loadFavoritesFile(DataModule& data, memdata::MemTable& dxMemFav, const QString& person);
 
 } // namespace pelmo::foods
 
@@ -37,7 +37,7 @@ class FavoritesFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
     // `person`: the Favorites window's person list text, whose favorites are saved or loaded into.
-    FavoritesFileDialog(TDataModule2& data, const QString& person, QWidget* parent = nullptr);
+    FavoritesFileDialog(DataModule& data, const QString& person, QWidget* parent = nullptr);
     ~FavoritesFileDialog() override;
 
 protected:
@@ -52,5 +52,5 @@ private:
     // The dialog's own table: its columns are built from Favorites at each load.
     std::unique_ptr<memdata::MemTable> dxMemFav;
     QString person_;
-    TDataModule2& data_;
+    DataModule& data_;
 };

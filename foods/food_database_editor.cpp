@@ -77,12 +77,12 @@ const KindTraits& traits(FoodEditorKind kind) {
     return kind == FoodEditorKind::Favorites ? favorites : foodDatabase;
 }
 
-db::DataSet& table(TDataModule2& data, FoodEditorKind kind) {
+db::DataSet& table(DataModule& data, FoodEditorKind kind) {
     if (kind == FoodEditorKind::Favorites) return data.Favorites;
     return data.canusda;
 }
 
-db::DataSource* source(TDataModule2& data, FoodEditorKind kind) {
+db::DataSource* source(DataModule& data, FoodEditorKind kind) {
     if (kind == FoodEditorKind::Favorites) return &data.Favorites_DS;
     return &data.canusda_DS;
 }
@@ -105,7 +105,7 @@ QPointer<DailyValuePlanEditor> plansEditors[2];
 
 namespace pelmo::foods {
 
-FoodEditor::FoodEditor(TDataModule2& data, FoodEditorKind kind, QWidget* owner)
+FoodEditor::FoodEditor(DataModule& data, FoodEditorKind kind, QWidget* owner)
     : QDialog(owner, editorFlags(kind)), data_(data), kind_(kind) {
     const KindTraits& t = traits(kind);
     setObjectName(QString::fromLatin1(t.objectName));
@@ -248,20 +248,20 @@ void FoodEditor::showHelp() {
 
 } // namespace pelmo::foods
 
-FoodDatabaseEditor::FoodDatabaseEditor(TDataModule2& data, QWidget* owner)
+FoodDatabaseEditor::FoodDatabaseEditor(DataModule& data, QWidget* owner)
     : FoodEditor(data, FoodEditorKind::FoodDatabase, owner) {}
 
-FavoriteFoodEditor::FavoriteFoodEditor(TDataModule2& data, QWidget* owner)
+FavoriteFoodEditor::FavoriteFoodEditor(DataModule& data, QWidget* owner)
     : FoodEditor(data, FoodEditorKind::Favorites, owner) {}
 
 namespace pelmo::foods {
 
-void editFoodDatabase(TDataModule2& data, FoodDatabaseWindow& owner) {
+void editFoodDatabase(DataModule& data, FoodDatabaseWindow& owner) {
     FoodDatabaseEditor editor(data, &owner);
     pelmo::ui::execAbove(editor, &owner);
 }
 
-void editFavoriteFood(TDataModule2& data, FavoritesWindow& owner) {
+void editFavoriteFood(DataModule& data, FavoritesWindow& owner) {
     FavoriteFoodEditor editor(data, &owner);
     pelmo::ui::execAbove(editor, &owner);
 }

@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class FoodDatabaseWindow;
 class FavoritesWindow;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class Navigator;
@@ -30,7 +30,7 @@ enum class FoodEditorKind {
 class FoodEditor : public QDialog {
     Q_OBJECT
 public:
-    FoodEditor(TDataModule2& data, FoodEditorKind kind, QWidget* owner);
+    FoodEditor(DataModule& data, FoodEditorKind kind, QWidget* owner);
 
     FoodEditorKind kind() const { return kind_; }
 
@@ -65,7 +65,7 @@ private:
     // The table asked about in the questions: "canusda Food Database" or "Favorites Food Database".
     QString tableWording() const;
 
-    TDataModule2& data_;
+    DataModule& data_;
     FoodEditorKind kind_;
 };
 
@@ -75,22 +75,22 @@ private:
 class FoodDatabaseEditor : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
-    explicit FoodDatabaseEditor(TDataModule2& data, QWidget* owner = nullptr);
+    explicit FoodDatabaseEditor(DataModule& data, QWidget* owner = nullptr);
 };
 
 // The favorites' editor.
 class FavoriteFoodEditor : public pelmo::foods::FoodEditor {
     Q_OBJECT
 public:
-    explicit FavoriteFoodEditor(TDataModule2& data, QWidget* owner = nullptr);
+    explicit FavoriteFoodEditor(DataModule& data, QWidget* owner = nullptr);
 };
 
 namespace pelmo::foods {
 
 // "&New or Edit Food " of the Food Database window: the editor, shown modally above `owner` and
 // freed when it closes.
-void editFoodDatabase(TDataModule2& data, FoodDatabaseWindow& owner);
+void editFoodDatabase(DataModule& data, FoodDatabaseWindow& owner);
 // "&New or Edit Food" of the Favorites window.
-void editFavoriteFood(TDataModule2& data, FavoritesWindow& owner);
+void editFavoriteFood(DataModule& data, FavoritesWindow& owner);
 
 } // namespace pelmo::foods

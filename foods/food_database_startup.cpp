@@ -15,7 +15,7 @@
 
 namespace pelmo::foods {
 
-std::unique_ptr<QWidget> createFoodDatabaseWindow(TDataModule2& data,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
                                                   pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure) {
     auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
@@ -47,7 +47,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(TDataModule2& data,
     return window;
 }
 
-std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFavoritesWindow(DataModule& data, pelmo::common::MainWindowHost& mainWindow,
                                                ConvertMeasureRequest convertMeasure,
                                                FoodDatabaseWindow* foodDatabase) {
     auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());

@@ -4,7 +4,7 @@
 #include <memory>
 
 class FoodDatabaseWindow;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::common {
 class MainWindowHost;
@@ -20,14 +20,14 @@ using ConvertMeasureRequest =
 
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
 // command to it.
-std::unique_ptr<QWidget> createFoodDatabaseWindow(TDataModule2& data,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
                                                   pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it
 // (the meal edit is settled first). A favorite added to the food database first settles a pending
 // edit of `foodDatabase`, when there is one.
-std::unique_ptr<QWidget> createFavoritesWindow(TDataModule2& data, pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFavoritesWindow(DataModule& data, pelmo::common::MainWindowHost& mainWindow,
                                                ConvertMeasureRequest convertMeasure,
                                                FoodDatabaseWindow* foodDatabase);
 

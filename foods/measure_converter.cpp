@@ -84,7 +84,7 @@ std::optional<QString> updateRefusal(const QString& amountText, const QString& u
     return std::nullopt;
 }
 
-std::optional<ConvertSource> convertSource(TDataModule2& data, const QString& name) {
+std::optional<ConvertSource> convertSource(DataModule& data, const QString& name) {
     auto question = [](const char* where) {
         return QStringLiteral("You have changes that are not saved in the %1.\rYou must save or cancel your "
                               "changes before you can perform a measures conversion\rDo you want to save "

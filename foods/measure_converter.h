@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class DataSet;
 class DataSource;
@@ -55,7 +55,7 @@ struct ConvertSource {
     bool stepAwayAndBack = false;
 };
 // None for a name outside the five.
-std::optional<ConvertSource> convertSource(TDataModule2& data, const QString& name);
+std::optional<ConvertSource> convertSource(DataModule& data, const QString& name);
 
 // The gram weight of the source's current row (0 when it holds none).
 double sourceGrams(const ConvertSource& source);

@@ -15,7 +15,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(TDataModule2& data, QWidget* parent)
+SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(DataModule& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("FormSelPerFav"));
     setWindowTitle(QStringLiteral("Select Person for adding Favorites to"));

@@ -6,7 +6,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::ui {
 class WindowState;
@@ -18,7 +18,7 @@ class WindowState;
 class SelectPersonFavoritesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SelectPersonFavoritesDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit SelectPersonFavoritesDialog(DataModule& data, QWidget* parent = nullptr);
 
     // Fills the person list and shows the current person.
     void FormShow();
@@ -39,6 +39,6 @@ private:
     QPushButton* addButton;    // "&Add"
     QPushButton* cancelButton; // "&Cancel"
     pelmo::ui::WindowState* placement;
-    TDataModule2& data_;
+    DataModule& data_;
     std::optional<QString> chosenPerson_;
 };

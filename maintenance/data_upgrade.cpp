@@ -62,7 +62,7 @@ struct DataUpgrade::CopyPlan {
     int glycemicIndex = -1;
 };
 
-DataUpgrade::DataUpgrade(TDataModule2& data, Log log, Poll poll, Failure failure)
+DataUpgrade::DataUpgrade(DataModule& data, Log log, Poll poll, Failure failure)
     : data_(data), log_(std::move(log)), poll_(std::move(poll)), failure_(std::move(failure)) {}
 
 DataUpgrade::~DataUpgrade() = default;
@@ -151,7 +151,7 @@ UpgradeCounts DataUpgrade::run(UpgradeRun run, const UpgradeOptions& options, co
                                                     mealday::BulkMealChange::Totals::LeftToCaller);
         // Posted rows stay whatever ends the walk: the batch commits also after a failed post or an
         // unexpected error, each row having been written whole.
-        db::Transaction batch(data_.AdsConnection1);
+        db::Transaction batch(data_.connection);
         try {
             walk();
         } catch (...) {
@@ -174,7 +174,7 @@ UpgradeCounts DataUpgrade::run(UpgradeRun run, const UpgradeOptions& options, co
 }
 
 void DataUpgrade::walk() {
-    foods_ = std::make_unique<FoodLookup>(data_.AdsConnection1, FoodLookup::Rows::Foods);
+    foods_ = std::make_unique<FoodLookup>(data_.connection, FoodLookup::Rows::Foods);
     switch (kind()) {
     case Kind::Favorites: {
         const db::ControlsGuard still(data_.Favorites);
@@ -210,7 +210,7 @@ void DataUpgrade::bindRow(db::Table& rows) {
 
 const FoodLookup& DataUpgrade::lookup(std::unique_ptr<FoodLookup>& rows, FoodLookup::Rows which) {
     // Read at the first row that needs them: most runs find every food in the food table.
-    if (!rows) rows = std::make_unique<FoodLookup>(data_.AdsConnection1, which);
+    if (!rows) rows = std::make_unique<FoodLookup>(data_.connection, which);
     return *rows;
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class DataSet;
 class Field;
@@ -53,7 +53,7 @@ public:
     // The message box of a post that failed; it is shown before the run goes on to its end.
     using Failure = std::function<void(const QString&)>;
 
-    DataUpgrade(TDataModule2& data, Log log, Poll poll, Failure failure);
+    DataUpgrade(DataModule& data, Log log, Poll poll, Failure failure);
     ~DataUpgrade();
     DataUpgrade(const DataUpgrade&) = delete;
     DataUpgrade& operator=(const DataUpgrade&) = delete;
@@ -102,7 +102,7 @@ private:
     const CopyPlan& plan(const FoodLookup& lookup);
     const FoodLookup& lookup(std::unique_ptr<FoodLookup>& rows, FoodLookup::Rows which);
 
-    TDataModule2& data_;
+    DataModule& data_;
     Log log_;
     Poll poll_;
     Failure failure_;

@@ -116,7 +116,7 @@ struct DataUpgradeWindow::TabDesign {
     const char* memo;
 };
 
-DataUpgradeWindow::DataUpgradeWindow(TDataModule2& data, pelmo::maintenance::UpgradeServices services,
+DataUpgradeWindow::DataUpgradeWindow(DataModule& data, pelmo::maintenance::UpgradeServices services,
                                      QWidget* parent)
     : QDialog(parent), data_(data), services_(std::move(services)) {
     setObjectName(QStringLiteral("FormUpgrade"));

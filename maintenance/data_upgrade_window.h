@@ -18,7 +18,7 @@ class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::common {
 class MainWindowHost;
@@ -67,7 +67,7 @@ void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices se
 class DataUpgradeWindow : public QDialog {
     Q_OBJECT
 public:
-    DataUpgradeWindow(TDataModule2& data, pelmo::maintenance::UpgradeServices services,
+    DataUpgradeWindow(DataModule& data, pelmo::maintenance::UpgradeServices services,
                       QWidget* parent = nullptr);
     ~DataUpgradeWindow() override;
 
@@ -114,7 +114,7 @@ private:
     void pickPanelColor(Tab& tab);
     void startRun(pelmo::maintenance::UpgradeRun run, Tab& tab);
 
-    TDataModule2& data_;
+    DataModule& data_;
     pelmo::maintenance::UpgradeServices services_;
     QTabWidget* pages = nullptr;
     std::array<Tab, 3> tabs_;

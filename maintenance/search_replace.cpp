@@ -109,12 +109,12 @@ grid::StyleSheet headerColoured(const QColor& colour) {
 
 } // namespace
 
-SearchReplaceWindow::SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices services, QWidget* parent)
+SearchReplaceWindow::SearchReplaceWindow(DataModule& dm, SearchReplaceServices services, QWidget* parent)
     : QDialog(parent), dm_(dm), services_(std::move(services)),
-      FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
-      FoodViewQuery(dm.AdsConnection1, QStringLiteral("FoodViewQuery")),
-      FavsQuery(dm.AdsConnection1, QStringLiteral("FavsQuery")),
-      IngredQuery(dm.AdsConnection1, QStringLiteral("IngredQuery")) {
+      FoodQuery(dm.connection, QStringLiteral("FoodQuery")),
+      FoodViewQuery(dm.connection, QStringLiteral("FoodViewQuery")),
+      FavsQuery(dm.connection, QStringLiteral("FavsQuery")),
+      IngredQuery(dm.connection, QStringLiteral("IngredQuery")) {
     setObjectName(QStringLiteral("FormSandR"));
     setWindowTitle(QStringLiteral("Search and Replace"));
     setSizeGripEnabled(true);
@@ -673,7 +673,7 @@ void SearchReplaceWindow::FormClose() {
 
 namespace pelmo::maintenance {
 
-void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
+void connectSearchReplace(common::MainWindowHost& mainWindow, DataModule& dm,
                           std::function<SearchReplaceServices()> services) {
     mainWindow.connectCommand(QStringLiteral("SearchandReplace1"), [&mainWindow, &dm, services] {
         mainWindow.CheckMealsState();

@@ -19,7 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -45,7 +45,7 @@ struct SearchReplaceServices {
 class SearchReplaceWindow : public QDialog, public pelmo::hooks::SearchReplaceHooks {
     Q_OBJECT
 public:
-    SearchReplaceWindow(TDataModule2& dm, SearchReplaceServices services, QWidget* parent = nullptr);
+    SearchReplaceWindow(DataModule& dm, SearchReplaceServices services, QWidget* parent = nullptr);
     ~SearchReplaceWindow() override;
 
     // ---- Handlers ----
@@ -84,7 +84,7 @@ private:
     grid::GridView* currentView() const;
     grid::GridView* makeView(const QString& name, db::DataSource* source, const QColor& header);
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     SearchReplaceServices services_;
     pelmo::maintenance::SearchTable table_ = pelmo::maintenance::SearchTable::Meals;
     int ResetSearchGrids = 0;
@@ -129,7 +129,7 @@ private:
 namespace pelmo::maintenance {
 
 // Connects the main window's "Search and Replace": the window is made, shown modally and freed.
-void connectSearchReplace(common::MainWindowHost& mainWindow, TDataModule2& dm,
+void connectSearchReplace(common::MainWindowHost& mainWindow, DataModule& dm,
                           std::function<SearchReplaceServices()> services);
 
 } // namespace pelmo::maintenance

@@ -101,7 +101,7 @@ private:
     db::Field *amountTo_, *gramsTo_, *codeTo_;
 };
 
-void rereadIngredients(TDataModule2& dm, const std::set<qlonglong>& recipes) {
+void rereadIngredients(DataModule& dm, const std::set<qlonglong>& recipes) {
     dm.RecipeDet.refresh();
     db::Table& header = dm.Recipe;
     if (recipes.empty() || !header.active() || header.isEmpty()) return;
@@ -142,7 +142,7 @@ QString keyColumn(SearchTable table) {
     return table == SearchTable::Meals ? QString(col::Key_Autoinc) : QString(col::Key);
 }
 
-int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, ReplaceOption option,
+int replaceRows(DataModule& dm, SearchTable table, const QVariantList& keys, ReplaceOption option,
                 const ReplaceRefresh& refresh) {
     Dialogs& ui = Dialogs::instance();
     memdata::MemTable& replacement = dm.dxSandR;
@@ -165,7 +165,7 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
     }
 
     std::optional<OverwritePlan> plan;
-    db::Query update(dm.AdsConnection1, QStringLiteral("UpdateQuery"));
+    db::Query update(dm.connection, QStringLiteral("UpdateQuery"));
     update.setLive(true);
     update.setSql(updateSql(table));
     int replaced = 0, weightless = 0;
@@ -175,7 +175,7 @@ int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, R
     };
     int done = 0;
     {
-        db::Transaction transaction(dm.AdsConnection1);
+        db::Transaction transaction(dm.connection);
         for (const QVariant& key : keys) {
             progress(done++);
             // One statement for the run: the next key re-reads the query rather than reopening it.

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::maintenance {
 
@@ -46,7 +46,7 @@ struct ReplaceRefresh {
 // data module's copy of the table re-reads: for meals the day totals and meal chart once, for
 // favorites the Favorites window (refresh), for ingredients the totals of every recipe touched,
 // the chest's current recipe staying current. Returns the number of rows replaced.
-int replaceRows(TDataModule2& dm, SearchTable table, const QVariantList& keys, ReplaceOption option,
+int replaceRows(DataModule& dm, SearchTable table, const QVariantList& keys, ReplaceOption option,
                 const ReplaceRefresh& refresh = {});
 
 } // namespace pelmo::maintenance

@@ -50,7 +50,7 @@ QString planCaption(const db::DataSet& plan) {
            text(col::Medical_Condition) + blank + text(col::From_Age) + QStringLiteral(" to ") + text(col::To_Age);
 }
 
-bool settlePlanEdits(TDataModule2& dm, PlanSettle when) {
+bool settlePlanEdits(DataModule& dm, PlanSettle when) {
     const QString questionEnd = when == PlanSettle::UpdateGoals
                                     ? QStringLiteral(" Do you want to save these changes before updating the nutrient goals?")
                                     : QStringLiteral(" Do you want to save these changes?");
@@ -115,7 +115,7 @@ bool applyPlanToGoals(db::DataSet& person, db::DataSet& planRows, bool clearFirs
     return outcome == db::RowOutcome::Written;
 }
 
-std::optional<qint64> makePlanFromGoals(TDataModule2& dm, const QString& age, const QDateTime& now) {
+std::optional<qint64> makePlanFromGoals(DataModule& dm, const QString& age, const QDateTime& now) {
     db::DataSet& person = dm.PersonDB;
     db::DataSet& plan = dm.DRI_Plan;
     const QString sex = person.fieldByName(col::Sex).asString();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class DataSet;
 }
@@ -30,7 +30,7 @@ QString planCaption(const db::DataSet& plan);
 enum class PlanSettle { Close, UpdateGoals, ReportingModule, DRIPlansReport };
 // First the plan, then its nutrient row: Yes posts, No leaves the edit. False when a post failed
 // (it was cancelled and reported) and the command must stop.
-bool settlePlanEdits(TDataModule2& dm, PlanSettle when);
+bool settlePlanEdits(DataModule& dm, PlanSettle when);
 
 // The question "Update Goals" asks before it writes the goals of `person`.
 QString updateGoalsQuestion(const QString& person, bool clearFirst);
@@ -45,7 +45,7 @@ bool applyPlanToGoals(db::DataSet& person, db::DataSet& planRows, bool clearFirs
 // sex and `age` (the People window's "Age - Years:" and the years), with one nutrient row per goal
 // that has a value, the calorie and macro goals left out. The new plan's key; none when the plan
 // itself could not be posted (reported). A nutrient row that fails is reported and skipped.
-std::optional<qint64> makePlanFromGoals(TDataModule2& dm, const QString& age, const QDateTime& now);
+std::optional<qint64> makePlanFromGoals(DataModule& dm, const QString& age, const QDateTime& now);
 
 // "Copy Selected": `copy` is emptied and given the nutrient table's columns, then takes the
 // nutrient, values and notes of each row whose key is listed, in that order (a key not found is

@@ -27,7 +27,7 @@ const common::DataFileKind DriPlanFile{QStringLiteral("DRI_Plans"), QStringLiter
 
 } // namespace
 
-bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+bool DumpDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::Table& plans = dm.DRI_Plan;
     return common::dumpMasterAndDetails(
         dxMemFile, fileName,
@@ -49,7 +49,7 @@ bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
              }});
 }
 
-bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+bool LoadDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& plan = dm.DRI_Plan;
     db::DataSet& rows = dm.DRI_Plan_Detail;
     const memdata::ClosedAtEnd emptied(dxMemFile);
@@ -65,7 +65,7 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
 
     // The plan and its rows go in together or not at all.
     return common::loadMasterAndDetails(
-        dm.AdsConnection1, fileName,
+        dm.connection, fileName,
         {.master = plan,
          .fillMaster = [&] { common::fillRow(plan, planValues); },
          .detail = rows,
@@ -75,7 +75,7 @@ bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& file
          .notLoaded = QStringLiteral("ERROR: Could not load the master dri plan record.")});
 }
 
-int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
+int savePlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
                   const QVariantList& selectedKeys) {
     db::DataSet& plan = dm.DRI_Plan;
     if (choice == PlanChoice::Current) return plan.isEmpty() ? 0 : int(DumpDRI(dm, dxMemFile, path));
@@ -108,7 +108,7 @@ int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice cho
     return written;
 }
 
-int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
+int loadPlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
     int loaded = 0;
     for (const QString& path : paths)
         loaded += int(LoadDRI(dm, dxMemFile, path));
@@ -134,7 +134,7 @@ struct PlannerStill {
 
 } // namespace
 
-DriPlanFileDialog::DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner, QWidget* parent)
+DriPlanFileDialog::DriPlanFileDialog(DataModule& dm, DriPlannerWindow& planner, QWidget* parent)
     : ItemFileDialog(
           parent,
           {.objectName = QStringLiteral("FormDRIPlanIO"),

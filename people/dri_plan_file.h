@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 class DriPlannerWindow;
 
 namespace memdata {
@@ -22,11 +22,11 @@ namespace pelmo::people {
 
 // Writes the current plan and the nutrient rows the detail table shows now to `fileName` (an
 // old file of that name is replaced only once the new one is whole). False when it failed (said).
-bool DumpDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+bool DumpDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
 // Adds the plan of a DRI plan file with its nutrient rows, under new keys, whole or not at all. The
 // file is read and checked whole first. False when it was refused or failed (said, naming the file).
-bool LoadDRI(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+bool LoadDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
 using PlanChoice = pelmo::common::ExportChoice;
 
@@ -34,11 +34,11 @@ using PlanChoice = pelmo::common::ExportChoice;
 // plans of `selectedKeys`, in that order) and All (every plan in key order) write each plan to its
 // title + ".dri" in the folder of `path`, a title met again in the same save getting " 2", " 3"...
 // The plans written; each failure is said.
-int savePlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
+int savePlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
                   const QVariantList& selectedKeys = {});
 
 // "&Load" once the open dialog gave `paths`: each file in turn. The plans added.
-int loadPlanFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
+int loadPlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
 
 } // namespace pelmo::people
 
@@ -46,7 +46,7 @@ class DriPlanFileDialog : public pelmo::common::ItemFileDialog {
     Q_OBJECT
 public:
     // Works on the planner's current plan and the plans selected in its plan grid.
-    DriPlanFileDialog(TDataModule2& dm, DriPlannerWindow& planner, QWidget* parent = nullptr);
+    DriPlanFileDialog(DataModule& dm, DriPlannerWindow& planner, QWidget* parent = nullptr);
     ~DriPlanFileDialog() override;
 
 private:
@@ -57,6 +57,6 @@ private:
     int saveFiles(pelmo::common::ExportChoice choice, const QString& path, const QVariantList& keys) override;
     void loadFiles(const QStringList& paths) override;
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     DriPlannerWindow& planner_;
 };

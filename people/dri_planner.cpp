@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-DriPlannerWindow::DriPlannerWindow(TDataModule2& dm, people::AgeLabels age, QWidget* parent)
+DriPlannerWindow::DriPlannerWindow(DataModule& dm, people::AgeLabels age, QWidget* parent)
     : QDialog(parent), dm_(dm), age_(std::move(age)),
       DRICopy_(std::make_unique<memdata::MemTable>("DRICopy")) {
     setObjectName(QStringLiteral("Form11"));
@@ -628,7 +628,7 @@ namespace pelmo::people {
 namespace {
 
 // Creates the planner, registers it for the plan events while it is shown and frees it.
-void runPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age, bool picking,
+void runPlanner(QWidget* parent, DataModule& dm, const AgeLabels& age, bool picking,
                 std::optional<qint64> plan = std::nullopt) {
     DriPlannerWindow planner(dm, age, parent);
     const db::Subscription held = dm.windows.driPlanner.add(planner);
@@ -639,16 +639,16 @@ void runPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age, bool pi
 
 } // namespace
 
-void PickDRIDefaults(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
+void PickDRIDefaults(QWidget* parent, DataModule& dm, const AgeLabels& age) {
     runPlanner(parent, dm, age, true);
 }
 
-void OpenDRIPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
+void OpenDRIPlanner(QWidget* parent, DataModule& dm, const AgeLabels& age) {
     if (!pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::BeforeGoalCommand)) return;
     runPlanner(parent, dm, age, false);
 }
 
-void MakeIntoDRIPlan(QWidget* parent, TDataModule2& dm, const AgeLabels& age) {
+void MakeIntoDRIPlan(QWidget* parent, DataModule& dm, const AgeLabels& age) {
     if (!pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::BeforeGoalCommand)) return;
     if (!Dialogs::instance().yesNo(QStringLiteral("This option will take the current person's Goals and build a plan "
                                                   "\rin the DRI Planner. Do you want to do this?"))) {

@@ -14,7 +14,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -41,12 +41,12 @@ struct AgeLabels {
 // is open and frees it however it closes.
 // "&Pick DRI Defaults": the "Update Goals" panel shown, the first plan current; a pending edit of
 // the person is left as it is.
-void PickDRIDefaults(QWidget* parent, TDataModule2& dm, const AgeLabels& age);
+void PickDRIDefaults(QWidget* parent, DataModule& dm, const AgeLabels& age);
 // "Open DRI Planner": the pending person edit settled first (a failed post stops it).
-void OpenDRIPlanner(QWidget* parent, TDataModule2& dm, const AgeLabels& age);
+void OpenDRIPlanner(QWidget* parent, DataModule& dm, const AgeLabels& age);
 // "Make into DRI Plan": after the question, a plan built from the person's goals, then the planner
 // on that plan.
-void MakeIntoDRIPlan(QWidget* parent, TDataModule2& dm, const AgeLabels& age);
+void MakeIntoDRIPlan(QWidget* parent, DataModule& dm, const AgeLabels& age);
 
 } // namespace pelmo::people
 
@@ -56,7 +56,7 @@ void MakeIntoDRIPlan(QWidget* parent, TDataModule2& dm, const AgeLabels& age);
 class DriPlannerWindow : public QDialog, public pelmo::hooks::DRIPlannerHooks {
     Q_OBJECT
 public:
-    DriPlannerWindow(TDataModule2& dm, pelmo::people::AgeLabels age, QWidget* parent = nullptr);
+    DriPlannerWindow(DataModule& dm, pelmo::people::AgeLabels age, QWidget* parent = nullptr);
     ~DriPlannerWindow() override;
 
     // The copied nutrient rows, until the next copy or the window's end.
@@ -146,7 +146,7 @@ private:
     void buildDetailGrid();
     void setLabelFont(const QFont& font);
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     pelmo::people::AgeLabels age_;
     std::unique_ptr<memdata::MemTable> DRICopy_;
     // Each grid's layout is stored at close, or its files deleted after its "Reset Grid".

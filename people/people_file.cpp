@@ -27,7 +27,7 @@ const common::DataFileKind PeopleFile{QStringLiteral("People_Exports"), QStringL
 
 } // namespace
 
-QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QDate& today) {
+QString savePeopleFile(DataModule& data, memdata::MemTable& dxMemPeople, const QDate& today) {
     db::Table& person = data.PersonDB;
     if (!person.active() || person.isEmpty()) return {};
     const QString name = person.value(col::Person).toString();
@@ -50,7 +50,7 @@ QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const
     return *path;
 }
 
-bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QDateTime& now) {
+bool loadPeopleFile(DataModule& data, memdata::MemTable& dxMemPeople, const QDateTime& now) {
     db::Table& person = data.PersonDB;
     const auto path = common::askOpenFile(PeopleFile, QStringLiteral("Please select a person to load."));
     if (!path) return false;
@@ -78,7 +78,7 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
     }
     if (!name.notice.isEmpty()) Dialogs::instance().information(name.notice);
     const db::ControlsGuard still(person);
-    const common::LoadResult load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+    const common::LoadResult load = common::loadAsOneTransaction(data.connection, [&] {
         checkNameStillFree(person, loaded, name, now);
         try {
             insertPersonFrom(person, dxMemPeople, name.name);
@@ -100,7 +100,7 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople, const QD
 
 // ---- The dialogs ----
 
-PersonFileDialog::PersonFileDialog(TDataModule2& data, QWidget* parent, const Design& design)
+PersonFileDialog::PersonFileDialog(DataModule& data, QWidget* parent, const Design& design)
     : DataFileDialog(parent, design), data_(data) {
     personLabel = new QLabel(exportPage());
     personLabel->setObjectName(QStringLiteral("Label2"));
@@ -120,7 +120,7 @@ void PersonFileDialog::showPages() {
     offerExportPage(anyone);
 }
 
-PeopleFileDialog::PeopleFileDialog(TDataModule2& data, QWidget* parent)
+PeopleFileDialog::PeopleFileDialog(DataModule& data, QWidget* parent)
     : PersonFileDialog(
           data, parent,
           {.objectName = QStringLiteral("FormExportPeople"),

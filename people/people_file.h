@@ -8,7 +8,7 @@
 #include <memory>
 
 class QLabel;
-class TDataModule2;
+class DataModule;
 
 namespace memdata {
 class MemTable;
@@ -22,13 +22,13 @@ namespace pelmo::people {
 // "&Save": proposes "<person> <yyyy-mmm-dd>.bin" in the program folder's "People_Exports" (made when
 // missing), asks for the file and writes the current person to it. The file written, or "" when
 // cancelled or failed (each failure said).
-QString savePeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
+QString savePeopleFile(DataModule& data, memdata::MemTable& dxMemPeople,
                        const QDate& today = QDate::currentDate());
 
 // "&Load": asks for a people file and, after a question, adds its person as a new person, who
 // becomes current. The file is read whole and checked first. The name passes the People window's
 // name rules; a reserved or taken one gets a time stamp. True when a person was added.
-bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
+bool loadPeopleFile(DataModule& data, memdata::MemTable& dxMemPeople,
                     const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace pelmo::people
@@ -38,11 +38,11 @@ bool loadPeopleFile(TDataModule2& data, memdata::MemTable& dxMemPeople,
 class PersonFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 protected:
-    PersonFileDialog(TDataModule2& data, QWidget* parent, const Design& design);
+    PersonFileDialog(DataModule& data, QWidget* parent, const Design& design);
     // Names the current person and offers the export page only with one.
     void showPages();
 
-    TDataModule2& data_;
+    DataModule& data_;
 
 private:
     QLabel* personLabel; // the current person
@@ -51,7 +51,7 @@ private:
 class PeopleFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit PeopleFileDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit PeopleFileDialog(DataModule& data, QWidget* parent = nullptr);
     ~PeopleFileDialog() override;
 
 private:

@@ -147,7 +147,7 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
     return lines;
 }
 
-void ShowPeopleWindow(QWidget* owner, TDataModule2& data, const PeopleWindowHost& host) {
+void ShowPeopleWindow(QWidget* owner, DataModule& data, const PeopleWindowHost& host) {
     // Freed however it closes; its destructor clears the PeopleWindow holder.
     const std::unique_ptr<PeopleWindow> form = std::make_unique<PeopleWindow>(data, host, owner);
     form->exec();
@@ -165,7 +165,7 @@ PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow) {
     return host;
 }
 
-void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, TDataModule2& data) {
+void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, DataModule& data) {
     mainWindow.connectCommand(QStringLiteral("PersonDatabase1"), [&mainWindow, &data] {
         mainWindow.CheckMealsState();
         ShowPeopleWindow(mainWindow.hostWidget(), data, mainWindowHost(mainWindow));
@@ -176,7 +176,7 @@ void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, TDataModule2
 
 using namespace pelmo::people;
 
-PeopleWindow::PeopleWindow(TDataModule2& data, PeopleWindowHost host, QWidget* parent)
+PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* parent)
     : QDialog(parent), dm_(data), host_(std::move(host)) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("People Database"));

@@ -18,7 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -53,14 +53,14 @@ struct PeopleWindowHost {
 };
 
 // The People Database window (PeopleWindow): modal, created and freed by ShowPeopleWindow.
-void ShowPeopleWindow(QWidget* owner, TDataModule2& data, const PeopleWindowHost& host);
+void ShowPeopleWindow(QWidget* owner, DataModule& data, const PeopleWindowHost& host);
 
 // What the People window asks of the real main window.
 PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow);
 
 // Connects the main window's "&Person Database" command (and its button "cxButton7"): the pending
 // meal edit is settled, then the People window opens over the main window.
-void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, TDataModule2& data);
+void connectPeopleWindow(pelmo::common::MainWindowHost& mainWindow, DataModule& data);
 
 // The lines "&Print" of the medical conditions memo sends to the printer.
 QStringList medicalConditionsPrintLines(const QString& person, const QStringList& memoLines,
@@ -74,7 +74,7 @@ QStringList medicalConditionsPrintLines(const QString& person, const QStringList
 class PeopleWindow : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
-    PeopleWindow(TDataModule2& data, pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
+    PeopleWindow(DataModule& data, pelmo::people::PeopleWindowHost host, QWidget* parent = nullptr);
     ~PeopleWindow() override;
 
     // Commands
@@ -191,7 +191,7 @@ private:
     void appendFileToMemo(bool replace);
     void endBulkMealChange();
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     pelmo::people::PeopleWindowHost host_;
     // What the next name dialog does: "new" adds a person, "edit" renames the current one.
     QString nameMode_ = QStringLiteral("edit");

@@ -43,7 +43,7 @@ QString timingSummary(const QString& what, const QDateTime& start, const QDateTi
 
 } // namespace
 
-QString savePersonAllFile(TDataModule2& data, bool includePictures, const QDateTime& now) {
+QString savePersonAllFile(DataModule& data, bool includePictures, const QDateTime& now) {
     db::Table& person = data.PersonDB;
     if (!person.active() || person.isEmpty()) return {};
     const QString name = person.value(col::Person).toString();
@@ -85,7 +85,7 @@ QString savePersonAllFile(TDataModule2& data, bool includePictures, const QDateT
     return *path;
 }
 
-LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, const QDateTime& now) {
+LoadOutcome loadPersonAllFile(DataModule& data, memdata::MemTable& dxMemAll, const QDateTime& now) {
     Dialogs& dialogs = Dialogs::instance();
     const auto path = common::askOpenFile(PeopleAllFile, QStringLiteral("Load a Pelmo People All file."));
     if (!path) return LoadOutcome::Stayed;
@@ -131,14 +131,14 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
     {
         const ui::BusyCursor busy;
         // The person with every row of the file, or nothing of it.
-        load = common::loadAsOneTransaction(data.AdsConnection1, [&] {
+        load = common::loadAsOneTransaction(data.connection, [&] {
             checkNameStillFree(data.PersonDB, first.HeadPerson, name, now, ImportStamp::PersonAllFile);
             loaded = addPersonAllFile(data, dxMemAll, *file, name.name, first.HeadPerson);
         });
     }
     if (!load.committed()) {
         dialogs.error((load.inUse ? dataInUse(first.HeadPerson) : QString()) + load.message +
-                      common::nothingImported(data.AdsConnection1));
+                      common::nothingImported(data.connection));
         return LoadOutcome::Stayed;
     }
     data.PersonDay.first();
@@ -151,7 +151,7 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, c
 
 // ---- The dialog ----
 
-PersonAllFileDialog::PersonAllFileDialog(TDataModule2& data, QWidget* parent)
+PersonAllFileDialog::PersonAllFileDialog(DataModule& data, QWidget* parent)
     : PersonFileDialog(
           data, parent,
           {.objectName = QStringLiteral("FormExportAll"),

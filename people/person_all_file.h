@@ -10,7 +10,7 @@
 #include <memory>
 
 class QCheckBox;
-class TDataModule2;
+class DataModule;
 
 namespace memdata {
 class MemTable;
@@ -22,7 +22,7 @@ namespace pelmo::people {
 // then the file, written whole under a temporary name that replaces the chosen one at the end (a
 // failure leaves no file and says its section's message), and the timing summary. The file
 // written, or "" when declined, cancelled or failed.
-QString savePersonAllFile(TDataModule2& data, bool includePictures,
+QString savePersonAllFile(DataModule& data, bool includePictures,
                           const QDateTime& now = QDateTime::currentDateTime());
 
 // "&Load": asks for a person-all file, checks it, asks about its person (and about its size above
@@ -34,7 +34,7 @@ enum class LoadOutcome {
     Declined, // "No" to loading this person's tables; the dialog closes
     Stayed,   // cancelled, refused or failed; the dialog stays open
 };
-LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll,
+LoadOutcome loadPersonAllFile(DataModule& data, memdata::MemTable& dxMemAll,
                               const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace pelmo::people
@@ -42,7 +42,7 @@ LoadOutcome loadPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll,
 class PersonAllFileDialog : public PersonFileDialog {
     Q_OBJECT
 public:
-    explicit PersonAllFileDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit PersonAllFileDialog(DataModule& data, QWidget* parent = nullptr);
     ~PersonAllFileDialog() override;
 
 private:

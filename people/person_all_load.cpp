@@ -26,33 +26,33 @@ using ui::Dialogs;
 // new person's key and the one that takes the name, the message of a refused row.
 struct CopiedSection {
     qint32 id;
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     QLatin1String keyColumn;
     QLatin1String nameColumn;
     const char* failure;
 };
 const CopiedSection CopiedSections[] = {
-    {files::PeopleAllSection::Weights, &TDataModule2::Weights, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Weights, &DataModule::Weights, col::PersonKey, col::Person,
      "Could not post to the weights table while inserting."},
-    {files::PeopleAllSection::Ketosis, &TDataModule2::Ketosis, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Ketosis, &DataModule::Ketosis, col::PersonKey, col::Person,
      "Could not post to the ketosis table while inserting."},
-    {files::PeopleAllSection::Measurements, &TDataModule2::Measurements, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Measurements, &DataModule::Measurements, col::PersonKey, col::Person,
      "Could not post to the measurements table while inserting."},
-    {files::PeopleAllSection::BloodPress, &TDataModule2::BloodPress, col::PersonKey, col::Person,
+    {files::PeopleAllSection::BloodPress, &DataModule::BloodPress, col::PersonKey, col::Person,
      "Could not post to the bloodpress table while inserting."},
-    {files::PeopleAllSection::Cholesterol, &TDataModule2::Cholesterol, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Cholesterol, &DataModule::Cholesterol, col::PersonKey, col::Person,
      "Could not post to the Cholesterol table while inserting."},
-    {files::PeopleAllSection::Exercise, &TDataModule2::Exercise, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Exercise, &DataModule::Exercise, col::PersonKey, col::Person,
      "Could not post to the Exercise table while inserting."},
-    {files::PeopleAllSection::BloodGlucose, &TDataModule2::BloodGlucose, col::PersonKey, col::PersonName,
+    {files::PeopleAllSection::BloodGlucose, &DataModule::BloodGlucose, col::PersonKey, col::PersonName,
      "Could not post to the BloodGlucose table while inserting."},
-    {files::PeopleAllSection::Medications, &TDataModule2::Medications, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Medications, &DataModule::Medications, col::PersonKey, col::Person,
      "Could not post to the Medications table while inserting."},
-    {files::PeopleAllSection::Vitalog, &TDataModule2::Vitalog, col::MasterKey, col::Person,
+    {files::PeopleAllSection::Vitalog, &DataModule::Vitalog, col::MasterKey, col::Person,
      "Could not post to the Vitalog table while inserting."},
-    {files::PeopleAllSection::Favorites, &TDataModule2::Favorites, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Favorites, &DataModule::Favorites, col::PersonKey, col::Person,
      "Could not post to the Favorites table while inserting."},
-    {files::PeopleAllSection::Pictures, &TDataModule2::Pictures, col::PersonKey, col::Person,
+    {files::PeopleAllSection::Pictures, &DataModule::Pictures, col::PersonKey, col::Person,
      "Could not post to the Pictures table while inserting."},
 };
 
@@ -97,7 +97,7 @@ void copyPresent(const ColumnPairs& pairs) {
 
 class Loader {
 public:
-    Loader(TDataModule2& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file, const QString& name,
+    Loader(DataModule& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file, const QString& name,
            const QString& headPerson)
         : data_(data), dxMemAll_(dxMemAll), file_(file), name_(name), headPerson_(headPerson) {}
 
@@ -274,7 +274,7 @@ private:
         vitalog.first();
     }
 
-    TDataModule2& data_;
+    DataModule& data_;
     memdata::MemTable& dxMemAll_;
     files::PersonAllFileReader& file_;
     const QString name_;
@@ -285,7 +285,7 @@ private:
 
 } // namespace
 
-QString addPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file,
+QString addPersonAllFile(DataModule& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file,
                          const QString& name, const QString& headPerson) {
     Loader loader(data, dxMemAll, file, name, headPerson);
     loader.run();

@@ -2,7 +2,7 @@
 // Adding the person of a person-all file with every row of theirs.
 #include <QString>
 
-class TDataModule2;
+class DataModule;
 
 namespace memdata {
 class MemTable;
@@ -18,7 +18,7 @@ namespace pelmo::people {
 // exercise and Vitalog layouts too), favorites and pictures; a section of another kind, or a second
 // person, is passed over. The new person's name. A refused row throws common::LoadStop with its
 // table's message, a damaged section db::Error: run it as one transaction.
-QString addPersonAllFile(TDataModule2& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file,
+QString addPersonAllFile(DataModule& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file,
                          const QString& name, const QString& headPerson);
 
 } // namespace pelmo::people

@@ -43,13 +43,13 @@ bool writeNameToRows(db::DataSet& ds, const QString& column, const QString& name
 
 // A table whose rows follow the person through its master link, frozen while it is rewritten.
 struct LinkedTable {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     QLatin1String column;
     const char* refusal;
 };
 
 // The refusal of the table that failed, or nothing.
-QString renameLinked(TDataModule2& dm, const LinkedTable& entry, const QString& name) {
+QString renameLinked(DataModule& dm, const LinkedTable& entry, const QString& name) {
     db::Table& table = dm.*entry.table;
     db::ControlsGuard frozen(table);
     return writeNameToRows(table, entry.column, name) ? QString() : QString::fromLatin1(entry.refusal);
@@ -65,7 +65,7 @@ void deleteRange(db::Table& table, const QVariantList& key) {
     }
 }
 
-QString renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString& name) {
+QString renameDaysAndMeals(DataModule& dm, const QVariant& key, const QString& name) {
     QString refusal;
     {
         db::ControlsGuard days(dm.PersonDay);
@@ -86,7 +86,7 @@ QString renameDaysAndMeals(TDataModule2& dm, const QVariant& key, const QString&
     return refusal;
 }
 
-QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString& oldName, const QString& name) {
+QString renameShoppingList(DataModule& dm, const QVariant& key, const QString& oldName, const QString& name) {
     db::Table& shop = dm.ShopList;
     bool done;
     {
@@ -113,7 +113,7 @@ QString renameShoppingList(TDataModule2& dm, const QVariant& key, const QString&
     return done ? QString() : QStringLiteral("ERROR: Cannot write new name to shoplist table.");
 }
 
-QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& name) {
+QString renameFavorites(DataModule& dm, const QVariant& key, const QString& name) {
     db::Table& favorites = dm.Favorites;
     bool done;
     {
@@ -128,18 +128,18 @@ QString renameFavorites(TDataModule2& dm, const QVariant& key, const QString& na
 }
 
 const LinkedTable trackerTables[] = {
-    {&TDataModule2::Weights, col::Person, "ERROR: Cannot write new name to weights table."},
-    {&TDataModule2::Measurements, col::Person, "ERROR: Cannot write new name to measurements table."},
-    {&TDataModule2::Medications, col::Person, "ERROR: Cannot write new name to medications table."},
-    {&TDataModule2::BloodPress, col::Person, "ERROR: Cannot write new name to BloodPress table."},
-    {&TDataModule2::Ketosis, col::Person, "ERROR: Cannot write new name to Ketosis table."},
-    {&TDataModule2::Cholesterol, col::Person, "ERROR: Cannot write new name to Cholesterol table."},
-    {&TDataModule2::BloodGlucose, col::PersonName, "ERROR: Cannot write new name to BloodGlucose table."},
-    {&TDataModule2::Exercise, col::Person, "ERROR: Cannot write new name to Exercise table."},
+    {&DataModule::Weights, col::Person, "ERROR: Cannot write new name to weights table."},
+    {&DataModule::Measurements, col::Person, "ERROR: Cannot write new name to measurements table."},
+    {&DataModule::Medications, col::Person, "ERROR: Cannot write new name to medications table."},
+    {&DataModule::BloodPress, col::Person, "ERROR: Cannot write new name to BloodPress table."},
+    {&DataModule::Ketosis, col::Person, "ERROR: Cannot write new name to Ketosis table."},
+    {&DataModule::Cholesterol, col::Person, "ERROR: Cannot write new name to Cholesterol table."},
+    {&DataModule::BloodGlucose, col::PersonName, "ERROR: Cannot write new name to BloodGlucose table."},
+    {&DataModule::Exercise, col::Person, "ERROR: Cannot write new name to Exercise table."},
 };
 const LinkedTable albumTables[] = {
-    {&TDataModule2::Vitalog, col::Person, "ERROR: Cannot write new name to Vitalog table."},
-    {&TDataModule2::Pictures, col::Person, "ERROR: Cannot write new name to pictures table."},
+    {&DataModule::Vitalog, col::Person, "ERROR: Cannot write new name to Vitalog table."},
+    {&DataModule::Pictures, col::Person, "ERROR: Cannot write new name to pictures table."},
 };
 
 const char* const ReservedNames[] = {"All Favorites", "Combined List", "All Lists"};
@@ -217,7 +217,7 @@ void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QS
     });
 }
 
-bool ChangeName(TDataModule2& dm, const QString& mode) {
+bool ChangeName(DataModule& dm, const QString& mode) {
     Dialogs& dialogs = Dialogs::instance();
     const bool adding = mode == QLatin1String("new");
     if (!dialogs.yesNo(adding ? QStringLiteral("Do you wish to add a new person to the database?")
@@ -248,7 +248,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
     QString refusal;
     {
         // A rename is the person's new name and every row that carries it, or none of it.
-        db::Transaction rename(dm.AdsConnection1);
+        db::Transaction rename(dm.connection);
         const db::RowOutcome named = ui::writeRowOrSay(
             person,
             [&] {
@@ -281,7 +281,7 @@ bool ChangeName(TDataModule2& dm, const QString& mode) {
     return true;
 }
 
-QString renamePersonRows(TDataModule2& dm, const QString& oldName) {
+QString renamePersonRows(DataModule& dm, const QString& oldName) {
     const QVariant key = dm.PersonDB.value(col::Key);
     const QString name = dm.PersonDB.value(col::Person).toString();
     QString refusal = renameDaysAndMeals(dm, key, name);
@@ -294,7 +294,7 @@ QString renamePersonRows(TDataModule2& dm, const QString& oldName) {
     return refusal;
 }
 
-bool deleteCurrentPerson(TDataModule2& dm) {
+bool deleteCurrentPerson(DataModule& dm) {
     if (dm.PersonDB.isEmpty()) {
         ui::inform("There is nothing in the database to delete.");
         return false;
@@ -322,7 +322,7 @@ namespace {
 // As after a rename, also when the delete fails: every shopping list, and the favorites of the
 // person now current.
 struct ListsShowTheCurrentPerson {
-    TDataModule2& dm;
+    DataModule& dm;
     ~ListsShowTheCurrentPerson() {
         try {
             dm.ShopList.cancelRange();
@@ -335,11 +335,11 @@ struct ListsShowTheCurrentPerson {
 
 } // namespace
 
-void deletePersonRows(TDataModule2& dm) {
+void deletePersonRows(DataModule& dm) {
     pelmo::ui::BusyCursor busy;
     const ListsShowTheCurrentPerson lists{dm}; // after the transaction has ended either way
     // The person goes with every row of theirs, or stays with all of them.
-    db::Transaction removal(dm.AdsConnection1);
+    db::Transaction removal(dm.connection);
     const QVariantList key{dm.PersonDB.value(col::Key)};
     const QVariantList name{dm.PersonDB.value(col::Person)};
     {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -78,20 +78,20 @@ void insertPersonFrom(db::DataSet& personDB, const db::DataSet& loaded, const QS
 // name in every table. True when a name was stored. A rename is one
 // transaction: when a table refuses, nothing keeps the new name (the person included) and that
 // table's message is shown; a failing commit throws db::Error.
-bool ChangeName(TDataModule2& dm, const QString& mode);
+bool ChangeName(DataModule& dm, const QString& mode);
 
 // Writes PersonDB.Person (just posted) into every row of the current person in every table. The
 // shopping-list rows that carry `oldName` but no person key (rows added while the Shopping List
 // window was closed) are renamed too. Stops at the first table that refuses and returns its
 // message (empty when every table took the name); the caller's transaction undoes the rest.
-QString renamePersonRows(TDataModule2& dm, const QString& oldName);
+QString renamePersonRows(DataModule& dm, const QString& oldName);
 
 // The "&Delete" command: with a person, one confirmation, then the person's rows in every table
 // and the person. True when the person was deleted.
-bool deleteCurrentPerson(TDataModule2& dm);
+bool deleteCurrentPerson(DataModule& dm);
 
 // Deletes the current person's rows in every table, then the person, as one transaction: an error
 // (db::Error reaches the caller) leaves every row where it was.
-void deletePersonRows(TDataModule2& dm);
+void deletePersonRows(DataModule& dm);
 
 } // namespace pelmo::people

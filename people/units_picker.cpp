@@ -17,7 +17,7 @@
 
 namespace pelmo::people {
 
-UnitsPickerDialog::UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsView,
+UnitsPickerDialog::UnitsPickerDialog(DataModule& dm, grid::GridView* weightsView,
                                      grid::GridView* measurementsView, QWidget* parent)
     : QDialog(parent), dm_(dm), weightsView_(weightsView), measurementsView_(measurementsView) {
     setObjectName(QStringLiteral("FormUofMPicker"));

@@ -6,7 +6,7 @@
 
 class QPushButton;
 class QRadioButton;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -19,7 +19,7 @@ class UnitsPickerDialog : public QDialog {
 public:
     // The two grids are the People window's weights and measurements grids, kept still while their
     // rows are converted; either may be none.
-    UnitsPickerDialog(TDataModule2& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
+    UnitsPickerDialog(DataModule& dm, grid::GridView* weightsView, grid::GridView* measurementsView,
                       QWidget* parent = nullptr);
 
     // Commands
@@ -30,7 +30,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TDataModule2& dm_;
+    DataModule& dm_;
     grid::GridView* weightsView_;
     grid::GridView* measurementsView_;
     QRadioButton* englishButton; // "English (lbs, ft, in)"

@@ -55,7 +55,7 @@ using nutrition::CentimetresPerInch;
 
 // Converting one table's rows of the person to a unit.
 struct Conversion {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     grid::GridView* view;
     QString unit;          // what every row's Measure becomes
     double factor;         // the values are multiplied by it, or divided when `divide`
@@ -72,7 +72,7 @@ bool inUnit(const QVariant& measure, const QString& unit) {
 
 // Every row whose Measure is not the unit (in any letter case) is converted; a row already in the
 // unit is never converted again. False at the first refused post, whose edit is cancelled.
-bool convertRows(TDataModule2& dm, const Conversion& c) {
+bool convertRows(DataModule& dm, const Conversion& c) {
     db::Table& table = dm.*c.table;
     table.first();
     bool needed = false;
@@ -150,7 +150,7 @@ void applyActivityPreset(db::DataSet& person, const ActivityPreset& preset) {
         person.setValue(MinuteColumns[i], preset.minutes[i]);
 }
 
-db::RowOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
+db::RowOutcome addWeightEntry(DataModule& dm, const WeightEntry& entry) {
     pelmo::common::settlePersonEdit(dm.PersonDB, pelmo::common::Settle::ForReport);
     if (entry.goalWeight.value_or(0) == 0) {
         ui::inform(QStringLiteral(
@@ -185,7 +185,7 @@ db::RowOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry) {
                   QStringLiteral("Error: Could not post to the Weights table."));
 }
 
-db::RowOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry) {
+db::RowOutcome addMeasurementEntry(DataModule& dm, const MeasurementEntry& entry) {
     db::Table& measurements = dm.Measurements;
     const bool taken = hasRowOn(measurements, entry.date);
     measurements.first();
@@ -202,7 +202,7 @@ db::RowOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& ent
         QStringLiteral("Could not add the new record. Perhaps there is an identical date already there"));
 }
 
-bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weightsView,
+bool changePreferredMeasure(DataModule& dm, bool english, grid::GridView* weightsView,
                             grid::GridView* measurementsView) {
     db::Table& person = dm.PersonDB;
     const auto preferred = ui::writeRowOrSay(
@@ -217,7 +217,7 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
 
     const Conversion weights =
         english
-            ? Conversion{&TDataModule2::Weights,
+            ? Conversion{&DataModule::Weights,
                          weightsView,
                          QStringLiteral("Pounds"),
                          PoundsPerKilogram,
@@ -227,7 +227,7 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
                                         "Kilograms to Pounds. Proceeding now..."),
                          QStringLiteral("ERROR Could not save the pounds change to the weight table"),
                          QStringLiteral("The weight entries have been changed from Kilograms to Pounds")}
-            : Conversion{&TDataModule2::Weights,
+            : Conversion{&DataModule::Weights,
                          weightsView,
                          QStringLiteral("Kilograms"),
                          PoundsPerKilogram,
@@ -240,7 +240,7 @@ bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weig
     if (!convertRows(dm, weights)) return false;
 
     const Conversion lengths{
-        &TDataModule2::Measurements,
+        &DataModule::Measurements,
         measurementsView,
         english ? QStringLiteral("in") : QStringLiteral("cm"),
         CentimetresPerInch,

@@ -13,7 +13,7 @@
 #include <array>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -69,7 +69,7 @@ struct WeightEntry {
 };
 // A pending person edit is settled first; both weights must be given and the person must have a
 // preferred measure; one weight per day.
-db::RowOutcome addWeightEntry(TDataModule2& dm, const WeightEntry& entry);
+db::RowOutcome addWeightEntry(DataModule& dm, const WeightEntry& entry);
 
 // Measurements for the current person: the lengths in hooks::MeasurementBox order, none where the
 // box was left empty (stored as null).
@@ -79,14 +79,14 @@ struct MeasurementEntry {
     QString notes;
 };
 // One measurements row per day.
-db::RowOutcome addMeasurementEntry(TDataModule2& dm, const MeasurementEntry& entry);
+db::RowOutcome addMeasurementEntry(DataModule& dm, const MeasurementEntry& entry);
 
 // The current person's preferred measure becomes "English" or "Metric" and every weight and
 // measurements row of the person in another unit is converted to it (2.2 pounds a kilogram, 2.54
 // centimetres an inch; a missing value stays missing). The two grids, when given, stay still while
 // the rows change. False when a post failed: the preference may be stored and the rows partly
 // converted, and running it again converts the rest.
-bool changePreferredMeasure(TDataModule2& dm, bool english, grid::GridView* weightsView = nullptr,
+bool changePreferredMeasure(DataModule& dm, bool english, grid::GridView* weightsView = nullptr,
                             grid::GridView* measurementsView = nullptr);
 
 } // namespace pelmo::people

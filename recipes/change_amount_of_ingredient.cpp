@@ -12,7 +12,7 @@ common::RowScaling ingredientRowScaling() {
     return {nutrition::IngredientAmount, QStringLiteral("RecipeDet")};
 }
 
-common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* view,
+common::ChangeAmountDesign ingredientDesign(DataModule& data, grid::GridView* view,
                                             std::function<void()> closeStep) {
     common::ChangeAmountDesign d;
     db::Table* ingredients = &data.RecipeDet;
@@ -63,7 +63,7 @@ void changeIngredientAmount(RecipeChestWindow& chest) {
 
 } // namespace pelmo::recipes
 
-ChangeIngredientAmountDialog::ChangeIngredientAmountDialog(TDataModule2& data, grid::GridView* view,
+ChangeIngredientAmountDialog::ChangeIngredientAmountDialog(DataModule& data, grid::GridView* view,
                                                            QWidget* parent)
     : pelmo::common::ChangeAmountDialog(
           pelmo::recipes::ingredientDesign(data, view, [this] { totals_.reset(); }), parent) {

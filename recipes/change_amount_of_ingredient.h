@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace grid {
@@ -17,7 +17,7 @@ class ChangeIngredientAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
     // `view` (the chest's ingredient grid) stops redrawing while a save writes; it may be null.
-    ChangeIngredientAmountDialog(TDataModule2& data, grid::GridView* view, QWidget* parent = nullptr);
+    ChangeIngredientAmountDialog(DataModule& data, grid::GridView* view, QWidget* parent = nullptr);
 
 private:
     // From the opening to the closing step; its release runs the totals.
@@ -30,7 +30,7 @@ namespace pelmo::recipes {
 common::RowScaling ingredientRowScaling();
 
 // The dialog's design over the data module's RecipeDet; `closeStep` runs last at its closing.
-common::ChangeAmountDesign ingredientDesign(TDataModule2& data, grid::GridView* view,
+common::ChangeAmountDesign ingredientDesign(DataModule& data, grid::GridView* view,
                                             std::function<void()> closeStep);
 
 // "&Change Amount of Ingredient" (and a double-click on an ingredient): settles pending edits, then

@@ -8,7 +8,7 @@ common::RowScaling listRowScaling() {
     return {nutrition::ShoppingListRowAmount, QStringLiteral("ShopList")};
 }
 
-common::ChangeAmountDesign listRowDesign(TDataModule2& data) {
+common::ChangeAmountDesign listRowDesign(DataModule& data) {
     common::ChangeAmountDesign d = common::currentFoodDesign();
     d.rows = &data.ShopList;
     d.scaling = listRowScaling();
@@ -20,12 +20,12 @@ common::ChangeAmountDesign listRowDesign(TDataModule2& data) {
     return d;
 }
 
-void showShopCalc(TDataModule2& data, QWidget* parent) {
+void showShopCalc(DataModule& data, QWidget* parent) {
     ChangeListRowAmountDialog dialog(data, parent);
     dialog.exec();
 }
 
 } // namespace pelmo::recipes
 
-ChangeListRowAmountDialog::ChangeListRowAmountDialog(TDataModule2& data, QWidget* parent)
+ChangeListRowAmountDialog::ChangeListRowAmountDialog(DataModule& data, QWidget* parent)
     : pelmo::common::ChangeAmountDialog(pelmo::recipes::listRowDesign(data), parent) {}

@@ -4,12 +4,12 @@
 // unsaved amount that differs as a whole number, asks whether to save it.
 #include "common/change_amount_dialog.h"
 
-class TDataModule2;
+class DataModule;
 
 class ChangeListRowAmountDialog : public pelmo::common::ChangeAmountDialog {
     Q_OBJECT
 public:
-    explicit ChangeListRowAmountDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit ChangeListRowAmountDialog(DataModule& data, QWidget* parent = nullptr);
 };
 
 namespace pelmo::recipes {
@@ -18,9 +18,9 @@ namespace pelmo::recipes {
 common::RowScaling listRowScaling();
 
 // The dialog's design over the data module's ShopList.
-common::ChangeAmountDesign listRowDesign(TDataModule2& data);
+common::ChangeAmountDesign listRowDesign(DataModule& data);
 
 // Shows the dialog modally on ShopList's current row, which its owner has checked, and frees it.
-void showShopCalc(TDataModule2& data, QWidget* parent);
+void showShopCalc(DataModule& data, QWidget* parent);
 
 } // namespace pelmo::recipes

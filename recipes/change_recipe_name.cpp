@@ -102,7 +102,7 @@ void ChangeRecipeNameDialog::saveName() {
 
 namespace pelmo::recipes {
 
-bool renameRecipe(TDataModule2& data, RecipeChestWindow& chest, const QString& name) {
+bool renameRecipe(DataModule& data, RecipeChestWindow& chest, const QString& name) {
     db::Table& header = data.Recipe;
     db::Table& det = data.RecipeDet;
     if (!hasRecipe(header) || name.isEmpty()) return false;
@@ -112,7 +112,7 @@ bool renameRecipe(TDataModule2& data, RecipeChestWindow& chest, const QString& n
         grid::UpdateGuard recipeView(*chest.recipeView());
         grid::UpdateGuard ingredientView(*chest.recipeDetView());
         // The header and its ingredients carry one name: all of them change, or none.
-        db::Transaction rename(data.AdsConnection1);
+        db::Transaction rename(data.connection);
         {
             db::ControlsGuard recipeControls(header);
             db::ControlsGuard ingredientControls(det);

@@ -6,7 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace pelmo::ui {
@@ -37,7 +37,7 @@ namespace pelmo::recipes {
 
 // Gives the current recipe `name` (cleaned by the data module as every recipe name is) in its header
 // and every ingredient row, all or nothing; a failure is said. False then.
-bool renameRecipe(TDataModule2& data, RecipeChestWindow& chest, const QString& name);
+bool renameRecipe(DataModule& data, RecipeChestWindow& chest, const QString& name);
 
 // The recipe pop-up's "Change Recipe Name": the dialog, modal.
 void changeRecipeName(RecipeChestWindow& chest);

@@ -39,9 +39,9 @@ const grid::GridFiles FindGridFiles{QStringLiteral("IngredFindGrid146.ini"),
 
 } // namespace
 
-FindIngredientDialog::FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& chest)
-    : QDialog(&chest), dm_(dm), chest_(chest), FoodQuery(dm.AdsConnection1, QStringLiteral("FoodQuery")),
-      RecipeDetQuery(dm.AdsConnection1, QStringLiteral("RecipeDetQuery")) {
+FindIngredientDialog::FindIngredientDialog(DataModule& dm, RecipeChestWindow& chest)
+    : QDialog(&chest), dm_(dm), chest_(chest), FoodQuery(dm.connection, QStringLiteral("FoodQuery")),
+      RecipeDetQuery(dm.connection, QStringLiteral("RecipeDetQuery")) {
     setObjectName(QStringLiteral("FormFindIngred"));
     setWindowTitle(QStringLiteral("Find Ingredient in Recipes"));
     setSizeGripEnabled(true);

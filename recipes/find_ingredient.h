@@ -11,7 +11,7 @@
 class QAction;
 class QComboBox;
 class QMenu;
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace grid {
@@ -25,7 +25,7 @@ class FindIngredientDialog : public QDialog {
     Q_OBJECT
 public:
     // The food list is read once, here: foods added to recipes later show after a restart.
-    FindIngredientDialog(TDataModule2& dm, RecipeChestWindow& chest);
+    FindIngredientDialog(DataModule& dm, RecipeChestWindow& chest);
     ~FindIngredientDialog() override;
 
     // Every change of the drop-down's value: the rows of that food, in any letter case.
@@ -41,7 +41,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TDataModule2& dm_;
+    DataModule& dm_;
     RecipeChestWindow& chest_;
     db::Query FoodQuery;
     db::Query RecipeDetQuery;

@@ -23,25 +23,25 @@ namespace {
 
 struct PickList {
     const char* label;
-    db::Table TDataModule2::*table;
-    db::DataSource TDataModule2::*source;
+    db::Table DataModule::*table;
+    db::DataSource DataModule::*source;
     QLatin1String column;
     const char* grid;
     const char* unsavedQuestion;
 };
 
 const PickList PickLists[] = {
-    {"Nationality", &TDataModule2::Nation, &TDataModule2::Nation_DS, col::Nationality, "NationView",
+    {"Nationality", &DataModule::Nation, &DataModule::Nation_DS, col::Nationality, "NationView",
      "You have changes in the Nationality Table. Do you wish to save your changes?"},
-    {"Category", &TDataModule2::Category, &TDataModule2::Category_DS, col::Category, "CategoryView",
+    {"Category", &DataModule::Category, &DataModule::Category_DS, col::Category, "CategoryView",
      "You have changes in the Category table. Do you wish to save your changes?"},
-    {"Key Ingredient", &TDataModule2::KeyIngred, &TDataModule2::KeyIngred_DS, col::KeyIngredient, "KeyIngredView",
+    {"Key Ingredient", &DataModule::KeyIngred, &DataModule::KeyIngred_DS, col::KeyIngredient, "KeyIngredView",
      "You have changes in the Key Ingredients Table. Do you wish to save your changes?"},
 };
 
 } // namespace
 
-RecipeTablesDialog::RecipeTablesDialog(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+RecipeTablesDialog::RecipeTablesDialog(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Manage Recipe Tables"));
     resize(720, 420);
@@ -55,7 +55,7 @@ RecipeTablesDialog::RecipeTablesDialog(TDataModule2& data, QWidget* parent) : QD
 
     auto* layout = new QGridLayout(this);
     layout->setMenuBar(mainMenu);
-    TDataModule2& m = data_;
+    DataModule& m = data_;
     for (size_t i = 0; i < grids_.size(); ++i) {
         const PickList& list = PickLists[i];
         db::Table& table = m.*list.table;
@@ -114,7 +114,7 @@ void RecipeTablesDialog::FormClose() {
 
 namespace pelmo::recipes {
 
-void manageRecipeTables(TDataModule2& data, QWidget* owner) {
+void manageRecipeTables(DataModule& data, QWidget* owner) {
     RecipeTablesDialog window(data, owner);
     pelmo::ui::execAbove(window, owner);
 }

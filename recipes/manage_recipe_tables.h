@@ -5,7 +5,7 @@
 #include <array>
 
 class QMenuBar;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -14,7 +14,7 @@ class GridView;
 class RecipeTablesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RecipeTablesDialog(TDataModule2& data, QWidget* parent = nullptr);
+    explicit RecipeTablesDialog(DataModule& data, QWidget* parent = nullptr);
 
     void showHelp();
     void closeWindow();
@@ -25,7 +25,7 @@ protected:
     void done(int result) override; // every way of closing
 
 private:
-    TDataModule2& data_;
+    DataModule& data_;
     QMenuBar* mainMenu = nullptr;
     // Over Nation, Category and KeyIngred.
     std::array<grid::GridView*, 3> grids_{};
@@ -34,6 +34,6 @@ private:
 namespace pelmo::recipes {
 
 // "&Manage tables": the window, modal, freed when it closes.
-void manageRecipeTables(TDataModule2& data, QWidget* owner);
+void manageRecipeTables(DataModule& data, QWidget* owner);
 
 } // namespace pelmo::recipes

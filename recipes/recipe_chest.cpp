@@ -67,7 +67,7 @@ const QString ProductSite = QStringLiteral("https://www.corvanne.com/");
 
 } // namespace
 
-RecipeChestWindow::RecipeChestWindow(TDataModule2& data, QWidget* parent)
+RecipeChestWindow::RecipeChestWindow(DataModule& data, QWidget* parent)
     : FoodListWindow(data, parent, QStringLiteral("Form24"), QStringLiteral("The Recipe Chest")),
       data_(data) {
     resize(1000, 700);
@@ -497,7 +497,7 @@ void RecipeChestWindow::IngredientCommandsFollow() {
 
 namespace pelmo::recipes {
 
-std::unique_ptr<RecipeChestWindow> createRecipeChest(TDataModule2& data, common::MainWindowHost& mainWindow,
+std::unique_ptr<RecipeChestWindow> createRecipeChest(DataModule& data, common::MainWindowHost& mainWindow,
                                                      std::function<void(RecipeChestWindow&)> showModal) {
     auto chest = std::make_unique<RecipeChestWindow>(data, mainWindow.hostWidget());
     connectIngredientCopies(*chest);

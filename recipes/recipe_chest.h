@@ -39,7 +39,7 @@ class WindowState;
 } // namespace pelmo::ui
 
 class RecipeChestWindow;
-class TDataModule2;
+class DataModule;
 
 // What the chest needs of the rest of the program, beyond what every food-list window needs (of
 // which it uses the style sheet editor and the program's end). A button whose service is not set
@@ -57,7 +57,7 @@ struct RecipeChestServices : pelmo::common::FoodListServices {
 class RecipeChestWindow : public pelmo::common::FoodListWindow, public pelmo::hooks::RecipeChestHooks {
     Q_OBJECT
 public:
-    explicit RecipeChestWindow(TDataModule2& data, QWidget* parent = nullptr);
+    explicit RecipeChestWindow(DataModule& data, QWidget* parent = nullptr);
     ~RecipeChestWindow() override;
 
     void setServices(const RecipeChestServices& services);
@@ -71,7 +71,7 @@ public:
 
     // ---- What other windows call ----
     // The data module the chest shows, which its commands and dialogs work on.
-    TDataModule2& data() const { return data_; }
+    DataModule& data() const { return data_; }
     // Settles pending edits of the ingredients, then of the recipes, asking for each.
     void CheckState();
     // The ingredient copy buffer (rows with the columns of RecipeDet) and whether it holds rows.
@@ -209,7 +209,7 @@ private:
     // Enabled when the rule holds and the command's code is connected.
     void enable(QAction* item, bool rule);
 
-    TDataModule2& data_;
+    DataModule& data_;
     RecipeChestServices services_;
     db::Subscription registration_;
     // The commands shown disabled until their code connects them.
@@ -228,7 +228,7 @@ namespace pelmo::recipes {
 // pending meal edit is settled, the chest is shown modally to the main window only (the Favorites and
 // Food Database windows opened from it stay usable), and after a "Reset Grid" the main window closes.
 // `showModal` shows the chest and returns once it is closed (default: a local event loop).
-std::unique_ptr<RecipeChestWindow> createRecipeChest(TDataModule2& data, common::MainWindowHost& mainWindow,
+std::unique_ptr<RecipeChestWindow> createRecipeChest(DataModule& data, common::MainWindowHost& mainWindow,
                                                      std::function<void(RecipeChestWindow&)> showModal = {});
 
 } // namespace pelmo::recipes

@@ -185,7 +185,7 @@ void RecipeChestWindow::buildRecipeGrid(QWidget* parent) {
         QLatin1String column;
         db::DataSet* list;
     };
-    TDataModule2& m = data_;
+    DataModule& m = data_;
     const Lookup lookups[] = {
         {col::Nationality, &m.Nation}, {col::Category, &m.Category}, {col::KeyIngredient, &m.KeyIngred}};
     std::vector<grid::GridColumn> columns;

@@ -32,7 +32,7 @@ QString recipeName(const db::DataSet& recipes) {
 
 } // namespace
 
-bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+bool DumpRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::DataSet& recipes = dm.Recipe;
     return common::dumpMasterAndDetails(
         dxMemFile, fileName,
@@ -55,7 +55,7 @@ bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
              }});
 }
 
-bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
+bool LoadRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName) {
     db::Table& recipes = dm.Recipe;
     db::Table& ingredients = dm.RecipeDet;
     const memdata::ClosedAtEnd emptied(dxMemFile);
@@ -71,7 +71,7 @@ bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
 
     // The header and its ingredients go in together or not at all.
     return common::loadMasterAndDetails(
-        dm.AdsConnection1, fileName,
+        dm.connection, fileName,
         {.master = recipes,
          .fillMaster =
              [&] {
@@ -87,7 +87,7 @@ bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& f
          .notLoaded = QStringLiteral("ERROR: Could not load the master recipe record.")});
 }
 
-int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
+int saveRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
                     const QVariantList& selectedKeys) {
     db::Table& recipes = dm.Recipe;
     db::Table& ingredients = dm.RecipeDet;
@@ -116,7 +116,7 @@ int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice
     return written;
 }
 
-int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
+int loadRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
     // Each header brings its own totals: the ingredients' posts leave them alone.
     const events::RecipeTotalsHold totals(dm, events::RecipeTotalsHold::Release::ClearOnly);
     int loaded = 0;
@@ -146,7 +146,7 @@ QString lines(const char* text) {
 
 } // namespace
 
-RecipeFileDialog::RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, QWidget* parent)
+RecipeFileDialog::RecipeFileDialog(DataModule& dm, RecipeChestWindow& chest, QWidget* parent)
     : ItemFileDialog(
           parent,
           {.objectName = QStringLiteral("FormRecIE"),

@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace memdata {
@@ -20,12 +20,12 @@ namespace pelmo::recipes {
 
 // Writes the current recipe and the ingredient rows RecipeDet shows now to `fileName`, through a
 // temporary file that replaces an old one only once whole. False when it failed (said).
-bool DumpRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+bool DumpRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
 // Adds the recipe of a recipe file, named after the file, with its ingredients under new keys, whole
 // or not at all; its header keeps the totals the file brings. The file is read and checked whole
 // first. False when it was refused or failed (said, naming the file).
-bool LoadRecipe(TDataModule2& dm, memdata::MemTable& dxMemFile, const QString& fileName);
+bool LoadRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileName);
 
 using RecipeChoice = pelmo::common::ExportChoice;
 
@@ -33,11 +33,11 @@ using RecipeChoice = pelmo::common::ExportChoice;
 // (the recipes of `selectedKeys`, in that order) and All write each recipe to its name + ".pmr" in
 // the folder of `path` (a later recipe of the same name replacing the file of an earlier one). The
 // ingredients are ranged to each recipe in turn. The files written; each failure is said.
-int saveRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
+int saveRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
                     const QVariantList& selectedKeys = {});
 
 // "&Load" once the open dialog gave `paths`: each file in turn, the totals held idle. The recipes added.
-int loadRecipeFiles(TDataModule2& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
+int loadRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths);
 
 // Connects the chest's "&Import/Export": pending edits settled, then the dialog shown modally.
 void connectRecipeFiles(RecipeChestWindow& chest);
@@ -48,7 +48,7 @@ class RecipeFileDialog : public pelmo::common::ItemFileDialog {
     Q_OBJECT
 public:
     // Works on the chest's current recipe and the recipes selected in its recipe grid.
-    RecipeFileDialog(TDataModule2& dm, RecipeChestWindow& chest, QWidget* parent = nullptr);
+    RecipeFileDialog(DataModule& dm, RecipeChestWindow& chest, QWidget* parent = nullptr);
     ~RecipeFileDialog() override;
 
 private:
@@ -59,6 +59,6 @@ private:
     int saveFiles(pelmo::common::ExportChoice choice, const QString& path, const QVariantList& keys) override;
     void loadFiles(const QStringList& paths) override;
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     RecipeChestWindow& chest_;
 };

@@ -48,7 +48,7 @@ QStringList memoLines(const QPlainTextEdit& memo) {
 
 } // namespace
 
-bool loadRecipePicture(TDataModule2& data, const QString& path) {
+bool loadRecipePicture(DataModule& data, const QString& path) {
     db::Table& header = data.Recipe;
     if (!header.active() || (header.isEmpty() && !header.editing())) {
         Dialogs::instance().information(
@@ -98,7 +98,7 @@ void loadRecipePictureFromFile(RecipeChestWindow& chest) {
     if (choice) loadRecipePicture(chest.data(), choice->path);
 }
 
-bool loadRecipeText(TDataModule2& data, const QString& path) {
+bool loadRecipeText(DataModule& data, const QString& path) {
     db::Table& header = data.Recipe;
     try {
         const std::optional<QStringList> lines = common::readTextLines(path);
@@ -139,7 +139,7 @@ void saveRecipeTextToFile(RecipeChestWindow& chest) {
         Dialogs::instance().error(QStringLiteral("Cannot write the file ") + choice->path);
 }
 
-QStringList recipePrintLines(TDataModule2& data, const QStringList& instructions, bool withIngredients) {
+QStringList recipePrintLines(DataModule& data, const QStringList& instructions, bool withIngredients) {
     const QString blank = QStringLiteral(" ");
     QStringList lines{blank, blank, blank, blank};
     db::Table& header = data.Recipe;

@@ -64,7 +64,7 @@ void addToSearchAndReplace(RecipeChestWindow& chest) {
     if (chest.data().windows.searchReplace) chest.close();
 }
 
-bool copyRecipeToSearchAndReplace(TDataModule2& data) {
+bool copyRecipeToSearchAndReplace(DataModule& data) {
     const db::DataSet& recipe = data.Recipe;
     if (!hasServings(recipe)) return false;
     const double servings = recipe.fieldByName(col::Servings).asFloat();

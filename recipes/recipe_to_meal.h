@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace pelmo::recipes {
@@ -30,6 +30,6 @@ void addToSearchAndReplace(RecipeChestWindow& chest);
 // Makes one serving of the current recipe the replacement row of search and replace: its totals
 // divided by its servings (a recipe without servings is refused), amount 1 "Serving(s)", said.
 // The Search and Replace windows hear the change. False when refused or failed (said).
-bool copyRecipeToSearchAndReplace(TDataModule2& data);
+bool copyRecipeToSearchAndReplace(DataModule& data);
 
 } // namespace pelmo::recipes

@@ -15,12 +15,12 @@ namespace {
 
 using ui::Dialogs;
 
-QString personList(TDataModule2& data) {
+QString personList(DataModule& data) {
     return data.PersonDB.fieldByName(col::Person).asString();
 }
 
 // The ingredient's item for the list: the whole recipe's amount, its gram weight when it has one.
-shoplist::Addition itemOf(TDataModule2& data, ShoppingList list) {
+shoplist::Addition itemOf(DataModule& data, ShoppingList list) {
     const db::DataSet& ingredient = data.RecipeDet;
     shoplist::Addition item;
     if (list == ShoppingList::Combined) {
@@ -39,7 +39,7 @@ shoplist::Addition itemOf(TDataModule2& data, ShoppingList list) {
 
 } // namespace
 
-int addAllIngredients(TDataModule2& data, ShoppingList list) {
+int addAllIngredients(DataModule& data, ShoppingList list) {
     const bool combined = list == ShoppingList::Combined;
     const QString name = combined ? shoplist::CombinedList : personList(data);
     const QString recipe = data.Recipe.fieldByName(col::Recipe_Name).asString();
@@ -86,7 +86,7 @@ int addAllIngredients(TDataModule2& data, ShoppingList list) {
     return added;
 }
 
-bool addCurrentIngredient(TDataModule2& data, ShoppingList list) {
+bool addCurrentIngredient(DataModule& data, ShoppingList list) {
     const bool combined = list == ShoppingList::Combined;
     const shoplist::Addition item = itemOf(data, list);
     db::Table& shopList = data.ShopList;
@@ -106,7 +106,7 @@ bool addCurrentIngredient(TDataModule2& data, ShoppingList list) {
 }
 
 void connectRecipeToShoppingList(RecipeChestWindow& chest) {
-    TDataModule2& data = chest.data();
+    DataModule& data = chest.data();
     chest.connectCommand(QStringLiteral("Addallitemstothecurrentpersonsshoppinglist1"), [&chest, &data] {
         if (chest.multiSelectRows() && chest.recipeView()->selectedPositions().size() > 1) {
             Dialogs::instance().information(MultipleRecipes);

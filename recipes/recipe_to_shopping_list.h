@@ -4,7 +4,7 @@
 // are the whole recipe's. The current person is the people table's, so a day without foods still
 // has a list.
 
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace pelmo::recipes {
@@ -17,11 +17,11 @@ void connectRecipeToShoppingList(RecipeChestWindow& chest);
 // After asking, every ingredient of the current recipe into the list. An ingredient that cannot go
 // in (its list row has no gram weight, or a post fails) does not stop the others; the message then
 // says how many went in. The list stays ranged on the list added to. The ingredients added.
-int addAllIngredients(TDataModule2& data, ShoppingList list);
+int addAllIngredients(DataModule& data, ShoppingList list);
 
 // The current ingredient into the list, without asking, and what the list now holds of it said.
 // The list is left ranged on the current person's list, also after the combined list. True when it
 // went in.
-bool addCurrentIngredient(TDataModule2& data, ShoppingList list);
+bool addCurrentIngredient(DataModule& data, ShoppingList list);
 
 } // namespace pelmo::recipes

@@ -34,7 +34,7 @@ const QString NoIngredients =
                    "trying to scale the recipe.");
 
 // The current recipe's servings; none when empty or 0.
-std::optional<double> currentServings(TDataModule2& data) {
+std::optional<double> currentServings(DataModule& data) {
     db::Table& header = data.Recipe;
     if (!header.active() || header.isEmpty()) return std::nullopt;
     const db::Field& servings = header.fieldByName(col::Servings);
@@ -186,7 +186,7 @@ std::optional<QString> scaleRefusal(const QString& servingsText) {
     return std::nullopt;
 }
 
-Scaling scaleRecipe(TDataModule2& data, RecipeChestWindow& chest, double newServings) {
+Scaling scaleRecipe(DataModule& data, RecipeChestWindow& chest, double newServings) {
     const std::optional<double> oldServings = currentServings(data);
     if (!oldServings || !(newServings > 0)) return Scaling::Failed;
     db::Table& header = data.Recipe;
@@ -202,7 +202,7 @@ Scaling scaleRecipe(TDataModule2& data, RecipeChestWindow& chest, double newServ
         grid::UpdateGuard ingredientView(*chest.recipeDetView());
         // Every ingredient and the servings, or none of them: a recipe half scaled would no longer
         // match its own number of servings.
-        db::Transaction scaling(data.AdsConnection1);
+        db::Transaction scaling(data.connection);
         {
             db::ControlsGuard still(det);
             failure = writeScaledRows(det, scaledRows(det, newServings / *oldServings));

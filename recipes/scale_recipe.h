@@ -7,7 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 class RecipeChestWindow;
 
 namespace pelmo::ui {
@@ -45,7 +45,7 @@ enum class Scaling { Scaled, NoIngredients, Failed };
 // is neither empty nor 0, Glycemic_Index excepted, and the amount), then sets Servings; all of it
 // or nothing, with the totals run once after. A failure, and a recipe without ingredients, is said
 // and leaves the recipe as it was.
-Scaling scaleRecipe(TDataModule2& data, RecipeChestWindow& chest, double newServings);
+Scaling scaleRecipe(DataModule& data, RecipeChestWindow& chest, double newServings);
 
 // "&Scale this recipe (adjust servings)": settles pending edits, refuses a selection of several
 // recipes and a recipe without servings, else shows the dialog.

@@ -51,14 +51,14 @@ private:
 
 } // namespace
 
-bool hasRecipeToAddTo(TDataModule2& data) {
+bool hasRecipeToAddTo(DataModule& data) {
     db::Table& header = data.Recipe;
     if (header.active() && !header.isEmpty() && header.state() != db::DataSet::State::Insert) return true;
     Dialogs::instance().information(NoRecipeToAddTo);
     return false;
 }
 
-grid::GridView* recipeListGrid(TDataModule2& data, QWidget* parent,
+grid::GridView* recipeListGrid(DataModule& data, QWidget* parent,
                                std::initializer_list<QLatin1String> fields) {
     auto* view = new grid::GridView(grid::ViewKind::Table, parent);
     view->setObjectName(QStringLiteral("DBGrid1"));
@@ -77,7 +77,7 @@ grid::GridView* recipeListGrid(TDataModule2& data, QWidget* parent,
     return view;
 }
 
-SelectRecipeWindow::SelectRecipeWindow(TDataModule2& data, QWidget* parent) : QDialog(parent), data_(data) {
+SelectRecipeWindow::SelectRecipeWindow(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Select Recipe"));
     resize(520, 420);

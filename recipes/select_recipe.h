@@ -23,7 +23,7 @@ class WindowState;
 }
 
 class SelectRecipeWindow;
-class TDataModule2;
+class DataModule;
 
 // The refusal of every add to a recipe while the chest has no recipe to add to.
 inline const QString NoRecipeToAddTo =
@@ -31,17 +31,17 @@ inline const QString NoRecipeToAddTo =
 
 // False, after NoRecipeToAddTo, when the chest has no current recipe: none at all, or one still
 // being inserted, whose key is not known yet.
-bool hasRecipeToAddTo(TDataModule2& data);
+bool hasRecipeToAddTo(DataModule& data);
 
 // A read-only grid of the recipes over the chest's recipe table, showing `fields` (the name widest),
 // as the dialogs that pick a recipe show it.
-grid::GridView* recipeListGrid(TDataModule2& data, QWidget* parent,
+grid::GridView* recipeListGrid(DataModule& data, QWidget* parent,
                                std::initializer_list<QLatin1String> fields);
 
 class SelectRecipeWindow : public QDialog, public pelmo::hooks::SelectRecipeHooks {
     Q_OBJECT
 public:
-    explicit SelectRecipeWindow(TDataModule2& data, QWidget* parent = nullptr);
+    explicit SelectRecipeWindow(DataModule& data, QWidget* parent = nullptr);
     ~SelectRecipeWindow() override;
 
     // The panels of the Food Database (RecipeAddSource 0) and of the Favorites (1), whose windows
@@ -65,7 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TDataModule2& data_;
+    DataModule& data_;
     grid::GridView* recipeGrid = nullptr;
     QLabel* recipeNameLabel = nullptr;
     QPushButton* selectButton = nullptr;

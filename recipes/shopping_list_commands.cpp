@@ -63,8 +63,8 @@ struct Ingredient {
 };
 
 // The recipe's ingredients in the ingredient table's order (food within the recipe).
-std::vector<Ingredient> ingredientsOf(TDataModule2& data, const QVariant& recipeKey) {
-    db::Query rows(data.AdsConnection1);
+std::vector<Ingredient> ingredientsOf(DataModule& data, const QVariant& recipeKey) {
+    db::Query rows(data.connection);
     rows.setSql({QStringLiteral("select Food, Unit, Amount, Grams_g from recipedet"),
                  QStringLiteral("where MasterKey = :key order by Food, rowid")});
     rows.setParam(QStringLiteral("key"), recipeKey);
@@ -113,9 +113,9 @@ void addIngredient(db::Table& shopList, const QString& list, const Ingredient& i
 
 } // namespace
 
-void addMealFoods(TDataModule2& data, shoplist::MergePass& pass, const QString& list, const QString& person,
+void addMealFoods(DataModule& data, shoplist::MergePass& pass, const QString& list, const QString& person,
                   const MealDays& days) {
-    db::Query rows(data.AdsConnection1);
+    db::Query rows(data.connection);
     QStringList sql{QStringLiteral("select Food, Amount, Unit, Grams_g from meals where Person = :person")};
     if (days.ranged) sql << QStringLiteral("and Day >= :from and Day <= :to");
     // The meal table's own order: its index PDK_D_M_T_FOOD.
@@ -136,7 +136,7 @@ void addMealFoods(TDataModule2& data, shoplist::MergePass& pass, const QString& 
         pass.add(item);
 }
 
-void addMealItems(TDataModule2& data, const QString& list, const QStringList& people, const MealDays& days) {
+void addMealItems(DataModule& data, const QString& list, const QStringList& people, const MealDays& days) {
     Dialogs& dialogs = Dialogs::instance();
     if (list == AllLists) {
         dialogs.information(QStringLiteral(
@@ -165,7 +165,7 @@ void addMealItems(TDataModule2& data, const QString& list, const QStringList& pe
                                "meals in a day for this person and try again"));
             return;
         }
-        db::Transaction transaction(data.AdsConnection1);
+        db::Transaction transaction(data.connection);
         shoplist::MergePass pass(data.ShopList);
         if (list == shoplist::CombinedList) {
             for (const QString& person : people)
@@ -187,7 +187,7 @@ std::optional<QString> recipeOfListRow(const QString& food) {
     return food.mid(8, RecipeNameLength);
 }
 
-void retrieveIngredients(TDataModule2& data, const QString& list, const AskServings& askServings) {
+void retrieveIngredients(DataModule& data, const QString& list, const AskServings& askServings) {
     Dialogs& dialogs = Dialogs::instance();
     db::Table& shopList = data.ShopList;
     db::Table& recipes = data.Recipe;
@@ -243,7 +243,7 @@ void retrieveIngredients(TDataModule2& data, const QString& list, const AskServi
             factor = *servingsAdded / servings.asFloat();
         }
         const std::vector<Ingredient> items = ingredientsOf(data, recipes.fieldByName(col::Key).value());
-        db::Transaction transaction(data.AdsConnection1);
+        db::Transaction transaction(data.connection);
         for (const Ingredient& item : items)
             addIngredient(shopList, list, item, factor);
         transaction.commit();

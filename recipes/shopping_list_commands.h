@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::shoplist {
 class MergePass;
@@ -29,13 +29,13 @@ struct MealDays {
 // order (day, meal, time, food), merged into the pass's list by the shopping-list rule with their Food,
 // Amount, Unit and Grams_g, which the pass writes at its finish(). Reads only that person's meal rows;
 // the meal table itself is not moved.
-void addMealFoods(TDataModule2& data, shoplist::MergePass& pass, const QString& list, const QString& person,
+void addMealFoods(DataModule& data, shoplist::MergePass& pass, const QString& list, const QString& person,
                   const MealDays& days);
 
 // "&Add meal items to list" (addMealItems) for the list shown: a person's own foods, or for "Combined
 // List" the foods of each of `people` in turn. Refuses "All Lists", asks first, refuses a reversed
 // range and a current person without days; ends with the foods it could not merge, then "Done!".
-void addMealItems(TDataModule2& data, const QString& list, const QStringList& people, const MealDays& days);
+void addMealItems(DataModule& data, const QString& list, const QStringList& people, const MealDays& days);
 
 // The servings the scaled retrieval asks for: the recipe's name and servings and the list row's amount
 // (its preset); none when the user did not choose OK.
@@ -48,6 +48,6 @@ std::optional<QString> recipeOfListRow(const QString& food);
 // "Retrieve all ingredients from this recipe" (no `askServings`) and "Retrieve Scaled ingredients from
 // recipe": the ingredients of the recipe the current list row stands for, each added to the row of the
 // list with the same food and unit or as a new row. The recipe chest ends on its first recipe.
-void retrieveIngredients(TDataModule2& data, const QString& list, const AskServings& askServings = {});
+void retrieveIngredients(DataModule& data, const QString& list, const AskServings& askServings = {});
 
 } // namespace pelmo::recipes

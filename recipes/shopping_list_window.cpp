@@ -76,7 +76,7 @@ grid::StyleSheet shopStyle() {
 
 } // namespace
 
-ShoppingListWindow::ShoppingListWindow(TDataModule2& data, ShoppingListServices services, QWidget* parent)
+ShoppingListWindow::ShoppingListWindow(DataModule& data, ShoppingListServices services, QWidget* parent)
     : QDialog(parent), data_(data), services_(std::move(services)) {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Shopping List"));
@@ -582,7 +582,7 @@ void ShoppingListWindow::done(int result) {
 
 namespace pelmo::recipes {
 
-void connectShoppingListWindow(TDataModule2& data, common::MainWindowHost& mainWindow,
+void connectShoppingListWindow(DataModule& data, common::MainWindowHost& mainWindow,
                                ShoppingListServices services) {
     mainWindow.connectCommand(QStringLiteral("ShoppingList1"), [&data, &mainWindow, services] {
         mainWindow.CheckMealsState();

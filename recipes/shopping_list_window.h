@@ -14,7 +14,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -40,7 +40,7 @@ struct ShoppingListServices {
 class ShoppingListWindow : public QDialog {
     Q_OBJECT
 public:
-    ShoppingListWindow(TDataModule2& data, ShoppingListServices services, QWidget* parent = nullptr);
+    ShoppingListWindow(DataModule& data, ShoppingListServices services, QWidget* parent = nullptr);
     ~ShoppingListWindow() override;
 
     // ---- Handlers ----
@@ -87,7 +87,7 @@ private:
     QStringList checkedPeople() const;
     void startReport(const QStringList& arguments);
 
-    TDataModule2& data_;
+    DataModule& data_;
     ShoppingListServices services_;
     db::Subscription shown_; // the list the data module's new rows belong to
     int SaveShopLayout = 1;
@@ -118,7 +118,7 @@ namespace pelmo::recipes {
 
 // Connects the main window's "ShoppingList1" (and its button): the pending meal edit is settled, then
 // the window is made, shown modally and freed.
-void connectShoppingListWindow(TDataModule2& data, common::MainWindowHost& mainWindow,
+void connectShoppingListWindow(DataModule& data, common::MainWindowHost& mainWindow,
                                ShoppingListServices services);
 
 } // namespace pelmo::recipes

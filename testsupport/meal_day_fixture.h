@@ -31,7 +31,7 @@ public:
 // The main window's person picker, visibility and clock as the dialogs see them.
 class RecordingHost : public common::MealDayHost {
 public:
-    explicit RecordingHost(TDataModule2& data) : data_(data) {}
+    explicit RecordingHost(DataModule& data) : data_(data) {}
     QStringList picked;
     int visibilityChecks = 0, keysShown = 0;
     bool use24Hour = false, showSeconds = false;
@@ -45,7 +45,7 @@ public:
     bool MealsTimeShowsSeconds() const override { return showSeconds; }
 
 private:
-    TDataModule2& data_;
+    DataModule& data_;
 };
 
 // What a food window's quick recalculation boxes show.
@@ -95,7 +95,7 @@ protected:
 
     ui::ScriptedDialogs& dialogs = ui::ScriptedDialogs::install();
     TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     CountingMainWindow mainWindow;
     db::Subscription registration;
     RecordingHost host{data};

@@ -11,7 +11,7 @@
 namespace pelmo::test {
 
 // A person of this name with the other columns given, posted; the person is the current row.
-inline void addPerson(TDataModule2& data, const QString& name,
+inline void addPerson(DataModule& data, const QString& name,
                       const std::vector<std::pair<QString, QVariant>>& values = {}) {
     data.PersonDB.append();
     data.PersonDB.setValue(QStringLiteral("Person"), name);
@@ -21,7 +21,7 @@ inline void addPerson(TDataModule2& data, const QString& name,
 }
 
 // A day of the current person.
-inline void addDay(TDataModule2& data, const QDate& day) {
+inline void addDay(DataModule& data, const QDate& day) {
     data.PersonDay.append();
     data.PersonDay.fieldByName("Day").setValue(day);
     data.PersonDay.fieldByName("Person").setValue(data.PersonDB.fieldByName("Person").value());

@@ -13,7 +13,7 @@ using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
 // A recipe of this name with the other header columns given, posted; the recipe is the current row.
 // Its key.
-inline qint64 addRecipe(TDataModule2& data, const QString& name, const ColumnValues& values = {}) {
+inline qint64 addRecipe(DataModule& data, const QString& name, const ColumnValues& values = {}) {
     data.Recipe.insert();
     data.Recipe.setValue(QStringLiteral("Recipe_Name"), name);
     for (const auto& [column, value] : values)
@@ -23,7 +23,7 @@ inline qint64 addRecipe(TDataModule2& data, const QString& name, const ColumnVal
 }
 
 // An ingredient of the current recipe with the other columns given, posted.
-inline void addIngredient(TDataModule2& data, const QString& food, const ColumnValues& values = {}) {
+inline void addIngredient(DataModule& data, const QString& food, const ColumnValues& values = {}) {
     data.RecipeDet.insert();
     data.RecipeDet.setValue(QStringLiteral("Food"), food);
     for (const auto& [column, value] : values)

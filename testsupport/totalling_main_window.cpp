@@ -8,7 +8,7 @@ namespace pelmo::test {
 
 // The totals' host: both chart panels shown, energy in kilocalories, the current person's key.
 struct TotallingMainWindow::Totals : mealday::TotalsHost {
-    explicit Totals(TDataModule2& data) : data(data) {
+    explicit Totals(DataModule& data) : data(data) {
         const mealday::MacroCharts charts{&c7, &c1, &c2, &c4, &c6, &c3, &c5};
         mealday::setUpMacroCharts(charts);
         shown = data.dayTotals.show(charts, *this);
@@ -18,12 +18,12 @@ struct TotallingMainWindow::Totals : mealday::TotalsHost {
     MacroUnit macroUnit() const override { return MacroUnit::Kilocalories; }
     QString personKeyText() const override { return data.PersonDB.fieldByName("Key").asString(); }
 
-    TDataModule2& data;
+    DataModule& data;
     chart::Chart c1, c2, c3, c4, c5, c6, c7;
     db::Subscription shown; // ends before the charts
 };
 
-TotallingMainWindow::TotallingMainWindow(TDataModule2& data)
+TotallingMainWindow::TotallingMainWindow(DataModule& data)
     : data_(data), totals_(std::make_unique<Totals>(data)) {}
 
 TotallingMainWindow::~TotallingMainWindow() = default;

@@ -8,13 +8,13 @@
 #include <QStringList>
 #include <memory>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::test {
 
 class TotallingMainWindow : public QuietMainWindow, public common::MealDayHost {
 public:
-    explicit TotallingMainWindow(TDataModule2& data);
+    explicit TotallingMainWindow(DataModule& data);
     ~TotallingMainWindow() override;
 
     QStringList picked;
@@ -27,7 +27,7 @@ public:
 
 private:
     struct Totals;
-    TDataModule2& data_;
+    DataModule& data_;
     std::unique_ptr<Totals> totals_;
 };
 

@@ -286,7 +286,7 @@ private:
 
 } // namespace
 
-BodyInput readBodyInput(TDataModule2& dm, const QDateTime& now) {
+BodyInput readBodyInput(DataModule& dm, const QDateTime& now) {
     BodyInput in;
     in.now = now;
     const db::Table& person = dm.PersonDB;

@@ -13,7 +13,7 @@
 #include <array>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::tracker {
 
@@ -38,7 +38,7 @@ struct BodyInput {
 };
 
 // The current PersonDB, Weights and Measurements rows.
-BodyInput readBodyInput(TDataModule2& dm, const QDateTime& now = QDateTime::currentDateTime());
+BodyInput readBodyInput(DataModule& dm, const QDateTime& now = QDateTime::currentDateTime());
 
 // Whether the weight and measurement rows are of different days (an absent row's date is empty).
 bool rowDatesDiffer(const BodyInput& input);

@@ -84,7 +84,7 @@ void plotReading(const SeriesContext& c, Reading reading, bool checked) {
         db::Table* table;
         const char* column;
     };
-    TDataModule2& dm = c.dm;
+    DataModule& dm = c.dm;
     const Design d = reading == Reading::Weight       ? Design{1, &dm.Weights, "ActualWeight"}
                      : reading == Reading::GoalWeight ? Design{2, &dm.Weights, "GoalWeight"}
                      : reading == Reading::Ketosis    ? Design{6, &dm.Ketosis, "mg/dL"}
@@ -297,7 +297,7 @@ struct MealValue {
 // in Meals' order: read by two statements instead of walking the shared cursors, which would
 // re-range Meals for every day and move the rows the main window shows.
 std::vector<std::pair<QDate, std::vector<MealValue>>> mealDays(const SeriesContext& c, const QString& column) {
-    TDataModule2& dm = c.dm;
+    DataModule& dm = c.dm;
     // What is being typed goes in first, as moving would have stored it.
     dm.PersonDay.checkBrowseMode();
     dm.Meals.checkBrowseMode();
@@ -311,7 +311,7 @@ std::vector<std::pair<QDate, std::vector<MealValue>>> mealDays(const SeriesConte
 
     std::vector<std::pair<QDate, std::vector<MealValue>>> days;
     std::vector<qint64> keys;
-    db::Query dayRows(dm.AdsConnection1, QStringLiteral("ChartNutrientDays"));
+    db::Query dayRows(dm.connection, QStringLiteral("ChartNutrientDays"));
     dayRows.setSql({QStringLiteral("SELECT %1, %2 FROM PersonDay").arg(q(col::AutoIncKey), q(col::Day)),
                     QStringLiteral("WHERE %1 = :person AND %2 >= :from AND %2 <= :to").arg(q(col::PersonKey), q(col::Day)),
                     QStringLiteral("ORDER BY %1 DESC, %2 DESC, rowid DESC").arg(q(col::PersonKey), q(col::Day))});
@@ -332,7 +332,7 @@ std::vector<std::pair<QDate, std::vector<MealValue>>> mealDays(const SeriesConte
         QStringList marks;
         for (size_t i = 0; i < n; ++i)
             marks << QStringLiteral(":d%1").arg(i);
-        db::Query mealRows(dm.AdsConnection1, QStringLiteral("ChartNutrientMeals"));
+        db::Query mealRows(dm.connection, QStringLiteral("ChartNutrientMeals"));
         mealRows.setSql({QStringLiteral("SELECT %1, %2, %3 FROM meals").arg(q(col::PerDayKey), q(col::Time), q(column)),
                          QStringLiteral("WHERE %1 IN (%2)").arg(q(col::PerDayKey), marks.join(QStringLiteral(", "))),
                          QStringLiteral("ORDER BY %1, %2, %3, %4, %5, rowid")
@@ -375,7 +375,7 @@ bool plotNutrient(const SeriesContext& c, int picker, const QString& entry, bool
     g.clear();
     if (!isNutrientValueColumn(entry)) return true; // titled and shown, nothing plotted
 
-    TDataModule2& dm = c.dm;
+    DataModule& dm = c.dm;
     if (dm.PersonDay.isEmpty()) {
         if (!c.noMealDaysSaid || !*c.noMealDaysSaid)
             ui::Dialogs::instance().information(

@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 namespace chart {
 class Chart;
 }
@@ -23,7 +23,7 @@ class GridView;
 namespace pelmo::tracker {
 
 struct SeriesContext {
-    TDataModule2& dm;
+    DataModule& dm;
     chart::Chart& chart;
     DateSpan span;
     // The grid view that shows a table, kept still while the table is walked; may give null.

@@ -46,7 +46,7 @@ bool noExercise(const QString& name) {
 }
 
 // The Exercise Library's rows as the picker lists them, in the library's order (by name).
-std::vector<LibraryPicker::Item> exerciseItems(TDataModule2& dm) {
+std::vector<LibraryPicker::Item> exerciseItems(DataModule& dm) {
     db::Table& library = dm.Ex_Names;
     const auto index = [&library](const QString& name) { return library.fieldByName(name).index(); };
     const auto rows = library.columnValues({index(ExerciseName), index(QStringLiteral("ActivityType")),

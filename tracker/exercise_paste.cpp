@@ -39,7 +39,7 @@ constexpr const char* clearable[] = {"Distance_Or_Weight", "Sets", "Reps", "Hear
 
 } // namespace
 
-PasteExercisesDialog::PasteExercisesDialog(TDataModule2& dm, grid::GridView* exView, QWidget* parent)
+PasteExercisesDialog::PasteExercisesDialog(DataModule& dm, grid::GridView* exView, QWidget* parent)
     : QDialog(parent), dm_(dm), exView_(exView) {
     setObjectName(QStringLiteral("FormExPaste"));
     setWindowTitle(QStringLiteral("Paste Exercise(s)"));

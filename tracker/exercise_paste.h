@@ -9,7 +9,7 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -22,7 +22,7 @@ class PasteExercisesDialog : public QDialog {
     Q_OBJECT
 public:
     // `exView` is the tracker's exercise grid, kept still while the rows arrive.
-    PasteExercisesDialog(TDataModule2& dm, grid::GridView* exView, QWidget* parent = nullptr);
+    PasteExercisesDialog(DataModule& dm, grid::GridView* exView, QWidget* parent = nullptr);
 
     void FormShow();
     void showDayExercises();
@@ -38,7 +38,7 @@ private:
     bool checkBuffer();
     void paste();
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     grid::GridView* exView_;
     QDateEdit* dateEdit = nullptr;
     QLabel* dayLabel = nullptr;

@@ -38,7 +38,7 @@ struct LibraryColumn {
 struct LibraryDesign {
     const char* name; // the window's object name
     const char* caption;
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     const char* source;
     const char* view;
     grid::ViewKind kind;
@@ -63,7 +63,7 @@ using grid::SummaryKind;
 const LibraryDesign exerciseLibrary{
     "FormExTable",
     "Exercise Library",
-    &TDataModule2::Ex_Names,
+    &DataModule::Ex_Names,
     "Ex_Names_DS",
     "ExLibView",
     grid::ViewKind::Table,
@@ -93,7 +93,7 @@ const LibraryDesign exerciseLibrary{
 const LibraryDesign medicationsLibrary{
     "FormMedName",
     "Medications Library",
-    &TDataModule2::Med_Names,
+    &DataModule::Med_Names,
     "Med_Names_DS",
     "MedNameView",
     grid::ViewKind::Table,
@@ -125,7 +125,7 @@ const LibraryDesign medicationsLibrary{
 const LibraryDesign vitalogLibrary{
     "FormVLGDefaults",
     "Vitalog Library ",
-    &TDataModule2::VLGDefaults,
+    &DataModule::VLGDefaults,
     "VLGDefaults_DS",
     "VlgDefView",
     grid::ViewKind::Banded,
@@ -158,7 +158,7 @@ QString lines(const char* text) {
 
 } // namespace
 
-TrackerLibrary::TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QWidget* parent)
+TrackerLibrary::TrackerLibrary(DataModule& dm, const LibraryDesign& design, QWidget* parent)
     : QDialog(parent), design_(design), table_(dm.*design.table) {
     setObjectName(QString::fromLatin1(design.name));
     setWindowTitle(QString::fromLatin1(design.caption));
@@ -278,7 +278,7 @@ void TrackerLibrary::settlePendingEdit() {
         table_.cancel();
         return;
     }
-    if (design_.table == &TDataModule2::Ex_Names && table_.fieldByName(QStringLiteral("METS")).isNull())
+    if (design_.table == &DataModule::Ex_Names && table_.fieldByName(QStringLiteral("METS")).isNull())
         dialogs.information(QStringLiteral("You must enter a METS value for this exercise otherwise the "
                                            "calories burned cannot be calculated...\r"
                                            "If you do not know the METS value (metabolic equivalent), find a "
@@ -298,11 +298,11 @@ void TrackerLibrary::FormClose() {
 
 } // namespace pelmo::tracker
 
-ExerciseLibraryWindow::ExerciseLibraryWindow(TDataModule2& dm, QWidget* parent)
+ExerciseLibraryWindow::ExerciseLibraryWindow(DataModule& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::exerciseLibrary, parent) {}
 
-MedicationsLibraryWindow::MedicationsLibraryWindow(TDataModule2& dm, QWidget* parent)
+MedicationsLibraryWindow::MedicationsLibraryWindow(DataModule& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::medicationsLibrary, parent) {}
 
-VitalogLibraryWindow::VitalogLibraryWindow(TDataModule2& dm, QWidget* parent)
+VitalogLibraryWindow::VitalogLibraryWindow(DataModule& dm, QWidget* parent)
     : TrackerLibrary(dm, pelmo::tracker::vitalogLibrary, parent) {}

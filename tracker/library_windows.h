@@ -8,7 +8,7 @@
 
 class QAction;
 class QMenu;
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class Table;
@@ -37,7 +37,7 @@ public:
     void FormClose();
 
 protected:
-    TrackerLibrary(TDataModule2& dm, const LibraryDesign& design, QWidget* parent);
+    TrackerLibrary(DataModule& dm, const LibraryDesign& design, QWidget* parent);
     void done(int result) override;
 
 private:
@@ -59,17 +59,17 @@ private:
 class ExerciseLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit ExerciseLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit ExerciseLibraryWindow(DataModule& dm, QWidget* parent = nullptr);
 };
 
 class MedicationsLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit MedicationsLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit MedicationsLibraryWindow(DataModule& dm, QWidget* parent = nullptr);
 };
 
 class VitalogLibraryWindow : public pelmo::tracker::TrackerLibrary {
     Q_OBJECT
 public:
-    explicit VitalogLibraryWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit VitalogLibraryWindow(DataModule& dm, QWidget* parent = nullptr);
 };

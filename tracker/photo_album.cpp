@@ -123,10 +123,10 @@ int sideBySideLeftWidth(int width) {
     return int(std::nearbyint(width / 2.0)) - 2; // the default rounding: halves to even
 }
 
-void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner, const std::function<void(PhotoAlbumWindow&)>& show) {
+void ShowPhotoAlbum(DataModule& dm, QWidget* owner, const std::function<void(PhotoAlbumWindow&)>& show) {
     // Declared first, so it runs last: after the album is gone, also when showing it failed.
     struct TotalsAfterwards {
-        TDataModule2& dm;
+        DataModule& dm;
         ~TotalsAfterwards() {
             ui::runGuarded([this] { events::Dototals(dm); });
         }
@@ -144,7 +144,7 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow) {
 
 } // namespace pelmo::tracker
 
-PhotoAlbumWindow::PhotoAlbumWindow(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+PhotoAlbumWindow::PhotoAlbumWindow(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FormPic"));
     setWindowTitle(QStringLiteral("Photo Album"));
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
@@ -728,7 +728,7 @@ void PhotoAlbumWindow::startSlideShow() {
     // All persons' pictures: the range on the person is lifted for the show and put back after it,
     // however it ends, and the album starts again from the person's first picture.
     struct PersonRangeBack {
-        TDataModule2& dm;
+        DataModule& dm;
         bool lifted = false;
         ~PersonRangeBack() {
             if (!lifted) return;

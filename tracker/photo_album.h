@@ -18,7 +18,7 @@ class QRadioButton;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 class SlideShowWindow;
 
 namespace grid {
@@ -47,7 +47,7 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow);
 
 // Shows the album modally over `owner`, and runs the totals after it has gone,
 // also when it fails. `show` replaces the modal showing (tests).
-void ShowPhotoAlbum(TDataModule2& dm, QWidget* owner,
+void ShowPhotoAlbum(DataModule& dm, QWidget* owner,
                     const std::function<void(PhotoAlbumWindow&)>& show = {});
 
 // How the album's picture boxes, thumbnail grids and cards read and store their pictures: JPEG,
@@ -63,7 +63,7 @@ int sideBySideLeftWidth(int width);
 class PhotoAlbumWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit PhotoAlbumWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit PhotoAlbumWindow(DataModule& dm, QWidget* parent = nullptr);
     ~PhotoAlbumWindow() override;
 
     // The loading steps of every "Load" item.
@@ -108,7 +108,7 @@ private:
     void storePicture(const QByteArray& bytes);
     void showSideBox(int box);
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     pelmo::ui::WindowState* placement;
     QMenuBar* mainMenu;
     pelmo::ui::GradientPanel* header;

@@ -128,7 +128,7 @@ void ReportRange::release() {
     table_.first();
 }
 
-QVariant currentPersonKey(TDataModule2& dm) {
+QVariant currentPersonKey(DataModule& dm) {
     return dm.PersonDB.fieldByName(col::Key).value();
 }
 
@@ -145,7 +145,7 @@ double number(db::DataSet& table, QLatin1String column) {
 
 // ---- Range ----
 
-void setDefaultReportRange(TDataModule2& dm, ProgressReportOptions& options, const QDate& today) {
+void setDefaultReportRange(DataModule& dm, ProgressReportOptions& options, const QDate& today) {
     db::Table& weights = dm.Weights;
     weights.last();
     if (weights.isEmpty()) {
@@ -160,7 +160,7 @@ void setDefaultReportRange(TDataModule2& dm, ProgressReportOptions& options, con
 
 // ---- Header and picture ----
 
-void writeReportHeader(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeReportHeader(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     lines.add(QStringLiteral("\t \r"));
     lines.setAlignment(ReportLines::Align::Center);
     lines.add(QStringLiteral("PROGRESS REPORT"));
@@ -170,7 +170,7 @@ void writeReportHeader(TDataModule2& dm, const ProgressReportOptions& options, R
     lines.setAlignment(ReportLines::Align::Left);
 }
 
-void writeReportPicture(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeReportPicture(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     // The person's latest picture is the last row of their pictures, as the tracker shows it.
     db::Table& pictures = dm.Pictures;
     pictures.last();
@@ -212,7 +212,7 @@ QDate goalDate(double weight, const QDate& from, double goal, double rate, bool 
 
 } // namespace
 
-void writeWeightsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeWeightsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& weights = dm.Weights;
     ReportRange range(weights, currentPersonKey(dm), options);
     weights.first();
@@ -317,7 +317,7 @@ constexpr BodyLine bodyLines[] = {
 };
 
 // Calculates on the tables' current rows, from blank results, and writes the lines of that end.
-void writeBodyEnd(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines, bool starting) {
+void writeBodyEnd(DataModule& dm, ResultsFrame& frame, ReportLines& lines, bool starting) {
     const QDate date = dm.Measurements.fieldByName(col::Date).asDate();
     frame.ResetResults();
     frame.calculate();
@@ -340,7 +340,7 @@ void writeBodyEnd(TDataModule2& dm, ResultsFrame& frame, ReportLines& lines, boo
 
 } // namespace
 
-void writeBodyCompositionSection(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+void writeBodyCompositionSection(DataModule& dm, const ProgressReportOptions& options, ResultsFrame& frame,
                                  ReportLines& lines) {
     const QVariant person = currentPersonKey(dm);
     ReportRange measurements(dm.Measurements, person, options);
@@ -369,7 +369,7 @@ void writeBodyCompositionSection(TDataModule2& dm, const ProgressReportOptions& 
 
 // ---- Daily calorie goal ----
 
-void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines) {
+void writeCalorieGoalSection(DataModule& dm, ReportLines& lines) {
     db::Table& person = dm.PersonDB;
     lines.add(QStringLiteral("\r"));
     lines.add(QStringLiteral("\tYour Daily Calories Goal is ") + reportNumber(number(person, col::Calories_kcal)) +
@@ -381,7 +381,7 @@ void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines) {
 
 // ---- Food days ----
 
-FoodDaysRange::FoodDaysRange(TDataModule2& dm, const ProgressReportOptions& options)
+FoodDaysRange::FoodDaysRange(DataModule& dm, const ProgressReportOptions& options)
     : dm_(dm), person_(currentPersonKey(dm)) {
     dm_.PersonDay.setRange({person_, options.from}, {person_, options.to});
     dm_.PersonDay.disableControls();
@@ -403,7 +403,7 @@ FoodDaysRange::~FoodDaysRange() {
     }
 }
 
-void forEachReportDay(TDataModule2& dm, const std::function<void()>& day) {
+void forEachReportDay(DataModule& dm, const std::function<void()>& day) {
     db::Table& days = dm.PersonDay;
     for (days.first(); !days.eof(); days.next()) {
         dm.Meals.setRange({days.fieldByName(col::AutoIncKey).value()});
@@ -411,7 +411,7 @@ void forEachReportDay(TDataModule2& dm, const std::function<void()>& day) {
     }
 }
 
-void writeFoodDaysSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeFoodDaysSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& meals = dm.Meals;
     int n = 0;
     double cal = 0, p = 0, c = 0, f = 0, ch = 0, fi = 0;
@@ -475,7 +475,7 @@ void writeReportEnd(ReportLines& lines, const QDateTime& now) {
               Formats::dateTime(now, QStringLiteral("ddd, yyyy-mmm-dd hh:mm ampm")));
 }
 
-void writeProgressReport(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+void writeProgressReport(DataModule& dm, const ProgressReportOptions& options, ResultsFrame& frame,
                          ReportLines& lines, grid::GridView* vitalogView, const QDateTime& now) {
     writeReportHeader(dm, options, lines);
     if (options.includePicture) writeReportPicture(dm, options, lines);
@@ -500,7 +500,7 @@ void writeProgressReport(TDataModule2& dm, const ProgressReportOptions& options,
     lines.insert(1, QStringLiteral(" "));
 }
 
-void runProgressReport(TDataModule2& dm, ProgressReportOptions& options, ResultsFrame& frame,
+void runProgressReport(DataModule& dm, ProgressReportOptions& options, ResultsFrame& frame,
                        grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show) {
     {
@@ -521,7 +521,7 @@ void runProgressReport(TDataModule2& dm, ProgressReportOptions& options, Results
 
     // The tracker keeps the day totals idle while it is open; they catch up once now.
     struct Hold {
-        TDataModule2& dm;
+        DataModule& dm;
         ~Hold() { dm.SuppressTotals = 1; }
     } hold{dm};
     dm.SuppressTotals = 0;

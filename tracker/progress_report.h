@@ -15,7 +15,7 @@
 
 class QTextDocument;
 class QWidget;
-class TDataModule2;
+class DataModule;
 namespace grid {
 class GridView;
 }
@@ -55,32 +55,32 @@ void fillDocument(QTextDocument& document, const ReportLines& lines);
 
 // The range the setup dialog opens on: from the person's oldest weight to today (a week past that
 // weight when it is later than today); without weights the last week.
-void setDefaultReportRange(TDataModule2& dm, ProgressReportOptions& options, const QDate& today);
+void setDefaultReportRange(DataModule& dm, ProgressReportOptions& options, const QDate& today);
 
 // The sections in report order, each over the current person and the report range.
-void writeReportHeader(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeReportHeader(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
 // The person's latest picture, `options.pictureSize` pixels high; nothing when there is none or
 // it does not decode.
-void writeReportPicture(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
-void writeWeightsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeReportPicture(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeWeightsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
 // Runs the results frame's calculation on the oldest and on the newest rows of the range.
-void writeBodyCompositionSection(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+void writeBodyCompositionSection(DataModule& dm, const ProgressReportOptions& options, ResultsFrame& frame,
                                  ReportLines& lines);
-void writeCalorieGoalSection(TDataModule2& dm, ReportLines& lines);
-void writeFoodDaysSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeCalorieGoalSection(DataModule& dm, ReportLines& lines);
+void writeFoodDaysSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
 void writeReportEnd(ReportLines& lines, const QDateTime& now);
 
 // Every line of the report after the setup: header, picture, sections, end line and the blank
 // second line. Each table walked is given the person's range back, also on error. `vitalogView`,
 // the Vitalog grid, is held from repainting during its section.
-void writeProgressReport(TDataModule2& dm, const ProgressReportOptions& options, ResultsFrame& frame,
+void writeProgressReport(DataModule& dm, const ProgressReportOptions& options, ResultsFrame& frame,
                          ReportLines& lines, grid::GridView* vitalogView = nullptr,
                          const QDateTime& now = QDateTime::currentDateTime());
 
 // The whole run of "&Progress Report": default range, options reset, `setup` (the setup dialog,
 // which sets `options`), the report, then `show` with the report and its caption; afterwards
 // the day totals run once. Nothing is shown when the setup was cancelled.
-void runProgressReport(TDataModule2& dm, ProgressReportOptions& options, ResultsFrame& frame,
+void runProgressReport(DataModule& dm, ProgressReportOptions& options, ResultsFrame& frame,
                        grid::GridView* vitalogView, const std::function<void()>& setup,
                        const std::function<void(const ReportLines&, const QString& caption)>& show);
 

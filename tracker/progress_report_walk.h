@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class Table;
 }
@@ -38,20 +38,20 @@ private:
 // the nutrients; afterwards the days have the person's range again.
 class FoodDaysRange {
 public:
-    FoodDaysRange(TDataModule2& dm, const ProgressReportOptions& options);
+    FoodDaysRange(DataModule& dm, const ProgressReportOptions& options);
     ~FoodDaysRange();
     FoodDaysRange(const FoodDaysRange&) = delete;
     FoodDaysRange& operator=(const FoodDaysRange&) = delete;
 
 private:
-    TDataModule2& dm_;
+    DataModule& dm_;
     QVariant person_;
 };
 
 // Runs `day` for each day of the report range with the meals ranged on that day.
-void forEachReportDay(TDataModule2& dm, const std::function<void()>& day);
+void forEachReportDay(DataModule& dm, const std::function<void()>& day);
 
-QVariant currentPersonKey(TDataModule2& dm);
+QVariant currentPersonKey(DataModule& dm);
 // "0.##"
 QString reportNumber(double value);
 // To the nearest whole number, halves to even.

@@ -85,7 +85,7 @@ const Column Columns[] = {
 
 } // namespace
 
-QuickChartManager::QuickChartManager(TDataModule2& dm, QWidget* parent)
+QuickChartManager::QuickChartManager(DataModule& dm, QWidget* parent)
     : QDialog(parent), dm_(dm),
       dxMemChart(std::make_unique<memdata::MemTable>(QStringLiteral("dxMemChart"))) {
     using pelmo::ui::newButton;
@@ -274,7 +274,7 @@ void QuickChartManager::importCharts() {
         } else {
             // Every chart of the file, or none, so that loading it again after a fix adds no doubles.
             const QDateTime now = QDateTime::currentDateTime();
-            const pelmo::common::LoadResult load = pelmo::common::loadAsOneTransaction(dm_.AdsConnection1, [&] {
+            const pelmo::common::LoadResult load = pelmo::common::loadAsOneTransaction(dm_.connection, [&] {
                 for (dxMemChart->first(); !dxMemChart->eof(); dxMemChart->next()) {
                     try {
                         pelmo::files::addImportedQuickChart(table, *dxMemChart, now);

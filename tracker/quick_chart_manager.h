@@ -8,7 +8,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -23,7 +23,7 @@ class WindowState;
 class QuickChartManager : public QDialog {
     Q_OBJECT
 public:
-    explicit QuickChartManager(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit QuickChartManager(DataModule& dm, QWidget* parent = nullptr);
     ~QuickChartManager() override;
 
     // 1 from the opening; 0 after "Reset Grid": the close then deletes the grid's files.
@@ -41,7 +41,7 @@ protected:
 private:
     void settlePendingEdit();
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     grid::GridView* QCManagerView = nullptr;
     QPushButton* exportSelectedButton = nullptr;
     QPushButton* importButton = nullptr;

@@ -39,7 +39,7 @@ double perDay(double sum, int days) {
 
 // The heart rate above which the person is warned: 70 % of (220 - age), to the nearest whole
 // number; none without a birth date.
-std::optional<int> heartRateLimit(TDataModule2& dm, const QDateTime& now) {
+std::optional<int> heartRateLimit(DataModule& dm, const QDateTime& now) {
     const db::Field& birth = dm.PersonDB.fieldByName(col::BirthDate);
     if (birth.isNull()) return std::nullopt;
     return heartRateZone(ageInYears(birth.asDateTime(), now)).high;
@@ -49,7 +49,7 @@ std::optional<int> heartRateLimit(TDataModule2& dm, const QDateTime& now) {
 
 // ---- Ketosis ----
 
-void writeKetosisSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeKetosisSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& ketosis = dm.Ketosis;
     const ReportRange range(ketosis, currentPersonKey(dm), options);
     double sum = 0;
@@ -72,7 +72,7 @@ void writeKetosisSection(TDataModule2& dm, const ProgressReportOptions& options,
 
 // ---- Measurements ----
 
-void writeMeasurementsProgressSection(TDataModule2& dm, const ProgressReportOptions& options,
+void writeMeasurementsProgressSection(DataModule& dm, const ProgressReportOptions& options,
                                       ReportLines& lines) {
     struct Part {
         QLatin1String column;
@@ -119,7 +119,7 @@ void writeMeasurementsProgressSection(TDataModule2& dm, const ProgressReportOpti
 
 // ---- Blood pressure ----
 
-void writeBloodPressureSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeBloodPressureSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                                const QDateTime& now) {
     db::Table& pressure = dm.BloodPress;
     const ReportRange range(pressure, currentPersonKey(dm), options);
@@ -170,7 +170,7 @@ void writeBloodPressureSection(TDataModule2& dm, const ProgressReportOptions& op
 
 // ---- Cholesterol ----
 
-void writeCholesterolSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeCholesterolSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     static const QString names[] = {QStringLiteral("LDL"), QStringLiteral("HDL"), QStringLiteral("VLDL"),
                                     QStringLiteral("Triglycerides")};
     using Values = std::array<double, 4>;
@@ -229,7 +229,7 @@ void writeCholesterolSection(TDataModule2& dm, const ProgressReportOptions& opti
 
 // ---- Exercise ----
 
-void writeExerciseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeExerciseSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                           const QDateTime& now) {
     db::Table& exercise = dm.Exercise;
     const ReportRange range(exercise, currentPersonKey(dm), options);
@@ -276,7 +276,7 @@ void writeExerciseSection(TDataModule2& dm, const ProgressReportOptions& options
 
 // ---- Blood glucose ----
 
-void writeGlucoseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeGlucoseSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& glucose = dm.BloodGlucose;
     const ReportRange range(glucose, currentPersonKey(dm), options);
     glucose.first();
@@ -354,7 +354,7 @@ void count(Item& item, db::DataSet& table, const QString& amount, const QString&
 
 } // namespace
 
-void writeMedicationsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeMedicationsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     db::Table& medications = dm.Medications;
     const ReportRange range(medications, currentPersonKey(dm), options);
     medications.first();
@@ -382,7 +382,7 @@ void writeMedicationsSection(TDataModule2& dm, const ProgressReportOptions& opti
     }
 }
 
-void writeVitalogSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeVitalogSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                          grid::GridView* view) {
     db::Table& vitalog = dm.Vitalog;
     const ReportRange range(vitalog, currentPersonKey(dm), options);
@@ -413,7 +413,7 @@ void writeVitalogSection(TDataModule2& dm, const ProgressReportOptions& options,
 
 // ---- Nutrients ----
 
-void writeNutrientsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines) {
+void writeNutrientsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines) {
     lines.add(QStringLiteral("\rNutrients and Goals Report"));
     // The range's days, then every nutrient of their meal rows counted and summed at once.
     QStringList dayKeys;
@@ -437,7 +437,7 @@ void writeNutrientsSection(TDataModule2& dm, const ProgressReportOptions& option
         QStringList marks;
         for (int i = 0; i < d; ++i)
             marks << QStringLiteral(":d%1").arg(i);
-        db::Query query(dm.AdsConnection1, QStringLiteral("ReportNutrients"));
+        db::Query query(dm.connection, QStringLiteral("ReportNutrients"));
         query.setSql({QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")),
                       QStringLiteral("FROM meals WHERE PerDayKey IN (") + marks.join(QStringLiteral(", ")) +
                           QStringLiteral(")")});

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-class TDataModule2;
+class DataModule;
 namespace grid {
 class GridView;
 }
@@ -14,20 +14,20 @@ namespace pelmo::tracker {
 class ReportLines;
 struct ProgressReportOptions;
 
-void writeKetosisSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
-void writeMeasurementsProgressSection(TDataModule2& dm, const ProgressReportOptions& options,
+void writeKetosisSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeMeasurementsProgressSection(DataModule& dm, const ProgressReportOptions& options,
                                       ReportLines& lines);
-void writeBloodPressureSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeBloodPressureSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                                const QDateTime& now = QDateTime::currentDateTime());
-void writeCholesterolSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
-void writeExerciseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeCholesterolSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeExerciseSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                           const QDateTime& now = QDateTime::currentDateTime());
-void writeGlucoseSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
-void writeMedicationsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeGlucoseSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeMedicationsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
 // `view`, the Vitalog grid, is held from repainting while the section lasts.
-void writeVitalogSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines,
+void writeVitalogSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines,
                          grid::GridView* view = nullptr);
 // Over the days of the report range, which the days must have (FoodDaysRange).
-void writeNutrientsSection(TDataModule2& dm, const ProgressReportOptions& options, ReportLines& lines);
+void writeNutrientsSection(DataModule& dm, const ProgressReportOptions& options, ReportLines& lines);
 
 } // namespace pelmo::tracker

@@ -24,7 +24,7 @@ double numberOrZero(const db::DataSet& row, const QString& column) {
 
 } // namespace
 
-bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories) {
+bool updateGoalCalories(DataModule& dm, const QString& chosenCalories) {
     Dialogs& dialogs = Dialogs::instance();
     if (!dialogs.yesNo(
             QStringLiteral("This will update the Nutritional Goals' Calories_kcal field with your chosen "
@@ -159,7 +159,7 @@ std::vector<VitalogEntry> vitalogEntries(const VitalogResults& r, double w, cons
     };
 }
 
-bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results) {
+bool addResultsToVitalog(DataModule& dm, const VitalogResults& results) {
     if (!Dialogs::instance().yesNo(
             QStringLiteral("This will add all results to the Vitalog table. It will also add the Calories, "
                            "\rprotein, carbs and "

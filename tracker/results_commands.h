@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::tracker {
 
 // "&Update": after its questions, the chosen calories (a goal label's text) become the current
 // person's `Calories_kcal`, and the protein, carbohydrate and fat gram goals follow from the person's
 // energy split (15 / 30 / 55 where a percentage is null). False when nothing was stored.
-bool updateGoalCalories(TDataModule2& dm, const QString& chosenCalories);
+bool updateGoalCalories(DataModule& dm, const QString& chosenCalories);
 
 // The results as the frame holds them: label texts where the Vitalog takes the shown, rounded value,
 // and the unrounded body-fat and waist to hip results.
@@ -48,6 +48,6 @@ std::vector<VitalogEntry> vitalogEntries(const VitalogResults& results, double w
 // current weight row's date. Nothing is written when a value is not a number; otherwise each row is
 // posted on its own and a failed row is reported and skipped. True when the rows were written (all
 // or some), false when the user cancelled or nothing could be written.
-bool addResultsToVitalog(TDataModule2& dm, const VitalogResults& results);
+bool addResultsToVitalog(DataModule& dm, const VitalogResults& results);
 
 } // namespace pelmo::tracker

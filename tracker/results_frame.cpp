@@ -55,7 +55,7 @@ QString fieldText(const db::Field& f) {
 
 } // namespace
 
-ResultsFrame::ResultsFrame(TDataModule2& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
+ResultsFrame::ResultsFrame(DataModule& dm, QWidget* parent) : QFrame(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frame61"));
     auto* layout = new QVBoxLayout(this);
     QWidget* top = buildTopPanel();

@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TDataModule2;
+class DataModule;
 
 namespace chart {
 class ChartView;
@@ -24,7 +24,7 @@ struct BodyResults;
 class ResultsFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit ResultsFrame(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit ResultsFrame(DataModule& dm, QWidget* parent = nullptr);
 
     // The results of the last runs: each run overwrites those it reaches; zero at creation.
     double ResultBMI = 0, ResultBMRHB = 0, ResultBMRMSJ = 0, ResultDailyHB = 0, ResultDailyMSJ = 0,
@@ -60,7 +60,7 @@ private:
     void apply(const BodyResults& results);
     void setLabels(std::initializer_list<const char*> names, const QString& text);
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     QHash<QString, QLabel*> labels_;
     struct FieldLabel {
         QLabel* label;

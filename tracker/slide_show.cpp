@@ -37,7 +37,7 @@ QLabel* whiteBold(QLabel* label, const char* name) {
 
 } // namespace
 
-SlideShowWindow::SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* parent)
+SlideShowWindow::SlideShowWindow(DataModule& dm, bool runInWindow, QWidget* parent)
     : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FormSlideShow"));
     setWindowTitle(QStringLiteral("Slide Show"));

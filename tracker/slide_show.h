@@ -8,7 +8,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::ui {
 class WindowState;
@@ -19,7 +19,7 @@ class SlideShowWindow : public QDialog {
 public:
     // `runInWindow`: bordered, and its placement kept in "pm146slideshow.ini"; otherwise full screen
     // without border, and no placement is ever stored or restored.
-    SlideShowWindow(TDataModule2& dm, bool runInWindow, QWidget* parent = nullptr);
+    SlideShowWindow(DataModule& dm, bool runInWindow, QWidget* parent = nullptr);
     ~SlideShowWindow() override;
 
     void setBarVisible(bool visible);
@@ -41,7 +41,7 @@ private:
     void showPicture(const QVariant& value);
     void redraw();
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     pelmo::ui::WindowState* placement = nullptr;
     QWidget* dateBar;
     QLabel* picture;

@@ -14,31 +14,31 @@ namespace pelmo::tracker {
 
 const std::array<TrackerGrid, TrackerGridCount>& trackerGrids() {
     static const std::array<TrackerGrid, TrackerGridCount> grids{{
-        {"cxTabSheet1", "Blood &Glucose", &TDataModule2::BloodGlucose, "BloodGlucose_DS", "cxGrid1", "BGView",
+        {"cxTabSheet1", "Blood &Glucose", &DataModule::BloodGlucose, "BloodGlucose_DS", "cxGrid1", "BGView",
          "Panel18", "BloodGlucoseTracking", "styles/BGStyle.ini", "BGView146.ini", "filters/BGlucoseFilters",
          "DevExpress", "EsGradient2", "EsLabel1", "DBText1"},
-        {"cxTabSheet2", "&Blood Pressure", &TDataModule2::BloodPress, "BloodPress_DS", "cxGrid2", "BPView",
+        {"cxTabSheet2", "&Blood Pressure", &DataModule::BloodPress, "BloodPress_DS", "cxGrid2", "BPView",
          "Panel15", "BloodPressureTracking", "styles/BPStyle.ini", "BPView146.ini", "filters/BPressureFilters",
          "Maple", "EsGradient3", "EsLabel2", "DBText2"},
-        {"cxTabSheet4", "Cho&lesterol", &TDataModule2::Cholesterol, "Cholesterol_DS", "cxGrid3", "CholView",
+        {"cxTabSheet4", "Cho&lesterol", &DataModule::Cholesterol, "Cholesterol_DS", "cxGrid3", "CholView",
          "Panel16", "CholesterolTracking", "styles/CholStyle.ini", "CholView146.ini",
          "filters/CholesterolFilters", "DevExpress", "EsGradient4", "EsLabel3", "DBText3"},
-        {"cxTabSheet5", "&Exercise", &TDataModule2::Exercise, "Exercise_DS", "cxGrid4", "ExView", "Panel17",
+        {"cxTabSheet5", "&Exercise", &DataModule::Exercise, "Exercise_DS", "cxGrid4", "ExView", "Panel17",
          "ExerciseTracking", "styles/ExStyle.ini", "ExView146.ini", "filters/ExerciseFilters", "DevExpress",
          "EsGradient5", "EsLabel4", "DBText4"},
-        {"cxTabSheet6", "&Vitalog", &TDataModule2::Vitalog, "Vitalog_DS", "cxGrid5", "VLGView", "Panel21",
+        {"cxTabSheet6", "&Vitalog", &DataModule::Vitalog, "Vitalog_DS", "cxGrid5", "VLGView", "Panel21",
          "vitalog", "styles/VLGStyle.ini", "VLGView146.ini", "filters/VitalogFilters", "DevExpress",
          "EsGradient6", "EsLabel5", "DBText5"},
-        {"cxTabSheet7", "&Ketosis", &TDataModule2::Ketosis, "Ketosis_DS", "cxGrid6", "KetosisView", "Panel13",
+        {"cxTabSheet7", "&Ketosis", &DataModule::Ketosis, "Ketosis_DS", "cxGrid6", "KetosisView", "Panel13",
          "KetosisTracking", "styles/KetosisStyle.ini", "KetosisView146.ini", "filters/KetosisFilters",
          "DevExpress", "EsGradient7", "EsLabel6", "DBText7"},
-        {"cxTabSheet10", "&Weights", &TDataModule2::Weights, "Weights_DS", "cxGrid7", "WeightView", "Panel14",
+        {"cxTabSheet10", "&Weights", &DataModule::Weights, "Weights_DS", "cxGrid7", "WeightView", "Panel14",
          "Trackingyourweight", "styles/WeightStyle.ini", "WeightView146.ini", "filters/WeightsFilters",
          "DevExpress", "EsGradient10", "EsLabel9", "DBText11"},
-        {"cxTabSheet8", "&Measurements", &TDataModule2::Measurements, "Measurements_DS", "cxGrid8",
+        {"cxTabSheet8", "&Measurements", &DataModule::Measurements, "Measurements_DS", "cxGrid8",
          "MeasureView", "", "", "styles/MeasureStyle.ini", "MeasureView146.ini",
          "filters/MeasurementsFilters", "UserFormat4", "EsGradient8", "EsLabel7", "DBText8"},
-        {"cxTabSheet9", "Me&dications", &TDataModule2::Medications, "Medications_DS", "cxGrid9", "MedView",
+        {"cxTabSheet9", "Me&dications", &DataModule::Medications, "Medications_DS", "cxGrid9", "MedView",
          "Panel19", "Medications", "styles/MedStyle.ini", "MedView146.ini", "filters/MedicationsFilters",
          "Brick", "EsGradient9", "EsLabel8", "DBText9"},
     }};
@@ -99,27 +99,27 @@ QStringList pickerItems(db::DataSet& table, const QString& column, const QString
 namespace {
 
 struct PendingTable {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     const char* word;      // as the question names it
     const char* saveError; // the table's name in the report of a failed post; none where the
                            // table's post-error event has said it
 };
 
 constexpr PendingTable pendingTables[] = {
-    {&TDataModule2::Weights, "Weights", nullptr},
-    {&TDataModule2::Cholesterol, "Cholesterol", nullptr},
-    {&TDataModule2::Ketosis, "Ketosis", nullptr},
-    {&TDataModule2::BloodPress, "BloodPressure", nullptr},
-    {&TDataModule2::Measurements, "Measurements", nullptr},
-    {&TDataModule2::Exercise, "exercise", "Exercise"},
-    {&TDataModule2::BloodGlucose, "Blood Glucose", "BloodGlucose"},
-    {&TDataModule2::Medications, "Medications", "Medications"},
-    {&TDataModule2::Vitalog, "Vitalog", "Vitalog"},
+    {&DataModule::Weights, "Weights", nullptr},
+    {&DataModule::Cholesterol, "Cholesterol", nullptr},
+    {&DataModule::Ketosis, "Ketosis", nullptr},
+    {&DataModule::BloodPress, "BloodPressure", nullptr},
+    {&DataModule::Measurements, "Measurements", nullptr},
+    {&DataModule::Exercise, "exercise", "Exercise"},
+    {&DataModule::BloodGlucose, "Blood Glucose", "BloodGlucose"},
+    {&DataModule::Medications, "Medications", "Medications"},
+    {&DataModule::Vitalog, "Vitalog", "Vitalog"},
 };
 
 } // namespace
 
-void settleTrackerEdits(TDataModule2& dm) {
+void settleTrackerEdits(DataModule& dm) {
     for (const PendingTable& pending : pendingTables) {
         common::settlePendingEdit(
             dm.*pending.table,

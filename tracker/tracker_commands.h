@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class DataSet;
 class Table;
@@ -25,7 +25,7 @@ namespace pelmo::tracker {
 struct TrackerGrid {
     const char* tab;        // "cxTabSheet1"
     const char* caption;    // "Blood &Glucose"
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     const char* source;     // "BloodGlucose_DS"
     const char* grid;       // "cxGrid1"
     const char* view;       // "BGView"
@@ -64,7 +64,7 @@ QStringList pickerItems(db::DataSet& table, const QString& column, const QString
 // Measurements, Exercise, BloodGlucose, Medications, Vitalog): a Yes/No question each; Yes posts,
 // No cancels. A post that fails is cancelled and reported: by the table's own post-error message
 // where it has one, otherwise "ERROR Could not save the entry in the <table> table".
-void settleTrackerEdits(TDataModule2& dm);
+void settleTrackerEdits(DataModule& dm);
 
 // A command of the "&Reports" menu: the item's name and caption, and the report word (empty: the
 // reporting program's own window).

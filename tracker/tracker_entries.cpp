@@ -14,7 +14,7 @@ namespace pelmo::tracker {
 namespace {
 
 struct ReadingTable {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     bool timed;
     const char* clash;
     const char* saveFailure;
@@ -22,22 +22,22 @@ struct ReadingTable {
 
 // In Reading order.
 constexpr ReadingTable readingTables[] = {
-    {&TDataModule2::BloodGlucose, true,
+    {&DataModule::BloodGlucose, true,
      "There is already an entry for this date and time. Only one entry per day per time allowed.",
      "ERROR Could not save the entry in the BloodGlucose table"},
-    {&TDataModule2::BloodPress, true,
+    {&DataModule::BloodPress, true,
      "There is already an entry for this date and time. Only one entry per day per time allowed",
      "ERROR Could not save the entry in the BloodPress table"},
-    {&TDataModule2::Cholesterol, false, "There is already an entry for this date. Only one entry per day allowed",
+    {&DataModule::Cholesterol, false, "There is already an entry for this date. Only one entry per day allowed",
      "ERROR Could not save the entry in the cholesterol table"},
-    {&TDataModule2::Ketosis, true,
+    {&DataModule::Ketosis, true,
      "There is already an entry for this date and time. Only one entry per day per time allowed",
      "ERROR Could not save the entry in the Ketosis table"},
-    {&TDataModule2::Weights, false,
+    {&DataModule::Weights, false,
      "There is already a record for that date in the weights table.\rOnly one entry per day allowed for the "
      "Weights table...",
      "There is an identical date already in the Weights table. Try editing that date instead"},
-    {&TDataModule2::Measurements, false, "There is already an identical date in the table. No duplicates allowed",
+    {&DataModule::Measurements, false, "There is already an identical date in the table. No duplicates allowed",
      "Could not add the new record. Perhaps there is an identical date already there"},
 };
 
@@ -108,7 +108,7 @@ db::RowOutcome addWeights(db::Table& table, const ReadingTable& kind, const Read
 
 } // namespace
 
-db::RowOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry) {
+db::RowOutcome addReading(DataModule& dm, Reading reading, const ReadingEntry& entry) {
     const ReadingTable& kind = readingTables[size_t(reading)];
     db::Table& table = dm.*kind.table;
     if (reading == Reading::Weights) return addWeights(table, kind, entry);
@@ -125,13 +125,13 @@ db::RowOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry&
 namespace {
 
 // The Vitalog library's row of a field name, matched exactly with case; the library stays on it.
-bool locateVitalogField(TDataModule2& dm, const QString& fieldName) {
+bool locateVitalogField(DataModule& dm, const QString& fieldName) {
     return dm.VLGDefaults.locate(col::Field_Name, fieldName);
 }
 
 } // namespace
 
-db::RowOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry) {
+db::RowOutcome addVitalogEntry(DataModule& dm, const VitalogReading& entry) {
     if (entry.fieldName.isEmpty()) {
         ui::inform(QStringLiteral(
             "You must pick a field name from the drop-down list before you can add an entry."));
@@ -149,13 +149,13 @@ db::RowOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry) {
                   QStringLiteral("Could not post to the vitalog table."));
 }
 
-std::optional<VitalogDefaults> vitalogDefaults(TDataModule2& dm, const QString& fieldName) {
+std::optional<VitalogDefaults> vitalogDefaults(DataModule& dm, const QString& fieldName) {
     if (fieldName.isEmpty() || !locateVitalogField(dm, fieldName)) return std::nullopt;
     return VitalogDefaults{dm.VLGDefaults.fieldByName(col::Number).asFloat(),
                            dm.VLGDefaults.fieldByName(col::Notes).asString()};
 }
 
-db::RowOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry) {
+db::RowOutcome addMedicationEntry(DataModule& dm, const MedicationEntry& entry) {
     return addRow(dm.Medications,
                   {{col::Date, entry.date},
                    {col::Time, QDateTime(entry.date, toTheSecond(entry.time), Qt::UTC)},
@@ -167,7 +167,7 @@ db::RowOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry
                   QStringLiteral("ERROR Could not save the entry in the Medications table"));
 }
 
-std::optional<MedicationDefaults> medicationDefaults(TDataModule2& dm, const QVariant& libraryKey) {
+std::optional<MedicationDefaults> medicationDefaults(DataModule& dm, const QVariant& libraryKey) {
     db::Table& library = dm.Med_Names;
     if (!libraryKey.isValid() || !library.locate(col::AutoIncKey, libraryKey)) return std::nullopt;
     return MedicationDefaults{library.fieldByName(QStringLiteral("Medication_Amount")).asFloat(),

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class TDataModule2;
+class DataModule;
 
 namespace pelmo::tracker {
 
@@ -29,7 +29,7 @@ struct ReadingEntry {
 // Walks the person's rows for a clash with the table's controls still, then inserts and posts the
 // row; the table is left on its first row either way. Weights: a post refused by the unique date
 // is reported as a clash found late, any other failure with its reason.
-db::RowOutcome addReading(TDataModule2& dm, Reading reading, const ReadingEntry& entry);
+db::RowOutcome addReading(DataModule& dm, Reading reading, const ReadingEntry& entry);
 
 struct VitalogReading {
     QDate date;
@@ -40,14 +40,14 @@ struct VitalogReading {
 };
 // The field name is required; the row's `Activity_Type` is the library's category of that name
 // (matched exactly, case counts), or " " for a name the library lacks.
-db::RowOutcome addVitalogEntry(TDataModule2& dm, const VitalogReading& entry);
+db::RowOutcome addVitalogEntry(DataModule& dm, const VitalogReading& entry);
 
 // The Vitalog library's number and notes for a field name (matched as the entry matches it).
 struct VitalogDefaults {
     double number = 0;
     QString notes;
 };
-std::optional<VitalogDefaults> vitalogDefaults(TDataModule2& dm, const QString& fieldName);
+std::optional<VitalogDefaults> vitalogDefaults(DataModule& dm, const QString& fieldName);
 
 struct MedicationEntry {
     QDate date;
@@ -59,7 +59,7 @@ struct MedicationEntry {
     QString notes;
 };
 // No clash rule: the same medication at the same time may be taken twice.
-db::RowOutcome addMedicationEntry(TDataModule2& dm, const MedicationEntry& entry);
+db::RowOutcome addMedicationEntry(DataModule& dm, const MedicationEntry& entry);
 
 // The usual amount and measure of the medications library's row with `libraryKey` (`AutoIncKey`):
 // 0 and empty where the row leaves them empty; none when there is no such row.
@@ -67,6 +67,6 @@ struct MedicationDefaults {
     double amount = 0;
     QString measure;
 };
-std::optional<MedicationDefaults> medicationDefaults(TDataModule2& dm, const QVariant& libraryKey);
+std::optional<MedicationDefaults> medicationDefaults(DataModule& dm, const QVariant& libraryKey);
 
 } // namespace pelmo::tracker

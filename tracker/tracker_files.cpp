@@ -26,28 +26,28 @@ namespace pelmo::tracker {
 
 const std::array<TrackerFileKind, TrackerFileCount>& trackerFileKinds() {
     static const std::array<TrackerFileKind, TrackerFileCount> kinds{{
-        {&TDataModule2::Weights, 6, "Weights", "weights", nullptr, "There are no records in the Weight table to save. ",
+        {&DataModule::Weights, 6, "Weights", "weights", nullptr, "There are no records in the Weight table to save. ",
          "Please select a Weights file to load.", "weight"},
-        {&TDataModule2::Ketosis, 5, "Ketosis", "ketosis", nullptr, "There are no records in the Ketosis table to save.",
+        {&DataModule::Ketosis, 5, "Ketosis", "ketosis", nullptr, "There are no records in the Ketosis table to save.",
          "Please select a ketosis file to load.", "ketosis"},
-        {&TDataModule2::Measurements, 7, "Measurements", "measurements", nullptr,
+        {&DataModule::Measurements, 7, "Measurements", "measurements", nullptr,
          "There are no records in the Measurements table to save.", "Please select a Measurements file to load.",
          "measurements"},
-        {&TDataModule2::BloodPress, 1, "Blood Pressure", "bloodpressure", nullptr,
+        {&DataModule::BloodPress, 1, "Blood Pressure", "bloodpressure", nullptr,
          "There are no records in the Blood Pressure table to save.", "Please select a blood pressure file to load.",
          "blood pressure"},
-        {&TDataModule2::Cholesterol, 2, "Cholesterol", "cholesterol", nullptr,
+        {&DataModule::Cholesterol, 2, "Cholesterol", "cholesterol", nullptr,
          "There are no records in the Cholesterol table to save.", "Please select a cholesterol file to load.",
          "cholesterol"},
-        {&TDataModule2::Exercise, 3, "Exercise", "exercise115", "exercise",
+        {&DataModule::Exercise, 3, "Exercise", "exercise115", "exercise",
          "There are no records in the Exercise table to save.", "Please select an exercise file to load.", "exercise"},
-        {&TDataModule2::BloodGlucose, 0, "Blood Glucose", "glucose", nullptr,
+        {&DataModule::BloodGlucose, 0, "Blood Glucose", "glucose", nullptr,
          "There are no records in the Blood Glucose table to save.", "Please select a blood glucose file to load.",
          "blood glucose"},
-        {&TDataModule2::Medications, 8, "Medications", "medications", nullptr,
+        {&DataModule::Medications, 8, "Medications", "medications", nullptr,
          "There are no records in the medications table to save.", "Please select a medications file to load.",
          "medications"},
-        {&TDataModule2::Vitalog, 4, "Vitalog", "vitalog116", "vitalog",
+        {&DataModule::Vitalog, 4, "Vitalog", "vitalog116", "vitalog",
          "There are no records in the Vitalog table to save.", "Please select a Vitalog file to load.", "Vitalog"},
     }};
     return kinds;
@@ -76,14 +76,14 @@ grid::GridView* viewFor(const GridViewOf& viewOf, const TrackerFileKind& kind) {
 }
 
 bool isVitalog(const TrackerFileKind& kind) {
-    return kind.table == &TDataModule2::Vitalog;
+    return kind.table == &DataModule::Vitalog;
 }
 bool isExercise(const TrackerFileKind& kind) {
-    return kind.table == &TDataModule2::Exercise;
+    return kind.table == &DataModule::Exercise;
 }
 
 QString personColumn(const TrackerFileKind& kind) {
-    return kind.table == &TDataModule2::BloodGlucose ? QString(col::PersonName) : QString(col::Person);
+    return kind.table == &DataModule::BloodGlucose ? QString(col::PersonName) : QString(col::Person);
 }
 
 // The rows of a file as its columns name them.
@@ -223,8 +223,8 @@ FileRows olderVitalogRows(FileRows file) {
 // table begins with its key and the person's key) that the file holds a value for. The person key
 // is the current person's; the key is the table's own, whatever the file gives it.
 RowValues currentRow(const FileRows& file, size_t r, const db::Table& table, const TrackerFileKind& kind) {
-    const bool keyFirst = isExercise(kind) || isVitalog(kind) || kind.table == &TDataModule2::BloodGlucose ||
-                          kind.table == &TDataModule2::Medications;
+    const bool keyFirst = isExercise(kind) || isVitalog(kind) || kind.table == &DataModule::BloodGlucose ||
+                          kind.table == &DataModule::Medications;
     RowValues row;
     for (int i = keyFirst ? 2 : 1; i < table.fieldCount(); ++i) {
         const QString name = table.field(i).name();
@@ -362,13 +362,13 @@ std::vector<bool> rowsAlreadyThere(db::Table& table, const Loaded& loaded) {
 }
 
 // One kind's import; false when it ended the import.
-bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& viewOf) {
+bool importOne(DataModule& dm, const TrackerFileKind& kind, const GridViewOf& viewOf) {
     Dialogs& dialogs = Dialogs::instance();
     ui::FileDialogOptions options;
     options.title = QString::fromLatin1(kind.openTitle);
     options.filter = QStringLiteral("Progress Tracker Files (*.bin)|*.bin");
     options.defaultSuffix = QStringLiteral("bin");
-    if (kind.table == &TDataModule2::Weights) options.folder = ui::ProgramFolder::filePath(Folder);
+    if (kind.table == &DataModule::Weights) options.folder = ui::ProgramFolder::filePath(Folder);
     const auto choice = dialogs.openFile(options);
     if (!choice) return false;
     const QString path = choice->path;
@@ -421,7 +421,7 @@ bool importOne(TDataModule2& dm, const TrackerFileKind& kind, const GridViewOf& 
     // The file's rows go in together or not at all.
     const QString failed = loaded->older && isExercise(kind) ? QStringLiteral("Could not post ")
                                                              : QStringLiteral("Could not load ");
-    const common::LoadResult load = common::loadAsOneTransaction(dm.AdsConnection1, [&] {
+    const common::LoadResult load = common::loadAsOneTransaction(dm.connection, [&] {
         table.first();
         if (loaded->older && isExercise(kind)) tellUnconvertibleCalories(*loaded->file);
         for (size_t r = 0; r < loaded->file->rows.size(); ++r) {
@@ -460,7 +460,7 @@ QByteArray trackerFileBytes(db::Table& table) {
     return memdata::viewImage(table);
 }
 
-void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked, QString& folder,
+void exportTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked, QString& folder,
                         const GridViewOf& viewOf) {
     Dialogs& dialogs = Dialogs::instance();
     if (std::find(checked.begin(), checked.end(), true) == checked.end()) {
@@ -478,7 +478,7 @@ void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCoun
             continue;
         }
         const QString caption = QString::fromLatin1(kind.caption);
-        if (kind.table == &TDataModule2::Weights) {
+        if (kind.table == &DataModule::Weights) {
             if (!grid::ensureProgramSubfolder(Folder)) return;
             folder = ui::ProgramFolder::filePath(Folder);
         }
@@ -512,7 +512,7 @@ void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCoun
     }
 }
 
-bool importTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked, const GridViewOf& viewOf) {
+bool importTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked, const GridViewOf& viewOf) {
     if (std::find(checked.begin(), checked.end(), true) == checked.end()) {
         Dialogs::instance().information(
             QStringLiteral("You must select at least one item to load.\rPick an item by clicking on it."));

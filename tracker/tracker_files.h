@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-class TDataModule2;
+class DataModule;
 namespace db {
 class Table;
 }
@@ -20,7 +20,7 @@ namespace pelmo::tracker {
 
 // One tracker table's file, in the order the dialog's boxes and every walk over them take.
 struct TrackerFileKind {
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     int grid;             // in trackerGrids()
     const char* caption;  // "Blood Pressure": the box, the default file name and the saved message
     const char* tag;      // "bloodpressure"
@@ -42,13 +42,13 @@ QByteArray trackerFileBytes(db::Table& table);
 // "&Save": for each checked kind, a save dialog and the file. `folder` is where the next dialog
 // starts, the folder of the last file saved (ProgTrack for Weights). A cancelled dialog ends the
 // export.
-void exportTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked, QString& folder,
+void exportTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked, QString& folder,
                         const GridViewOf& viewOf = {});
 
 // "&Load": for each checked kind, an open dialog, the checks and the question, and the file's rows
 // appended to the current person's table, all of them or none. Any failure ends the import there;
 // the tables loaded before it keep their rows. False when the import ended early.
-bool importTrackerFiles(TDataModule2& dm, const std::array<bool, TrackerFileCount>& checked,
+bool importTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked,
                         const GridViewOf& viewOf = {});
 
 } // namespace pelmo::tracker

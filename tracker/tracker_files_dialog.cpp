@@ -40,7 +40,7 @@ std::array<bool, TrackerFileCount> checked(const std::array<QCheckBox*, TrackerF
 
 } // namespace
 
-TrackerFilesDialog::TrackerFilesDialog(TDataModule2& dm, GridViewOf viewOf, QWidget* parent)
+TrackerFilesDialog::TrackerFilesDialog(DataModule& dm, GridViewOf viewOf, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("FormImpExp"),

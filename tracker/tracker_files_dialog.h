@@ -12,14 +12,14 @@ class QCheckBox;
 class TrackerFilesDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
-    TrackerFilesDialog(TDataModule2& dm, pelmo::tracker::GridViewOf viewOf, QWidget* parent = nullptr);
+    TrackerFilesDialog(DataModule& dm, pelmo::tracker::GridViewOf viewOf, QWidget* parent = nullptr);
     ~TrackerFilesDialog() override;
 
 private:
     void exportFile() override; // "&Save"
     void importFile() override; // "&Load"
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     pelmo::tracker::GridViewOf viewOf_;
     std::array<QCheckBox*, pelmo::tracker::TrackerFileCount> exportBoxes_{};
     std::array<QCheckBox*, pelmo::tracker::TrackerFileCount> importBoxes_{};

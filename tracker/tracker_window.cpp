@@ -89,7 +89,7 @@ enum Grid { BG, BP, Chol, Ex, VLG, Ketosis, Weight, Measure, Med };
 // are idle, and come back up to date once it has gone.
 class TrackerShowing {
 public:
-    explicit TrackerShowing(TDataModule2& dm) : dm_(dm), totals_(dm.dxTotals), meals_(dm.Meals) {
+    explicit TrackerShowing(DataModule& dm) : dm_(dm), totals_(dm.dxTotals), meals_(dm.Meals) {
         dm_.windows.mealDay.tell([](hooks::MealDayHooks& w) { w.BulkMealChangeBegins(); });
     }
     ~TrackerShowing() {
@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    TDataModule2& dm_;
+    DataModule& dm_;
     events::SuppressTotalsGuard idle_{dm_};
     db::ControlsGuard totals_;
     db::ControlsGuard meals_;
@@ -105,11 +105,11 @@ private:
 
 } // namespace
 
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show,
+void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show,
                        ProgressReportViewer* reportViewer) {
     // Declared first, so it runs last: after the window is gone and everything is released.
     struct TotalsAfterwards {
-        TDataModule2& dm;
+        DataModule& dm;
         ~TotalsAfterwards() {
             ui::runGuarded([this] { events::Dototals(dm); });
         }
@@ -123,7 +123,7 @@ void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<voi
 void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportViewer* reportViewer) {
     mainWindow.connectCommand(QStringLiteral("WeightTracker1"), [&mainWindow, viewer = QPointer<ProgressReportViewer>(reportViewer)] {
         mainWindow.CheckMealsState();
-        TDataModule2& dm = *DataModule2;
+        DataModule& dm = *DataModule2;
         if (dm.PersonDay.isEmpty())
             Dialogs::instance().information(QStringLiteral(
                 "Because there are no meal days entered for this person, the nutrient values \rwill not display "
@@ -141,7 +141,7 @@ void ProgressTrackerWindow::setReportViewer(ProgressReportViewer* viewer) {
     reportViewer_ = viewer;
 }
 
-ProgressTrackerWindow::ProgressTrackerWindow(TDataModule2& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Progress Tracker"));
     setWindowState(Qt::WindowMaximized);

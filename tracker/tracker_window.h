@@ -21,7 +21,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 class ProgressTrackerWindow;
 
 namespace chart {
@@ -53,7 +53,7 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportView
 
 // The window shown once over `owner` by `show` (modally unless a test shows it otherwise) and
 // freed; what connectTrackerWindow runs. Without a report viewer the report gets one of its own.
-void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show = {},
+void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show = {},
                        ProgressReportViewer* reportViewer = nullptr);
 
 } // namespace pelmo::tracker
@@ -61,7 +61,7 @@ void ShowTrackerWindow(TDataModule2& dm, QWidget* owner, const std::function<voi
 class ProgressTrackerWindow : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
-    explicit ProgressTrackerWindow(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit ProgressTrackerWindow(DataModule& dm, QWidget* parent = nullptr);
     ~ProgressTrackerWindow() override;
 
     // Where the progress report shows; without one the report gets a viewer of its own.
@@ -233,7 +233,7 @@ private:
         return widget;
     }
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     QPointer<pelmo::tracker::ProgressReportViewer> reportViewer_;
     // The progress report's setup, from one report to the next.
     pelmo::tracker::ProgressReportOptions reportOptions_;

@@ -756,7 +756,7 @@ void ProgressTrackerWindow::saveNewQuickChart() {
     trackerChart->chart().undoZoom();
     try {
         // The old quick chart goes only together with the new one's arrival.
-        db::Transaction both(dm_.AdsConnection1);
+        db::Transaction both(dm_.connection);
         if (replacing) quickCharts.remove();
         quickCharts.insert();
         quickCharts.fieldByName("ChartName").setValue(name);

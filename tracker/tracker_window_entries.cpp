@@ -42,7 +42,7 @@ template <class T> T* named(const QObject* window, const char* name) {
 // The "zero date" an emptied date box stands for.
 const QDate ZeroDate(1899, 12, 30);
 
-std::vector<LibraryPicker::Item> vitalogItems(TDataModule2& dm) {
+std::vector<LibraryPicker::Item> vitalogItems(DataModule& dm) {
     db::Table& library = dm.VLGDefaults;
     QStringList names;
     for (const QVariant& name : library.columnValues(library.fieldByName(col::Field_Name).index()))
@@ -54,7 +54,7 @@ std::vector<LibraryPicker::Item> vitalogItems(TDataModule2& dm) {
     return items;
 }
 
-std::vector<LibraryPicker::Item> medicationItems(TDataModule2& dm) {
+std::vector<LibraryPicker::Item> medicationItems(DataModule& dm) {
     db::Table& library = dm.Med_Names;
     const auto index = [&library](const QString& name) { return library.fieldByName(name).index(); };
     const auto rows = library.columnValues({index(QStringLiteral("Medication_Name")),

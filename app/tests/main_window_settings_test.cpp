@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
         // One person with one day of two foods.
-        TDataModule2 m;
+        DataModule m;
         ASSERT_FALSE(pelmo::programEndRequested());
         pelmo::test::addPerson(m, "Ann");
         pelmo::test::addDay(m, QDate(2024, 3, 5));
@@ -276,12 +276,12 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
     const struct {
         const char* command;
         QString layout, style;
-        int TDataModule2::*saveLayout;
+        int DataModule::*saveLayout;
         QString question;
     } cases[] = {
-        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini", &TDataModule2::FavsSaveLayout,
+        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini", &DataModule::FavsSaveLayout,
          "Performing this function will reset the Favorites Food DB grid" + tail},
-        {"ResetFoodDBGrid1", "FoodDBView146.ini", "styles/FoodDBStyle.ini", &TDataModule2::FoodDBSaveLayout,
+        {"ResetFoodDBGrid1", "FoodDBView146.ini", "styles/FoodDBStyle.ini", &DataModule::FoodDBSaveLayout,
          "Performing this function will reset the Food Database grid" + tail},
         {"ResetAdvancedFindGrid1", "PMADVFIND146.ini", "styles/AdvFindStyle.ini", nullptr,
          "Performing this function will reset the Food Database's Advanced Find grid" + tail},
@@ -297,8 +297,8 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         resetWithYes(c.command, c.question);
         EXPECT_FALSE(exists(c.layout));
         EXPECT_FALSE(exists(c.style));
-        EXPECT_EQ(DataModule2->FavsSaveLayout, c.saveLayout == &TDataModule2::FavsSaveLayout ? 0 : 1);
-        EXPECT_EQ(DataModule2->FoodDBSaveLayout, c.saveLayout == &TDataModule2::FoodDBSaveLayout ? 0 : 1);
+        EXPECT_EQ(DataModule2->FavsSaveLayout, c.saveLayout == &DataModule::FavsSaveLayout ? 0 : 1);
+        EXPECT_EQ(DataModule2->FoodDBSaveLayout, c.saveLayout == &DataModule::FoodDBSaveLayout ? 0 : 1);
         EXPECT_TRUE(exists(TotalsFiles[0])) << "the main window's own grids are stored as usual";
         program.reset();
     }

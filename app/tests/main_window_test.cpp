@@ -64,7 +64,7 @@ protected:
 
     // Fills the data folder through a data module of its own, closed again before the program starts.
     void seed(const std::vector<Person>& people) {
-        TDataModule2 m;
+        DataModule m;
         ASSERT_FALSE(pelmo::programEndRequested());
         for (const Person& p : people) {
             pelmo::test::addPerson(m, p.name, {{"Protein_g", 100.0}});
@@ -451,7 +451,7 @@ TEST_F(MainWindowTest, ARestartKeepsThePersonAndTheSettings) {
     program->dataModule->PersonDB.locate("Person", "Bob");
     stop();
     {
-        TDataModule2 m;
+        DataModule m;
         ASSERT_TRUE(m.PersonDB.locate("Person", "Bob"));
         m.PersonDB.remove();
     }
@@ -514,7 +514,7 @@ TEST_F(MainWindowTest, PendingMealEditIsSettledByTheQuestion) {
 TEST_F(MainWindowTest, TotalsGridFitsItsRowsAndFollowsTheMeals) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
     start();
-    TDataModule2& m = *program->dataModule;
+    DataModule& m = *program->dataModule;
     QWidget* bottom = find<QWidget>("Panel17");
     QWidget* pies = find<QWidget>("Panel6");
     const auto addFood = [&m](const char* meal) {
@@ -578,7 +578,7 @@ TEST_F(MainWindowTest, TheDayControlsShowOnceThePersonHasDaysAndGoWithTheLastDay
     };
     EXPECT_FALSE(find<QWidget>("cxButton2")->isVisible());
 
-    TDataModule2& m = *program->dataModule;
+    DataModule& m = *program->dataModule;
     m.PersonDay.append();
     m.PersonDay.setValue("Day", QDate(2024, 3, 5));
     m.PersonDay.setValue("Person", "Ann");
@@ -597,7 +597,7 @@ TEST_F(MainWindowTest, TheDayControlsShowOnceThePersonHasDaysAndGoWithTheLastDay
 TEST_F(MainWindowTest, TheFoodGraphFollowsTheCurrentFoodOnlyWhileShown) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 2}}}});
     start();
-    TDataModule2& m = *program->dataModule;
+    DataModule& m = *program->dataModule;
     // The first series of basicChart to vitaminsChart2.
     std::vector<chart::Series*> graph;
     for (int i = 8; i <= 15; ++i)
@@ -625,7 +625,7 @@ TEST_F(MainWindowTest, TheFoodGraphFollowsTheCurrentFoodOnlyWhileShown) {
 TEST_F(MainWindowTest, AnotherDaysFoodsShowExpandedOnlyWhileStayExpandedIsChecked) {
     seed({{"Ann", {{QDate(2024, 3, 5), "", 2}, {QDate(2024, 3, 6), "", 2}}}});
     start();
-    TDataModule2& m = *program->dataModule;
+    DataModule& m = *program->dataModule;
     grid::GridView* meals = find<grid::GridView>("MealsView");
     meals->setGrouping({"Meal"});
     for (const bool stay : {false, true}) {

@@ -55,7 +55,7 @@ protected:
         return rows;
     }
     int favoritesOf(const QString& person) {
-        db::Query count(data.AdsConnection1);
+        db::Query count(data.connection);
         count.setSql({"select count(*) from favorites where Person = :p"});
         count.setParam("p", person);
         count.open();
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(MealDayCommandsTest, AmountCommandsRefuseAnEmptyDayAndFoodsWithoutGramWeight) {
-    using Command = bool (*)(TDataModule2&, const std::function<void()>&);
+    using Command = bool (*)(DataModule&, const std::function<void()>&);
     const struct {
         const char* name;
         Command command;
@@ -160,7 +160,7 @@ TEST_F(MealDayCommandsTest, DeleteThisDayAsksAndGoesToTheMostRecentDay) {
         EXPECT_EQ(data.PersonDay.fieldByName("Day").asDate(), yes ? QDate(2024, 3, 5) : QDate(2024, 3, 7));
         EXPECT_EQ(host.visibilityChecks, 1);
     }
-    db::Query left(data.AdsConnection1);
+    db::Query left(data.connection);
     left.setSql({"select count(*) from meals"});
     left.open();
     EXPECT_EQ(left.field(0).asInteger(), 0) << "the day's foods went with it";
@@ -316,7 +316,7 @@ protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
         {
-            TDataModule2 m;
+            DataModule m;
             pelmo::test::addPerson(m, "Ann");
             pelmo::test::addDay(m, QDate(2024, 3, 5));
             for (int f = 0; f < 3; ++f) {
@@ -351,7 +351,7 @@ protected:
         for (int p : positions)
             meals->selectPosition(p);
     }
-    TDataModule2& data() { return *program->dataModule; }
+    DataModule& data() { return *program->dataModule; }
 
     pelmo::test::TestProgramFolder folder;
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();

@@ -58,7 +58,7 @@ protected:
         QCoreApplication::exec();
         pelmo::clearProgramEndRequest();
         {
-            TDataModule2 m;
+            DataModule m;
             pelmo::test::addPerson(m, "Ann");
             m.PersonDB.edit();
             m.PersonDB.setValue("Protein_g", 100.0);

@@ -39,7 +39,7 @@ protected:
 
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     db::Table& shopList = data.ShopList;
 };
 

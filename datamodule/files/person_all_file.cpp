@@ -86,42 +86,42 @@ using PeopleAllSection::Meals;
 struct WrittenSection {
     qint32 id;
     const char* tableName;
-    db::Table TDataModule2::*table;
+    db::Table DataModule::*table;
     const char* where;
     QLatin1String personColumn; // HeadPerson: the first row's
     QLatin1String dateColumn;   // HeadDate: the first row's; null: the time of writing
     const char* failure;
 };
 const WrittenSection WrittenSections[] = {
-    {Days, "personday", &TDataModule2::PersonDay, "PersonKey = :key", col::Person, nullptr,
+    {Days, "personday", &DataModule::PersonDay, "PersonKey = :key", col::Person, nullptr,
      "There was an error trying to create or write the persondays to the file"},
-    {Meals, "meals", &TDataModule2::Meals,
+    {Meals, "meals", &DataModule::Meals,
      "PerDayKey in (select AutoIncKey from PersonDay where PersonKey = :key)", col::Person, col::Day,
      "There was an error trying to create or write meals to the file"},
-    {PeopleAllSection::Weights, "weights", &TDataModule2::Weights, "PersonKey = :key", col::Person,
+    {PeopleAllSection::Weights, "weights", &DataModule::Weights, "PersonKey = :key", col::Person,
      col::Date, "There was an error trying to create or write weights to the file"},
-    {PeopleAllSection::Ketosis, "ketosis", &TDataModule2::Ketosis, "PersonKey = :key", col::Person,
+    {PeopleAllSection::Ketosis, "ketosis", &DataModule::Ketosis, "PersonKey = :key", col::Person,
      col::Date, "There was an error trying to create or write ketosis to the file"},
-    {PeopleAllSection::Measurements, "measurements", &TDataModule2::Measurements, "PersonKey = :key",
+    {PeopleAllSection::Measurements, "measurements", &DataModule::Measurements, "PersonKey = :key",
      col::Person, col::Date, "There was an error trying to create or write the measurements to the file"},
-    {PeopleAllSection::BloodPress, "BloodPress", &TDataModule2::BloodPress, "PersonKey = :key",
+    {PeopleAllSection::BloodPress, "BloodPress", &DataModule::BloodPress, "PersonKey = :key",
      col::Person, col::Date, "There was an error trying to create or write the BloodPress to the file"},
-    {PeopleAllSection::Cholesterol, "Cholesterol", &TDataModule2::Cholesterol, "PersonKey = :key",
+    {PeopleAllSection::Cholesterol, "Cholesterol", &DataModule::Cholesterol, "PersonKey = :key",
      col::Person, col::Date,
      "There was an error trying to create or write the cholesterol table to the file"},
-    {PeopleAllSection::Exercise, "exercise", &TDataModule2::Exercise, "PersonKey = :key", col::Person,
+    {PeopleAllSection::Exercise, "exercise", &DataModule::Exercise, "PersonKey = :key", col::Person,
      col::Date, "There was an error trying to create or write the exercise table to the file"},
-    {PeopleAllSection::BloodGlucose, "BloodGlucose", &TDataModule2::BloodGlucose, "PersonKey = :key",
+    {PeopleAllSection::BloodGlucose, "BloodGlucose", &DataModule::BloodGlucose, "PersonKey = :key",
      col::PersonName, col::Date,
      "There was an error trying to create or write the BloodGlucose table to the file"},
-    {PeopleAllSection::Medications, "Medications", &TDataModule2::Medications, "PersonKey = :key",
+    {PeopleAllSection::Medications, "Medications", &DataModule::Medications, "PersonKey = :key",
      col::Person, col::Date,
      "There was an error trying to create or write the Medications table to the file"},
-    {PeopleAllSection::Vitalog, "vitalog", &TDataModule2::Vitalog, "MasterKey = :key", col::Person,
+    {PeopleAllSection::Vitalog, "vitalog", &DataModule::Vitalog, "MasterKey = :key", col::Person,
      col::Date, "There was an error trying to create or write the Vitalog table to the file"},
-    {PeopleAllSection::Favorites, "Favorites", &TDataModule2::Favorites, "PersonKey = :key",
+    {PeopleAllSection::Favorites, "Favorites", &DataModule::Favorites, "PersonKey = :key",
      col::Person, nullptr, "There was an error trying to create or write the Favorites table to the file"},
-    {PeopleAllSection::Pictures, "Pictures", &TDataModule2::Pictures, "PersonKey = :key", col::Person,
+    {PeopleAllSection::Pictures, "Pictures", &DataModule::Pictures, "PersonKey = :key", col::Person,
      nullptr, "There was an error trying to create or write the Pictures table to the file"},
 };
 
@@ -156,13 +156,13 @@ struct SectionImage {
     QVariant date;
 };
 
-SectionImage readSection(TDataModule2& data, db::Table& table, const QString& where, const QVariant& key,
+SectionImage readSection(DataModule& data, db::Table& table, const QString& where, const QVariant& key,
                          const QString& personColumn, const QString& dateColumn) {
     const std::vector<db::FieldDef> defs = table.fieldDefs();
     QStringList columns;
     for (const db::FieldDef& def : defs)
         columns << quoted(def.name);
-    db::Query rows(data.AdsConnection1, QStringLiteral("dxMemAll"));
+    db::Query rows(data.connection, QStringLiteral("dxMemAll"));
     rows.setFieldDefs(defs);
     rows.setSql({QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
                      db::Connection::tableNameOf(table.tableName()),
@@ -205,7 +205,7 @@ void appendSection(QByteArray& file, qint32 id, const QString& tableName, const 
 
 } // namespace
 
-QByteArray personAllFileBytes(TDataModule2& data, bool includePictures, const QDateTime& now) {
+QByteArray personAllFileBytes(DataModule& data, bool includePictures, const QDateTime& now) {
     db::Table& person = data.PersonDB;
     const QVariant key = person.value(col::Key);
     const QString name = person.value(col::Person).toString();

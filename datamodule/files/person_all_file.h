@@ -8,7 +8,7 @@
 #include <memory>
 
 class QFile;
-class TDataModule2;
+class DataModule;
 
 namespace db {
 class DataSet;
@@ -76,7 +76,7 @@ struct TPeopleAllHead {
 struct SectionFailure {
     QString message;
 };
-QByteArray personAllFileBytes(TDataModule2& data, bool includePictures,
+QByteArray personAllFileBytes(DataModule& data, bool includePictures,
                               const QDateTime& now = QDateTime::currentDateTime());
 
 // Reads a person-all file section by section, each checked before it is read: a whole header, and

@@ -60,7 +60,7 @@ protected:
 
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 m;
+    DataModule m;
     Window window;
     db::Subscription registration;
 };

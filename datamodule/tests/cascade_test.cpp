@@ -16,8 +16,8 @@ namespace {
 // rows are written.
 struct Cascade {
     const char* what;
-    db::Table TDataModule2::*master;
-    db::Table TDataModule2::*detail;
+    db::Table DataModule::*master;
+    db::Table DataModule::*detail;
     const char* masterColumn; // filled with a name of the test's own
     QVariant masterValue;
     const char* detailColumn; // told apart by it
@@ -38,7 +38,7 @@ protected:
         db::Table& master = m.*c.master;
         master.insert();
         master.setValue(c.masterColumn, value);
-        if (c.master == &TDataModule2::PersonDay) master.setValue("Person", "Ann");
+        if (c.master == &DataModule::PersonDay) master.setValue("Person", "Ann");
         master.post();
     }
     void addDetails(const Cascade& c, int count) {
@@ -52,7 +52,7 @@ protected:
 
     ui::ScriptedDialogs& dialogs = ui::ScriptedDialogs::install();
     TestProgramFolder folder;
-    TDataModule2 m;
+    DataModule m;
 };
 
 // A detail delete that fails halfway undoes the detail rows already deleted and keeps the master;
@@ -61,13 +61,13 @@ TEST_F(CascadeTest, ADetailDeleteThatFailsHalfwayLeavesEveryRow) {
     pelmo::test::addPerson(m, "Ann");
 
     const Cascade cascades[] = {
-        {"a person day and its foods", &TDataModule2::PersonDay, &TDataModule2::Meals, "Day",
+        {"a person day and its foods", &DataModule::PersonDay, &DataModule::Meals, "Day",
          QDate(2008, 3, 5), "Food"},
-        {"a recipe and its ingredients", &TDataModule2::Recipe, &TDataModule2::RecipeDet, "Recipe_Name",
+        {"a recipe and its ingredients", &DataModule::Recipe, &DataModule::RecipeDet, "Recipe_Name",
          "Soup", "Food"},
-        {"a % daily value plan and its rows", &TDataModule2::DailyValue, &TDataModule2::DailyValueDetail,
+        {"a % daily value plan and its rows", &DataModule::DailyValue, &DataModule::DailyValueDetail,
          "Description", "Test plan", "Nutrient"},
-        {"a DRI plan and its rows", &TDataModule2::DRI_Plan, &TDataModule2::DRI_Plan_Detail, "Plan_Name",
+        {"a DRI plan and its rows", &DataModule::DRI_Plan, &DataModule::DRI_Plan_Detail, "Plan_Name",
          "Test plan", "Nutrient"},
     };
     for (const Cascade& c : cascades) {
@@ -75,7 +75,7 @@ TEST_F(CascadeTest, ADetailDeleteThatFailsHalfwayLeavesEveryRow) {
         db::Table& master = m.*c.master;
         db::Table& detail = m.*c.detail;
         // Another master row with rows of its own, which no delete may touch.
-        addMaster(c, c.master == &TDataModule2::PersonDay ? QVariant(QDate(2008, 3, 6)) : QVariant("Other"));
+        addMaster(c, c.master == &DataModule::PersonDay ? QVariant(QDate(2008, 3, 6)) : QVariant("Other"));
         addDetails(c, 2);
         addMaster(c, c.masterValue);
         addDetails(c, 5);

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(DataModuleTest, WithoutDataFolderOneMessageNamesTheFolderThenTheProgramEnds) {
     TestProgramFolder folder(TestProgramFolder::Data::None);
-    TDataModule2 module;
+    DataModule module;
     const QStringList expected = {
         "Cannot open the connection. \rDid you move or delete the /data subdirectory?\rPlease "
         "contact The Quorvel Software Company and include this: \rConnection path is " +
@@ -161,7 +161,7 @@ TEST_F(DataModuleTest, AStartThatMustTakeBackACutOffCommitSaysWhatItWaitsFor) {
     dialogs.answerOk();
     dialogs.answerCancel();
     {
-        TDataModule2 module;
+        DataModule module;
         EXPECT_TRUE(pelmo::programEndRequested());
         EXPECT_FALSE(module.PersonDB.active()) << "no table opens over a half-undone commit";
     }
@@ -182,7 +182,7 @@ TEST_F(DataModuleTest, AStartThatMustTakeBackACutOffCommitSaysWhatItWaitsFor) {
 
     pelmo::clearProgramEndRequest();
     dialogs.clearLog();
-    TDataModule2 again;
+    DataModule again;
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     EXPECT_FALSE(pelmo::programEndRequested());
     EXPECT_EQ(peopleNamed(folder.dataPath(), "Cut off"), 0);
@@ -201,7 +201,7 @@ TEST_F(DataModuleTest, ADataFolderThatCannotBeWrittenIsSaidOnceThenTheProgramEnd
     } restore{data, before};
     if (QFileInfo(data).isWritable()) GTEST_SKIP() << "this user writes to any folder (run it as another user)";
 
-    TDataModule2 module;
+    DataModule module;
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The data folder " + data +
                           " cannot be written.\rThe program keeps everything you enter in that folder. Give "
@@ -213,11 +213,11 @@ TEST_F(DataModuleTest, ADataFolderThatCannotBeWrittenIsSaidOnceThenTheProgramEnd
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
     TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
     EXPECT_FALSE(pelmo::programEndRequested());
     EXPECT_EQ(module.TotalsGraphOpen, 0);
-    EXPECT_EQ(module.AdsConnection1.path(), folder.path() + "/data");
+    EXPECT_EQ(module.connection.path(), folder.path() + "/data");
     for (const pelmo::schema::Component& c : pelmo::schema::components()) {
         db::DataSet& ds = module.component(c.name);
         const bool memory = c.kind == pelmo::schema::Kind::MemTable;
@@ -240,7 +240,7 @@ TEST_F(DataModuleTest, ALoginFileTooLargeToReadIsSaidAndTheProgramGoesOn) {
         ini.write("[AdsConnection1]\nUsername=adssys\n");
         ASSERT_TRUE(ini.resize(pelmo::ui::IniFile::MaxFileBytes + 1));
     }
-    TDataModule2 module;
+    DataModule module;
     ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("\n").toStdString();
     EXPECT_TRUE(dialogs.texts().first().startsWith("Error while loading ini file: " + QDir::toNativeSeparators(path) + "\r"))
         << dialogs.texts().first().toStdString();
@@ -250,7 +250,7 @@ TEST_F(DataModuleTest, ALoginFileTooLargeToReadIsSaidAndTheProgramGoesOn) {
 
 TEST_F(DataModuleTest, FieldObjectsByTheirNamesAndByColumnName) {
     TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     struct Case {
         const char* objectName;
         db::DataSet* dataSet;
@@ -319,7 +319,7 @@ TEST_F(DataModuleTest, AMissingTableFileNamesOnlyItsComponents) {
         dialogs.clearLog();
         pelmo::clearProgramEndRequest();
 
-        auto module = std::make_unique<TDataModule2>();
+        auto module = std::make_unique<DataModule>();
         const QStringList failing = readers.value(c.tableName, {c.name});
         QStringList expected;
         for (const auto& [component, name] : Opens) {
@@ -343,7 +343,7 @@ TEST_F(DataModuleTest, AFoodTableInUseOrDamagedIsSaidOnceByWhatItIs) {
         const int packer = ::open(file.constData(), O_RDWR);
         ASSERT_GE(packer, 0);
         ASSERT_EQ(::flock(packer, LOCK_EX | LOCK_NB), 0);
-        auto module = std::make_unique<TDataModule2>();
+        auto module = std::make_unique<DataModule>();
         EXPECT_EQ(dialogs.texts(),
                   QStringList{"Error: Cannot open Canusda. The table is in use by another program: the table packer "
                               "(Presko) may be packing it.\rStart this program again when the packing has finished."});
@@ -366,7 +366,7 @@ TEST_F(DataModuleTest, AFoodTableInUseOrDamagedIsSaidOnceByWhatItIs) {
             ASSERT_TRUE(file.seek(4096));
             file.write(QByteArray(int(size - 4096), '\x5a'));
         }
-        TDataModule2 module;
+        DataModule module;
         ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("\n").toStdString();
         EXPECT_TRUE(dialogs.texts()[0].contains(" The table file " + path + " is damaged.\rPlease contact"))
             << dialogs.texts()[0].toStdString();
@@ -376,7 +376,7 @@ TEST_F(DataModuleTest, AFoodTableInUseOrDamagedIsSaidOnceByWhatItIs) {
 
 TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
     TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     auto addDay = [&](const QDate& day) {
         module.PersonDay.append();
         module.PersonDay.fieldByName("Day").setValue(day);
@@ -428,7 +428,7 @@ TEST_F(DataModuleTest, ADaysMealsComeByMealTimeAndFoodNewestDayFirst) {
 
 TEST_F(DataModuleTest, TotalsRowsKeepTheirSortKeyOrder) {
     TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     module.dxTotals.open();
     for (int key : {999999, 2, 888888, 0}) {
         module.dxTotals.append();

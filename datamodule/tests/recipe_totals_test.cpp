@@ -45,7 +45,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 m;
+    DataModule m;
 };
 
 TEST_F(RecipeTotalsTest, TheHeaderHoldsTheSumOfWhatTheIngredientsHave) {

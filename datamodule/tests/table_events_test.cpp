@@ -154,7 +154,7 @@ protected:
 
     ui::ScriptedDialogs& dialogs = ui::ScriptedDialogs::install();
     TestProgramFolder folder;
-    TDataModule2 m;
+    DataModule m;
     FakeMainWindow main;
     FakeRecipeChest chest;
     db::Subscriptions windows;

@@ -57,7 +57,7 @@ class TotalsEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pelmo::clearProgramEndRequest();
-        module = std::make_unique<TDataModule2>();
+        module = std::make_unique<DataModule>();
         ASSERT_FALSE(pelmo::programEndRequested()) << dialogs.texts().join('\n').toStdString();
         setUpMacroCharts(charts());
         engine = std::make_unique<TotalsEngine>(TotalsTables::of(*module), charts(), host);
@@ -126,7 +126,7 @@ protected:
 
     TestProgramFolder folder;
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
-    std::unique_ptr<TDataModule2> module;
+    std::unique_ptr<DataModule> module;
     chart::Chart chart1, chart2, chart3, chart4, chart5, chart6, chart7;
     FakeHost host;
     std::unique_ptr<TotalsEngine> engine;

@@ -104,7 +104,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     db::Query& foods = data.canusda;
     MainWindow main{data};
     db::Subscription registration;

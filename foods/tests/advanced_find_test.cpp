@@ -71,7 +71,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     db::Query& foods = module.canusda;
     std::unique_ptr<FoodDatabaseWindow> foodDb;
     // The window's widgets and menu items by their object names.

@@ -45,7 +45,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     db::Table& favs = data.Favorites;
 };
 

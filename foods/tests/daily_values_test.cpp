@@ -107,7 +107,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     db::Table& plans = module.DailyValue;
     db::Table& favs = module.Favorites;
     db::Table& people = module.PersonDB;

@@ -101,7 +101,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     db::Table& favs = data.Favorites;
     std::unique_ptr<PickMealDialog> pick;
     std::unique_ptr<FavoritesWindow> window;

@@ -86,7 +86,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     db::Table& favs = data.Favorites;
     db::Table& people = data.PersonDB;
     memdata::MemTable buffer{"dxMemFav"};

@@ -54,7 +54,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     db::Query& foods = module.canusda;
     std::unique_ptr<FoodDatabaseEditor> editor;
 };
@@ -179,7 +179,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     db::Table& favs = module.Favorites;
 };
 

@@ -100,7 +100,7 @@ class FoodQueryData : public ::testing::Test {
 protected:
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 module;
+    DataModule module;
     db::Query& foods = module.canusda;
 
     QStringList column(const QString& name) {

@@ -109,7 +109,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     QStringList lines;
 };
 
@@ -262,7 +262,7 @@ TEST_F(UpgradeRunsTest, AMealRunThatCannotBeSavedSaysSoAndShowsTheDayAgainAtOnce
     DataUpgradeWindow form(data, {});
     form.show();
     dialogs.answerYes();
-    sqlite3* meals = data.AdsConnection1.file("meals")->db();
+    sqlite3* meals = data.connection.file("meals")->db();
     sqlite3_commit_hook(meals, [](void*) { return 1; }, nullptr); // nonzero turns the commit into a rollback
     pelmo::test::child<QPushButton>(form, "cxButton7")->click();
     sqlite3_commit_hook(meals, nullptr, nullptr);

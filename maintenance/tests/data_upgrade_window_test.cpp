@@ -44,7 +44,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     int allFoodsShown = 0;
     DataUpgradeWindow form{data, {[this] { ++allFoodsShown; }}};
 };

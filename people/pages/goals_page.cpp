@@ -89,7 +89,7 @@ std::vector<GoalPage> goalPages(const QStringList& personFields) {
     return pages;
 }
 
-GoalsPage::GoalsPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+GoalsPage::GoalsPage(DataModule& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName(QStringLiteral("GoalsPage"));
 
     auto* header = new QWidget(this);

@@ -12,7 +12,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 
 namespace chart {
 class ChartView;
@@ -38,7 +38,7 @@ struct AgeLabels;
 class GoalsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit GoalsPage(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit GoalsPage(DataModule& dm, QWidget* parent = nullptr);
     ~GoalsPage() override;
 
     // The window was shown: the pies and the water label for the current person.
@@ -62,7 +62,7 @@ private:
     QWidget* buildEditorPage(const std::vector<Nutrient>& columns);
     QWidget* numberEditor(QWidget* parent, Nutrient column);
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     QPushButton* driDefaultsButton = nullptr; // "&Pick DRI Defaults"
     QPushButton* ratioButton = nullptr;       // "Pick Ra&tio"
     QTabWidget* goalTabs = nullptr;

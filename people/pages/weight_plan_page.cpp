@@ -123,7 +123,7 @@ constexpr std::array<MinuteEditor, 6> MinuteEditors{{
 
 } // namespace
 
-WeightPlanPage::WeightPlanPage(TDataModule2& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+WeightPlanPage::WeightPlanPage(DataModule& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName(QStringLiteral("WeightPlanPage"));
 
     QLabel* name = newLabel(this, QStringLiteral("DBText4"));

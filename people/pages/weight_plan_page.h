@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -37,7 +37,7 @@ struct ActivityPreset;
 class WeightPlanPage : public QWidget {
     Q_OBJECT
 public:
-    explicit WeightPlanPage(TDataModule2& dm, QWidget* parent = nullptr);
+    explicit WeightPlanPage(DataModule& dm, QWidget* parent = nullptr);
     ~WeightPlanPage() override;
 
     // The window was shown: both entry dates become today and the minutes are counted.
@@ -75,7 +75,7 @@ private:
     QWidget* buildActivityLevelStep();
     QWidget* buildCalorieGoalStep();
 
-    TDataModule2& dm_;
+    DataModule& dm_;
     QLabel* ageYearsLabel = nullptr;
     QLabel* ageMonthsLabel = nullptr;
     QLineEdit* heightEdit = nullptr; // the current height, hidden

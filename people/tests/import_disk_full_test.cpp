@@ -59,7 +59,7 @@ protected:
             if (!errors().contains("Nothing was imported.")) ++s.silent;
             if (errors().contains("not an error")) ++s.unclear;
             if (errors().contains("disk is full")) ++s.full;
-            EXPECT_FALSE(dm->AdsConnection1.hasUnfinishedCommit());
+            EXPECT_FALSE(dm->connection.hasUnfinishedCommit());
             if (s.attempts > 400) {
                 ADD_FAILURE() << "never imported";
                 break;

@@ -49,7 +49,7 @@ protected:
         clearProgramEndRequest();
         pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); // help pages stay closed
         folder = std::make_unique<pelmo::test::TestProgramFolder>();
-        dm = std::make_unique<TDataModule2>();
+        dm = std::make_unique<DataModule>();
         ASSERT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
     }
     void TearDown() override {
@@ -113,7 +113,7 @@ protected:
 
     // Rows of a table that match a condition, counted in the table file itself (no range applies).
     int count(const QString& table, const QString& where, const QVariant& value) {
-        db::Query query(dm->AdsConnection1, "Check");
+        db::Query query(dm->connection, "Check");
         query.setSql({"select count(*) as n from " + table + " where " + where});
         query.setParam("v", value);
         query.open();
@@ -128,7 +128,7 @@ protected:
 
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::test::TestProgramFolder> folder;
-    std::unique_ptr<TDataModule2> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 // The People window's pages: a quiet main window hears what the window tells the main window.

@@ -226,7 +226,7 @@ TEST_F(PersonAllFileTest, EveryTableRoundTripsIntoANewPersonWithFreshKeys) {
         }
     }
     // Each food sits on the new person's day of its date; no key of Ann's is reused.
-    db::Query meals(dm->AdsConnection1, "Check");
+    db::Query meals(dm->connection, "Check");
     meals.setSql({"select count(*) as n from meals m join PersonDay d on d.AutoIncKey = m.PerDayKey",
                   "where m.Person = :v and d.Person = m.Person and d.Day = m.Day and d.PersonKey = :k"});
     meals.setParam("v", name);
@@ -275,7 +275,7 @@ TEST_F(PersonAllFileTest, TwoProgramsLoadingAtOnceNeverAddTheSameNameTwice) {
     dm->PersonDB.setValue("Person", "Renamed");
     dm->PersonDB.post();
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(dm->AdsConnection1.tableFile("Person").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+    ASSERT_EQ(sqlite3_open_v2(dm->connection.tableFile("Person").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
                               nullptr),
               SQLITE_OK);
     const auto errors = [&] {
@@ -287,12 +287,12 @@ TEST_F(PersonAllFileTest, TwoProgramsLoadingAtOnceNeverAddTheSameNameTwice) {
     {
         SCOPED_TRACE("the other program writes to the people table");
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        dm->AdsConnection1.setBusyTimeout(50);
+        dm->connection.setBusyTimeout(50);
         const QList<int> before = everyCount();
         dialogs.clearLog();
         EXPECT_EQ(load(file), LoadOutcome::Stayed);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        dm->AdsConnection1.setBusyTimeout(5000);
+        dm->connection.setBusyTimeout(5000);
         EXPECT_EQ(everyCount(), before);
         ASSERT_EQ(errors().size(), 1);
         EXPECT_TRUE(errors()[0].startsWith("Could not load Ann: the data is in use by another program.")) << errors()[0].toStdString();
@@ -469,7 +469,7 @@ TEST_F(PersonAllFileTest, OlderExerciseAndVitalogLayoutsAreMapped) {
     EXPECT_TRUE(said().contains("Could not convert strToFloat on calories burned."));
     EXPECT_TRUE(said().contains("Loading the Vitalog table now... OLD FORMAT"));
     const qint64 copy = personKey();
-    db::Query rows(dm->AdsConnection1, "Check");
+    db::Query rows(dm->connection, "Check");
     rows.setSql({"select METS, Calories_Burned, Date, Person from exercise where PersonKey = :k order by AutoInc"});
     rows.setParam("k", copy);
     rows.open();
@@ -482,7 +482,7 @@ TEST_F(PersonAllFileTest, OlderExerciseAndVitalogLayoutsAreMapped) {
     EXPECT_TRUE(rows.field(0).isNull()) << "an exertion factor of 0 gives no METS";
     EXPECT_TRUE(rows.field(1).isNull());
 
-    db::Query vlg(dm->AdsConnection1, "Check");
+    db::Query vlg(dm->connection, "Check");
     vlg.setSql({"select Time, Field_Name from Vitalog where MasterKey = :k"});
     vlg.setParam("k", copy);
     vlg.open();

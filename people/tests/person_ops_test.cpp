@@ -176,7 +176,7 @@ TEST_F(PersonOpsTest, ARenameOrDeleteThatATableRefusesLeavesEveryTableAsItWas) {
     addPerson("Alice");
     addRowsForCurrentPerson(10);
     const qint64 alice = personKey();
-    dm->AdsConnection1.setBusyTimeout(50);
+    dm->connection.setBusyTimeout(50);
 
     struct Case {
         const char* what;
@@ -204,7 +204,7 @@ TEST_F(PersonOpsTest, ARenameOrDeleteThatATableRefusesLeavesEveryTableAsItWas) {
         SCOPED_TRACE(c.what);
         dialogs.clearLog();
         sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(dm->AdsConnection1.tableFile(c.lockedTable).toUtf8().constData(), &other,
+        ASSERT_EQ(sqlite3_open_v2(dm->connection.tableFile(c.lockedTable).toUtf8().constData(), &other,
                                   SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -32,7 +32,7 @@ protected:
         return values;
     }
     void execSql(const QString& sql, const QVariantList& values) {
-        db::Query query(dm->AdsConnection1, "Sql");
+        db::Query query(dm->connection, "Sql");
         query.setSql({sql});
         for (int i = 0; i < values.size(); ++i)
             query.setParam(QStringLiteral("v%1").arg(i), values[i]);

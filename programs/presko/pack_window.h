@@ -59,7 +59,7 @@ private:
     QListWidget* fileList;
 
     QString directory_;
-    packer::TablePacker packer_; // AdsConnection1 and AdsTable1
+    packer::TablePacker packer_; // its connection and the table it packs
 };
 
 } // namespace pelmo::presko

@@ -132,7 +132,7 @@ protected:
     static void click(QWidget& form, const char* button) { child<QPushButton>(form, button)->click(); }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     RecipeChestWindow chest{data}; // hears the ingredients change and runs the recipe's totals
 };
 

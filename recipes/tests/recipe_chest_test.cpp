@@ -88,7 +88,7 @@ protected:
     template <class T> T* part(const char* name) const { return pelmo::test::child<T>(*chest, name); }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     FakeMainWindow main;
     std::unique_ptr<RecipeChestWindow> chest;
     std::function<void(RecipeChestWindow&)> whileShown;
@@ -414,7 +414,7 @@ TEST(RecipeChestFailureTest, AFailedIngredientPostIsCancelledAndSaid) {
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     db::test::FaultVfs faults;
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     data.Recipe.insert();
     data.Recipe.setValue("Recipe_Name", "Soup");
     data.Recipe.post();
@@ -438,7 +438,7 @@ TEST(RecipeChestFailureTest, TotalsThatCannotBeStoredLeaveTheHeaderAsItWasAndSay
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     db::test::FaultVfs faults;
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     data.Recipe.insert();
     data.Recipe.setValue("Recipe_Name", "Soup");
     data.Recipe.post();

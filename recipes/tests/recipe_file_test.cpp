@@ -111,7 +111,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     memdata::MemTable file{"dxMemFile"};
 };
 

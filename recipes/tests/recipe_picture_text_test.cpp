@@ -58,7 +58,7 @@ protected:
     QByteArray storedPicture() const { return data.Recipe.value("FoodPicture").toByteArray(); }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     RecipeChestWindow chest{data};
 };
 

@@ -66,7 +66,7 @@ protected:
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     PickMealDialog pick;
     RecipeChestWindow chest{data};
     std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown

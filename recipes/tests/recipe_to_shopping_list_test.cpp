@@ -66,7 +66,7 @@ protected:
     }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
 };
 
 TEST_F(RecipeToShoppingListTest, AllIngredientsMergeIntoThePersonsListByFoodName) {

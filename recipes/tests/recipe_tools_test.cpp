@@ -61,7 +61,7 @@ protected:
     }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     RecipeChestWindow chest{data};
     HeaderStores stores;
     db::Subscription counting = data.windows.recipeChest.add(stores);

@@ -61,7 +61,7 @@ protected:
     }
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
-    TDataModule2 data;
+    DataModule data;
     Panel panel;
     SelectRecipeWindow dialog{data};
 };

@@ -172,7 +172,7 @@ void buildDataFolder(const QString& folder, const BuildOptions& options) {
     const std::vector<Sr28Food> foods = readSr28(reference.filePath("usda-sr28"), options.small ? 2 : 0);
     const std::vector<DriPlan> driPlans = readDriPlans(reference.filePath("dri/dris.csv"));
     const std::vector<PlanValue> dailyValues = readDailyValues(reference.filePath("dri/daily-values.csv"));
-    const QString loginFile = reference.filePath(QString::fromLatin1(TDataModule2::LoginFile));
+    const QString loginFile = reference.filePath(QString::fromLatin1(DataModule::LoginFile));
     if (!QFileInfo(loginFile).isFile()) fail(QStringLiteral("Cannot read %1").arg(loginFile));
 
     const QFileInfo targetInfo(target);
@@ -198,7 +198,7 @@ void buildDataFolder(const QString& folder, const BuildOptions& options) {
     } catch (const db::Error& e) {
         fail(e.message());
     }
-    if (!QFile::copy(loginFile, QDir(work.path()).filePath(QString::fromLatin1(TDataModule2::LoginFile))))
+    if (!QFile::copy(loginFile, QDir(work.path()).filePath(QString::fromLatin1(DataModule::LoginFile))))
         fail(QStringLiteral("Cannot copy %1").arg(loginFile));
 
     if (targetDir.exists() && !QDir().rmdir(target))

@@ -106,7 +106,7 @@ bool named(const std::vector<const char*>& names, const QString& column) {
 
 } // namespace
 
-ReadingPage::ReadingPage(TDataModule2& dm, const TrackerGrid& grid, QWidget* parent)
+ReadingPage::ReadingPage(DataModule& dm, const TrackerGrid& grid, QWidget* parent)
     : QWidget(parent), grid_(grid) {
     gradient_ = new ui::GradientPanel(this);
     gradient_->setObjectName(QString::fromLatin1(grid.gradient));

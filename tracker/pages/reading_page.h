@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QLabel;
-class TDataModule2;
+class DataModule;
 
 namespace grid {
 class GridView;
@@ -21,7 +21,7 @@ struct TrackerGrid;
 class ReadingPage : public QWidget {
     Q_OBJECT
 public:
-    ReadingPage(TDataModule2& dm, const TrackerGrid& grid, QWidget* parent = nullptr);
+    ReadingPage(DataModule& dm, const TrackerGrid& grid, QWidget* parent = nullptr);
 
     // Where the tab's entry panel (or the Measurements tab's frames) goes.
     QWidget* entryArea() const { return entryArea_; }

@@ -235,7 +235,7 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
               3);
     EXPECT_EQ(
         count("exercise", "Date = '2024-03-09' and Exercise = 'Ex 1' and Time like '2024-03-09 08:15%'"), 1);
-    db::Query query(dm->AdsConnection1, "Check");
+    db::Query query(dm->connection, "Check");
     query.setSql({"select Calories_Burned from exercise where Date = '2024-03-09' and Exercise = 'Ex 2'"});
     query.open();
     EXPECT_NEAR(query.value("Calories_Burned").toDouble(), 6.0 * 180 / 2.2046 * 22 / 60, 0.001);

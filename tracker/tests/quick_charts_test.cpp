@@ -25,7 +25,7 @@ protected:
         trigger("SaveasNewQuickChart2");
     }
     QString stored(const char* column, const QString& where = "1 = 1") {
-        db::Query query(dm->AdsConnection1, "Check");
+        db::Query query(dm->connection, "Check");
         query.setSql({QString("select %1 as v from quickChart where %2").arg(column, where)});
         query.open();
         return query.value("v").toString();

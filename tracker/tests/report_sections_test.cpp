@@ -23,7 +23,7 @@ protected:
             return;
         }
         // A person is stored with a birth date; one without comes from older data.
-        db::Query clear(dm->AdsConnection1, "Clear");
+        db::Query clear(dm->connection, "Clear");
         clear.setSql({"update Person set BirthDate = null"});
         clear.execSql();
         dm->PersonDB.refresh();

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         clearProgramEndRequest();
         folder = std::make_unique<pelmo::test::TestProgramFolder>();
-        dm = std::make_unique<TDataModule2>();
+        dm = std::make_unique<DataModule>();
         ASSERT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
 
     // Rows of a table that match a condition, counted in the table file itself.
     int count(const QString& table, const QString& where = "1 = 1") {
-        db::Query query(dm->AdsConnection1, "Check");
+        db::Query query(dm->connection, "Check");
         query.setSql({"select count(*) as n from " + table + " where " + where});
         query.open();
         return query.value("n").toInt();
@@ -91,7 +91,7 @@ protected:
 
     pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
     std::unique_ptr<pelmo::test::TestProgramFolder> folder;
-    std::unique_ptr<TDataModule2> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 } // namespace pelmo::tracker::test

@@ -62,7 +62,7 @@ FavoritesWindow* favoritesOf(const std::unique_ptr<pelmo::app::StartedProgram>& 
 }
 
 // A favorite: a cup of milk, with the other columns given.
-void addMilk(TDataModule2& data, const std::vector<std::pair<QString, QVariant>>& values = {}) {
+void addMilk(DataModule& data, const std::vector<std::pair<QString, QVariant>>& values = {}) {
     data.Favorites.append();
     data.Favorites.setValue("Food", "Milk");
     data.Favorites.setValue("Unit", "cup");
@@ -73,7 +73,7 @@ void addMilk(TDataModule2& data, const std::vector<std::pair<QString, QVariant>>
     data.Favorites.post();
 }
 
-void addRecipe(TDataModule2& data, const char* name) {
+void addRecipe(DataModule& data, const char* name) {
     data.Recipe.append();
     data.Recipe.setValue("Recipe_Name", name);
     data.Recipe.post();
@@ -92,15 +92,15 @@ protected:
         pelmo::clearProgramEndRequest();
     }
     // Start-up with `windows` once `seed` has written its rows into the data folder.
-    void start(const std::function<void(TDataModule2&)>& seed = {},
+    void start(const std::function<void(DataModule&)>& seed = {},
                const std::vector<pelmo::app::StartupWindow>& windows = pelmo146Windows()) {
         if (seed) {
-            TDataModule2 data;
+            DataModule data;
             seed(data);
         }
         program = pelmo::app::startProgram(windows);
     }
-    static void addPeople(TDataModule2& data) {
+    static void addPeople(DataModule& data) {
         for (const char* name : {"Carol", "Alice"})
             pelmo::test::addPerson(data, name);
     }
@@ -403,7 +403,7 @@ namespace {
 // Both food windows stay on top: every dialog they open belongs to them (and is a dialog, which
 // the window manager keeps above its owner), or it would open unseen underneath.
 TEST_F(StayOnTopWindowsTest, EachDialogOpensAsTheWindowsOwn) {
-    start([](TDataModule2& data) {
+    start([](DataModule& data) {
         pelmo::test::addPerson(data, "Ann");
         addMilk(data);
     });
@@ -468,7 +468,7 @@ namespace {
 // The food windows' recipe commands, once the Select Recipe dialog exists, add to the chest's
 // current recipe, directly or after picking it in the dialog.
 TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedRecipe) {
-    start([](TDataModule2& data) {
+    start([](DataModule& data) {
         pelmo::test::addPerson(data, "Ann");
         addMilk(data, {{"Person", "Ann"}, {"Calcium_mg", 300.0}});
         for (const char* name : {"Pudding", "Soup"})
@@ -549,7 +549,7 @@ TEST_F(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWind
     ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
     notAPicture.write("not a picture");
     notAPicture.close();
-    start([](TDataModule2& data) {
+    start([](DataModule& data) {
         pelmo::test::addPerson(data, "Ann");
         addRecipe(data, "Soup");
     });
