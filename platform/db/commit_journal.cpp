@@ -3,6 +3,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "commit_journal.h"
 #include "error.h"
+#include "stored_row.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -337,16 +338,13 @@ Columns columnsOf(sqlite3* db, QByteArrayView table) {
     Stmt info(db, "SELECT name, type, pk FROM pragma_table_info(?)");
     if (!info) check(db, SQLITE_ERROR, "table_info");
     sqlite3_bind_text(info.handle, 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
-    int keys = 0, integerKey = -1;
+    RowidColumnFinder rowid;
     while (sqlite3_step(info.handle) == SQLITE_ROW) {
         columns.names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.handle, 0)));
-        if (sqlite3_column_int(info.handle, 2) > 0) {
-            ++keys;
-            if (qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(info.handle, 1)), "INTEGER") == 0)
-                integerKey = int(columns.names.size()) - 1;
-        }
+        rowid.add(int(columns.names.size()) - 1, sqlite3_column_int(info.handle, 2) > 0,
+                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.handle, 1))));
     }
-    if (keys == 1) columns.rowidColumn = integerKey;
+    columns.rowidColumn = rowid.column();
     if (columns.names.empty()) throw UndoFailure(QStringLiteral("the table %1 is missing").arg(QString::fromUtf8(table)));
     return columns;
 }

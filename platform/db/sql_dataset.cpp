@@ -82,21 +82,16 @@ std::vector<FieldDef> SqlDataSet::columnsOf(SqliteFile& file, const QString& tab
     std::vector<FieldDef> columns;
     Statement st(file.db(), QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
     st.bind(1, table);
-    int keys = 0, integerKey = -1;
+    RowidColumnFinder rowid;
     while (st.step()) {
         const QString declared = st.columnText(1);
-        const bool key = st.columnInt64(2) > 0;
         FieldDef f = fieldFromDecl(st.columnText(0), declared, st.columnInt64(2) == 1);
         if (f.type == FieldType::AutoInc && autoIncColumn) *autoIncColumn = f.name;
         columns.push_back(f);
         if (stored) stored->push_back({StoredColumn::affinityOf(declared), false});
-        if (key) {
-            ++keys;
-            if (declared.compare(u"INTEGER", Qt::CaseInsensitive) == 0) integerKey = int(columns.size()) - 1;
-        }
+        rowid.add(int(columns.size()) - 1, st.columnInt64(2) > 0, declared);
     }
-    // The one key column of type INTEGER is the rowid's own.
-    if (stored && keys == 1 && integerKey >= 0) (*stored)[size_t(integerKey)].rowid = true;
+    if (stored && rowid.column() >= 0) (*stored)[size_t(rowid.column())].rowid = true;
     if (columns.empty()) throw Error(QStringLiteral("The table %1 is missing from %2").arg(table, file.path()), Error::Kind::NotFound);
     return columns;
 }

@@ -19,6 +19,21 @@ struct StoredColumn {
     bool rowid = false;
 };
 
+// Which column of a table is the rowid's own, fed the table's columns in order: SQLite makes a
+// column the rowid only where it is the table's one key column and is declared exactly INTEGER.
+class RowidColumnFinder {
+public:
+    void add(int column, bool key, QStringView declaredType) {
+        if (!key) return;
+        ++keys_;
+        if (declaredType.compare(u"INTEGER", Qt::CaseInsensitive) == 0) integerKey_ = column;
+    }
+    int column() const { return keys_ == 1 ? integerKey_ : -1; } // -1: none
+private:
+    int keys_ = 0;
+    int integerKey_ = -1;
+};
+
 // A real as a column of REAL affinity gives it back: a whole number is stored as an integer and
 // read back as a real, so -0 comes back as 0.
 inline double storedReal(double v) {
