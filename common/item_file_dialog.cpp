@@ -1,11 +1,37 @@
 #include "common/item_file_dialog.h"
 
+#include "common/master_detail_load.h"
+#include "platform/db/dataset.h"
 #include "platform/grid/grid_files.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "schema/columns.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
 
 namespace pelmo::common {
+
+int saveItemFiles(const ItemFileSaving& saving, ExportChoice choice, const QString& path,
+                  const QVariantList& selectedKeys) {
+    if (saving.items.isEmpty()) return 0;
+    if (choice == ExportChoice::Current) return int(saving.writeCurrent(path));
+    const QDir folder = QFileInfo(path).absoluteDir();
+    return writeEachOf(saving.items, choice == ExportChoice::Selected ? selectedKeys : saving.allKeys(),
+                       saving.notFound,
+                       [&] { return saving.writeCurrent(folder.filePath(saving.fileNameOfCurrent())); });
+}
+
+int loadItemFiles(const QStringList& paths, const std::function<bool(const QString& path)>& load) {
+    int loaded = 0;
+    for (const QString& path : paths)
+        loaded += int(load(path));
+    return loaded;
+}
+
+// ---- The dialog ----
 
 ItemFileDialog::ItemFileDialog(QWidget* parent, const Design& design, const Items& items)
     : DataFileDialog(parent, design), items_(items),
@@ -15,13 +41,35 @@ ItemFileDialog::ItemFileDialog(QWidget* parent, const Design& design, const Item
 
 ItemFileDialog::~ItemFileDialog() = default;
 
+void ItemFileDialog::showCurrentAndSelected() {
+    db::DataSet& all = items();
+    const QString current = all.isEmpty() ? QString() : currentTitle();
+    QStringList selected;
+    const QVariantList keys = selectedKeys();
+    if (!keys.isEmpty())
+        holdStill([&] {
+            std::optional<db::BookmarkGuard> back;
+            if (items_.listingKeepsCurrent) back.emplace(all);
+            for (const QVariant& key : keys)
+                if (all.locate(col::Key, key)) selected << currentTitle();
+        });
+    showExportChoices(current, selected);
+}
+
+void ItemFileDialog::holdStillToFirst(const std::function<void()>& work) {
+    holdStill([&] {
+        work();
+        items().first();
+    });
+}
+
 void ItemFileDialog::exportFile() {
     const ExportChoice chosen = exportChoice();
     QVariantList keys;
     QString fileName;
     switch (chosen) {
     case ExportChoice::Current:
-        fileName = currentFileName();
+        if (!items().isEmpty()) fileName = currentFileName();
         break;
     case ExportChoice::Selected:
         keys = selectedKeys();
@@ -41,7 +89,7 @@ void ItemFileDialog::exportFile() {
         int written = 0;
         {
             const ui::BusyCursor busy;
-            holdStill([&] { written = saveFiles(chosen, *path, keys); });
+            holdStillToFirst([&] { written = saveFiles(chosen, *path, keys); });
         }
         ui::Dialogs::instance().information(QStringLiteral("The saving of ") + QString::number(written) +
                                             QStringLiteral(" ") + items_.counted +
@@ -55,7 +103,7 @@ void ItemFileDialog::importFile() {
     if (!files) return;
     {
         const ui::BusyCursor busy;
-        holdStill([&] { loadFiles(*files); });
+        holdStillToFirst([&] { loadFiles(*files); });
     }
     // Every file chosen counts, also one that was refused or failed part way: each refusal was
     // said on its own.

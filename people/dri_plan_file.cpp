@@ -12,9 +12,8 @@
 #include "platform/ui/dialogs.h"
 #include "schema/columns.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace pelmo::people {
 
@@ -78,41 +77,37 @@ bool LoadDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileNa
 int savePlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
                   const QVariantList& selectedKeys) {
     db::DataSet& plan = dm.DRI_Plan;
-    if (choice == PlanChoice::Current) return plan.isEmpty() ? 0 : int(DumpDRI(dm, dxMemFile, path));
-
-    const QDir folder = QFileInfo(path).absoluteDir();
     QSet<QString> used;
-    auto writeCurrent = [&]() {
-        const QString title = planFileDescription(plan).left(files::TChestFileHead::TitleLength);
-        QString name = title;
-        for (int n = 2; used.contains(name.toCaseFolded()); ++n)
-            name = title + QStringLiteral(" ") + QString::number(n);
-        used.insert(name.toCaseFolded());
-        return DumpDRI(dm, dxMemFile, folder.filePath(name + QStringLiteral(".dri")));
-    };
-    if (choice == PlanChoice::Selected)
-        return common::writeEachOf(
-            plan, selectedKeys, QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."),
-            writeCurrent);
-    // Every plan in key order: the keys are gathered first, as writing may move the table.
-    QList<qint64> keys;
-    {
-        const db::BookmarkGuard back(plan);
-        for (plan.first(); !plan.eof(); plan.next())
-            keys << plan.value(col::Key).toLongLong();
-    }
-    std::sort(keys.begin(), keys.end());
-    int written = 0;
-    for (qint64 key : keys)
-        if (plan.locate(col::Key, key)) written += int(writeCurrent());
-    return written;
+    return common::saveItemFiles(
+        {.items = plan,
+         .writeCurrent = [&](const QString& fileName) { return DumpDRI(dm, dxMemFile, fileName); },
+         .fileNameOfCurrent =
+             [&] {
+                 const QString title = planFileDescription(plan).left(files::TChestFileHead::TitleLength);
+                 QString name = title;
+                 for (int n = 2; used.contains(name.toCaseFolded()); ++n)
+                     name = title + QStringLiteral(" ") + QString::number(n);
+                 used.insert(name.toCaseFolded());
+                 return name + QStringLiteral(".dri");
+             },
+         .notFound = QStringLiteral("ERROR: Could not locate that dri plan. NOT dumped to file."),
+         .allKeys =
+             [&] {
+                 QVariantList keys;
+                 {
+                     const db::BookmarkGuard back(plan);
+                     for (plan.first(); !plan.eof(); plan.next())
+                         keys << plan.value(col::Key);
+                 }
+                 std::sort(keys.begin(), keys.end(),
+                           [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+                 return keys;
+             }},
+        choice, path, selectedKeys);
 }
 
 int loadPlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
-    int loaded = 0;
-    for (const QString& path : paths)
-        loaded += int(LoadDRI(dm, dxMemFile, path));
-    return loaded;
+    return common::loadItemFiles(paths, [&](const QString& path) { return LoadDRI(dm, dxMemFile, path); });
 }
 
 } // namespace pelmo::people
@@ -167,28 +162,20 @@ DriPlanFileDialog::DriPlanFileDialog(DataModule& dm, DriPlannerWindow& planner, 
                               "in order to use this option."),
            .selectedFileName = QStringLiteral("Selected DRI Plans CLICK SAVE NOW"),
            .allFileName = QStringLiteral("ALL DRI PLans CLICK SAVE NOW"),
-           .counted = QStringLiteral("DRI Plan(s)")}),
+           .counted = QStringLiteral("DRI Plan(s)"),
+           .listingKeepsCurrent = false}),
       dm_(dm), planner_(planner) {
-    FormCreate();
+    showCurrentAndSelected();
 }
 
 DriPlanFileDialog::~DriPlanFileDialog() = default;
 
-void DriPlanFileDialog::FormCreate() {
-    db::DataSet& plan = dm_.DRI_Plan;
-    const QString current = currentFileName();
-    QStringList selected;
-    const QVariantList keys = selectedKeys();
-    if (!keys.isEmpty()) {
-        const PlannerStill still(planner_);
-        for (const QVariant& key : keys)
-            if (plan.locate(pelmo::col::Key, key)) selected << pelmo::files::planFileDescription(plan);
-    }
-    showExportChoices(current, selected);
+db::DataSet& DriPlanFileDialog::items() const {
+    return dm_.DRI_Plan;
 }
 
-QString DriPlanFileDialog::currentFileName() const {
-    return dm_.DRI_Plan.isEmpty() ? QString() : pelmo::files::planFileDescription(dm_.DRI_Plan);
+QString DriPlanFileDialog::currentTitle() const {
+    return pelmo::files::planFileDescription(dm_.DRI_Plan);
 }
 
 QVariantList DriPlanFileDialog::selectedKeys() const {
@@ -198,7 +185,6 @@ QVariantList DriPlanFileDialog::selectedKeys() const {
 void DriPlanFileDialog::holdStill(const std::function<void()>& work) {
     const PlannerStill still(planner_);
     work();
-    dm_.DRI_Plan.first();
 }
 
 int DriPlanFileDialog::saveFiles(pelmo::common::ExportChoice choice, const QString& path,

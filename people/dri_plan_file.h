@@ -12,10 +12,6 @@
 class DataModule;
 class DriPlannerWindow;
 
-namespace memdata {
-class MemTable;
-}
-
 namespace pelmo::people {
 
 // The DRI plan file's format is datamodule/files/dri_plan_file.h.
@@ -30,10 +26,9 @@ bool LoadDRI(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fileNa
 
 using PlanChoice = pelmo::common::ExportChoice;
 
-// "&Save" once the save dialog gave `path`. Current writes the current plan to `path`; Selected (the
-// plans of `selectedKeys`, in that order) and All (every plan in key order) write each plan to its
-// title + ".dri" in the folder of `path`, a title met again in the same save getting " 2", " 3"...
-// The plans written; each failure is said.
+// "&Save" once the save dialog gave `path`, as common::saveItemFiles: All writes every plan in key
+// order, and each plan of several goes to its title + ".dri", a title met again in the same save
+// getting " 2", " 3"...
 int savePlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, PlanChoice choice, const QString& path,
                   const QVariantList& selectedKeys = {});
 
@@ -50,8 +45,8 @@ public:
     ~DriPlanFileDialog() override;
 
 private:
-    void FormCreate();
-    QString currentFileName() const override;
+    db::DataSet& items() const override;
+    QString currentTitle() const override;
     QVariantList selectedKeys() const override;
     void holdStill(const std::function<void()>& work) override;
     int saveFiles(pelmo::common::ExportChoice choice, const QString& path, const QVariantList& keys) override;

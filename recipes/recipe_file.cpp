@@ -91,38 +91,32 @@ int saveRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, RecipeChoice c
                     const QVariantList& selectedKeys) {
     db::Table& recipes = dm.Recipe;
     db::Table& ingredients = dm.RecipeDet;
-    if (recipes.isEmpty()) return 0;
     // The ingredients are ranged to each recipe written; the link ranges them again afterwards.
     const db::ControlsGuard recipesStill(recipes);
     const db::ControlsGuard ingredientsStill(ingredients);
-    const auto writeCurrent = [&](const QString& fileName) {
-        ingredients.setRange({recipes.value(col::Key)});
-        return DumpRecipe(dm, dxMemFile, fileName);
-    };
-    if (choice == RecipeChoice::Current) return int(writeCurrent(path));
-
-    const QDir folder = QFileInfo(path).absoluteDir();
-    const auto fileOfCurrent = [&] {
-        return folder.filePath(ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"));
-    };
-    if (choice == RecipeChoice::Selected)
-        return common::writeEachOf(
-            recipes, selectedKeys,
-            QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."),
-            [&] { return writeCurrent(fileOfCurrent()); });
-    int written = 0;
-    for (recipes.first(); !recipes.eof(); recipes.next())
-        written += int(writeCurrent(fileOfCurrent()));
-    return written;
+    return common::saveItemFiles(
+        {.items = recipes,
+         .writeCurrent =
+             [&](const QString& fileName) {
+                 ingredients.setRange({recipes.value(col::Key)});
+                 return DumpRecipe(dm, dxMemFile, fileName);
+             },
+         .fileNameOfCurrent = [&] { return ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"); },
+         .notFound = QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."),
+         .allKeys =
+             [&] {
+                 QVariantList keys;
+                 for (recipes.first(); !recipes.eof(); recipes.next())
+                     keys << recipes.value(col::Key);
+                 return keys;
+             }},
+        choice, path, selectedKeys);
 }
 
 int loadRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, const QStringList& paths) {
     // Each header brings its own totals: the ingredients' posts leave them alone.
     const events::RecipeTotalsHold totals(dm, events::RecipeTotalsHold::Release::ClearOnly);
-    int loaded = 0;
-    for (const QString& path : paths)
-        loaded += int(LoadRecipe(dm, dxMemFile, path));
-    return loaded;
+    return common::loadItemFiles(paths, [&](const QString& path) { return LoadRecipe(dm, dxMemFile, path); });
 }
 
 void connectRecipeFiles(RecipeChestWindow& chest) {
@@ -185,10 +179,22 @@ RecipeFileDialog::RecipeFileDialog(DataModule& dm, RecipeChestWindow& chest, QWi
            .allFileName = QStringLiteral("ALL Recipes CLICK SAVE NOW"),
            .counted = QStringLiteral("Recipe(s)")}),
       dm_(dm), chest_(chest) {
-    FormShow();
+    showCurrentAndSelected();
 }
 
 RecipeFileDialog::~RecipeFileDialog() = default;
+
+db::DataSet& RecipeFileDialog::items() const {
+    return dm_.Recipe;
+}
+
+QString RecipeFileDialog::currentTitle() const {
+    return pelmo::recipes::recipeName(dm_.Recipe);
+}
+
+QString RecipeFileDialog::currentFileName() const {
+    return pelmo::ui::ConvertToFilename(currentTitle());
+}
 
 QVariantList RecipeFileDialog::selectedKeys() const {
     grid::GridView& view = *chest_.recipeView();
@@ -201,30 +207,9 @@ QVariantList RecipeFileDialog::selectedKeys() const {
     return keys;
 }
 
-void RecipeFileDialog::FormShow() {
-    db::Table& recipes = dm_.Recipe;
-    const QString current = recipes.isEmpty() ? QString() : recipes.fieldByName(pelmo::col::Recipe_Name).asString();
-    QStringList selected;
-    const QVariantList keys = selectedKeys();
-    if (!keys.isEmpty()) {
-        const pelmo::recipes::ChestHold still(chest_);
-        const db::BookmarkGuard back(recipes);
-        for (const QVariant& key : keys)
-            if (recipes.locate(pelmo::col::Key, key)) selected << recipes.fieldByName(pelmo::col::Recipe_Name).asString();
-    }
-    showExportChoices(current, selected);
-}
-
-QString RecipeFileDialog::currentFileName() const {
-    return dm_.Recipe.isEmpty()
-               ? QString()
-               : pelmo::ui::ConvertToFilename(dm_.Recipe.fieldByName(pelmo::col::Recipe_Name).asString());
-}
-
 void RecipeFileDialog::holdStill(const std::function<void()>& work) {
     const pelmo::recipes::ChestHold still(chest_);
     work();
-    dm_.Recipe.first();
 }
 
 int RecipeFileDialog::saveFiles(pelmo::common::ExportChoice choice, const QString& path,

@@ -12,10 +12,6 @@
 class DataModule;
 class RecipeChestWindow;
 
-namespace memdata {
-class MemTable;
-}
-
 namespace pelmo::recipes {
 
 // Writes the current recipe and the ingredient rows RecipeDet shows now to `fileName`, through a
@@ -29,10 +25,9 @@ bool LoadRecipe(DataModule& dm, memdata::MemTable& dxMemFile, const QString& fil
 
 using RecipeChoice = pelmo::common::ExportChoice;
 
-// "&Save" once the save dialog gave `path`: Current writes the current recipe to `path`; Selected
-// (the recipes of `selectedKeys`, in that order) and All write each recipe to its name + ".pmr" in
-// the folder of `path` (a later recipe of the same name replacing the file of an earlier one). The
-// ingredients are ranged to each recipe in turn. The files written; each failure is said.
+// "&Save" once the save dialog gave `path`, as common::saveItemFiles: All writes the recipes in the
+// table's order, each recipe of several goes to its name + ".pmr" (a later recipe of the same name
+// replacing the file of an earlier one), and the ingredients are ranged to each recipe in turn.
 int saveRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, RecipeChoice choice, const QString& path,
                     const QVariantList& selectedKeys = {});
 
@@ -52,7 +47,8 @@ public:
     ~RecipeFileDialog() override;
 
 private:
-    void FormShow();
+    db::DataSet& items() const override;
+    QString currentTitle() const override;
     QString currentFileName() const override;
     QVariantList selectedKeys() const override;
     void holdStill(const std::function<void()>& work) override;
