@@ -1,19 +1,13 @@
 #pragma once
-#include "datamodule/datamodule.h"
-#include "datamodule/globals.h"
-#include "platform/db/query.h"
 #include "platform/ui/links.h"
-#include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
+#include "testsupport/data_folder_fixture.h"
 #include "testsupport/people.h"
 #include "testsupport/quiet_main_window.h"
-#include "testsupport/test_program_folder.h"
 
 #include <QLabel>
 #include <QTime>
 #include <QWidget>
-#include <gtest/gtest.h>
-#include <memory>
 
 // Readable failures for Qt's strings.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -42,21 +36,16 @@ inline const PersonTable PersonTables[] = {
     {"shoplist", "Person", "PersonKey"},    {"favorites", "Person", "PersonKey"},
 };
 
-// A program folder with a small data folder, the data module over it and scripted dialogs.
-class PeopleFixture : public ::testing::Test {
+// The data folder's fixture, with help pages that stay closed.
+class PeopleFixture : public pelmo::test::DataFolderFixture {
 protected:
     void SetUp() override {
-        clearProgramEndRequest();
-        pelmo::ui::setUrlOpener([](const QUrl&) { return true; }); // help pages stay closed
-        folder = std::make_unique<pelmo::test::TestProgramFolder>();
-        dm = std::make_unique<DataModule>();
-        ASSERT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join("\n").toStdString();
+        pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
+        DataFolderFixture::SetUp();
     }
     void TearDown() override {
-        dm.reset();
-        folder.reset();
+        DataFolderFixture::TearDown();
         pelmo::ui::setUrlOpener({});
-        clearProgramEndRequest();
     }
 
     void addPerson(const QString& name) { pelmo::test::addPerson(*dm, name); }
@@ -72,12 +61,6 @@ protected:
         const QVariant key = dm->PersonDB.value("Key");
         const QDate date(2024, 3, day);
         const QDateTime time(date, QTime(7, 30));
-        auto add = [](db::DataSet& ds, std::initializer_list<std::pair<const char*, QVariant>> values) {
-            ds.insert();
-            for (const auto& [column, value] : values)
-                ds.setValue(QString::fromLatin1(column), value);
-            ds.post();
-        };
         for (int d = 0; d < 2; ++d) {
             add(dm->PersonDay, {{"Day", date.addDays(d)}, {"Person", name}});
             for (int m = 0; m < 3; ++m)
@@ -111,24 +94,12 @@ protected:
             add(dm->Favorites, {{"PersonKey", key}, {"Person", name}, {"Food", food}, {"Grams_g", 100.0}});
     }
 
-    // Rows of a table that match a condition, counted in the table file itself (no range applies).
-    int count(const QString& table, const QString& where, const QVariant& value) {
-        db::Query query(dm->connection, "Check");
-        query.setSql({"select count(*) as n from " + table + " where " + where});
-        query.setParam("v", value);
-        query.open();
-        return query.value("n").toInt();
-    }
     int rowsNamed(const PersonTable& t, const QString& name) {
         return count(t.table, QString::fromLatin1(t.nameColumn) + " = :v", name);
     }
     int rowsKeyed(const PersonTable& t, qint64 key) {
         return t.keyColumn ? count(t.table, QString::fromLatin1(t.keyColumn) + " = :v", key) : 0;
     }
-
-    pelmo::ui::ScriptedDialogs& dialogs = pelmo::ui::ScriptedDialogs::install();
-    std::unique_ptr<pelmo::test::TestProgramFolder> folder;
-    std::unique_ptr<DataModule> dm;
 };
 
 // The People window's pages: a quiet main window hears what the window tells the main window.
