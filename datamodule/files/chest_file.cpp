@@ -115,4 +115,39 @@ QString damagedChestFileMessage(const QString& fileName) {
     return QFileInfo(fileName).fileName() + QStringLiteral(" is damaged. Cannot load this file.");
 }
 
+ChestFileRows readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
+                                const db::DataSet& details, memdata::MemTable& buffer,
+                                const std::function<QString(ChestRefusal why, const QString& error)>& refusal) {
+    const auto refuse = [&](ChestRefusal why, const QString& error = {}) { throw db::Error(refusal(why, error)); };
+    ChestFile file;
+    try {
+        file = readChestFile(fileName, magic);
+    } catch (const db::Error& e) {
+        refuse(ChestRefusal::Unreadable, e.message());
+    }
+    if (file.status == ChestFile::Status::WrongMagic) refuse(ChestRefusal::OtherKind);
+    if (file.status == ChestFile::Status::Damaged) refuse(ChestRefusal::Damaged);
+
+    const auto load = [&](const db::DataSet& columns, const QByteArray& image) {
+        memdata::ImageLoadResult loaded;
+        try {
+            buffer.close();
+            buffer.copyStructure(columns);
+            loaded = buffer.loadImage(image);
+        } catch (const db::Error& e) {
+            refuse(ChestRefusal::NoImage, e.message());
+        }
+        if (!loaded.complete) refuse(ChestRefusal::Damaged);
+        return loaded;
+    };
+    const memdata::ImageLoadResult master = load(masters, file.master);
+    if (master.rows == 0 || !fillsOwnColumn(master)) refuse(ChestRefusal::NotOurs);
+    buffer.first();
+    ChestFileRows rows{rowValues(buffer), master.filledFields};
+
+    const memdata::ImageLoadResult detail = load(details, file.detail);
+    if (detail.rows > 0 && !fillsOwnColumn(detail)) refuse(ChestRefusal::NotOurs);
+    return rows;
+}
+
 } // namespace pelmo::files

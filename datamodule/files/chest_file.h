@@ -3,7 +3,9 @@
 // files and recipe files share it and differ only in the header's magic number.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@ namespace db {
 class DataSet;
 }
 namespace memdata {
+class MemTable;
 struct ImageLoadResult;
 }
 
@@ -73,5 +76,26 @@ bool fillsOwnColumn(const memdata::ImageLoadResult& image);
 
 // "<file> is damaged. Cannot load this file."
 QString damagedChestFileMessage(const QString& fileName);
+
+// Why a chest file is refused as one master row and its detail rows.
+enum class ChestRefusal {
+    Unreadable, // the file cannot be read; the error says why
+    OtherKind,  // it carries another magic number
+    Damaged,    // cut short, or announcing more than it holds
+    NoImage,    // an image the table image reader refuses; the error says why
+    NotOurs,    // the master image holds no row of ours, or the detail image rows of another table
+};
+
+struct ChestFileRows {
+    RowValues master;         // the master row's values, keys left out
+    QStringList masterFilled; // the columns the master image filled, as the table spells them
+};
+
+// Reads and checks a chest file of `magic` whole before anything is added: the master row is
+// returned and the detail rows are left in `buffer` with the columns of `details`. A refusal throws
+// db::Error with what `refusal` says of it, given the reader's error where there is one.
+ChestFileRows readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
+                                const db::DataSet& details, memdata::MemTable& buffer,
+                                const std::function<QString(ChestRefusal why, const QString& error)>& refusal);
 
 } // namespace pelmo::files

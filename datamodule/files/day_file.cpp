@@ -1,11 +1,7 @@
 #include "datamodule/files/day_file.h"
 
-#include "platform/db/dataset.h"
-#include "platform/db/error.h"
-#include "platform/memdata/memtable.h"
+#include "datamodule/files/image_file.h"
 #include "schema/columns.h"
-
-#include <QFileInfo>
 
 namespace pelmo::files {
 
@@ -25,16 +21,7 @@ QByteArray dayFileBytes(db::DataSet& meals, memdata::MemTable& buffer) {
 }
 
 void readDayFile(const QString& path, const db::DataSet& meals, memdata::MemTable& buffer) {
-    memdata::ImageLoadResult image;
-    try {
-        buffer.close();
-        buffer.copyStructure(meals);
-        image = buffer.loadImageFile(path);
-    } catch (const db::Error& e) {
-        // A file that cannot be read says why; one that can is not a day file.
-        if (!QFileInfo(path).isReadable()) throw;
-        throw db::Error(NotADayFile);
-    }
+    const memdata::ImageLoadResult image = readImageFile(path, meals, buffer, NotADayFile);
     if (!image.complete || image.matchedColumns == 0 ||
         !image.filledFields.contains(col::Food, Qt::CaseInsensitive) ||
         !image.filledFields.contains(col::Meal, Qt::CaseInsensitive))

@@ -37,35 +37,22 @@ QByteArray driPlanFileBytes(const db::DataSet& plan, const QByteArray& master, c
 
 RowValues readDriPlanFile(const QString& fileName, const db::DataSet& plans, const db::DataSet& rows,
                           memdata::MemTable& buffer) {
-    ChestFile file;
-    try {
-        file = readChestFile(fileName, DriPlanFileMagic);
-    } catch (const db::Error& e) {
-        throw db::Error(about(e.message(), fileName));
-    }
-    if (file.status == ChestFile::Status::WrongMagic) throw db::Error(about(NotAPlanFile, fileName));
-    if (file.status == ChestFile::Status::Damaged) throw db::Error(damagedChestFileMessage(fileName));
-
-    // An image the table image reader refuses is no plan's.
-    const auto load = [&](const db::DataSet& columns, const QByteArray& image) {
-        try {
-            buffer.close();
-            buffer.copyStructure(columns);
-            return buffer.loadImage(image);
-        } catch (const db::Error& e) {
-            throw db::Error(about(NotAPlanFile, fileName) + QStringLiteral("\r") + e.message());
-        }
-    };
-    const memdata::ImageLoadResult master = load(plans, file.master);
-    if (!master.complete) throw db::Error(damagedChestFileMessage(fileName));
-    if (master.rows == 0 || !fillsOwnColumn(master)) throw db::Error(about(NotAPlanFile, fileName));
-    buffer.first();
-    RowValues plan = rowValues(buffer);
-
-    const memdata::ImageLoadResult details = load(rows, file.detail);
-    if (!details.complete) throw db::Error(damagedChestFileMessage(fileName));
-    if (details.rows > 0 && !fillsOwnColumn(details)) throw db::Error(about(NotAPlanFile, fileName));
-    return plan;
+    return readChestFileRows(fileName, DriPlanFileMagic, plans, rows, buffer,
+                             [&](ChestRefusal why, const QString& error) {
+                                 switch (why) {
+                                 case ChestRefusal::Unreadable:
+                                     return about(error, fileName);
+                                 case ChestRefusal::Damaged:
+                                     return damagedChestFileMessage(fileName);
+                                 case ChestRefusal::NoImage:
+                                     return about(NotAPlanFile, fileName) + QStringLiteral("\r") + error;
+                                 case ChestRefusal::OtherKind:
+                                 case ChestRefusal::NotOurs:
+                                     break;
+                                 }
+                                 return about(NotAPlanFile, fileName);
+                             })
+        .master;
 }
 
 } // namespace pelmo::files

@@ -1,12 +1,9 @@
 #include "datamodule/files/people_file.h"
 
-#include "platform/db/error.h"
+#include "datamodule/files/image_file.h"
 #include "platform/db/table.h"
 #include "platform/memdata/closed_at_end.h"
-#include "platform/memdata/memtable.h"
 #include "schema/columns.h"
-
-#include <QFileInfo>
 
 namespace pelmo::files {
 
@@ -38,16 +35,7 @@ QByteArray peopleFileBytes(db::Table& people, memdata::MemTable& buffer) {
 }
 
 void readPeopleFile(const QString& path, const db::DataSet& people, memdata::MemTable& buffer) {
-    memdata::ImageLoadResult image;
-    try {
-        buffer.close();
-        buffer.copyStructure(people);
-        image = buffer.loadImageFile(path);
-    } catch (const db::Error&) {
-        // A file that cannot be read says why; one that can is not a people file.
-        if (!QFileInfo(path).isReadable()) throw;
-        throw db::Error(NotAPeopleFile);
-    }
+    const memdata::ImageLoadResult image = readImageFile(path, people, buffer, NotAPeopleFile);
     const auto carries = [&image](QLatin1String column) {
         return image.filledFields.contains(column, Qt::CaseInsensitive);
     };

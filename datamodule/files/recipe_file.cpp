@@ -7,48 +7,25 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace pelmo::files {
 
-namespace {
-
-[[noreturn]] void refuse(const QString& fileName) {
-    throw db::Error(NotARecipeFile + QStringLiteral("\r") + QDir::toNativeSeparators(fileName));
-}
-
-} // namespace
-
 RecipeFileContents readRecipeFile(const QString& fileName, const db::DataSet& recipes,
                                   const db::DataSet& ingredients, memdata::MemTable& buffer) {
-    ChestFile file;
-    try {
-        file = readChestFile(fileName, RecipeFileMagic);
-    } catch (const db::Error&) {
-        refuse(fileName);
-    }
-    if (file.status != ChestFile::Status::Loaded) refuse(fileName);
-
-    const auto load = [&](const db::DataSet& columns, const QByteArray& image) {
-        try {
-            buffer.close();
-            buffer.copyStructure(columns);
-            const memdata::ImageLoadResult result = buffer.loadImage(image);
-            if (!result.complete) refuse(fileName);
-            return result;
-        } catch (const db::Error&) {
-            refuse(fileName);
-        }
-    };
-    const memdata::ImageLoadResult header = load(recipes, file.master);
-    if (header.rows == 0 || !fillsOwnColumn(header)) refuse(fileName);
-    buffer.first();
+    ChestFileRows rows = readChestFileRows(fileName, RecipeFileMagic, recipes, ingredients, buffer,
+                                           [&](ChestRefusal, const QString&) {
+                                               return NotARecipeFile + QStringLiteral("\r") +
+                                                      QDir::toNativeSeparators(fileName);
+                                           });
+    // The header's values leave out empty columns: Servings the image filled yet not among them is empty.
+    const bool servingsHeld = std::any_of(rows.master.begin(), rows.master.end(), [](const auto& value) {
+        return value.first.compare(col::Servings, Qt::CaseInsensitive) == 0;
+    });
     RecipeFileContents contents;
-    contents.header = rowValues(buffer);
-    contents.servingsEmpty = header.filledFields.contains(QString(col::Servings), Qt::CaseInsensitive) &&
-                             buffer.fieldByName(col::Servings).isNull();
-
-    const memdata::ImageLoadResult rows = load(ingredients, file.detail);
-    if (rows.rows > 0 && !fillsOwnColumn(rows)) refuse(fileName);
+    contents.servingsEmpty =
+        rows.masterFilled.contains(QString(col::Servings), Qt::CaseInsensitive) && !servingsHeld;
+    contents.header = std::move(rows.master);
     return contents;
 }
 
