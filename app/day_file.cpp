@@ -112,8 +112,8 @@ bool loadDayFile(DataModule& data, memdata::MemTable& dxMemFile) {
     return true;
 }
 
-void ShowImportExport(QWidget* parent) {
-    DayFileDialog dialog(parent);
+void ShowImportExport(DataModule& data, QWidget* parent) {
+    DayFileDialog dialog(data, parent);
     dialog.exec();
 }
 
@@ -121,7 +121,7 @@ void ShowImportExport(QWidget* parent) {
 
 // ---- The dialog ----
 
-DayFileDialog::DayFileDialog(QWidget* parent)
+DayFileDialog::DayFileDialog(DataModule& data, QWidget* parent)
     : DataFileDialog(
           parent,
           {.objectName = QStringLiteral("Form8"),
@@ -146,7 +146,7 @@ DayFileDialog::DayFileDialog(QWidget* parent)
                 .hint = pelmo::ui::Dialogs::displayText(QStringLiteral(
                     "This button will load a meal day file to the current day. \r\nYou must create "
                     "a new empty day first or it will load it \r\ninto the current day. "))}}),
-      dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")) {
+      data_(data), dxMemFile(std::make_unique<memdata::MemTable>("dxMemFile")) {
     currentPersonLabel = new QLabel(exportPage());
     currentPersonLabel->setObjectName(QStringLiteral("Label4"));
     currentDayLabel = new QLabel(exportPage());
@@ -169,7 +169,7 @@ DayFileDialog::DayFileDialog(QWidget* parent)
 DayFileDialog::~DayFileDialog() = default;
 
 void DayFileDialog::FormCreate() {
-    DataModule& data = *DataModule2;
+    DataModule& data = data_;
     currentPersonLabel->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
                                     ? data.PersonDB.value(pelmo::col::Person).toString()
                                     : QString());
@@ -181,9 +181,9 @@ void DayFileDialog::FormCreate() {
 }
 
 void DayFileDialog::exportFile() {
-    if (!pelmo::app::saveDayFile(*DataModule2, *dxMemFile).isEmpty()) close();
+    if (!pelmo::app::saveDayFile(data_, *dxMemFile).isEmpty()) close();
 }
 
 void DayFileDialog::importFile() {
-    if (pelmo::app::loadDayFile(*DataModule2, *dxMemFile)) close();
+    if (pelmo::app::loadDayFile(data_, *dxMemFile)) close();
 }

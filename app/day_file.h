@@ -29,14 +29,14 @@ QString saveDayFile(DataModule& data, memdata::MemTable& dxMemFile);
 bool loadDayFile(DataModule& data, memdata::MemTable& dxMemFile);
 
 // The main window's "&Import/Export": the dialog, modal.
-void ShowImportExport(QWidget* parent = nullptr);
+void ShowImportExport(DataModule& data, QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
 class DayFileDialog : public pelmo::common::DataFileDialog {
     Q_OBJECT
 public:
-    explicit DayFileDialog(QWidget* parent = nullptr);
+    explicit DayFileDialog(DataModule& data, QWidget* parent = nullptr);
     ~DayFileDialog() override;
 
 private:
@@ -44,6 +44,7 @@ private:
     void exportFile() override;
     void importFile() override;
 
+    DataModule& data_;
     QLabel* currentPersonLabel; // the current person
     QLabel* currentDayLabel;    // the current day
     // The dialog's own table: its columns are built from Meals when it is used.

@@ -39,12 +39,7 @@
 
 using pelmo::ui::GradientPanel;
 
-DataModule& MainWindow::dataModule() {
-    Q_ASSERT(DataModule2);
-    return *DataModule2;
-}
-
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(DataModule& data, QWidget* parent) : QMainWindow(parent), data_(data) {
     pelmo::common::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
     // The window starts maximised; this is the place it returns to when restored.

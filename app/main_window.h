@@ -64,7 +64,7 @@ class MainWindow : public QMainWindow,
                    private pelmo::mealday::TotalsHost {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(DataModule& data, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // ---- Commands ----
@@ -99,6 +99,7 @@ public:
     void setFoodDatabaseWindow(QWidget* window) override { foodDatabaseWindow_ = window; }
     void setFoodDBShown(bool shown) override { FoodDBShown = shown; }
     QWidget* hostWidget() override { return this; }
+    DataModule& dataModule() override { return data_; }
     bool PiesAndBarsInGrams() const override;
     void setFavoritesWindow(QWidget* window) override { favoritesWindow_ = window; }
     void setFavoritesShown(bool shown) override { FavoritesShown = shown; }
@@ -288,7 +289,6 @@ private:
     void setUpSettings();
     void useLookAndFeel(pelmo::app::LookAndFeel look);
     void applyLookAndFeelChecks();
-    static DataModule& dataModule();
     // The bottom panel's parts after a view switch: which of the two was just chosen.
     enum class ViewSwitch { Pies, TotalsGrid };
     void applyBottomPanel(ViewSwitch chosen);
@@ -309,6 +309,7 @@ private:
     void BeginMealGridsUpdate() override;
     void EndMealGridsUpdate() override;
 
+    DataModule& data_;
     // The data module draws the day totals into this window's charts while this handle lives.
     db::Subscription totalsShown_;
     // Ends first, so the table events stop reaching the window before any of it goes.

@@ -110,14 +110,11 @@ void MainWindow::createMenus() {
 
     pelmo::common::ReportContext context;
     context.settlePendingEdit = [this] { CheckMealsState(); };
-    context.mealsEmpty = [] { return DataModule2->Meals.isEmpty(); };
-    context.personKey = [] { return qint64(DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger()); };
-    context.dayKey = [] {
-        return qint64(DataModule2->PersonDay.fieldByName(pelmo::col::AutoIncKey).asInteger());
-    };
-    context.foodKey = [] {
-        return qint64(DataModule2->Meals.fieldByName(pelmo::col::Key_Autoinc).asInteger());
-    };
+    DataModule& m = dataModule();
+    context.mealsEmpty = [&m] { return m.Meals.isEmpty(); };
+    context.personKey = [&m] { return qint64(m.PersonDB.fieldByName(pelmo::col::Key).asInteger()); };
+    context.dayKey = [&m] { return qint64(m.PersonDay.fieldByName(pelmo::col::AutoIncKey).asInteger()); };
+    context.foodKey = [&m] { return qint64(m.Meals.fieldByName(pelmo::col::Key_Autoinc).asInteger()); };
 
     addMenuTable(
         bar,

@@ -284,7 +284,7 @@ void explainPacking() {
 
 void connectMealDayCommands(MainWindow& window) {
     MainWindow* w = &window;
-    const auto data = []() -> DataModule& { return *DataModule2; };
+    const auto data = [w]() -> DataModule& { return w->dataModule(); };
     // The window's two grids, by their object names.
     const auto grid = [w](const char* name) -> grid::GridView& {
         return *w->findChild<grid::GridView*>(QString::fromLatin1(name));
@@ -312,7 +312,7 @@ void connectMealDayCommands(MainWindow& window) {
     window.connectCommand(QStringLiteral("PasteFoodMealorDay1"), [data] { pasteFoodMealOrDay(data()); });
     window.connectCommand(QStringLiteral("ImportExport1"), [w] {
         w->CheckMealsState();
-        ShowImportExport(w);
+        ShowImportExport(w->dataModule(), w);
     });
     window.connectCommand(QStringLiteral("Favorites1"), [data] { addFoodToFavorites(data()); });
     window.connectCommand(QStringLiteral("ShoppingList2"), [data] { addFoodToShoppingList(data()); });
@@ -325,11 +325,11 @@ void connectMealDayCommands(MainWindow& window) {
 
     // The amount dialogs: made for each opening, shown modally and freed.
     connectChangeAmount(window, [w] {
-        ChangeFoodAmountDialog dialog(*DataModule2, w);
+        ChangeFoodAmountDialog dialog(w->dataModule(), w);
         dialog.exec();
     });
     connectScaleMeal(window, [w] {
-        RecalibrateMealDialog dialog(*DataModule2, w);
+        RecalibrateMealDialog dialog(w->dataModule(), w);
         dialog.exec();
     });
 
@@ -340,17 +340,23 @@ void connectMealDayCommands(MainWindow& window) {
 
 void connectChangeAmount(MainWindow& window, std::function<void()> showChangeAmount) {
     window.connectCommand(QStringLiteral("ChangeAmountofFood1"),
-                          [show = std::move(showChangeAmount)] { changeFoodAmount(*DataModule2, show); });
+                          [&data = window.dataModule(), show = std::move(showChangeAmount)] {
+                              changeFoodAmount(data, show);
+                          });
 }
 
 void connectScaleMeal(MainWindow& window, std::function<void()> showRecalibrateMeal) {
     window.connectCommand(QStringLiteral("ScaleaMeal1"),
-                          [show = std::move(showRecalibrateMeal)] { scaleMeal(*DataModule2, show); });
+                          [&data = window.dataModule(), show = std::move(showRecalibrateMeal)] {
+                              scaleMeal(data, show);
+                          });
 }
 
 void connectConvertMeasure(MainWindow& window, MeasureConverter convert) {
     window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"),
-                          [convert = std::move(convert)] { convertFoodMeasure(*DataModule2, convert); });
+                          [&data = window.dataModule(), convert = std::move(convert)] {
+                              convertFoodMeasure(data, convert);
+                          });
 }
 
 } // namespace pelmo::app

@@ -39,9 +39,9 @@ std::unique_ptr<StartedProgram> startProgram(const std::vector<StartupWindow>& w
         // A data folder that could not be opened has been reported; nothing may work on it.
         if (pelmo::programEndRequested()) return program;
 
-        program->mainWindow = std::make_unique<MainWindow>();
+        program->mainWindow = std::make_unique<MainWindow>(*program->dataModule);
         for (const StartupWindow& window : windows)
-            if (std::unique_ptr<QWidget> made = window.make(*program->mainWindow))
+            if (std::unique_ptr<QWidget> made = window.make(*program->dataModule, *program->mainWindow))
                 program->windows.push_back(std::move(made));
 
         splash->close();

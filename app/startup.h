@@ -22,10 +22,11 @@ public:
 void keepPluginsOutOfProgramFolder();
 
 // A window that lives for the whole run, made by start-up right after the main window in its place
-// of the order. Its maker may also connect the main window's commands that open it.
+// of the order, over start-up's data module. Its maker may also connect the main window's commands
+// that open it.
 struct StartupWindow {
     const char* name; // its global, e.g. "Form3"
-    std::function<std::unique_ptr<QWidget>(MainWindow& mainWindow)> make;
+    std::function<std::unique_ptr<QWidget>(DataModule& data, MainWindow& mainWindow)> make;
 };
 
 // What start-up made and what lives for the whole run, released in reverse order.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 
+class DataModule;
 class QWidget;
 
 namespace pelmo::common {
@@ -16,6 +17,8 @@ public:
 
     // The main window itself, as the owner of the windows opened from it.
     virtual QWidget* hostWidget() = 0;
+    // The data module the main window shows, for the windows it opens.
+    virtual DataModule& dataModule() = 0;
 
     // Enables a command of the main window's menus (and the tool-bar button that runs it) and runs
     // `handler` when it is chosen, through the command boundary. A name the main window does not

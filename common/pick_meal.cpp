@@ -289,7 +289,7 @@ private:
 
 } // namespace
 
-PickMealDialog::PickMealDialog(QWidget* parent) : QDialog(parent) {
+PickMealDialog::PickMealDialog(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
 
@@ -372,7 +372,7 @@ const pelmo::common::QuickRecalcPanel* PickMealDialog::panelFor(pelmo::common::M
 
 void PickMealDialog::FormShow() {
     using pelmo::common::MealSource;
-    DataModule& data = *DataModule2;
+    DataModule& data = data_;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
     switch (source_) {
     case MealSource::FoodDB:
@@ -431,7 +431,7 @@ void PickMealDialog::acceptMealAndTime() {
     addition.meal = listedMealName(listedNames(mealBox), mealBox->currentText());
     addition.time = timeEdit->time();
     addition.panel = panelFor(addition.source);
-    if (pelmo::common::addToMeal(*DataModule2, addition).changedMeals()) accept();
+    if (pelmo::common::addToMeal(data_, addition).changedMeals()) accept();
 }
 
 void PickMealDialog::cancelPick() {

@@ -98,7 +98,7 @@ MealAddResult addToMeal(DataModule& data, const MealAddition& addition);
 class PickMealDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PickMealDialog(QWidget* parent = nullptr);
+    explicit PickMealDialog(DataModule& data, QWidget* parent = nullptr);
 
     // The dialog, set to add from `source` the next time it shows; the source is kept until a
     // request names another.
@@ -135,6 +135,7 @@ private:
     QPushButton* helpButton;   // "&Help"
     pelmo::ui::WindowState* placement;
 
+    DataModule& data_;
     pelmo::common::MealSource source_ = pelmo::common::MealSource::FoodDB;
     void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;

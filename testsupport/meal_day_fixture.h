@@ -18,14 +18,18 @@ namespace pelmo::test {
 
 class CountingMainWindow : public QuietMainWindow {
 public:
+    explicit CountingMainWindow(DataModule& data) : data_(data) {}
     int dototals = 0, bulkChanges = 0, regroups = 0; // bulkChanges: begun and not yet ended
     // Counts the rebuilds that would run: the engine is idle while the totals are suppressed.
     void Dototals() override {
-        if (DataModule2->SuppressTotals != 1) ++dototals;
+        if (data_.SuppressTotals != 1) ++dototals;
     }
     void BulkMealChangeBegins() override { ++bulkChanges; }
     void BulkMealChangeEnds() override { --bulkChanges; }
     void MealRowsRegrouped() override { ++regroups; }
+
+private:
+    DataModule& data_;
 };
 
 // The main window's person picker, visibility and clock as the dialogs see them.
@@ -96,7 +100,7 @@ protected:
     ui::ScriptedDialogs& dialogs = ui::ScriptedDialogs::install();
     TestProgramFolder folder;
     DataModule data;
-    CountingMainWindow mainWindow;
+    CountingMainWindow mainWindow{data};
     db::Subscription registration;
     RecordingHost host{data};
 };

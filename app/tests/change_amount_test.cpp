@@ -306,7 +306,7 @@ protected:
         return rows;
     }
     void expectReleased() {
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(data.SuppressTotals, 0);
         EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
     }

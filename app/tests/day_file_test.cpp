@@ -321,7 +321,7 @@ TEST_F(DayFileTest, AFoodThatCannotBePostedLeavesTheDayAsItWas) {
     EXPECT_EQ(foods(), before) << "the two foods posted before are gone again";
     EXPECT_FALSE(data.Meals.editing());
     EXPECT_EQ(mainWindow.dototals, 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
 }
 

@@ -293,12 +293,12 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         start();
         write(c.layout);
         write(c.style);
-        DataModule2->FavsSaveLayout = DataModule2->FoodDBSaveLayout = 1;
+        program->dataModule->FavsSaveLayout = program->dataModule->FoodDBSaveLayout = 1;
         resetWithYes(c.command, c.question);
         EXPECT_FALSE(exists(c.layout));
         EXPECT_FALSE(exists(c.style));
-        EXPECT_EQ(DataModule2->FavsSaveLayout, c.saveLayout == &DataModule::FavsSaveLayout ? 0 : 1);
-        EXPECT_EQ(DataModule2->FoodDBSaveLayout, c.saveLayout == &DataModule::FoodDBSaveLayout ? 0 : 1);
+        EXPECT_EQ(program->dataModule->FavsSaveLayout, c.saveLayout == &DataModule::FavsSaveLayout ? 0 : 1);
+        EXPECT_EQ(program->dataModule->FoodDBSaveLayout, c.saveLayout == &DataModule::FoodDBSaveLayout ? 0 : 1);
         EXPECT_TRUE(exists(TotalsFiles[0])) << "the main window's own grids are stored as usual";
         program.reset();
     }

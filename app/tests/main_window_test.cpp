@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, StartsOnOnePersonWithOneDay) {
     MainWindow& w = start();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "Corvanne 14.6");
-    EXPECT_EQ(DataModule2->windows.mealDay.size(), 1u) << "the window hears the meal-day events";
+    EXPECT_EQ(program->dataModule->windows.mealDay.size(), 1u) << "the window hears the meal-day events";
     for (const QWidget* w : QApplication::allWidgets())
         EXPECT_NE(w->objectName(), "AboutBox") << "the splash is gone";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
     EXPECT_EQ(clashes(days), "");
     MealsTableWindow mealNames(*program->dataModule, &w);
     EXPECT_EQ(clashes(mealNames), "");
-    PickMealDialog pick(&w);
+    PickMealDialog pick(*program->dataModule, &w);
     EXPECT_EQ(clashes(pick), "");
     GradientDialog gradient(&w);
     EXPECT_EQ(clashes(gradient), "");
@@ -276,14 +276,16 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
     seed({{"Ann", {}}});
     QStringList made;
     const auto window = [&made](const char* name) {
-        return pelmo::app::StartupWindow{name, [&made, name](MainWindow& main) {
+        return pelmo::app::StartupWindow{name, [&made, name](DataModule& data, MainWindow& main) {
                                              made << QString::fromLatin1(name) +
-                                                         (main.objectName() == "Form1" ? " after Form1" : "");
+                                                         (main.objectName() == "Form1" ? " after Form1" : "") +
+                                                         (&data == &main.dataModule() ? " over its module" : "");
                                              return std::make_unique<QWidget>();
                                          }};
     };
     program = pelmo::app::startProgram({window("Form3"), window("FavsForm"), window("Form14")});
-    EXPECT_EQ(made, (QStringList{"Form3 after Form1", "FavsForm after Form1", "Form14 after Form1"}));
+    EXPECT_EQ(made, (QStringList{"Form3 after Form1 over its module", "FavsForm after Form1 over its module",
+                                 "Form14 after Form1 over its module"}));
     EXPECT_EQ(program->windows.size(), 3u);
     EXPECT_TRUE(program->mainWindow->isVisible());
 }
@@ -312,7 +314,7 @@ TEST_F(MainWindowTest, CommandsAreConnectedByKnownNamesAndAFailingOneLeavesTheWi
 TEST_F(MainWindowTest, ADataFolderThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     TestProgramFolder empty(TestProgramFolder::Data::None);
     bool made = false;
-    program = pelmo::app::startProgram({{"Form3", [&made](MainWindow&) {
+    program = pelmo::app::startProgram({{"Form3", [&made](DataModule&, MainWindow&) {
                                              made = true;
                                              return std::unique_ptr<QWidget>();
                                          }}});

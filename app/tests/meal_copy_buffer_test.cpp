@@ -151,7 +151,7 @@ TEST_F(MealCopyBufferTest, EachCopyPastesItsFoodsIntoAnotherPersonsDay) {
         EXPECT_EQ(foods(), c.pasted);
         EXPECT_EQ(mainWindow.dototals, 1) << "one rebuild for the whole paste";
         EXPECT_EQ(mainWindow.bulkChanges, 0);
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(data.SuppressTotals, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
         EXPECT_FALSE(data.dxTotals.controlsDisabled());
         const QVariant bobsDayKey = data.PersonDay.value("AutoIncKey");
@@ -211,7 +211,7 @@ TEST_F(MealCopyBufferTest, AFailedPasteStopsThereKeepsTheRowsBeforeAndRebuildsTh
     EXPECT_EQ(foods().size(), 4) << "the four apples before the bread stay";
     EXPECT_FALSE(data.Meals.editing());
     EXPECT_EQ(mainWindow.dototals, 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
 }
 

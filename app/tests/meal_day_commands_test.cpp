@@ -466,7 +466,7 @@ TEST_F(MealDayWindowTest, SelectAllAndDeleteSelectedLeaveTheTotalsOfWhatIsLeft) 
     ASSERT_EQ(data().Meals.recordCount(), 1);
     EXPECT_EQ(data().Meals.fieldByName("Food").asString(), "food 1");
     EXPECT_EQ(meals->model()->rowCount(), 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data().SuppressTotals, 0);
     EXPECT_FALSE(data().Meals.controlsDisabled());
     ASSERT_TRUE(data().dxTotals.locate("meal", "DAY TOTALS"));
     EXPECT_EQ(data().dxTotals.fieldByName("Protein_g").asFloat(), 10.0) << "the totals of what is left";

@@ -80,7 +80,7 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
         SCOPED_TRACE(std::string(c.person) + " " + c.day.toString().toStdString());
         dialogs.clearLog();
         EXPECT_EQ(addPersonDay(data, c.person, c.day, "notes"), c.outcome);
-        EXPECT_EQ(DataModule2->SuppressTotals, 0) << "the totals run again as before";
+        EXPECT_EQ(data.SuppressTotals, 0) << "the totals run again as before";
         EXPECT_EQ(dialogs.texts(), c.messages);
         EXPECT_FALSE(data.PersonDay.controlsDisabled());
         if (c.outcome != NewDayOutcome::Added) continue;
@@ -95,11 +95,11 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
 
     // Under a caller's hold (the New Day window's) the totals stay idle.
     {
-        const pelmo::events::SuppressTotalsGuard held(*DataModule2);
+        const pelmo::events::SuppressTotalsGuard held(data);
         EXPECT_EQ(addPersonDay(data, "Ann", QDate(2024, 3, 7), {}), NewDayOutcome::Added);
-        EXPECT_EQ(DataModule2->SuppressTotals, 1);
+        EXPECT_EQ(data.SuppressTotals, 1);
     }
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
 }
 
 TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
@@ -109,7 +109,7 @@ TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     auto* person = child<QComboBox>(window, "cxComboBox1");
     auto* date = child<QDateEdit>(window, "cxDateEdit1");
     auto* add = child<QPushButton>(window, "cxButton1");
-    EXPECT_EQ(DataModule2->SuppressTotals, 1);
+    EXPECT_EQ(data.SuppressTotals, 1);
     EXPECT_EQ(person->currentText(), "Bob");
     EXPECT_EQ(person->count(), 2);
     EXPECT_EQ(date->date(), QDate::currentDate());
@@ -132,7 +132,7 @@ TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     date->setDate(QDate(2024, 7, 4));
     add->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_EQ(host.visibilityChecks, 1);
     EXPECT_EQ(days(), QStringList({"2024-07-04 Birthday", "2024-03-05 "}));
 }
@@ -165,7 +165,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     const int totals = mainWindow.dototals;
     auto window = std::make_unique<PersonDayTableWindow>(data);
     window->show();
-    EXPECT_EQ(DataModule2->SuppressTotals, 1);
+    EXPECT_EQ(data.SuppressTotals, 1);
     EXPECT_TRUE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.bulkChanges, 1);
     EXPECT_EQ(child<QComboBox>(*window, "cxComboBox1")->currentText(), "Ann");
@@ -181,7 +181,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     EXPECT_EQ(host.visibilityChecks, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{"You have unsaved changes. Do you wish to save them now?"});
     EXPECT_EQ(days(), QStringList{"2024-03-05 "});
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.bulkChanges, 0);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("PerDayView146.ini")));
@@ -213,7 +213,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts().last().startsWith("Cannot create ")) << dialogs.texts().last().toStdString();
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_FALSE(data.Meals.controlsDisabled());
     EXPECT_EQ(mainWindow.bulkChanges, 0);
     EXPECT_EQ(mainWindow.dototals, totals + 1);

@@ -126,7 +126,7 @@ protected:
 
 TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNavigator) {
     TotalsGraphWindow& g = openGraph();
-    EXPECT_EQ(DataModule2->TotalsGraphOpen, 1);
+    EXPECT_EQ(program->dataModule->TotalsGraphOpen, 1);
     EXPECT_EQ(g.windowTitle(), "Totals Graph");
     EXPECT_TRUE(g.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(child<QLabel>(g, "DBText1")->text(), "1 Breakfast");
@@ -172,7 +172,7 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     closeGraph();
-    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
+    EXPECT_EQ(program->dataModule->TotalsGraphOpen, 0);
     EXPECT_EQ(chartFiles().size(), 8);
 }
 
@@ -248,7 +248,7 @@ TEST_F(TotalsGraphTest, ResetDeletesEveryChartFileAndClosesTheWindow) {
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Closing the Totals Graph Window now.. \rDefaults will display next "
                           "time you open the Totals Graph window."});
-    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
+    EXPECT_EQ(program->dataModule->TotalsGraphOpen, 0);
     EXPECT_TRUE(chartFiles().isEmpty());
     closeGraph();
 
@@ -304,8 +304,8 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
         auto* g = qobject_cast<TotalsGraphWindow*>(QApplication::activeModalWidget());
         if (!g) return;
         seen.modal = g->isModal();
-        seen.held = DataModule2->windows.totalsGraph.size() == 1; // it hears the totals rows
-        seen.open = DataModule2->TotalsGraphOpen == 1;
+        seen.held = program->dataModule->windows.totalsGraph.size() == 1; // it hears the totals rows
+        seen.open = program->dataModule->TotalsGraphOpen == 1;
         seen.totalsGrid = w.findChild<QWidget*>("Panel15")->isVisible();
         // A redraw that fails inside the window is said, and the window goes on.
         chartOf(*g, 3).removeSeries(1);
@@ -325,8 +325,8 @@ TEST_F(TotalsGraphTest, TheMainWindowsCommandHoldsTheWindowWhileItIsOpenHoweverI
     EXPECT_TRUE(w.action("Totals1")->isChecked());
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].contains("has no series")) << seen.messages[0].toStdString();
-    EXPECT_FALSE(DataModule2->windows.totalsGraph);
-    EXPECT_EQ(DataModule2->TotalsGraphOpen, 0);
+    EXPECT_FALSE(program->dataModule->windows.totalsGraph);
+    EXPECT_EQ(program->dataModule->TotalsGraphOpen, 0);
 }
 
 TEST_F(TotalsGraphTest, NoTwoCaptionsShareTheirAltKey) {

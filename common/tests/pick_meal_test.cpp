@@ -34,7 +34,7 @@ protected:
     bool mealNull(const char* column) { return data.Meals.fieldByName(column).isNull(); }
     // Every later check also wants the totals engine, the grids and Meals released again.
     void expectReleased() {
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(data.SuppressTotals, 0);
         EXPECT_EQ(mainWindow.bulkChanges, 0);
         EXPECT_FALSE(data.Meals.controlsDisabled());
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
@@ -340,7 +340,7 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
     expectReleased();
 
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -360,7 +360,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
     EXPECT_EQ(data.Meals.recordCount(), 0);
     expectReleased();
 
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -370,7 +370,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
 }
 
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(15, 45));
@@ -382,11 +382,11 @@ TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
     EXPECT_EQ(child<QTimeEdit>(dialog, "cxTimeEdit1")->time(), QTime(7, 0));
 
     // Cancel adds nothing and leaves the totals engine as it was.
-    DataModule2->SuppressTotals = 0;
+    data.SuppressTotals = 0;
     child<QPushButton>(dialog, "cxButton1")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(data.Meals.recordCount(), 0);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
 
     dialog.show();
     child<QComboBox>(dialog, "cxComboBox1")->setEditText("3 Dinner");
@@ -418,7 +418,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
                  {"3 DINNER", "3 Dinner"},
                  {"2 lu", "2 Lunch"},
                  {"1 Breakfast", "1 Breakfast"}};
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -435,7 +435,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
 }
 
 TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -455,7 +455,7 @@ TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
     while (!data.MealName.isEmpty())
         data.MealName.remove();
-    PickMealDialog dialog;
+    PickMealDialog dialog(data);
     dialog.forSource(MealSource::Favorites);
     dialog.FavoritesPanel = &panel;
     dialog.show();

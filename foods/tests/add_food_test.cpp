@@ -79,7 +79,7 @@ protected:
             foods.setValue(column, value);
         foods.post();
 
-        pick = std::make_unique<PickMealDialog>();
+        pick = std::make_unique<PickMealDialog>(data);
         window = std::make_unique<FoodDatabaseWindow>();
         window->setPickMeal(pick.get());
         FoodDbServices services;

@@ -58,7 +58,7 @@ protected:
                               {"Water_g", QVariant()}});
         addFavorite("Apple", {{"Grams_g", 120.0}});
 
-        pick = std::make_unique<PickMealDialog>();
+        pick = std::make_unique<PickMealDialog>(data);
         window = std::make_unique<FavoritesWindow>();
         window->setPickMeal(pick.get());
         FavoritesServices services;

@@ -61,21 +61,21 @@ std::vector<app::StartupWindow> pelmo146Windows() {
     // Recipe (Form25). Each is added here by the code that builds it.
     return {
         {"Form3",
-         [made, convertMeasure](MainWindow& main) {
-             auto window = foods::createFoodDatabaseWindow(*DataModule2, main, convertMeasure);
+         [made, convertMeasure](DataModule& data, MainWindow& main) {
+             auto window = foods::createFoodDatabaseWindow(data, main, convertMeasure);
              made->foodDatabase = static_cast<FoodDatabaseWindow*>(window.get());
              return window;
          }},
         {"FavsForm",
-         [made, convertMeasure](MainWindow& main) {
+         [made, convertMeasure](DataModule& data, MainWindow& main) {
              auto window =
-                 foods::createFavoritesWindow(*DataModule2, main, convertMeasure, made->foodDatabase);
+                 foods::createFavoritesWindow(data, main, convertMeasure, made->foodDatabase);
              made->favorites = static_cast<FavoritesWindow*>(window.get());
              return window;
          }},
         {"Form29",
-         [made](MainWindow& main) {
-             auto convert = std::make_unique<ConvertMeasuresDialog>(*DataModule2, &main);
+         [made](DataModule& data, MainWindow& main) {
+             auto convert = std::make_unique<ConvertMeasuresDialog>(data, &main);
              made->convertMeasures = convert.get();
              app::connectConvertMeasure(main, [made](const QString& source, const QString& amount,
                                                      const QString& unit) {
@@ -84,8 +84,8 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return convert;
          }},
         {"Form14",
-         [made](MainWindow& main) {
-             auto pick = std::make_unique<PickMealDialog>(&main);
+         [made](DataModule& data, MainWindow& main) {
+             auto pick = std::make_unique<PickMealDialog>(data, &main);
              made->pickMeal = pick.get();
              if (made->foodDatabase) {
                  pick->FoodDBPanel = &made->foodDatabase->panel();
@@ -98,14 +98,14 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return pick;
          }},
         {"Form28",
-         [made](MainWindow&) {
+         [made](DataModule&, MainWindow&) {
              auto viewer = std::make_unique<tracker::ProgressReportViewer>();
              made->reportViewer = viewer.get();
              return viewer;
          }},
         {"Form24",
-         [made](MainWindow& main) {
-             auto chest = recipes::createRecipeChest(*DataModule2, main);
+         [made](DataModule& data, MainWindow& main) {
+             auto chest = recipes::createRecipeChest(data, main);
              made->recipeChest = chest.get();
              chest->setPickMeal(made->pickMeal);
              recipes::connectConverters(
@@ -120,8 +120,8 @@ std::vector<app::StartupWindow> pelmo146Windows() {
              return chest;
          }},
         {"Form25",
-         [made](MainWindow& main) {
-             auto select = std::make_unique<SelectRecipeWindow>(*DataModule2, &main);
+         [made](DataModule& data, MainWindow& main) {
+             auto select = std::make_unique<SelectRecipeWindow>(data, &main);
              made->selectRecipe = select.get();
              if (made->foodDatabase) select->FoodDBPanel = &made->foodDatabase->panel();
              if (made->favorites) select->FavoritesPanel = &made->favorites->panel();
@@ -134,24 +134,24 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Shopping List lives for one showing; here only its command is connected.
         {"ShoppingListWindow",
-         [made](MainWindow& main) {
+         [made](DataModule& data, MainWindow& main) {
              ShoppingListServices services;
              services.convertMeasure = [made](const QString& amount, const QString& unit, QWidget* owner) {
                  made->convertMeasure(QStringLiteral("shoplist"), amount, unit, owner);
              };
-             recipes::connectShoppingListWindow(*DataModule2, main, services);
+             recipes::connectShoppingListWindow(data, main, services);
              return std::unique_ptr<QWidget>();
          }},
         // The People Database is made when it is opened; here only its command is connected.
         {"PeopleWindow",
-         [](MainWindow& main) {
-             people::connectPeopleWindow(main, *DataModule2);
+         [](DataModule& data, MainWindow& main) {
+             people::connectPeopleWindow(main, data);
              return std::unique_ptr<QWidget>();
          }},
         // Search and Replace lives for one showing; here only its command is connected.
         {"SearchReplaceWindow",
-         [made](MainWindow& main) {
-             maintenance::connectSearchReplace(main, *DataModule2, [&main, made] {
+         [made](DataModule& data, MainWindow& main) {
+             maintenance::connectSearchReplace(main, data, [&main, made] {
                  SearchReplaceServices services;
                  services.showFavorites = main.commandHandler(QStringLiteral("FavoriteFoodsDatabase1"));
                  services.showFoodDatabase = main.commandHandler(QStringLiteral("USDAFoodsDatabase1"));
@@ -167,7 +167,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Data Upgrade Window lives for one showing; here only its command is connected.
         {"FormUpgrade",
-         [made](MainWindow& main) {
+         [made](DataModule&, MainWindow& main) {
              maintenance::connectUpgradeWindow(main, {[made] {
                                                    if (made->foodDatabase)
                                                        made->foodDatabase->categoryBox()->setCurrentText(
@@ -177,13 +177,13 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         // The Progress Tracker lives for one showing; here only its command is connected.
         {"TrackerWindow",
-         [made](MainWindow& main) {
+         [made](DataModule&, MainWindow& main) {
              tracker::connectTrackerWindow(main, made->reportViewer);
              return std::unique_ptr<QWidget>();
          }},
         // The Photo Album lives for one showing; here only its command is connected.
         {"FormPic",
-         [](MainWindow& main) {
+         [](DataModule&, MainWindow& main) {
              tracker::connectPhotoAlbum(main);
              return std::unique_ptr<QWidget>();
          }},

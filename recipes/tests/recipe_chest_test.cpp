@@ -35,7 +35,9 @@ namespace {
 // The main window as the chest's start-up sees it: commands by name, and a record of what ran.
 class FakeMainWindow : public pelmo::common::MainWindowHost {
 public:
+    explicit FakeMainWindow(DataModule& data) : data(data) {}
     QWidget* hostWidget() override { return &widget; }
+    DataModule& dataModule() override { return data; }
     void connectCommand(const QString& name, std::function<void()> handler) override {
         commands[name] = handler;
     }
@@ -51,6 +53,7 @@ public:
     void setFavoritesWindow(QWidget*) override {}
     void setFavoritesShown(bool) override {}
 
+    DataModule& data;
     QWidget widget;
     std::map<QString, std::function<void()>> commands;
     int mealsSettled = 0;
@@ -89,7 +92,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     DataModule data;
-    FakeMainWindow main;
+    FakeMainWindow main{data};
     std::unique_ptr<RecipeChestWindow> chest;
     std::function<void(RecipeChestWindow&)> whileShown;
     QStringList opened;

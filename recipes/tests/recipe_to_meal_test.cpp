@@ -67,7 +67,7 @@ protected:
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     pelmo::test::TestProgramFolder folder;
     DataModule data;
-    PickMealDialog pick;
+    PickMealDialog pick{data};
     RecipeChestWindow chest{data};
     std::vector<pelmo::common::MealSource> shown; // the source of each Pick Meal and Time shown
 };

@@ -100,6 +100,7 @@ protected:
         }
         program = pelmo::app::startProgram(windows);
     }
+    DataModule& data() { return *program->dataModule; }
     static void addPeople(DataModule& data) {
         for (const char* name : {"Carol", "Alice"})
             pelmo::test::addPerson(data, name);
@@ -198,7 +199,7 @@ TEST_F(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefill
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
         auto* people = qobject_cast<PeopleWindow*>(QApplication::activeModalWidget());
-        wasOpen = people && DataModule2->windows.person.size() == 1 && DataModule2->SuppressTotals == 1;
+        wasOpen = people && data().windows.person.size() == 1 && data().SuppressTotals == 1;
         if (!people) return;
         dialogs.answerYes();
         dialogs.answerInput("Bob");
@@ -207,14 +208,14 @@ TEST_F(PersonDatabaseCommandTest, OpensThePeopleWindowOverTheMainWindowAndRefill
     });
     main.findChild<QPushButton*>("cxButton7")->click();
     EXPECT_TRUE(wasOpen);
-    EXPECT_FALSE(DataModule2->windows.person);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_FALSE(data().windows.person);
+    EXPECT_EQ(data().SuppressTotals, 0);
     QStringList items;
     for (int i = 0; i < picker->count(); ++i)
         items << picker->itemText(i);
     EXPECT_EQ(items, (QStringList{"Alice", "Bob", "Carol"}));
     EXPECT_EQ(picker->currentText(), "Bob");
-    EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Bob");
+    EXPECT_EQ(data().PersonDB.value("Person").toString(), "Bob");
 }
 
 // Counts the mouse presses a widget receives.
@@ -331,8 +332,8 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     bool wasOpen = false;
     QTimer::singleShot(0, [&] {
         auto* tracker = qobject_cast<ProgressTrackerWindow*>(QApplication::activeModalWidget());
-        wasOpen = tracker && DataModule2->windows.person.size() == 1 && DataModule2->SuppressTotals == 1 &&
-                  DataModule2->Meals.controlsDisabled();
+        wasOpen = tracker && data().windows.person.size() == 1 && data().SuppressTotals == 1 &&
+                  data().Meals.controlsDisabled();
         if (!tracker) return;
         auto* person = tracker->findChild<QComboBox*>("cxComboBox14");
         person->setCurrentText("carol");
@@ -341,18 +342,18 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     });
     main.findChild<QPushButton*>("cxButton11")->click();
     EXPECT_TRUE(wasOpen);
-    EXPECT_FALSE(DataModule2->windows.person);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
-    EXPECT_FALSE(DataModule2->Meals.controlsDisabled());
-    EXPECT_EQ(DataModule2->PersonDB.value("Person").toString(), "Carol");
+    EXPECT_FALSE(data().windows.person);
+    EXPECT_EQ(data().SuppressTotals, 0);
+    EXPECT_FALSE(data().Meals.controlsDisabled());
+    EXPECT_EQ(data().PersonDB.value("Person").toString(), "Carol");
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 }
 
 TEST_F(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
-    start({}, {{"PeopleWindow", [](MainWindow& main) {
-                    pelmo::people::connectPeopleWindow(main, *DataModule2);
+    start({}, {{"PeopleWindow", [](DataModule& data, MainWindow& main) {
+                    pelmo::people::connectPeopleWindow(main, data);
                     return std::unique_ptr<QWidget>();
                 }}});
     ASSERT_TRUE(program->mainWindow);
@@ -389,8 +390,8 @@ TEST_F(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::test::child<QPushButton>(main, "cxButton1")->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialogSeen) << "\"&New Day\" opened no dialog";
-    ASSERT_EQ(DataModule2->PersonDay.recordCount(), 1);
-    EXPECT_EQ(DataModule2->PersonDay.fieldByName("Day").asDate(), QDate(2026, 12, 13));
+    ASSERT_EQ(data().PersonDay.recordCount(), 1);
+    EXPECT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2026, 12, 13));
     EXPECT_TRUE(pelmo::test::child<QWidget>(main, "Panel1")->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isVisible());
     EXPECT_TRUE(main.action("Createanewday1")->isEnabled());
@@ -483,35 +484,35 @@ TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedReci
         EXPECT_TRUE(foodDatabaseOf(program)->findChild<QAction*>(item)->isEnabled()) << item;
     EXPECT_TRUE(pelmo::test::child<QPushButton>(*foodDatabaseOf(program), "cxButton2")->isEnabled());
     // The Food Database's current food, at the amount shown, to the current recipe.
-    ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
+    ASSERT_TRUE(data().Recipe.locate("Recipe_Name", "Soup"));
     pelmo::test::child<grid::GridView>(*foodDatabaseOf(program), "FoodDBView")->selectPosition(0);
-    const QString food = DataModule2->canusda.value("Food").toString();
-    const double grams = DataModule2->canusda.value("Grams_g").toDouble();
+    const QString food = data().canusda.value("Food").toString();
+    const double grams = data().canusda.value("Grams_g").toDouble();
     auto* amount = pelmo::test::child<QLineEdit>(*foodDatabaseOf(program), "Edit2");
     amount->setText(QString::number(amount->text().toDouble() * 3));
     dialogs.answerYes();
     foodDatabaseOf(program)->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
-    ASSERT_EQ(DataModule2->RecipeDet.recordCount(), 1);
-    EXPECT_EQ(DataModule2->RecipeDet.value("Food").toString(), food);
-    EXPECT_NEAR(DataModule2->RecipeDet.value("Grams_g").toDouble(), 3 * grams, 1e-9);
+    ASSERT_EQ(data().RecipeDet.recordCount(), 1);
+    EXPECT_EQ(data().RecipeDet.value("Food").toString(), food);
+    EXPECT_NEAR(data().RecipeDet.value("Grams_g").toDouble(), 3 * grams, 1e-9);
     EXPECT_EQ(dialogs.texts().size(), 2) << "the question and the word that it was added, no failing column";
     EXPECT_EQ(dialogs.texts().last(), food + " has been added to \rthe recipe: Soup");
     dialogs.clearLog();
 
     favoritesOf(program)->show();
     auto* favorites = pelmo::test::child<grid::GridView>(*favoritesOf(program), "FavoritesView");
-    ASSERT_TRUE(DataModule2->Favorites.locate("Food", "Milk"));
+    ASSERT_TRUE(data().Favorites.locate("Food", "Milk"));
     favorites->selectPosition(favorites->currentPosition());
     pelmo::test::child<QLineEdit>(*favoritesOf(program), "Edit2")->setText("2");
 
     // To the current recipe, without the dialog.
-    ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Pudding"));
+    ASSERT_TRUE(data().Recipe.locate("Recipe_Name", "Pudding"));
     dialogs.answerYes();
     favoritesOf(program)->findChild<QAction*>("AddtocurrentRecipe1")->trigger();
-    EXPECT_EQ(DataModule2->RecipeDet.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(DataModule2->RecipeDet.value("Calcium_mg").toDouble(), 600);
+    EXPECT_EQ(data().RecipeDet.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(data().RecipeDet.value("Calcium_mg").toDouble(), 600);
     EXPECT_EQ(dialogs.texts().last(), "Milk has been added to \rthe recipe: Pudding");
-    EXPECT_DOUBLE_EQ(DataModule2->Recipe.value("Calcium_mg").toDouble(), 600) << "the chest ran the totals";
+    EXPECT_DOUBLE_EQ(data().Recipe.value("Calcium_mg").toDouble(), 600) << "the chest ran the totals";
 
     // To a recipe picked in the dialog, shown as the Favorites window's own.
     bool picked = false;
@@ -519,7 +520,7 @@ TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedReci
         auto* select = qobject_cast<SelectRecipeWindow*>(QApplication::activeModalWidget());
         if (!select) return;
         picked = select->parentWidget() == favoritesOf(program);
-        ASSERT_TRUE(DataModule2->Recipe.locate("Recipe_Name", "Soup"));
+        ASSERT_TRUE(data().Recipe.locate("Recipe_Name", "Soup"));
         dialogs.answerYes();
         pelmo::test::child<QPushButton>(*select, "Button1")->click();
     });
@@ -529,10 +530,10 @@ TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedReci
     EXPECT_EQ(selectRecipe->objectName(), "Form25");
     EXPECT_FALSE(selectRecipe->isVisible());
     EXPECT_EQ(selectRecipe->parentWidget(), program->mainWindow.get());
-    EXPECT_EQ(DataModule2->Recipe.value("Recipe_Name").toString(), "Soup");
-    EXPECT_EQ(DataModule2->RecipeDet.recordCount(), 2);
-    ASSERT_TRUE(DataModule2->RecipeDet.locate("Food", "Milk"));
-    EXPECT_EQ(DataModule2->RecipeDet.value("MasterKey"), DataModule2->Recipe.value("Key"));
+    EXPECT_EQ(data().Recipe.value("Recipe_Name").toString(), "Soup");
+    EXPECT_EQ(data().RecipeDet.recordCount(), 2);
+    ASSERT_TRUE(data().RecipeDet.locate("Food", "Milk"));
+    EXPECT_EQ(data().RecipeDet.value("MasterKey"), data().Recipe.value("Key"));
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
 }
 
@@ -582,7 +583,7 @@ TEST_F(StayOnTopWindowsTest, AMessageAfterAQuestionOrAFileDialogIsTheCommandWind
     chestOf(program)->findChild<QAction*>("LoadPicturefromfile1")->trigger();
     EXPECT_EQ(dialogs.texts().value(1), "Could not load the jpg file");
     EXPECT_EQ(owners(), QList<QWidget*>(2, chestOf(program)));
-    DataModule2->Recipe.cancel();
+    data().Recipe.cancel();
 }
 
 } // namespace
