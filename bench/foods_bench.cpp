@@ -51,7 +51,7 @@ struct Setup {
                                        {pelmo::mkdata::defaultReferenceFolder(), false});
         pelmo::ui::ProgramFolder::setPath(dir.path());
         module = std::make_unique<DataModule>();
-        window = std::make_unique<FoodDatabaseWindow>();
+        window = std::make_unique<FoodDatabaseWindow>(*module);
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         window->setServices(services);

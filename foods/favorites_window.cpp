@@ -105,10 +105,6 @@ const QString GramWeightChangeError = QStringLiteral(
     "value for gram weight (Grams g)\rEvery food item has a gram weight. Please weigh the item and enter "
     "the gram weight into the \"Grams_g\" field.");
 
-db::Table& favorites() {
-    return DataModule2->Favorites;
-}
-
 // A small red heart for the header.
 QPixmap heart(int size) {
     QPixmap pixmap(size, size);
@@ -128,13 +124,13 @@ QPixmap heart(int size) {
 
 } // namespace
 
-FavoritesWindow::FavoritesWindow(QWidget* parent)
-    : FoodListWindow(*DataModule2, parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")) {
+FavoritesWindow::FavoritesWindow(DataModule& data, QWidget* parent)
+    : FoodListWindow(data, parent, QStringLiteral("FavsForm"), QStringLiteral("Favorites")), data_(data) {
     buildHeader();
     buildPanel({{"Label11", "cxCheckBox1", "US Measures", "&Quick Change Amount"},
                 "Add t&o Food DB",
                 "Add To Search and Replace",
-                [] { return DataModule2->FavBaseAmount; },
+                [this] { return data_.FavBaseAmount; },
                 [this] { showMeasures(); },
                 [this] { quickRecalculate(); },
                 [this] { leaveAmount(); },
@@ -147,12 +143,12 @@ FavoritesWindow::FavoritesWindow(QWidget* parent)
     buildMenus();
     setServices({});
     // Every data change of the favorites (a move, an edit of a column, the range) reaches the panel.
-    followRows(DataModule2->Favorites_DS, [this] { showCurrentFavorite(); });
+    followRows(data_.Favorites_DS, [this] { showCurrentFavorite(); });
     // The grid's commands follow the selection, the rows, the person and the copy whenever they
     // change, so that a short cut works exactly when the pop-up menu would offer it.
     connect(FavoritesView, &grid::GridView::selectionChanged, this,
             pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
-    followRows(DataModule2->Favorites_DS, [this] { updateGridCommands(); });
+    followRows(data_.Favorites_DS, [this] { updateGridCommands(); });
     connect(personPicker, &QComboBox::currentTextChanged, this,
             pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
     // After the copy's own handler, connected as the menu was built.
@@ -200,8 +196,8 @@ void FavoritesWindow::buildHeader() {
     });
     // Leaving an emptied combo puts the main window's person back.
     pelmo::common::onFocusOut(personPicker, [this] {
-        if (personPicker->currentText().isEmpty() && DataModule2->PersonDB.active())
-            personPicker->setCurrentText(DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString());
+        if (personPicker->currentText().isEmpty() && data_.PersonDB.active())
+            personPicker->setCurrentText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());
     });
     connect(findEdit, &QLineEdit::textChanged, this,
             pelmo::ui::guarded(this, &FavoritesWindow::findTypedFavorite));
@@ -228,7 +224,7 @@ void FavoritesWindow::buildGrid() {
         if (field.name == pelmo::col::Food) c.width = 200;
         if (field.name == pelmo::col::Food_Group) {
             c.editor.kind = grid::EditorKind::DropDownList;
-            c.editor.itemsDataSet = &DataModule2->FavFGroup_lookup;
+            c.editor.itemsDataSet = &data_.FavFGroup_lookup;
             c.editor.itemsField = pelmo::col::Food_Group;
         }
         columns.push_back(c);
@@ -245,7 +241,7 @@ void FavoritesWindow::buildGrid() {
     FavoritesView->beforeFilterDialog = [this] { return openFilterDialog(); };
     FavoritesView->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
-    FavoritesView->setDataSource(&DataModule2->Favorites_DS);
+    FavoritesView->setDataSource(&data_.Favorites_DS);
 
     connect(FavoritesView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
         prepareGridMenu();
@@ -274,9 +270,9 @@ void FavoritesWindow::buildMenus() {
             if (*item.word) arguments << QString::fromLatin1(item.word);
             // Reports name the main window's person, whoever this window shows.
             if (item.key == ReportKey::Person)
-                arguments << QString::number(DataModule2->PersonDB.fieldByName(pelmo::col::Key).asInteger());
+                arguments << QString::number(data_.PersonDB.fieldByName(pelmo::col::Key).asInteger());
             if (item.key == ReportKey::Favorite)
-                arguments << QString::number(favorites().fieldByName(pelmo::col::Key).asInteger());
+                arguments << QString::number(data_.Favorites.fieldByName(pelmo::col::Key).asInteger());
             startReport(arguments);
         }));
 
@@ -386,7 +382,7 @@ void FavoritesWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     for (QAction* a : {addToMealItem, addToMealPopupItem})
         a->setEnabled(pickMeal() != nullptr);
-    const bool recipes = bool(DataModule2->windows.selectRecipe);
+    const bool recipes = bool(data_.windows.selectRecipe);
     for (QAction* a : {addToCurrentRecipeItem, addToPickedRecipeItem, addToCurrentRecipePopupItem,
                        addToPickedRecipePopupItem})
         a->setEnabled(recipes);
@@ -413,7 +409,7 @@ void FavoritesWindow::updateGridCommands() {
     convertMeasureItem->setEnabled(one && bool(services_.convertMeasure));
     addToMealPopupItem->setEnabled(one && pickMeal() != nullptr);
     addToMenu->setEnabled(one);
-    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    memdata::MemTable& buffer = data_.dxMemFavs;
     const bool bufferEmpty = !buffer.active() || buffer.isEmpty();
     pasteCopiedItem->setEnabled(!bufferEmpty && personPicker->currentText() != AllFavorites);
 }
@@ -442,7 +438,7 @@ void FavoritesWindow::showEvent(QShowEvent* event) {
 }
 
 void FavoritesWindow::FormShow() {
-    DataModule2->FavsSaveLayout = 1;
+    data_.FavsSaveLayout = 1;
     updateCommands();
     fillPersonList();
     refillFoodGroups();
@@ -453,12 +449,12 @@ void FavoritesWindow::FormShow() {
 }
 
 void FavoritesWindow::fillPersonList() {
-    db::Table& people = DataModule2->PersonDB;
+    db::Table& people = data_.PersonDB;
     if (!people.active()) return;
     // Read aside: walking PersonDB and coming back would put the main window on the person's newest day.
     QStringList names;
     try {
-        names = pelmo::common::personNames(*DataModule2);
+        names = pelmo::common::personNames(data_);
     } catch (const db::Error& e) {
         Dialogs::instance().error(e.message());
     }
@@ -482,39 +478,39 @@ void FavoritesWindow::closeEvent(QCloseEvent* event) {
 
 void FavoritesWindow::FormClose() {
     settleFavoriteEdit();
-    if (DataModule2->FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
+    if (data_.FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
     emit closed();
 }
 
 // ---- The panel -------------------------------------------------------------------------------------
 
 bool FavoritesWindow::hasFavorite() {
-    return hasRow(favorites());
+    return hasRow(data_.Favorites);
 }
 
 void FavoritesWindow::showCurrentFavorite() {
-    db::Table& favs = favorites();
+    db::Table& favs = data_.Favorites;
     if (!favs.active()) return;
-    DataModule2->FavBaseAmount = panel().refresh(favs);
+    data_.FavBaseAmount = panel().refresh(favs);
     plotFavoritesChart();
     panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     showRowName(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
-    currentPersonLabel->setText(DataModule2->PersonDB.active()
-                                    ? DataModule2->PersonDB.fieldByName(pelmo::col::Person).asString()
+    currentPersonLabel->setText(data_.PersonDB.active()
+                                    ? data_.PersonDB.fieldByName(pelmo::col::Person).asString()
                                     : QString());
 }
 
 void FavoritesWindow::plotFavoritesChart() {
-    if (chartsShown()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(favorites()));
+    if (chartsShown()) pelmo::PlotFavoritesChart(chartPages, pelmo::common::rowNutrients(data_.Favorites));
 }
 
 void FavoritesWindow::quickRecalculate() {
-    recalculateAtAmount(favorites(), DataModule2->FavBaseAmount);
+    recalculateAtAmount(data_.Favorites, data_.FavBaseAmount);
 }
 
 void FavoritesWindow::leaveAmount() {
-    restoreAmount(favorites());
+    restoreAmount(data_.Favorites);
 }
 
 void FavoritesWindow::showMeasures() {
@@ -530,7 +526,7 @@ QString FavoritesWindow::chosenPerson() const {
 void FavoritesWindow::showChosenPersonsFavorites() {
     const QString person = personPicker->currentText();
     if (person.isEmpty()) return;
-    db::Table& favs = favorites();
+    db::Table& favs = data_.Favorites;
     if (!favs.active()) return;
     if (person == AllFavorites) {
         favs.cancelRange();
@@ -550,7 +546,7 @@ void FavoritesWindow::selectShownFavorite() {
 }
 
 void FavoritesWindow::findTypedFavorite() {
-    db::Table& favs = favorites();
+    db::Table& favs = data_.Favorites;
     const QString text = findEdit->text().toLower();
     if (!hasFavorite() || text.isEmpty()) return;
     favs.locate(pelmo::col::Food, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
@@ -560,7 +556,7 @@ void FavoritesWindow::findTypedFavorite() {
 }
 
 void FavoritesWindow::refillFoodGroups() {
-    db::Query& groups = DataModule2->FavFGroup_lookup;
+    db::Query& groups = data_.FavFGroup_lookup;
     try {
         db::ControlsGuard controls(groups);
         groups.close();
@@ -574,7 +570,7 @@ void FavoritesWindow::refillFoodGroups() {
 
 void FavoritesWindow::settleFavoriteEdit() {
     FavoritesView->finishEditing();
-    settleRowEdit(favorites(), QStringLiteral("The Favorites Food table has changes that are uncomitted. "
+    settleRowEdit(data_.Favorites, QStringLiteral("The Favorites Food table has changes that are uncomitted. "
                                               "Do you want to save those changes?"));
 }
 
@@ -587,8 +583,8 @@ void FavoritesWindow::copySelected() {
             "There are no rows selected. You must select at least one row to copy... Try again."));
         return;
     }
-    db::Table& favs = favorites();
-    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    db::Table& favs = data_.Favorites;
+    memdata::MemTable& buffer = data_.dxMemFavs;
     const int keyColumn = FavoritesView->columnIndex(ColumnPrefix + pelmo::col::Key);
     QVariantList keys;
     for (int position : selected)
@@ -615,7 +611,7 @@ void FavoritesWindow::copySelected() {
 }
 
 void FavoritesWindow::pasteCopied() {
-    memdata::MemTable& buffer = DataModule2->dxMemFavs;
+    memdata::MemTable& buffer = data_.dxMemFavs;
     if (!buffer.active() || buffer.isEmpty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing in the Favorites copy buffer. \rTo select one row, click on it. \rTo select "
@@ -624,14 +620,14 @@ void FavoritesWindow::pasteCopied() {
             "click on the selected row(s) and choose \"Copy Selected Favorites\". "));
         return;
     }
-    db::Table& favs = favorites();
+    db::Table& favs = data_.Favorites;
     pelmo::ui::BusyCursor hourglass;
     {
         grid::UpdateGuard frozen(*FavoritesView);
         db::ControlsGuard controls(favs);
         // The person is looked up without moving PersonDB, so the main window stays on its day.
         const QString person = personPicker->currentText();
-        const std::optional<pelmo::common::PersonRow> found = pelmo::common::findPerson(*DataModule2, person);
+        const std::optional<pelmo::common::PersonRow> found = pelmo::common::findPerson(data_, person);
         if (!found) {
             Dialogs::instance().error(QStringLiteral("Could not locate ") + person +
                                       QStringLiteral(" in the people database!"));
@@ -681,7 +677,7 @@ void FavoritesWindow::exportSelected() {
 
 void FavoritesWindow::convertFavoriteMeasure() {
     if (!services_.convertMeasure || !hasFavorite()) return;
-    pelmo::foods::convertCurrentRow(favorites(), GramWeightConvertError,
+    pelmo::foods::convertCurrentRow(data_.Favorites, GramWeightConvertError,
                                     [this](const QString& amount, const QString& unit) {
                                         services_.convertMeasure(QStringLiteral("favorites"), amount, unit);
                                     });
@@ -693,7 +689,7 @@ void FavoritesWindow::changeFavoriteAmount() {
             "There is no food to change. Try adding a favorite food first. Then it will work."));
         return;
     }
-    const QVariant grams = favorites().fieldByName(pelmo::col::Grams_g).value();
+    const QVariant grams = data_.Favorites.fieldByName(pelmo::col::Grams_g).value();
     if (!grams.isValid() || grams.toDouble() == 0) {
         Dialogs::instance().error(GramWeightChangeError);
         return;
@@ -788,7 +784,7 @@ bool FavoritesWindow::passesAddChecks(const QString& multipleMessage) {
             QStringLiteral("There is no food selected.  \rSelect only one food item to add and try again.."));
         return false;
     }
-    return pelmo::common::passesGramWeightTest(favorites());
+    return pelmo::common::passesGramWeightTest(data_.Favorites);
 }
 
 void FavoritesWindow::addToMeal() {
@@ -798,7 +794,7 @@ void FavoritesWindow::addToMeal() {
 }
 
 void FavoritesWindow::addToCurrentRecipe() {
-    if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, false);
+    if (data_.windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, false);
 }
 
 void FavoritesWindow::addToRecipe() {
@@ -810,25 +806,25 @@ void FavoritesWindow::addShownToCurrentRecipe() {
 }
 
 void FavoritesWindow::addToPickedRecipe() {
-    if (DataModule2->windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, true);
+    if (data_.windows.selectRecipe && oneAtMostSelected(MultipleForRecipe)) askRecipe(1, true);
 }
 
 void FavoritesWindow::addToFoodDatabase() {
     if (!passesAddChecks(MultipleForMeal)) return;
     // A food being edited in the Food Database is settled first, so the new food never takes its place.
     if (services_.settleFoodDatabaseEdit) services_.settleFoodDatabaseEdit();
-    pelmo::common::addFavoriteToFoodDatabase(*DataModule2, favorites(), panel());
+    pelmo::common::addFavoriteToFoodDatabase(data_, data_.Favorites, panel());
 }
 
 void FavoritesWindow::addToPersonsShoppingList() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
+        pelmo::common::addToShoppingList(data_, data_.Favorites, panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void FavoritesWindow::addToCombinedList() {
     if (hasFavorite() && oneAtMostSelected(MultipleForShoppingList))
-        pelmo::common::addToShoppingList(*DataModule2, favorites(), panel(),
+        pelmo::common::addToShoppingList(data_, data_.Favorites, panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
@@ -841,7 +837,7 @@ void FavoritesWindow::addToSearchAndReplace() {
         return;
     }
     // Back to Search and Replace, where the user came from to pick this favorite.
-    if (pelmo::common::copyToSearchAndReplace(*DataModule2, favorites(), panel()) &&
-        DataModule2->windows.searchReplace)
+    if (pelmo::common::copyToSearchAndReplace(data_, data_.Favorites, panel()) &&
+        data_.windows.searchReplace)
         close();
 }

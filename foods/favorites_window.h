@@ -45,7 +45,7 @@ struct FavoritesServices : pelmo::common::FoodListServices {
 class FavoritesWindow : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
-    explicit FavoritesWindow(QWidget* parent = nullptr);
+    explicit FavoritesWindow(DataModule& data, QWidget* parent = nullptr);
     ~FavoritesWindow() override;
 
     void setServices(const FavoritesServices& services);
@@ -172,6 +172,7 @@ private:
     void addToCurrentRecipe();
     void selectShownFavorite();
 
+    DataModule& data_;
     FavoritesServices services_;
     bool fillingPersons_ = false;
 };

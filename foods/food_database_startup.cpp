@@ -18,7 +18,7 @@ namespace pelmo::foods {
 std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
                                                   pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure) {
-    auto window = std::make_unique<FoodDatabaseWindow>(mainWindow.hostWidget());
+    auto window = std::make_unique<FoodDatabaseWindow>(data, mainWindow.hostWidget());
     FoodDbServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.searchAndReplaceOpens = [&mainWindow] {
@@ -50,7 +50,7 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
 std::unique_ptr<QWidget> createFavoritesWindow(DataModule& data, pelmo::common::MainWindowHost& mainWindow,
                                                ConvertMeasureRequest convertMeasure,
                                                FoodDatabaseWindow* foodDatabase) {
-    auto window = std::make_unique<FavoritesWindow>(mainWindow.hostWidget());
+    auto window = std::make_unique<FavoritesWindow>(data, mainWindow.hostWidget());
     FavoritesServices services;
     services.piesInGrams = [&mainWindow] { return mainWindow.PiesAndBarsInGrams(); };
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };

@@ -92,10 +92,6 @@ int bandOf(const QString& column) {
     return 1 + int(pelmo::nutrientInfo(*nutrient).group);
 }
 
-db::Query& canusda() {
-    return DataModule2->canusda;
-}
-
 // The category combo refills its list each time the list opens.
 class CategoryCombo : public QComboBox {
 public:
@@ -112,13 +108,13 @@ private:
 
 } // namespace
 
-FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
-    : FoodListWindow(*DataModule2, parent, QStringLiteral("Form3"), QStringLiteral("Food Database")) {
+FoodDatabaseWindow::FoodDatabaseWindow(DataModule& data, QWidget* parent)
+    : FoodListWindow(data, parent, QStringLiteral("Form3"), QStringLiteral("Food Database")), data_(data) {
     buildHeader();
     buildPanel({{"Label8", "CheckBox1", "American Measures", "Quick Change Amount"},
                 "Add to Fa&vorites",
                 "Add to Search and Replace",
-                [] { return DataModule2->FoodDBBaseAmount; },
+                [this] { return data_.FoodDBBaseAmount; },
                 [this] { showMeasures(); },
                 [this] { quickRecalculate(); },
                 [this] { leaveAmount(); },
@@ -134,8 +130,8 @@ FoodDatabaseWindow::FoodDatabaseWindow(QWidget* parent)
 
     // The food table's moves and changes reach the panel, the pie and the food's name label. The
     // data module's own after-post event runs the scroll handler too.
-    foodScroll_ = DataModule2->canusda.on.afterScroll.subscribe([this](db::DataSet&) { refreshPanel(); });
-    followRows(DataModule2->canusda_DS, [this] {
+    foodScroll_ = data_.canusda.on.afterScroll.subscribe([this](db::DataSet&) { refreshPanel(); });
+    followRows(data_.canusda_DS, [this] {
         showEnergyPie();
         refreshFoodLabel();
     });
@@ -230,7 +226,7 @@ void FoodDatabaseWindow::buildGrid() {
     FoodDBView->beforeFilterDialog = [this] { return openFilterDialog(); };
     FoodDBView->setGridStyleSheet(
         grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
-    FoodDBView->setDataSource(&DataModule2->canusda_DS);
+    FoodDBView->setDataSource(&data_.canusda_DS);
 
     connect(FoodDBView, &grid::GridView::sortingChanged, this,
             pelmo::ui::guarded(this, &FoodDatabaseWindow::sortThroughQuery));
@@ -269,7 +265,7 @@ void FoodDatabaseWindow::buildMenus() {
             QStringList arguments;
             if (*item.word) arguments << QString::fromLatin1(item.word);
             if (item.withKey)
-                arguments << QString::number(canusda().fieldByName(pelmo::col::Key).asInteger());
+                arguments << QString::number(data_.canusda.fieldByName(pelmo::col::Key).asInteger());
             startReport(arguments);
         }));
 
@@ -373,7 +369,7 @@ void FoodDatabaseWindow::updateCommands() {
     // Pick Meal and Time and the Select Recipe dialog are created after this window.
     addToMealItem->setEnabled(pickMeal() != nullptr);
     addToMealPopupItem->setEnabled(pickMeal() != nullptr);
-    const bool recipes = bool(DataModule2->windows.selectRecipe);
+    const bool recipes = bool(data_.windows.selectRecipe);
     for (QAction* a : {addToCurrentRecipePopupItem, addToCurrentRecipeItem, addToPickedRecipeItem,
                        addToPickedRecipePopupItem})
         a->setEnabled(recipes);
@@ -425,9 +421,9 @@ void FoodDatabaseWindow::showEvent(QShowEvent* event) {
 
 void FoodDatabaseWindow::FormShow() {
     updateCommands();
-    DataModule2->FoodDBSaveLayout = 1;
+    data_.FoodDBSaveLayout = 1;
     panelRefreshOn_ = true;
-    if (DataModule2->MealName.active()) DataModule2->MealName.first();
+    if (data_.MealName.active()) data_.MealName.first();
     showEnergyPie();
     findEdit->setFocus();
     refreshPanel();
@@ -441,7 +437,7 @@ void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
 
 void FoodDatabaseWindow::FormClose() {
     settleFoodEdit();
-    if (DataModule2->FoodDBSaveLayout == 1) {
+    if (data_.FoodDBSaveLayout == 1) {
         try {
             FoodDBView->storeLayout(iniPath(LayoutFileName));
         } catch (const grid::LayoutError& e) {
@@ -465,20 +461,20 @@ void FoodDatabaseWindow::FormClose() {
 
 void FoodDatabaseWindow::refreshPanel() {
     if (!panelRefreshOn_ || !services_.mainWindowVisible()) return;
-    db::Query& foods = canusda();
+    db::Query& foods = data_.canusda;
     if (!foods.active()) return;
-    DataModule2->FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
-    DataModule2->FoodDBBaseAmount = panel().refresh(foods);
+    data_.FoodDBBaseAmount = foods.fieldByName(pelmo::col::Amount).asFloat();
+    data_.FoodDBBaseAmount = panel().refresh(foods);
     plotFoodChart();
 }
 
 void FoodDatabaseWindow::plotFoodChart() {
-    if (chartsShown()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(canusda()));
+    if (chartsShown()) pelmo::PlotFoodChart(chartPages, pelmo::common::rowNutrients(data_.canusda));
 }
 
 void FoodDatabaseWindow::showEnergyPie() {
-    if (!canusda().active()) return;
-    panel().drawPie(canusda(),
+    if (!data_.canusda.active()) return;
+    panel().drawPie(data_.canusda,
                     services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
 }
 
@@ -487,13 +483,13 @@ void FoodDatabaseWindow::showMeasures() {
 }
 
 void FoodDatabaseWindow::refreshFoodLabel() {
-    showRowName(canusda().active() ? canusda().fieldByName(pelmo::col::Food).asString() : QString());
+    showRowName(data_.canusda.active() ? data_.canusda.fieldByName(pelmo::col::Food).asString() : QString());
 }
 
 // ---- Pending edits ---------------------------------------------------------------------------------
 
 void FoodDatabaseWindow::settleFoodEdit() {
-    settleRowEdit(canusda(),
+    settleRowEdit(data_.canusda,
                   QStringLiteral("The Foods Database has changes that are uncomitted. Do you want to "
                                  "save those changes?"));
 }
@@ -504,7 +500,7 @@ void FoodDatabaseWindow::reopen(const pelmo::foods::FoodDbChoice& next, const QS
                                 bool busy) {
     std::optional<pelmo::ui::BusyCursor> hourglass;
     if (busy) hourglass.emplace();
-    db::Query& foods = canusda();
+    db::Query& foods = data_.canusda;
     QString message;
     {
         grid::UpdateGuard frozen(*FoodDBView);
@@ -561,7 +557,7 @@ db::Filter FoodDatabaseWindow::withFieldNames(const db::Filter& filter) const {
 void FoodDatabaseWindow::refillCategories() {
     QStringList items;
     try {
-        items = pelmo::foods::readFoodGroups(DataModule2->FGroup_Lookup);
+        items = pelmo::foods::readFoodGroups(data_.FGroup_Lookup);
     } catch (const db::Error&) {
         // The list still offers every food.
     }
@@ -583,7 +579,7 @@ void FoodDatabaseWindow::refillCategories() {
 // ---- Find and commands on the current food -------------------------------------------------------
 
 void FoodDatabaseWindow::findTypedFood() {
-    db::Query& foods = canusda();
+    db::Query& foods = data_.canusda;
     if (!foods.active()) return;
     try {
         foods.locate(pelmo::col::Food, pelmo::lowerCaseLetters(findEdit->text()),
@@ -594,7 +590,7 @@ void FoodDatabaseWindow::findTypedFood() {
 }
 
 void FoodDatabaseWindow::deleteFood() {
-    db::Query& foods = canusda();
+    db::Query& foods = data_.canusda;
     if (!foods.active() || foods.isEmpty()) return;
     if (!Dialogs::instance().yesNo(
             QStringLiteral("Do you really want to delete this food from the foods database?\r") +
@@ -611,7 +607,7 @@ void FoodDatabaseWindow::deleteFood() {
 
 void FoodDatabaseWindow::convertFoodMeasure() {
     if (!services_.convertMeasure) return;
-    pelmo::foods::convertCurrentRow(canusda(), pelmo::common::GramWeightError,
+    pelmo::foods::convertCurrentRow(data_.canusda, pelmo::common::GramWeightError,
                                     [this](const QString& amount, const QString& unit) {
                                         services_.convertMeasure(QStringLiteral("fooddb"), amount, unit);
                                     });
@@ -628,7 +624,7 @@ void FoodDatabaseWindow::resetDisplayDefaults() {
     placement->setActive(false);
     // The grid's layout and style sheet are what the question promises to reset as well; they are
     // not stored again when the window closes on the way out.
-    DataModule2->FoodDBSaveLayout = 0;
+    data_.FoodDBSaveLayout = 0;
     for (const QString& name : {OldIniFileName, IniFileName, LayoutFileName, StyleFileName})
         QFile::remove(iniPath(name));
     Dialogs::instance().information(
@@ -670,19 +666,19 @@ void FoodDatabaseWindow::startReport(const QStringList& arguments) {
 // ---- Quick recalculation and adding the current food --------------------------------------------
 
 void FoodDatabaseWindow::quickRecalculate() {
-    if (panelRefreshOn_) recalculateAtAmount(canusda(), DataModule2->FoodDBBaseAmount);
+    if (panelRefreshOn_) recalculateAtAmount(data_.canusda, data_.FoodDBBaseAmount);
 }
 
 void FoodDatabaseWindow::leaveAmount() {
-    restoreAmount(canusda());
+    restoreAmount(data_.canusda);
 }
 
 bool FoodDatabaseWindow::hasFood() {
-    return hasRow(canusda());
+    return hasRow(data_.canusda);
 }
 
 void FoodDatabaseWindow::addToMeal() {
-    if (!pickMeal() || !hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
+    if (!pickMeal() || !hasFood() || !pelmo::common::passesGramWeightTest(data_.canusda)) return;
     pickMeal()->FoodDBPanel = &panel();
     services_.showModal(pickMeal()->forSource(pelmo::common::MealSource::FoodDB));
 }
@@ -692,7 +688,7 @@ void FoodDatabaseWindow::addToCurrentRecipe() {
 }
 
 void FoodDatabaseWindow::addToRecipe() {
-    if (hasFood() && pelmo::common::passesGramWeightTest(canusda())) addToCurrentRecipe();
+    if (hasFood() && pelmo::common::passesGramWeightTest(data_.canusda)) addToCurrentRecipe();
 }
 
 void FoodDatabaseWindow::addShownToCurrentRecipe() {
@@ -704,30 +700,30 @@ void FoodDatabaseWindow::addToPickedRecipe() {
 }
 
 void FoodDatabaseWindow::addToFavorites() {
-    if (!hasFood() || !pelmo::common::passesGramWeightTest(canusda())) return;
-    pelmo::common::addToFavorites(*DataModule2, canusda(), panel());
+    if (!hasFood() || !pelmo::common::passesGramWeightTest(data_.canusda)) return;
+    pelmo::common::addToFavorites(data_, data_.canusda, panel());
 }
 
 void FoodDatabaseWindow::addToChosenPersonsFavorites() {
     if (!hasFood()) return;
     std::optional<QString> person;
     {
-        SelectPersonFavoritesDialog choice(*DataModule2, this);
+        SelectPersonFavoritesDialog choice(data_, this);
         services_.showModal(choice);
         person = choice.chosenPerson();
     }
-    if (person) pelmo::common::addToFavorites(*DataModule2, canusda(), panel(), *person);
+    if (person) pelmo::common::addToFavorites(data_, data_.canusda, panel(), *person);
 }
 
 void FoodDatabaseWindow::addToPersonsShoppingList() {
     if (hasFood())
-        pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
+        pelmo::common::addToShoppingList(data_, data_.canusda, panel(),
                                          pelmo::common::ShoppingList::CurrentPerson);
 }
 
 void FoodDatabaseWindow::addToCombinedList() {
     if (hasFood())
-        pelmo::common::addToShoppingList(*DataModule2, canusda(), panel(),
+        pelmo::common::addToShoppingList(data_, data_.canusda, panel(),
                                          pelmo::common::ShoppingList::Combined);
 }
 
@@ -736,7 +732,7 @@ void FoodDatabaseWindow::addToSearchAndReplace() {
     settleFoodEdit();
     // A zero base amount is refused and leaves the user here to type an amount.
     const bool refused = panel().baseAmount() == 0;
-    pelmo::common::copyToSearchAndReplace(*DataModule2, canusda(), panel());
+    pelmo::common::copyToSearchAndReplace(data_, data_.canusda, panel());
     // Otherwise back to Search and Replace, where the user came from to pick this food.
-    if (!refused && DataModule2->windows.searchReplace) close();
+    if (!refused && data_.windows.searchReplace) close();
 }

@@ -47,7 +47,7 @@ struct FoodDbServices : pelmo::common::FoodListServices {
 class FoodDatabaseWindow : public pelmo::common::FoodListWindow {
     Q_OBJECT
 public:
-    explicit FoodDatabaseWindow(QWidget* parent = nullptr);
+    explicit FoodDatabaseWindow(DataModule& data, QWidget* parent = nullptr);
     ~FoodDatabaseWindow() override;
 
     // Connects the commands that open other windows; call again when one becomes available.
@@ -174,6 +174,7 @@ private:
     db::Filter withFieldNames(const db::Filter& filter) const;
     QString iniPath(const QString& name) const;
 
+    DataModule& data_;
     FoodDbServices services_;
     pelmo::foods::FoodDbChoice choice_;
     bool refillingCategories_ = false;

@@ -30,9 +30,11 @@ namespace {
 using MainWindow = pelmo::test::TotallingMainWindow;
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
+    explicit SelectRecipe(const DataModule& data) : data(data) {}
+    const DataModule& data;
     QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << DataModule2->RecipeAddSource; }
-    void PickRecipeAsked() override { shows << DataModule2->RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << data.RecipeAddSource; }
+    void PickRecipeAsked() override { shows << data.RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -80,7 +82,7 @@ protected:
         foods.post();
 
         pick = std::make_unique<PickMealDialog>(data);
-        window = std::make_unique<FoodDatabaseWindow>();
+        window = std::make_unique<FoodDatabaseWindow>(data);
         window->setPickMeal(pick.get());
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
@@ -228,7 +230,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     foods.setValue("Amount", 0.083);
     foods.post();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.083");
-    EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 0.083);
+    EXPECT_DOUBLE_EQ(data.FoodDBBaseAmount, 0.083);
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
         pickMeal.FormShow();
@@ -315,7 +317,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
 
     // Nothing is added at a base amount of 0.
     part<QLineEdit>("Edit2")->setText("0");
-    DataModule2->FoodDBBaseAmount = 0;
+    data.FoodDBBaseAmount = 0;
     dialogs.clearLog();
     part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
@@ -328,7 +330,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     foods.post();
     part<QLineEdit>("Edit2")->setText("2");
     EXPECT_EQ(label("Label2"), "480");
-    EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 0);
+    EXPECT_DOUBLE_EQ(data.FoodDBBaseAmount, 0);
     dialogs.clearLog();
     part<QAction>("Addtocurrentpersonsfavorites1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"The amount cannot be zero. Nothing added to favorites"});
@@ -425,7 +427,7 @@ TEST_F(AddFoodTest, SearchAndReplaceTakesTheFoodScaledToTheAmount) {
     // A base amount of 0 would scale by an infinite ratio: refused, the row stays.
     window->show();
     part<QLineEdit>("Edit2")->setText("0");
-    DataModule2->FoodDBBaseAmount = 0;
+    data.FoodDBBaseAmount = 0;
     dialogs.clearLog();
     part<QPushButton>("cxButton5")->click();
     EXPECT_EQ(dialogs.texts(),
@@ -438,14 +440,14 @@ TEST_F(AddFoodTest, RecipeAddsGoThroughTheSelectRecipeDialog) {
     EXPECT_FALSE(part<QAction>("AddtocurrentRecipe1")->isEnabled()) << "no recipe chest yet";
     EXPECT_FALSE(part<QPushButton>("cxButton2")->isEnabled());
 
-    SelectRecipe selectRecipe;
+    SelectRecipe selectRecipe{data};
     const db::Subscription recipeChestOpen = data.windows.selectRecipe.add(selectRecipe);
     window->close();
     window->show();
     ASSERT_TRUE(part<QAction>("Addthisfoodtoarecipe2")->isEnabled());
-    DataModule2->RecipeAddSource = 1;
+    data.RecipeAddSource = 1;
     part<QAction>("AddtocurrentRecipe2")->trigger();
-    DataModule2->RecipeAddSource = 1;
+    data.RecipeAddSource = 1;
     part<QAction>("Addthisfoodtoarecipe1")->trigger();
     EXPECT_EQ(selectRecipe.adds, QList<int>{0});
     EXPECT_EQ(selectRecipe.shows, QList<int>{0});

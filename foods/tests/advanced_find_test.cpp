@@ -35,7 +35,7 @@ class AdvancedFindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        foodDb = std::make_unique<FoodDatabaseWindow>();
+        foodDb = std::make_unique<FoodDatabaseWindow>(module);
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
         foodDb->setServices(services);
@@ -186,7 +186,7 @@ TEST_F(AdvancedFindTest, SearchTextAndGridFilesAreKeptAtClose) {
     EXPECT_TRUE(QFile::exists(folder.filePath("styles/AdvFindStyle.ini")));
 
     foodDb.reset();
-    foodDb = std::make_unique<FoodDatabaseWindow>();
+    foodDb = std::make_unique<FoodDatabaseWindow>(module);
     AdvancedFindWindow again(module, foodDb.get());
     again.show();
     EXPECT_EQ(pelmo::test::child<QLineEdit>(again, "cxTextEdit1")->text(), "anchovy");

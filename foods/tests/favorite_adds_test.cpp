@@ -24,9 +24,11 @@ using pelmo::ui::ScriptedDialogs;
 namespace {
 
 struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
+    explicit SelectRecipe(const DataModule& data) : data(data) {}
+    const DataModule& data;
     QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << DataModule2->RecipeAddSource; }
-    void PickRecipeAsked() override { shows << DataModule2->RecipeAddSource; }
+    void AddToCurrentRecipeAsked() override { adds << data.RecipeAddSource; }
+    void PickRecipeAsked() override { shows << data.RecipeAddSource; }
 };
 
 struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
@@ -59,7 +61,7 @@ protected:
         addFavorite("Apple", {{"Grams_g", 120.0}});
 
         pick = std::make_unique<PickMealDialog>(data);
-        window = std::make_unique<FavoritesWindow>();
+        window = std::make_unique<FavoritesWindow>(data);
         window->setPickMeal(pick.get());
         FavoritesServices services;
         services.searchAndReplaceOpens = [] { return true; };
@@ -112,7 +114,7 @@ protected:
 
 // Every add takes the one selected favorite; each says why it refuses before anything is written.
 TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnything) {
-    SelectRecipe recipes;
+    SelectRecipe recipes{data};
     const db::Subscription recipeChestOpen = data.windows.selectRecipe.add(recipes);
     window->close();
     window->show();
@@ -152,7 +154,7 @@ TEST_F(FavoriteAddsTest, EachAddRefusesSeveralRowsAndAZeroBaseBeforeWritingAnyth
         EXPECT_EQ(dialogs.texts(), QStringList{c.severalRows});
         if (c.zeroBase.isEmpty()) continue;
         selectOnly(Lentils);
-        DataModule2->FavBaseAmount = 0;
+        data.FavBaseAmount = 0;
         dialogs.clearLog();
         c.command->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{c.zeroBase});
@@ -224,7 +226,7 @@ TEST_F(FavoriteAddsTest, AddToFoodDatabaseScalesTheFavoriteAfterAskingAndSettlin
               (QStringList{"Do you want to add " + Lentils + " to the main food database?", "Cancelled"}));
     EXPECT_FALSE(data.canusda.locate("Food", Lentils));
 
-    FoodDatabaseWindow foodWindow;
+    FoodDatabaseWindow foodWindow{data};
     FavoritesServices services = window->services();
     services.settleFoodDatabaseEdit = [&foodWindow] { foodWindow.settleFoodEdit(); };
     window->setServices(services);

@@ -133,7 +133,7 @@ TEST_F(FavoritesFileTest, LoadAddsTheFileAsNewFavoritesOfTheChosenPerson) {
                                             "Food Database?",
                                             "Finished loading Ann's Favorites into bob's Favorites Database."}));
     EXPECT_EQ(people.value("Person").toString(), "Ann") << "the main window's person comes back";
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_FALSE(buffer.active());
     const QStringList after = rows();
     for (const QString& row : before)
@@ -158,11 +158,11 @@ TEST_F(FavoritesFileTest, LoadAddsTheFileAsNewFavoritesOfTheChosenPerson) {
 
     // Under a caller's hold the totals stay idle until that hold ends.
     {
-        const pelmo::events::SuppressTotalsGuard outer(*DataModule2);
+        const pelmo::events::SuppressTotalsGuard outer(data);
         EXPECT_TRUE(load("Cy", path));
-        EXPECT_EQ(DataModule2->SuppressTotals, 1);
+        EXPECT_EQ(data.SuppressTotals, 1);
     }
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
 }
 
 // "All Favorites" writes everyone's rows under that name with their own person keys; it can be loaded

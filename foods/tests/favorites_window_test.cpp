@@ -42,7 +42,7 @@ protected:
         addFavorite("Bob", "Cheese", "oz", 1, 28.35);
         people.locate("Person", "Ann");
 
-        window = std::make_unique<FavoritesWindow>();
+        window = std::make_unique<FavoritesWindow>(data);
         FavoritesServices services;
         services.convertMeasure = [this](const QString& source, const QString& amount, const QString& unit) {
             converted << source << amount << unit;
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(FavoritesWindowTest, OpensOnTheMainWindowsPersonAndAllFavoritesListsEveryone) {
     window->show();
-    EXPECT_EQ(DataModule2->FavsSaveLayout, 1);
+    EXPECT_EQ(data.FavsSaveLayout, 1);
     EXPECT_EQ(part<QComboBox>("cxComboBox1")->currentText(), "Ann");
     QStringList items;
     for (int i = 0; i < part<QComboBox>("cxComboBox1")->count(); ++i)
@@ -161,7 +161,7 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
     }
     favs.locate("Food", "Apple");
     EXPECT_DOUBLE_EQ(favs.value("Grams_g").toDouble(), 120);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_EQ(people.value("Person").toString(), "Ann");
     choose("Ann");
     EXPECT_EQ(shown(), (QStringList{"Ann/Apple", "Ann/Bread", "Ann/Milk"}));
@@ -171,15 +171,15 @@ TEST_F(FavoritesWindowTest, CopiedFavoritesArePastedAsNewRowsOfTheChosenPerson) 
     part<QComboBox>("cxComboBox1")->setCurrentText("Zed");
     part<QAction>("PastefromFavoritesCopy1")->trigger();
     EXPECT_EQ(dialogs.texts(), QStringList{"Could not locate Zed in the people database!"});
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     EXPECT_EQ(people.value("Person").toString(), "Ann");
     // Under a caller's hold the totals stay idle until that hold ends.
     {
-        const pelmo::events::SuppressTotalsGuard outer(*DataModule2);
+        const pelmo::events::SuppressTotalsGuard outer(data);
         part<QAction>("PastefromFavoritesCopy1")->trigger();
-        EXPECT_EQ(DataModule2->SuppressTotals, 1);
+        EXPECT_EQ(data.SuppressTotals, 1);
     }
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     choose("All Favorites");
     EXPECT_EQ(shown().size(), 7);
 
@@ -202,10 +202,10 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     favs.locate("Food", "Apple");
     EXPECT_EQ(part<QLineEdit>("Edit3")->text(), "ml");
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "118.29");
-    EXPECT_DOUBLE_EQ(DataModule2->FavBaseAmount, 118.29);
+    EXPECT_DOUBLE_EQ(data.FavBaseAmount, 118.29);
     part<QCheckBox>("cxCheckBox1")->click();
     EXPECT_EQ(part<QLineEdit>("Edit2")->text(), "0.5");
-    EXPECT_DOUBLE_EQ(DataModule2->FavBaseAmount, 0.5);
+    EXPECT_DOUBLE_EQ(data.FavBaseAmount, 0.5);
     part<QLineEdit>("Edit2")->setText("1");
     EXPECT_EQ(part<QLabel>("Label7")->text(), "4");
     EXPECT_EQ(part<QLabel>("Label20")->text(), "236.59");
@@ -226,10 +226,10 @@ TEST_F(FavoritesWindowTest, ThePanelFollowsTheFavoriteAndAZeroBaseStaysZero) {
     favs.edit();
     favs.setValue("Amount", 0.0);
     favs.post();
-    EXPECT_DOUBLE_EQ(DataModule2->FavBaseAmount, 0);
+    EXPECT_DOUBLE_EQ(data.FavBaseAmount, 0);
     part<QLineEdit>("Edit2")->setText("2");
     EXPECT_EQ(part<QLabel>("Label7")->text(), "4");
-    EXPECT_DOUBLE_EQ(DataModule2->FavBaseAmount, 0);
+    EXPECT_DOUBLE_EQ(data.FavBaseAmount, 0);
     data.PersonDay.append();
     data.PersonDay.setValue("Day", QDate(2024, 3, 5));
     data.PersonDay.post();

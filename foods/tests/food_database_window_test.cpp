@@ -33,7 +33,7 @@ class FoodDatabaseWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
-        window = std::make_unique<FoodDatabaseWindow>();
+        window = std::make_unique<FoodDatabaseWindow>(module);
         FoodDbServices services;
         services.mainWindowVisible = [this] { return mainVisible; };
         services.piesInGrams = [this] { return inGrams; };
@@ -115,7 +115,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         ASSERT_TRUE(foods.locate("Food", c.food));
         EXPECT_EQ(part<QLineEdit>("Edit2")->text(), c.amount);
         EXPECT_EQ(part<QLineEdit>("Edit3")->text(), c.unit);
-        EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, c.base);
+        EXPECT_DOUBLE_EQ(module.FoodDBBaseAmount, c.base);
         EXPECT_EQ(part<QLabel>("cxDBLabel1")->text(), c.food);
     }
 
@@ -148,7 +148,7 @@ TEST_F(FoodDatabaseWindowTest, MovingToAFoodFillsThePanelAndTheBaseAmount) {
         off();
         foods.locate("Food", kilos);
         EXPECT_EQ(part<QLineEdit>("Edit3")->text(), "grams");
-        EXPECT_DOUBLE_EQ(DataModule2->FoodDBBaseAmount, 1000);
+        EXPECT_DOUBLE_EQ(module.FoodDBBaseAmount, 1000);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
@@ -327,12 +327,12 @@ TEST_F(FoodDatabaseWindowTest, SettingsFilesAtCloseAndAfterResets) {
     EXPECT_EQ(pelmo::ui::IniFile(ini).readBool("Form3", "Panel2.Visible", true), false);
 
     // A new window takes the stored layout; after the main window's grid reset nothing is stored again.
-    window = std::make_unique<FoodDatabaseWindow>();
+    window = std::make_unique<FoodDatabaseWindow>(module);
     EXPECT_FALSE(part<grid::GridView>("FoodDBView")->columnVisible("FoodDBViewFood_Code"));
     window->show();
     QFile::remove(layout);
     QFile::remove(style);
-    DataModule2->FoodDBSaveLayout = 0;
+    module.FoodDBSaveLayout = 0;
     window->close();
     EXPECT_FALSE(QFile::exists(layout));
     EXPECT_FALSE(QFile::exists(style));
