@@ -97,10 +97,6 @@ Qt::WindowFlags editorFlags(FoodEditorKind kind) {
            Qt::WindowTitleHint;
 }
 
-// Each editor's own % daily value windows, open or not.
-QPointer<DailyValueFoodEditor> dvEditors[2];
-QPointer<DailyValuePlanEditor> plansEditors[2];
-
 } // namespace
 
 namespace pelmo::foods {
@@ -235,11 +231,11 @@ void FoodEditor::openDailyValueEditor() {
         Dialogs::instance().information(GramsMissing);
         return;
     }
-    editPercentDailyValues(data_, this, QString::fromLatin1(traits(kind_).foodSource), dvEditors[int(kind_)]);
+    editPercentDailyValues(data_, this, QString::fromLatin1(traits(kind_).foodSource), dailyValueEditor_);
 }
 
 void FoodEditor::openDailyValuePlans() {
-    manageDailyValuePlans(data_, this, plansEditors[int(kind_)]);
+    manageDailyValuePlans(data_, this, plansEditor_);
 }
 
 void FoodEditor::showHelp() {

@@ -4,12 +4,15 @@
 // both, set by its kind; each is made for one opening and freed when it closes.
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
 class FoodDatabaseWindow;
 class FavoritesWindow;
 class DataModule;
+class DailyValueFoodEditor;
+class DailyValuePlanEditor;
 
 namespace grid {
 class Navigator;
@@ -67,6 +70,10 @@ private:
 
     DataModule& data_;
     FoodEditorKind kind_;
+    // The % daily value windows opened from this editor, while they are open: asked again, the open one
+    // stays the only one.
+    QPointer<DailyValueFoodEditor> dailyValueEditor_;
+    QPointer<DailyValuePlanEditor> plansEditor_;
 };
 
 } // namespace pelmo::foods

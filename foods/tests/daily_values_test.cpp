@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using pelmo::test::child;
@@ -226,6 +227,48 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     });
     child<QPushButton>(editor, "cxButton2")->click();
     EXPECT_TRUE(opened);
+}
+
+// Asked again while its window is open, a command of the food editor leaves that window the only one;
+// once it has closed, the command opens a new one.
+TEST_F(DailyValuesTest, EachDailyValueWindowOfTheFoodEditorIsOpenOnceAtATime) {
+    FoodDatabaseEditor editor(module);
+    editor.show();
+    db::Query& foods = module.canusda;
+    foods.first();
+    foods.edit();
+    foods.setValue("Grams_g", 100.0);
+    foods.post();
+    dialogs.clearLog();
+    // The windows of one kind the editor has open.
+    const auto openOf = [](const auto& windows) { return QList<QDialog*>(windows.begin(), windows.end()); };
+    const struct {
+        const char* window;
+        std::function<void()> ask;
+        std::function<QList<QDialog*>()> open;
+    } cases[] = {
+        {"% daily value editor", [&] { child<QPushButton>(editor, "cxButton2")->click(); },
+         [&] { return openOf(editor.findChildren<DailyValueFoodEditor*>()); }},
+        {"plans", [&] { child<QAction>(editor, "ManageDailyValuesPlans1")->trigger(); },
+         [&] { return openOf(editor.findChildren<DailyValuePlanEditor*>()); }},
+    };
+    for (const auto& c : cases) {
+        for (int round = 1; round <= 2; ++round) {
+            QList<QDialog*> first, again;
+            QTimer::singleShot(0, [&] {
+                first = c.open();
+                c.ask();
+                again = c.open();
+                for (QDialog* window : again)
+                    window->close();
+            });
+            c.ask();
+            EXPECT_EQ(first.size(), 1) << c.window << ", round " << round;
+            EXPECT_EQ(again, first) << c.window << ", round " << round;
+            EXPECT_TRUE(c.open().isEmpty()) << c.window;
+        }
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
 }
 
 TEST_F(DailyValuesTest, PlanEditorListsNutrientsOpensOnlyWebAddressesAndAsksBeforeClosing) {
