@@ -155,10 +155,10 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
     instructionLabel->setWordWrap(true);
     instructionLabel->setStyleSheet(QStringLiteral("color: #800000;")); // maroon
 
-    AdvFindView = new grid::GridView(grid::ViewKind::Banded, this);
-    AdvFindView->setObjectName(QStringLiteral("AdvFindView"));
-    AdvFindView->setBands({{QString(), true, true}, {QString(), false, true}});
-    AdvFindView->setBandHeadersVisible(false);
+    hitsGrid = new grid::GridView(grid::ViewKind::Banded, this);
+    hitsGrid->setObjectName(QStringLiteral("AdvFindView"));
+    hitsGrid->setBands({{QString(), true, true}, {QString(), false, true}});
+    hitsGrid->setBandHeadersVisible(false);
     std::vector<grid::GridColumn> columns;
     for (const char* field : GridOrder) {
         const HitColumn& hit = hitColumn(field);
@@ -173,22 +173,22 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
         if (c.name == pelmo::col::Food) c.width = 280;
         columns.push_back(c);
     }
-    AdvFindView->setColumns(std::move(columns));
-    AdvFindView->setReadOnly(true);
-    AdvFindView->setCaseInsensitive(true);
-    AdvFindView->setGroupByBoxVisible(false);
-    AdvFindView->setFooterVisible(true);
-    AdvFindView->setFooterSummaries({{pelmo::col::Food, grid::SummaryKind::Count, {}}});
-    AdvFindView->setNavigatorVisible(true);
-    AdvFindView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
+    hitsGrid->setColumns(std::move(columns));
+    hitsGrid->setReadOnly(true);
+    hitsGrid->setCaseInsensitive(true);
+    hitsGrid->setGroupByBoxVisible(false);
+    hitsGrid->setFooterVisible(true);
+    hitsGrid->setFooterSummaries({{pelmo::col::Food, grid::SummaryKind::Count, {}}});
+    hitsGrid->setNavigatorVisible(true);
+    hitsGrid->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
                                          grid::Navigator::Last | grid::Navigator::Refresh);
-    AdvFindView->setConfirmDelete(false);
+    hitsGrid->setConfirmDelete(false);
     grid::StyleSheet classic =
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));
-    AdvFindView->setGridStyleSheet(classic);
-    AdvFindView->setDataSource(&hitsSource);
+    hitsGrid->setGridStyleSheet(classic);
+    hitsGrid->setDataSource(&hitsSource);
     // Both the rows and the fixed band over their left edge (each a tree of its own) take Enter.
-    for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>()) {
+    for (QTreeView* rows : hitsGrid->findChildren<QTreeView*>()) {
         rows->installEventFilter(this);
         rows->setFocusPolicy(Qt::NoFocus);
     }
@@ -196,7 +196,7 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(instructionLabel);
-    layout->addWidget(AdvFindView, 1);
+    layout->addWidget(hitsGrid, 1);
     resize(900, 560);
 
     gridMenu = new QMenu(this);
@@ -206,28 +206,28 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
         {
             pelmo::ui::command(
                 QStringLiteral("ExpandAll1"), QStringLiteral("Expand All "),
-                [this] { AdvFindView->expandAll(); }, &expandAllItem),
+                [this] { hitsGrid->expandAll(); }, &expandAllItem),
             pelmo::ui::command(
                 QStringLiteral("CollapseAll1"), QStringLiteral("Collapse All"),
-                [this] { AdvFindView->collapseAll(); }, &collapseAllItem),
+                [this] { hitsGrid->collapseAll(); }, &collapseAllItem),
             pelmo::ui::separator(&styleSeparator),
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
                                [this] {
                                    if (owner_->services().editGridStyleSheet)
-                                       owner_->services().editGridStyleSheet(AdvFindView);
+                                       owner_->services().editGridStyleSheet(hitsGrid);
                                }),
             pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
                                [this] { resetGrid(); }),
             pelmo::ui::separator(),
-            pelmo::ui::existingItem(AdvFindView->filterBuilderAction()),
+            pelmo::ui::existingItem(hitsGrid->filterBuilderAction()),
         });
-    connect(gridMenu, &QMenu::aboutToShow, this, &AdvancedFindWindow::popupAboutToShow);
-    connect(AdvFindView, &grid::GridView::contextMenuRequested, this,
+    connect(gridMenu, &QMenu::aboutToShow, this, &AdvancedFindWindow::prepareGridMenu);
+    connect(hitsGrid, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { gridMenu->popup(at); });
-    connect(AdvFindView, &grid::GridView::error, this,
+    connect(hitsGrid, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
     // A click anywhere on a hit, in the fixed band (Source to Unit) as in the nutrients.
-    connect(AdvFindView, &grid::GridView::cellClicked, this,
+    connect(hitsGrid, &grid::GridView::cellClicked, this,
             pelmo::ui::guarded(this, &AdvancedFindWindow::goToFocusedFood));
 
     connect(searchButton, &QPushButton::clicked, this,
@@ -244,7 +244,7 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
         QStringLiteral("cxTextEdit1.Text"), [this] { return searchBox->text(); },
         [this](const QString& text) { searchBox->setText(text); });
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146advfind.ini")));
-    grid::loadGridFiles(*AdvFindView, AdvFindFiles);
+    grid::loadGridFiles(*hitsGrid, AdvFindFiles);
 
     try {
         hitsQuery.open();
@@ -255,15 +255,15 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
 
 AdvancedFindWindow::~AdvancedFindWindow() {
     // The grid goes before the query and data source it shows.
-    delete AdvFindView;
+    delete hitsGrid;
 }
 
 void AdvancedFindWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void AdvancedFindWindow::FormShow() {
+void AdvancedFindWindow::prepareToShow() {
     // The same groups as the Food Database window, in its order, so that an index means one group
     // in both combos.
     groupPicker->clear();
@@ -280,14 +280,14 @@ void AdvancedFindWindow::FormShow() {
 void AdvancedFindWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
-        FormClose();
+        saveGridLayout();
         closing_ = false;
     }
     QDialog::done(result);
 }
 
-void AdvancedFindWindow::FormClose() {
-    if (shown_) grid::storeGridFiles(*AdvFindView, AdvFindFiles);
+void AdvancedFindWindow::saveGridLayout() {
+    if (shown_) grid::storeGridFiles(*hitsGrid, AdvFindFiles);
 }
 
 // ---- Search --------------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ void AdvancedFindWindow::searchFoods() {
     {
         pelmo::ui::BusyCursor hourglass;
         searchButton->setEnabled(false);
-        grid::UpdateGuard hits(*AdvFindView);
+        grid::UpdateGuard hits(*hitsGrid);
         grid::UpdateGuard foodGrid(*owner_->foodView());
         RecalcOff recalcOff(*owner_);
         db::ControlsGuard controls(foods);
@@ -326,11 +326,11 @@ void AdvancedFindWindow::searchFoods() {
         if (foods.active()) foods.first();
     }
     const bool hits = hitsQuery.active() && !hitsQuery.isEmpty();
-    for (QTreeView* rows : AdvFindView->findChildren<QTreeView*>())
+    for (QTreeView* rows : hitsGrid->findChildren<QTreeView*>())
         rows->setFocusPolicy(hits ? Qt::StrongFocus : Qt::NoFocus);
     if (hits) {
         hitsQuery.first();
-        AdvFindView->treeView()->setFocus();
+        hitsGrid->treeView()->setFocus();
     } else {
         searchBox->setFocus();
     }
@@ -338,7 +338,7 @@ void AdvancedFindWindow::searchFoods() {
 }
 
 void AdvancedFindWindow::clearHits() {
-    grid::UpdateGuard frozen(*AdvFindView);
+    grid::UpdateGuard frozen(*hitsGrid);
     hitsQuery.close();
     hitsQuery.setSqlLine(pelmo::foods::WhereLine, NoHits);
     hitsQuery.clearParams();
@@ -379,8 +379,8 @@ bool AdvancedFindWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Pop-up menu and help ------------------------------------------------------------------------
 
-void AdvancedFindWindow::popupAboutToShow() {
-    const bool grouped = AdvFindView->isGrouped();
+void AdvancedFindWindow::prepareGridMenu() {
+    const bool grouped = hitsGrid->isGrouped();
     expandAllItem->setVisible(grouped);
     collapseAllItem->setVisible(grouped);
     styleSeparator->setVisible(grouped);

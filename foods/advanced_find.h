@@ -55,16 +55,16 @@ private:
     QPushButton* helpButton;
     QPushButton* closeButton;
     QLabel* instructionLabel; // the instruction
-    grid::GridView* AdvFindView;
+    grid::GridView* hitsGrid;
     QMenu* gridMenu;
     // Shown only while the grid is grouped.
     QAction* expandAllItem = nullptr;
     QAction* collapseAllItem = nullptr;
     QAction* styleSeparator = nullptr; // the separator before the style commands
 
-    void FormShow();
-    void FormClose();
-    void popupAboutToShow();
+    void prepareToShow();
+    void saveGridLayout();
+    void prepareGridMenu();
     // The hit list empty again ("where food = ''").
     void clearHits();
 

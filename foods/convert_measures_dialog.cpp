@@ -133,11 +133,11 @@ ConvertMeasuresDialog::~ConvertMeasuresDialog() = default;
 
 void ConvertMeasuresDialog::convert(const QString& source, const QString& amount, const QString& unit,
                                     QWidget* owner) {
-    if (FormShow(source, amount, unit)) pelmo::ui::execAbove(*this, owner ? owner : parentWidget());
+    if (prepareToShow(source, amount, unit)) pelmo::ui::execAbove(*this, owner ? owner : parentWidget());
 }
 
-bool ConvertMeasuresDialog::FormShow(const QString& source, const QString& amount, const QString& unit) {
-    ConvertSource = source;
+bool ConvertMeasuresDialog::prepareToShow(const QString& source, const QString& amount, const QString& unit) {
+    sourceName_ = source;
     amountEdit->setText(amount);
     unitEdit->setText(unit);
     radios_[GramsMeasure]->setFocus();

@@ -32,20 +32,20 @@ public:
     // opened from (default: the window that made it).
     void convert(const QString& source, const QString& amount, const QString& unit, QWidget* owner = nullptr);
     // The showing's checks and the measures offered; false when the dialog closes at once.
-    bool FormShow(const QString& source, const QString& amount, const QString& unit);
+    bool prepareToShow(const QString& source, const QString& amount, const QString& unit);
 
     void updateAmount();     // "&Update"
     void cancelConversion(); // "&Cancel"
     void showHelp();         // "&Help"
 
     // The caller's name of the row converted.
-    const QString& convertSource() const { return ConvertSource; }
+    const QString& convertSource() const { return sourceName_; }
 
 private:
     void choose(size_t measure);
 
     DataModule& data_;
-    QString ConvertSource;
+    QString sourceName_;
     std::optional<pelmo::foods::ConvertSource> source_;
     pelmo::foods::ConvertMeasures measures_;
 

@@ -95,13 +95,13 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
     setObjectName(QStringLiteral("FormDVEdit"));
     setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
 
-    dxMemData1.setFieldDefs({{QStringLiteral("Nutrient"), db::FieldType::String, 40},
+    dailyValueRows.setFieldDefs({{QStringLiteral("Nutrient"), db::FieldType::String, 40},
                              {QStringLiteral("Percentage"), db::FieldType::Float},
                              {QStringLiteral("Daily_Value"), db::FieldType::Float},
                              {QStringLiteral("Amount"), db::FieldType::Float}});
-    dxMemData1.open();
-    beforePost_ = dxMemData1.on.beforePost.subscribe([this](db::DataSet& rows) { dxMemData1BeforePost(rows); });
-    afterPost_ = dxMemData1.on.afterPost.subscribe([this](db::DataSet&) { amountsEdited = 1; });
+    dailyValueRows.open();
+    beforePost_ = dailyValueRows.on.beforePost.subscribe([this](db::DataSet& rows) { deriveAmount(rows); });
+    afterPost_ = dailyValueRows.on.afterPost.subscribe([this](db::DataSet&) { amountsEdited = 1; });
 
     auto* pick = new QLabel(QStringLiteral("Pick a Daily Value plan here:"), this);
     pick->setObjectName(QStringLiteral("Label1"));
@@ -137,8 +137,8 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
             pelmo::ui::guarded(this, &DailyValueFoodEditor::updateFoodAmounts));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    DVEditView = new grid::GridView(grid::ViewKind::Table, this);
-    DVEditView->setObjectName(QStringLiteral("DVEditView"));
+    dailyValueGrid = new grid::GridView(grid::ViewKind::Table, this);
+    dailyValueGrid->setObjectName(QStringLiteral("DVEditView"));
     std::vector<grid::GridColumn> columns;
     auto column = [&columns](const char* field, const char* caption, bool readOnly) -> grid::GridColumn& {
         grid::GridColumn c;
@@ -156,15 +156,15 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
     percent.editor.kind = grid::EditorKind::Number;
     percent.editor.decimals = 0;
     percent.editor.postImmediately = true;
-    DVEditView->setColumns(std::move(columns));
-    DVEditView->setDataSource(&DxMemData1_DS);
-    DVEditView->setGroupByBoxVisible(false);
-    DVEditView->setGroupingAllowed(false);
-    DVEditView->setNavigatorVisible(true);
-    DVEditView->navigator()->setButtons(grid::Navigator::Buttons(grid::Navigator::AllButtons) &
+    dailyValueGrid->setColumns(std::move(columns));
+    dailyValueGrid->setDataSource(&dailyValueRowsSource);
+    dailyValueGrid->setGroupByBoxVisible(false);
+    dailyValueGrid->setGroupingAllowed(false);
+    dailyValueGrid->setNavigatorVisible(true);
+    dailyValueGrid->navigator()->setButtons(grid::Navigator::Buttons(grid::Navigator::AllButtons) &
                                         ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Delete));
-    DVEditView->setDesignDefaults();
-    connect(DVEditView, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+    dailyValueGrid->setDesignDefaults();
+    connect(dailyValueGrid, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
 
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -172,11 +172,11 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
         this, gridMenu,
         {
             pelmo::ui::command(QStringLiteral("StyleEditor1"), QStringLiteral("Style Editor"),
-                               [this] { pelmo::common::EditGridStyleSheet(*DVEditView); }),
+                               [this] { pelmo::common::EditGridStyleSheet(*dailyValueGrid); }),
             pelmo::ui::command(QStringLiteral("ResetGrid1"), QStringLiteral("Reset Grid"),
                                [this] { resetGrid(); }),
         });
-    connect(DVEditView, &grid::GridView::contextMenuRequested, this,
+    connect(dailyValueGrid, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { gridMenu->popup(at); });
 
     auto* header = new QGridLayout;
@@ -198,7 +198,7 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
     header->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
-    layout->addWidget(DVEditView, 1);
+    layout->addWidget(dailyValueGrid, 1);
     resize(640, 520);
 
     // Creation: the plans, the last plan chosen, the grid's files.
@@ -220,27 +220,27 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
         });
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(IniFile));
     creating_ = false;
-    grid::loadGridFiles(*DVEditView, GridFiles);
+    grid::loadGridFiles(*dailyValueGrid, GridFiles);
 }
 
 DailyValueFoodEditor::~DailyValueFoodEditor() = default;
 
 db::DataSet& DailyValueFoodEditor::food() const {
-    if (FoodSource == QLatin1String("favorites")) return data_.Favorites;
+    if (sourceName == QLatin1String("favorites")) return data_.Favorites;
     return data_.canusda;
 }
 
 db::DataSource* DailyValueFoodEditor::foodSource() const {
-    if (FoodSource == QLatin1String("favorites")) return &data_.Favorites_DS;
+    if (sourceName == QLatin1String("favorites")) return &data_.Favorites_DS;
     return &data_.canusda_DS;
 }
 
 void DailyValueFoodEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void DailyValueFoodEditor::FormShow() {
+void DailyValueFoodEditor::prepareToShow() {
     amountsEdited = 0;
     gridAtClose_ = GridAtClose::Store;
     qDeleteAll(foodLinks_);
@@ -251,7 +251,7 @@ void DailyValueFoodEditor::FormShow() {
                << grid::FieldLink::bind(amountLabel, foodSource(), pelmo::col::Amount)
                << grid::FieldLink::bind(unitLabel, foodSource(), pelmo::col::Unit);
     row.enableControls();
-    const bool favorite = FoodSource == QLatin1String("favorites");
+    const bool favorite = sourceName == QLatin1String("favorites");
     foodTableIcon->setVisible(!favorite);
     favoriteIcon->setVisible(favorite);
     showPickedPlan();
@@ -266,38 +266,38 @@ void DailyValueFoodEditor::showPickedPlan() {
     }
     loading_ = true;
     {
-        Frozen frozen(dxMemData1, DVEditView);
-        dxMemData1.close();
-        dxMemData1.open();
+        Frozen frozen(dailyValueRows, dailyValueGrid);
+        dailyValueRows.close();
+        dailyValueRows.open();
         db::Table& details = data_.DailyValueDetail;
         for (details.first(); !details.eof(); details.next()) {
             const QString column = nutrientColumn(details.fieldByName(pelmo::col::Nutrient).asString());
             if (column.isEmpty()) continue; // names nothing of the food: nothing to show or write back
-            pelmo::ui::writeRowOrSay(dxMemData1,
+            pelmo::ui::writeRowOrSay(dailyValueRows,
                                      [&] {
-                                         dxMemData1.append();
-                                         dxMemData1.setValue(QStringLiteral("Nutrient"), column);
-                                         dxMemData1.setValue(QStringLiteral("Daily_Value"),
+                                         dailyValueRows.append();
+                                         dailyValueRows.setValue(QStringLiteral("Nutrient"), column);
+                                         dailyValueRows.setValue(QStringLiteral("Daily_Value"),
                                                              details.value(pelmo::col::DailyValue));
                                      },
                                      {QStringLiteral("ERROR: Could not save that to the memdata1 table!")});
         }
         details.first(); // the plan editor shows a plan's nutrients from the top
         db::DataSet& row = food();
-        const bool favorite = FoodSource == QLatin1String("favorites");
-        for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
+        const bool favorite = sourceName == QLatin1String("favorites");
+        for (dailyValueRows.first(); !dailyValueRows.eof(); dailyValueRows.next()) {
             const auto amount = row.isEmpty() ? std::nullopt
-                                              : number(row.value(dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString()));
+                                              : number(row.value(dailyValueRows.fieldByName(QStringLiteral("Nutrient")).asString()));
             if (!amount) continue;
             pelmo::ui::writeRowOrSay(
-                dxMemData1,
+                dailyValueRows,
                 [&] {
-                    dxMemData1.edit();
-                    dxMemData1.setValue(QStringLiteral("Amount"), *amount);
-                    dxMemData1.setValue(
+                    dailyValueRows.edit();
+                    dailyValueRows.setValue(QStringLiteral("Amount"), *amount);
+                    dailyValueRows.setValue(
                         QStringLiteral("Percentage"),
                         orNull(pelmo::foods::percentOfDailyValue(
-                            amount, number(dxMemData1.value(QStringLiteral("Daily_Value"))))));
+                            amount, number(dailyValueRows.value(QStringLiteral("Daily_Value"))))));
                 },
                 {favorite ? QStringLiteral("Could not post the amount of nutrient from the favorites.")
                           : QStringLiteral("Could not post the amount of nutrient from the canusda.")});
@@ -307,7 +307,7 @@ void DailyValueFoodEditor::showPickedPlan() {
     amountsEdited = 0;
 }
 
-void DailyValueFoodEditor::dxMemData1BeforePost(db::DataSet& rows) {
+void DailyValueFoodEditor::deriveAmount(db::DataSet& rows) {
     if (loading_) return;
     const auto dailyValue = number(rows.value(QStringLiteral("Daily_Value")));
     const auto percent = number(rows.value(QStringLiteral("Percentage")));
@@ -328,8 +328,8 @@ void DailyValueFoodEditor::updateFoodAmounts() {
             "No Amounts have changed. There are no new changes to write to the food you are editing."));
         return;
     }
-    DVEditView->finishEditing();
-    pelmo::common::settlePendingEdit(dxMemData1, QStringLiteral("The Percent Daily Value table has changes that are "
+    dailyValueGrid->finishEditing();
+    pelmo::common::settlePendingEdit(dailyValueRows, QStringLiteral("The Percent Daily Value table has changes that are "
                                                              "uncomitted. \r Do you want to save those changes "
                                                              "before updating the current food in the Food Editor?"));
     if (!Dialogs::instance().yesNo(QStringLiteral(
@@ -338,24 +338,24 @@ void DailyValueFoodEditor::updateFoodAmounts() {
         Dialogs::instance().information(QStringLiteral("Cancelled. No update was performed"));
         return;
     }
-    const bool favorite = FoodSource == QLatin1String("favorites");
+    const bool favorite = sourceName == QLatin1String("favorites");
     const QString failed = favorite
                                ? QStringLiteral("ERROR: Could not write the new nutrient amounts to the favorites table.")
                                : QStringLiteral("ERROR: Could not write the new nutrient amounts to the canusda table.");
     pelmo::ui::BusyCursor busy;
-    Frozen frozen(dxMemData1, DVEditView);
+    Frozen frozen(dailyValueRows, dailyValueGrid);
     db::DataSet& row = food();
     const db::RowOutcome written =
         pelmo::ui::writeRowOrSay(row,
                                  [&] {
                                      row.edit();
-                                     for (dxMemData1.first(); !dxMemData1.eof(); dxMemData1.next()) {
+                                     for (dailyValueRows.first(); !dailyValueRows.eof(); dailyValueRows.next()) {
                                          // The rows were built from nutrient columns only; checked again
                                          // since this writes.
                                          const QString column = nutrientColumn(
-                                             dxMemData1.fieldByName(QStringLiteral("Nutrient")).asString());
+                                             dailyValueRows.fieldByName(QStringLiteral("Nutrient")).asString());
                                          if (column.isEmpty()) continue;
-                                         row.setValue(column, dxMemData1.value(QStringLiteral("Amount")));
+                                         row.setValue(column, dailyValueRows.value(QStringLiteral("Amount")));
                                      }
                                  },
                                  {failed});
@@ -380,14 +380,14 @@ void DailyValueFoodEditor::resetGrid() {
 }
 
 void DailyValueFoodEditor::done(int result) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
 }
 
-void DailyValueFoodEditor::FormClose() {
-    DVEditView->finishEditing();
+void DailyValueFoodEditor::finishClosing() {
+    dailyValueGrid->finishEditing();
     if (gridAtClose_ == GridAtClose::Store)
-        grid::storeGridFiles(*DVEditView, GridFiles);
+        grid::storeGridFiles(*dailyValueGrid, GridFiles);
     else if (gridAtClose_ == GridAtClose::Reset)
         grid::deleteGridFiles(GridFiles);
     gridAtClose_ = GridAtClose::Nothing;
@@ -400,7 +400,7 @@ void editPercentDailyValues(DataModule& data, QWidget* owner, const QString& foo
     if (instance) return;
     DailyValueFoodEditor editor(data, owner);
     instance = &editor;
-    editor.FoodSource = foodSource;
+    editor.sourceName = foodSource;
     pelmo::ui::execAbove(editor, owner);
     instance = nullptr;
 }

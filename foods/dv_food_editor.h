@@ -42,20 +42,20 @@ public:
     ~DailyValueFoodEditor() override;
 
     // "fooddb" (the food table's current row) or "favorites" (the current favorite); set before the show.
-    QString FoodSource = QStringLiteral("fooddb");
+    QString sourceName = QStringLiteral("fooddb");
     // 1 once a row was posted by the user since the rows were built.
     int amountsEdited = 0;
 
-    void FormShow();
-    void FormClose();
+    void prepareToShow();
+    void finishClosing();
     // Builds the rows for the plan shown in the combo.
     void showPickedPlan();
     void updateFoodAmounts(); // "&Update Amounts in Food"
     void showHelp();       // "&Help"
     void resetGrid();
 
-    memdata::MemTable dxMemData1;
-    db::DataSource DxMemData1_DS{&dxMemData1};
+    memdata::MemTable dailyValueRows;
+    db::DataSource dailyValueRowsSource{&dailyValueRows};
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,13 +72,13 @@ private:
     QPushButton* helpButton;          // "&Help"
     QPushButton* closeButton;         // "&Close"
     QPushButton* updateAmountsButton; // "&Update Amounts in Food"
-    grid::GridView* DVEditView;
+    grid::GridView* dailyValueGrid;
     QMenu* gridMenu;
     pelmo::ui::WindowState* placement;
 
     db::DataSet& food() const;
     db::DataSource* foodSource() const;
-    void dxMemData1BeforePost(db::DataSet& rows);
+    void deriveAmount(db::DataSet& rows);
 
     DataModule& data_;
     bool creating_ = false;

@@ -232,7 +232,7 @@ QMenu* DailyValuePlanEditor::gridMenu(grid::GridView* view, const char* name,
     return popup;
 }
 
-void DailyValuePlanEditor::CheckPendingEdits() {
+void DailyValuePlanEditor::settlePendingEdits() {
     planView->finishEditing();
     nutrientView->finishEditing();
     pelmo::common::settlePendingEdit(
@@ -257,12 +257,12 @@ void DailyValuePlanEditor::openPlanWebsite() {
 }
 
 void DailyValuePlanEditor::printDailyValuePlans() {
-    CheckPendingEdits();
+    settlePendingEdits();
     pelmo::common::startReport({QStringLiteral("Daily_Values_Plans")});
 }
 
 void DailyValuePlanEditor::openReports() {
-    CheckPendingEdits();
+    settlePendingEdits();
     pelmo::common::startReport({});
 }
 
@@ -283,12 +283,12 @@ void DailyValuePlanEditor::resetNutrientGrid() {
 }
 
 void DailyValuePlanEditor::done(int result) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
 }
 
-void DailyValuePlanEditor::FormClose() {
-    CheckPendingEdits();
+void DailyValuePlanEditor::finishClosing() {
+    settlePendingEdits();
     const std::pair<grid::GridView*, std::pair<GridAtClose, const grid::GridFiles*>> grids[] = {
         {planView, {planGrid_, &PlanFiles}}, {nutrientView, {nutrientGrid_, &NutrientFiles}}};
     for (const auto& [view, what] : grids) {

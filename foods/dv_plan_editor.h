@@ -28,8 +28,8 @@ public:
     static QStringList nutrientNames();
 
     // Settles pending edits of the plans and then of their nutrients, with the user's answers.
-    void CheckPendingEdits();
-    void FormClose();
+    void settlePendingEdits();
+    void finishClosing();
     // The website button of the current plan.
     void openPlanWebsite();
     void printDailyValuePlans();

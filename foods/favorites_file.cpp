@@ -221,10 +221,10 @@ FavoritesFileDialog::~FavoritesFileDialog() = default;
 
 void FavoritesFileDialog::showEvent(QShowEvent* event) {
     DataFileDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) prepareToShow();
 }
 
-void FavoritesFileDialog::FormShow() {
+void FavoritesFileDialog::prepareToShow() {
     personLabel->setText(person_);
 }
 

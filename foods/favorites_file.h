@@ -44,7 +44,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
+    void prepareToShow();
     void exportFile() override;
     void importFile() override;
 

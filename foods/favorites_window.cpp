@@ -146,7 +146,7 @@ FavoritesWindow::FavoritesWindow(DataModule& data, QWidget* parent)
     followRows(data_.Favorites_DS, [this] { showCurrentFavorite(); });
     // The grid's commands follow the selection, the rows, the person and the copy whenever they
     // change, so that a short cut works exactly when the pop-up menu would offer it.
-    connect(FavoritesView, &grid::GridView::selectionChanged, this,
+    connect(favoritesGrid, &grid::GridView::selectionChanged, this,
             pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
     followRows(data_.Favorites_DS, [this] { updateGridCommands(); });
     connect(personPicker, &QComboBox::currentTextChanged, this,
@@ -154,7 +154,7 @@ FavoritesWindow::FavoritesWindow(DataModule& data, QWidget* parent)
     // After the copy's own handler, connected as the menu was built.
     connect(copySelectedItem, &QAction::triggered, this,
             pelmo::ui::guarded(this, &FavoritesWindow::updateGridCommands));
-    FormCreate();
+    restoreLayout();
 }
 
 FavoritesWindow::~FavoritesWindow() = default;
@@ -205,13 +205,13 @@ void FavoritesWindow::buildHeader() {
 }
 
 void FavoritesWindow::buildGrid() {
-    FavoritesView = new grid::GridView(grid::ViewKind::Banded, buildSplitter());
-    FavoritesView->setObjectName(QStringLiteral("FavoritesView"));
+    favoritesGrid = new grid::GridView(grid::ViewKind::Banded, buildSplitter());
+    favoritesGrid->setObjectName(QStringLiteral("FavoritesView"));
 
     std::vector<grid::Band> bands;
     for (int i = 0; i < 7; ++i)
         bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
-    FavoritesView->setBands(bands);
+    favoritesGrid->setBands(bands);
 
     std::vector<grid::GridColumn> columns;
     for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("Favorites")).fields) {
@@ -229,28 +229,28 @@ void FavoritesWindow::buildGrid() {
         }
         columns.push_back(c);
     }
-    FavoritesView->setColumns(std::move(columns));
-    FavoritesView->setMultiSelect(true);
-    FavoritesView->setCaseInsensitive(true);
-    FavoritesView->setFooterVisible(true);
-    FavoritesView->setFooterSummaries({{ColumnPrefix + pelmo::col::Food, grid::SummaryKind::Count, {}}});
-    FavoritesView->setNavigatorVisible(true);
-    FavoritesView->setConfirmDelete(false);
-    FavoritesView->navigator()->setConfirmDelete(false);
-    FavoritesView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
-    FavoritesView->beforeFilterDialog = [this] { return openFilterDialog(); };
-    FavoritesView->setGridStyleSheet(
+    favoritesGrid->setColumns(std::move(columns));
+    favoritesGrid->setMultiSelect(true);
+    favoritesGrid->setCaseInsensitive(true);
+    favoritesGrid->setFooterVisible(true);
+    favoritesGrid->setFooterSummaries({{ColumnPrefix + pelmo::col::Food, grid::SummaryKind::Count, {}}});
+    favoritesGrid->setNavigatorVisible(true);
+    favoritesGrid->setConfirmDelete(false);
+    favoritesGrid->navigator()->setConfirmDelete(false);
+    favoritesGrid->setFilterFolder(ProgramFolder::filePath(FilterFolder));
+    favoritesGrid->beforeFilterDialog = [this] { return openFilterDialog(); };
+    favoritesGrid->setGridStyleSheet(
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("UserFormat3")));
-    FavoritesView->setDataSource(&data_.Favorites_DS);
+    favoritesGrid->setDataSource(&data_.Favorites_DS);
 
-    connect(FavoritesView, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
+    connect(favoritesGrid, &grid::GridView::contextMenuRequested, this, [this](const QPoint& at) {
         prepareGridMenu();
         gridMenu->popup(at);
     });
-    connect(FavoritesView, &grid::GridView::cellDoubleClicked, this, [this] {
+    connect(favoritesGrid, &grid::GridView::cellDoubleClicked, this, [this] {
         if (addToMealItem->isEnabled()) addToMealItem->trigger();
     });
-    connect(FavoritesView, &grid::GridView::error, this,
+    connect(favoritesGrid, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
 
     buildCharts();
@@ -349,27 +349,27 @@ void FavoritesWindow::buildMenus() {
              "EditthisFood1", "&Edit this Food", [this] { newOrEditFoodItem->trigger(); }, &editFoodItem),
          separator(),
          command(
-             "ExpandAllRows1", "E&xpand All Rows", [this] { FavoritesView->expandAll(); }, &expandAllItem),
+             "ExpandAllRows1", "E&xpand All Rows", [this] { favoritesGrid->expandAll(); }, &expandAllItem),
          command(
-             "CollapseAllRows1", "Collapse All Rows", [this] { FavoritesView->collapseAll(); },
+             "CollapseAllRows1", "Collapse All Rows", [this] { favoritesGrid->collapseAll(); },
              &collapseAllItem),
          command(
-             "SelectAll1", "Select All", [this] { FavoritesView->selectAll(); }, &selectAllItem),
+             "SelectAll1", "Select All", [this] { favoritesGrid->selectAll(); }, &selectAllItem),
          command("CopySelectedFavorites1", "Copy Selected Favorites", run(&FavoritesWindow::copySelected),
                  &copySelectedItem),
          command("PastefromFavoritesCopy1", "Paste from Favorites Copy", run(&FavoritesWindow::pasteCopied),
                  &pasteCopiedItem),
          command("SaveSelected1", "Save Selected to Excel, HTML, XML..",
                  run(&FavoritesWindow::exportSelected), &exportSelectedItem),
-         deleteSelected, separator(&DeleteSeparator),
+         deleteSelected, separator(&deleteSeparator),
          command(
              "StyleEditor1", "&Style Editor",
              [this] {
-                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(FavoritesView);
+                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(favoritesGrid);
              },
              &styleEditorItem),
          command("ResetGrid1", "&Reset Grid", run(&FavoritesWindow::resetGrid), &resetGridItem), separator(),
-         pelmo::ui::existingItem(FavoritesView->filterBuilderAction())});
+         pelmo::ui::existingItem(favoritesGrid->filterBuilderAction())});
 }
 
 void FavoritesWindow::setServices(const FavoritesServices& services) {
@@ -397,15 +397,15 @@ void FavoritesWindow::updateCommands() {
 }
 
 void FavoritesWindow::prepareGridMenu() {
-    const bool grouped = FavoritesView->isGrouped();
+    const bool grouped = favoritesGrid->isGrouped();
     expandAllItem->setVisible(grouped);
     collapseAllItem->setVisible(grouped);
-    DeleteSeparator->setVisible(grouped);
+    deleteSeparator->setVisible(grouped);
     updateGridCommands();
 }
 
 void FavoritesWindow::updateGridCommands() {
-    const bool one = FavoritesView->selectedPositions().size() == 1;
+    const bool one = favoritesGrid->selectedPositions().size() == 1;
     convertMeasureItem->setEnabled(one && bool(services_.convertMeasure));
     addToMealPopupItem->setEnabled(one && pickMeal() != nullptr);
     addToMenu->setEnabled(one);
@@ -416,7 +416,7 @@ void FavoritesWindow::updateGridCommands() {
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void FavoritesWindow::FormCreate() {
+void FavoritesWindow::restoreLayout() {
     placement = new pelmo::ui::WindowState(this);
     placement->addChecked(showPanelItem);
     keepPanelShown(*placement);
@@ -429,15 +429,15 @@ void FavoritesWindow::FormCreate() {
     placement->addChecked(hideHeartsItem);
     placement->addFont(currentPersonLabel);
     placement->setIniFile(ProgramFolder::filePath(IniFileName));
-    grid::loadGridFiles(*FavoritesView, GridFiles);
+    grid::loadGridFiles(*favoritesGrid, GridFiles);
 }
 
 void FavoritesWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void FavoritesWindow::FormShow() {
+void FavoritesWindow::prepareToShow() {
     data_.FavsSaveLayout = 1;
     updateCommands();
     fillPersonList();
@@ -472,13 +472,13 @@ void FavoritesWindow::fillPersonList() {
 }
 
 void FavoritesWindow::closeEvent(QCloseEvent* event) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QMainWindow::closeEvent(event);
 }
 
-void FavoritesWindow::FormClose() {
+void FavoritesWindow::finishClosing() {
     settleFavoriteEdit();
-    if (data_.FavsSaveLayout == 1) grid::storeGridFiles(*FavoritesView, GridFiles);
+    if (data_.FavsSaveLayout == 1) grid::storeGridFiles(*favoritesGrid, GridFiles);
     emit closed();
 }
 
@@ -530,19 +530,19 @@ void FavoritesWindow::showChosenPersonsFavorites() {
     if (!favs.active()) return;
     if (person == AllFavorites) {
         favs.cancelRange();
-        FavoritesView->setColumnVisible(ColumnPrefix + pelmo::col::Person, true);
+        favoritesGrid->setColumnVisible(ColumnPrefix + pelmo::col::Person, true);
     } else {
         favs.setRange({person});
     }
-    FavoritesView->clearSelection();
+    favoritesGrid->clearSelection();
     selectShownFavorite();
 }
 
 void FavoritesWindow::selectShownFavorite() {
     // The favorite the panel shows is selected whenever nothing is (at opening, after a person is
     // chosen, after the grid re-read its rows), so that the adds take it without a click first.
-    if (FavoritesView->selectedPositions().empty() && FavoritesView->currentPosition() >= 0)
-        FavoritesView->selectPosition(FavoritesView->currentPosition());
+    if (favoritesGrid->selectedPositions().empty() && favoritesGrid->currentPosition() >= 0)
+        favoritesGrid->selectPosition(favoritesGrid->currentPosition());
 }
 
 void FavoritesWindow::findTypedFavorite() {
@@ -550,9 +550,9 @@ void FavoritesWindow::findTypedFavorite() {
     const QString text = findEdit->text().toLower();
     if (!hasFavorite() || text.isEmpty()) return;
     favs.locate(pelmo::col::Food, text, db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
-    FavoritesView->clearSelection();
-    if (FavoritesView->currentPosition() >= 0)
-        FavoritesView->selectPosition(FavoritesView->currentPosition());
+    favoritesGrid->clearSelection();
+    if (favoritesGrid->currentPosition() >= 0)
+        favoritesGrid->selectPosition(favoritesGrid->currentPosition());
 }
 
 void FavoritesWindow::refillFoodGroups() {
@@ -569,7 +569,7 @@ void FavoritesWindow::refillFoodGroups() {
 // ---- Pending edits ---------------------------------------------------------------------------------
 
 void FavoritesWindow::settleFavoriteEdit() {
-    FavoritesView->finishEditing();
+    favoritesGrid->finishEditing();
     settleRowEdit(data_.Favorites, QStringLiteral("The Favorites Food table has changes that are uncomitted. "
                                               "Do you want to save those changes?"));
 }
@@ -577,7 +577,7 @@ void FavoritesWindow::settleFavoriteEdit() {
 // ---- Copy, paste, delete, export -------------------------------------------------------------------
 
 void FavoritesWindow::copySelected() {
-    const std::vector<int> selected = FavoritesView->selectedPositions();
+    const std::vector<int> selected = favoritesGrid->selectedPositions();
     if (selected.empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There are no rows selected. You must select at least one row to copy... Try again."));
@@ -585,13 +585,13 @@ void FavoritesWindow::copySelected() {
     }
     db::Table& favs = data_.Favorites;
     memdata::MemTable& buffer = data_.dxMemFavs;
-    const int keyColumn = FavoritesView->columnIndex(ColumnPrefix + pelmo::col::Key);
+    const int keyColumn = favoritesGrid->columnIndex(ColumnPrefix + pelmo::col::Key);
     QVariantList keys;
     for (int position : selected)
-        keys << FavoritesView->model()->value(position, keyColumn);
+        keys << favoritesGrid->model()->value(position, keyColumn);
 
     pelmo::ui::BusyCursor hourglass;
-    grid::UpdateGuard frozen(*FavoritesView);
+    grid::UpdateGuard frozen(*favoritesGrid);
     db::ControlsGuard controls(favs);
     buffer.close();
     buffer.copyStructure(favs);
@@ -623,7 +623,7 @@ void FavoritesWindow::pasteCopied() {
     db::Table& favs = data_.Favorites;
     pelmo::ui::BusyCursor hourglass;
     {
-        grid::UpdateGuard frozen(*FavoritesView);
+        grid::UpdateGuard frozen(*favoritesGrid);
         db::ControlsGuard controls(favs);
         // The person is looked up without moving PersonDB, so the main window stays on its day.
         const QString person = personPicker->currentText();
@@ -658,17 +658,17 @@ void FavoritesWindow::pasteCopied() {
 }
 
 void FavoritesWindow::deleteSelectedFavorites() {
-    if (FavoritesView->selectedPositions().empty()) {
+    if (favoritesGrid->selectedPositions().empty()) {
         Dialogs::instance().information(QStringLiteral(
             "There is nothing selected. To select a food, click on it with the mouse.\rTo select multiple "
             "records use SHIFT-CLICK or CTLR-CLICK."));
         return;
     }
-    FavoritesView->deleteSelected();
+    favoritesGrid->deleteSelected();
 }
 
 void FavoritesWindow::exportSelected() {
-    grid::saveGridToFile(*FavoritesView,
+    grid::saveGridToFile(*favoritesGrid,
                          {QStringLiteral("Favorites"), QStringLiteral("Save Favorites Grid to a file"),
                           QStringLiteral("FavoritesGrid"), true});
 }
@@ -767,7 +767,7 @@ const QString MultipleForShoppingList = QStringLiteral(
 } // namespace
 
 bool FavoritesWindow::oneAtMostSelected(const QString& multipleMessage) {
-    if (FavoritesView->selectedPositions().size() < 2) return true;
+    if (favoritesGrid->selectedPositions().size() < 2) return true;
     Dialogs::instance().information(multipleMessage);
     return false;
 }
@@ -779,7 +779,7 @@ bool FavoritesWindow::passesAddChecks(const QString& multipleMessage) {
         return false;
     }
     if (!oneAtMostSelected(multipleMessage)) return false;
-    if (FavoritesView->selectedPositions().empty()) {
+    if (favoritesGrid->selectedPositions().empty()) {
         Dialogs::instance().information(
             QStringLiteral("There is no food selected.  \rSelect only one food item to add and try again.."));
         return false;
@@ -830,7 +830,7 @@ void FavoritesWindow::addToCombinedList() {
 
 void FavoritesWindow::addToSearchAndReplace() {
     settleFavoriteEdit();
-    if (!hasFavorite() || FavoritesView->selectedPositions().size() != 1) {
+    if (!hasFavorite() || favoritesGrid->selectedPositions().size() != 1) {
         Dialogs::instance().information(QStringLiteral(
             "You can copy only one food to the \"Search and Replace\" clipboard. \rSelect only one food item by "
             "clicking on it and then try again.."));

@@ -97,7 +97,7 @@ public:
 
     // What other windows reach: the grid (frozen during their bulk changes) and the person chosen in
     // the list (whose favorites the favorites file exports).
-    grid::GridView* favoritesView() const { return FavoritesView; }
+    grid::GridView* favoritesView() const { return favoritesGrid; }
     QString chosenPerson() const;
 
 protected:
@@ -117,7 +117,7 @@ private:
     QLabel* middleHeart;
     QLabel* rightHeart;
 
-    grid::GridView* FavoritesView;
+    grid::GridView* favoritesGrid;
 
     QMenu* gridMenu;
     // Main menu.
@@ -151,16 +151,16 @@ private:
     QAction* pasteCopiedItem;
     QAction* exportSelectedItem;
     QAction* deleteSelectedItem;
-    QAction* DeleteSeparator;
+    QAction* deleteSeparator;
     QAction* styleEditorItem;
     QAction* resetGridItem;
 
     void buildHeader();
     void buildGrid();
     void buildMenus();
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void restoreLayout();
+    void prepareToShow();
+    void finishClosing();
     void fillPersonList();
     void updateCommands();
     void plotFavoritesChart();

@@ -189,10 +189,10 @@ QString FoodEditor::tableWording() const {
 
 void FoodEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void FoodEditor::FormShow() {
+void FoodEditor::prepareToShow() {
     pages->setCurrentIndex(0);
     if (kind_ == FoodEditorKind::Favorites) {
         // The favorites' groups include the food table's, so a favorite can take any group in use.
@@ -204,11 +204,11 @@ void FoodEditor::FormShow() {
 }
 
 void FoodEditor::done(int result) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
 }
 
-void FoodEditor::FormClose() {
+void FoodEditor::finishClosing() {
     pelmo::common::settlePendingEdit(table(data_, kind_),
                                      QStringLiteral("The %1 table has changes that are uncomitted. Do "
                                                     "you want to save those changes?")

@@ -37,9 +37,9 @@ public:
 
     FoodEditorKind kind() const { return kind_; }
 
-    void FormShow();
+    void prepareToShow();
     // Settles a pending edit of the table with the user's answer.
-    void FormClose();
+    void finishClosing();
     void showHelp();       // "&Help"
     void openDailyValueEditor(); // "&Percent Daily Value Editor"
     void openDailyValuePlans();

@@ -136,7 +136,7 @@ FoodDatabaseWindow::FoodDatabaseWindow(DataModule& data, QWidget* parent)
         refreshFoodLabel();
     });
 
-    FormCreate();
+    restoreLayout();
 }
 
 FoodDatabaseWindow::~FoodDatabaseWindow() = default;
@@ -184,14 +184,14 @@ void FoodDatabaseWindow::buildGrid() {
     auto* layout = new QVBoxLayout(gridPanel);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    FoodDBView = new grid::GridView(grid::ViewKind::Banded, gridPanel);
-    FoodDBView->setObjectName(QStringLiteral("FoodDBView"));
-    layout->addWidget(FoodDBView);
+    foodGrid = new grid::GridView(grid::ViewKind::Banded, gridPanel);
+    foodGrid->setObjectName(QStringLiteral("FoodDBView"));
+    layout->addWidget(foodGrid);
 
     std::vector<grid::Band> bands;
     for (int i = 0; i < 7; ++i)
         bands.push_back({QString::fromLatin1(BandCaptions[i]), i == 0, true});
-    FoodDBView->setBands(bands);
+    foodGrid->setBands(bands);
 
     std::vector<grid::GridColumn> columns;
     for (const db::FieldDef& field : pelmo::schema::component(QStringLiteral("canusda")).fields) {
@@ -208,42 +208,42 @@ void FoodDatabaseWindow::buildGrid() {
         }
         columns.push_back(c);
     }
-    FoodDBView->setColumns(std::move(columns));
-    FoodDBView->setReadOnly(true);
-    FoodDBView->setGridMode(true);
-    FoodDBView->setGroupingAllowed(false);
-    FoodDBView->setGroupByBoxVisible(false);
-    FoodDBView->setNavigatorVisible(true);
-    FoodDBView->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior |
+    foodGrid->setColumns(std::move(columns));
+    foodGrid->setReadOnly(true);
+    foodGrid->setGridMode(true);
+    foodGrid->setGroupingAllowed(false);
+    foodGrid->setGroupByBoxVisible(false);
+    foodGrid->setNavigatorVisible(true);
+    foodGrid->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior |
                                         grid::Navigator::Next | grid::Navigator::Last |
                                         grid::Navigator::Delete | grid::Navigator::Refresh);
-    FoodDBView->navigator()->setConfirmDelete(false);
+    foodGrid->navigator()->setConfirmDelete(false);
     QList<db::Condition::Op> operators;
     for (db::Condition::Op op : grid::allOperators())
         if (op != db::Condition::Op::Like && op != db::Condition::Op::NotLike) operators << op;
-    FoodDBView->setFilterOperators(operators);
-    FoodDBView->setFilterFolder(ProgramFolder::filePath(FilterFolder));
-    FoodDBView->beforeFilterDialog = [this] { return openFilterDialog(); };
-    FoodDBView->setGridStyleSheet(
+    foodGrid->setFilterOperators(operators);
+    foodGrid->setFilterFolder(ProgramFolder::filePath(FilterFolder));
+    foodGrid->beforeFilterDialog = [this] { return openFilterDialog(); };
+    foodGrid->setGridStyleSheet(
         grid::StyleSheet(grid::ViewKind::Banded, QStringLiteral("FoodDBViewDefault")));
-    FoodDBView->setDataSource(&data_.canusda_DS);
+    foodGrid->setDataSource(&data_.canusda_DS);
 
-    connect(FoodDBView, &grid::GridView::sortingChanged, this,
+    connect(foodGrid, &grid::GridView::sortingChanged, this,
             pelmo::ui::guarded(this, &FoodDatabaseWindow::sortThroughQuery));
-    connect(FoodDBView, &grid::GridView::filterChanged, this,
+    connect(foodGrid, &grid::GridView::filterChanged, this,
             pelmo::ui::guarded(this, &FoodDatabaseWindow::filterThroughQuery));
-    connect(FoodDBView, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
+    connect(foodGrid, &grid::GridView::headerMenuAboutToShow, this, [](QMenu* menu) {
         // The grouping and footer entries of the standard header menu do not apply here.
         const QList<QAction*> entries = menu->actions();
         for (int i = 4; i <= 9 && i < entries.size(); ++i)
             entries[i]->setVisible(false);
     });
-    connect(FoodDBView, &grid::GridView::contextMenuRequested, this,
+    connect(foodGrid, &grid::GridView::contextMenuRequested, this,
             [this](const QPoint& at) { gridMenu->popup(at); });
-    connect(FoodDBView, &grid::GridView::cellDoubleClicked, this, [this] {
+    connect(foodGrid, &grid::GridView::cellDoubleClicked, this, [this] {
         if (addToMealItem->isEnabled()) addToMealItem->trigger();
     });
-    connect(FoodDBView, &grid::GridView::error, this,
+    connect(foodGrid, &grid::GridView::error, this,
             [](const QString& message) { Dialogs::instance().error(message); });
 }
 
@@ -341,11 +341,11 @@ void FoodDatabaseWindow::buildMenus() {
          command(
              "StyleEditor1", "Style Editor",
              [this] {
-                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(FoodDBView);
+                 if (services_.editGridStyleSheet) services_.editGridStyleSheet(foodGrid);
              },
              &styleEditorItem),
          command("ResetGrid1", "Reset Grid", run(&FoodDatabaseWindow::resetGrid), &resetGridItem),
-         separator(), pelmo::ui::existingItem(FoodDBView->filterBuilderAction())});
+         separator(), pelmo::ui::existingItem(foodGrid->filterBuilderAction())});
 }
 
 void FoodDatabaseWindow::setServices(const FoodDbServices& services) {
@@ -383,7 +383,7 @@ QString FoodDatabaseWindow::iniPath(const QString& name) const {
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void FoodDatabaseWindow::FormCreate() {
+void FoodDatabaseWindow::restoreLayout() {
     placement = new pelmo::ui::WindowState(this);
     placement->setLoadMessage(pelmo::ui::WindowState::LoadMessage::Section);
     keepPanelShown(*placement);
@@ -397,7 +397,7 @@ void FoodDatabaseWindow::FormCreate() {
     if (QFile::exists(stylePath)) {
         try {
             const auto sheets = grid::loadStyleSheets(stylePath, grid::ViewKind::Banded);
-            if (!sheets.empty()) FoodDBView->setGridStyleSheet(sheets.front());
+            if (!sheets.empty()) foodGrid->setGridStyleSheet(sheets.front());
         } catch (const grid::StyleSheetError& e) {
             Dialogs::instance().error(e.message());
         }
@@ -405,9 +405,9 @@ void FoodDatabaseWindow::FormCreate() {
     const QString layoutPath = iniPath(LayoutFileName);
     if (QFile::exists(layoutPath)) {
         try {
-            FoodDBView->restoreLayout(layoutPath);
+            foodGrid->restoreLayout(layoutPath);
             // The stored sort marks order the query as the grid's sorting would.
-            if (!FoodDBView->sort().empty()) sortThroughQuery(FoodDBView->sort());
+            if (!foodGrid->sort().empty()) sortThroughQuery(foodGrid->sort());
         } catch (const grid::LayoutError& e) {
             Dialogs::instance().error(e.message());
         }
@@ -416,10 +416,10 @@ void FoodDatabaseWindow::FormCreate() {
 
 void FoodDatabaseWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void FoodDatabaseWindow::FormShow() {
+void FoodDatabaseWindow::prepareToShow() {
     updateCommands();
     data_.FoodDBSaveLayout = 1;
     panelRefreshOn_ = true;
@@ -431,19 +431,19 @@ void FoodDatabaseWindow::FormShow() {
 }
 
 void FoodDatabaseWindow::closeEvent(QCloseEvent* event) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QMainWindow::closeEvent(event);
 }
 
-void FoodDatabaseWindow::FormClose() {
+void FoodDatabaseWindow::finishClosing() {
     settleFoodEdit();
     if (data_.FoodDBSaveLayout == 1) {
         try {
-            FoodDBView->storeLayout(iniPath(LayoutFileName));
+            foodGrid->storeLayout(iniPath(LayoutFileName));
         } catch (const grid::LayoutError& e) {
             Dialogs::instance().error(e.message());
         }
-        if (const grid::StyleSheet* sheet = FoodDBView->gridStyleSheet()) {
+        if (const grid::StyleSheet* sheet = foodGrid->gridStyleSheet()) {
             if (!grid::ensureProgramSubfolder(QStringLiteral("styles"))) return;
             const QString path = iniPath(StyleFileName);
             QFile::remove(path);
@@ -503,7 +503,7 @@ void FoodDatabaseWindow::reopen(const pelmo::foods::FoodDbChoice& next, const QS
     db::Query& foods = data_.canusda;
     QString message;
     {
-        grid::UpdateGuard frozen(*FoodDBView);
+        grid::UpdateGuard frozen(*foodGrid);
         db::ControlsGuard controls(foods);
         try {
             // A choice that cannot be written leaves the query and the last good choice alone.
@@ -536,9 +536,9 @@ void FoodDatabaseWindow::sortThroughQuery(const db::Sort& sort) {
     pelmo::foods::FoodDbChoice next = choice_;
     next.sort.clear();
     for (const db::SortKey& key : sort) {
-        const int index = FoodDBView->columnIndex(key.column);
+        const int index = foodGrid->columnIndex(key.column);
         next.sort.push_back(
-            {index < 0 ? key.column : FoodDBView->column(key.column).fieldName, key.descending});
+            {index < 0 ? key.column : foodGrid->column(key.column).fieldName, key.descending});
     }
     reopen(next, QStringLiteral("Could not prepare that query."), false, true);
 }
@@ -546,8 +546,8 @@ void FoodDatabaseWindow::sortThroughQuery(const db::Sort& sort) {
 db::Filter FoodDatabaseWindow::withFieldNames(const db::Filter& filter) const {
     db::Filter mapped = filter;
     for (db::Condition& c : mapped.conditions) {
-        const int index = FoodDBView->columnIndex(c.column);
-        if (index >= 0) c.column = FoodDBView->column(c.column).fieldName;
+        const int index = foodGrid->columnIndex(c.column);
+        if (index >= 0) c.column = foodGrid->column(c.column).fieldName;
     }
     for (db::Filter& group : mapped.groups)
         group = withFieldNames(group);

@@ -105,7 +105,7 @@ public:
     // and the grid it freezes and focuses.
     QComboBox* categoryBox() const { return categoryPicker; }
     QLineEdit* findBox() const { return findEdit; }
-    grid::GridView* foodView() const { return FoodDBView; }
+    grid::GridView* foodView() const { return foodGrid; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,7 +124,7 @@ private:
     QPushButton* advancedFindButton; // "Adv &Find"
 
     QWidget* gridPanel;
-    grid::GridView* FoodDBView;
+    grid::GridView* foodGrid;
 
     // Menu items by their component names.
     QAction* chartsItem;
@@ -157,9 +157,9 @@ private:
     void buildHeader();
     void buildGrid();
     void buildMenus();
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void restoreLayout();
+    void prepareToShow();
+    void finishClosing();
     void updateCommands();
     void refreshFoodLabel();
     // The food table has a current food to add.

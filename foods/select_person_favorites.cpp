@@ -55,10 +55,10 @@ SelectPersonFavoritesDialog::SelectPersonFavoritesDialog(DataModule& data, QWidg
 
 void SelectPersonFavoritesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { fillPersonList(); });
 }
 
-void SelectPersonFavoritesDialog::FormShow() {
+void SelectPersonFavoritesDialog::fillPersonList() {
     personBox->clear();
     personBox->addItems(pelmo::common::personNames(data_));
     personBox->setEditText(data_.PersonDB.fieldByName(pelmo::col::Person).asString());

@@ -21,7 +21,7 @@ public:
     explicit SelectPersonFavoritesDialog(DataModule& data, QWidget* parent = nullptr);
 
     // Fills the person list and shows the current person.
-    void FormShow();
+    void fillPersonList();
     // A name picked from the list: that person becomes the current person.
     void pickPerson();
     void addForPerson();

@@ -81,10 +81,10 @@ TemperatureDialog::TemperatureDialog(QWidget* parent) : QDialog(parent) {
 
 void TemperatureDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    prepareToShow();
 }
 
-void TemperatureDialog::FormShow() {
+void TemperatureDialog::prepareToShow() {
     scaleBox->setCurrentIndex(0);
     temperatureSpin->setValue(100);
     temperatureSpin->setFocus();

@@ -24,7 +24,7 @@ class TemperatureDialog : public QDialog {
 public:
     explicit TemperatureDialog(QWidget* parent = nullptr);
 
-    void FormShow();
+    void prepareToShow();
     void pickScale();
     void convertTemperature();
     void closeDialog(); // "&Close"

@@ -286,7 +286,7 @@ TEST_F(AddFoodTest, AFavoriteOfTheSameFoodUnitAndAmountIsRefused) {
     auto choose = [&](const QString& typed, bool add) {
         answer = [&offered, typed, add](QDialog& dialog) {
             auto& choice = dynamic_cast<SelectPersonFavoritesDialog&>(dialog);
-            choice.FormShow();
+            choice.fillPersonList();
             auto* person = pelmo::test::child<QComboBox>(choice, "ComboBox1");
             offered.clear();
             for (int i = 0; i < person->count(); ++i)

@@ -82,7 +82,7 @@ protected:
 
     // Shows the editor on the test's plan (the data folder has plans of its own).
     void open(DailyValueFoodEditor& editor, const char* source) {
-        editor.FoodSource = source;
+        editor.sourceName = source;
         editor.show();
         auto* plan = child<QComboBox>(editor, "cxComboBox1");
         plan->setCurrentText("Label plan");
@@ -91,7 +91,7 @@ protected:
     // Every row as "Nutrient amount % dailyValue", sorted.
     QStringList rows(DailyValueFoodEditor& editor) {
         QStringList out;
-        memdata::MemTable& m = editor.dxMemData1;
+        memdata::MemTable& m = editor.dailyValueRows;
         for (m.first(); !m.eof(); m.next())
             out << QStringLiteral("%1 %2 %3 %4")
                        .arg(m.value("Nutrient").toString(), text(m.value("Amount")), text(m.value("Percentage")),
@@ -100,10 +100,10 @@ protected:
         return out;
     }
     void typePercent(DailyValueFoodEditor& editor, const QString& nutrient, const QVariant& percent) {
-        ASSERT_TRUE(editor.dxMemData1.locate("Nutrient", QVariant(nutrient))) << qPrintable(nutrient);
-        editor.dxMemData1.edit();
-        editor.dxMemData1.setValue("Percentage", percent);
-        editor.dxMemData1.post();
+        ASSERT_TRUE(editor.dailyValueRows.locate("Nutrient", QVariant(nutrient))) << qPrintable(nutrient);
+        editor.dailyValueRows.edit();
+        editor.dailyValueRows.setValue("Percentage", percent);
+        editor.dailyValueRows.post();
     }
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
@@ -222,7 +222,7 @@ TEST_F(DailyValuesTest, TheFoodEditorSettlesItsEditAndNeedsAGramWeight) {
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto* dv = editor.findChild<DailyValueFoodEditor*>();
-        opened = dv && dv->FoodSource == "fooddb" && child<QLabel>(*dv, "Image1")->isVisibleTo(dv);
+        opened = dv && dv->sourceName == "fooddb" && child<QLabel>(*dv, "Image1")->isVisibleTo(dv);
         if (dv) dv->close();
     });
     child<QPushButton>(editor, "cxButton2")->click();

@@ -134,7 +134,7 @@ TEST_F(FoodDatabaseEditorTest, ANewFoodIsCustomAndStoredWithItsGroupInLowerCase)
     EXPECT_EQ(foods.fieldByName("Food_Group").asString(), "dairy");
     EXPECT_EQ(shown(field("Atkins_Carbs")), "7.000") << "in the column's display format";
 
-    editor->FormShow();
+    editor->prepareToShow();
     EXPECT_GE(qobject_cast<QComboBox*>(field("Food_Group"))->findText("dairy"), 0);
     EXPECT_EQ(shown(field("Food_Group")), "dairy") << "refilling the list keeps the row's group";
 }
@@ -212,7 +212,7 @@ TEST_F(FavoritesFoodEditorTest, EditsTheFavoritesWithTheirOwnWordingAndRefusesAn
     EXPECT_EQ(favs.value("Person").toString(), "Bob");
     EXPECT_EQ(favs.value("Food").toString(), "Oat cakes");
     EXPECT_EQ(child<QLabel>(editor, "cxDBLabel1")->text(), "Bob");
-    editor.FormShow();
+    editor.prepareToShow();
     EXPECT_GE(pages->foodGroup()->findText("my snacks"), 0) << "the favorites' own groups";
 
     dialogs.clearLog();

@@ -142,7 +142,7 @@ protected:
 
 TEST_F(ConvertDialogTest, ChoosingTeaspoonsOfTwoCupsWritesNinetySixTeaspoons) {
     addRow("main");
-    ASSERT_TRUE(dialog.FormShow("main", "2", "cup"));
+    ASSERT_TRUE(dialog.prepareToShow("main", "2", "cup"));
     EXPECT_EQ(dialog.findChild<QLabel*>("DBText1")->text(), "Soup");
     EXPECT_EQ(dialog.findChild<QLabel*>("Label9")->text(), "480.000");
     EXPECT_FALSE(radio("RadioButton1")->isHidden());
@@ -159,7 +159,7 @@ TEST_F(ConvertDialogTest, ChoosingTeaspoonsOfTwoCupsWritesNinetySixTeaspoons) {
     EXPECT_DOUBLE_EQ(data.Meals.value("Grams_g").toDouble(), 480);
 
     // A weight unit shows no volumes; the choices of the last showing are gone.
-    ASSERT_TRUE(dialog.FormShow("main", "480", "grams"));
+    ASSERT_TRUE(dialog.prepareToShow("main", "480", "grams"));
     EXPECT_TRUE(radio("RadioButton1")->isHidden());
     EXPECT_FALSE(radio("RadioButton3")->isChecked());
     EXPECT_EQ(text("Edit3"), "");
@@ -169,11 +169,11 @@ TEST_F(ConvertDialogTest, AnAmountNotAboveZeroOrAValueShownAsZeroIsRefused) {
     addRow("main");
     for (const char* amount : {"0", "."}) {
         dialogs.clearLog();
-        EXPECT_FALSE(dialog.FormShow("main", amount, "cup")) << amount;
+        EXPECT_FALSE(dialog.prepareToShow("main", amount, "cup")) << amount;
         EXPECT_EQ(dialogs.texts(), QStringList{"Amount has to be greater than zero"});
     }
     // 0.001 cup in quarts shows ".00".
-    ASSERT_TRUE(dialog.FormShow("main", "0.001", "cup"));
+    ASSERT_TRUE(dialog.prepareToShow("main", "0.001", "cup"));
     dialogs.clearLog();
     radio("RadioButton10")->click();
     EXPECT_EQ(text("Edit3"), ".00");
@@ -187,7 +187,7 @@ TEST_F(ConvertDialogTest, APendingEditIsSavedOnYesAndTheDialogCloses) {
     data.Meals.edit();
     data.Meals.setValue("Meal", "Lunch");
     dialogs.answerYes();
-    EXPECT_FALSE(dialog.FormShow("main", "2", "cup"));
+    EXPECT_FALSE(dialog.prepareToShow("main", "2", "cup"));
     EXPECT_EQ(dialogs.texts(), (QStringList{"You have changes that are not saved in the meals grid.\rYou must "
                                             "save or cancel your changes before you can perform a measures "
                                             "conversion\rDo you want to save your changes?",
@@ -198,7 +198,7 @@ TEST_F(ConvertDialogTest, APendingEditIsSavedOnYesAndTheDialogCloses) {
     // No: the conversion goes on with the edit still open.
     data.Meals.edit();
     dialogs.answerNo();
-    EXPECT_TRUE(dialog.FormShow("main", "2", "cup"));
+    EXPECT_TRUE(dialog.prepareToShow("main", "2", "cup"));
     EXPECT_EQ(data.Meals.state(), db::DataSet::State::Edit);
 }
 
