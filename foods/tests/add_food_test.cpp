@@ -5,7 +5,7 @@
 #include "common/quick_recalc.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/window_hooks.h"
+#include "foods/tests/recording_hooks.h"
 #include "foods/food_database_window.h"
 #include "foods/select_person_favorites.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -29,19 +29,8 @@ namespace {
 
 using MainWindow = pelmo::test::TotallingMainWindow;
 
-struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
-    explicit SelectRecipe(const DataModule& data) : data(data) {}
-    const DataModule& data;
-    QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << data.RecipeAddSource; }
-    void PickRecipeAsked() override { shows << data.RecipeAddSource; }
-};
-
-struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
-    int begun = 0, ended = 0;
-    void ReplacementChangeBegins() override { ++begun; }
-    void ReplacementChangeEnds() override { ++ended; }
-};
+using SelectRecipe = pelmo::test::RecordingSelectRecipe;
+using SearchReplace = pelmo::test::RecordingSearchReplace;
 
 class AddFoodTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include "common/pick_meal.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
-#include "datamodule/window_hooks.h"
+#include "foods/tests/recording_hooks.h"
 #include "platform/grid/grid_view.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testsupport/child.h"
@@ -23,19 +23,8 @@ using pelmo::ui::ScriptedDialogs;
 
 namespace {
 
-struct SelectRecipe : pelmo::hooks::SelectRecipeHooks {
-    explicit SelectRecipe(const DataModule& data) : data(data) {}
-    const DataModule& data;
-    QList<int> adds, shows; // RecipeAddSource at each call
-    void AddToCurrentRecipeAsked() override { adds << data.RecipeAddSource; }
-    void PickRecipeAsked() override { shows << data.RecipeAddSource; }
-};
-
-struct SearchReplace : pelmo::hooks::SearchReplaceHooks {
-    int begun = 0, ended = 0;
-    void ReplacementChangeBegins() override { ++begun; }
-    void ReplacementChangeEnds() override { ++ended; }
-};
+using SelectRecipe = pelmo::test::RecordingSelectRecipe;
+using SearchReplace = pelmo::test::RecordingSearchReplace;
 
 const QString Lentils = QStringLiteral("Lentils, favorite");
 
