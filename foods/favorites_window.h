@@ -4,22 +4,13 @@
 #include "common/food_list_window.h"
 
 #include <functional>
-#include <memory>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
-class QSplitter;
-class QTabWidget;
 
-namespace chart {
-class ChartView;
-}
 namespace grid {
 class GridView;
 }

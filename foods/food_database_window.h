@@ -7,22 +7,14 @@
 #include "platform/db/subscription.h"
 
 #include <functional>
-#include <memory>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSplitter;
-class QTabWidget;
 
-namespace chart {
-class ChartView;
-}
 namespace grid {
 class GridView;
 }
