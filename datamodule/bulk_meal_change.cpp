@@ -40,7 +40,7 @@ BulkMealChange::~BulkMealChange() {
     if (!afterChangeDue()) return;
     const bool endedByError = std::uncaught_exceptions() > uncaughtAtStart_;
     try {
-        events::MealsAfterPost(data_);
+        events::mealPosted(data_);
     } catch (const db::Error& e) {
         // When an error ended the change, that error is the one to report.
         if (!endedByError) db::reportLateError(e);
@@ -52,7 +52,7 @@ void BulkMealChange::finish() {
     if (finished_) return;
     finished_ = true;
     release();
-    if (afterChangeDue()) events::MealsAfterPost(data_);
+    if (afterChangeDue()) events::mealPosted(data_);
 }
 
 void BulkMealChange::release() noexcept {

@@ -26,7 +26,7 @@ namespace pelmo::mealday {
 // the windows hear that a bulk change began, and the data sets it was given keep their controls
 // still. finish() releases all of that in reverse order (SuppressTotals gets back the value it found,
 // so an outer change keeps holding it); then, when a meal row was stored or deleted meanwhile, the
-// after-change work runs once: the day totals and the meal chart (events::MealsAfterPost), and its
+// after-change work runs once: the day totals and the meal chart (events::mealPosted), and its
 // error reaches the caller. A change that ends without finish() does the same as its scope ends and
 // lets nothing out: when an error ends the scope, that error is the one that goes on; otherwise an
 // error of the after-change work is said as a late error (db::reportLateError).

@@ -29,7 +29,7 @@ DataModule::DataModule() {
     db::setLateErrorHandler([](const db::Error& e) { pelmo::ui::Dialogs::instance().error(e.message()); });
     buildComponents();
     pelmo::events::installTableEvents(*this, eventSubscriptions_);
-    DataModuleCreate();
+    connectAndOpen();
 }
 
 DataModule::~DataModule() {
@@ -165,7 +165,7 @@ QString tableFileOf(const db::Connection& connection, const db::DataSet& dataSet
 
 } // namespace
 
-void DataModule::DataModuleCreate() {
+void DataModule::connectAndOpen() {
     TotalsGraphOpen = 0;
     try {
         if (connection.connected()) connection.disconnect();

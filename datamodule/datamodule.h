@@ -18,7 +18,7 @@
 //   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")
 class DataModule {
 public:
-    // Builds the components from the schema and runs DataModuleCreate.
+    // Builds the components from the schema and connects and opens them (connectAndOpen).
     DataModule();
     ~DataModule();
     DataModule(const DataModule&) = delete;
@@ -26,7 +26,7 @@ public:
 
     // Connects to the program folder's "data" and opens the tables and queries in their fixed
     // order; every failure shows its message and asks the program to end.
-    void DataModuleCreate();
+    void connectAndOpen();
 
     // A component by its name ("PersonDB", "canusda"); nullptr / db::Error when there is none.
     db::DataSet* findComponent(const QString& name) const;

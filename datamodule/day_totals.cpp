@@ -36,7 +36,7 @@ void DayTotals::refreshMeal() {
 }
 
 void DayTotals::clearCurrentFood() {
-    if (TotalsEngine* e = engine()) e->PieSeries3().clear();
+    if (TotalsEngine* e = engine()) e->currentFoodPieSeries().clear();
 }
 
 } // namespace pelmo::mealday

@@ -23,7 +23,7 @@ void lowerCaseWhenSet(db::DataSet& row, const QString& column) {
 }
 
 // The food database and favorites store their group and unit in lower case.
-void foodRowBeforePost(db::DataSet& row) {
+void foodRowPosting(db::DataSet& row) {
     refuseNegativeNutrients(row);
     lowerCaseWhenSet(row, col::Food_Group);
     lowerCaseWhenSet(row, col::Unit);
@@ -35,7 +35,7 @@ bool gramWeightMissing(const db::DataSet& row) {
     return grams.isNull() || grams.asFloat() == 0;
 }
 
-void canusdaAfterPost(DataModule& m) {
+void foodPosted(DataModule& m) {
     // The panel shows the posted row as a move onto it would.
     if (m.canusda.on.afterScroll) m.canusda.on.afterScroll(m.canusda);
     if (gramWeightMissing(m.canusda))
@@ -47,7 +47,7 @@ void canusdaAfterPost(DataModule& m) {
             "\"Grams g\" column for this food."));
 }
 
-void FavoritesAfterPost(DataModule& m) {
+void favoritePosted(DataModule& m) {
     if (m.FavoritesGramsBoxHeld || m.Favorites.isEmpty() || !gramWeightMissing(m.Favorites)) return;
     ui::inform(QStringLiteral(
         "ERROR: \"Grams g\" for this food cannot be blank or zero. \rEvery food item must have a "
@@ -56,7 +56,7 @@ void FavoritesAfterPost(DataModule& m) {
         "the food\rand enter its value in the \"Grams g\" column."));
 }
 
-void RecipeBeforePost(DataModule& m) {
+void recipePosting(DataModule& m) {
     writeDerivedNutrients(m.Recipe); // no Glycemic_Index: the totals routine fills the load
     db::Field& name = m.Recipe.fieldByName(col::Recipe_Name);
     if (isBlank(name)) name.setValue(QStringLiteral("AAARecipe") + timeStamp());
@@ -67,8 +67,8 @@ void RecipeBeforePost(DataModule& m) {
 } // namespace
 
 void installFoodEvents(DataModule& m, db::Subscriptions& subs) {
-    subs += m.canusda.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
-    subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowBeforePost(ds); });
+    subs += m.canusda.on.beforePost.subscribe([](db::DataSet& ds) { foodRowPosting(ds); });
+    subs += m.Favorites.on.beforePost.subscribe([](db::DataSet& ds) { foodRowPosting(ds); });
     subs += m.Meals.on.beforePost.subscribe([](db::DataSet& ds) {
         writeDerivedNutrients(ds);
         dateTheTime(ds, col::Day, col::Time);
@@ -77,7 +77,7 @@ void installFoodEvents(DataModule& m, db::Subscriptions& subs) {
         writeDerivedNutrients(ds);
         ds.setValue(col::Recipe_Name, m.Recipe.value(col::Recipe_Name));
     });
-    subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { RecipeBeforePost(m); });
+    subs += m.Recipe.on.beforePost.subscribe([&m](db::DataSet&) { recipePosting(m); });
 
     subs +=
         m.canusda.on.afterInsert.subscribe([](db::DataSet& ds) { ds.setValue(col::Source, QString::fromLatin1(CustomSource)); });
@@ -91,8 +91,8 @@ void installFoodEvents(DataModule& m, db::Subscriptions& subs) {
         ds.setValue(col::Day, m.PersonDay.value(col::Day));
     });
 
-    subs += m.canusda.on.afterPost.subscribe([&m](db::DataSet&) { canusdaAfterPost(m); });
-    subs += m.Favorites.on.afterPost.subscribe([&m](db::DataSet&) { FavoritesAfterPost(m); });
+    subs += m.canusda.on.afterPost.subscribe([&m](db::DataSet&) { foodPosted(m); });
+    subs += m.Favorites.on.afterPost.subscribe([&m](db::DataSet&) { favoritePosted(m); });
 
     subs += m.canusda.on.onPostError.subscribe(sayThenCancel(
         QStringLiteral("There was an error posting to canusda foods database. Cancelling changes now...")));

@@ -40,12 +40,12 @@ QString capitalised(const QString& text) {
     return result;
 }
 
-void capitaliseBeforePost(db::DataSet& row, const QString& column) {
+void capitaliseColumn(db::DataSet& row, const QString& column) {
     db::Field& field = row.fieldByName(column);
     if (!field.isNull()) field.setValue(capitalised(field.asString()));
 }
 
-void ShopListAfterInsert(DataModule& m) {
+void shopListInserted(DataModule& m) {
     const std::optional<QString>& list = m.windows.shoppingList.list();
     if (!list) return;
     const QString name = *list;
@@ -55,7 +55,7 @@ void ShopListAfterInsert(DataModule& m) {
         m.ShopList.setValue(col::PersonKey, m.PersonDB.value(col::Key));
 }
 
-void ShopListBeforePost(db::DataSet& row) {
+void shopListPosting(db::DataSet& row) {
     if (!isBlank(row.fieldByName(col::Food)) || !isBlank(row.fieldByName(col::Unit)) ||
         !row.fieldByName(col::Amount).isNull())
         return;
@@ -94,7 +94,7 @@ const TrackerTable TrackerTables[] = {
     {&DataModule::Vitalog, col::Person, "vitalog116", true, false, nullptr},
 };
 
-void trackerBeforePost(DataModule& m, db::DataSet& row, const TrackerTable& t) {
+void trackerRowPosting(DataModule& m, db::DataSet& row, const TrackerTable& t) {
     if (t.hasTime) dateTheTime(row, col::Date, col::Time);
     row.setValue(t.personColumn, m.PersonDB.value(col::Person));
     row.setValue(col::filetype, QString::fromLatin1(t.fileType));
@@ -104,7 +104,7 @@ QString preferredMeasure(DataModule& m) {
     return m.PersonDB.fieldByName(col::Preferred_Measure).asString();
 }
 
-void WeightsMeasure(DataModule& m) {
+void defaultWeightMeasure(DataModule& m) {
     const QString measure = preferredMeasure(m);
     if (measure == QLatin1String("English")) {
         m.Weights.setValue(col::Measure, QStringLiteral("Pounds"));
@@ -156,14 +156,13 @@ void installListEvents(DataModule& m, db::Subscriptions& subs) {
                    "There is already an identical ingredient in the table. No changes performed"}}) {
         db::Table& table = m.*list.table;
         const QString column = list.column;
-        subs +=
-            table.on.beforePost.subscribe([column](db::DataSet& ds) { capitaliseBeforePost(ds, column); });
+        subs += table.on.beforePost.subscribe([column](db::DataSet& ds) { capitaliseColumn(ds, column); });
         subs += table.on.onPostError.subscribe(cancelThenSay(QString::fromLatin1(list.duplicateMessage)));
     }
 
     // Shopping list.
-    subs += m.ShopList.on.afterInsert.subscribe([&m](db::DataSet&) { ShopListAfterInsert(m); });
-    subs += m.ShopList.on.beforePost.subscribe([](db::DataSet& ds) { ShopListBeforePost(ds); });
+    subs += m.ShopList.on.afterInsert.subscribe([&m](db::DataSet&) { shopListInserted(m); });
+    subs += m.ShopList.on.beforePost.subscribe([](db::DataSet& ds) { shopListPosting(ds); });
     subs += m.ShopList.on.onPostError.subscribe(
         cancelThenSay(QStringLiteral("There was an error while posting to the shopping list table")));
 
@@ -176,12 +175,12 @@ void installListEvents(DataModule& m, db::Subscriptions& subs) {
     // Progress tracker.
     for (const TrackerTable& t : TrackerTables) {
         db::Table& table = m.*t.table;
-        subs += table.on.beforePost.subscribe([&m, &t](db::DataSet& ds) { trackerBeforePost(m, ds, t); });
+        subs += table.on.beforePost.subscribe([&m, &t](db::DataSet& ds) { trackerRowPosting(m, ds, t); });
         if (t.firstAfterDelete) subs += table.on.afterDelete.subscribe([](db::DataSet& ds) { ds.first(); });
         if (t.postErrorMessage)
             subs += table.on.onPostError.subscribe(sayThenCancel(QString::fromLatin1(t.postErrorMessage)));
     }
-    subs += m.Weights.on.beforePost.subscribe([&m](db::DataSet&) { WeightsMeasure(m); });
+    subs += m.Weights.on.beforePost.subscribe([&m](db::DataSet&) { defaultWeightMeasure(m); });
     subs += m.Measurements.on.beforePost.subscribe([&m](db::DataSet& ds) {
         ds.setValue(col::Measure, preferredMeasure(m) == QLatin1String("English") ? QStringLiteral("in")
                                                                                   : QStringLiteral("cm"));

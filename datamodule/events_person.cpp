@@ -19,7 +19,7 @@ namespace pelmo::events {
 namespace detail {
 namespace {
 
-void PersonDBBeforePost(DataModule& m) {
+void personPosting(DataModule& m) {
     db::DataSet& p = m.PersonDB;
     // A birth date still to come and a negative goal are slips: said, and the post stops.
     if (const db::Field& birth = p.fieldByName(col::BirthDate);
@@ -67,7 +67,7 @@ hooks::PersonShown personShown(DataModule& m, bool english) {
     return shown;
 }
 
-void PersonDBAfterDelete(DataModule& m) {
+void personDeleted(DataModule& m) {
     if (!m.PersonDB.isEmpty()) return;
     ui::inform(QStringLiteral(
         "There are no people in the people database. Before you can create new days \rto add "
@@ -80,12 +80,12 @@ void PersonDBAfterDelete(DataModule& m) {
 
 // The day's foods go before the day, as one bulk change, so that twenty foods do not recompute the
 // day twenty times; the delete then moves to another day, whose scroll rebuilds the totals.
-void PersonDayBeforeDelete(DataModule& m, const std::function<void()>& deleteFoods) {
+void personDayDeleting(DataModule& m, const std::function<void()>& deleteFoods) {
     const mealday::BulkMealChange change(m, {}, mealday::BulkMealChange::Totals::LeftToCaller);
     deleteFoods();
 }
 
-void PersonDayAfterDelete(DataModule& m) {
+void personDayDeleted(DataModule& m) {
     {
         // The delete's own scroll follows and recomputes the totals of the day that is current then.
         SuppressTotalsGuard once(m);
@@ -97,7 +97,7 @@ void PersonDayAfterDelete(DataModule& m) {
         "There are no more entries in the Person database. Please enter at least one person."));
 }
 
-void PersonDayAfterScroll(DataModule& m) {
+void personDayScrolled(DataModule& m) {
     m.windows.mealDay.tell([](hooks::MealDayHooks& window) { window.MealRowsRegrouped(); });
     Dototals(m);
 }
@@ -107,7 +107,7 @@ bool blankOrSpace(const db::Field& field) {
     return text.isEmpty() || text == QLatin1String(" ");
 }
 
-void MealsAfterScroll(DataModule& m) {
+void mealScrolled(DataModule& m) {
     if (!m.windows.mealDay || m.SuppressTotals == 1 || m.Meals.controlsDisabled()) return;
     const db::DataSet& meals = m.Meals;
     const double macros = meals.fieldByName(col::Fat_Total_Lipids_g).asFloat() +
@@ -127,9 +127,9 @@ void MealsAfterScroll(DataModule& m) {
 } // namespace
 
 void installPersonEvents(DataModule& m, db::Subscriptions& subs) {
-    subs += m.PersonDB.on.beforePost.subscribe([&m](db::DataSet&) { PersonDBBeforePost(m); });
-    subs += m.PersonDB.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDBAfterScroll(m); });
-    subs += m.PersonDB.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDBAfterDelete(m); });
+    subs += m.PersonDB.on.beforePost.subscribe([&m](db::DataSet&) { personPosting(m); });
+    subs += m.PersonDB.on.afterScroll.subscribe([&m](db::DataSet&) { personScrolled(m); });
+    subs += m.PersonDB.on.afterDelete.subscribe([&m](db::DataSet&) { personDeleted(m); });
 
     subs += m.PersonDay.on.afterInsert.subscribe(
         [&m](db::DataSet& ds) { ds.setValue(col::PersonKey, m.PersonDB.value(col::Key)); });
@@ -138,15 +138,15 @@ void installPersonEvents(DataModule& m, db::Subscriptions& subs) {
     });
     // The day and its foods go together or not at all.
     cascadeDeletes(m.PersonDay, m.Meals, col::AutoIncKey, subs,
-                   [&m](const std::function<void()>& deleteFoods) { PersonDayBeforeDelete(m, deleteFoods); });
-    subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { PersonDayAfterDelete(m); });
-    subs += m.PersonDay.on.afterScroll.subscribe([&m](db::DataSet&) { PersonDayAfterScroll(m); });
+                   [&m](const std::function<void()>& deleteFoods) { personDayDeleting(m, deleteFoods); });
+    subs += m.PersonDay.on.afterDelete.subscribe([&m](db::DataSet&) { personDayDeleted(m); });
+    subs += m.PersonDay.on.afterScroll.subscribe([&m](db::DataSet&) { personDayScrolled(m); });
     // A cancelled day edit may have shown other values: the totals and the meal chart again.
-    subs += m.PersonDay.on.afterCancel.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
+    subs += m.PersonDay.on.afterCancel.subscribe([&m](db::DataSet&) { mealPosted(m); });
 
-    subs += m.Meals.on.afterScroll.subscribe([&m](db::DataSet&) { MealsAfterScroll(m); });
-    subs += m.Meals.on.afterPost.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
-    subs += m.Meals.on.afterDelete.subscribe([&m](db::DataSet&) { MealsAfterPost(m); });
+    subs += m.Meals.on.afterScroll.subscribe([&m](db::DataSet&) { mealScrolled(m); });
+    subs += m.Meals.on.afterPost.subscribe([&m](db::DataSet&) { mealPosted(m); });
+    subs += m.Meals.on.afterDelete.subscribe([&m](db::DataSet&) { mealPosted(m); });
 
     subs += m.MealName.on.onPostError.subscribe(cancelThenSay(
         QStringLiteral("There is an identical entry already in the table. No duplicates allowed.")));
@@ -157,7 +157,7 @@ void installPersonEvents(DataModule& m, db::Subscriptions& subs) {
 
 } // namespace detail
 
-void PersonDBAfterScroll(DataModule& m) {
+void personScrolled(DataModule& m) {
     if (!m.windows.person) return;
     const bool english =
         m.PersonDB.fieldByName(col::Preferred_Measure).asString() == QLatin1String("English");
@@ -165,7 +165,7 @@ void PersonDBAfterScroll(DataModule& m) {
     m.windows.person.tell([&shown](hooks::PersonWindowHooks& window) { window.PersonBecameCurrent(shown); });
 }
 
-void MealsAfterPost(DataModule& m) {
+void mealPosted(DataModule& m) {
     Dototals(m);
     PlotMealChart(m);
 }

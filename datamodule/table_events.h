@@ -17,9 +17,9 @@ void installTableEvents(DataModule& module, db::Subscriptions& subscriptions);
 
 // Handlers that windows also run directly.
 // The current person changed: refreshes the People window and the Progress Tracker when open.
-void PersonDBAfterScroll(DataModule& module);
+void personScrolled(DataModule& module);
 // Meal rows changed: the day totals, then the meal chart (both idle while SuppressTotals is 1).
-void MealsAfterPost(DataModule& module);
+void mealPosted(DataModule& module);
 // The day totals are out of date: the data module rebuilds them (mealday::DayTotals), then tells
 // the meal-day windows (idle while SuppressTotals is 1).
 void Dototals(DataModule& module);

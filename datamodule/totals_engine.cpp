@@ -125,40 +125,42 @@ TotalsTables TotalsTables::of(DataModule& module) {
 TotalsEngine::TotalsEngine(TotalsTables tables, MacroCharts charts, TotalsHost& host)
     : t_(tables), charts_(charts), host_(host) {}
 
-chart::Series& TotalsEngine::PieSeries2() const {
+chart::Series& TotalsEngine::currentMealPieSeries() const {
     return seriesOf(charts_.currentMealPie, "PieSeries2");
 }
-chart::Series& TotalsEngine::PieSeries3() const {
+chart::Series& TotalsEngine::currentFoodPieSeries() const {
     return seriesOf(charts_.currentFoodPie, "PieSeries3");
 }
-chart::Series& TotalsEngine::Series3() const {
+chart::Series& TotalsEngine::dayPieSeries() const {
     return seriesOf(charts_.dayPie, "Series3");
 }
-chart::Series& TotalsEngine::Series5() const {
+chart::Series& TotalsEngine::goalsPieSeries() const {
     return seriesOf(charts_.goalsPie, "Series5");
 }
-chart::Series& TotalsEngine::Series6() const {
+chart::Series& TotalsEngine::currentFoodBarsSeries() const {
     return seriesOf(charts_.currentFoodBars, "Series6");
 }
-chart::Series& TotalsEngine::Series7() const {
+chart::Series& TotalsEngine::currentMealBarsSeries() const {
     return seriesOf(charts_.currentMealBars, "Series7");
 }
-chart::Series& TotalsEngine::Series8() const {
+chart::Series& TotalsEngine::dayBarsSeries() const {
     return seriesOf(charts_.dayBars, "Series8");
 }
-chart::Series& TotalsEngine::Series9() const {
+chart::Series& TotalsEngine::currentFoodBarsGoalsSeries() const {
     return seriesOf(charts_.currentFoodBars, "Series9");
 }
-chart::Series& TotalsEngine::Series10() const {
+chart::Series& TotalsEngine::currentMealBarsGoalsSeries() const {
     return seriesOf(charts_.currentMealBars, "Series10");
 }
-chart::Series& TotalsEngine::Series11() const {
+chart::Series& TotalsEngine::dayBarsGoalsSeries() const {
     return seriesOf(charts_.dayBars, "Series11");
 }
 
 void TotalsEngine::clearAllSeries() {
-    for (chart::Series* s : {&PieSeries2(), &PieSeries3(), &Series3(), &Series5(), &Series6(), &Series7(),
-                             &Series8(), &Series9(), &Series10(), &Series11()})
+    for (chart::Series* s :
+         {&currentMealPieSeries(), &currentFoodPieSeries(), &dayPieSeries(), &goalsPieSeries(),
+          &currentFoodBarsSeries(), &currentMealBarsSeries(), &dayBarsSeries(), &currentFoodBarsGoalsSeries(),
+          &currentMealBarsGoalsSeries(), &dayBarsGoalsSeries()})
         s->clear();
 }
 
@@ -186,7 +188,7 @@ void TotalsEngine::Dototals() {
         const LastRowGuard totalsLastRow(dxTotals);
         // RefreshMeals below draws the current food's pie again; where it does not run the pie is
         // cleared here, so that a pie that stays the same does not repaint.
-        if (!host_.piesPanelShown()) PieSeries3().clear();
+        if (!host_.piesPanelShown()) currentFoodPieSeries().clear();
         dxTotals.close();
         dxTotals.open();
         rebuild();
@@ -349,31 +351,32 @@ Macros TotalsEngine::dxTotalsMacros() const {
 
 void TotalsEngine::drawGoalCharts() {
     if (!t_.dxTotals.locate(col::Meal, Goals)) {
-        for (chart::Series* s : {&Series5(), &Series9(), &Series10(), &Series11()})
+        for (chart::Series* s : {&goalsPieSeries(), &currentFoodBarsGoalsSeries(),
+                                 &currentMealBarsGoalsSeries(), &dayBarsGoalsSeries()})
             s->clear();
         return;
     }
     const MacroUnit unit = host_.macroUnit();
     const Macros goals = dxTotalsMacros();
-    drawMacros(Series5(), goals, unit, macroLabels());
+    drawMacros(goalsPieSeries(), goals, unit, macroLabels());
     charts_.goalsPie->setTitleText(macroTitle(QStringLiteral("Goals"), unit));
-    drawMacros(Series9(), goals, unit, macroLabels(), true);
-    drawMacros(Series10(), goals, unit, macroLabels(QStringLiteral("Fats")), true);
-    drawMacros(Series11(), goals, unit, macroLabels(), true);
+    drawMacros(currentFoodBarsGoalsSeries(), goals, unit, macroLabels(), true);
+    drawMacros(currentMealBarsGoalsSeries(), goals, unit, macroLabels(QStringLiteral("Fats")), true);
+    drawMacros(dayBarsGoalsSeries(), goals, unit, macroLabels(), true);
 }
 
 void TotalsEngine::drawDayCharts() {
     if (!t_.dxTotals.locate(col::Meal, DayTotalsLabel)) {
-        Series3().clear();
-        Series8().clear();
+        dayPieSeries().clear();
+        dayBarsSeries().clear();
         return;
     }
     const MacroUnit unit = host_.macroUnit();
     const Macros day = dxTotalsMacros();
     const QString title = macroTitle(QStringLiteral("Day Totals"), unit);
-    drawMacros(Series3(), day, unit, macroLabels());
+    drawMacros(dayPieSeries(), day, unit, macroLabels());
     charts_.dayPie->setTitleText(title);
-    drawMacros(Series8(), day, unit, macroLabels());
+    drawMacros(dayBarsSeries(), day, unit, macroLabels());
     charts_.dayBars->setTitleText(title);
 }
 
@@ -387,24 +390,24 @@ void TotalsEngine::RefreshMeals() {
     if (haveFood && dxTotals.active() && dxTotals.locate(col::Meal, meals.value(col::Meal))) {
         const Macros meal = dxTotalsMacros();
         const QString title = macroTitle(dxTotals.value(col::Meal).toString(), unit);
-        drawMacros(PieSeries2(), meal, unit, macroLabels());
+        drawMacros(currentMealPieSeries(), meal, unit, macroLabels());
         charts_.currentMealPie->setTitleText(title);
-        drawMacros(Series7(), meal, unit, macroLabels());
+        drawMacros(currentMealBarsSeries(), meal, unit, macroLabels());
         charts_.currentMealBars->setTitleText(title);
     } else {
-        PieSeries2().clear();
-        Series7().clear();
+        currentMealPieSeries().clear();
+        currentMealBarsSeries().clear();
     }
 
     const Macros food{numberOf(meals.value(col::Protein_g)), numberOf(meals.value(col::Carbohydrates_g)),
                       numberOf(meals.value(col::Fat_Total_Lipids_g))};
     const QString title = macroTitle(QStringLiteral("Current Food"), unit);
-    drawMacros(Series6(), food, unit, macroLabels());
+    drawMacros(currentFoodBarsSeries(), food, unit, macroLabels());
     charts_.currentFoodBars->setTitleText(title);
     if (food.protein.value_or(0) + food.carbs.value_or(0) + food.fat.value_or(0) == 0)
-        PieSeries3().clear();
+        currentFoodPieSeries().clear();
     else
-        drawMacros(PieSeries3(), food, unit, macroLabels());
+        drawMacros(currentFoodPieSeries(), food, unit, macroLabels());
     charts_.currentFoodPie->setTitleText(title);
 }
 

@@ -82,17 +82,17 @@ public:
     // row current. Idle while SuppressTotals is 1 or the pies panel is hidden.
     void RefreshMeals();
 
-    // The series by their component names.
-    chart::Series& PieSeries2() const;
-    chart::Series& PieSeries3() const;
-    chart::Series& Series3() const;
-    chart::Series& Series5() const;
-    chart::Series& Series6() const;
-    chart::Series& Series7() const;
-    chart::Series& Series8() const;
-    chart::Series& Series9() const;
-    chart::Series& Series10() const;
-    chart::Series& Series11() const;
+    // The series the charts hold; each bar chart draws its goals beside its own bars.
+    chart::Series& currentFoodPieSeries() const;
+    chart::Series& currentMealPieSeries() const;
+    chart::Series& dayPieSeries() const;
+    chart::Series& goalsPieSeries() const;
+    chart::Series& currentFoodBarsSeries() const;
+    chart::Series& currentFoodBarsGoalsSeries() const;
+    chart::Series& currentMealBarsSeries() const;
+    chart::Series& currentMealBarsGoalsSeries() const;
+    chart::Series& dayBarsSeries() const;
+    chart::Series& dayBarsGoalsSeries() const;
 
 private:
     bool suppressed() const { return t_.SuppressTotals == 1; }

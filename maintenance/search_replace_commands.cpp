@@ -228,7 +228,7 @@ int replaceRows(DataModule& dm, SearchTable table, const QVariantList& keys, Rep
             mealday::BulkMealChange still(dm, {}, mealday::BulkMealChange::Totals::LeftToCaller);
             dm.Meals.refresh();
         }
-        events::MealsAfterPost(dm);
+        events::mealPosted(dm);
         break;
     }
     case SearchTable::Favorites:

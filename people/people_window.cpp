@@ -557,7 +557,7 @@ void PeopleWindow::FormShow() {
     WeightPlan->windowShown();
     Goals->windowShown();
     // Filled for the current person as moving to a person fills it.
-    pelmo::events::PersonDBAfterScroll(dm_);
+    pelmo::events::personScrolled(dm_);
     // The window takes the size of its widest page now, not as that page is first shown.
     pelmo::ui::measureAllPages(this);
 }

@@ -252,7 +252,7 @@ bool changePreferredMeasure(DataModule& dm, bool english, grid::GridView* weight
     if (!convertRows(dm, lengths)) return false;
 
     // The People window's captions follow the new units.
-    events::PersonDBAfterScroll(dm);
+    events::personScrolled(dm);
     return true;
 }
 

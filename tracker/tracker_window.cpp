@@ -479,7 +479,7 @@ void ProgressTrackerWindow::FormShow() {
     child<QDateEdit>("cxDateEdit8")->setDate(now.date());
     // The weights, the measurement frame, the body picture and the units, as moving to a person
     // shows them.
-    pelmo::events::PersonDBAfterScroll(dm_);
+    pelmo::events::personScrolled(dm_);
     child<QDateEdit>("cxDateEdit9")->setDate(now.date());
     measurementFrame->dateEdit()->setDate(now.date());
 

@@ -495,17 +495,17 @@ TEST_F(TableEventsTest, EveryRegisteredWindowHearsUntilItsHandleGoes) {
         main.dototals = other.dototals = 0;
         auto first = std::make_unique<db::Subscription>(m.windows.mealDay.add(main));
         auto second = std::make_unique<db::Subscription>(m.windows.mealDay.add(other));
-        events::MealsAfterPost(m);
+        events::mealPosted(m);
         EXPECT_EQ(main.dototals, 1);
         EXPECT_EQ(other.dototals, 1);
         (firstGoesFirst ? first : second).reset();
-        events::MealsAfterPost(m);
+        events::mealPosted(m);
         EXPECT_EQ(main.dototals, firstGoesFirst ? 1 : 2);
         EXPECT_EQ(other.dototals, firstGoesFirst ? 2 : 1);
         first.reset();
         second.reset();
         EXPECT_FALSE(m.windows.mealDay);
-        events::MealsAfterPost(m); // nobody to tell
+        events::mealPosted(m); // nobody to tell
         addMeal("1 Breakfast", "Egg");
         EXPECT_EQ(main.dototals + other.dototals, 3);
     }
@@ -563,7 +563,7 @@ TEST_F(TableEventsTest, MealRowsRunTheTotalsThenTellTheCurrentFood) {
         SCOPED_TRACE(c.what);
         main.heard.clear();
         DataModule2->SuppressTotals = c.suppress;
-        events::MealsAfterPost(m);
+        events::mealPosted(m);
         EXPECT_EQ(main.heard, c.heard);
         DataModule2->SuppressTotals = 0;
     }

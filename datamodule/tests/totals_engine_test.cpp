@@ -261,15 +261,17 @@ TEST_F(TotalsEngineTest, EmptyDayEmptiesTheTotalsAndClearsTheChartsKeepingTheirT
     addDay(QDate(2024, 3, 4));
     addFoods({{"1 Breakfast", 10, 20, 5, std::nullopt, 100}});
     engine->Dototals();
-    ASSERT_FALSE(engine->Series3().points().empty());
+    ASSERT_FALSE(engine->dayPieSeries().points().empty());
     const QStringList title = chart2.title().text;
 
     addDay(QDate(2024, 3, 5)); // the newest day, now current, has no foods
     engine->Dototals();
     EXPECT_EQ(module->dxTotals.recordCount(), 0);
-    for (chart::Series* s : {&engine->PieSeries2(), &engine->PieSeries3(), &engine->Series3(),
-                             &engine->Series5(), &engine->Series6(), &engine->Series7(), &engine->Series8(),
-                             &engine->Series9(), &engine->Series10(), &engine->Series11()})
+    for (chart::Series* s :
+         {&engine->currentMealPieSeries(), &engine->currentFoodPieSeries(), &engine->dayPieSeries(),
+          &engine->goalsPieSeries(), &engine->currentFoodBarsSeries(), &engine->currentMealBarsSeries(),
+          &engine->dayBarsSeries(), &engine->currentFoodBarsGoalsSeries(),
+          &engine->currentMealBarsGoalsSeries(), &engine->dayBarsGoalsSeries()})
         EXPECT_EQ(s->count(), 0) << s->name().toStdString();
     EXPECT_EQ(chart2.title().text, title);
 }
@@ -297,10 +299,10 @@ TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
         for (int i = 0; i < 3; ++i)
             engine->Dototals();
         EXPECT_FALSE(module->dxTotals.active());
-        EXPECT_EQ(engine->Series3().count(), 0);
+        EXPECT_EQ(engine->dayPieSeries().count(), 0);
         engine->RefreshMeals();
-        EXPECT_EQ(engine->Series6().count(), c.refreshIdle ? 0 : 3);
-        engine->Series6().clear();
+        EXPECT_EQ(engine->currentFoodBarsSeries().count(), c.refreshIdle ? 0 : 3);
+        engine->currentFoodBarsSeries().clear();
         EXPECT_EQ(host.begun, 0);
     }
 }
@@ -320,16 +322,16 @@ TEST_F(TotalsEngineTest, ChartsInKilocaloriesAndGrams) {
         ASSERT_TRUE(module->Meals.locate("Meal", "1 Breakfast"));
         engine->Dototals();
         const std::vector<double> food{10 * c.p, 20 * c.c, 5 * c.f};
-        EXPECT_EQ(values(engine->PieSeries3()), food);
-        EXPECT_EQ(values(engine->Series6()), food);
-        EXPECT_EQ(values(engine->PieSeries2()), food);
-        EXPECT_EQ(values(engine->Series7()), food);
+        EXPECT_EQ(values(engine->currentFoodPieSeries()), food);
+        EXPECT_EQ(values(engine->currentFoodBarsSeries()), food);
+        EXPECT_EQ(values(engine->currentMealPieSeries()), food);
+        EXPECT_EQ(values(engine->currentMealBarsSeries()), food);
         const std::vector<double> day{11 * c.p, 22 * c.c, 8 * c.f};
-        EXPECT_EQ(values(engine->Series3()), day);
-        EXPECT_EQ(values(engine->Series8()), day);
+        EXPECT_EQ(values(engine->dayPieSeries()), day);
+        EXPECT_EQ(values(engine->dayBarsSeries()), day);
         const std::vector<double> goals{150 * c.p, 200 * c.c, 50 * c.f};
-        for (chart::Series* s :
-             {&engine->Series5(), &engine->Series9(), &engine->Series10(), &engine->Series11()})
+        for (chart::Series* s : {&engine->goalsPieSeries(), &engine->currentFoodBarsGoalsSeries(),
+                                 &engine->currentMealBarsGoalsSeries(), &engine->dayBarsGoalsSeries()})
             EXPECT_EQ(values(*s), goals) << s->name().toStdString();
 
         EXPECT_EQ(chart7.title().text, QStringList{QString("Current Food") + c.suffix});
@@ -340,16 +342,16 @@ TEST_F(TotalsEngineTest, ChartsInKilocaloriesAndGrams) {
         EXPECT_EQ(chart5.title().text, QStringList{QString("Day Totals") + c.suffix});
         EXPECT_EQ(chart4.title().text, QStringList{QString("Goals") + c.suffix});
     }
-    const chart::Series& mealPie = engine->PieSeries2();
+    const chart::Series& mealPie = engine->currentMealPieSeries();
     EXPECT_EQ(mealPie.points()[0].label, "Protein");
     EXPECT_EQ(mealPie.points()[1].label, "Carbs");
     EXPECT_EQ(mealPie.points()[2].label, "Fat");
     EXPECT_EQ(mealPie.pointColour(0), QColor(255, 0, 0));
     EXPECT_EQ(mealPie.pointColour(1), QColor(0, 128, 0));
     EXPECT_EQ(mealPie.pointColour(2), QColor(255, 255, 0));
-    EXPECT_EQ(engine->Series10().points()[2].label, "Fats");
+    EXPECT_EQ(engine->currentMealBarsGoalsSeries().points()[2].label, "Fats");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(engine->Series9().pointColour(i), QColor(0, 255, 0));
+        EXPECT_EQ(engine->currentFoodBarsGoalsSeries().pointColour(i), QColor(0, 255, 0));
 }
 
 TEST_F(TotalsEngineTest, KeepsTheCurrentFoodAndMakesItsMealRowCurrent) {
@@ -366,8 +368,9 @@ TEST_F(TotalsEngineTest, KeepsTheCurrentFoodAndMakesItsMealRowCurrent) {
     EXPECT_FALSE(module->Meals.controlsDisabled());
     EXPECT_FALSE(module->dxTotals.controlsDisabled());
     EXPECT_EQ(module->dxTotals.value("meal").toString(), "2 Lunch");
-    EXPECT_EQ(engine->PieSeries3().count(), 0) << "a food without protein, carbohydrate and fat has no pie";
-    EXPECT_EQ(values(engine->Series6()), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(engine->currentFoodPieSeries().count(), 0)
+        << "a food without protein, carbohydrate and fat has no pie";
+    EXPECT_EQ(values(engine->currentFoodBarsSeries()), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(host.begun, 1);
     EXPECT_EQ(host.ended, 1);
     EXPECT_EQ(host.autoSized, 1);
@@ -393,7 +396,8 @@ TEST_F(TotalsEngineTest, AnErrorReachesTheCallerWithEverythingRestored) {
     EXPECT_EQ(host.ended, 1);
     EXPECT_EQ(host.autoSized, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(values(engine->Series6()), (std::vector<double>{4, 4, 9})) << "the current food is still drawn";
+    EXPECT_EQ(values(engine->currentFoodBarsSeries()), (std::vector<double>{4, 4, 9}))
+        << "the current food is still drawn";
 }
 
 TEST_F(TotalsEngineTest, TheDataModuleRebuildsTheTotalsItShowsFromItsOwnEventsAndOnlyThose) {
@@ -419,8 +423,7 @@ TEST_F(TotalsEngineTest, TheDataModuleRebuildsTheTotalsItShowsFromItsOwnEventsAn
     // No window asks: the meal row's post rebuilds the rows and draws the day's pie.
     addFoods({{"1 Breakfast", 10, 20, 5, 30, 100}});
     EXPECT_EQ(rows(), dayRows({"1 Breakfast"}));
-    EXPECT_EQ(values(module->dayTotals.engine()->Series3()),
-              (std::vector<double>{40, 80, 45}));
+    EXPECT_EQ(values(module->dayTotals.engine()->dayPieSeries()), (std::vector<double>{40, 80, 45}));
 
     {
         const pelmo::events::SuppressTotalsGuard idle(*module);
