@@ -78,10 +78,10 @@ ChangeRecipeNameDialog::ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget
 
 void ChangeRecipeNameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showCurrentName(); });
 }
 
-void ChangeRecipeNameDialog::FormShow() {
+void ChangeRecipeNameDialog::showCurrentName() {
     db::Table& header = chest_.data().Recipe;
     const QString name = hasRecipe(header) ? header.fieldByName(col::Recipe_Name).asString() : QString();
     currentNameLabel->setText(name);

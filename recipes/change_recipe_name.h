@@ -18,7 +18,7 @@ class ChangeRecipeNameDialog : public QDialog {
 public:
     explicit ChangeRecipeNameDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
 
-    void FormShow();
+    void showCurrentName();
     void saveName(); // "&Save"
 
 protected:

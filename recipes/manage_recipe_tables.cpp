@@ -99,11 +99,11 @@ void RecipeTablesDialog::closeWindow() {
 }
 
 void RecipeTablesDialog::done(int result) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { settlePendingEdits(); });
     QDialog::done(result);
 }
 
-void RecipeTablesDialog::FormClose() {
+void RecipeTablesDialog::settlePendingEdits() {
     for (size_t i = 0; i < grids_.size(); ++i) {
         grids_[i]->finishEditing();
         // A duplicate is refused with the data module's own message; the next list is asked about still.

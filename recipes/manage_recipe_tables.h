@@ -19,7 +19,7 @@ public:
     void showHelp();
     void closeWindow();
     // Settles each list's pending edit, asking, in the order the lists show.
-    void FormClose();
+    void settlePendingEdits();
 
 protected:
     void done(int result) override; // every way of closing

@@ -100,7 +100,7 @@ RecipeChestWindow::RecipeChestWindow(DataModule& data, QWidget* parent)
         connect(findChild<QAction*>(QLatin1String(fills)), &QAction::triggered, this,
                 pelmo::ui::guarded(this, &RecipeChestWindow::IngredientCommandsFollow), Qt::QueuedConnection);
     registration_ = data_.windows.recipeChest.add(*this);
-    FormCreate();
+    setUp();
 }
 
 RecipeChestWindow::~RecipeChestWindow() {
@@ -149,7 +149,7 @@ void RecipeChestWindow::enable(QAction* item, bool rule) {
 
 // ---- Life cycle ------------------------------------------------------------------------------------
 
-void RecipeChestWindow::FormCreate() {
+void RecipeChestWindow::setUp() {
     IngredientBufferFull = 0;
     RecipeRemembered = 0;
     dxMemIngred.copyStructure(data_.RecipeDet);
@@ -176,10 +176,10 @@ void RecipeChestWindow::FormCreate() {
 
 void RecipeChestWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void RecipeChestWindow::FormShow() {
+void RecipeChestWindow::prepareToShow() {
     RecipeCommandsFollow();
     IngredientCommandsFollow();
     SaveRecipeLayout = 1;
@@ -196,11 +196,11 @@ void RecipeChestWindow::FormShow() {
 }
 
 void RecipeChestWindow::closeEvent(QCloseEvent* event) {
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QMainWindow::closeEvent(event);
 }
 
-void RecipeChestWindow::FormClose() {
+void RecipeChestWindow::finishClosing() {
     CheckState();
     if (SaveRecipeLayout == 1)
         grid::storeGridFiles(*RecipeView, RecipeGridFiles);

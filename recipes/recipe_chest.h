@@ -199,9 +199,9 @@ private:
     void buildRecipeGrid(QWidget* parent);
     void buildIngredientGrid(QWidget* parent);
     void buildMenus();
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void setUp();
+    void prepareToShow();
+    void finishClosing();
     void refreshRecipeShown();
     void plotRecipeChart();
     void drawEnergyPie();

@@ -135,11 +135,11 @@ void ScaleRecipeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     pelmo::ui::runGuarded([this] {
-        if (!FormShow()) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        if (!showCurrentServings()) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     });
 }
 
-bool ScaleRecipeDialog::FormShow() {
+bool ScaleRecipeDialog::showCurrentServings() {
     const std::optional<double> servings = currentServings(chest_.data());
     if (!servings) {
         Dialogs::instance().information(

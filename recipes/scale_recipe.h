@@ -20,7 +20,7 @@ public:
     explicit ScaleRecipeDialog(RecipeChestWindow& chest, QWidget* parent = nullptr);
 
     // The showing's check; false when the dialog closes at once.
-    bool FormShow();
+    bool showCurrentServings();
     void scaleNow(); // "&Scale it now"
 
 protected:

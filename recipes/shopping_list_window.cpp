@@ -86,7 +86,6 @@ ShoppingListWindow::ShoppingListWindow(DataModule& data, ShoppingListServices se
     build();
     buildMenus();
 
-    // FormCreate
     placement = new pelmo::ui::WindowState(this);
     placement->addGradient(gradientHeader);
     placement->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("pm146shoplist.ini")));
@@ -292,10 +291,10 @@ void ShoppingListWindow::buildMenus() {
 
 void ShoppingListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !closing_) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous() && !closing_) pelmo::ui::runGuarded([this] { fillListPicker(); });
 }
 
-void ShoppingListWindow::FormShow() {
+void ShoppingListWindow::fillListPicker() {
     peopleList->clear();
     peopleList->hide();
     QStringList people;
@@ -558,7 +557,7 @@ void ShoppingListWindow::showHelp() {
     pelmo::ui::HelpRouter::showTopic(QStringLiteral("ShoppingLists"));
 }
 
-void ShoppingListWindow::FormClose() {
+void ShoppingListWindow::finishClosing() {
     db::Table& shopList = data_.ShopList;
     pelmo::common::settlePendingEdit(shopList,
                                      QStringLiteral("You have not saved your changes. Do you want to save your changes?"));
@@ -575,7 +574,7 @@ void ShoppingListWindow::done(int result) {
     // Every way out (the menus, the close box, Escape) closes through here.
     if (!closing_) {
         closing_ = true;
-        pelmo::ui::runGuarded([this] { FormClose(); });
+        pelmo::ui::runGuarded([this] { finishClosing(); });
     }
     QDialog::done(result);
 }

@@ -44,7 +44,7 @@ public:
     ~ShoppingListWindow() override;
 
     // ---- Handlers ----
-    void FormShow();
+    void fillListPicker();
     void pickList();
     void useDateRange();
     void addMealItems();
@@ -69,7 +69,7 @@ public:
     void resetGrid();
     void editGradient();
     void showHelp();
-    void FormClose();
+    void finishClosing();
 
     // The list picked: a person's name, "Combined List" or "All Lists".
     QString listName() const;

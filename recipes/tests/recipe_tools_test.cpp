@@ -72,7 +72,7 @@ TEST_F(RecipeToolsTest, ScalingFourServingsToSixMultipliesEveryValueButTheGlycem
                             {"Fat_Total_Lipids_g", 0.0}});
     addIngredient("Salt", {{"Amount", 0.0}, {"Grams_g", 40.0}, {"Protein_g", 4.0}});
     ScaleRecipeDialog dialog(chest);
-    ASSERT_TRUE(dialog.FormShow());
+    ASSERT_TRUE(dialog.showCurrentServings());
     EXPECT_EQ(pelmo::test::child<QLabel>(dialog, "Label3")->text(), "4");
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
     stores.stored = 0;
@@ -109,7 +109,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
     addIngredient("Beans", {{"Amount", 2.0}, {"Protein_g", 10.0}});
     const std::vector<Row> before = ingredients();
     ScaleRecipeDialog dialog(chest);
-    ASSERT_TRUE(dialog.FormShow());
+    ASSERT_TRUE(dialog.showCurrentServings());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText(c.text);
@@ -120,7 +120,7 @@ TEST_F(RecipeToolsTest, ScalingRefusesWhatIsNotAPositiveNumberAndARecipeWithoutI
     }
 
     addRecipe("Empty", 2.0);
-    ASSERT_TRUE(dialog.FormShow());
+    ASSERT_TRUE(dialog.showCurrentServings());
     pelmo::test::child<QLineEdit>(dialog, "Edit1")->setText("6");
     dialog.scaleNow();
     EXPECT_EQ(dialogs.takeTexts(), QStringList{"There are no ingredients in this recipe. Try adding some ingredients \rto "
@@ -166,7 +166,7 @@ TEST_F(RecipeToolsTest, ARenamedRecipeCarriesItsCleanedNameInTheHeaderAndEveryIn
     addIngredient("Beans", {});
     addIngredient("Rice", {});
     ChangeRecipeNameDialog dialog(chest);
-    dialog.FormShow();
+    dialog.showCurrentName();
     auto* name = pelmo::test::child<QLineEdit>(dialog, "Edit1");
     EXPECT_EQ(name->text(), "Stew");
     EXPECT_EQ(name->maxLength(), 63);
