@@ -124,10 +124,10 @@ PasteExercisesDialog::PasteExercisesDialog(DataModule& dm, grid::GridView* exVie
 
 void PasteExercisesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showTodayWithLatestWeight(); });
 }
 
-void PasteExercisesDialog::FormShow() {
+void PasteExercisesDialog::showTodayWithLatestWeight() {
     db::Table& weights = dm_.Weights;
     weights.first();
     if (!weights.isEmpty())

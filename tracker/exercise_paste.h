@@ -24,7 +24,7 @@ public:
     // `exView` is the tracker's exercise grid, kept still while the rows arrive.
     PasteExercisesDialog(DataModule& dm, grid::GridView* exView, QWidget* parent = nullptr);
 
-    void FormShow();
+    void showTodayWithLatestWeight();
     void showDayExercises();
     void selectAll();   // "&Select All"
     void unselectAll(); // "&Unselect All"

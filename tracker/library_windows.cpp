@@ -265,7 +265,7 @@ void TrackerLibrary::resetGrid() {
 void TrackerLibrary::done(int result) {
     if (closing_) return;
     closing_ = true;
-    ui::runGuarded([this] { FormClose(); });
+    ui::runGuarded([this] { settleAndStoreLayout(); });
     QDialog::done(result);
     closing_ = false;
 }
@@ -287,7 +287,7 @@ void TrackerLibrary::settlePendingEdit() {
     ui::writeRowOrSay(table_, {}, {QString::fromLatin1(design_.saveError)});
 }
 
-void TrackerLibrary::FormClose() {
+void TrackerLibrary::settleAndStoreLayout() {
     settlePendingEdit();
     // A folder for the style sheet that cannot be made is reported and the window closes all the same.
     if (KeepLayout == 1)

@@ -34,7 +34,7 @@ public:
 
     void prepareGridMenu(); // the group items show only while the grid is grouped
     void resetGrid();
-    void FormClose();
+    void settleAndStoreLayout();
 
 protected:
     TrackerLibrary(DataModule& dm, const LibraryDesign& design, QWidget* parent);

@@ -528,10 +528,10 @@ void PhotoAlbumWindow::buildSlideShowTab(QWidget* page) {
 
 void PhotoAlbumWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void PhotoAlbumWindow::FormShow() {
+void PhotoAlbumWindow::prepareToShow() {
     dm_.SuppressTotals = 1;
     filling_ = true;
     personBox->clear();
@@ -544,12 +544,12 @@ void PhotoAlbumWindow::FormShow() {
 void PhotoAlbumWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
     closing_ = false;
 }
 
-void PhotoAlbumWindow::FormClose() {
+void PhotoAlbumWindow::finishClosing() {
     settlePendingPicture();
     dm_.SuppressTotals = 0;
     pelmo::common::checkVisibility();

@@ -99,8 +99,8 @@ private:
     void buildSideBySideTab(QWidget* page);
     void buildSlideShowTab(QWidget* page);
     void addStoredProperties();
-    void FormShow();
-    void FormClose();
+    void prepareToShow();
+    void finishClosing();
     void showPickedPerson();
     void settleOnTabSwitch();
     void report(const QStringList& arguments, const QString& runningMessage);

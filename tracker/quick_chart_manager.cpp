@@ -301,7 +301,7 @@ void QuickChartManager::importCharts() {
 void QuickChartManager::done(int result) {
     if (closing_) return;
     closing_ = true;
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { settleAndStoreLayout(); });
     QDialog::done(result);
     closing_ = false;
 }
@@ -313,7 +313,7 @@ void QuickChartManager::settlePendingEdit() {
         QStringLiteral("Error: Could not save the changes to the quick chart table"));
 }
 
-void QuickChartManager::FormClose() {
+void QuickChartManager::settleAndStoreLayout() {
     settlePendingEdit();
     // The tracker's picker is refilled by its owner once the window is gone.
     if (SaveQCManagerLayout == 1)

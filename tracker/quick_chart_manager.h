@@ -33,7 +33,7 @@ public:
     void importCharts();    // "Import"
     void prepareGridMenu(); // the group items show only while the grid is grouped
     void resetGrid();
-    void FormClose();
+    void settleAndStoreLayout();
 
 protected:
     void done(int result) override;

@@ -58,7 +58,8 @@ ProgressReportSetupDialog::ProgressReportSetupDialog(ProgressReportOptions& opti
     setObjectName(QStringLiteral("FormDatePicker"));
     setWindowTitle(QStringLiteral("Progress Report Setup"));
 
-    auto* Label1 = ui::newLabel(this, QStringLiteral("Label1"), QStringLiteral("Pick a Date Range to report on below:"));
+    auto* introLabel =
+        ui::newLabel(this, QStringLiteral("Label1"), QStringLiteral("Pick a Date Range to report on below:"));
     auto* dates = new QGridLayout;
     fromLabel = ui::newLabel(this, QStringLiteral("Label2"), QStringLiteral("FROM"));
     toLabel = ui::newLabel(this, QStringLiteral("Label3"), QStringLiteral("TO"));
@@ -101,7 +102,7 @@ ProgressReportSetupDialog::ProgressReportSetupDialog(ProgressReportOptions& opti
     auto* helpButton = ui::newButton(this, QStringLiteral("cxButton1"), QStringLiteral("&Help"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(introLabel);
     layout->addLayout(dates);
     layout->addWidget(todayAndYesterdayCheck);
     layout->addWidget(latestPictureCheck);
@@ -149,10 +150,10 @@ void ProgressReportSetupDialog::presetRange(const QDate& from, const QDate& to) 
 
 void ProgressReportSetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) ui::runGuarded([this] { checkStartDate(); });
 }
 
-void ProgressReportSetupDialog::FormShow() {
+void ProgressReportSetupDialog::checkStartDate() {
     todayAndYesterdayCheck->setChecked(false);
     if (!startDate->date().isValid() || startDate->date() <= startDate->minimumDate()) {
         Dialogs::instance().information(
@@ -201,12 +202,12 @@ void ProgressReportSetupDialog::showHelp() {
 void ProgressReportSetupDialog::done(int result) {
     if (closing_) return;
     closing_ = true;
-    ui::runGuarded([this] { FormClose(); });
+    ui::runGuarded([this] { collectOptions(); });
     QDialog::done(result);
     closing_ = false;
 }
 
-void ProgressReportSetupDialog::FormClose() {
+void ProgressReportSetupDialog::collectOptions() {
     options_.includePicture = latestPictureCheck->isChecked();
     options_.skipEmptyTables = skipEmptyTablesCheck->isChecked();
     if (!pictureSizeSpin->isHidden()) options_.pictureSize = pictureSizeSpin->value();

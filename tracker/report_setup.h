@@ -28,8 +28,8 @@ public:
     void presetRange(const QDate& from, const QDate& to);
 
     // Handlers
-    void FormShow();
-    void FormClose();
+    void checkStartDate();
+    void collectOptions();
     void acceptRange(); // OK's check of the range
     void cancelReport();
     void showHelp();

@@ -129,13 +129,13 @@ void ProgressTrackerWindow::buildGridMenus() {
             pair->addAction(findChild<QAction*>(numbered("AMPM", m.timed)));
             pair->addAction(findChild<QAction*>(numbered("N24HOUR", m.timed)));
         }
-        connect(menu, &QMenu::aboutToShow, this, [this, g] { gridPopup(g); });
+        connect(menu, &QMenu::aboutToShow, this, [this, g] { prepareGridMenu(g); });
         connect(view, &grid::GridView::contextMenuRequested, menu,
                 [menu](const QPoint& at) { menu->popup(at); });
     }
 }
 
-void ProgressTrackerWindow::gridPopup(int grid) {
+void ProgressTrackerWindow::prepareGridMenu(int grid) {
     GridMenuItems& items = gridMenuItems_[size_t(grid)];
     const bool grouped = pages_[size_t(grid)]->view()->isGrouped();
     for (QAction* item : {items.expand, items.collapse, items.afterGroups})

@@ -204,7 +204,7 @@ ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, QWidget* parent) : 
 
     connectEntryPanels();
     hooksRegistration_ = dm_.windows.person.add(*this);
-    FormCreate();
+    setUp();
 }
 
 ProgressTrackerWindow::~ProgressTrackerWindow() {
@@ -363,7 +363,7 @@ bool ProgressTrackerWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Creation ----
 
-void ProgressTrackerWindow::FormCreate() {
+void ProgressTrackerWindow::setUp() {
     TrackerLoading = 1;
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);
     if (QFile::exists(chartFile)) loadTrackerChart(trackerChart->chart(), chartFile);
@@ -470,10 +470,10 @@ void ProgressTrackerWindow::refillPickers(int grid) {
 
 void ProgressTrackerWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showCurrentPerson(); });
 }
 
-void ProgressTrackerWindow::FormShow() {
+void ProgressTrackerWindow::showCurrentPerson() {
     SaveTrackerGridLayout.fill(1);
     const QDateTime now = QDateTime::currentDateTime();
     child<QDateEdit>("cxDateEdit8")->setDate(now.date());
@@ -622,7 +622,7 @@ void ProgressTrackerWindow::showPickedPerson() {
         return; // already shown
     if (!people.locate(col::Person, name, db::LocateOption::CaseInsensitive)) return;
     // The data module's person scroll has refreshed the units, weights and frames.
-    FormShow();
+    showCurrentPerson();
     loadTheComboBoxes();
 }
 
@@ -688,12 +688,12 @@ void ProgressTrackerWindow::CheckState() {
 void ProgressTrackerWindow::done(int result) {
     if (closing_) return;
     closing_ = true;
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { finishClosing(); });
     QDialog::done(result);
     closing_ = false;
 }
 
-void ProgressTrackerWindow::FormClose() {
+void ProgressTrackerWindow::finishClosing() {
     CheckState();
     dm_.SuppressTotals = 0;
     if (!personBox->currentText().isEmpty()) pelmo::common::pickPerson(personBox->currentText());

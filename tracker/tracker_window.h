@@ -80,9 +80,9 @@ public:
     void loadTheComboBoxes();
 
     // Handlers
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void setUp();
+    void showCurrentPerson();
+    void finishClosing();
     void showPickedPerson(); // the person picker
     void switchTab();
     void resetAllToDefaults();
@@ -115,7 +115,7 @@ public:
     void askResetChart();
     // The grids' pop-up menus, by grid in grid order.
     void SaveGrid(int grid);
-    void gridPopup(int grid); // which items the grid's menu shows and enables
+    void prepareGridMenu(int grid); // which items the grid's menu shows and enables
     void ResetGrid(int grid);
     // The time format of a timed grid (1 to 6) by its menu's checks: the grid's time column and its
     // editor, the table's time display and the entry panel's time box; the editor's seconds follow

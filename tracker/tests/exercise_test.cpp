@@ -197,14 +197,14 @@ TEST_F(ExerciseTest, CopiedRowsArePastedIntoTheChosenDayWithTheirTimesAndNewCalo
                            {"Notes", "easy"},
                            {"Calories_Burned", 1.0}});
     open();
-    form->gridPopup(3);
+    form->prepareGridMenu(3);
     EXPECT_FALSE(w<QAction>("PasteintoOneDay1")->isEnabled());
     grid::GridView* view = w<grid::GridView>("ExView");
     for (int p : {2, 0, 1})
         view->selectPosition(p);
     w<QAction>("CopySelected1")->trigger();
     EXPECT_EQ(dm->dxExBuffer.recordCount(), 3);
-    form->gridPopup(3);
+    form->prepareGridMenu(3);
     ASSERT_TRUE(w<QAction>("PasteintoOneDay1")->isEnabled());
 
     const QDate target(2024, 3, 9);

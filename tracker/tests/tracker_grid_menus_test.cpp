@@ -123,15 +123,15 @@ TEST_F(TrackerGridMenusTest, TheGroupItemsShowOnlyWhileTheGridIsGroupedAndPasteW
         return w<QAction>(QStringLiteral("ExpandAllRows%1").arg(n))->isVisible() &&
                w<QAction>(QStringLiteral("CollapseAllRows%1").arg(n))->isVisible();
     };
-    form->gridPopup(Chol);
+    form->prepareGridMenu(Chol);
     EXPECT_FALSE(w<QAction>("ExpandAllRows3")->isVisible());
     EXPECT_FALSE(w<QAction>("CollapseAllRows3")->isVisible());
     view("CholView")->setGrouping({"Notes"});
-    form->gridPopup(Chol);
+    form->prepareGridMenu(Chol);
     EXPECT_TRUE(shown(3));
-    form->gridPopup(Med); // grouped by date as designed
+    form->prepareGridMenu(Med); // grouped by date as designed
     EXPECT_TRUE(shown(9));
-    form->gridPopup(Ex);
+    form->prepareGridMenu(Ex);
     EXPECT_FALSE(w<QAction>("PasteintoOneDay1")->isEnabled());
 }
 
