@@ -176,7 +176,7 @@ DataUpgradeWindow::DataUpgradeWindow(DataModule& data, pelmo::maintenance::Upgra
         connect(tab.cancel, &QPushButton::clicked, this, guarded(this, &DataUpgradeWindow::cancelRun));
     enablebuttons();
 
-    FormCreate();
+    setUpPlacement();
 }
 
 DataUpgradeWindow::~DataUpgradeWindow() = default;
@@ -257,7 +257,7 @@ void DataUpgradeWindow::buildTab(const TabDesign& d) {
     setPanelColor(tab, d.color);
 }
 
-void DataUpgradeWindow::FormCreate() {
+void DataUpgradeWindow::setUpPlacement() {
     placement = new pelmo::ui::WindowState(this);
     placement->setSection(QStringLiteral("FormUpgrade"));
     const std::pair<const char*, TabIndex> panels[] = {
@@ -401,11 +401,11 @@ void DataUpgradeWindow::done(int result) {
         closeAfterRun_ = true;
         return;
     }
-    pelmo::ui::runGuarded([this] { FormClose(); });
+    pelmo::ui::runGuarded([this] { showCurrentDayAgain(); });
     QDialog::done(result);
 }
 
-void DataUpgradeWindow::FormClose() {
+void DataUpgradeWindow::showCurrentDayAgain() {
     // A run may have lifted the day restriction of the meal rows: the current day shows again.
     if (data_.Meals.active() && data_.PersonDay.active())
         data_.Meals.setRange({data_.PersonDay.value(pelmo::col::AutoIncKey)});

@@ -72,8 +72,8 @@ public:
     ~DataUpgradeWindow() override;
 
     // Handlers
-    void FormCreate();
-    void FormClose();
+    void setUpPlacement();
+    void showCurrentDayAgain();
     void upgradeFavoritesByDescription();   // favorites by description
     void upgradeFavoritesByCode();          // favorites by food code
     void cancelRun();                       // every tab's Cancel

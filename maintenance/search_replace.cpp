@@ -411,10 +411,10 @@ grid::GridView* SearchReplaceWindow::makeView(const QString& name, db::DataSourc
 
 void SearchReplaceWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous() && !shown_) pelmo::ui::runGuarded([this] { openFoodListOnce(); });
 }
 
-void SearchReplaceWindow::FormShow() {
+void SearchReplaceWindow::openFoodListOnce() {
     shown_ = true;
     openFoodList();
 }
@@ -650,13 +650,13 @@ void SearchReplaceWindow::showHelp() {
 void SearchReplaceWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
-        pelmo::ui::runGuarded([this] { FormClose(); });
+        pelmo::ui::runGuarded([this] { storeGridLayouts(); });
         closing_ = false;
     }
     QDialog::done(result);
 }
 
-void SearchReplaceWindow::FormClose() {
+void SearchReplaceWindow::storeGridLayouts() {
     if (ResetSearchGrids == 1) {
         for (const grid::GridFiles* files : {&MealFiles, &FavsFiles, &IngredFiles})
             grid::deleteGridFiles(*files);

@@ -70,8 +70,8 @@ protected:
     void done(int result) override;
 
 private:
-    void FormShow();
-    void FormClose();
+    void openFoodListOnce();
+    void storeGridLayouts();
     void chooseTable(pelmo::maintenance::SearchTable table);
     // Settles a pending edit of the replacement row: posted or cancelled, as the user answers.
     void checkstate();

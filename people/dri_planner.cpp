@@ -415,10 +415,10 @@ void DriPlannerWindow::focusPlan(std::optional<qint64> key) {
 
 void DriPlannerWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showPlanAndAge(); });
 }
 
-void DriPlannerWindow::FormShow() {
+void DriPlannerWindow::showPlanAndAge() {
     if (!dm_.DRI_Plan.isEmpty()) SetPlanCaption(people::planCaption(dm_.DRI_Plan));
     ageLabel->setText(QStringLiteral("Yrs: ") + age_.years + QStringLiteral(" Mths: ") + age_.months);
 }
@@ -437,13 +437,13 @@ void DriPlannerWindow::done(int result) {
     closing_ = true;
     ui::runGuarded([this] {
         placement->store();
-        FormClose();
+        finishClosing();
     });
     QDialog::done(result);
     closing_ = false;
 }
 
-void DriPlannerWindow::FormClose() {
+void DriPlannerWindow::finishClosing() {
     DRIPlanView->finishEditing();
     DRIPlanDetailView->finishEditing();
     if (!people::settlePlanEdits(dm_, people::PlanSettle::Close)) return;

@@ -72,8 +72,8 @@ public:
     QVariantList selectedPlanKeys() const;
 
     // Commands
-    void FormShow();
-    void FormClose();
+    void showPlanAndAge();
+    void finishClosing();
     void updateGoals(); // "Update Goals"
     void resetDisplayDefaults();
     void openReports();

@@ -142,12 +142,12 @@ PeopleFileDialog::PeopleFileDialog(DataModule& data, QWidget* parent)
                                                  "person. When the name is already taken, the date and time "
                                                  "are added to it.")}}),
       dxMemPeople(std::make_unique<memdata::MemTable>("dxMemPeople")) {
-    FormCreate();
+    setUp();
 }
 
 PeopleFileDialog::~PeopleFileDialog() = default;
 
-void PeopleFileDialog::FormCreate() {
+void PeopleFileDialog::setUp() {
     showPages();
 }
 

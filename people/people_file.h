@@ -55,7 +55,7 @@ public:
     ~PeopleFileDialog() override;
 
 private:
-    void FormCreate();
+    void setUp();
     void exportFile() override;
     void importFile() override;
 

@@ -246,7 +246,7 @@ PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* par
     connect(pages, &QTabWidget::currentChanged, this, pelmo::ui::guarded(this, &PeopleWindow::enterPage));
 
     placement = new pelmo::ui::WindowState(this);
-    placement->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    placement->setStoreAtHide(false); // stored as the window agrees to close, before finishClosing
     placement->addInt(
         "Panel3.Width", [this] { return listPanel->width(); },
         [this](int width) {
@@ -545,10 +545,10 @@ void PeopleWindow::buildMedicalConditions() {
 
 void PeopleWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void PeopleWindow::FormShow() {
+void PeopleWindow::prepareToShow() {
     nameMode_ = QStringLiteral("edit");
     quickFindEdit->setFocus();
     dm_.SuppressTotals = 1;
@@ -567,13 +567,13 @@ void PeopleWindow::done(int result) {
     closing_ = true;
     pelmo::ui::runGuarded([this] {
         placement->store();
-        FormClose();
+        finishClosing();
     });
     QDialog::done(result);
     closing_ = false;
 }
 
-void PeopleWindow::FormClose() {
+void PeopleWindow::finishClosing() {
     db::Table& person = dm_.PersonDB;
     pelmo::common::settlePersonEdit(person, pelmo::common::Settle::BeforeLeaving);
     dm_.SuppressTotals = 0;

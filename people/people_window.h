@@ -78,8 +78,8 @@ public:
     ~PeopleWindow() override;
 
     // Commands
-    void FormShow();
-    void FormClose();
+    void prepareToShow();
+    void finishClosing();
     void changeName();
     void addPerson();
     void deletePerson();

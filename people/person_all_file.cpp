@@ -180,12 +180,12 @@ PersonAllFileDialog::PersonAllFileDialog(DataModule& data, QWidget* parent)
     includePicturesCheck = new QCheckBox(QStringLiteral("Include Pictures"), exportPage());
     includePicturesCheck->setObjectName(QStringLiteral("cxCheckBox1"));
     addBelowExportText(includePicturesCheck);
-    FormCreate();
+    setUp();
 }
 
 PersonAllFileDialog::~PersonAllFileDialog() = default;
 
-void PersonAllFileDialog::FormCreate() {
+void PersonAllFileDialog::setUp() {
     showPages();
     includePicturesCheck->setChecked(false);
     grid::ensureProgramSubfolder(pelmo::people::PeopleAllFile.folder);

@@ -46,7 +46,7 @@ public:
     ~PersonAllFileDialog() override;
 
 private:
-    void FormCreate();
+    void setUp();
     void exportFile() override;
     void importFile() override;
 

@@ -159,10 +159,10 @@ RatioSelectorDialog::~RatioSelectorDialog() = default;
 
 void RatioSelectorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showStoredRatio(); });
 }
 
-void RatioSelectorDialog::FormShow() {
+void RatioSelectorDialog::showStoredRatio() {
     proteinBox->setValue(storedPercent(person_, pelmo::col::PercentProtein));
     carbsBox->setValue(storedPercent(person_, pelmo::col::PercentCarbs));
     fatBox->setValue(storedPercent(person_, pelmo::col::PercentFat));

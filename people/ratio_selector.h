@@ -25,7 +25,7 @@ public:
     ~RatioSelectorDialog() override;
 
     // Commands
-    void FormShow();
+    void showStoredRatio();
     void showTotal(); // the total
     void applyPreset(int protein, int carbs, int fat);
     void acceptRatio();

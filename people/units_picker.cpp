@@ -52,10 +52,10 @@ UnitsPickerDialog::UnitsPickerDialog(DataModule& dm, grid::GridView* weightsView
 
 void UnitsPickerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { showPreferredMeasure(); });
 }
 
-void UnitsPickerDialog::FormShow() {
+void UnitsPickerDialog::showPreferredMeasure() {
     const QString measure = dm_.PersonDB.fieldByName(col::Preferred_Measure).asString();
     englishButton->setChecked(measure == QLatin1String("English"));
     metricButton->setChecked(measure == QLatin1String("Metric"));

@@ -23,7 +23,7 @@ public:
                       QWidget* parent = nullptr);
 
     // Commands
-    void FormShow();
+    void showPreferredMeasure();
     void updateMeasure(); // "&Update"
 
 protected:
