@@ -24,13 +24,14 @@ struct Window : pelmo::test::QuietMainWindow {
     int begun = 0, ended = 0, totals = 0, foodCharts = 0;
     int suppressSeenAtEnd = -1; // SuppressTotals as the window heard the change end
     bool failTotals = false;
+    const DataModule* module = nullptr; // the fixture's, whose SuppressTotals the window reads
     void BulkMealChangeBegins() override { ++begun; }
     void BulkMealChangeEnds() override {
         ++ended;
-        suppressSeenAtEnd = DataModule2->SuppressTotals;
+        suppressSeenAtEnd = module->SuppressTotals;
     }
     void Dototals() override {
-        if (DataModule2->SuppressTotals == 1) return;
+        if (module->SuppressTotals == 1) return;
         ++totals;
         if (failTotals) throw db::Error("totals failed");
     }
@@ -46,6 +47,7 @@ protected:
         m.PersonDay.setValue("Person", "Ann");
         m.PersonDay.post();
         window = Window();
+        window.module = &m;
         registration = m.windows.mealDay.add(window);
     }
     void TearDown() override {
@@ -68,7 +70,7 @@ protected:
 TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {
     {
         const BulkMealChange change(m, {m.Meals, m.dxTotals});
-        EXPECT_EQ(DataModule2->SuppressTotals, 1);
+        EXPECT_EQ(m.SuppressTotals, 1);
         EXPECT_EQ(window.begun, 1);
         EXPECT_TRUE(m.Meals.controlsDisabled());
         EXPECT_TRUE(m.dxTotals.controlsDisabled());
@@ -79,7 +81,7 @@ TEST_F(BulkMealChangeTest, HoldsEverythingWhileItLastsAndRebuildsOnceAtTheEnd) {
     }
     EXPECT_EQ(window.ended, 1);
     EXPECT_EQ(window.suppressSeenAtEnd, 1) << "the totals are released after the windows";
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(m.SuppressTotals, 0);
     EXPECT_FALSE(m.Meals.controlsDisabled());
     EXPECT_FALSE(m.dxTotals.controlsDisabled());
     EXPECT_EQ(window.totals, 1);
@@ -117,11 +119,11 @@ TEST_F(BulkMealChangeTest, AnInnerChangeLeavesTheRebuildToTheOuterOne) {
             const BulkMealChange inner(m, {m.Meals});
             addMeal("Egg");
         }
-        EXPECT_EQ(DataModule2->SuppressTotals, 1) << "still held by the outer change";
+        EXPECT_EQ(m.SuppressTotals, 1) << "still held by the outer change";
         EXPECT_EQ(window.totals, 0);
         addMeal("Toast");
     }
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(m.SuppressTotals, 0);
     EXPECT_EQ(window.begun, 2);
     EXPECT_EQ(window.ended, 2);
     EXPECT_EQ(window.totals, 1);
@@ -139,7 +141,7 @@ TEST_F(BulkMealChangeTest, AnErrorInTheBodyStillReleasesAndRebuildsAndIsTheOneRe
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "paste failed");
         }
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(m.SuppressTotals, 0);
         EXPECT_FALSE(m.Meals.controlsDisabled());
         EXPECT_EQ(window.begun, window.ended);
         EXPECT_EQ(window.totals, 1) << "the rows stored before the error are in the totals";
@@ -152,7 +154,7 @@ TEST_F(BulkMealChangeTest, AFailingRebuildReachesTheCallerOfFinishAndIsSaidWhenT
         BulkMealChange change(m);
         addMeal("Egg");
         EXPECT_THROW(change.finish(), db::Error);
-        EXPECT_EQ(DataModule2->SuppressTotals, 0);
+        EXPECT_EQ(m.SuppressTotals, 0);
         EXPECT_EQ(window.begun, window.ended);
         window.totals = 0;
     }
@@ -167,7 +169,7 @@ TEST_F(BulkMealChangeTest, AFailingRebuildReachesTheCallerOfFinishAndIsSaidWhenT
     });
     EXPECT_EQ(window.totals, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{"totals failed"});
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(m.SuppressTotals, 0);
     EXPECT_EQ(window.begun, window.ended);
 }
 

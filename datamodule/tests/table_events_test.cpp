@@ -463,7 +463,7 @@ TEST_F(TableEventsTest, DeletingADayDeletesItsFoodsAndRunsTheTotalsOnce) {
     m.PersonDay.remove();
 
     EXPECT_EQ(main.dototals, 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(m.SuppressTotals, 0);
     EXPECT_EQ(main.bulkChanges, 1);
     EXPECT_EQ(main.bulkChangesOpen, 0);
     EXPECT_EQ(m.PersonDay.value("Day").toDate(), QDate(2008, 3, 5));
@@ -477,9 +477,9 @@ TEST_F(TableEventsTest, ADayDeleteLeavesACallersHoldOnTheTotals) {
     for (int i = 0; i < 3; ++i)
         addMeal("1 Breakfast", QString("Food %1").arg(i));
     main.dototals = 0;
-    DataModule2->SuppressTotals = 1; // held by a bulk command around the delete
+    m.SuppressTotals = 1; // held by a bulk command around the delete
     m.PersonDay.remove();
-    EXPECT_EQ(DataModule2->SuppressTotals, 1);
+    EXPECT_EQ(m.SuppressTotals, 1);
     EXPECT_EQ(main.dototals, 0);
     EXPECT_EQ(rows(m.Meals), 0);
 }
@@ -521,7 +521,7 @@ TEST_F(TableEventsTest, AFailingFoodDeleteUndoesTheCascadeAndReachesTheCaller) {
     });
     EXPECT_THROW(m.PersonDay.remove(), db::Error);
     EXPECT_EQ(m.Meals.recordCount(), 5) << "the day's foods show again";
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(m.SuppressTotals, 0);
     EXPECT_EQ(main.bulkChangesOpen, 0);
     EXPECT_EQ(rows(m.PersonDay), 1) << "the day stays";
     EXPECT_EQ(rows(m.Meals), 5) << "and so do all its foods";
@@ -562,10 +562,10 @@ TEST_F(TableEventsTest, MealRowsRunTheTotalsThenTellTheCurrentFood) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main.heard.clear();
-        DataModule2->SuppressTotals = c.suppress;
+        m.SuppressTotals = c.suppress;
         events::mealPosted(m);
         EXPECT_EQ(main.heard, c.heard);
-        DataModule2->SuppressTotals = 0;
+        m.SuppressTotals = 0;
     }
 
     main.heard.clear();
@@ -596,11 +596,11 @@ TEST_F(TableEventsTest, MovingToAFoodRefreshesTheMealDisplayOnlyForARealFood) {
             m.Meals.remove();
         addMeal(c.meal, c.food, c.protein);
         main.noMacros = main.refreshMeals = main.foodChanges = 0;
-        DataModule2->SuppressTotals = c.suppress;
+        m.SuppressTotals = c.suppress;
         if (c.controlsDisabled) m.Meals.disableControls();
         m.Meals.first();
         if (c.controlsDisabled) m.Meals.enableControls();
-        DataModule2->SuppressTotals = 0;
+        m.SuppressTotals = 0;
         EXPECT_EQ(main.noMacros, c.noMacros);
         EXPECT_EQ(main.refreshMeals, c.refreshes);
         EXPECT_EQ(main.foodChanges, c.refreshes);
@@ -917,7 +917,7 @@ TEST_F(TableEventsTest, TheTotalsChartFollowsTheTotalsRowOnlyWhileTheGraphIsOpen
     const db::Subscription registered = m.windows.totalsGraph.add(graph);
     m.dxTotals.first();
     EXPECT_EQ(graph.rows, 0) << "closed graph";
-    DataModule2->TotalsGraphOpen = 1;
+    m.TotalsGraphOpen = 1;
     m.dxTotals.last();
     EXPECT_EQ(graph.rows, 1);
     EXPECT_EQ(graph.protein, 12.0);

@@ -27,18 +27,18 @@ using Value = std::optional<double>;
 
 class FakeHost : public TotalsHost {
 public:
-    bool bottomPanelShown() const override { return panel17; }
-    bool piesPanelShown() const override { return panel6; }
+    bool bottomPanelShown() const override { return bottomShown; }
+    bool piesPanelShown() const override { return piesShown; }
     MacroUnit macroUnit() const override { return unit; }
-    QString personKeyText() const override { return label1; }
+    QString personKeyText() const override { return personKey; }
     void BeginMealGridsUpdate() override { ++begun; }
     void EndMealGridsUpdate() override { ++ended; }
     void AutoSizeTotalsGrid() override { ++autoSized; }
 
-    bool panel17 = true;
-    bool panel6 = true;
+    bool bottomShown = true;
+    bool piesShown = true;
     MacroUnit unit = MacroUnit::Kilocalories;
-    QString label1;
+    QString personKey;
     int begun = 0, ended = 0, autoSized = 0;
 };
 
@@ -68,7 +68,10 @@ protected:
         pelmo::clearProgramEndRequest();
     }
 
-    MacroCharts charts() { return {&chart7, &chart1, &chart2, &chart4, &chart6, &chart3, &chart5}; }
+    MacroCharts charts() {
+        return {&foodPieChart,  &mealPieChart,  &dayPieChart, &goalsPieChart,
+                &foodBarsChart, &mealBarsChart, &dayBarsChart};
+    }
 
     void addPerson(const QString& name, const Goals& goals = {}) {
         db::Table& people = module->PersonDB;
@@ -78,7 +81,7 @@ protected:
         set(people, "Carbohydrates_g", goals.carbs);
         set(people, "Fat_Total_Lipids_g", goals.fat);
         people.post();
-        host.label1 = people.fieldByName("Key").asString();
+        host.personKey = people.fieldByName("Key").asString();
     }
     void addDay(const QDate& day = QDate(2024, 3, 5)) {
         db::Table& days = module->PersonDay;
@@ -127,7 +130,8 @@ protected:
     TestProgramFolder folder;
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     std::unique_ptr<DataModule> module;
-    chart::Chart chart1, chart2, chart3, chart4, chart5, chart6, chart7;
+    chart::Chart mealPieChart, dayPieChart, mealBarsChart, goalsPieChart, dayBarsChart, foodBarsChart,
+        foodPieChart;
     FakeHost host;
     std::unique_ptr<TotalsEngine> engine;
 };
@@ -262,7 +266,7 @@ TEST_F(TotalsEngineTest, EmptyDayEmptiesTheTotalsAndClearsTheChartsKeepingTheirT
     addFoods({{"1 Breakfast", 10, 20, 5, std::nullopt, 100}});
     engine->Dototals();
     ASSERT_FALSE(engine->dayPieSeries().points().empty());
-    const QStringList title = chart2.title().text;
+    const QStringList title = dayPieChart.title().text;
 
     addDay(QDate(2024, 3, 5)); // the newest day, now current, has no foods
     engine->Dototals();
@@ -273,7 +277,7 @@ TEST_F(TotalsEngineTest, EmptyDayEmptiesTheTotalsAndClearsTheChartsKeepingTheirT
           &engine->dayBarsSeries(), &engine->currentFoodBarsGoalsSeries(),
           &engine->currentMealBarsGoalsSeries(), &engine->dayBarsGoalsSeries()})
         EXPECT_EQ(s->count(), 0) << s->name().toStdString();
-    EXPECT_EQ(chart2.title().text, title);
+    EXPECT_EQ(dayPieChart.title().text, title);
 }
 
 TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
@@ -283,7 +287,7 @@ TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
     const struct {
         const char* name;
         int suppress;
-        bool panel17, panel6;
+        bool bottomShown, piesShown;
         bool refreshIdle;
     } cases[] = {
         {"SuppressTotals = 1", 1, true, true, true},
@@ -292,9 +296,9 @@ TEST_F(TotalsEngineTest, IdleWhileSuppressedOrHidden) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DataModule2->SuppressTotals = c.suppress;
-        host.panel17 = c.panel17;
-        host.panel6 = c.panel6;
+        module->SuppressTotals = c.suppress;
+        host.bottomShown = c.bottomShown;
+        host.piesShown = c.piesShown;
         module->dxTotals.close();
         for (int i = 0; i < 3; ++i)
             engine->Dototals();
@@ -334,13 +338,13 @@ TEST_F(TotalsEngineTest, ChartsInKilocaloriesAndGrams) {
                                  &engine->currentMealBarsGoalsSeries(), &engine->dayBarsGoalsSeries()})
             EXPECT_EQ(values(*s), goals) << s->name().toStdString();
 
-        EXPECT_EQ(chart7.title().text, QStringList{QString("Current Food") + c.suffix});
-        EXPECT_EQ(chart6.title().text, QStringList{QString("Current Food") + c.suffix});
-        EXPECT_EQ(chart1.title().text, QStringList{QString("1 Breakfast") + c.suffix});
-        EXPECT_EQ(chart3.title().text, QStringList{QString("1 Breakfast") + c.suffix});
-        EXPECT_EQ(chart2.title().text, QStringList{QString("Day Totals") + c.suffix});
-        EXPECT_EQ(chart5.title().text, QStringList{QString("Day Totals") + c.suffix});
-        EXPECT_EQ(chart4.title().text, QStringList{QString("Goals") + c.suffix});
+        EXPECT_EQ(foodPieChart.title().text, QStringList{QString("Current Food") + c.suffix});
+        EXPECT_EQ(foodBarsChart.title().text, QStringList{QString("Current Food") + c.suffix});
+        EXPECT_EQ(mealPieChart.title().text, QStringList{QString("1 Breakfast") + c.suffix});
+        EXPECT_EQ(mealBarsChart.title().text, QStringList{QString("1 Breakfast") + c.suffix});
+        EXPECT_EQ(dayPieChart.title().text, QStringList{QString("Day Totals") + c.suffix});
+        EXPECT_EQ(dayBarsChart.title().text, QStringList{QString("Day Totals") + c.suffix});
+        EXPECT_EQ(goalsPieChart.title().text, QStringList{QString("Goals") + c.suffix});
     }
     const chart::Series& mealPie = engine->currentMealPieSeries();
     EXPECT_EQ(mealPie.points()[0].label, "Protein");

@@ -241,7 +241,7 @@ TEST_F(UpgradeRunsTest, AfterAMealRunByDescriptionEveryDayShowsUntilTheWindowClo
     EXPECT_EQ(dialogs.texts().last(), "Done. ");
     dialogs.clearLog();
     EXPECT_EQ(data.Meals.recordCount(), 2) << "every day's rows";
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(data.SuppressTotals, 0);
     form.close();
     EXPECT_EQ(data.Meals.recordCount(), 1);
     EXPECT_EQ(data.Meals.value("PerDayKey"), day);

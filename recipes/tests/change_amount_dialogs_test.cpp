@@ -279,7 +279,7 @@ TEST_F(ChangeAmountDialogsTest, TheRecipeTotalsRunOnceAtClosing) {
         SCOPED_TRACE(saves);
         totals = 0;
         auto form = open(c.member);
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 1);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 1);
         for (int i = 0; i < saves; ++i) {
             child<pelmo::ui::SpinButton>(*form, "SpinButton3")->upButton()->click();
             click(*form, "cxButton3");
@@ -287,7 +287,7 @@ TEST_F(ChangeAmountDialogsTest, TheRecipeTotalsRunOnceAtClosing) {
         EXPECT_EQ(totals, 0);
         form->close();
         EXPECT_EQ(totals, 1);
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 0);
     }
     EXPECT_DOUBLE_EQ(value(c, "Amount"), 4);
     EXPECT_DOUBLE_EQ(data.Recipe.value("Protein_g").toDouble(), 40);

@@ -134,10 +134,10 @@ TEST_F(RecipeChestTest, TheMainWindowsCommandShowsTheChestFromNoRecipeToTotalled
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0) << "no question before the delete";
 
         // While suspended, the header stays as it was.
-        DataModule2->RecipeTotalsSuspended = 1;
+        data.RecipeTotalsSuspended = 1;
         addIngredient("Salt", 0.5);
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.0);
-        DataModule2->RecipeTotalsSuspended = 0;
+        data.RecipeTotalsSuspended = 0;
         part<QAction>("RefreshTotals1")->trigger();
         EXPECT_EQ(data.Recipe.value("Protein_g").toDouble(), 6.5);
 
@@ -370,7 +370,7 @@ TEST_F(RecipeChestTest, ChangeAmountOfIngredientOpensOnTheCurrentIngredientOnly)
         EXPECT_EQ(dialogs.takeTexts(), QStringList{"The Ingredients table has changes that are uncomitted. Do you "
                                            "want to save those changes?"});
         EXPECT_EQ(data.RecipeDet.value("Notes").toString(), "soaked");
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 0);
     });
 }
 

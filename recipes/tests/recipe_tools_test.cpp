@@ -35,7 +35,7 @@ class RecipeToolsTest : public ::testing::Test {
 protected:
     void SetUp() override { addRecipe("Stew", 4.0); }
     void TearDown() override {
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 0);
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
         EXPECT_FALSE(data.Recipe.controlsDisabled());
         EXPECT_EQ(dialogs.pendingAnswers(), 0);

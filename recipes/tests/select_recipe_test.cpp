@@ -45,10 +45,10 @@ protected:
         data.Favorites.setValue("Glycemic_Index", 50.0);
         data.Favorites.post();
         dialog.FavoritesPanel = &panel.panel;
-        DataModule2->RecipeAddSource = 1;
+        data.RecipeAddSource = 1;
     }
     void TearDown() override {
-        DataModule2->RecipeAddSource = 0;
+        data.RecipeAddSource = 0;
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         dialogs.clearLog();
     }

@@ -245,11 +245,11 @@ TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
     int suppressedWhileShown = -1;
     ShowPhotoAlbum(*dm, nullptr, [&](PhotoAlbumWindow& album) {
         album.show();
-        suppressedWhileShown = DataModule2->SuppressTotals;
+        suppressedWhileShown = dm->SuppressTotals;
         album.close();
     });
     EXPECT_EQ(suppressedWhileShown, 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(dm->SuppressTotals, 0);
     for (const QWidget* w : QApplication::allWidgets())
         EXPECT_FALSE(qobject_cast<const PhotoAlbumWindow*>(w)) << "the album is gone";
     EXPECT_TRUE(QFile::exists(ui::ProgramFolder::filePath("pm146pictures.ini")));

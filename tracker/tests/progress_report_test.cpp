@@ -109,7 +109,7 @@ TEST_F(ProgressReportTest, TheReportRunsEverySectionAndGivesEachTableItsPersonBa
     addWeights({{QDate(2024, 2, 1), 90}, {QDate(2024, 3, 9), 79}}, 70);
     addDay(QDate(2024, 3, 9));
     addMeal("Egg", {{"Calories_kcal", 100.0}, {"Protein_g", 10.0}});
-    DataModule2->SuppressTotals = 1;
+    dm->SuppressTotals = 1;
     QStringList texts;
     QString caption;
     runProgressReport(
@@ -128,7 +128,7 @@ TEST_F(ProgressReportTest, TheReportRunsEverySectionAndGivesEachTableItsPersonBa
                                             "Ann from:  Fri, 2024-Mar-01 to: Sun, 2024-Mar-31."}));
     EXPECT_TRUE(texts.contains("\tYou have recorded 1 days worth of records out of a possible 31 days.")) << join(texts).toStdString();
     EXPECT_TRUE(texts.last().startsWith(" ***** End of Report. This report was produced on  "));
-    EXPECT_EQ(DataModule2->SuppressTotals, 1);
+    EXPECT_EQ(dm->SuppressTotals, 1);
     for (db::Table* table : {&dm->Weights, &dm->Measurements, &dm->PersonDay}) {
         EXPECT_FALSE(table->controlsDisabled()) << table->name().toStdString();
     }

@@ -326,17 +326,17 @@ TEST_F(TrackerWindowTest, TheResultsTogglePressedTwiceComesBackToAnEmptyEntry) {
 
 TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     addWorkedExamplePerson();
-    DataModule2->SuppressTotals = 0;
+    dm->SuppressTotals = 0;
     int inside = -1;
     EXPECT_THROW(ShowTrackerWindow(*dm, nullptr,
                                    [&inside, this](ProgressTrackerWindow&) {
-                                       inside = DataModule2->SuppressTotals;
+                                       inside = dm->SuppressTotals;
                                        EXPECT_TRUE(dm->Meals.controlsDisabled());
                                        throw db::Error(QStringLiteral("broken"));
                                    }),
                  db::Error);
     EXPECT_EQ(inside, 1);
-    EXPECT_EQ(DataModule2->SuppressTotals, 0);
+    EXPECT_EQ(dm->SuppressTotals, 0);
     EXPECT_FALSE(dm->Meals.controlsDisabled());
     EXPECT_FALSE(dm->dxTotals.controlsDisabled());
 }
