@@ -19,13 +19,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     // The client area holds the picture; the box keeps its size.
     setFixedSize(116, 97);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(picture(122));
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName(QStringLiteral("Image1"));
+    pictureLabel->setScaledContents(true);
+    pictureLabel->setPixmap(picture(122));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Image1);
+    layout->addWidget(pictureLabel);
 }
 
 void AboutDialog::makeSplash() {

@@ -16,5 +16,5 @@ public:
     static QPixmap picture(int size);
 
 private:
-    QLabel* Image1; // fills the box
+    QLabel* pictureLabel; // fills the box
 };

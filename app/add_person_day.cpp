@@ -153,7 +153,7 @@ AddPersonDayDialog::AddPersonDayDialog(DataModule& data, QWidget* parent) : QDia
 
 void AddPersonDayDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
 bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -164,7 +164,7 @@ bool AddPersonDayDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void AddPersonDayDialog::FormShow() {
+void AddPersonDayDialog::prepareToShow() {
     data_.SuppressTotals = 1;
     const QStringList people = pelmo::common::personNames(data_);
     personBox->clear();
@@ -219,10 +219,10 @@ void AddPersonDayDialog::showHelp() {
 
 void AddPersonDayDialog::done(int result) {
     QDialog::done(result);
-    FormClose();
+    finishClosing();
 }
 
-void AddPersonDayDialog::FormClose() {
+void AddPersonDayDialog::finishClosing() {
     data_.SuppressTotals = 0;
     pelmo::common::checkVisibility();
 }

@@ -41,7 +41,7 @@ class AddPersonDayDialog : public QDialog {
 public:
     explicit AddPersonDayDialog(DataModule& data, QWidget* parent = nullptr);
 
-    void FormShow();
+    void prepareToShow();
     void addChosenDay();
     void cancelNewDay();
     void showHelp();
@@ -49,7 +49,7 @@ public:
     void dateEditLeft();
     void personChosen();
     void dateChosen();
-    void FormClose();
+    void finishClosing();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -163,12 +163,12 @@ DayFileDialog::DayFileDialog(DataModule& data, QWidget* parent)
     current->addWidget(currentDayLabel, 1, 1);
     current->setColumnStretch(1, 1);
     addToExportPage(current);
-    FormCreate();
+    showCurrentPersonAndDay();
 }
 
 DayFileDialog::~DayFileDialog() = default;
 
-void DayFileDialog::FormCreate() {
+void DayFileDialog::showCurrentPersonAndDay() {
     DataModule& data = data_;
     currentPersonLabel->setText(data.PersonDB.active() && !data.PersonDB.isEmpty()
                                     ? data.PersonDB.value(pelmo::col::Person).toString()

@@ -40,7 +40,7 @@ public:
     ~DayFileDialog() override;
 
 private:
-    void FormCreate();
+    void showCurrentPersonAndDay();
     void exportFile() override;
     void importFile() override;
 

@@ -77,7 +77,7 @@ MainWindow::MainWindow(DataModule& data, QWidget* parent) : QMainWindow(parent),
 
     // From here on the table events reach this window (the totals stay idle until the show).
     hooksRegistration_ = dataModule().windows.mealDay.add(*this);
-    FormCreate();
+    setUp();
 }
 
 MainWindow::~MainWindow() {
@@ -86,9 +86,11 @@ MainWindow::~MainWindow() {
     if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
 }
 
-// ---- Creation, show, activation ----
+// ---- Creation and show ----
+// Activating the window changes nothing: two-digit years are read in the hundred years that begin 50
+// years back, the one window the program's date parsing (ui::Formats::fullYear) uses.
 
-void MainWindow::FormCreate() {
+void MainWindow::setUp() {
     // Help pages are found by topic under the program folder's "help" (HelpRouter).
     resetCustomizationsAtExit_ = false;
     dataModule().SuppressTotals = 1;
@@ -118,10 +120,10 @@ void MainWindow::FormCreate() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void MainWindow::FormShow() {
+void MainWindow::prepareToShow() {
     DataModule& m = dataModule();
     FavoritesShown = false;
     FoodDBShown = false;
@@ -156,16 +158,6 @@ void MainWindow::FormShow() {
             "add foods to those days. ");
     else if (!m.PersonDay.isEmpty())
         Dototals();
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-}
-
-void MainWindow::FormActivate() {
-    // Two-digit years are read in the hundred years that begin 50 years back: the one window the
-    // program's date parsing (ui::Formats::fullYear) uses, so there is nothing to switch here.
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -561,11 +553,11 @@ void MainWindow::applyTimeFormat(bool editorSeconds) {
     view->columnChanged(pelmo::col::Time);
 }
 
-bool MainWindow::MealsTime24Hour() const {
+bool MainWindow::mealTimesIn24Hours() const {
     return mealGrid->view()->column(pelmo::col::Time).editor.use24Hour;
 }
 
-bool MainWindow::MealsTimeShowsSeconds() const {
+bool MainWindow::mealTimesShowSeconds() const {
     return mealGrid->view()->column(pelmo::col::Time).editor.showSeconds;
 }
 

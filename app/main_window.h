@@ -91,8 +91,8 @@ public:
     // personKeyLabel takes the current person's key.
     void ShowPersonKey() override;
     // The clock of the meal grid's time column.
-    bool MealsTime24Hour() const override;
-    bool MealsTimeShowsSeconds() const override;
+    bool mealTimesIn24Hours() const override;
+    bool mealTimesShowSeconds() const override;
 
     // The start-up windows the exit closes when they were shown from here (FoodDBShown,
     // FavoritesShown), set by the code that makes them.
@@ -119,9 +119,8 @@ public:
     void NoDaysLeft() override;
 
     // ---- Handlers ----
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
+    void setUp();
+    void prepareToShow();
     void personChosen();
     void personBoxLeft();
     void showOldestDay();
@@ -152,12 +151,12 @@ public:
     void showSupport();
     void showWebLinks();
     void exitProgram();
-    void PopupMealsPopup();
+    void prepareMealsPopup();
     // The meal grid's pop-up commands enabled as the copy buffer and the selection allow.
     void MealCommandsFollow();
-    // Settings and exit (main_window_settings.cpp). FormClose is the exit sequence: false when it
-    // stopped and the window stays open. Each reset asks, marks or deletes, and closes the window.
-    bool FormClose();
+    // Settings and exit (main_window_settings.cpp). The exit sequence is false when it stopped
+    // and the window stays open. Each reset asks, marks or deletes, and closes the window.
+    bool runExitSequence();
     void useStandardLook();
     void useFlatLook();
     void useUltraFlatLook();
@@ -180,7 +179,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -304,7 +304,7 @@ void MainWindow::createPopupMenus() {
             pelmo::ui::existingItem(mealsView->filterBuilderAction())});
     findChild<QMenu*>(QStringLiteral("AddTo1"))->menuAction()->setObjectName(QStringLiteral("AddTo1Item"));
     radioGroup(this, {amPmAction, hour24Action});
-    connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &MainWindow::PopupMealsPopup));
+    connect(p, &QMenu::aboutToShow, this, pelmo::ui::guarded(this, &MainWindow::prepareMealsPopup));
     // The selection and the day's rows change under the commands; a copy fills the buffer.
     const auto follow = pelmo::ui::guarded(this, &MainWindow::MealCommandsFollow);
     connect(mealsView, &grid::GridView::selectionChanged, this, follow);
@@ -320,7 +320,7 @@ void MainWindow::createPopupMenus() {
                                    own(later("ResetGrid1", "Reset Grid"), &MainWindow::resetTotalsGrid)});
 }
 
-void MainWindow::PopupMealsPopup() {
+void MainWindow::prepareMealsPopup() {
     CheckMealsState();
     grid::GridView* view = mealGrid->view();
     const bool grouped = view->isGrouped();

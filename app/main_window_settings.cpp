@@ -172,7 +172,7 @@ void MainWindow::setUpSettings() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     windowSettings->store();
     colorSettings->store();
-    if (!FormClose()) {
+    if (!runExitSequence()) {
         event->ignore();
         return;
     }
@@ -183,7 +183,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
-bool MainWindow::FormClose() {
+bool MainWindow::runExitSequence() {
     // A meal or time still in its cell editor is part of the pending edit.
     mealGrid->view()->finishEditing();
     CheckMealsState();

@@ -154,10 +154,10 @@ PersonDayTableWindow::~PersonDayTableWindow() {
 
 void PersonDayTableWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void PersonDayTableWindow::FormShow() {
+void PersonDayTableWindow::prepareToShow() {
     PersonDayView->beginUpdate();
     QStringList people;
     {
@@ -210,10 +210,10 @@ void PersonDayTableWindow::showHelp() {
 
 void PersonDayTableWindow::done(int result) {
     QDialog::done(result);
-    FormClose();
+    finishClosing();
 }
 
-void PersonDayTableWindow::FormClose() {
+void PersonDayTableWindow::finishClosing() {
     if (closed_) return;
     closed_ = true;
     // Whatever fails here is reported; the main window gets its totals, grids and meals back anyway.

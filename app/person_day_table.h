@@ -22,8 +22,8 @@ public:
     explicit PersonDayTableWindow(DataModule& data, QWidget* parent = nullptr);
     ~PersonDayTableWindow() override;
 
-    void FormShow();
-    void FormClose();
+    void prepareToShow();
+    void finishClosing();
     void goToDoubleClickedDay();
     void goToChosenDay();
     void personChosen();

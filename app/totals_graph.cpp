@@ -214,9 +214,9 @@ TotalsGraphWindow::TotalsGraphWindow(DataModule& data, QWidget* parent) : QDialo
     layout->addWidget(groupTabs, 1);
 
     placement = new pelmo::ui::WindowState(this);
-    placement->setStoreAtHide(false); // stored as the window agrees to close, before FormClose
+    placement->setStoreAtHide(false); // stored as the window agrees to close, before the charts are saved
     placement->addChecked(hideMarksAction);
-    FormCreate();
+    loadSavedCharts();
     // It hears the totals rows for as long as it exists (and draws them while TotalsGraphOpen is 1).
     registration_ = m.windows.totalsGraph.add(*this);
 }
@@ -246,7 +246,7 @@ QString TotalsGraphWindow::chartFilePath(int n) {
                                               QStringLiteral("146.tee"));
 }
 
-void TotalsGraphWindow::FormCreate() {
+void TotalsGraphWindow::loadSavedCharts() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (size_t i = 0; i < views.size(); ++i) {
         const ChartDesign& d = Designs[i];
@@ -269,10 +269,10 @@ void TotalsGraphWindow::FormCreate() {
 
 void TotalsGraphWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void TotalsGraphWindow::FormShow() {
+void TotalsGraphWindow::prepareToShow() {
     saveCharts_ = true;
     DataModule& m = data_;
     if (m.dxTotals.active()) m.dxTotals.first();
@@ -322,13 +322,13 @@ void TotalsGraphWindow::done(int result) {
     closing_ = true;
     pelmo::ui::runGuarded([this] {
         placement->store();
-        FormClose();
+        saveChartsAndRelease();
     });
     QDialog::done(result);
     closing_ = false;
 }
 
-void TotalsGraphWindow::FormClose() {
+void TotalsGraphWindow::saveChartsAndRelease() {
     const std::array<chart::ChartView*, 8> views = charts();
     for (chart::ChartView* view : views)
         view->chart().undoZoom();

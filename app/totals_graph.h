@@ -46,9 +46,9 @@ public:
                           const QString& title) override;
 
     // ---- Handlers ----
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void loadSavedCharts();
+    void prepareToShow();
+    void saveChartsAndRelease();
     void previewChart();
     void toggleMarks();
     void resetAllCharts();

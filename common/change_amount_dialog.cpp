@@ -207,7 +207,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
         connect(button, &ui::SpinButton::upClicked, this, ui::guarded([this, n] { stepUp(n); }));
         connect(button, &ui::SpinButton::downClicked, this, ui::guarded([this, n] { stepDown(n); }));
         connect(button, &ui::SpinButton::focusChanged, this,
-                [this, n](bool focused) { focused ? SpinButtonEnter(n) : SpinButtonExit(n); });
+                [this, n](bool focused) { focused ? highlightStepLabel(n) : unhighlightStepLabel(n); });
         auto* column = new QVBoxLayout;
         column->addWidget(caption, 0, Qt::AlignHCenter);
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -254,7 +254,7 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
     connect(helpButton, &QPushButton::clicked, this, ui::guarded(this, &ChangeAmountDialog::showHelp));
     connect(autoSaveCheck, &QCheckBox::toggled, this, ui::guarded([this] { autoSaveToggled(); }));
 
-    // FormCreate: the editor and the last saved amount start from the row.
+    // The editor and the last saved amount start from the row.
     lastSaved_ = storedAmount();
     setEditor(lastSaved_);
     placement = new ui::WindowState(this);
@@ -297,10 +297,10 @@ void ChangeAmountDialog::putRowInEdit() {
 
 void ChangeAmountDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
-void ChangeAmountDialog::FormShow() {
+void ChangeAmountDialog::prepareToShow() {
     onScreen_ = true;
     closing_ = false;
     amountSpin->setFocus();
@@ -323,7 +323,7 @@ void ChangeAmountDialog::stepDown(int button) {
     setEditor(amount);
 }
 
-void ChangeAmountDialog::SpinButtonEnter(int button) {
+void ChangeAmountDialog::highlightStepLabel(int button) {
     QLabel* label = stepLabels_[size_t(button - 1)];
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -334,7 +334,7 @@ void ChangeAmountDialog::SpinButtonEnter(int button) {
     label->setFont(font);
 }
 
-void ChangeAmountDialog::SpinButtonExit(int button) {
+void ChangeAmountDialog::unhighlightStepLabel(int button) {
     QLabel* label = stepLabels_[size_t(button - 1)];
     label->setPalette(QPalette());
     QFont font = label->font();
@@ -403,7 +403,7 @@ void ChangeAmountDialog::showHelp() {
     ui::HelpRouter::showTopic(design_.helpTopic);
 }
 
-void ChangeAmountDialog::FormClose() {
+void ChangeAmountDialog::finishClosing() {
     if (design_.askToSaveAtClose && !autoSaveCheck->isChecked() && changedAtClose()) {
         if (Dialogs::instance().yesNo(QStringLiteral("Do you want to save this new amount to the current food?")))
             saveAmount();
@@ -418,7 +418,7 @@ void ChangeAmountDialog::done(int result) {
     // Every way out (the buttons, the close box, Escape) closes through here.
     if (!closing_) {
         closing_ = true;
-        ui::runGuarded([this] { FormClose(); });
+        ui::runGuarded([this] { finishClosing(); });
     }
     QDialog::done(result);
 }

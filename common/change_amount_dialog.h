@@ -103,11 +103,12 @@ public:
     ~ChangeAmountDialog() override;
 
     // The handlers.
-    void FormShow();
+    void prepareToShow();
     void stepUp(int button);   // 1..5
     void stepDown(int button); // 1..5
-    void SpinButtonEnter(int button);
-    void SpinButtonExit(int button);
+    // A step button's label stands out while the button has the focus.
+    void highlightStepLabel(int button);
+    void unhighlightStepLabel(int button);
     void amountEdited();
     void calculate();         // "Calc"
     void saveAmount();        // "&Save"
@@ -115,7 +116,7 @@ public:
     void exitWithoutSaving(); // "E&xit"
     void autoSaveToggled();
     void showHelp(); // "&Help"
-    void FormClose();
+    void finishClosing();
 
     // The amount the editor holds, and the one last saved (the row's Amount at opening).
     double newAmount() const;

@@ -21,8 +21,8 @@ public:
     // The hidden person key label takes the current person's key as text.
     virtual void ShowPersonKey() = 0;
     // The clock of the meal grid's time column MealsViewTime.
-    virtual bool MealsTime24Hour() const = 0;
-    virtual bool MealsTimeShowsSeconds() const = 0;
+    virtual bool mealTimesIn24Hours() const = 0;
+    virtual bool mealTimesShowSeconds() const = 0;
 };
 
 inline MealDayHost* MealDayMainWindow = nullptr;

@@ -360,7 +360,7 @@ void PickMealDialog::setTimeFormat(bool use24Hour, bool showSeconds) {
 
 void PickMealDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) pelmo::ui::runGuarded([this] { prepareToShow(); });
 }
 
 const pelmo::common::QuickRecalcPanel* PickMealDialog::panelFor(pelmo::common::MealSource source) const {
@@ -370,7 +370,7 @@ const pelmo::common::QuickRecalcPanel* PickMealDialog::panelFor(pelmo::common::M
     return nullptr;
 }
 
-void PickMealDialog::FormShow() {
+void PickMealDialog::prepareToShow() {
     using pelmo::common::MealSource;
     DataModule& data = data_;
     auto text = [&](db::DataSet& ds, QLatin1String column) { return ds.fieldByName(column).asString(); };
@@ -420,7 +420,7 @@ void PickMealDialog::FormShow() {
     }
     // Times read as the meal grid shows them.
     if (const pelmo::common::MealDayHost* main = pelmo::common::MealDayMainWindow)
-        setTimeFormat(main->MealsTime24Hour(), main->MealsTimeShowsSeconds());
+        setTimeFormat(main->mealTimesIn24Hours(), main->mealTimesShowSeconds());
     // A long food name wraps onto more lines than the stored size holds: the dialog grows to show it.
     pelmo::ui::fitToContents(this);
 }

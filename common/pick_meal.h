@@ -111,7 +111,7 @@ public:
     const pelmo::common::QuickRecalcPanel* FoodDBPanel = nullptr;
     const pelmo::common::QuickRecalcPanel* FavoritesPanel = nullptr;
 
-    void FormShow();
+    void prepareToShow();
     void acceptMealAndTime();
     void cancelPick();
     void showHelp();

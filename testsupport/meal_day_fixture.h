@@ -45,8 +45,8 @@ public:
     }
     void CheckVisibility() override { ++visibilityChecks; }
     void ShowPersonKey() override { ++keysShown; }
-    bool MealsTime24Hour() const override { return use24Hour; }
-    bool MealsTimeShowsSeconds() const override { return showSeconds; }
+    bool mealTimesIn24Hours() const override { return use24Hour; }
+    bool mealTimesShowSeconds() const override { return showSeconds; }
 
 private:
     DataModule& data_;

@@ -22,8 +22,8 @@ public:
     void PickPerson(const QString& name) override;
     void CheckVisibility() override {}
     void ShowPersonKey() override {}
-    bool MealsTime24Hour() const override { return true; }
-    bool MealsTimeShowsSeconds() const override { return false; }
+    bool mealTimesIn24Hours() const override { return true; }
+    bool mealTimesShowSeconds() const override { return false; }
 
 private:
     struct Totals;

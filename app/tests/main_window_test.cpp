@@ -422,8 +422,8 @@ TEST_F(MainWindowTest, TimeFormatsOfTheMealGrid) {
         item(c.clock)->trigger();
         if (item("ShowSeconds1")->isChecked() != c.seconds) item("ShowSeconds1")->trigger();
         EXPECT_EQ(meals->model()->displayText(0, time), c.shown);
-        EXPECT_EQ(w.MealsTime24Hour(), c.editor24);
-        EXPECT_EQ(w.MealsTimeShowsSeconds(), c.editorSeconds);
+        EXPECT_EQ(w.mealTimesIn24Hours(), c.editor24);
+        EXPECT_EQ(w.mealTimesShowSeconds(), c.editorSeconds);
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, ARestartKeepsThePersonAndTheSettings) {
     // The grid shows seconds again; its editor edits hours and minutes until "Show Seconds" is chosen.
     const int time = find<grid::GridView>("MealsView")->columnIndex("Time");
     EXPECT_EQ(find<grid::GridView>("MealsView")->model()->displayText(0, time), "14:05:09");
-    EXPECT_FALSE(w.MealsTimeShowsSeconds());
+    EXPECT_FALSE(w.mealTimesShowSeconds());
 
     // A stored person who has since gone: the first person by name.
     program->dataModule->PersonDB.locate("Person", "Bob");
@@ -559,7 +559,7 @@ TEST_F(MainWindowTest, MealGridPopUpSettlesTheEditAndFollowsTheGrouping) {
         program->dataModule->Meals.edit();
         program->dataModule->Meals.setValue("Meal", "3 Dinner");
         dialogs.answerNo();
-        w.PopupMealsPopup();
+        w.prepareMealsPopup();
         EXPECT_FALSE(program->dataModule->Meals.editing()) << "the question settled the edit";
         EXPECT_EQ(item("ExpandAll1")->isVisible(), grouped);
         EXPECT_EQ(item("CollapseAllRows1")->isVisible(), grouped);

@@ -448,7 +448,7 @@ TEST_F(MealDayWindowTest, AddToWantsExactlyOneSelectedRow) {
             for (int p : c.rows)
                 meals->selectPosition(p);
         }
-        window->PopupMealsPopup();
+        window->prepareMealsPopup();
         EXPECT_EQ(addTo()->isEnabled(), c.addTo);
         EXPECT_EQ(item("DeleteSelected1")->isEnabled(), c.deleteSelected);
     }
@@ -484,11 +484,11 @@ TEST_F(MealDayWindowTest, SelectAllAndDeleteSelectedLeaveTheTotalsOfWhatIsLeft) 
 // The pop-up offers the paste once something has been copied.
 TEST_F(MealDayWindowTest, PasteIsOfferedOnceACopyHasRun) {
     item("Totals1")->trigger();
-    window->PopupMealsPopup();
+    window->prepareMealsPopup();
     EXPECT_FALSE(item("PasteFoodMealorDay1")->isEnabled());
 
     item("CopyWholeDay2")->trigger();
-    window->PopupMealsPopup();
+    window->prepareMealsPopup();
     ASSERT_TRUE(item("PasteFoodMealorDay1")->isEnabled());
     item("PasteFoodMealorDay1")->trigger();
     EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -502,7 +502,7 @@ TEST_F(MealDayWindowTest, PasteIsOfferedOnceACopyHasRun) {
 // (Ctrl+G, Ctrl+R, Ctrl+D) work without the pop-up having been opened since.
 TEST_F(MealDayWindowTest, PopupCommandsFollowTheBufferAndTheSelectionWithoutThePopup) {
     select({});
-    window->PopupMealsPopup();
+    window->prepareMealsPopup();
     ASSERT_FALSE(item("PasteFoodMealorDay1")->isEnabled());
     ASSERT_FALSE(item("DeleteSelected1")->isEnabled());
 

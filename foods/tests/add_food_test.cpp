@@ -165,7 +165,7 @@ TEST_F(AddFoodTest, ThePanelFollowsTheAmountAndItsStepsStayAtOrAboveZero) {
 TEST_F(AddFoodTest, AddingToAMealScalesTheRowAndTheDayTotalsFollow) {
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
-        pickMeal.FormShow();
+        pickMeal.prepareToShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pelmo::test::child<QTimeEdit>(pickMeal, "cxTimeEdit1")->setTime(QTime(8, 0));
         pickMeal.acceptMealAndTime();
@@ -222,7 +222,7 @@ TEST_F(AddFoodTest, AFoodStoredWithThreeDecimalsScalesByItsStoredAmount) {
     EXPECT_DOUBLE_EQ(data.FoodDBBaseAmount, 0.083);
     answer = [](QDialog& dialog) {
         auto& pickMeal = dynamic_cast<PickMealDialog&>(dialog);
-        pickMeal.FormShow();
+        pickMeal.prepareToShow();
         pelmo::test::child<QComboBox>(pickMeal, "cxComboBox1")->setEditText("1 Breakfast");
         pickMeal.acceptMealAndTime();
         return pickMeal.result();

@@ -344,7 +344,7 @@ TEST_F(FavoriteAddsTest, OpeningAndUsingTheWindowKeepsTheMainWindowsDay) {
         FavoritesServices services;
         services.showModal = [](QDialog& dialog) {
             auto& pick = dynamic_cast<PickMealDialog&>(dialog);
-            pick.FormShow();
+            pick.prepareToShow();
             pelmo::test::child<QComboBox>(pick, "cxComboBox1")->setCurrentText("Lunch");
             pick.acceptMealAndTime();
             return int(pick.result());

@@ -40,8 +40,8 @@ public:
     void PickPerson(const QString&) override {}
     void CheckVisibility() override { calls << "CheckVisibility"; }
     void ShowPersonKey() override {}
-    bool MealsTime24Hour() const override { return false; }
-    bool MealsTimeShowsSeconds() const override { return false; }
+    bool mealTimesIn24Hours() const override { return false; }
+    bool mealTimesShowSeconds() const override { return false; }
     void Dototals() override { calls << "Dototals"; }
     void BulkMealChangeBegins() override { calls << "BulkMealChangeBegins"; }
     void BulkMealChangeEnds() override { calls << "BulkMealChangeEnds"; }

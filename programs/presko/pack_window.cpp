@@ -192,10 +192,10 @@ PackWindow::~PackWindow() = default;
 
 void PackWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) ui::runGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) ui::runGuarded([this] { showDataFolder(); });
 }
 
-void PackWindow::FormShow() {
+void PackWindow::showDataFolder() {
     setDirectory(ui::ProgramFolder::filePath(QStringLiteral("data")));
 }
 

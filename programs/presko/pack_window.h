@@ -22,7 +22,7 @@ public:
     const QString& directory() const { return directory_; }
     void setDirectory(const QString& folder);
 
-    void FormShow();
+    void showDataFolder();
     void packTables();
     void showAbout();
     void closeWindow();
