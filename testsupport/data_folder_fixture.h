@@ -5,19 +5,15 @@
 #include "datamodule/globals.h"
 #include "platform/db/query.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "testsupport/rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QString>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <memory>
-#include <utility>
 
 namespace pelmo::test {
-
-// Column values by name, for a row added or changed.
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class DataFolderFixture : public ::testing::Test {
 protected:

@@ -156,10 +156,7 @@ TEST_F(DRIPlanFileTest, RefusedFilesAddNothingAndNameTheFile) {
     // Another table's image where the plan row should be: a chest file of the right kind, of nothing of ours.
     memdata::MemTable person;
     person.setFieldDefs({db::FieldDef("Person", db::FieldType::String, 30)});
-    person.open();
-    person.append();
-    person.setValue("Person", "Bob");
-    person.post();
+    const QByteArray personImage = pelmo::test::oneRowImage(person, {{"Person", "Bob"}});
     QByteArray hugeDetail = bytes;
     const qint32 huge = 0x7FFFFFFF;
     hugeDetail.replace(8, 4, QByteArray(reinterpret_cast<const char*>(&huge), 4));
@@ -174,7 +171,7 @@ TEST_F(DRIPlanFileTest, RefusedFilesAddNothingAndNameTheFile) {
         {"cut.dri", bytes.left(bytes.size() - 10), ""},
         {"header.dri", bytes.left(40), ""},
         {"huge.dri", hugeDetail, ""},
-        {"person.dri", pelmo::files::chestFileBytes(DriPlanFileMagic, "Bob", person.saveImage(), chest.detail),
+        {"person.dri", pelmo::files::chestFileBytes(DriPlanFileMagic, "Bob", personImage, chest.detail),
          NotAPlanFile},
     };
     const int plans = dm->DRI_Plan.recordCount();

@@ -172,28 +172,15 @@ TEST_F(PeopleFileTest, FilesThatHoldNoPersonAreRefusedAndNothingIsAdded) {
     memdata::MemTable noRows;
     noRows.copyStructure(dm->PersonDB);
     noRows.open();
-    const QByteArray person = [&] {
-        memdata::MemTable one;
-        one.copyStructure(dm->PersonDB);
-        one.open();
-        one.append();
-        one.setValue("Person", "Bob");
-        one.setValue("City", "A city with a long name");
-        one.post();
-        return one.saveImage();
-    }();
+    memdata::MemTable personTable;
+    personTable.copyStructure(dm->PersonDB);
+    const QByteArray person =
+        pelmo::test::oneRowImage(personTable, {{"Person", "Bob"}, {"City", "A city with a long name"}});
     // A favorites file renamed into the people folder: it names a person and carries nutrients.
-    const QByteArray favorites = [&] {
-        memdata::MemTable one;
-        one.copyStructure(dm->Favorites);
-        one.open();
-        one.append();
-        one.setValue("Person", "Bob");
-        one.setValue("Food", "Milk");
-        one.setValue("Protein_g", 8.0);
-        one.post();
-        return one.saveImage();
-    }();
+    memdata::MemTable favoritesTable;
+    favoritesTable.copyStructure(dm->Favorites);
+    const QByteArray favorites =
+        pelmo::test::oneRowImage(favoritesTable, {{"Person", "Bob"}, {"Food", "Milk"}, {"Protein_g", 8.0}});
     const struct {
         const char* what;
         QByteArray bytes;

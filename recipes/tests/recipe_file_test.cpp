@@ -10,6 +10,7 @@
 #include "recipes/recipe_chest.h"
 #include "testsupport/child.h"
 #include "testsupport/recipes.h"
+#include "testsupport/rows.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ class RecipeFileTest : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(folder.filePath("Recipes")); }
     void TearDown() override {
-        EXPECT_EQ(DataModule2->RecipeTotalsSuspended, 0);
+        EXPECT_EQ(data.RecipeTotalsSuspended, 0);
         EXPECT_FALSE(data.Recipe.controlsDisabled());
         EXPECT_FALSE(data.RecipeDet.controlsDisabled());
     }
@@ -214,11 +215,7 @@ TEST_F(RecipeFileTest, RefusedFilesAddNothingWhileTheOtherFilesLoad) {
     // Another table's image where the header should be.
     memdata::MemTable person;
     person.setFieldDefs({db::FieldDef("Person", db::FieldType::String, 30)});
-    person.open();
-    person.append();
-    person.setValue("Person", "Bob");
-    person.post();
-    const QByteArray personImage = person.saveImage();
+    const QByteArray personImage = pelmo::test::oneRowImage(person, {{"Person", "Bob"}});
     const QByteArray foreign = pelmo::files::chestFileBytes(pelmo::files::RecipeFileMagic, "Bob", personImage,
                                                             bytes.mid(76 + masterLength));
 
