@@ -11,9 +11,10 @@
 #include <QFileInfo>
 #include <exception>
 
-DataModule* DataModule2 = nullptr;
-
 namespace {
+
+// The modules alive: the handler of late errors is the program's while any is.
+int liveModules = 0;
 
 void showMessage(const QString& text) {
     pelmo::ui::Dialogs::instance().information(text);
@@ -22,9 +23,7 @@ void showMessage(const QString& text) {
 } // namespace
 
 DataModule::DataModule() {
-    // Like every start-up instance, the global refers to the module while its creation runs, so
-    // that the events fired by the opens can reach it.
-    if (!DataModule2) DataModule2 = this;
+    ++liveModules;
     // A batch whose commit fails as its guard goes out of scope has no caller left to tell.
     db::setLateErrorHandler([](const db::Error& e) { pelmo::ui::Dialogs::instance().error(e.message()); });
     buildComponents();
@@ -40,10 +39,7 @@ DataModule::~DataModule() {
             db::reportLateError(e);
         }
     }
-    if (DataModule2 == this) {
-        DataModule2 = nullptr;
-        db::setLateErrorHandler({});
-    }
+    if (--liveModules == 0) db::setLateErrorHandler({});
 }
 
 std::vector<DataModule::OpenStep> DataModule::openOrder() {

@@ -15,7 +15,7 @@
 // in-memory table of the schema (schema/schema.h), each with its data source. In-memory tables
 // carry their record number RecId before the schema's columns. Windows reach the
 // data through these components and their field objects:
-//   DataModule2->Meals.fieldByName("Time")  or  DataModule2->field("MealsTime")
+//   data.Meals.fieldByName("Time")  or  data.field("MealsTime")
 class DataModule {
 public:
     // Builds the components from the schema and connects and opens them (connectAndOpen).
@@ -177,6 +177,3 @@ private:
     // The module's own table events, subscribed before any window's.
     db::Subscriptions eventSubscriptions_;
 };
-
-// The one instance, created first at start-up and kept for the whole run.
-extern DataModule* DataModule2;

@@ -85,7 +85,7 @@ void UpgradeRunView::flush() {
 void connectUpgradeWindow(common::MainWindowHost& mainWindow, UpgradeServices services) {
     mainWindow.connectCommand(QStringLiteral("UpgradeOldDatatoLatest1"), [&mainWindow, services] {
         mainWindow.CheckMealsState();
-        DataUpgradeWindow form(*DataModule2, services, mainWindow.hostWidget());
+        DataUpgradeWindow form(mainWindow.dataModule(), services, mainWindow.hostWidget());
         ui::execAbove(form, mainWindow.hostWidget());
     });
 }

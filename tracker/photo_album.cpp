@@ -138,7 +138,7 @@ void ShowPhotoAlbum(DataModule& dm, QWidget* owner, const std::function<void(Pho
 void connectPhotoAlbum(common::MainWindowHost& mainWindow) {
     mainWindow.connectCommand(QStringLiteral("PhotoAlbum1"), [&mainWindow] {
         mainWindow.CheckMealsState();
-        ShowPhotoAlbum(*DataModule2, mainWindow.hostWidget());
+        ShowPhotoAlbum(mainWindow.dataModule(), mainWindow.hostWidget());
     });
 }
 

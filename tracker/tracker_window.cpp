@@ -123,7 +123,7 @@ void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(
 void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportViewer* reportViewer) {
     mainWindow.connectCommand(QStringLiteral("WeightTracker1"), [&mainWindow, viewer = QPointer<ProgressReportViewer>(reportViewer)] {
         mainWindow.CheckMealsState();
-        DataModule& dm = *DataModule2;
+        DataModule& dm = mainWindow.dataModule();
         if (dm.PersonDay.isEmpty())
             Dialogs::instance().information(QStringLiteral(
                 "Because there are no meal days entered for this person, the nutrient values \rwill not display "

@@ -91,7 +91,6 @@ TEST_F(DataModuleTest, WithoutDataFolderOneMessageNamesTheFolderThenTheProgramEn
         EXPECT_FALSE(module.component(component).active()) << component.toStdString();
     EXPECT_TRUE(pelmo::programEndRequested());
     EXPECT_FALSE(QDir(folder.dataPath()).exists()) << "opening must not create the data folder";
-    EXPECT_EQ(DataModule2, &module);
 
     // Every later message is a modal box running its own event loop: the end request must not
     // close it before the user has read it.
