@@ -49,8 +49,8 @@ protected:
     void done(int result) override;
 
 private:
-    // Private: the tests find them by object name (the current food's name is "cxDBLabel1" in the food
-    // database's editor, "cxDBLabel2" in the favorites'; the navigator "cxDBNavigator1" or "cxNavigator1").
+    // Private: the tests find them by the object names set where they are made, which differ between
+    // the food database's editor and the favorites'.
     QLabel* currentFoodCaption; // "Current Food:"
     QLabel* currentFood; // the current row's food name
     QLabel* addFoodHint; // how to add a food
@@ -60,8 +60,7 @@ private:
     QPushButton* dailyValueEditorButton; // "&Percent Daily Value Editor"
     FoodEditorPages* pages;
     pelmo::ui::WindowState* placement;
-    // The favorites editor's "Whose Favorites?" ("Label6") with the row's person ("cxDBLabel1"); nullptr
-    // in the other.
+    // The favorites editor's "Whose Favorites?" caption and the row's person; nullptr in the other.
     QLabel* whoseLabel = nullptr;
     QLabel* personLabel = nullptr;
 
