@@ -57,9 +57,9 @@ NewDayOutcome addPersonDay(DataModule& data, const QString& person, const QDate&
     return NewDayOutcome::Added;
 }
 
-void CreateNewDay(DataModule& data, QWidget* parent) {
+void CreateNewDay(DataModule& data, pelmo::common::MealDayHost& mainWindow, QWidget* parent) {
     {
-        AddPersonDayDialog window(data, parent);
+        AddPersonDayDialog window(data, mainWindow, parent);
         window.exec();
     }
     events::Dototals(data);
@@ -75,7 +75,9 @@ QString personName(DataModule& data) {
 
 } // namespace
 
-AddPersonDayDialog::AddPersonDayDialog(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
+AddPersonDayDialog::AddPersonDayDialog(DataModule& data, pelmo::common::MealDayHost& mainWindow,
+                                       QWidget* parent)
+    : QDialog(parent), data_(data), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form9AddPD"));
     setWindowTitle(QStringLiteral("Create a New Person/Day"));
 
@@ -183,7 +185,7 @@ void AddPersonDayDialog::personChosen() {
     const QString name = personBox->currentText();
     if (name.isEmpty() || name == shownPerson_) return;
     shownPerson_ = name;
-    pelmo::common::pickPerson(name);
+    mainWindow_.PickPerson(name);
     currentPersonLabel->setText(personName(data_));
 }
 
@@ -224,5 +226,5 @@ void AddPersonDayDialog::done(int result) {
 
 void AddPersonDayDialog::finishClosing() {
     data_.SuppressTotals = 0;
-    pelmo::common::checkVisibility();
+    mainWindow_.CheckVisibility();
 }

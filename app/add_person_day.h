@@ -10,6 +10,10 @@ class QLineEdit;
 class QPushButton;
 class DataModule;
 
+namespace pelmo::common {
+class MealDayHost;
+}
+
 namespace pelmo::ui {
 class WindowState;
 }
@@ -31,15 +35,16 @@ NewDayOutcome addPersonDay(DataModule& data, const QString& person, const QDate&
                            const QString& description);
 
 // The main window's "&Create a New Day" and "&New Day": the dialog, modal, then the day totals.
-void CreateNewDay(DataModule& data, QWidget* parent = nullptr);
+void CreateNewDay(DataModule& data, pelmo::common::MealDayHost& mainWindow, QWidget* parent = nullptr);
 
 } // namespace pelmo::app
 
-// "Create a New Person/Day": one empty meal day for a chosen person and date.
+// "Create a New Person/Day": one empty meal day for a chosen person and date. The person chosen
+// becomes the main window's current person, and the main window's parts follow when it closes.
 class AddPersonDayDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AddPersonDayDialog(DataModule& data, QWidget* parent = nullptr);
+    AddPersonDayDialog(DataModule& data, pelmo::common::MealDayHost& mainWindow, QWidget* parent = nullptr);
 
     void prepareToShow();
     void addChosenDay();
@@ -70,5 +75,6 @@ private:
     pelmo::ui::WindowState* placement;
 
     DataModule& data_;
+    pelmo::common::MealDayHost& mainWindow_;
     QString shownPerson_; // the person box's text when a person was last picked
 };

@@ -40,7 +40,6 @@
 using pelmo::ui::GradientPanel;
 
 MainWindow::MainWindow(DataModule& data, QWidget* parent) : QMainWindow(parent), data_(data) {
-    pelmo::common::MealDayMainWindow = this;
     setObjectName(QStringLiteral("Form1"));
     // The window starts maximised; this is the place it returns to when restored.
     resize(1024, 720);
@@ -83,7 +82,6 @@ MainWindow::MainWindow(DataModule& data, QWidget* parent) : QMainWindow(parent),
 MainWindow::~MainWindow() {
     hooksRegistration_.reset();
     totalsShown_.reset();
-    if (pelmo::common::MealDayMainWindow == this) pelmo::common::MealDayMainWindow = nullptr;
 }
 
 // ---- Creation and show ----

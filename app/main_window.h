@@ -1,6 +1,5 @@
 #pragma once
 #include "common/main_window_host.h"
-#include "common/meal_day_window.h"
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/totals_engine.h"
 #include "datamodule/window_hooks.h"
@@ -59,7 +58,6 @@ class TotalsGridFrame;
 // them with connectCommand. Every command runs through the command boundary (ui::guarded).
 class MainWindow : public QMainWindow,
                    public pelmo::hooks::MealDayHooks,
-                   public pelmo::common::MealDayHost,
                    public pelmo::common::MainWindowHost,
                    private pelmo::mealday::TotalsHost {
     Q_OBJECT

@@ -92,7 +92,7 @@ bool addToShoppingList(DataModule& data, bool combined) {
 
 // ---- Day ----
 
-bool deleteThisDay(DataModule& data) {
+bool deleteThisDay(DataModule& data, common::MealDayHost& mainWindow) {
     db::Table& days = data.PersonDay;
     if (days.isEmpty()) return false;
     const QString question =
@@ -103,7 +103,7 @@ bool deleteThisDay(DataModule& data) {
     bool deleted = false;
     if (Dialogs::instance().yesNo(question)) deleted = ui::runGuarded([&days] { days.remove(); });
     days.first();
-    common::checkVisibility();
+    mainWindow.CheckVisibility();
     return deleted;
 }
 
@@ -292,11 +292,12 @@ void connectMealDayCommands(MainWindow& window) {
     const auto meals = [grid]() -> grid::GridView& { return grid("MealsView"); };
     const auto totals = [grid]() -> grid::GridView& { return grid("TotalsView"); };
 
-    window.connectCommand(QStringLiteral("Createanewday1"), [w, data] { CreateNewDay(data(), w); });
-    window.connectCommand(QStringLiteral("PersonDayTable1"), [w, data] { ShowPersonDayTable(data(), w); });
+    window.connectCommand(QStringLiteral("Createanewday1"), [w, data] { CreateNewDay(data(), *w, w); });
+    window.connectCommand(QStringLiteral("PersonDayTable1"),
+                          [w, data] { ShowPersonDayTable(data(), *w, w); });
     window.connectCommand(QStringLiteral("MealNames1"), [w, data] { ShowMealNames(data(), w); });
     for (const char* name : {"DeleteThisDay1", "DeleteThisDay2"})
-        window.connectCommand(QLatin1String(name), [data] { deleteThisDay(data()); });
+        window.connectCommand(QLatin1String(name), [w, data] { deleteThisDay(data(), *w); });
 
     window.connectCommand(QStringLiteral("SelectAll2"), [w, meals] {
         selectAllMealRows(w->action(QStringLiteral("MultiSelectMode2")), meals());

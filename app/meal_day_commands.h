@@ -11,6 +11,10 @@ class QAction;
 class DataModule;
 class MainWindow;
 
+namespace pelmo::common {
+class MealDayHost;
+}
+
 namespace grid {
 class GridView;
 }
@@ -22,7 +26,7 @@ namespace pelmo::app {
 // "&Delete This Day": asks, and on Yes deletes the current day (the data module deletes its foods
 // first). Either way the person's most recent day becomes current and the window's parts follow
 // (CheckVisibility). True when the day was deleted.
-bool deleteThisDay(DataModule& data);
+bool deleteThisDay(DataModule& data, pelmo::common::MealDayHost& mainWindow);
 
 // "Change Amount of Food" (and a double click on a food): refuses an empty day and a food whose
 // Grams_g is empty or 0 (a negative weight passes), otherwise shows the Change Amount dialog.

@@ -46,8 +46,9 @@ std::vector<grid::GridColumn> personDayColumns(const db::DataSet& days) {
 
 } // namespace
 
-PersonDayTableWindow::PersonDayTableWindow(DataModule& data, QWidget* parent)
-    : QDialog(parent), data_(data) {
+PersonDayTableWindow::PersonDayTableWindow(DataModule& data, pelmo::common::MealDayHost& mainWindow,
+                                           QWidget* parent)
+    : QDialog(parent), data_(data), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Person/Day Table"));
 
@@ -174,7 +175,7 @@ void PersonDayTableWindow::prepareToShow() {
 }
 
 void PersonDayTableWindow::personChosen() {
-    pelmo::common::pickPerson(personBox->currentText());
+    mainWindow_.PickPerson(personBox->currentText());
 }
 
 void PersonDayTableWindow::goToDoubleClickedDay() {
@@ -237,8 +238,8 @@ void PersonDayTableWindow::release() {
     if (!held_) return;
     held_ = false;
     data_.SuppressTotals = 0;
-    pelmo::common::showPersonKey();
-    pelmo::common::checkVisibility();
+    mainWindow_.ShowPersonKey();
+    mainWindow_.CheckVisibility();
     data_.Meals.enableControls();
     data_.windows.mealDay.tell([](pelmo::hooks::MealDayHooks& w) { w.BulkMealChangeEnds(); });
     pelmo::events::Dototals(data_);
@@ -246,9 +247,9 @@ void PersonDayTableWindow::release() {
 
 namespace pelmo::app {
 
-void ShowPersonDayTable(DataModule& data, QWidget* parent) {
+void ShowPersonDayTable(DataModule& data, common::MealDayHost& mainWindow, QWidget* parent) {
     {
-        PersonDayTableWindow window(data, parent);
+        PersonDayTableWindow window(data, mainWindow, parent);
         window.exec();
     }
     data.windows.mealDay.tell([](hooks::MealDayHooks& w) { w.MealRowsRegrouped(); });

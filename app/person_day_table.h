@@ -6,6 +6,10 @@ class QMenu;
 class QPushButton;
 class DataModule;
 
+namespace pelmo::common {
+class MealDayHost;
+}
+
 namespace grid {
 class GridView;
 }
@@ -15,11 +19,12 @@ class WindowState;
 
 // "Person/Day Table": the current person's meal days, their descriptions, deleting days and going to
 // one. The main window's totals, meal grid and Meals' controls are held for the window's whole life
-// and released when it closes, however the closing goes.
+// and released when it closes, however the closing goes. The person chosen becomes the main window's
+// current person.
 class PersonDayTableWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit PersonDayTableWindow(DataModule& data, QWidget* parent = nullptr);
+    PersonDayTableWindow(DataModule& data, pelmo::common::MealDayHost& mainWindow, QWidget* parent = nullptr);
     ~PersonDayTableWindow() override;
 
     void prepareToShow();
@@ -47,6 +52,7 @@ private:
 
     void release();
     DataModule& data_;
+    pelmo::common::MealDayHost& mainWindow_;
     bool held_ = false;
     bool closed_ = false;
     // From the showing; "Reset Grid" clears it, so that the grid's files are deleted at close
@@ -58,6 +64,6 @@ namespace pelmo::app {
 
 // The main window's "Pic&k": the Person/Day Table, modal; afterwards the meal grid's groups are
 // expanded when "Stay Expanded when Grouped" is checked.
-void ShowPersonDayTable(DataModule& data, QWidget* parent = nullptr);
+void ShowPersonDayTable(DataModule& data, pelmo::common::MealDayHost& mainWindow, QWidget* parent = nullptr);
 
 } // namespace pelmo::app

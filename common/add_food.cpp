@@ -79,8 +79,8 @@ bool passesGramWeightTest(const db::DataSet& food) {
     return false;
 }
 
-bool addToFavorites(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
-                    const std::optional<QString>& chosenPerson) {
+bool addToFavorites(DataModule& data, MealDayHost* mainWindow, const db::DataSet& food,
+                    const common::QuickRecalcPanel& panel, const std::optional<QString>& chosenPerson) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to favorites"));
     if (!r) return false;
 
@@ -112,7 +112,7 @@ bool addToFavorites(DataModule& data, const db::DataSet& food, const common::Qui
     // The favorite carries the person's name as the people table spells it, so that the person's
     // favorites show it whatever letters were typed in the person box.
     person = data.PersonDB.fieldByName(col::Person).asString();
-    common::pickPerson(person);
+    if (mainWindow) mainWindow->PickPerson(person);
 
     const ui::RowFailure failure{
         QStringLiteral("ERROR Could not add the food to the favorites table. Perhaps "

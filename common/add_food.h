@@ -17,6 +17,7 @@ namespace memdata {
 class MemTable;
 }
 namespace pelmo::common {
+class MealDayHost;
 class QuickRecalcPanel;
 }
 
@@ -34,9 +35,10 @@ bool passesGramWeightTest(const db::DataSet& food);
 
 // Adds the food to the favorites of `chosenPerson` (as typed in the Select Person dialog), or of the
 // current person of the people table when none was chosen, at the panel's amount and unit (the
-// macros as its labels show them). The person becomes the main window's current person. Refusals
-// and failures are said; true when a favorite was added.
-bool addToFavorites(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel,
+// macros as its labels show them). The person becomes `mainWindow`'s current person, when there is a
+// main window. Refusals and failures are said; true when a favorite was added.
+bool addToFavorites(DataModule& data, MealDayHost* mainWindow, const db::DataSet& food,
+                    const common::QuickRecalcPanel& panel,
                     const std::optional<QString>& chosenPerson = std::nullopt);
 
 // Adds the food to the current person's shopping list or to the combined list (merged with the

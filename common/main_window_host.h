@@ -1,4 +1,5 @@
 #pragma once
+#include "common/meal_day_window.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,12 +10,11 @@ class QWidget;
 namespace pelmo::common {
 
 // What the other windows of the main program ask of the main window: its commands, its person
-// picker, its pending meal edit and the windows it closes at exit. The main window implements it;
-// the program's start-up hands it to the code that connects each window.
-class MainWindowHost {
+// picker, its pending meal edit and the windows it closes at exit, besides what the meal-day dialogs
+// ask of it. The main window implements it; the program's start-up hands it to the code that connects
+// each window.
+class MainWindowHost : public MealDayHost {
 public:
-    virtual ~MainWindowHost() = default;
-
     // The main window itself, as the owner of the windows opened from it.
     virtual QWidget* hostWidget() = 0;
     // The data module the main window shows, for the windows it opens.

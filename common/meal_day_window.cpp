@@ -23,16 +23,4 @@ std::optional<PersonRow> findPerson(DataModule& data, const QString& name) {
     return std::nullopt;
 }
 
-void pickPerson(const QString& name) {
-    if (MealDayMainWindow) MealDayMainWindow->PickPerson(name);
-}
-
-void checkVisibility() {
-    if (MealDayMainWindow) MealDayMainWindow->CheckVisibility();
-}
-
-void showPersonKey() {
-    if (MealDayMainWindow) MealDayMainWindow->ShowPersonKey();
-}
-
 } // namespace pelmo::common

@@ -9,7 +9,7 @@ class DataModule;
 namespace pelmo::common {
 
 // What the meal-day dialogs ask of the main window beyond what the data module tells the windows. The main
-// window implements it and sets MealDayMainWindow while it exists.
+// window implements it (as part of MainWindowHost); whoever opens a dialog hands it the main window.
 class MealDayHost {
 public:
     virtual ~MealDayHost() = default;
@@ -25,8 +25,6 @@ public:
     virtual bool mealTimesShowSeconds() const = 0;
 };
 
-inline MealDayHost* MealDayMainWindow = nullptr;
-
 // Every PersonDB.Person in the table's order, read without moving PersonDB: a move, even back to the
 // same row, would put the person's day list back on its newest day.
 QStringList personNames(DataModule& data);
@@ -37,10 +35,5 @@ struct PersonRow {
     QVariant key;
 };
 std::optional<PersonRow> findPerson(DataModule& data, const QString& name);
-
-// The main window's, when there is one.
-void pickPerson(const QString& name);
-void checkVisibility();
-void showPersonKey();
 
 } // namespace pelmo::common

@@ -289,7 +289,9 @@ private:
 
 } // namespace
 
-PickMealDialog::PickMealDialog(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
+PickMealDialog::PickMealDialog(DataModule& data, const pelmo::common::MealDayHost* mainWindow,
+                               QWidget* parent)
+    : QDialog(parent), data_(data), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("Pick Meal and Time"));
 
@@ -419,8 +421,7 @@ void PickMealDialog::prepareToShow() {
         timeEdit->setTime(data.Meals.fieldByName(pelmo::col::Time).asDateTime().time());
     }
     // Times read as the meal grid shows them.
-    if (const pelmo::common::MealDayHost* main = pelmo::common::MealDayMainWindow)
-        setTimeFormat(main->mealTimesIn24Hours(), main->mealTimesShowSeconds());
+    if (mainWindow_) setTimeFormat(mainWindow_->mealTimesIn24Hours(), mainWindow_->mealTimesShowSeconds());
     // A long food name wraps onto more lines than the stored size holds: the dialog grows to show it.
     pelmo::ui::fitToContents(this);
 }

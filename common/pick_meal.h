@@ -20,6 +20,8 @@ class WindowState;
 
 namespace pelmo::common {
 
+class MealDayHost;
+
 // What the Food Database and Favorites windows show beside the food they add to a meal: their quick
 // recalculation boxes. The dialog reads these instead of the windows' widgets.
 class QuickRecalcPanel {
@@ -94,11 +96,13 @@ MealAddResult addToMeal(DataModule& data, const MealAddition& addition);
 // "Pick Meal and Time": the one way foods, favorites and recipes reach a meal of the current day.
 // Created once at start-up, which hands it to the Food Database, the Favorites and the Recipe Chest;
 // they show it modally once they made their row current, each with the source of its request
-// (forSource).
+// (forSource). Its time box shows times as `mainWindow`'s meal grid does (without a main window, on a
+// 12-hour clock without seconds).
 class PickMealDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PickMealDialog(DataModule& data, QWidget* parent = nullptr);
+    explicit PickMealDialog(DataModule& data, const pelmo::common::MealDayHost* mainWindow = nullptr,
+                            QWidget* parent = nullptr);
 
     // The dialog, set to add from `source` the next time it shows; the source is kept until a
     // request names another.
@@ -136,6 +140,7 @@ private:
     pelmo::ui::WindowState* placement;
 
     DataModule& data_;
+    const pelmo::common::MealDayHost* mainWindow_;
     pelmo::common::MealSource source_ = pelmo::common::MealSource::FoodDB;
     void setTimeFormat(bool use24Hour, bool showSeconds);
     const pelmo::common::QuickRecalcPanel* panelFor(pelmo::common::MealSource source) const;

@@ -24,6 +24,8 @@ std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
     services.searchAndReplaceOpens = [&mainWindow] {
         return bool(mainWindow.commandHandler(QStringLiteral("SearchandReplace1")));
     };
+    services.mainWindowVisible = [&mainWindow] { return mainWindow.hostWidget()->isVisible(); };
+    services.mainWindow = &mainWindow;
     services.editGridStyleSheet = [](grid::GridView* view) { pelmo::common::EditGridStyleSheet(*view); };
     FoodDatabaseWindow* form = window.get();
     // Convert Measures opens as this window's own, above it.

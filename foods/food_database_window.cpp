@@ -350,11 +350,7 @@ void FoodDatabaseWindow::buildMenus() {
 
 void FoodDatabaseWindow::setServices(const FoodDbServices& services) {
     services_ = services;
-    if (!services_.mainWindowVisible)
-        services_.mainWindowVisible = [] {
-            const auto* main = dynamic_cast<const QWidget*>(pelmo::common::MealDayMainWindow);
-            return main && main->isVisible();
-        };
+    if (!services_.mainWindowVisible) services_.mainWindowVisible = [] { return false; };
     setDefaultServices(services_);
     updateCommands();
 }
@@ -701,7 +697,7 @@ void FoodDatabaseWindow::addToPickedRecipe() {
 
 void FoodDatabaseWindow::addToFavorites() {
     if (!hasFood() || !pelmo::common::passesGramWeightTest(data_.canusda)) return;
-    pelmo::common::addToFavorites(data_, data_.canusda, panel());
+    pelmo::common::addToFavorites(data_, services_.mainWindow, data_.canusda, panel());
 }
 
 void FoodDatabaseWindow::addToChosenPersonsFavorites() {
@@ -712,7 +708,7 @@ void FoodDatabaseWindow::addToChosenPersonsFavorites() {
         services_.showModal(choice);
         person = choice.chosenPerson();
     }
-    if (person) pelmo::common::addToFavorites(data_, data_.canusda, panel(), *person);
+    if (person) pelmo::common::addToFavorites(data_, services_.mainWindow, data_.canusda, panel(), *person);
 }
 
 void FoodDatabaseWindow::addToPersonsShoppingList() {

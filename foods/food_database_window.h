@@ -18,6 +18,9 @@ class QPushButton;
 namespace grid {
 class GridView;
 }
+namespace pelmo::common {
+class MealDayHost;
+}
 namespace pelmo::ui {
 class GradientPanel;
 class WindowState;
@@ -26,9 +29,11 @@ class WindowState;
 // What the window needs of the rest of the program. Commands whose window is not set here stay
 // disabled.
 struct FoodDbServices : pelmo::common::FoodListServices {
-    // The main window is on screen (the panel refresh waits for it). Default: the main window's
-    // hook holder names a visible widget.
+    // The main window is on screen (the panel refresh waits for it). Default: there is no main window.
     std::function<bool()> mainWindowVisible;
+    // The main window, whose person picker follows the person a favorite is added for; none: no
+    // picker follows.
+    pelmo::common::MealDayHost* mainWindow = nullptr;
     // Advanced Find.
     std::function<void()> advancedFind;
 };

@@ -158,6 +158,7 @@ PeopleWindowHost mainWindowHost(pelmo::common::MainWindowHost& mainWindow) {
     host.refillPersonPicker = [&mainWindow](const QStringList& names, const QString& current) {
         mainWindow.FillPersonPicker(names, current);
     };
+    host.checkVisibility = [&mainWindow] { mainWindow.CheckVisibility(); };
     // The tracker and the album open through the main window's own handlers, whatever the
     // main window's menu shows for the people it saw last.
     host.openProgressTracker = mainWindow.commandHandler(QStringLiteral("WeightTracker1"));
@@ -583,7 +584,7 @@ void PeopleWindow::finishClosing() {
                                 : QString();
     if (host_.refillPersonPicker) host_.refillPersonPicker(names, current);
     endBulkMealChange();
-    pelmo::common::checkVisibility();
+    if (host_.checkVisibility) host_.checkVisibility();
     pelmo::events::Dototals(dm_);
 }
 

@@ -40,12 +40,13 @@ class WindowState;
 namespace pelmo::people {
 
 // What the People window asks of the main window besides what the data module tells the windows
-// (the day totals and the bulk meal change it holds while open go through the data module,
-// CheckVisibility through pelmo::app).
+// (the day totals and the bulk meal change it holds while open go through the data module).
 struct PeopleWindowHost {
     // The main window's person picker takes these items, then, when `current` is not empty, that
     // text, whose handler makes the main window follow that person.
     std::function<void(const QStringList& names, const QString& current)> refillPersonPicker;
+    // The main window's parts follow the people and days left when the window closes.
+    std::function<void()> checkVisibility;
     // The main window's Progress Tracker and Photo Album commands; while one is missing its button is
     // disabled.
     std::function<void()> openProgressTracker;

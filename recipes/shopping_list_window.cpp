@@ -357,7 +357,7 @@ void ShoppingListWindow::pickList() {
     showList(list);
     if (list == pelmo::recipes::AllLists || list == pelmo::shoplist::CombinedList) return;
     // The main window follows the list's person.
-    pelmo::common::pickPerson(list);
+    if (services_.pickPerson) services_.pickPerson(list);
 }
 
 void ShoppingListWindow::useDateRange() {
@@ -583,6 +583,7 @@ namespace pelmo::recipes {
 
 void connectShoppingListWindow(DataModule& data, common::MainWindowHost& mainWindow,
                                ShoppingListServices services) {
+    services.pickPerson = [&mainWindow](const QString& person) { mainWindow.PickPerson(person); };
     mainWindow.connectCommand(QStringLiteral("ShoppingList1"), [&data, &mainWindow, services] {
         mainWindow.CheckMealsState();
         ShoppingListWindow window(data, services, mainWindow.hostWidget());

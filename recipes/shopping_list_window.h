@@ -35,6 +35,8 @@ struct ShoppingListServices {
     // The measure converter on the list's current row: ConvertSource "shoplist", the amount as text
     // and the unit, as a dialog of `owner`.
     std::function<void(const QString& amount, const QString& unit, QWidget* owner)> convertMeasure;
+    // The main window's person picker takes the person of the list picked; none: no picker follows.
+    std::function<void(const QString& person)> pickPerson;
 };
 
 class ShoppingListWindow : public QDialog {

@@ -68,15 +68,11 @@ class MealDayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registration = data.windows.mealDay.add(mainWindow);
-        common::MealDayMainWindow = &host;
         addPerson(QStringLiteral("Ann"));
         addDay(QDate(2024, 3, 5));
         dialogs.clearLog();
     }
-    void TearDown() override {
-        registration.reset();
-        common::MealDayMainWindow = nullptr;
-    }
+    void TearDown() override { registration.reset(); }
 
     void addPerson(const QString& name) { test::addPerson(data, name); }
     void addDay(const QDate& day) { test::addDay(data, day); }

@@ -123,7 +123,8 @@ int sideBySideLeftWidth(int width) {
     return int(std::nearbyint(width / 2.0)) - 2; // the default rounding: halves to even
 }
 
-void ShowPhotoAlbum(DataModule& dm, QWidget* owner, const std::function<void(PhotoAlbumWindow&)>& show) {
+void ShowPhotoAlbum(DataModule& dm, common::MealDayHost* mainWindow, QWidget* owner,
+                    const std::function<void(PhotoAlbumWindow&)>& show) {
     // Declared first, so it runs last: after the album is gone, also when showing it failed.
     struct TotalsAfterwards {
         DataModule& dm;
@@ -131,20 +132,21 @@ void ShowPhotoAlbum(DataModule& dm, QWidget* owner, const std::function<void(Pho
             ui::runGuarded([this] { events::Dototals(dm); });
         }
     } totals{dm};
-    const auto form = std::make_unique<PhotoAlbumWindow>(dm, owner);
+    const auto form = std::make_unique<PhotoAlbumWindow>(dm, mainWindow, owner);
     show ? show(*form) : void(form->exec());
 }
 
 void connectPhotoAlbum(common::MainWindowHost& mainWindow) {
     mainWindow.connectCommand(QStringLiteral("PhotoAlbum1"), [&mainWindow] {
         mainWindow.CheckMealsState();
-        ShowPhotoAlbum(mainWindow.dataModule(), mainWindow.hostWidget());
+        ShowPhotoAlbum(mainWindow.dataModule(), &mainWindow, mainWindow.hostWidget());
     });
 }
 
 } // namespace pelmo::tracker
 
-PhotoAlbumWindow::PhotoAlbumWindow(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+PhotoAlbumWindow::PhotoAlbumWindow(DataModule& dm, pelmo::common::MealDayHost* mainWindow, QWidget* parent)
+    : QDialog(parent), dm_(dm), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("FormPic"));
     setWindowTitle(QStringLiteral("Photo Album"));
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
@@ -552,7 +554,7 @@ void PhotoAlbumWindow::done(int result) {
 void PhotoAlbumWindow::finishClosing() {
     settlePendingPicture();
     dm_.SuppressTotals = 0;
-    pelmo::common::checkVisibility();
+    if (mainWindow_) mainWindow_->CheckVisibility();
     if (placement->isActive()) placement->store();
 }
 
@@ -565,7 +567,7 @@ void PhotoAlbumWindow::showPickedPerson() {
         return;
     }
     settlePictureEdit(ChangedQuestion);
-    pelmo::common::pickPerson(name);
+    if (mainWindow_) mainWindow_->PickPerson(name);
 }
 
 void PhotoAlbumWindow::settlePictureEdit(const QString& question) {

@@ -31,7 +31,8 @@ struct PictureCodec;
 } // namespace grid
 namespace pelmo::common {
 class MainWindowHost;
-}
+class MealDayHost;
+} // namespace pelmo::common
 namespace pelmo::ui {
 class GradientPanel;
 class WindowState;
@@ -47,7 +48,7 @@ void connectPhotoAlbum(common::MainWindowHost& mainWindow);
 
 // Shows the album modally over `owner`, and runs the totals after it has gone,
 // also when it fails. `show` replaces the modal showing (tests).
-void ShowPhotoAlbum(DataModule& dm, QWidget* owner,
+void ShowPhotoAlbum(DataModule& dm, common::MealDayHost* mainWindow, QWidget* owner,
                     const std::function<void(PhotoAlbumWindow&)>& show = {});
 
 // How the album's picture boxes, thumbnail grids and cards read and store their pictures: JPEG,
@@ -63,7 +64,10 @@ int sideBySideLeftWidth(int width);
 class PhotoAlbumWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit PhotoAlbumWindow(DataModule& dm, QWidget* parent = nullptr);
+    // The person picked becomes `mainWindow`'s current person, whose parts follow when the album
+    // closes; without a main window only the album follows.
+    explicit PhotoAlbumWindow(DataModule& dm, pelmo::common::MealDayHost* mainWindow = nullptr,
+                              QWidget* parent = nullptr);
     ~PhotoAlbumWindow() override;
 
     // The loading steps of every "Load" item.
@@ -109,6 +113,7 @@ private:
     void showSideBox(int box);
 
     DataModule& dm_;
+    pelmo::common::MealDayHost* mainWindow_;
     pelmo::ui::WindowState* placement;
     QMenuBar* mainMenu;
     pelmo::ui::GradientPanel* header;

@@ -105,7 +105,8 @@ private:
 
 } // namespace
 
-void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show,
+void ShowTrackerWindow(DataModule& dm, common::MealDayHost* mainWindow, QWidget* owner,
+                       const std::function<void(ProgressTrackerWindow&)>& show,
                        ProgressReportViewer* reportViewer) {
     // Declared first, so it runs last: after the window is gone and everything is released.
     struct TotalsAfterwards {
@@ -115,7 +116,8 @@ void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(
         }
     } totals{dm};
     const TrackerShowing showing(dm);
-    const std::unique_ptr<ProgressTrackerWindow> form = std::make_unique<ProgressTrackerWindow>(dm, owner);
+    const std::unique_ptr<ProgressTrackerWindow> form =
+        std::make_unique<ProgressTrackerWindow>(dm, mainWindow, owner);
     form->setReportViewer(reportViewer);
     show ? show(*form) : void(form->exec());
 }
@@ -129,7 +131,7 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportView
                 "Because there are no meal days entered for this person, the nutrient values \rwill not display "
                 "on the chart...\rIf you want to display nutrient values on the chart in the Progress Tracker, "
                 "\ryou must create some days and enter some foods."));
-        ShowTrackerWindow(dm, mainWindow.hostWidget(), {}, viewer);
+        ShowTrackerWindow(dm, &mainWindow, mainWindow.hostWidget(), {}, viewer);
     });
 }
 
@@ -141,7 +143,9 @@ void ProgressTrackerWindow::setReportViewer(ProgressReportViewer* viewer) {
     reportViewer_ = viewer;
 }
 
-ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, pelmo::common::MealDayHost* mainWindow,
+                                             QWidget* parent)
+    : QDialog(parent), dm_(dm), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Progress Tracker"));
     setWindowState(Qt::WindowMaximized);
@@ -696,8 +700,10 @@ void ProgressTrackerWindow::done(int result) {
 void ProgressTrackerWindow::finishClosing() {
     CheckState();
     dm_.SuppressTotals = 0;
-    if (!personBox->currentText().isEmpty()) pelmo::common::pickPerson(personBox->currentText());
-    pelmo::common::checkVisibility();
+    if (mainWindow_) {
+        if (!personBox->currentText().isEmpty()) mainWindow_->PickPerson(personBox->currentText());
+        mainWindow_->CheckVisibility();
+    }
     trackerChart->chart().undoZoom();
 
     const QString chartFile = pelmo::ui::ProgramFolder::filePath(ChartFile);

@@ -29,7 +29,8 @@ class ChartView;
 }
 namespace pelmo::common {
 class MainWindowHost;
-}
+class MealDayHost;
+} // namespace pelmo::common
 namespace pelmo::ui {
 class GradientPanel;
 struct MenuEntry;
@@ -53,7 +54,8 @@ void connectTrackerWindow(common::MainWindowHost& mainWindow, ProgressReportView
 
 // The window shown once over `owner` by `show` (modally unless a test shows it otherwise) and
 // freed; what connectTrackerWindow runs. Without a report viewer the report gets one of its own.
-void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(ProgressTrackerWindow&)>& show = {},
+void ShowTrackerWindow(DataModule& dm, common::MealDayHost* mainWindow, QWidget* owner,
+                       const std::function<void(ProgressTrackerWindow&)>& show = {},
                        ProgressReportViewer* reportViewer = nullptr);
 
 } // namespace pelmo::tracker
@@ -61,7 +63,10 @@ void ShowTrackerWindow(DataModule& dm, QWidget* owner, const std::function<void(
 class ProgressTrackerWindow : public QDialog, public pelmo::hooks::PersonWindowHooks {
     Q_OBJECT
 public:
-    explicit ProgressTrackerWindow(DataModule& dm, QWidget* parent = nullptr);
+    // The person picked last becomes `mainWindow`'s current person when the window closes, and the
+    // main window's parts follow; without a main window nothing follows.
+    explicit ProgressTrackerWindow(DataModule& dm, pelmo::common::MealDayHost* mainWindow = nullptr,
+                                   QWidget* parent = nullptr);
     ~ProgressTrackerWindow() override;
 
     // Where the progress report shows; without one the report gets a viewer of its own.
@@ -234,6 +239,7 @@ private:
     }
 
     DataModule& dm_;
+    pelmo::common::MealDayHost* mainWindow_;
     QPointer<pelmo::tracker::ProgressReportViewer> reportViewer_;
     // The progress report's setup, from one report to the next.
     pelmo::tracker::ProgressReportOptions reportOptions_;

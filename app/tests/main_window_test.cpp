@@ -253,9 +253,9 @@ TEST_F(MainWindowTest, NoTwoCaptionsOfAWindowShareTheirAltKey) {
         return pelmo::ui::mnemonicClashes(&window).join('\n').toStdString();
     };
     EXPECT_EQ(clashes(w), "");
-    AddPersonDayDialog newDay(*program->dataModule, &w);
+    AddPersonDayDialog newDay(*program->dataModule, w, &w);
     EXPECT_EQ(clashes(newDay), "");
-    PersonDayTableWindow days(*program->dataModule, &w);
+    PersonDayTableWindow days(*program->dataModule, w, &w);
     EXPECT_EQ(clashes(days), "");
     MealsTableWindow mealNames(*program->dataModule, &w);
     EXPECT_EQ(clashes(mealNames), "");

@@ -152,7 +152,7 @@ TEST_F(MealDayCommandsTest, DeleteThisDayAsksAndGoesToTheMostRecentDay) {
         dialogs.clearLog();
         host.visibilityChecks = 0;
         yes ? dialogs.answerYes() : dialogs.answerNo();
-        EXPECT_EQ(deleteThisDay(data), yes);
+        EXPECT_EQ(deleteThisDay(data, host), yes);
         EXPECT_EQ(dialogs.texts().value(0),
                   "Delete this day? \rAnn for Thu 2024-Mar-07\rand all the meals for this day?");
         EXPECT_EQ(data.PersonDay.recordCount(), yes ? 1 : 2);

@@ -104,7 +104,7 @@ TEST_F(MealDayDialogsTest, ASecondDayOnTheSameDateIsRefused) {
 
 TEST_F(MealDayDialogsTest, NewDayWindowHoldsTheTotalsUntilItCloses) {
     addPerson("Bob");
-    AddPersonDayDialog window(data);
+    AddPersonDayDialog window(data, host);
     window.show();
     auto* person = child<QComboBox>(window, "cxComboBox1");
     auto* date = child<QDateEdit>(window, "cxDateEdit1");
@@ -146,7 +146,7 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
     const int newDay = data.PersonDay.fieldByName("AutoIncKey").asInteger();
     ASSERT_EQ(mealsOfDay(oldDay), 2);
 
-    PersonDayTableWindow window(data);
+    PersonDayTableWindow window(data, host);
     window.show();
     ASSERT_TRUE(data.PersonDay.locate("AutoIncKey", oldDay));
     auto* view = child<grid::GridView>(window, "PersonDayView");
@@ -163,7 +163,7 @@ TEST_F(MealDayDialogsTest, DeletingADayInTheTableRemovesItsMeals) {
 
 TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     const int totals = mainWindow.dototals;
-    auto window = std::make_unique<PersonDayTableWindow>(data);
+    auto window = std::make_unique<PersonDayTableWindow>(data, host);
     window->show();
     EXPECT_EQ(data.SuppressTotals, 1);
     EXPECT_TRUE(data.Meals.controlsDisabled());
@@ -189,7 +189,7 @@ TEST_F(MealDayDialogsTest, TableHoldsTheMainWindowAndStoresItsGridUntilReset) {
     window.reset();
 
     // Yes keeps it; "Reset Grid" deletes the grid's files at close.
-    window = std::make_unique<PersonDayTableWindow>(data);
+    window = std::make_unique<PersonDayTableWindow>(data, host);
     window->show();
     data.PersonDay.edit();
     data.PersonDay.fieldByName("Description").setValue("kept");
@@ -208,7 +208,7 @@ TEST_F(MealDayDialogsTest, TableReleasesTheMainWindowWhenClosingFails) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const int totals = mainWindow.dototals;
-    PersonDayTableWindow window(data);
+    PersonDayTableWindow window(data, host);
     window.show();
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_FALSE(dialogs.texts().isEmpty());

@@ -340,7 +340,7 @@ TEST_F(BrokenMeals, AFailedPostIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(data.Meals.state(), db::DataSet::State::Browse);
     expectReleased();
 
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -360,7 +360,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
     EXPECT_EQ(data.Meals.recordCount(), 0);
     expectReleased();
 
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     dialog.show();
@@ -370,7 +370,7 @@ TEST_F(BrokenMeals, AnErrorMidRowLeavesNoRowBehind) {
 }
 
 TEST_F(PickMealTest, DialogOffersTheCurrentMealOrTheFirstNameAtSeven) {
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     child<QTimeEdit>(dialog, "cxTimeEdit1")->setTime(QTime(15, 45));
@@ -418,7 +418,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
                  {"3 DINNER", "3 Dinner"},
                  {"2 lu", "2 Lunch"},
                  {"1 Breakfast", "1 Breakfast"}};
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -435,7 +435,7 @@ TEST_F(PickMealTest, ATypedMealNameTakesTheListsSpelling) {
 }
 
 TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::FoodDB);
     dialog.FoodDBPanel = &panel;
     int minute = 0;
@@ -455,7 +455,7 @@ TEST_F(PickMealTest, EnterInTheMealNameOrTheTimeAccepts) {
 TEST_F(PickMealTest, WithoutMealNamesTheDialogAsksForThemAndRefusesThePlaceholder) {
     while (!data.MealName.isEmpty())
         data.MealName.remove();
-    PickMealDialog dialog(data);
+    PickMealDialog dialog(data, &host);
     dialog.forSource(MealSource::Favorites);
     dialog.FavoritesPanel = &panel;
     dialog.show();

@@ -36,7 +36,6 @@ class AddFoodTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registration = data.windows.mealDay.add(main);
-        pelmo::common::MealDayMainWindow = &main;
         for (const char* name : {"Ann", "Bob"}) {
             pelmo::test::addPerson(data, name);
         }
@@ -75,6 +74,7 @@ protected:
         window->setPickMeal(pick.get());
         FoodDbServices services;
         services.mainWindowVisible = [] { return true; };
+        services.mainWindow = &main;
         services.showModal = [this](QDialog& dialog) {
             ++modals;
             return answer ? answer(dialog) : 0;
@@ -87,7 +87,6 @@ protected:
         window.reset();
         pick.reset();
         registration.reset();
-        pelmo::common::MealDayMainWindow = nullptr;
     }
 
     QString label(const char* name) { return window->findChild<QLabel*>(name)->text(); }

@@ -1,4 +1,3 @@
-#include "common/meal_day_window.h"
 #include "people/people_window.h"
 #include "people/person_ops.h"
 #include "people/tests/people_fixture.h"
@@ -32,16 +31,12 @@ namespace {
 
 using pelmo::test::child;
 
-// The main window as the People window, the meal-day services and the table events see it: what they
-// asked of it, in order.
-class MainWindowRecorder : public pelmo::test::QuietMainWindow, public pelmo::common::MealDayHost {
+// The main window as the People window and the table events see it: what they asked of it, in
+// order.
+class MainWindowRecorder : public pelmo::test::QuietMainWindow {
 public:
     QStringList calls;
-    void PickPerson(const QString&) override {}
-    void CheckVisibility() override { calls << "CheckVisibility"; }
-    void ShowPersonKey() override {}
-    bool mealTimesIn24Hours() const override { return false; }
-    bool mealTimesShowSeconds() const override { return false; }
+    void CheckVisibility() { calls << "CheckVisibility"; }
     void Dototals() override { calls << "Dototals"; }
     void BulkMealChangeBegins() override { calls << "BulkMealChangeBegins"; }
     void BulkMealChangeEnds() override { calls << "BulkMealChangeEnds"; }
@@ -52,7 +47,6 @@ protected:
     void SetUp() override {
         PeopleFixture::SetUp();
         registration = dm->windows.mealDay.add(mainWindow);
-        pelmo::common::MealDayMainWindow = &mainWindow;
         pelmo::ui::setUrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -61,10 +55,10 @@ protected:
             picker = names;
             pickerText = current;
         };
+        host.checkVisibility = [this] { mainWindow.CheckVisibility(); };
     }
     void TearDown() override {
         registration.reset();
-        pelmo::common::MealDayMainWindow = nullptr;
         pelmo::ui::Starter::setLauncher({});
         PeopleFixture::TearDown();
     }

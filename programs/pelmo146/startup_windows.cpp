@@ -85,7 +85,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"Form14",
          [made](DataModule& data, MainWindow& main) {
-             auto pick = std::make_unique<PickMealDialog>(data, &main);
+             auto pick = std::make_unique<PickMealDialog>(data, &main, &main);
              made->pickMeal = pick.get();
              if (made->foodDatabase) {
                  pick->FoodDBPanel = &made->foodDatabase->panel();

@@ -52,6 +52,11 @@ public:
     void setFoodDBShown(bool) override {}
     void setFavoritesWindow(QWidget*) override {}
     void setFavoritesShown(bool) override {}
+    void PickPerson(const QString&) override {}
+    void CheckVisibility() override {}
+    void ShowPersonKey() override {}
+    bool mealTimesIn24Hours() const override { return false; }
+    bool mealTimesShowSeconds() const override { return false; }
 
     DataModule& data;
     QWidget widget;

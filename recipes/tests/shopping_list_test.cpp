@@ -282,7 +282,9 @@ TEST_F(RetrievalTest, TheServingsDialogAddsOnlyOnOk) {
 class ShoppingListWindowTest : public ShoppingListTest {
 protected:
     std::unique_ptr<ShoppingListWindow> open() {
-        auto window = std::make_unique<ShoppingListWindow>(data, ShoppingListServices{});
+        ShoppingListServices services;
+        services.pickPerson = [this](const QString& person) { host.PickPerson(person); };
+        auto window = std::make_unique<ShoppingListWindow>(data, services);
         window->show();
         return window;
     }

@@ -243,7 +243,7 @@ TEST(PhotoAlbumLayout, TheLeftBoxTakesHalfRoundedToEvenMinusTwo) {
 
 TEST_F(PhotoAlbumTest, ShowingHoldsTheAlbumAndRunsTheTotalsAfterwards) {
     int suppressedWhileShown = -1;
-    ShowPhotoAlbum(*dm, nullptr, [&](PhotoAlbumWindow& album) {
+    ShowPhotoAlbum(*dm, nullptr, nullptr, [&](PhotoAlbumWindow& album) {
         album.show();
         suppressedWhileShown = dm->SuppressTotals;
         album.close();

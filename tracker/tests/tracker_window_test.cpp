@@ -328,7 +328,7 @@ TEST_F(TrackerWindowTest, TheOpenerGivesEverythingBackWhenTheWindowFails) {
     addWorkedExamplePerson();
     dm->SuppressTotals = 0;
     int inside = -1;
-    EXPECT_THROW(ShowTrackerWindow(*dm, nullptr,
+    EXPECT_THROW(ShowTrackerWindow(*dm, nullptr, nullptr,
                                    [&inside, this](ProgressTrackerWindow&) {
                                        inside = dm->SuppressTotals;
                                        EXPECT_TRUE(dm->Meals.controlsDisabled());
