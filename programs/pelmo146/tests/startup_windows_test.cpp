@@ -346,6 +346,7 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     EXPECT_EQ(data().SuppressTotals, 0);
     EXPECT_FALSE(data().Meals.controlsDisabled());
     EXPECT_EQ(data().PersonDB.value("Person").toString(), "Carol");
+    EXPECT_EQ(picker->currentText().toLower(), "carol") << "the main window's picker follows";
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 }
