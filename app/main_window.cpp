@@ -602,9 +602,7 @@ void MainWindow::CurrentFoodUpdated(const pelmo::NutrientValue& nutrients) {
 }
 
 pelmo::NutrientChartPages MainWindow::mealChartPages() {
-    return {&basicChart->chart(),       &vitaminsChart1->chart(),  &vitaminsChart2->chart(),
-            &mineralsChart->chart(),    &aminoAcidsChart->chart(), &fattyAcidsChart1->chart(),
-            &fattyAcidsChart2->chart(), &otherChart->chart()};
+    return graphCharts;
 }
 
 void MainWindow::plotMealChart() {

@@ -227,14 +227,7 @@ private:
     pelmo::app::PanelSplitter* graphSplitter;
     QWidget* graphPanel;
     QTabWidget* graphPages;
-    chart::ChartView* basicChart;       // Basic
-    chart::ChartView* vitaminsChart1;   // Vitamins, part 1
-    chart::ChartView* vitaminsChart2;   // Vitamins, part 2
-    chart::ChartView* mineralsChart;    // Minerals
-    chart::ChartView* aminoAcidsChart;  // Amino acids
-    chart::ChartView* fattyAcidsChart1; // Fatty acids, part 1
-    chart::ChartView* fattyAcidsChart2; // Fatty acids, part 2
-    chart::ChartView* otherChart;       // Other
+    pelmo::NutrientChartPages graphCharts{}; // the food graph's charts, in page order
 
     QMenu* PopupMeals;
     QMenu* PopupMenuTotals;

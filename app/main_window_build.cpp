@@ -4,6 +4,7 @@
 #include "app/main_window_widgets.h"
 #include "app/meal_frames.h"
 #include "common/hints.h"
+#include "common/nutrient_chart_pages.h"
 #include "common/report_starter.h"
 #include "datamodule/datamodule.h"
 #include "datamodule/globals.h"
@@ -525,35 +526,26 @@ void MainWindow::createFoodGraph() {
     graphPages->setObjectName(QStringLiteral("cxPageControl1"));
     layout->addWidget(graphPages);
 
-    const auto page = [](QTabWidget* tabs, const QString& caption, chart::ChartView* chart) {
-        tabs->addTab(chart, caption);
-        return chart;
-    };
-    const auto parts = [this](const QString& caption) {
-        auto* inner = new QTabWidget(graphPages);
-        graphPages->addTab(inner, caption);
-        return inner;
-    };
-    basicChart = page(graphPages, QStringLiteral("Basic"), newChart(graphPages, QStringLiteral("Chart8")));
-    QTabWidget* vitamins = parts(QStringLiteral("Vitamins"));
-    vitaminsChart1 = page(vitamins, QStringLiteral("Part 1"), newChart(vitamins, QStringLiteral("Chart9")));
-    vitaminsChart2 = page(vitamins, QStringLiteral("Part 2"), newChart(vitamins, QStringLiteral("Chart15")));
-    mineralsChart =
-        page(graphPages, QStringLiteral("Minerals"), newChart(graphPages, QStringLiteral("Chart10")));
-    aminoAcidsChart =
-        page(graphPages, QStringLiteral("Amino Acids"), newChart(graphPages, QStringLiteral("Chart11")));
-    QTabWidget* fatty = parts(QStringLiteral("Fatty Acids"));
-    fattyAcidsChart1 = page(fatty, QStringLiteral("Part 1"), newChart(fatty, QStringLiteral("Chart12")));
-    fattyAcidsChart2 = page(fatty, QStringLiteral("Part 2"), newChart(fatty, QStringLiteral("Chart13")));
-    otherChart = page(graphPages, QStringLiteral("Other"), newChart(graphPages, QStringLiteral("Chart14")));
-
-    const std::pair<chart::ChartView*, const char*> series[] = {
-        {basicChart, "HorizBarSeries1"},       {vitaminsChart1, "HorizBarSeries2"},
-        {vitaminsChart2, "HorizBarSeries8"},   {mineralsChart, "HorizBarSeries3"},
-        {aminoAcidsChart, "HorizBarSeries4"},  {fattyAcidsChart1, "HorizBarSeries5"},
-        {fattyAcidsChart2, "HorizBarSeries6"}, {otherChart, "HorizBarSeries7"}};
-    for (const auto& [view, name] : series)
-        pelmo::setUpNutrientChart(view->chart(), QString::fromLatin1(name));
+    // Chart8 on: the pies and bars above take the first seven names.
+    static constexpr pelmo::common::ChartPagesDesign Pages = {{
+        {"Basic", "", "Chart8"},
+        {"Vitamins", "Part 1", "Chart9"},
+        {"Vitamins", "Part 2", "Chart15"},
+        {"Minerals", "", "Chart10"},
+        {"Amino Acids", "", "Chart11"},
+        {"Fatty Acids", "Part 1", "Chart12"},
+        {"Fatty Acids", "Part 2", "Chart13"},
+        {"Other", "", "Chart14"},
+    }};
+    static constexpr const char* Series[pelmo::ChartPageCount] = {
+        "HorizBarSeries1", "HorizBarSeries2", "HorizBarSeries8", "HorizBarSeries3",
+        "HorizBarSeries4", "HorizBarSeries5", "HorizBarSeries6", "HorizBarSeries7"};
+    const pelmo::common::NutrientChartViews views = pelmo::common::addNutrientChartPages(*graphPages, Pages);
+    for (size_t i = 0; i < views.size(); ++i) {
+        views[i]->chart().setName(views[i]->objectName());
+        pelmo::setUpNutrientChart(views[i]->chart(), QString::fromLatin1(Series[i]));
+    }
+    graphCharts = pelmo::common::chartsOf(views);
 }
 
 void MainWindow::createFormStorage() {

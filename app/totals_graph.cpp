@@ -53,6 +53,17 @@ constexpr ChartDesign Designs[] = {
     {6, "MenuItem21", "MenuItem22", "HorizBarSeries7", "HorizBarSeries12", true},
     {7, "MenuItem26", "MenuItem27", "HorizBarSeries1", "HorizBarSeries13", true},
 };
+// The pages of those charts, Chart<n> in the same order; "&Options" has the O of this window.
+constexpr pelmo::common::ChartPagesDesign Pages = {{
+    {"&Basic", "", "Chart1"},
+    {"&Vitamins", "Part 1", "Chart2"},
+    {"&Vitamins", "Part 2", "Chart8"},
+    {"&Minerals", "", "Chart3"},
+    {"&Amino Acids", "", "Chart4"},
+    {"&Fatty Acids", "&Part 1", "Chart5"},
+    {"&Fatty Acids", "Par&t 2", "Chart6"},
+    {"Ot&her", "", "Chart7"},
+}};
 
 const QString ResetMessage = QStringLiteral("Closing the Totals Graph Window now.. \rDefaults will display "
                                             "next time you open the Totals Graph window.");
@@ -156,38 +167,8 @@ TotalsGraphWindow::TotalsGraphWindow(DataModule& data, QWidget* parent) : QDialo
 
     groupTabs = new QTabWidget(this);
     groupTabs->setObjectName(QStringLiteral("cxPageControl1"));
-    const auto newChart = [](int n) {
-        auto* view = new chart::ChartView;
-        view->setObjectName(QStringLiteral("Chart%1").arg(n));
-        return view;
-    };
-    const auto parts = [this](const char* name, const QString& caption) {
-        auto* inner = new QTabWidget(groupTabs);
-        inner->setObjectName(QString::fromLatin1(name));
-        groupTabs->addTab(inner, caption);
-        return inner;
-    };
-    basicChart = newChart(1);
-    groupTabs->addTab(basicChart, QStringLiteral("&Basic"));
-    vitaminTabs = parts("cxPageControl2", QStringLiteral("&Vitamins"));
-    vitaminsChart1 = newChart(2);
-    vitaminTabs->addTab(vitaminsChart1, QStringLiteral("Part 1"));
-    vitaminsChart2 = newChart(8);
-    vitaminTabs->addTab(vitaminsChart2, QStringLiteral("Part 2"));
-    mineralsChart = newChart(3);
-    groupTabs->addTab(mineralsChart, QStringLiteral("&Minerals"));
-    aminoAcidsChart = newChart(4);
-    groupTabs->addTab(aminoAcidsChart, QStringLiteral("&Amino Acids"));
-    fattyAcidTabs = parts("cxPageControl3", QStringLiteral("&Fatty Acids"));
-    fattyAcidsChart1 = newChart(5);
-    fattyAcidTabs->addTab(fattyAcidsChart1, QStringLiteral("&Part 1"));
-    fattyAcidsChart2 = newChart(6);
-    fattyAcidTabs->addTab(fattyAcidsChart2, QStringLiteral("Par&t 2"));
-    otherChart = newChart(7);
-    // "&Options" has the O of this window.
-    groupTabs->addTab(otherChart, QStringLiteral("Ot&her"));
-
-    const std::array<chart::ChartView*, 8> views = charts();
+    charts_ = pelmo::common::addNutrientChartPages(*groupTabs, Pages, {"cxPageControl2", "cxPageControl3"});
+    const pelmo::common::NutrientChartViews& views = charts();
     for (size_t i = 0; i < views.size(); ++i) {
         const ChartDesign& d = Designs[i];
         chart::ChartView* view = views[i];
@@ -223,22 +204,13 @@ TotalsGraphWindow::TotalsGraphWindow(DataModule& data, QWidget* parent) : QDialo
 
 TotalsGraphWindow::~TotalsGraphWindow() = default;
 
-std::array<chart::ChartView*, 8> TotalsGraphWindow::charts() const {
-    return {basicChart,      vitaminsChart1,   vitaminsChart2,   mineralsChart,
-            aminoAcidsChart, fattyAcidsChart1, fattyAcidsChart2, otherChart};
-}
-
 void TotalsGraphWindow::TotalsRowUpdated(const pelmo::NutrientValue& totals,
                                          const pelmo::NutrientValue& goals, const QString& title) {
     pelmo::PlotTotalsChart(TotalsChartPages(), totals, goals, title);
 }
 
 pelmo::NutrientChartPages TotalsGraphWindow::TotalsChartPages() {
-    pelmo::NutrientChartPages pages{};
-    const std::array<chart::ChartView*, 8> views = charts();
-    for (size_t i = 0; i < views.size(); ++i)
-        pages[i] = &views[i]->chart();
-    return pages;
+    return pelmo::common::chartsOf(charts_);
 }
 
 QString TotalsGraphWindow::chartFilePath(int n) {
@@ -247,7 +219,7 @@ QString TotalsGraphWindow::chartFilePath(int n) {
 }
 
 void TotalsGraphWindow::loadSavedCharts() {
-    const std::array<chart::ChartView*, 8> views = charts();
+    const pelmo::common::NutrientChartViews& views = charts();
     for (size_t i = 0; i < views.size(); ++i) {
         const ChartDesign& d = Designs[i];
         const QString path = chartFilePath(d.n);
@@ -329,7 +301,7 @@ void TotalsGraphWindow::done(int result) {
 }
 
 void TotalsGraphWindow::saveChartsAndRelease() {
-    const std::array<chart::ChartView*, 8> views = charts();
+    const pelmo::common::NutrientChartViews& views = charts();
     for (chart::ChartView* view : views)
         view->chart().undoZoom();
     data_.TotalsGraphOpen = 0;

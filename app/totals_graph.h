@@ -1,6 +1,7 @@
 // TotalsGraphWindow "Totals Graph": one row of the day totals against the current person's goals, one
 // chart per nutrient group on tabbed pages; the charts' designs persist between openings.
 #pragma once
+#include "common/nutrient_chart_pages.h"
 #include "datamodule/nutrient_charts.h"
 #include "datamodule/window_hooks.h"
 
@@ -73,21 +74,12 @@ private:
     QLabel* personText;   // PersonDay Person
     QLabel* dayText;      // PersonDay Day
     grid::Navigator* navigator;
-    QTabWidget* groupTabs;              // Basic, Vitamins, Minerals, Amino Acids, Fatty Acids, Other
-    QTabWidget* vitaminTabs;            // Vitamins: Part 1, Part 2
-    QTabWidget* fattyAcidTabs;          // Fatty Acids: Part 1, Part 2
-    chart::ChartView* basicChart;       // Basic
-    chart::ChartView* vitaminsChart1;   // Vitamins, part 1
-    chart::ChartView* vitaminsChart2;   // Vitamins, part 2
-    chart::ChartView* mineralsChart;    // Minerals
-    chart::ChartView* aminoAcidsChart;  // Amino acids
-    chart::ChartView* fattyAcidsChart1; // Fatty acids, part 1
-    chart::ChartView* fattyAcidsChart2; // Fatty acids, part 2
-    chart::ChartView* otherChart;       // Other
+    QTabWidget* groupTabs; // Basic, Vitamins, Minerals, Amino Acids, Fatty Acids, Other
+    // The charts in page order, which is also the order their files are read and written in.
+    pelmo::common::NutrientChartViews charts_{};
     pelmo::ui::WindowState* placement;
 
-    // The charts in page order, which is also the order their files are read and written in.
-    std::array<chart::ChartView*, 8> charts() const;
+    const pelmo::common::NutrientChartViews& charts() const { return charts_; }
     chart::ChartView* visibleChart() const;
     void showMarks();
 

@@ -7,6 +7,7 @@
 // (buildCharts), and its menus as tables (platform/ui/menu_table.h). What it does with its rows, its
 // header, its grid and its menus stays its own.
 #include "common/food_panel.h"
+#include "common/nutrient_chart_pages.h"
 #include "common/recalc_widgets.h"
 #include "datamodule/nutrient_charts.h"
 

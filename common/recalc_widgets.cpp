@@ -14,11 +14,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace pelmo::common {
@@ -46,24 +44,6 @@ private:
     QEvent::Type type_;
     bool consume_;
     std::function<void()> handler_;
-};
-
-// The eight chart pages: tab path, chart and series names.
-struct ChartPageDesign {
-    const char* tab;
-    const char* innerTab; // "" for a page without inner tabs
-    const char* chartName;
-    const char* seriesName;
-};
-constexpr ChartPageDesign ChartPagesDesign[ChartPageCount] = {
-    {"Basic", "", "Chart1", "Series3"},
-    {"Vitamins", "Part 1", "Chart2", "HorizBarSeries2"},
-    {"Vitamins", "Part 2", "Chart9", "HorizBarSeries7"},
-    {"Minerals", "", "Chart3", "HorizBarSeries3"},
-    {"Amino Acids", "", "Chart4", "HorizBarSeries4"},
-    {"Fatty Acids", "Part 1", "Chart5", "HorizBarSeries5"},
-    {"Fatty Acids", "Part 2", "Chart6", "HorizBarSeries6"},
-    {"Other", "", "Chart7", "HorizBarSeries1"},
 };
 
 } // namespace
@@ -233,39 +213,6 @@ QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPa
     p.pie->setMaximumWidth(360);
     row->addWidget(p.pie);
     return p;
-}
-
-QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("Panel4"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* control = new QTabWidget(panel);
-    control->setObjectName(QStringLiteral("cxPageControl1"));
-    layout->addWidget(control);
-
-    QHash<QString, QTabWidget*> inner;
-    for (int i = 0; i < ChartPageCount; ++i) {
-        const ChartPageDesign& page = ChartPagesDesign[i];
-        auto* view = new chart::ChartView;
-        view->setObjectName(QString::fromLatin1(page.chartName));
-        setUpNutrientChart(view->chart(), QString::fromLatin1(page.seriesName));
-        pages[size_t(i)] = &view->chart();
-        const QString tab = QString::fromLatin1(page.tab);
-        if (*page.innerTab == 0) {
-            control->addTab(view, tab);
-            continue;
-        }
-        QTabWidget*& tabs = inner[tab];
-        if (!tabs) {
-            tabs = new QTabWidget;
-            control->addTab(tabs, tab);
-        }
-        tabs->addTab(view, QString::fromLatin1(page.innerTab));
-    }
-    panel->hide();
-    if (pageControl) *pageControl = control;
-    return panel;
 }
 
 } // namespace pelmo::common

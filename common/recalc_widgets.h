@@ -1,8 +1,6 @@
 #pragma once
 // The widgets of the quick recalculation that the Food Database and Favorites panels share: the
 // metric and U.S. measure groups and the quick change spin buttons.
-#include "datamodule/nutrient_charts.h"
-
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -11,7 +9,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class QVBoxLayout;
 
 namespace chart {
@@ -85,9 +82,5 @@ struct QuickRecalcPanelParts {
     QVBoxLayout* buttons = nullptr;
 };
 QuickRecalcPanelParts buildQuickRecalcPanel(QWidget* parent, const QuickRecalcPanelDesign& design);
-
-// The page control with the eight nutrient bar charts, hidden
-// until the window's "&Graphs" shows it. `pages` receives the charts in page order.
-QWidget* buildNutrientChartPanel(QWidget* parent, NutrientChartPages& pages, QTabWidget** pageControl);
 
 } // namespace pelmo::common

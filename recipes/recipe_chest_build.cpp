@@ -1,9 +1,8 @@
 // The chest's widgets and menus, as the user sees them from top to bottom.
 #include "recipes/recipe_chest.h"
 
-#include "platform/ui/gradient_dialog.h"
 #include "common/hints.h"
-#include "platform/ui/menu_table.h"
+#include "common/nutrient_chart_pages.h"
 #include "common/recalc_widgets.h"
 #include "common/style_sheet_editor.h"
 #include "datamodule/datamodule.h"
@@ -15,8 +14,10 @@
 #include "platform/grid/navigator.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/menu_table.h"
 #include "platform/ui/widgets.h"
 #include "schema/columns.h"
 #include "schema/nutrients.h"
