@@ -104,19 +104,19 @@ QString nothingImported(const db::Connection& connection) {
 // ---- The dialog ----
 
 struct DataFileDialog::Widgets {
-    QTabWidget* cxPageControl1;
-    QWidget* cxTabSheet1;
-    QWidget* cxTabSheet2;
+    QTabWidget* pages;
+    QWidget* exportPage;
+    QWidget* importPage;
     QVBoxLayout* exportLayout;
     QLabel* exportText;
     int added = 0; // widgets and layouts added above the export page's explanation
-    QPushButton* cxButton1;
-    QPushButton* cxButton2;
-    QPushButton* cxButton3;
-    QPushButton* cxButton4;
-    QPushButton* cxButton5;
-    QPushButton* cxButton6;
-    ui::WindowState* FormStorage1;
+    QPushButton* saveButton;
+    QPushButton* exportHelpButton;
+    QPushButton* exportCloseButton;
+    QPushButton* loadButton;
+    QPushButton* importHelpButton;
+    QPushButton* importCloseButton;
+    ui::WindowState* placement;
     // The export choices, when the dialog has them.
     QRadioButton* choices[3] = {nullptr, nullptr, nullptr};
     QLabel* chosenLabel = nullptr;
@@ -140,57 +140,57 @@ DataFileDialog::DataFileDialog(QWidget* parent, const Design& design)
     setWindowTitle(design.caption);
     Widgets& w = *w_;
 
-    w.cxPageControl1 = new QTabWidget(this);
-    w.cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    w.pages = new QTabWidget(this);
+    w.pages->setObjectName(QStringLiteral("cxPageControl1"));
 
     const Page& out = design.exportPage;
-    w.cxTabSheet1 = new QWidget(w.cxPageControl1);
-    w.cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
-    w.cxButton1 = newButton(w.cxTabSheet1, QStringLiteral("cxButton1"), QStringLiteral("&Save"), out.hint);
-    w.cxButton2 = newButton(w.cxTabSheet1, QStringLiteral("cxButton2"), QStringLiteral("&Help"));
-    w.cxButton3 = newButton(w.cxTabSheet1, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
-    w.exportLayout = new QVBoxLayout(w.cxTabSheet1);
-    w.exportLayout->addWidget(named(ui::heading(out.heading, w.cxTabSheet1), out.headingName));
-    w.exportText = named(ui::wrappedText(out.text, w.cxTabSheet1), out.textName);
+    w.exportPage = new QWidget(w.pages);
+    w.exportPage->setObjectName(QStringLiteral("cxTabSheet1"));
+    w.saveButton = newButton(w.exportPage, QStringLiteral("cxButton1"), QStringLiteral("&Save"), out.hint);
+    w.exportHelpButton = newButton(w.exportPage, QStringLiteral("cxButton2"), QStringLiteral("&Help"));
+    w.exportCloseButton = newButton(w.exportPage, QStringLiteral("cxButton3"), QStringLiteral("&Close"));
+    w.exportLayout = new QVBoxLayout(w.exportPage);
+    w.exportLayout->addWidget(named(ui::heading(out.heading, w.exportPage), out.headingName));
+    w.exportText = named(ui::wrappedText(out.text, w.exportPage), out.textName);
     w.exportLayout->addWidget(w.exportText);
     w.exportLayout->addStretch();
-    w.exportLayout->addLayout(ui::buttonRow({w.cxButton1, w.cxButton2, w.cxButton3}));
-    w.cxPageControl1->addTab(w.cxTabSheet1, out.tab);
+    w.exportLayout->addLayout(ui::buttonRow({w.saveButton, w.exportHelpButton, w.exportCloseButton}));
+    w.pages->addTab(w.exportPage, out.tab);
 
     const Page& in = design.importPage;
-    w.cxTabSheet2 = new QWidget(w.cxPageControl1);
-    w.cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
-    w.cxButton4 = newButton(w.cxTabSheet2, QStringLiteral("cxButton4"), QStringLiteral("&Load"), in.hint);
-    w.cxButton5 = newButton(w.cxTabSheet2, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
-    w.cxButton6 = newButton(w.cxTabSheet2, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
-    auto* importLayout = new QVBoxLayout(w.cxTabSheet2);
-    importLayout->addWidget(named(ui::heading(in.heading, w.cxTabSheet2), in.headingName));
-    importLayout->addWidget(named(ui::wrappedText(in.text, w.cxTabSheet2), in.textName));
+    w.importPage = new QWidget(w.pages);
+    w.importPage->setObjectName(QStringLiteral("cxTabSheet2"));
+    w.loadButton = newButton(w.importPage, QStringLiteral("cxButton4"), QStringLiteral("&Load"), in.hint);
+    w.importHelpButton = newButton(w.importPage, QStringLiteral("cxButton5"), QStringLiteral("&Help"));
+    w.importCloseButton = newButton(w.importPage, QStringLiteral("cxButton6"), QStringLiteral("&Close"));
+    auto* importLayout = new QVBoxLayout(w.importPage);
+    importLayout->addWidget(named(ui::heading(in.heading, w.importPage), in.headingName));
+    importLayout->addWidget(named(ui::wrappedText(in.text, w.importPage), in.textName));
     importLayout->addStretch();
-    importLayout->addLayout(ui::buttonRow({w.cxButton4, w.cxButton5, w.cxButton6}));
-    w.cxPageControl1->addTab(w.cxTabSheet2, in.tab);
+    importLayout->addLayout(ui::buttonRow({w.loadButton, w.importHelpButton, w.importCloseButton}));
+    w.pages->addTab(w.importPage, in.tab);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(w.cxPageControl1);
+    layout->addWidget(w.pages);
     resize(design.size);
 
     using ui::guarded;
-    connect(w.cxButton1, &QPushButton::clicked, this, guarded(this, &DataFileDialog::exportFile));
-    connect(w.cxButton2, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
-    connect(w.cxButton3, &QPushButton::clicked, this, &QDialog::close);
-    connect(w.cxButton4, &QPushButton::clicked, this, guarded(this, &DataFileDialog::importFile));
-    connect(w.cxButton5, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
-    connect(w.cxButton6, &QPushButton::clicked, this, &QDialog::close);
+    connect(w.saveButton, &QPushButton::clicked, this, guarded(this, &DataFileDialog::exportFile));
+    connect(w.exportHelpButton, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
+    connect(w.exportCloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(w.loadButton, &QPushButton::clicked, this, guarded(this, &DataFileDialog::importFile));
+    connect(w.importHelpButton, &QPushButton::clicked, this, guarded(this, &DataFileDialog::showHelp));
+    connect(w.importCloseButton, &QPushButton::clicked, this, &QDialog::close);
 
-    w.FormStorage1 = new ui::WindowState(this);
-    w.FormStorage1->setIniFile(ui::ProgramFolder::filePath(design.iniFile));
-    w.FormStorage1->setActive(true);
+    w.placement = new ui::WindowState(this);
+    w.placement->setIniFile(ui::ProgramFolder::filePath(design.iniFile));
+    w.placement->setActive(true);
 }
 
 DataFileDialog::~DataFileDialog() = default;
 
 QWidget* DataFileDialog::exportPage() const {
-    return w_->cxTabSheet1;
+    return w_->exportPage;
 }
 
 void DataFileDialog::addToExportPage(QWidget* widget, int stretch) {
@@ -207,8 +207,8 @@ void DataFileDialog::addBelowExportText(QWidget* widget) {
 
 void DataFileDialog::offerExportPage(bool offered) {
     Widgets& w = *w_;
-    w.cxPageControl1->setTabVisible(w.cxPageControl1->indexOf(w.cxTabSheet1), offered);
-    w.cxPageControl1->setCurrentWidget(offered ? w.cxTabSheet1 : w.cxTabSheet2);
+    w.pages->setTabVisible(w.pages->indexOf(w.exportPage), offered);
+    w.pages->setCurrentWidget(offered ? w.exportPage : w.importPage);
 }
 
 void DataFileDialog::showHelp() {

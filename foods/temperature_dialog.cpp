@@ -50,16 +50,16 @@ TemperatureDialog::TemperatureDialog(QWidget* parent) : QDialog(parent) {
     fromLayout->addWidget(temperatureSpin);
     fromLayout->addWidget(scaleBox);
 
-    auto* Label2 = new QLabel(QStringLiteral("To"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    auto* toLabel = new QLabel(QStringLiteral("To"), this);
+    toLabel->setObjectName(QStringLiteral("Label2"));
     convertedEdit = new QLineEdit(this);
     convertedEdit->setObjectName(QStringLiteral("Edit2"));
     convertedEdit->setReadOnly(true);
-    Label2->setBuddy(convertedEdit);
+    toLabel->setBuddy(convertedEdit);
     closeButton = pelmo::ui::newButton(this, "Button1", "&Close");
 
     auto* to = new QHBoxLayout;
-    to->addWidget(Label2);
+    to->addWidget(toLabel);
     to->addWidget(convertedEdit, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
