@@ -160,15 +160,15 @@ void ShoppingListWindow::build() {
     splitter->setObjectName(QStringLiteral("Splitter1"));
     peopleList = new QListWidget(splitter);
     peopleList->setObjectName(QStringLiteral("CheckListBox1"));
-    auto* cxGrid1 = new QWidget(splitter);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    ShopView = new grid::GridView(grid::ViewKind::Banded, cxGrid1);
+    auto* gridHolder = new QWidget(splitter);
+    gridHolder->setObjectName(QStringLiteral("cxGrid1"));
+    ShopView = new grid::GridView(grid::ViewKind::Banded, gridHolder);
     ShopView->setObjectName(QStringLiteral("ShopView"));
-    auto* gridLayout = new QVBoxLayout(cxGrid1);
+    auto* gridLayout = new QVBoxLayout(gridHolder);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(ShopView);
     splitter->addWidget(peopleList);
-    splitter->addWidget(cxGrid1);
+    splitter->addWidget(gridHolder);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 700});
 
