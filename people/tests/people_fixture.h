@@ -3,19 +3,12 @@
 #include "testsupport/child.h"
 #include "testsupport/data_folder_fixture.h"
 #include "testsupport/people.h"
+#include "testsupport/qt_print.h"
 #include "testsupport/quiet_main_window.h"
 
 #include <QLabel>
 #include <QTime>
 #include <QWidget>
-
-// Readable failures for Qt's strings.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* os) {
-    *os << '{' << texts.join("\", \"").prepend('"').append('"').toStdString() << '}';
-}
 
 namespace pelmo::people::test {
 

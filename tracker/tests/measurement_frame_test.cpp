@@ -2,7 +2,7 @@
 
 #include "platform/ui/links.h"
 #include "platform/ui/scripted_dialogs.h"
-#include "qt_print.h"
+#include "testsupport/qt_print.h"
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "qt_print.h"
 #include "testsupport/data_folder_fixture.h"
+#include "testsupport/qt_print.h"
 
 #include <QDateTime>
 

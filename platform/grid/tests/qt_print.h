@@ -1,20 +1,9 @@
 #pragma once
+// Readable grid layouts (and Qt's strings and dates) in test failures.
 #include "platform/grid/layout.h"
-#include <QDate>
-#include <QString>
-#include <QStringList>
-#include <ostream>
+#include "testsupport/qt_print.h"
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{';
-    for (const QString& s : l)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
+#include <ostream>
 
 namespace grid {
 inline void PrintTo(const GridLayout& layout, std::ostream* os) {
@@ -26,7 +15,3 @@ inline void PrintTo(const GridLayout& layout, std::ostream* os) {
         *os << "\n  band " << b.index << " pos " << b.position << (b.visible ? "" : " hidden");
 }
 } // namespace grid
-
-inline void PrintTo(const QDate& d, std::ostream* os) {
-    *os << d.toString(Qt::ISODate).toStdString();
-}
