@@ -180,6 +180,8 @@ ReportExplorerWindow::ReportExplorerWindow(ReportDataModule& dm, ExplorerTables&
     placement_ = new pelmo::ui::WindowState(this);
     placement_->setIniFile(pelmo::ui::ProgramFolder::filePath(QStringLiteral("RBPelmoRep.ini")));
     resize(720, 460);
+    // Until it has a stored placement, the explorer opens over the reporting window.
+    pelmo::ui::placeOver(*this, parent);
 }
 
 ReportExplorerWindow::~ReportExplorerWindow() = default;

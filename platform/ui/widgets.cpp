@@ -85,6 +85,21 @@ int execAbove(QDialog& dialog, QWidget* owner) {
     return result;
 }
 
+void placeOver(QWidget& window, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : window.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window's own frame is not known before it shows: its owner's stands in for it.
+    const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+    const QSize size = window.size().boundedTo(area.size() - frame);
+    QRect placed(QPoint(), size + frame);
+    placed.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.left() + area.width() - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.top() + area.height() - placed.height()));
+    window.resize(size);
+    window.move(placed.topLeft());
+}
+
 InputBlock::InputBlock(std::initializer_list<QWidget*> windows) {
     for (QWidget* window : windows)
         if (window) windows_ << window->window();

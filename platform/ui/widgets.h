@@ -36,6 +36,11 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 // when it closes. Returns QDialog::exec's result.
 int execAbove(QDialog& dialog, QWidget* owner);
 
+// Puts a window that is not yet shown centred over `owner` (over its screen without one), moved and
+// if need be shrunk so that it lies wholly on that screen's free area, title bar included. For
+// windows the window manager would otherwise place anywhere, partly off the screen too.
+void placeOver(QWidget& window, const QWidget* owner);
+
 // While it lives, the windows given take no clicks, keys, wheel turns or close requests from the
 // user, as under a modal dialog of theirs; every other window stays usable. Qt's modality cannot say
 // this: a dialog modal to a window blocks the other windows that window owns as well.

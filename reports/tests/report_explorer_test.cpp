@@ -163,6 +163,18 @@ TEST_F(ReportExplorerTest, LaunchOpensTheExplorerWithTheDesignCommandsAndItsHelp
     EXPECT_EQ(window.findChildren<ReportExplorerWindow*>().size(), 1);
 }
 
+// The window manager may put a new window anywhere, partly off the screen too: the explorer opens
+// over the reporting window, pushed back onto the screen where that window is near its edge.
+TEST_F(ReportExplorerTest, TheFirstLaunchOpensTheExplorerOverTheReportingWindowAndOnTheScreen) {
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.right() - 200, area.bottom() - 150);
+    ReportExplorerWindow& explorer = launch();
+    EXPECT_TRUE(area.contains(explorer.frameGeometry())) << "explorer at " << explorer.frameGeometry().x() << ","
+                                                         << explorer.frameGeometry().y();
+    EXPECT_TRUE(explorer.frameGeometry().intersects(window.frameGeometry()));
+    EXPECT_EQ(explorer.size(), QSize(720, 460).boundedTo(area.size()));
+}
+
 TEST_F(ReportExplorerTest, ALaunchThatCannotOpenTheReportTableSaysWhyInTheStatusPanel) {
     TestProgramFolder broken;
     ASSERT_TRUE(QFile::remove(QDir(broken.dataPath()).filePath("rbItem.adt")));
