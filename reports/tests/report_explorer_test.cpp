@@ -169,8 +169,8 @@ TEST_F(ReportExplorerTest, TheFirstLaunchOpensTheExplorerOverTheReportingWindowA
     const QRect area = window.screen()->availableGeometry();
     window.move(area.right() - 200, area.bottom() - 150);
     ReportExplorerWindow& explorer = launch();
-    EXPECT_TRUE(area.contains(explorer.frameGeometry())) << "explorer at " << explorer.frameGeometry().x() << ","
-                                                         << explorer.frameGeometry().y();
+    EXPECT_TRUE(area.contains(explorer.frameGeometry()))
+        << "explorer at " << explorer.frameGeometry().x() << "," << explorer.frameGeometry().y();
     EXPECT_TRUE(explorer.frameGeometry().intersects(window.frameGeometry()));
     EXPECT_EQ(explorer.size(), QSize(720, 460).boundedTo(area.size()));
 }
