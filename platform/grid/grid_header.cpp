@@ -108,7 +108,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
 
 QSize GridHeader::sizeHint() const {
     if (!model()) return QHeaderView::sizeHint();
-    SizeKey key{font(), style(), {}};
+    SizeKey key{font(), style(), {}, {}};
     key.sections.reserve(size_t(count()));
     for (int logical = 0; logical < count(); ++logical) {
         const bool hidden = isSectionHidden(logical);

@@ -180,7 +180,7 @@ TEST_F(PipelineTest, TemplateStatementsOnlyRead) {
     for (const char* sql : hostile) {
         SCOPED_TRACE(sql);
         ReportDef def;
-        def.sqlDataSets.push_back({"Hostile", sql});
+        def.sqlDataSets.push_back({"Hostile", sql, {}});
         Pipelines pipelines;
         EXPECT_THROW(pipelines.addSqlDataSets(def, readOnly), db::Error);
         db::Query query(readOnly, "q");
@@ -194,7 +194,7 @@ TEST_F(PipelineTest, TemplateStatementsOnlyRead) {
     // while it is open.
     ReportDef def;
     def.sqlDataSets.push_back({"Totals_SQL", "SELECT d.Day, sum(m.Protein_g) AS Protein FROM PersonDay d "
-                                             "JOIN meals m ON m.PerDayKey = d.AutoIncKey GROUP BY d.Day ORDER BY d.Day;"});
+                                             "JOIN meals m ON m.PerDayKey = d.AutoIncKey GROUP BY d.Day ORDER BY d.Day;", {}});
     {
         Pipelines pipelines;
         pipelines.addSqlDataSets(def, readOnly);
