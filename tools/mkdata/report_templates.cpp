@@ -407,7 +407,8 @@ const QString People = QStringLiteral("Person_DB");
 // The foods in food-group order, as the template's own statement reads them.
 SqlDataSetDef foodsByGroup() {
     return {QStringLiteral("Foods_By_Group"),
-            QStringLiteral("select * from canusda order by Food_Group, Food"), {}};
+            QStringLiteral("select * from canusda order by Food_Group, Food"),
+            {}};
 }
 
 ProductionTemplate foodList(const QString& name, const QString& title, std::vector<Column> columns) {

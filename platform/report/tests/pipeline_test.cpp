@@ -193,8 +193,10 @@ TEST_F(PipelineTest, TemplateStatementsOnlyRead) {
     // One statement over two tables reads its rows, and holds both files against the packer
     // while it is open.
     ReportDef def;
-    def.sqlDataSets.push_back({"Totals_SQL", "SELECT d.Day, sum(m.Protein_g) AS Protein FROM PersonDay d "
-                                             "JOIN meals m ON m.PerDayKey = d.AutoIncKey GROUP BY d.Day ORDER BY d.Day;", {}});
+    def.sqlDataSets.push_back({"Totals_SQL",
+                               "SELECT d.Day, sum(m.Protein_g) AS Protein FROM PersonDay d "
+                               "JOIN meals m ON m.PerDayKey = d.AutoIncKey GROUP BY d.Day ORDER BY d.Day;",
+                               {}});
     {
         Pipelines pipelines;
         pipelines.addSqlDataSets(def, readOnly);

@@ -46,7 +46,8 @@ ReportDef everyKind() {
     def.page.orientation = Orientation::Landscape;
     def.page.margins = {12.7, 10, 12.7, 15};
     def.noData = NoData::NoPage;
-    def.sqlDataSets.push_back({"Totals_SQL", "SELECT Meal, sum(Protein_g) AS Protein FROM meals GROUP BY Meal", {}});
+    def.sqlDataSets.push_back(
+        {"Totals_SQL", "SELECT Meal, sum(Protein_g) AS Protein FROM meals GROUP BY Meal", {}});
     def.body.pipeline = "PersonDay_DB";
 
     Band title = band(BandKind::Title);
