@@ -9,16 +9,8 @@ using namespace pelmo::people;
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
 class WeightPlanOpsTest : public pelmo::people::test::PeopleFixture {
 protected:
-    static void add(db::DataSet& ds, Values values) {
-        ds.insert();
-        for (const auto& [column, value] : values)
-            ds.setValue(QString::fromLatin1(column), value);
-        ds.post();
-    }
     void setMeasure(const char* measure) {
         dm->PersonDB.edit();
         dm->PersonDB.setValue("Preferred_Measure", measure);

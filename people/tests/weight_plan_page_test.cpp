@@ -27,8 +27,6 @@ namespace {
 
 using pelmo::test::child;
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
 class WeightPlanPageTest : public pelmo::people::test::PeopleWindowFixture {
 protected:
     std::unique_ptr<PeopleWindow> openWindow() {
@@ -39,12 +37,6 @@ protected:
     static QString text(QWidget& form, const char* label) { return child<QLabel>(form, label)->text(); }
     static QString currentPage(QWidget& form, const char* tabs) {
         return child<QTabWidget>(form, tabs)->currentWidget()->objectName();
-    }
-    static void add(db::DataSet& ds, Values values) {
-        ds.insert();
-        for (const auto& [column, value] : values)
-            ds.setValue(QString::fromLatin1(column), value);
-        ds.post();
     }
     void addPerson(const QString& name, const char* measure) {
         PeopleFixture::addPerson(name);
