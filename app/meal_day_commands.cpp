@@ -340,24 +340,21 @@ void connectMealDayCommands(MainWindow& window) {
 }
 
 void connectChangeAmount(MainWindow& window, std::function<void()> showChangeAmount) {
-    window.connectCommand(QStringLiteral("ChangeAmountofFood1"),
-                          [&data = window.dataModule(), show = std::move(showChangeAmount)] {
-                              changeFoodAmount(data, show);
-                          });
+    window.connectCommand(
+        QStringLiteral("ChangeAmountofFood1"),
+        [&data = window.dataModule(), show = std::move(showChangeAmount)] { changeFoodAmount(data, show); });
 }
 
 void connectScaleMeal(MainWindow& window, std::function<void()> showRecalibrateMeal) {
-    window.connectCommand(QStringLiteral("ScaleaMeal1"),
-                          [&data = window.dataModule(), show = std::move(showRecalibrateMeal)] {
-                              scaleMeal(data, show);
-                          });
+    window.connectCommand(
+        QStringLiteral("ScaleaMeal1"),
+        [&data = window.dataModule(), show = std::move(showRecalibrateMeal)] { scaleMeal(data, show); });
 }
 
 void connectConvertMeasure(MainWindow& window, MeasureConverter convert) {
-    window.connectCommand(QStringLiteral("ConvertMeasureUSorCanadian1"),
-                          [&data = window.dataModule(), convert = std::move(convert)] {
-                              convertFoodMeasure(data, convert);
-                          });
+    window.connectCommand(
+        QStringLiteral("ConvertMeasureUSorCanadian1"),
+        [&data = window.dataModule(), convert = std::move(convert)] { convertFoodMeasure(data, convert); });
 }
 
 } // namespace pelmo::app

@@ -172,7 +172,8 @@ bool addToShoppingList(DataModule& data, const db::DataSet& food, const common::
     return true;
 }
 
-bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel) {
+bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite,
+                               const common::QuickRecalcPanel& panel) {
     const auto r = ratio(panel, QStringLiteral("The amount cannot be zero. Nothing added to the food database."));
     if (!r) return false;
     const QString name = favorite.fieldByName(col::Food).asString();
@@ -210,7 +211,8 @@ QString copiedToSearchAndReplace(const QString& name) {
            QLatin1Char('\r') + QStringLiteral("main window and then select \"Search and Replace\". ");
 }
 
-bool copyToSearchAndReplace(DataModule& data, const db::DataSet& food, const common::QuickRecalcPanel& panel) {
+bool copyToSearchAndReplace(DataModule& data, const db::DataSet& food,
+                            const common::QuickRecalcPanel& panel) {
     const auto r = ratio(
         panel,
         QStringLiteral("The amount cannot be zero. Nothing copied to the Search and Replace clipboard."));
@@ -222,7 +224,8 @@ bool copyToSearchAndReplace(DataModule& data, const db::DataSet& food, const com
     });
 }
 
-bool makeReplacementRow(DataModule& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill) {
+bool makeReplacementRow(DataModule& data, const QString& name,
+                        const std::function<void(memdata::MemTable&)>& fill) {
     ui::BusyCursor hourglass;
     const hooks::ReplacementRewrite change(data.windows.searchReplace);
     memdata::MemTable& replacement = data.dxSandR;

@@ -51,7 +51,8 @@ bool addToShoppingList(DataModule& data, const db::DataSet& food, const common::
 // Adds the favorite to the food database as a new food at the panel's amount and unit (the macros as
 // its labels show them, the food's own index unscaled), after asking. A food the food database is
 // editing is never overwritten: the caller settles it first. True when the food was added.
-bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite, const common::QuickRecalcPanel& panel);
+bool addFavoriteToFoodDatabase(DataModule& data, const db::DataSet& favorite,
+                               const common::QuickRecalcPanel& panel);
 
 // Makes the food, scaled to the panel's amount, the one replacement row of search and replace
 // (dxSandR), with the Search and Replace window's grid held meanwhile when that window is open.
@@ -64,6 +65,7 @@ QString copiedToSearchAndReplace(const QString& name);
 // The replacement row made anew, `fill` setting its columns, with the Search and Replace window's
 // grid held meanwhile; then copiedToSearchAndReplace(name) is said. A row that cannot be written is
 // taken back and said as such: false.
-bool makeReplacementRow(DataModule& data, const QString& name, const std::function<void(memdata::MemTable&)>& fill);
+bool makeReplacementRow(DataModule& data, const QString& name,
+                        const std::function<void(memdata::MemTable&)>& fill);
 
 } // namespace pelmo::common

@@ -131,7 +131,7 @@ void DataModule::readLogin() {
         showMessage(QStringLiteral("Error while loading ini file: ") + QDir::toNativeSeparators(path) + u'\r' +
                     ini.errorString());
     connection.setLogin(ini.readString("AdsConnection1", "Username"),
-                            ini.readString("AdsConnection1", "Password"));
+                        ini.readString("AdsConnection1", "Password"));
 }
 
 namespace {

@@ -170,7 +170,8 @@ void mealPosted(DataModule& m) {
     PlotMealChart(m);
 }
 
-SuppressTotalsGuard::SuppressTotalsGuard(DataModule& module) : module_(module), saved_(module.SuppressTotals) {
+SuppressTotalsGuard::SuppressTotalsGuard(DataModule& module)
+    : module_(module), saved_(module.SuppressTotals) {
     module_.SuppressTotals = 1;
 }
 

@@ -180,8 +180,9 @@ AdvancedFindWindow::AdvancedFindWindow(DataModule& data, FoodDatabaseWindow* own
     hitsGrid->setFooterVisible(true);
     hitsGrid->setFooterSummaries({{pelmo::col::Food, grid::SummaryKind::Count, {}}});
     hitsGrid->setNavigatorVisible(true);
-    hitsGrid->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior | grid::Navigator::Next |
-                                         grid::Navigator::Last | grid::Navigator::Refresh);
+    hitsGrid->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior |
+                                      grid::Navigator::Next | grid::Navigator::Last |
+                                      grid::Navigator::Refresh);
     hitsGrid->setConfirmDelete(false);
     grid::StyleSheet classic =
         pelmo::common::predefinedStyleSheet(grid::ViewKind::Banded, QStringLiteral("Windows Classic"));

@@ -96,9 +96,9 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
     setWindowTitle(QStringLiteral("Percent Daily Value Food Editor"));
 
     dailyValueRows.setFieldDefs({{QStringLiteral("Nutrient"), db::FieldType::String, 40},
-                             {QStringLiteral("Percentage"), db::FieldType::Float},
-                             {QStringLiteral("Daily_Value"), db::FieldType::Float},
-                             {QStringLiteral("Amount"), db::FieldType::Float}});
+                                 {QStringLiteral("Percentage"), db::FieldType::Float},
+                                 {QStringLiteral("Daily_Value"), db::FieldType::Float},
+                                 {QStringLiteral("Amount"), db::FieldType::Float}});
     dailyValueRows.open();
     beforePost_ = dailyValueRows.on.beforePost.subscribe([this](db::DataSet& rows) { deriveAmount(rows); });
     afterPost_ = dailyValueRows.on.afterPost.subscribe([this](db::DataSet&) { amountsEdited = 1; });
@@ -161,10 +161,12 @@ DailyValueFoodEditor::DailyValueFoodEditor(DataModule& data, QWidget* owner) : Q
     dailyValueGrid->setGroupByBoxVisible(false);
     dailyValueGrid->setGroupingAllowed(false);
     dailyValueGrid->setNavigatorVisible(true);
-    dailyValueGrid->navigator()->setButtons(grid::Navigator::Buttons(grid::Navigator::AllButtons) &
-                                        ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Delete));
+    dailyValueGrid->navigator()->setButtons(
+        grid::Navigator::Buttons(grid::Navigator::AllButtons) &
+        ~grid::Navigator::Buttons(grid::Navigator::Insert | grid::Navigator::Delete));
     dailyValueGrid->setDesignDefaults();
-    connect(dailyValueGrid, &grid::GridView::error, this, [](const QString& m) { Dialogs::instance().error(m); });
+    connect(dailyValueGrid, &grid::GridView::error, this,
+            [](const QString& m) { Dialogs::instance().error(m); });
 
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -278,7 +280,7 @@ void DailyValueFoodEditor::showPickedPlan() {
                                          dailyValueRows.append();
                                          dailyValueRows.setValue(QStringLiteral("Nutrient"), column);
                                          dailyValueRows.setValue(QStringLiteral("Daily_Value"),
-                                                             details.value(pelmo::col::DailyValue));
+                                                                 details.value(pelmo::col::DailyValue));
                                      },
                                      {QStringLiteral("ERROR: Could not save that to the memdata1 table!")});
         }
@@ -286,8 +288,10 @@ void DailyValueFoodEditor::showPickedPlan() {
         db::DataSet& row = food();
         const bool favorite = sourceName == QLatin1String("favorites");
         for (dailyValueRows.first(); !dailyValueRows.eof(); dailyValueRows.next()) {
-            const auto amount = row.isEmpty() ? std::nullopt
-                                              : number(row.value(dailyValueRows.fieldByName(QStringLiteral("Nutrient")).asString()));
+            const auto amount =
+                row.isEmpty()
+                    ? std::nullopt
+                    : number(row.value(dailyValueRows.fieldByName(QStringLiteral("Nutrient")).asString()));
             if (!amount) continue;
             pelmo::ui::writeRowOrSay(
                 dailyValueRows,
@@ -329,9 +333,10 @@ void DailyValueFoodEditor::updateFoodAmounts() {
         return;
     }
     dailyValueGrid->finishEditing();
-    pelmo::common::settlePendingEdit(dailyValueRows, QStringLiteral("The Percent Daily Value table has changes that are "
-                                                             "uncomitted. \r Do you want to save those changes "
-                                                             "before updating the current food in the Food Editor?"));
+    pelmo::common::settlePendingEdit(dailyValueRows,
+                                     QStringLiteral("The Percent Daily Value table has changes that are "
+                                                    "uncomitted. \r Do you want to save those changes "
+                                                    "before updating the current food in the Food Editor?"));
     if (!Dialogs::instance().yesNo(QStringLiteral(
             "Performing this function will update the current food in the food editor\r with the \"Amounts\" "
             "from the Percent Daily Value edits that you have performed.\rDo you really want to do this? "))) {
@@ -349,11 +354,13 @@ void DailyValueFoodEditor::updateFoodAmounts() {
         pelmo::ui::writeRowOrSay(row,
                                  [&] {
                                      row.edit();
-                                     for (dailyValueRows.first(); !dailyValueRows.eof(); dailyValueRows.next()) {
+                                     for (dailyValueRows.first(); !dailyValueRows.eof();
+                                          dailyValueRows.next()) {
                                          // The rows were built from nutrient columns only; checked again
                                          // since this writes.
                                          const QString column = nutrientColumn(
-                                             dailyValueRows.fieldByName(QStringLiteral("Nutrient")).asString());
+                                             dailyValueRows.fieldByName(QStringLiteral("Nutrient"))
+                                                 .asString());
                                          if (column.isEmpty()) continue;
                                          row.setValue(column, dailyValueRows.value(QStringLiteral("Amount")));
                                      }

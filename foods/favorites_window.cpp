@@ -496,9 +496,8 @@ void FavoritesWindow::showCurrentFavorite() {
     panel().drawPie(favs, services_.piesInGrams() ? pelmo::MacroUnit::Grams : pelmo::MacroUnit::Kilocalories);
     showRowName(favs.fieldByName(pelmo::col::Food).asString());
     selectShownFavorite();
-    currentPersonLabel->setText(data_.PersonDB.active()
-                                    ? data_.PersonDB.fieldByName(pelmo::col::Person).asString()
-                                    : QString());
+    currentPersonLabel->setText(
+        data_.PersonDB.active() ? data_.PersonDB.fieldByName(pelmo::col::Person).asString() : QString());
 }
 
 void FavoritesWindow::plotFavoritesChart() {
@@ -571,7 +570,7 @@ void FavoritesWindow::refillFoodGroups() {
 void FavoritesWindow::settleFavoriteEdit() {
     favoritesGrid->finishEditing();
     settleRowEdit(data_.Favorites, QStringLiteral("The Favorites Food table has changes that are uncomitted. "
-                                              "Do you want to save those changes?"));
+                                                  "Do you want to save those changes?"));
 }
 
 // ---- Copy, paste, delete, export -------------------------------------------------------------------
@@ -837,7 +836,6 @@ void FavoritesWindow::addToSearchAndReplace() {
         return;
     }
     // Back to Search and Replace, where the user came from to pick this favorite.
-    if (pelmo::common::copyToSearchAndReplace(data_, data_.Favorites, panel()) &&
-        data_.windows.searchReplace)
+    if (pelmo::common::copyToSearchAndReplace(data_, data_.Favorites, panel()) && data_.windows.searchReplace)
         close();
 }

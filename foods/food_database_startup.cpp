@@ -15,8 +15,7 @@
 
 namespace pelmo::foods {
 
-std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
-                                                  pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data, pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure) {
     auto window = std::make_unique<FoodDatabaseWindow>(data, mainWindow.hostWidget());
     FoodDbServices services;

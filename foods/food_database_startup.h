@@ -20,8 +20,7 @@ using ConvertMeasureRequest =
 
 // Makes the Food Database window at start-up and connects the main window's "Foods &Database"
 // command to it.
-std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data,
-                                                  pelmo::common::MainWindowHost& mainWindow,
+std::unique_ptr<QWidget> createFoodDatabaseWindow(DataModule& data, pelmo::common::MainWindowHost& mainWindow,
                                                   ConvertMeasureRequest convertMeasure);
 
 // Makes the Favorites window at start-up and connects the main window's favorites command to it

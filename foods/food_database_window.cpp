@@ -215,8 +215,8 @@ void FoodDatabaseWindow::buildGrid() {
     foodGrid->setGroupByBoxVisible(false);
     foodGrid->setNavigatorVisible(true);
     foodGrid->navigator()->setButtons(grid::Navigator::First | grid::Navigator::Prior |
-                                        grid::Navigator::Next | grid::Navigator::Last |
-                                        grid::Navigator::Delete | grid::Navigator::Refresh);
+                                      grid::Navigator::Next | grid::Navigator::Last |
+                                      grid::Navigator::Delete | grid::Navigator::Refresh);
     foodGrid->navigator()->setConfirmDelete(false);
     QList<db::Condition::Op> operators;
     for (db::Condition::Op op : grid::allOperators())

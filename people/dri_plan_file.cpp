@@ -99,8 +99,9 @@ int savePlanFiles(DataModule& dm, memdata::MemTable& dxMemFile, PlanChoice choic
                      for (plan.first(); !plan.eof(); plan.next())
                          keys << plan.value(col::Key);
                  }
-                 std::sort(keys.begin(), keys.end(),
-                           [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+                 std::sort(keys.begin(), keys.end(), [](const QVariant& a, const QVariant& b) {
+                     return a.toLongLong() < b.toLongLong();
+                 });
                  return keys;
              }},
         choice, path, selectedKeys);

@@ -97,8 +97,8 @@ void copyPresent(const ColumnPairs& pairs) {
 
 class Loader {
 public:
-    Loader(DataModule& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file, const QString& name,
-           const QString& headPerson)
+    Loader(DataModule& data, memdata::MemTable& dxMemAll, files::PersonAllFileReader& file,
+           const QString& name, const QString& headPerson)
         : data_(data), dxMemAll_(dxMemAll), file_(file), name_(name), headPerson_(headPerson) {}
 
     void run() {

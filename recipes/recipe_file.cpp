@@ -101,7 +101,8 @@ int saveRecipeFiles(DataModule& dm, memdata::MemTable& dxMemFile, RecipeChoice c
                  ingredients.setRange({recipes.value(col::Key)});
                  return DumpRecipe(dm, dxMemFile, fileName);
              },
-         .fileNameOfCurrent = [&] { return ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"); },
+         .fileNameOfCurrent =
+             [&] { return ui::ConvertToFilename(recipeName(recipes)) + QStringLiteral(".pmr"); },
          .notFound = QStringLiteral("ERROR: Could not locate that Recipe. Recipe not dumped to file."),
          .allKeys =
              [&] {

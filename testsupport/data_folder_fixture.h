@@ -44,7 +44,8 @@ protected:
 
     // Rows of a table that match a condition, counted in the table file itself (no range applies);
     // ":v" in the condition stands for `value`.
-    int count(const QString& table, const QString& where = QStringLiteral("1 = 1"), const QVariant& value = {}) {
+    int count(const QString& table, const QString& where = QStringLiteral("1 = 1"),
+              const QVariant& value = {}) {
         db::Query query(dm->connection, "Check");
         query.setSql({"select count(*) as n from " + table + " where " + where});
         query.setParam("v", value);

@@ -28,7 +28,8 @@ constexpr ReadingTable readingTables[] = {
     {&DataModule::BloodPress, true,
      "There is already an entry for this date and time. Only one entry per day per time allowed",
      "ERROR Could not save the entry in the BloodPress table"},
-    {&DataModule::Cholesterol, false, "There is already an entry for this date. Only one entry per day allowed",
+    {&DataModule::Cholesterol, false,
+     "There is already an entry for this date. Only one entry per day allowed",
      "ERROR Could not save the entry in the cholesterol table"},
     {&DataModule::Ketosis, true,
      "There is already an entry for this date and time. Only one entry per day per time allowed",
@@ -37,7 +38,8 @@ constexpr ReadingTable readingTables[] = {
      "There is already a record for that date in the weights table.\rOnly one entry per day allowed for the "
      "Weights table...",
      "There is an identical date already in the Weights table. Try editing that date instead"},
-    {&DataModule::Measurements, false, "There is already an identical date in the table. No duplicates allowed",
+    {&DataModule::Measurements, false,
+     "There is already an identical date in the table. No duplicates allowed",
      "Could not add the new record. Perhaps there is an identical date already there"},
 };
 

@@ -26,29 +26,33 @@ namespace pelmo::tracker {
 
 const std::array<TrackerFileKind, TrackerFileCount>& trackerFileKinds() {
     static const std::array<TrackerFileKind, TrackerFileCount> kinds{{
-        {&DataModule::Weights, 6, "Weights", "weights", nullptr, "There are no records in the Weight table to save. ",
-         "Please select a Weights file to load.", "weight"},
-        {&DataModule::Ketosis, 5, "Ketosis", "ketosis", nullptr, "There are no records in the Ketosis table to save.",
-         "Please select a ketosis file to load.", "ketosis"},
+        {&DataModule::Weights, 6, "Weights", "weights", nullptr,
+         "There are no records in the Weight table to save. ", "Please select a Weights file to load.",
+         "weight"},
+        {&DataModule::Ketosis, 5, "Ketosis", "ketosis", nullptr,
+         "There are no records in the Ketosis table to save.", "Please select a ketosis file to load.",
+         "ketosis"},
         {&DataModule::Measurements, 7, "Measurements", "measurements", nullptr,
-         "There are no records in the Measurements table to save.", "Please select a Measurements file to load.",
-         "measurements"},
+         "There are no records in the Measurements table to save.",
+         "Please select a Measurements file to load.", "measurements"},
         {&DataModule::BloodPress, 1, "Blood Pressure", "bloodpressure", nullptr,
-         "There are no records in the Blood Pressure table to save.", "Please select a blood pressure file to load.",
-         "blood pressure"},
+         "There are no records in the Blood Pressure table to save.",
+         "Please select a blood pressure file to load.", "blood pressure"},
         {&DataModule::Cholesterol, 2, "Cholesterol", "cholesterol", nullptr,
-         "There are no records in the Cholesterol table to save.", "Please select a cholesterol file to load.",
-         "cholesterol"},
+         "There are no records in the Cholesterol table to save.",
+         "Please select a cholesterol file to load.", "cholesterol"},
         {&DataModule::Exercise, 3, "Exercise", "exercise115", "exercise",
-         "There are no records in the Exercise table to save.", "Please select an exercise file to load.", "exercise"},
+         "There are no records in the Exercise table to save.", "Please select an exercise file to load.",
+         "exercise"},
         {&DataModule::BloodGlucose, 0, "Blood Glucose", "glucose", nullptr,
-         "There are no records in the Blood Glucose table to save.", "Please select a blood glucose file to load.",
-         "blood glucose"},
+         "There are no records in the Blood Glucose table to save.",
+         "Please select a blood glucose file to load.", "blood glucose"},
         {&DataModule::Medications, 8, "Medications", "medications", nullptr,
-         "There are no records in the medications table to save.", "Please select a medications file to load.",
-         "medications"},
+         "There are no records in the medications table to save.",
+         "Please select a medications file to load.", "medications"},
         {&DataModule::Vitalog, 4, "Vitalog", "vitalog116", "vitalog",
-         "There are no records in the Vitalog table to save.", "Please select a Vitalog file to load.", "Vitalog"},
+         "There are no records in the Vitalog table to save.", "Please select a Vitalog file to load.",
+         "Vitalog"},
     }};
     return kinds;
 }
@@ -512,7 +516,8 @@ void exportTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>
     }
 }
 
-bool importTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked, const GridViewOf& viewOf) {
+bool importTrackerFiles(DataModule& dm, const std::array<bool, TrackerFileCount>& checked,
+                        const GridViewOf& viewOf) {
     if (std::find(checked.begin(), checked.end(), true) == checked.end()) {
         Dialogs::instance().information(
             QStringLiteral("You must select at least one item to load.\rPick an item by clicking on it."));

@@ -279,7 +279,8 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         int DataModule::*saveLayout;
         QString question;
     } cases[] = {
-        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini", &DataModule::FavsSaveLayout,
+        {"ResetFavoritesGrid1", "FavoritesView146.ini", "styles/FavoritesStyle.ini",
+         &DataModule::FavsSaveLayout,
          "Performing this function will reset the Favorites Food DB grid" + tail},
         {"ResetFoodDBGrid1", "FoodDBView146.ini", "styles/FoodDBStyle.ini", &DataModule::FoodDBSaveLayout,
          "Performing this function will reset the Food Database grid" + tail},
@@ -298,7 +299,8 @@ TEST_F(MainWindowSettingsTest, ResetsOfOtherWindowsGridsDeleteTheirFilesAndKeepT
         EXPECT_FALSE(exists(c.layout));
         EXPECT_FALSE(exists(c.style));
         EXPECT_EQ(program->dataModule->FavsSaveLayout, c.saveLayout == &DataModule::FavsSaveLayout ? 0 : 1);
-        EXPECT_EQ(program->dataModule->FoodDBSaveLayout, c.saveLayout == &DataModule::FoodDBSaveLayout ? 0 : 1);
+        EXPECT_EQ(program->dataModule->FoodDBSaveLayout,
+                  c.saveLayout == &DataModule::FoodDBSaveLayout ? 0 : 1);
         EXPECT_TRUE(exists(TotalsFiles[0])) << "the main window's own grids are stored as usual";
         program.reset();
     }

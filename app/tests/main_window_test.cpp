@@ -276,12 +276,12 @@ TEST_F(MainWindowTest, StartUpWindowsFollowTheMainWindowInTheirOrder) {
     seed({{"Ann", {}}});
     QStringList made;
     const auto window = [&made](const char* name) {
-        return pelmo::app::StartupWindow{name, [&made, name](DataModule& data, MainWindow& main) {
-                                             made << QString::fromLatin1(name) +
-                                                         (main.objectName() == "Form1" ? " after Form1" : "") +
-                                                         (&data == &main.dataModule() ? " over its module" : "");
-                                             return std::make_unique<QWidget>();
-                                         }};
+        return pelmo::app::StartupWindow{
+            name, [&made, name](DataModule& data, MainWindow& main) {
+                made << QString::fromLatin1(name) + (main.objectName() == "Form1" ? " after Form1" : "") +
+                            (&data == &main.dataModule() ? " over its module" : "");
+                return std::make_unique<QWidget>();
+            }};
     };
     program = pelmo::app::startProgram({window("Form3"), window("FavsForm"), window("Form14")});
     EXPECT_EQ(made, (QStringList{"Form3 after Form1 over its module", "FavsForm after Form1 over its module",

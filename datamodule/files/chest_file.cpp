@@ -115,10 +115,13 @@ QString damagedChestFileMessage(const QString& fileName) {
     return QFileInfo(fileName).fileName() + QStringLiteral(" is damaged. Cannot load this file.");
 }
 
-ChestFileRows readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
-                                const db::DataSet& details, memdata::MemTable& buffer,
-                                const std::function<QString(ChestRefusal why, const QString& error)>& refusal) {
-    const auto refuse = [&](ChestRefusal why, const QString& error = {}) { throw db::Error(refusal(why, error)); };
+ChestFileRows
+readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
+                  const db::DataSet& details, memdata::MemTable& buffer,
+                  const std::function<QString(ChestRefusal why, const QString& error)>& refusal) {
+    const auto refuse = [&](ChestRefusal why, const QString& error = {}) {
+        throw db::Error(refusal(why, error));
+    };
     ChestFile file;
     try {
         file = readChestFile(fileName, magic);

@@ -94,8 +94,9 @@ struct ChestFileRows {
 // Reads and checks a chest file of `magic` whole before anything is added: the master row is
 // returned and the detail rows are left in `buffer` with the columns of `details`. A refusal throws
 // db::Error with what `refusal` says of it, given the reader's error where there is one.
-ChestFileRows readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
-                                const db::DataSet& details, memdata::MemTable& buffer,
-                                const std::function<QString(ChestRefusal why, const QString& error)>& refusal);
+ChestFileRows
+readChestFileRows(const QString& fileName, qint32 magic, const db::DataSet& masters,
+                  const db::DataSet& details, memdata::MemTable& buffer,
+                  const std::function<QString(ChestRefusal why, const QString& error)>& refusal);
 
 } // namespace pelmo::files

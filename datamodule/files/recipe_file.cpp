@@ -13,11 +13,10 @@ namespace pelmo::files {
 
 RecipeFileContents readRecipeFile(const QString& fileName, const db::DataSet& recipes,
                                   const db::DataSet& ingredients, memdata::MemTable& buffer) {
-    ChestFileRows rows = readChestFileRows(fileName, RecipeFileMagic, recipes, ingredients, buffer,
-                                           [&](ChestRefusal, const QString&) {
-                                               return NotARecipeFile + QStringLiteral("\r") +
-                                                      QDir::toNativeSeparators(fileName);
-                                           });
+    ChestFileRows rows = readChestFileRows(
+        fileName, RecipeFileMagic, recipes, ingredients, buffer, [&](ChestRefusal, const QString&) {
+            return NotARecipeFile + QStringLiteral("\r") + QDir::toNativeSeparators(fileName);
+        });
     // The header's values leave out empty columns: Servings the image filled yet not among them is empty.
     const bool servingsHeld = std::any_of(rows.master.begin(), rows.master.end(), [](const auto& value) {
         return value.first.compare(col::Servings, Qt::CaseInsensitive) == 0;

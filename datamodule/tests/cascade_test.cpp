@@ -61,10 +61,10 @@ TEST_F(CascadeTest, ADetailDeleteThatFailsHalfwayLeavesEveryRow) {
     pelmo::test::addPerson(m, "Ann");
 
     const Cascade cascades[] = {
-        {"a person day and its foods", &DataModule::PersonDay, &DataModule::Meals, "Day",
-         QDate(2008, 3, 5), "Food"},
-        {"a recipe and its ingredients", &DataModule::Recipe, &DataModule::RecipeDet, "Recipe_Name",
-         "Soup", "Food"},
+        {"a person day and its foods", &DataModule::PersonDay, &DataModule::Meals, "Day", QDate(2008, 3, 5),
+         "Food"},
+        {"a recipe and its ingredients", &DataModule::Recipe, &DataModule::RecipeDet, "Recipe_Name", "Soup",
+         "Food"},
         {"a % daily value plan and its rows", &DataModule::DailyValue, &DataModule::DailyValueDetail,
          "Description", "Test plan", "Nutrient"},
         {"a DRI plan and its rows", &DataModule::DRI_Plan, &DataModule::DRI_Plan_Detail, "Plan_Name",

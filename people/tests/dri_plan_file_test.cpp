@@ -167,7 +167,8 @@ TEST_F(DRIPlanFileTest, RefusedFilesAddNothingAndNameTheFile) {
         QString message; // "" : the damaged-file message
     };
     const Case cases[] = {
-        {"recipe.dri", pelmo::files::chestFileBytes(RecipeFileMagic, "Soup", chest.master, chest.detail), NotAPlanFile},
+        {"recipe.dri", pelmo::files::chestFileBytes(RecipeFileMagic, "Soup", chest.master, chest.detail),
+         NotAPlanFile},
         {"cut.dri", bytes.left(bytes.size() - 10), ""},
         {"header.dri", bytes.left(40), ""},
         {"huge.dri", hugeDetail, ""},

@@ -275,8 +275,8 @@ TEST_F(PersonAllFileTest, TwoProgramsLoadingAtOnceNeverAddTheSameNameTwice) {
     dm->PersonDB.setValue("Person", "Renamed");
     dm->PersonDB.post();
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(dm->connection.tableFile("Person").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
-                              nullptr),
+    ASSERT_EQ(sqlite3_open_v2(dm->connection.tableFile("Person").toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
               SQLITE_OK);
     const auto errors = [&] {
         QStringList texts;

@@ -68,8 +68,7 @@ std::vector<app::StartupWindow> pelmo146Windows() {
          }},
         {"FavsForm",
          [made, convertMeasure](DataModule& data, MainWindow& main) {
-             auto window =
-                 foods::createFavoritesWindow(data, main, convertMeasure, made->foodDatabase);
+             auto window = foods::createFavoritesWindow(data, main, convertMeasure, made->foodDatabase);
              made->favorites = static_cast<FavoritesWindow*>(window.get());
              return window;
          }},
