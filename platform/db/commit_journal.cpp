@@ -3,6 +3,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "commit_journal.h"
 #include "error.h"
+#include "file_layer.h"
 #include "stored_row.h"
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -466,7 +471,7 @@ struct Handle {
     sqlite3* db = nullptr;
     Handle(const QString& path, int flags) {
         const QByteArray native = path.toUtf8();
-        if (sqlite3_open_v2(native.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(native.constData(), &db, flags, tableFileLayer()) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
         }
@@ -651,10 +656,38 @@ void deleteFile(const QString& path) {
     vfs->xDelete(vfs, path.toUtf8().constData(), 0);
 }
 
-// Takes the journal's lock: held by the program that commits for as long as the journal is its own.
-bool lock(sqlite3_file* file) {
-    return file->pMethods->xLock(file, SQLITE_LOCK_SHARED) == SQLITE_OK &&
-           file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+// Takes the journal's lock; the descriptor that holds it, or -1 when the journal is gone or, without
+// `wait`, another program holds it. SQLite's file layer takes no lock on a journal of this kind, so
+// the lock is the system's own: a flock on an open of the file that is the journal's alone (a
+// POSIX lock would go with the first close of any handle on the file).
+int lockJournal(const QString& path, bool wait) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (rc != 0 && errno == EINTR);
+    // A journal deleted between the open and the lock (its commit is over, or another program
+    // settled it) is not there to hold.
+    struct stat held = {};
+    struct stat named = {};
+    if (rc != 0 || ::fstat(fd, &held) != 0 || ::stat(native.constData(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the program that wrote the journal named `name` may still run: its id begins with the
+// writer's process. A journal is created a moment before its lock is taken; a program that finds
+// one it cannot read, with the lock free, leaves it while the writer lives.
+bool writerMayLive(const QString& name) {
+    bool number = false;
+    const qint64 pid = name.mid(7).section(u'-', 0, 0).toLongLong(&number);
+    if (!number || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 // Whole byte ranges in pieces the file layer takes: SQLite's unix layer moves at most 128 KiB a
@@ -900,11 +933,18 @@ void UndoLog::appendTo(QByteArray& out) const {
 
 // ---- CommitJournal ----
 
-CommitJournal::CommitJournal(QString folder, QString path, sqlite3_file* file)
-    : folder_(std::move(folder)), path_(std::move(path)), file_(file) {}
+CommitJournal::CommitJournal(QString folder, QString path, sqlite3_file* file, int lockFd)
+    : folder_(std::move(folder)), path_(std::move(path)), file_(file), lockFd_(lockFd) {}
 
 CommitJournal::~CommitJournal() {
+    close();
+}
+
+void CommitJournal::close() noexcept {
     closeFile(file_);
+    file_ = nullptr;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 QByteArray CommitJournal::newId() {
@@ -969,14 +1009,16 @@ std::unique_ptr<CommitJournal> CommitJournal::write(const QString& folder, const
     const QString path = QDir(folder).filePath(QStringLiteral("commit-%1.journal").arg(QString::fromUtf8(id)));
     sqlite3_file* file = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
     if (!file) throw Error(QStringLiteral("Cannot create the commit journal in %1").arg(QDir::toNativeSeparators(folder)));
-    std::unique_ptr<CommitJournal> journal(new CommitJournal(folder, path, file));
+    // Held before the first byte goes in: another program's start leaves the journal alone while
+    // the lock is held. It waits for a start that is only looking at the new journal.
+    const int lockFd = lockJournal(path, true);
+    std::unique_ptr<CommitJournal> journal(new CommitJournal(folder, path, file, lockFd));
     const auto fail = [&](int rc) {
-        closeFile(journal->file_);
-        journal->file_ = nullptr;
         deleteFile(path);
+        journal->close();
         throw Error(QStringLiteral("The changes could not be saved: %1").arg(writeFailure(rc)));
     };
-    if (!lock(file)) fail(SQLITE_BUSY);
+    if (lockFd < 0) fail(SQLITE_BUSY);
     const sqlite3_io_methods* io = file->pMethods;
     // The header goes last: a journal cut short anywhere fails its checksum and counts as none.
     int rc = writeAt(file, body, kHeaderSize);
@@ -1017,14 +1059,13 @@ bool CommitJournal::undo(QString* why, const WaitForWriter& wait, int busyTimeou
 }
 
 void CommitJournal::remove() noexcept {
-    closeFile(file_);
-    file_ = nullptr;
+    // Deleted while still held: no other program takes it for one cut off in between.
     deleteFile(path_);
+    close();
 }
 
 void CommitJournal::leave() noexcept {
-    closeFile(file_);
-    file_ = nullptr;
+    close();
 }
 
 void CommitJournal::recover(const QString& folder, const WaitForWriter& wait, int busyTimeout) {
@@ -1032,14 +1073,15 @@ void CommitJournal::recover(const QString& folder, const WaitForWriter& wait, in
         QDir(folder).entryList({QStringLiteral("commit-*.journal")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
         const QString path = QDir(folder).filePath(name);
+        // A program still holding it is committing, or settling it; it finishes the journal itself.
+        const int lockFd = lockJournal(path, false);
+        if (lockFd < 0) continue;
         sqlite3_file* file = openFile(path, SQLITE_OPEN_READWRITE);
-        if (!file) continue;
-        // A program still holding it is committing; it finishes the journal itself.
-        if (!lock(file)) {
-            closeFile(file);
+        if (!file) {
+            ::close(lockFd);
             continue;
         }
-        CommitJournal journal(folder, path, file);
+        CommitJournal journal(folder, path, file, lockFd);
         sqlite3_int64 size = 0;
         const sqlite3_io_methods* io = file->pMethods;
         QByteArray header(kHeaderSize, '\0');
@@ -1057,7 +1099,9 @@ void CommitJournal::recover(const QString& folder, const WaitForWriter& wait, in
                         checksum(journal.body_) == qFromLittleEndian<quint64>(header.constData() + 16);
             }
         }
-        // A journal that is not whole was never synced, so no file committed after it.
+        // A journal that is not whole was never synced, so no file committed after it; but one that
+        // is still empty may be one just created, its writer about to take its lock.
+        if (!whole && writerMayLive(name)) continue;
         if (whole) {
             QString why;
             if (!journal.undo(&why, wait, busyTimeout))

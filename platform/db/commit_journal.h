@@ -213,11 +213,16 @@ public:
     static void recover(const QString& folder, const WaitForWriter& wait = {}, int busyTimeout = 5000);
 
 private:
-    CommitJournal(QString folder, QString path, sqlite3_file* file);
+    CommitJournal(QString folder, QString path, sqlite3_file* file, int lockFd);
+    void close() noexcept;
 
     QString folder_;
     QString path_;
     sqlite3_file* file_;
+    // The system's lock on the journal (flock, held by this open of the file alone): whoever holds
+    // it owns the journal, the program that commits from before its first byte until it is
+    // deleted, or the one that settles it.
+    int lockFd_;
     QByteArray body_;
     bool previousHashes_ = false; // a journal of the previous format, whose rows hash the previous way
     long long reserveAt_ = 0;

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "commit_journal.h"
 #include "error.h"
+#include "file_layer.h"
 #include "sql_dataset.h"
 #include "sqlite_file.h"
 #include <QDir>
@@ -432,7 +433,8 @@ void Connection::createTable(const QString& folder, const TableDef& def) {
     const QString path = QDir(folder).filePath(table + QStringLiteral(".adt"));
     if (QFileInfo::exists(path)) throw Error(QStringLiteral("The table file %1 already exists").arg(path));
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             tableFileLayer());
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         throw Error(QStringLiteral("Cannot create %1").arg(path));

@@ -1,6 +1,7 @@
 #include "pack.h"
 #include "damaged_error.h"
 #include "error.h"
+#include "file_layer.h"
 #include "sql_dataset.h"
 #include "sqlite_file.h"
 #include <QDir>
@@ -30,7 +31,8 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 class CopyHandle {
 public:
     explicit CopyHandle(const QString& path) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, tableFileLayer()) !=
+            SQLITE_OK) {
             const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
             sqlite3_close(db_);
             throw Error(QStringLiteral("Cannot open the packed copy %1: %2").arg(path, why));

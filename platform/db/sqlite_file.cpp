@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "damaged_error.h"
 #include "error.h"
+#include "file_layer.h"
 #include "filter.h"
 #include <QFileInfo>
 #include <atomic>
@@ -499,8 +500,9 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
     const int timeout = owner ? owner->busyTimeout() : 5000;
     if (path.isEmpty()) {
         // URIs: read-only attachments are named as "file:...?mode=ro".
-        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
-            SQLITE_OK)
+        // The files it attaches go through the table files' layer too.
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                            tableFileLayer()) != SQLITE_OK)
             throw Error(QStringLiteral("Cannot open a scratch database"));
         sqlite3_busy_timeout(db_, timeout);
         try {
@@ -527,8 +529,9 @@ SqliteFile::SqliteFile(const QString& path, bool exclusive, Connection* owner)
         closeLock();
         throw DamagedError(QStringLiteral("The table file %1 is damaged: it is empty").arg(path));
     }
-    const int rc = sqlite3_open_v2(native.constData(), &db_,
-                                   (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        native.constData(), &db_,
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, tableFileLayer());
     if (rc != SQLITE_OK) {
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close(db_);

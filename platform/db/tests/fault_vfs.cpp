@@ -24,6 +24,7 @@ struct State {
     std::vector<FaultVfs::StepAt> steps;
     long long stepAt = 0;
     std::function<void(FaultVfs::Step, const char*)> stepAction;
+    bool stepGoesOn = false; // a write at the step is made once the action returns
 };
 
 State& state() {
@@ -68,14 +69,16 @@ int xWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) 
     auto* file = reinterpret_cast<File*>(f);
     State& s = state();
     std::function<void(const char*)> action;
-    std::function<void(FaultVfs::Step, const char*)> stepAction;
+    std::function<void(FaultVfs::Step, const char*)> stepAction, pause;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         ++s.writes;
         s.written.push_back(file->path);
         if (s.failAt > 0 && s.writes == s.failAt) action = s.action;
         stepAction = noteStep(s, FaultVfs::Step::Write, file->path);
-        if (stepAction) {
+        if (stepAction && s.stepGoesOn) {
+            pause = stepAction;
+        } else if (stepAction) {
             action = [stepAction](const char* p) { stepAction(FaultVfs::Step::Write, p); };
         }
         sqlite3_int64& size = s.sizes[file->path];
@@ -90,6 +93,7 @@ int xWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) 
         action(file->path.c_str());
         return SQLITE_IOERR_WRITE;
     }
+    if (pause) pause(FaultVfs::Step::Write, file->path.c_str());
     return file->real->pMethods->xWrite(file->real, data, amount, offset);
 }
 
@@ -245,6 +249,7 @@ FaultVfs::FaultVfs() {
     s.steps.clear();
     s.stepAt = 0;
     s.stepAction = {};
+    s.stepGoesOn = false;
     sqlite3_vfs_register(&s.vfs, 1);
 }
 
@@ -296,6 +301,13 @@ void FaultVfs::atStep(long long n, std::function<void(Step, const char* path)> a
     state().steps.clear();
     state().stepAt = n;
     state().stepAction = std::move(action);
+    state().stepGoesOn = false;
+}
+
+void FaultVfs::pauseAtStep(long long n, std::function<void(Step, const char* path)> action) {
+    atStep(n, std::move(action));
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().stepGoesOn = true;
 }
 
 std::vector<FaultVfs::StepAt> FaultVfs::steps() const {

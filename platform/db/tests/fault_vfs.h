@@ -39,6 +39,9 @@ public:
     // The `n`-th step from now (counting from 1) calls `action` with the step and its file; a
     // write then fails as with atWrite, the other steps go on.
     void atStep(long long n, std::function<void(Step, const char* path)> action);
+    // As atStep, but the step is made once `action` returns: a write goes in as asked. To hold a
+    // commit at a chosen point while another program looks at the folder.
+    void pauseAtStep(long long n, std::function<void(Step, const char* path)> action);
     // The steps since the last atStep (or since the layer was made), in order.
     std::vector<StepAt> steps() const;
 };

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/db/transaction.h"
+#include "testsupport/small_disk.h"
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -14,12 +15,9 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -859,6 +857,149 @@ TEST_F(TransactionTest, AnUndoThatMeetsAnotherProgramsWriteLockSaysWhyItWaitsAnd
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.journal"}).isEmpty());
 }
 
+namespace {
+
+// A commit in a child process held at one of its steps on disk while the test acts as another
+// program; told to go on, it finishes, or dies `killAfter` steps later.
+class HeldCommit {
+public:
+    HeldCommit(const QString& folder, long long step, long long killAfter,
+               const std::function<void(Connection&)>& work) {
+        if (::pipe(up_) != 0 || ::pipe(down_) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(up_[0]);
+            ::close(down_[1]);
+            db::test::FaultVfs faults;
+            Connection c(folder);
+            try {
+                c.connect();
+                faults.pauseAtStep(step, [&](Step, const char*) {
+                    char b = 'p';
+                    if (::write(up_[1], &b, 1) != 1 || ::read(down_[0], &b, 1) != 1) ::_exit(3);
+                    if (killAfter > 0) faults.atStep(killAfter, [](Step, const char*) { ::raise(SIGKILL); });
+                });
+                work(c);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(up_[1]);
+        ::close(down_[0]);
+    }
+    ~HeldCommit() {
+        if (child_ > 0 && !ended_) finish();
+        ::close(up_[0]);
+        ::close(down_[1]);
+    }
+    // Waits until the commit stands at its step; false when it ended without reaching it.
+    bool held() {
+        char b = 0;
+        return child_ > 0 && ::read(up_[0], &b, 1) == 1;
+    }
+    // Lets it go on and waits for its end: its exit status as waitpid gives it.
+    int finish() {
+        const char b = 'g';
+        [[maybe_unused]] const ssize_t sent = ::write(down_[1], &b, 1);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        ended_ = true;
+        return status;
+    }
+
+private:
+    int up_[2] = {-1, -1}, down_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool ended_ = false;
+};
+
+} // namespace
+
+// Another program starts on the folder while an import commits: after its first file has committed
+// (the other files not yet), and between the journal's creation and its header, when the journal
+// holds nothing yet. The start leaves the journal to its program: the import ends whole, and where
+// its program dies after all, the next start still finds the journal and takes the import back.
+TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
+    QTemporaryDir pristine;
+    copyFolder(dir.path(), pristine.path());
+    const auto import = [](Connection& c) { importPerson(c, "Cy"); };
+    const std::vector<StepAt> steps = stepsOf(pristine.path(), import);
+    const size_t first = journalStart(steps);
+    ASSERT_LT(first, steps.size());
+    const auto isLog = [](const StepAt& at) { return QString::fromStdString(at.path).endsWith("-wal"); };
+    // The sync of the first file's log, once it has committed; the first write of the next file's.
+    size_t firstFileDone = first;
+    while (firstFileDone < steps.size() &&
+           !(steps[firstFileDone].step == Step::Sync && isLog(steps[firstFileDone])))
+        ++firstFileDone;
+    ASSERT_LT(firstFileDone, steps.size());
+    size_t nextFile = firstFileDone + 1;
+    while (nextFile < steps.size() && !(steps[nextFile].step == Step::Write && isLog(steps[nextFile]) &&
+                                        steps[nextFile].path != steps[firstFileDone].path))
+        ++nextFile;
+    ASSERT_LT(nextFile, steps.size());
+    struct Case {
+        const char* name;
+        size_t heldAt; // index of the step the commit is held at
+        bool dies;     // killed at the next file's first write after it goes on
+    };
+    const Case cases[] = {
+        {"after the first file's commit", firstFileDone, false},
+        {"before the journal's first byte", first, false},
+        {"before the journal's first byte, then killed between two files", first, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir work;
+        copyFolder(pristine.path(), work.path());
+        const long long heldAt = (long long)c.heldAt + 1;
+        HeldCommit commit(work.path(), heldAt, c.dies ? (long long)nextFile + 1 - heldAt : 0, import);
+        ASSERT_TRUE(commit.held());
+        {
+            Connection other(work.path());
+            other.connect();
+        }
+        EXPECT_EQ(QDir(work.path()).entryList({"*.journal"}).size(), 1);
+        const int status = commit.finish();
+        EXPECT_EQ(c.dies, WIFSIGNALED(status));
+        if (!c.dies) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        Connection next(work.path());
+        next.connect();
+        bool intact = false;
+        everyFile(next, &intact);
+        EXPECT_TRUE(intact);
+        EXPECT_TRUE(QDir(work.path()).entryList({"*.journal"}).isEmpty());
+        const Imported now = importedAs(next, "Cy");
+        EXPECT_EQ(now.people, c.dies ? 0 : 1);
+        EXPECT_EQ(now.whole, now.people);
+        EXPECT_EQ(now.orphans, 0);
+    }
+}
+
+// A journal that holds nothing yet, with its lock free, is one whose program has just created it
+// or one whose program died before writing it: it stays while that program may run, and goes
+// once it cannot.
+TEST_F(TransactionTest, AnEmptyJournalStaysWhileItsProgramMayRun) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const QString running = dir.filePath(QStringLiteral("commit-%1-1a2b.journal").arg(::getpid()));
+    const QString ended = dir.filePath(QStringLiteral("commit-%1-3c4d.journal").arg(gone));
+    for (const QString& path : {running, ended}) {
+        QFile journal(path);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    Connection next(dir.path());
+    next.connect();
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_FALSE(QFile::exists(ended));
+    QFile::remove(running);
+}
+
 TEST_F(TransactionTest, ABatchLeftByAnExceptionRollsBackAndOneThatCatchesCommits) {
     // The third row breaks the unique index of (day, food).
     auto addThree = [](DataSet& m) {
@@ -940,73 +1081,7 @@ TEST_F(TransactionTest, AnEmptyTableFileIsADamagedTableLeftAsItIs) {
 
 namespace {
 
-// A small file system of its own (tmpfs), mounted in a mount namespace of this process so that
-// nothing outside sees it; where the machine does not allow that, the test is skipped.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char* size) {
-        if (!privateMounts(why_)) return;
-        if (!dir_.isValid()) {
-            why_ = "no temporary folder";
-            return;
-        }
-        const QByteArray options = QByteArray("size=") + size;
-        if (::mount("tmpfs", dir_.path().toUtf8().constData(), "tmpfs", 0, options.constData()) != 0) {
-            why_ = std::string("mount: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(dir_.path().toUtf8().constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    QString path() const { return dir_.path(); }
-
-    // Takes all the free space but `leave` bytes.
-    bool fill(qint64 leave) {
-        struct statvfs info {};
-        if (::statvfs(dir_.path().toUtf8().constData(), &info) != 0) return false;
-        const qint64 free = qint64(info.f_bavail) * qint64(info.f_frsize);
-        QFile filler(dir_.filePath("filler"));
-        if (!filler.open(QIODevice::WriteOnly)) return false;
-        const QByteArray block(4096, 'f');
-        for (qint64 n = 0; n + leave < free; n += block.size())
-            if (filler.write(block) != block.size()) break;
-        filler.close();
-        return true;
-    }
-
-private:
-    static bool privateMounts(std::string& why) {
-        static std::string failure = [] {
-            if (::unshare(CLONE_NEWNS) != 0) {
-                // Without the right to mount: a user namespace gives it where the kernel allows one.
-                const uid_t uid = ::getuid();
-                const gid_t gid = ::getgid();
-                if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-                auto write = [](const char* file, const QByteArray& text) {
-                    QFile f(QString::fromLatin1(file));
-                    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-                };
-                write("/proc/self/setgroups", "deny");
-                if (!write("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") ||
-                    !write("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
-                    return std::string("cannot map the user into its namespace");
-            }
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return std::string("private mounts: ") + std::strerror(errno);
-            return std::string();
-        }();
-        why = failure;
-        return failure.empty();
-    }
-
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    std::string why_;
-};
+using pelmo::test::SmallDisk;
 
 TableDef bulkTable() {
     return TableDef{QStringLiteral("meals"),
@@ -1115,4 +1190,65 @@ TEST(TransactionDiskFull, ACommitThatFailsLeavesNothingAndReachesTheCaller) {
         again.open();
         EXPECT_EQ(again.recordCount(), 2);
     }
+}
+
+// On ext4 with 1 KiB blocks a page of a log's index (SQLite maps it into memory) can get a block
+// for its last byte alone; where the disk has no blocks left for the rest, the first write to it
+// ended the program with SIGBUS. A table whose log must be read into its index again (its
+// program died) is opened on such a disk with a little less room left each time: it opens, or
+// says the disk is full; the program goes on.
+TEST(TransactionDiskFull, ATableOpenedOnANearlyFullDiskOpensOrSaysTheDiskIsFull) {
+    SmallDisk disk("3m", SmallDisk::Kind::SmallBlocks);
+    SKIP_WITHOUT(disk);
+    // The table with rows in its log, as its program left it when it died.
+    QTemporaryDir left;
+    {
+        QTemporaryDir source;
+        Connection::createTable(source.path(), bulkTable());
+        Connection connection(source.path());
+        connection.connect();
+        Table meals(connection, "Meals");
+        meals.setTableName("meals");
+        meals.open();
+        for (int i = 0; i < 60; ++i)
+            addRows(meals, 1, 300);
+        for (const char* name : {"meals.adt", "meals.adt-wal"})
+            ASSERT_TRUE(QFile::copy(QDir(source.path()).filePath(name), QDir(left.path()).filePath(name)));
+    }
+    ASSERT_GT(QFileInfo(QDir(left.path()).filePath("meals.adt-wal")).size(), 0);
+    int opened = 0, full = 0;
+    for (qint64 leave = 64 * 1024; leave >= 0; leave -= 2048) {
+        SCOPED_TRACE(leave);
+        for (const QString& name : QDir(disk.path()).entryList({"meals.*"}, QDir::Files))
+            QFile::remove(QDir(disk.path()).filePath(name));
+        disk.unfill();
+        for (const char* name : {"meals.adt", "meals.adt-wal"})
+            ASSERT_TRUE(QFile::copy(QDir(left.path()).filePath(name), QDir(disk.path()).filePath(name)));
+        ASSERT_TRUE(disk.fill(leave));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                Connection c(disk.path());
+                c.connect();
+                Table meals(c, "Meals");
+                meals.setTableName("meals");
+                meals.open();
+                ::_exit(meals.recordCount() == 60 ? 10 : 13);
+            } catch (const Error& e) {
+                ::_exit(e.message().contains("full", Qt::CaseInsensitive) ? 11 : 12);
+            } catch (...) {
+                ::_exit(14);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // A crash under the sanitizers ends the child with their exit code instead of the signal.
+        ASSERT_TRUE(WIFEXITED(status)) << "the open ended with signal " << WTERMSIG(status);
+        ASSERT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << "exit " << WEXITSTATUS(status);
+        (WEXITSTATUS(status) == 10 ? opened : full)++;
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(full, 0);
+    std::cout << "opened: " << opened << ", disk full: " << full << "\n";
 }
