@@ -9,6 +9,7 @@
 #include "table_events.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <exception>
 
 namespace {
@@ -149,6 +150,29 @@ QString damagedMessage(const QString& component, const QString& file) {
         .arg(component, QDir::toNativeSeparators(file));
 }
 
+// The room opening a table takes on the data folder's disk: the index of its log (SQLite keeps
+// 32 KiB of it on disk beside the table while it is open) and the log's first pages.
+constexpr qint64 RoomPerTable = 64 * 1024;
+
+// Whether the data folder's disk has less than `needed` bytes free; false when that cannot be told.
+bool lessRoomThan(const QString& folder, qint64 needed) {
+    const QStorageInfo disk(folder);
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
+}
+
+// A start takes room for every table, and some to spare.
+bool diskTooFullToStart(const QString& folder) {
+    const qint64 tables = QDir(folder).entryList({QStringLiteral("*.adt")}, QDir::Files).size();
+    return lessRoomThan(folder, tables * RoomPerTable + 512 * 1024);
+}
+
+QString diskFullMessage(const QString& folder) {
+    return QStringLiteral(
+               "The disk of the data folder %1 is full.\rThe program needs some room on it to open its "
+               "tables. Make room on that disk, then start the program again.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 // The file of the table a stored table or query reads; empty when there is none.
 QString tableFileOf(const db::Connection& connection, const db::DataSet& dataSet) {
     try {
@@ -186,6 +210,13 @@ void DataModule::connectAndOpen() {
             pelmo::requestProgramEnd();
             return;
         }
+        // A full disk is said once, before any table fails to open for it (each would say only
+        // that it cannot be opened).
+        if (folder.isDir() && diskTooFullToStart(connection.path())) {
+            showMessage(diskFullMessage(connection.path()));
+            pelmo::requestProgramEnd();
+            return;
+        }
         try {
             connection.connect();
         } catch (const db::Error& e) {
@@ -210,6 +241,12 @@ void DataModule::connectAndOpen() {
             try {
                 step.dataSet->open();
             } catch (const std::exception& e) {
+                // The disk filled up as the tables opened: that once, and no table after.
+                if (lessRoomThan(connection.path(), RoomPerTable)) {
+                    showMessage(diskFullMessage(connection.path()));
+                    pelmo::requestProgramEnd();
+                    return;
+                }
                 const auto* error = dynamic_cast<const db::Error*>(&e);
                 const QString name = QString::fromLatin1(step.messageName);
                 const QString file = tableFileOf(connection, *step.dataSet);

@@ -9,6 +9,7 @@
 #include "schema/nutrients.h"
 #include "schema/schema.h"
 #include "testsupport/people.h"
+#include "testsupport/small_disk.h"
 #include "testsupport/test_program_folder.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -208,6 +209,53 @@ TEST_F(DataModuleTest, ADataFolderThatCannotBeWrittenIsSaidOnceThenTheProgramEnd
     EXPECT_TRUE(pelmo::programEndRequested());
     for (const auto& [component, name] : Opens)
         EXPECT_FALSE(module.component(component).active()) << component.toStdString();
+}
+
+// A start on a disk with little room left, ext4 with 1 KiB blocks (as mkfs makes volumes under
+// 512 MB), where a table's log index could get pages without blocks behind them and end the start
+// with SIGBUS, and each table said only that it could not be opened. However little room is left,
+// the program starts silently, or says once that the disk of its data folder is full and ends.
+TEST_F(DataModuleTest, AStartOnANearlyFullDiskSaysOnceThatTheDiskIsFull) {
+    TestProgramFolder folder(TestProgramFolder::Data::None);
+    const QString data = folder.dataPath();
+    ASSERT_TRUE(QDir().mkpath(data));
+    pelmo::test::SmallDisk disk("16m", pelmo::test::SmallDisk::Kind::SmallBlocks, data);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small ext4 disk on this machine (" << disk.why() << ")";
+    }
+    const QDir from(TestProgramFolder::smallDataTemplate());
+    for (const QString& name : from.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(name), QDir(data).filePath(name))) << name.toStdString();
+    const QString full =
+        "The disk of the data folder " + data +
+        " is full.\rThe program needs some room on it to open its tables. Make room on that disk, "
+        "then start the program again.";
+    int started = 0, said = 0;
+    for (const qint64 leave : {qint64(0), qint64(6) << 10, qint64(40) << 10, qint64(200) << 10,
+                               qint64(1) << 20, qint64(2) << 20, qint64(-1)}) {
+        SCOPED_TRACE(leave);
+        disk.unfill();
+        if (leave >= 0) {
+            ASSERT_TRUE(disk.fill(leave));
+        }
+        dialogs.clearLog();
+        pelmo::clearProgramEndRequest();
+        {
+            DataModule module;
+            if (dialogs.texts().isEmpty()) {
+                ++started;
+                EXPECT_FALSE(pelmo::programEndRequested());
+                EXPECT_TRUE(module.PersonDB.active());
+            } else {
+                ++said;
+                EXPECT_EQ(dialogs.texts(), QStringList{full});
+                EXPECT_TRUE(pelmo::programEndRequested());
+                EXPECT_FALSE(module.PersonDB.active());
+            }
+        }
+    }
+    EXPECT_GE(said, 3);
+    EXPECT_GE(started, 1) << "with the disk's room all free the program starts";
 }
 
 TEST_F(DataModuleTest, ShippedFolderOpensEveryComponentSilently) {
