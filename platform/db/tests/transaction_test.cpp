@@ -859,11 +859,15 @@ TEST_F(TransactionTest, AnUndoThatMeetsAnotherProgramsWriteLockSaysWhyItWaitsAnd
 
 namespace {
 
-// A commit in a child process held at one of its steps on disk while the test acts as another
-// program; told to go on, it finishes, or dies `killAfter` steps later.
+// A commit in a child process held at a point of its commit while the test acts as another
+// program; told to go on, it finishes, or with `dieBetweenFiles` dies once one file has committed,
+// as the next one begins. Each step on disk is looked at as it comes: the journal's first write
+// is the commit's first step, the first log synced after it the first file's commit, and a write
+// to another log after that the next file's.
 class HeldCommit {
 public:
-    HeldCommit(const QString& folder, long long step, long long killAfter,
+    enum class At { JournalStart, FirstFileCommitted };
+    HeldCommit(const QString& folder, At at, bool dieBetweenFiles,
                const std::function<void(Connection&)>& work) {
         if (::pipe(up_) != 0 || ::pipe(down_) != 0) return;
         child_ = ::fork();
@@ -872,18 +876,37 @@ public:
             ::close(down_[1]);
             db::test::FaultVfs faults;
             Connection c(folder);
+            bool journal = false, held = false;
+            std::string firstLog;
+            const auto hold = [&] {
+                held = true;
+                char b = 'p';
+                if (::write(up_[1], &b, 1) != 1 || ::read(down_[0], &b, 1) != 1) ::_exit(3);
+            };
+            std::function<void(Step, const char*)> watch = [&](Step step, const char* path) {
+                const QString file = QString::fromUtf8(path);
+                const bool log = file.endsWith("-wal");
+                if (file.endsWith(".journal") && step == Step::Write && !journal) {
+                    journal = true;
+                    if (at == At::JournalStart) hold();
+                }
+                if (journal && log && step == Step::Sync && firstLog.empty()) {
+                    firstLog = path;
+                    if (at == At::FirstFileCommitted) hold();
+                } else if (held && dieBetweenFiles && log && step == Step::Write && !firstLog.empty() &&
+                           firstLog != path) {
+                    ::raise(SIGKILL);
+                }
+                faults.pauseAtStep(1, watch);
+            };
             try {
                 c.connect();
-                faults.pauseAtStep(step, [&](Step, const char*) {
-                    char b = 'p';
-                    if (::write(up_[1], &b, 1) != 1 || ::read(down_[0], &b, 1) != 1) ::_exit(3);
-                    if (killAfter > 0) faults.atStep(killAfter, [](Step, const char*) { ::raise(SIGKILL); });
-                });
+                faults.pauseAtStep(1, watch);
                 work(c);
             } catch (...) {
                 ::_exit(2);
             }
-            ::_exit(0);
+            ::_exit(held ? 0 : 4);
         }
         ::close(up_[1]);
         ::close(down_[0]);
@@ -893,7 +916,7 @@ public:
         ::close(up_[0]);
         ::close(down_[1]);
     }
-    // Waits until the commit stands at its step; false when it ended without reaching it.
+    // Waits until the commit stands at its point; false when it ended without reaching it.
     bool held() {
         char b = 0;
         return child_ > 0 && ::read(up_[0], &b, 1) == 1;
@@ -924,37 +947,22 @@ TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
     QTemporaryDir pristine;
     copyFolder(dir.path(), pristine.path());
     const auto import = [](Connection& c) { importPerson(c, "Cy"); };
-    const std::vector<StepAt> steps = stepsOf(pristine.path(), import);
-    const size_t first = journalStart(steps);
-    ASSERT_LT(first, steps.size());
-    const auto isLog = [](const StepAt& at) { return QString::fromStdString(at.path).endsWith("-wal"); };
-    // The sync of the first file's log, once it has committed; the first write of the next file's.
-    size_t firstFileDone = first;
-    while (firstFileDone < steps.size() &&
-           !(steps[firstFileDone].step == Step::Sync && isLog(steps[firstFileDone])))
-        ++firstFileDone;
-    ASSERT_LT(firstFileDone, steps.size());
-    size_t nextFile = firstFileDone + 1;
-    while (nextFile < steps.size() && !(steps[nextFile].step == Step::Write && isLog(steps[nextFile]) &&
-                                        steps[nextFile].path != steps[firstFileDone].path))
-        ++nextFile;
-    ASSERT_LT(nextFile, steps.size());
+    using At = HeldCommit::At;
     struct Case {
         const char* name;
-        size_t heldAt; // index of the step the commit is held at
-        bool dies;     // killed at the next file's first write after it goes on
+        At at;
+        bool dies; // killed as the next file begins its commit, once it goes on
     };
     const Case cases[] = {
-        {"after the first file's commit", firstFileDone, false},
-        {"before the journal's first byte", first, false},
-        {"before the journal's first byte, then killed between two files", first, true},
+        {"after the first file's commit", At::FirstFileCommitted, false},
+        {"before the journal's first byte", At::JournalStart, false},
+        {"before the journal's first byte, then killed between two files", At::JournalStart, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir work;
         copyFolder(pristine.path(), work.path());
-        const long long heldAt = (long long)c.heldAt + 1;
-        HeldCommit commit(work.path(), heldAt, c.dies ? (long long)nextFile + 1 - heldAt : 0, import);
+        HeldCommit commit(work.path(), c.at, c.dies, import);
         ASSERT_TRUE(commit.held());
         {
             Connection other(work.path());
