@@ -25,6 +25,7 @@ struct State {
     long long stepAt = 0;
     std::function<void(FaultVfs::Step, const char*)> stepAction;
     bool stepGoesOn = false; // a write at the step is made once the action returns
+    bool everyStep = false;  // the action is called at every step (which goes on)
 };
 
 State& state() {
@@ -35,6 +36,7 @@ State& state() {
 // Notes a step; the action to call when it is the one asked for. Called with the mutex held.
 std::function<void(FaultVfs::Step, const char*)> noteStep(State& s, FaultVfs::Step step, const std::string& path) {
     s.steps.push_back({step, path});
+    if (s.everyStep) return s.stepAction;
     return s.stepAt > 0 && (long long)s.steps.size() == s.stepAt ? s.stepAction : nullptr;
 }
 
@@ -250,6 +252,7 @@ FaultVfs::FaultVfs() {
     s.stepAt = 0;
     s.stepAction = {};
     s.stepGoesOn = false;
+    s.everyStep = false;
     sqlite3_vfs_register(&s.vfs, 1);
 }
 
@@ -302,12 +305,20 @@ void FaultVfs::atStep(long long n, std::function<void(Step, const char* path)> a
     state().stepAt = n;
     state().stepAction = std::move(action);
     state().stepGoesOn = false;
+    state().everyStep = false;
 }
 
 void FaultVfs::pauseAtStep(long long n, std::function<void(Step, const char* path)> action) {
     atStep(n, std::move(action));
     std::lock_guard<std::mutex> lock(state().mutex);
     state().stepGoesOn = true;
+}
+
+void FaultVfs::watchSteps(std::function<void(Step, const char* path)> action) {
+    atStep(0, std::move(action));
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().stepGoesOn = true;
+    state().everyStep = true;
 }
 
 std::vector<FaultVfs::StepAt> FaultVfs::steps() const {

@@ -42,6 +42,10 @@ public:
     // As atStep, but the step is made once `action` returns: a write goes in as asked. To hold a
     // commit at a chosen point while another program looks at the folder.
     void pauseAtStep(long long n, std::function<void(Step, const char* path)> action);
+    // Calls `action` at every step from now on, each step made once it returns. The steps of a
+    // commit come from several threads (files are written and synced side by side): `action` may
+    // be called from any of them, and at once.
+    void watchSteps(std::function<void(Step, const char* path)> action);
     // The steps since the last atStep (or since the layer was made), in order.
     std::vector<StepAt> steps() const;
 };

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <sqlite3.h>
@@ -860,10 +861,10 @@ TEST_F(TransactionTest, AnUndoThatMeetsAnotherProgramsWriteLockSaysWhyItWaitsAnd
 namespace {
 
 // A commit in a child process held at a point of its commit while the test acts as another
-// program; told to go on, it finishes, or with `dieBetweenFiles` dies once one file has committed,
-// as the next one begins. Each step on disk is looked at as it comes: the journal's first write
-// is the commit's first step, the first log synced after it the first file's commit, and a write
-// to another log after that the next file's.
+// program; told to go on, it finishes, or with `dieBetweenFiles` dies once a file has committed,
+// as the last one begins. Each step on disk is looked at as it comes: the journal's first write
+// is the commit's first step; the logs of the files before the last are synced once they have
+// committed, before the last file commits (a write to another log after that sync).
 class HeldCommit {
 public:
     enum class At { JournalStart, FirstFileCommitted };
@@ -878,30 +879,34 @@ public:
             Connection c(folder);
             bool journal = false, held = false;
             std::string firstLog;
+            std::mutex seen;
             const auto hold = [&] {
-                held = true;
                 char b = 'p';
                 if (::write(up_[1], &b, 1) != 1 || ::read(down_[0], &b, 1) != 1) ::_exit(3);
             };
-            std::function<void(Step, const char*)> watch = [&](Step step, const char* path) {
-                const QString file = QString::fromUtf8(path);
-                const bool log = file.endsWith("-wal");
-                if (file.endsWith(".journal") && step == Step::Write && !journal) {
-                    journal = true;
-                    if (at == At::JournalStart) hold();
-                }
-                if (journal && log && step == Step::Sync && firstLog.empty()) {
-                    firstLog = path;
-                    if (at == At::FirstFileCommitted) hold();
-                } else if (held && dieBetweenFiles && log && step == Step::Write && !firstLog.empty() &&
-                           firstLog != path) {
-                    ::raise(SIGKILL);
-                }
-                faults.pauseAtStep(1, watch);
-            };
             try {
                 c.connect();
-                faults.pauseAtStep(1, watch);
+                faults.watchSteps([&](Step step, const char* path) {
+                    const QString file = QString::fromUtf8(path);
+                    const bool log = file.endsWith("-wal");
+                    bool holdHere = false;
+                    {
+                        std::lock_guard<std::mutex> lock(seen);
+                        if (file.endsWith(".journal") && step == Step::Write && !journal) {
+                            journal = true;
+                            holdHere = at == At::JournalStart;
+                        }
+                        if (journal && log && step == Step::Sync && firstLog.empty()) {
+                            firstLog = path;
+                            holdHere = holdHere || at == At::FirstFileCommitted;
+                        } else if (held && dieBetweenFiles && log && step == Step::Write &&
+                                   !firstLog.empty() && firstLog != path) {
+                            ::raise(SIGKILL);
+                        }
+                        held = held || holdHere;
+                    }
+                    if (holdHere) hold();
+                });
                 work(c);
             } catch (...) {
                 ::_exit(2);
@@ -923,6 +928,8 @@ public:
     }
     // Lets it go on and waits for its end: its exit status as waitpid gives it.
     int finish() {
+        // A child that has ended already reads nothing: the write fails instead of ending the test.
+        ::signal(SIGPIPE, SIG_IGN);
         const char b = 'g';
         [[maybe_unused]] const ssize_t sent = ::write(down_[1], &b, 1);
         int status = 0;
@@ -939,8 +946,8 @@ private:
 
 } // namespace
 
-// Another program starts on the folder while an import commits: after its first file has committed
-// (the other files not yet), and between the journal's creation and its header, when the journal
+// Another program starts on the folder while an import commits: after its files but the last have
+// committed (the last not yet), and between the journal's creation and its header, when the journal
 // holds nothing yet. The start leaves the journal to its program: the import ends whole, and where
 // its program dies after all, the next start still finds the journal and takes the import back.
 TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
@@ -951,10 +958,10 @@ TEST_F(TransactionTest, AnotherProgramsStartLeavesARunningCommitsJournalToIt) {
     struct Case {
         const char* name;
         At at;
-        bool dies; // killed as the next file begins its commit, once it goes on
+        bool dies; // killed as the last file begins its commit, once it goes on
     };
     const Case cases[] = {
-        {"after the first file's commit", At::FirstFileCommitted, false},
+        {"after every file but the last has committed", At::FirstFileCommitted, false},
         {"before the journal's first byte", At::JournalStart, false},
         {"before the journal's first byte, then killed between two files", At::JournalStart, true},
     };
