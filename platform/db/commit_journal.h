@@ -7,7 +7,8 @@
 // every row the transaction touched as the row was before (or that it was not there) and a hash of
 // what the transaction made it. All of it goes into a journal file in the data folder, synced,
 // before the first file commits. Once every file has committed and its log is synced, the journal
-// is deleted.
+// is deleted. The program that writes it holds the system's lock on it from before its first byte
+// until it is deleted: another program's start leaves alone a journal whose lock is held.
 //
 // An undo (a commit that failed part way, or a journal found when a folder is opened because the
 // program died in the commit) looks at each file's record: a file without it never committed and
