@@ -117,8 +117,10 @@ std::optional<ExplorerReport> ExplorerCommands::report(int itemId) {
 }
 
 QByteArray ExplorerCommands::templateBytes(int itemId) {
-    locateItem(itemId);
-    return tables_.tblItem.fieldByName(Template).asBytes();
+    if (const std::optional<ExplorerReport> r = report(itemId))
+        if (std::optional<QByteArray> bytes = storedTemplate(tables_.tblItem, itemId, r->name)) return *bytes;
+    throw db::Error(QStringLiteral("The report is no longer in the Report Explorer."),
+                    db::Error::Kind::NotFound);
 }
 
 void ExplorerCommands::locateItem(int itemId) {

@@ -44,6 +44,8 @@ public:
     std::vector<ExplorerReport> recycledReports();
     std::optional<ExplorerFolder> folder(int folderId);
     std::optional<ExplorerReport> report(int itemId);
+    // The report's stored template; one larger than a template may be is refused
+    // (report::TemplateError) before its bytes are read.
     QByteArray templateBytes(int itemId);
     // The folder the main program's reports come from ("Production Reports", in any letter case).
     static bool isProductionName(const QString& name);

@@ -33,6 +33,15 @@ private:
 
 } // namespace
 
+std::optional<QByteArray> storedTemplate(db::Table& items, int itemId, const QString& name) {
+    if (!items.active()) items.open();
+    const std::optional<db::SqlDataSet::BoundedValue> stored =
+        items.readBoundedValue(itemId, QStringLiteral("Template"), report::kMaxTemplateBytes);
+    if (!stored) return std::nullopt;
+    if (!stored->bytes) throw report::TemplateError(name, QStringLiteral("it is larger than 16 MiB"));
+    return *stored->bytes;
+}
+
 ExplorerTables::ExplorerTables(db::Connection& connection)
     : tblFolder(connection, "tblFolder"), tblItem(connection, "tblItem"), tblTable(connection, "tblTable"),
       tblField(connection, "tblField"), tblJoin(connection, "tblJoin") {
@@ -72,12 +81,18 @@ QByteArray TemplateStore::templateBytes(int folderId, const QString& name) {
     filter.add(QStringLiteral("Name"), Op::Equal, {name});
     filter.add(QStringLiteral("ItemType"), Op::Equal, {TemplateItemType});
     filter.add(QStringLiteral("Deleted"), Op::IsNull);
-    FilterFor only(tables_.tblItem, filter);
-    tables_.tblItem.first();
-    if (tables_.tblItem.eof())
-        throw db::Error(QStringLiteral("The report \"%1\" is not in the folder \"%2\".").arg(name, folderName(folderId)),
-                        db::Error::Kind::NotFound);
-    return tables_.tblItem.fieldByName(QStringLiteral("Template")).asBytes();
+    std::vector<QVariant> ids;
+    {
+        FilterFor only(tables_.tblItem, filter);
+        // The id alone: the row's template is read only once its length is known.
+        ids = tables_.tblItem.columnValues(tables_.tblItem.fieldByName(QStringLiteral("ItemId")).index());
+    }
+    if (!ids.empty())
+        if (std::optional<QByteArray> bytes = storedTemplate(tables_.tblItem, ids.front().toInt(), name))
+            return *bytes;
+    throw db::Error(
+        QStringLiteral("The report \"%1\" is not in the folder \"%2\".").arg(name, folderName(folderId)),
+        db::Error::Kind::NotFound);
 }
 
 int TemplateStore::addFolder(const QString& name, int parentId) {

@@ -27,6 +27,11 @@ struct ExplorerTables {
     db::Table tblJoin;
 };
 
+// The bytes of the stored template `itemId` of the items table, `name` naming it in messages. One
+// larger than report::kMaxTemplateBytes is refused (report::TemplateError) on its length alone,
+// before any of its bytes are read. Nothing when the item is not there.
+std::optional<QByteArray> storedTemplate(db::Table& items, int itemId, const QString& name);
+
 class TemplateStore {
 public:
     // A stored template is an item of this type; its size is the template's bytes.
@@ -43,7 +48,8 @@ public:
     // the folder "<folder>"."
     report::ReportDef load(int folderId, const QString& name, const report::Catalog& catalog,
                            const report::Hooks& hooks);
-    // The stored bytes of that template, unread; db::Error as load when it is not there.
+    // The stored bytes of that template, unread; db::Error as load when it is not there, and
+    // report::TemplateError, as storedTemplate, for one too large to read.
     QByteArray templateBytes(int folderId, const QString& name);
 
     // Stores a template as a new item of the folder (what the explorer and the shipped templates do).

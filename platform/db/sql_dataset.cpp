@@ -201,6 +201,62 @@ QString SqlDataSet::columnSql(const QString& name) const {
     return columns_[size_t(f->index())];
 }
 
+std::optional<SqlDataSet::BoundedValue> SqlDataSet::readBoundedValue(Bookmark rowid, const QString& fieldName,
+                                                                     qint64 maxBytes) {
+    requireActive();
+    if (!file_) throw Error(QStringLiteral("%1 is not a table").arg(name()), Error::Kind::State);
+    const QString column = columnSql(fieldName);
+    // The kind and the bytes in one read of the file, so that the row cannot change in between.
+    const std::shared_ptr<void> hold = file_->holdReading();
+    Statement& kind = file_->statement(
+        QStringLiteral("SELECT typeof(%1) FROM %2 WHERE rowid = ?").arg(column, quote(table_)));
+    kind.bind(1, rowid);
+    if (!kind.step()) {
+        kind.reset();
+        return std::nullopt;
+    }
+    const QString type = kind.columnText(0);
+    kind.reset();
+    BoundedValue value;
+    if (type == QLatin1String("null")) {
+        value.bytes = QByteArray();
+        return value;
+    }
+    if (type != QLatin1String("text") && type != QLatin1String("blob")) {
+        // A number: a few bytes, as a blob field reads it.
+        Statement& number =
+            file_->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(column, quote(table_)));
+        number.bind(1, rowid);
+        if (number.step()) value.bytes = number.column(0, FieldType::Blob).toByteArray();
+        number.reset();
+        value.size = value.bytes->size();
+        if (value.size > maxBytes) value.bytes.reset();
+        return value;
+    }
+    // The column's own name, for the blob handle.
+    const QString bare =
+        column.mid(1, column.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(file_->db(), "main", table_.toUtf8().constData(),
+                                         bare.toUtf8().constData(), rowid, 0, &blob);
+    if (opened != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        throwSqlite(file_->db(), opened, QStringLiteral("Database error in the table %1").arg(table_));
+    }
+    value.size = sqlite3_blob_bytes(blob);
+    if (value.size <= maxBytes) {
+        QByteArray bytes(qsizetype(value.size), Qt::Uninitialized);
+        const int read = sqlite3_blob_read(blob, bytes.data(), int(value.size), 0);
+        if (read != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            throwSqlite(file_->db(), read, QStringLiteral("Database error in the table %1").arg(table_));
+        }
+        value.bytes = std::move(bytes);
+    }
+    sqlite3_blob_close(blob);
+    return value;
+}
+
 QString SqlDataSet::filterSql(QVariantList& binds) const {
     if (!filtered() || filter().isEmpty()) return {};
     return toSql(filter(), [this](const QString& c) { return columnSql(c); }, binds);

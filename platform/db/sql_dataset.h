@@ -37,6 +37,16 @@ public:
     // A table, index or column name quoted for SQL: the one quoting of the table layer.
     static QString quote(const QString& identifier);
 
+    // A text or blob of one row of the table, by rowid, fetched only when it is at most `maxBytes`
+    // long: its length comes from the row's header alone (SQLite's blob handle reads no content to
+    // open), so a value too large is judged before any of its bytes are read, and one small enough
+    // is read straight into the bytes returned. Nothing when the row is not there. Throws db::Error.
+    struct BoundedValue {
+        qint64 size = 0;                 // its bytes in the file; 0 for a null
+        std::optional<QByteArray> bytes; // nullopt when longer than `maxBytes`
+    };
+    std::optional<BoundedValue> readBoundedValue(Bookmark rowid, const QString& fieldName, qint64 maxBytes);
+
 protected:
     SqlDataSet(Connection& connection, QString name);
     ~SqlDataSet() override;

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/program_folder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,12 +119,33 @@ struct Refused {
     QString why;
 };
 
+// The file is read in pieces of this size as it is parsed: a copy of the whole file beside the
+// pages it holds would double what an archive takes to read.
+constexpr qint64 kReadPiece = qint64(1) << 20;
+
 class Reader {
 public:
-    Reader(const QByteArray& bytes, qint64 memoryBudget) : data_(bytes), memoryBudget_(memoryBudget) {}
+    Reader(QIODevice& device, qint64 size, qint64 memoryBudget)
+        : device_(device), size_(size), memoryBudget_(memoryBudget) {}
 
-    qint64 left() const { return data_.size() - pos_; }
-    QByteArrayView rest() const { return QByteArrayView(data_).sliced(pos_); }
+    qint64 left() const { return size_ - pos_; }
+
+    // zlib's CRC-32 of the rest of the file, read in pieces; the reader then goes on where it was.
+    quint32 checksumOfRest() {
+        const qint64 from = device_.pos();
+        uLong sum = crc32(0, nullptr, 0);
+        sum =
+            crc32(sum, reinterpret_cast<const Bytef*>(buffer_.constData() + at_), uInt(buffer_.size() - at_));
+        QByteArray piece(std::min(kReadPiece, unbuffered()), Qt::Uninitialized);
+        while (!piece.isEmpty()) {
+            const qint64 got = device_.read(piece.data(), piece.size());
+            if (got < 0) unreadable();
+            if (got == 0) break;
+            sum = crc32(sum, reinterpret_cast<const Bytef*>(piece.constData()), uInt(got));
+        }
+        if (!device_.seek(from)) unreadable();
+        return quint32(sum);
+    }
 
     // Counts what the next piece of the archive will take in memory before it is allocated: an
     // item takes several times its bytes in the file, so counts alone do not bound a read.
@@ -136,23 +158,10 @@ public:
     void need(qint64 n) {
         if (n > left()) throw Refused{QStringLiteral("it ends before its contents do")};
     }
-    quint8 u8() {
-        need(1);
-        return quint8(data_[pos_++]);
-    }
-    quint32 u32() {
-        need(4);
-        const quint32 v = qFromLittleEndian<quint32>(data_.constData() + pos_);
-        pos_ += 4;
-        return v;
-    }
+    quint8 u8() { return quint8(*take(1)); }
+    quint32 u32() { return qFromLittleEndian<quint32>(take(4)); }
     qint32 i32() { return qint32(u32()); }
-    qint64 i64() {
-        need(8);
-        const qint64 v = qFromLittleEndian<qint64>(data_.constData() + pos_);
-        pos_ += 8;
-        return v;
-    }
+    qint64 i64() { return qFromLittleEndian<qint64>(take(8)); }
     double f64() {
         const quint64 raw = quint64(i64());
         double v;
@@ -165,21 +174,30 @@ public:
         if (n > cap) throw Refused{QStringLiteral("%1 is longer than %2 bytes").arg(QLatin1String(what)).arg(cap)};
         if (qint64(n) > left()) throw Refused{QStringLiteral("%1 runs past the end of the file").arg(QLatin1String(what))};
         spend(qint64(n) + kAllocationOverhead);
-        const QByteArray b = data_.mid(pos_, n);
+        // Straight from the file into its own bytes, past the pieces the rest is read in.
+        QByteArray b(qsizetype(n), Qt::Uninitialized);
+        const qsizetype buffered = std::min<qsizetype>(buffer_.size() - at_, n);
+        std::memcpy(b.data(), buffer_.constData() + at_, size_t(buffered));
+        at_ += buffered;
+        for (qsizetype got = buffered; got < qsizetype(n);) {
+            const qint64 read = device_.read(b.data() + got, qint64(n) - got);
+            if (read < 0) unreadable();
+            if (read == 0) throw Refused{QStringLiteral("it ends before its contents do")};
+            got += read;
+        }
         pos_ += n;
         return b;
     }
-    // Read in place: a copy of its bytes would be one more allocation per text.
+    // Decoded from the piece read: a copy of its bytes would be one more allocation per text.
     QString string() {
         const quint32 n = u32();
         if (n > kMaxStringBytes)
             throw Refused{QStringLiteral("a text is longer than %1 bytes").arg(kMaxStringBytes)};
         if (qint64(n) > left()) throw Refused{QStringLiteral("a text runs past the end of the file")};
+        if (n == 0) return {};
         // UTF-16 takes at most two bytes for each byte of UTF-8.
-        if (n > 0) spend(2 * qint64(n) + kAllocationOverhead);
-        const QString s = QString::fromUtf8(QByteArrayView(data_.constData() + pos_, n));
-        pos_ += n;
-        return s;
+        spend(2 * qint64(n) + kAllocationOverhead);
+        return QString::fromUtf8(QByteArrayView(take(n), n));
     }
     // A count of records of at least `minBytes` each, checked against the bytes left.
     quint32 count(quint32 cap, qint64 minBytes, const char* what) {
@@ -233,8 +251,43 @@ public:
     }
 
 private:
-    const QByteArray& data_;
+    // The next n bytes (at most a text's cap), valid until the next read.
+    const char* take(qint64 n) {
+        need(n);
+        if (buffer_.size() - at_ < n) fill(n);
+        const char* bytes = buffer_.constData() + at_;
+        at_ += n;
+        pos_ += n;
+        return bytes;
+    }
+    // Keeps what is left of the piece and reads on, so that at least n bytes are there.
+    void fill(qint64 n) {
+        buffer_.remove(0, at_);
+        at_ = 0;
+        const qsizetype kept = buffer_.size();
+        // A small file takes no more than its own size.
+        const qint64 want = std::max(n - kept, std::min(kReadPiece, unbuffered()));
+        buffer_.resize(kept + want);
+        qsizetype got = kept;
+        while (got < n) {
+            const qint64 read = device_.read(buffer_.data() + got, want - (got - kept));
+            if (read < 0) unreadable();
+            if (read == 0) break;
+            got += read;
+        }
+        buffer_.resize(got);
+        // The file is shorter than it said when it was opened.
+        if (got < n) throw Refused{QStringLiteral("it ends before its contents do")};
+    }
+    // The bytes of the file not yet read into the piece.
+    qint64 unbuffered() const { return left() - (buffer_.size() - at_); }
+    [[noreturn]] void unreadable() { throw Refused{device_.errorString()}; }
+
+    QIODevice& device_;
+    qint64 size_;
     qint64 pos_ = 0;
+    QByteArray buffer_; // the piece of the file being read
+    qsizetype at_ = 0;  // where in it
     qint64 memoryBudget_;
     qint64 held_ = 0;
 };
@@ -424,17 +477,23 @@ QString writeArchive(const Document& document, const QString& name, const QStrin
     return {};
 }
 
-std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64 memoryBudget) {
+namespace {
+
+// Reads the archive from the device as it goes, `size` bytes from where the device stands.
+std::optional<Archive> readArchiveFrom(QIODevice& device, qint64 size, QString* why, qint64 memoryBudget) {
     try {
-        if (bytes.size() < qsizetype(sizeof kMagic) || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+        Reader r(device, size, memoryBudget);
+        if (size < qint64(sizeof kMagic)) throw Refused{QStringLiteral("it is not a report archive")};
+        char magic[sizeof kMagic];
+        for (char& c : magic)
+            c = char(r.u8());
+        if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
             throw Refused{QStringLiteral("it is not a report archive")};
-        Reader r(bytes, memoryBudget);
-        for (size_t i = 0; i < sizeof kMagic; ++i) r.u8();
         const quint32 version = r.u32();
         if (version > kVersion) throw Refused{QStringLiteral("it was written by a newer version of the program")};
         if (version == 0) throw Refused{QStringLiteral("it is not a report archive")};
         // Damage is told before anything of it is read, rather than shown as other pages.
-        if (version >= kFirstVersionWithChecksum && r.u32() != checksum(r.rest()))
+        if (version >= kFirstVersionWithChecksum && r.u32() != r.checksumOfRest())
             throw Refused{QStringLiteral("it is damaged: its contents do not match their checksum")};
         Archive archive;
         archive.name = r.string();
@@ -477,13 +536,23 @@ std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64
     }
 }
 
+} // namespace
+
+std::optional<Archive> readArchive(const QByteArray& bytes, QString* why, qint64 memoryBudget) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readArchiveFrom(buffer, bytes.size(), why, memoryBudget);
+}
+
 std::optional<Archive> loadArchive(const QString& path, QString* error, qint64 memoryBudget) {
     QFile file(path);
     QString why;
     std::optional<Archive> archive;
     if (!file.open(QIODevice::ReadOnly)) why = file.errorString();
     else if (file.size() > kMaxFileBytes) why = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
-    else archive = readArchive(file.readAll(), &why, memoryBudget);
+    else
+        archive = readArchiveFrom(file, file.size(), &why, memoryBudget);
     if (!archive && error) *error = message(path, why);
     return archive;
 }

@@ -8,6 +8,7 @@
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
 #include "reports/template_store.h"
+#include "testsupport/peak_memory.h"
 #include "testsupport/report_fixture.h"
 #include "testsupport/test_program_folder.h"
 
@@ -376,6 +377,78 @@ TEST_F(ReportExplorerTest, PreviewRunsOverThePersonFilterAndADamagedReportSaysWh
     EXPECT_TRUE(said[0].startsWith("The report template \"Broken\" cannot be used: ")) << said[0].toStdString();
     EXPECT_EQ(viewer->shown().size(), 2);
     EXPECT_EQ(listed(explorer), QStringList{"Broken"});
+}
+
+// A template too large to be read is refused on the length the file gives, before its bytes are
+// fetched: the refusal costs nothing like the template's size, whether it is stored as a blob (as
+// the program stores it) or as text, and whether the explorer, the designer or the main program's
+// lookup asks for it.
+TEST_F(ReportExplorerTest, ATemplateTooLargeIsRefusedOnItsLengthBeforeItsBytesAreRead) {
+    ReportExplorerWindow& explorer = launch();
+    const int mine = *explorer.commands().newFolder(-1, "Mine");
+    struct Case {
+        const char* name;
+        const char* value; // SQL making what is stored, of ?2 bytes
+    };
+    const Case cases[] = {{"Big Blob", "zeroblob(?2)"},
+                          {"Big Text", "substr(hex(zeroblob(?2 / 2 + 1)), 1, ?2)"}};
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(folder.dataPath()).filePath("rbItem.adt").toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(store().addTemplate(mine, c.name, peopleList(c.name)));
+        sqlite3_stmt* update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other,
+                                     QString("update rbItem set Template = %1 where ItemId = ?1")
+                                         .arg(c.value)
+                                         .toUtf8()
+                                         .constData(),
+                                     -1, &update, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int(update, 1, ids.back());
+        sqlite3_bind_int64(update, 2, report::kMaxTemplateBytes + 1);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE) << sqlite3_errmsg(other);
+        sqlite3_finalize(update);
+    }
+    sqlite3_close(other);
+    explorer.open();
+    explorer.showFolder(mine);
+
+    const report::Hooks hooks;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string refusal =
+            QString("The report template \"%1\" cannot be used: it is larger than 16 MiB")
+                .arg(cases[i].name)
+                .toStdString();
+        const std::vector<std::function<void()>> asks = {
+            [&] { explorer.commands().templateBytes(ids[i]); },
+            [&] { store().load(mine, cases[i].name, dm.pipelines().catalog(), hooks); },
+        };
+        for (const auto& ask : asks) {
+            std::string said;
+            const qint64 peak = pelmo::test::peakMemory([&] {
+                try {
+                    ask();
+                } catch (const report::TemplateError& e) {
+                    said = e.message().toStdString();
+                }
+            });
+            EXPECT_EQ(said, refusal);
+            if (peak >= 0) {
+                EXPECT_LT(peak, report::kMaxTemplateBytes / 4);
+            }
+        }
+        // Previewing it from the explorer says the same, and nothing is shown.
+        explorer.selectReport(ids[i]);
+        trigger(explorer, "PrintPreview1");
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{QString::fromStdString(refusal)});
+        EXPECT_TRUE(viewer->shown().empty());
+    }
+    // A template within the limit is read as before.
+    EXPECT_EQ(productionLookup("Weights Production"), "Weights Production");
 }
 
 TEST_F(ReportExplorerTest, DroppingAReportMovesItCopiesItWithCtrlOrPutsItInTheRecycleBin) {

@@ -100,6 +100,10 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 void putU32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 
+// What reading an archive takes beyond its pages: the pieces of the file being read, a picture
+// being decoded to check it, the allocator's own.
+constexpr qint64 kPieceSlack = 4 << 20;
+
 // Where the checksum and the contents it covers begin.
 constexpr qsizetype kChecksumAt = 12, kContentsAt = 16;
 
@@ -235,7 +239,7 @@ TEST(Archive, EveryBitFlippedIsRefusedAsDamagedAndTheFirstVersionStillReads) {
 }
 
 // Archives within every cap of counts whose pages would take far more memory than their bytes:
-// each is refused before it takes more than its file and the memory budget.
+// each is refused before it takes more than the memory budget, its file being read in pieces.
 TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
     constexpr qint64 budget = 8 << 20;
     const auto page = [](std::vector<DrawItem> items) {
@@ -288,10 +292,42 @@ TEST(Archive, AnArchiveIsBoundedByTheMemoryItsPagesWouldTake) {
                       .arg(path)
                       .toStdString());
         if (peak >= 0) {
-            EXPECT_LT(peak, 2 * bytes.size() + budget) << bytes.size();
+            EXPECT_LT(peak, budget + kPieceSlack) << bytes.size();
         }
         // Under the default budget it reads.
         EXPECT_TRUE(loadArchive(path, &error)) << error.toStdString();
+    }
+}
+
+// An archive read takes what its pages take and little more: no copy of the file beside them.
+TEST(Archive, AnAcceptedArchiveTakesLittleMoreThanItsPages) {
+    // Pictures are kept as their bytes, so the pages take what the file does.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    Page page;
+    page.width = page.height = 100000;
+    DrawItem image;
+    image.kind = ItemKind::Image;
+    image.box = {0, 0, 10000, 10000};
+    image.jpeg = imaging::encodeJpeg(noise);
+    page.items.assign(96, image);
+    Document pictures;
+    pictures.pages.push_back(page);
+    const QByteArray bytes = archiveBytes(pictures, "Pictures");
+    ASSERT_GT(bytes.size(), 8 << 20);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "pictures.raf", bytes);
+    QString error;
+    std::optional<Archive> archive;
+    const qint64 peak = pelmo::test::peakMemory([&] { archive = loadArchive(path, &error); });
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_EQ(archive->document.pages.at(0).items.size(), 96u);
+    if (peak >= 0) {
+        EXPECT_LT(peak, bytes.size() + kPieceSlack);
     }
 }
 
