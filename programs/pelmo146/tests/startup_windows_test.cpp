@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
@@ -541,6 +542,27 @@ TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedReci
 } // namespace
 
 namespace {
+
+// The food windows and the Recipe Chest are tool windows of the main window: the window manager keeps
+// them above it, and never above another program's windows, so that a report preview or a browser
+// they start comes to the front over them.
+TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly) {
+    start([](DataModule& data) { pelmo::test::addPerson(data, "Ann"); });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program), chestOf(program)}) {
+        ASSERT_TRUE(window);
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint) << "above every program's windows";
+        EXPECT_EQ(window->windowType(), Qt::Tool);
+        EXPECT_EQ(window->parentWidget(), &main);
+        ASSERT_TRUE(window->windowHandle());
+        EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle());
+        window->hide();
+    }
+}
 
 // A message that follows a question or a file dialog belongs to the window whose command asked, as
 // the first box did, though the box that closed left no window active: otherwise it would open under
