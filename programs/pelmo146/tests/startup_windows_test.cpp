@@ -352,6 +352,42 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 }
 
+// A window opened from the main window and left by its Exit item keeps the day the user went to:
+// the next food added lands on the day chosen, not on the newest.
+TEST_F(StartupWindowsTest, LeavingAWindowKeepsTheDayShown) {
+    start([](DataModule& data) {
+        pelmo::test::addPerson(data, "Ann");
+        for (int day : {3, 4, 5})
+            pelmo::test::addDay(data, QDate(2024, 3, day));
+    });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    main.show();
+    const struct {
+        const char* button;
+        const char* exitItem;
+    } windows[] = {{"cxButton12", "Exit1"}, {"cxButton11", "Exit1"}, {"cxButton7", "Exit1"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.button);
+        data().PersonDay.first();
+        child<QPushButton>(main, "cxButton4")->click(); // "<"
+        ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+        bool left = false;
+        QTimer::singleShot(0, [&left, item = w.exitItem] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window) return;
+            QAction* exit = window->findChild<QAction*>(QLatin1String(item));
+            if (exit) exit->trigger();
+            if (window->isVisible()) window->close();
+            left = true;
+        });
+        child<QPushButton>(main, w.button)->click();
+        ASSERT_TRUE(left);
+        QApplication::processEvents();
+        EXPECT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+    }
+}
+
 TEST_F(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
     start({}, {{"PeopleWindow", [](DataModule& data, MainWindow& main) {
