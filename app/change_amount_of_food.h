@@ -1,6 +1,6 @@
 #pragma once
 // ChangeFoodAmountDialog "Change Amount of Current Food": the change-amount dialog on the current food of the
-// meal day. It stays on top and, closed with an unsaved new amount, asks whether to save it.
+// meal day. It stays above the main window and, closed with an unsaved new amount, asks whether to save it.
 #include "common/change_amount_dialog.h"
 
 class DataModule;

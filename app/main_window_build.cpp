@@ -265,6 +265,11 @@ void MainWindow::createPopupMenus() {
     const auto key = [mealsView](MenuEntry entry, const char* keys) {
         return withShortcut(std::move(entry), QKeySequence(QString::fromLatin1(keys)), mealsView);
     };
+    // Paste goes into the day shown, whatever has the focus (after "New Day" it is not the grid): its
+    // short cut works whenever the main window is active.
+    const auto windowKey = [](MenuEntry entry, const char* keys) {
+        return withShortcut(std::move(entry), QKeySequence(QString::fromLatin1(keys)));
+    };
     PopupMeals = new QMenu(this);
     PopupMeals->setObjectName(QStringLiteral("PopupMeals"));
     QMenu* p = PopupMeals;
@@ -283,7 +288,7 @@ void MainWindow::createPopupMenus() {
             key(later("CopyWholeDay2", "Copy Whole Day"), "Ctrl+W"),
             key(later("CopyCurrentMeal2", "Copy Current Meal"), "Ctrl+M"),
             key(later("CopyThisFood2", "Copy This Food"), "Ctrl+F"),
-            key(later("PasteFoodMealorDay1", "Paste Food, Meal or Day"), "Ctrl+G"),
+            windowKey(later("PasteFoodMealorDay1", "Paste Food, Meal or Day"), "Ctrl+G"),
             separator(),
             key(later("DeleteSelected1", "Delete Selected"), "Ctrl+D"),
             later("DeleteThisDay2", "Delete This Day"),

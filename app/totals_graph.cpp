@@ -98,7 +98,6 @@ bool fitsTheDrawing(const chart::Chart& chart) {
 TotalsGraphWindow::TotalsGraphWindow(DataModule& data, QWidget* parent) : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("Form4TotalG"));
     setWindowTitle(QStringLiteral("Totals Graph"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(true);
     resize(860, 760);
     DataModule& m = data_;

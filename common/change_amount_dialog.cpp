@@ -100,7 +100,6 @@ ChangeAmountDesign currentFoodDesign() {
         QStringLiteral("Amount cannot be zero or less than zero. Please subtract a smaller amount.");
     d.downStepMessages = {pleaseSmaller, pleaseSmaller, pleaseSmaller, pleaseSmaller,
                           QStringLiteral("Amount cannot be zero or less than zero. Subtract a smaller amount!")};
-    d.staysOnTop = true;
     // No upper limit of its own: as far as an editor of nine integer digits goes.
     d.spinMaximum = 999999999;
     d.askToSaveAtClose = true;
@@ -149,7 +148,6 @@ ChangeAmountDialog::ChangeAmountDialog(ChangeAmountDesign design, QWidget* paren
     setWindowTitle(design_.caption);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (design_.staysOnTop) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
 
     source_ = new db::DataSource(design_.rows, this);

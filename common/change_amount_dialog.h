@@ -66,7 +66,6 @@ struct ChangeAmountDesign {
     // Said by a save when the row's stored Amount is 0 or none.
     QString noAmountMessage = NoAmountToScale;
     QString iniFile; // in the program folder
-    bool staysOnTop = false;
     double spinMaximum = 9999999;
     // Held while Save writes (the displays that show the row stop redrawing); both may be empty.
     std::function<void()> freezeDisplays, thawDisplays;

@@ -32,7 +32,10 @@ using pelmo::ui::Dialogs;
 
 FoodListWindow::FoodListWindow(DataModule& data, QWidget* parent, const QString& objectName,
                                const QString& caption)
-    : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), listData_(data) {
+    // A tool window of its parent, the main window: the window manager keeps it above the program's
+    // own windows, and a window of another program (a report preview, a browser) still comes to the
+    // front over it.
+    : QMainWindow(parent, Qt::Tool), listData_(data) {
     setObjectName(objectName);
     setWindowTitle(caption);
     auto* central = new QWidget(this);

@@ -63,7 +63,8 @@ struct FoodListServices {
     // there. Default: it cannot, and "Add to Search and Replace" is disabled.
     std::function<bool()> searchAndReplaceOpens;
     // Shows a dialog modally (Pick Meal and Time, the person choice). Default: as this window's own
-    // (pelmo::ui::execAbove), so that it is not hidden behind this window, which stays on top.
+    // (pelmo::ui::execAbove), so that it is not hidden behind this window, which stays above the
+    // main window.
     std::function<int(QDialog& dialog)> showModal;
 };
 
@@ -90,8 +91,8 @@ signals:
     void closed();
 
 protected:
-    // A window over `data` that stays on top of the program's other windows, with `objectName` and
-    // `caption`.
+    // A window over `data` that stays on top of the program's other windows (a tool window of
+    // `parent`, the main window), with `objectName` and `caption`.
     FoodListWindow(DataModule& data, QWidget* parent, const QString& objectName, const QString& caption);
 
     // The header's gradient (teal to aqua), child of `parent`; a double click opens

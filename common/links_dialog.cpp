@@ -17,7 +17,6 @@
 WebLinksDialog::WebLinksDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Formlinks"));
     setWindowTitle(QStringLiteral("Save your WWW weblinks here."));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
 
     linkList = new QListWidget(this);
     linkList->setObjectName(QStringLiteral("ListBox1"));

@@ -17,6 +17,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
@@ -181,6 +182,7 @@ PeopleWindow::PeopleWindow(DataModule& data, PeopleWindowHost host, QWidget* par
     : QDialog(parent), dm_(data), host_(std::move(host)) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("People Database"));
+    pelmo::ui::escapeCancelsEdit(*this, [this] { return std::vector<db::DataSet*>{&dm_.PersonDB}; });
     setSizeGripEnabled(true);
     resize(900, 620);
 

@@ -1,6 +1,6 @@
 #pragma once
 // ChangeListRowAmountDialog "Change Amount of Current Food": the change-amount dialog on the shopping list's
-// current row. Only the row's gram weight follows its amount; it stays on top and, closed with an
+// current row. Only the row's gram weight follows its amount; it stays above its window and, closed with an
 // unsaved amount that differs as a whole number, asks whether to save it.
 #include "common/change_amount_dialog.h"
 

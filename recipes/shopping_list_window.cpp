@@ -14,6 +14,7 @@
 #include "platform/grid/navigator.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -80,6 +81,7 @@ ShoppingListWindow::ShoppingListWindow(DataModule& data, ShoppingListServices se
     : QDialog(parent), data_(data), services_(std::move(services)) {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Shopping List"));
+    pelmo::ui::escapeCancelsEdit(*this, [this] { return std::vector<db::DataSet*>{&data_.ShopList}; });
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     resize(900, 620);
@@ -571,7 +573,7 @@ void ShoppingListWindow::finishClosing() {
 }
 
 void ShoppingListWindow::done(int result) {
-    // Every way out (the menus, the close box, Escape) closes through here.
+    // Every way out (the menus, the close box) closes through here.
     if (!closing_) {
         closing_ = true;
         pelmo::ui::runGuarded([this] { finishClosing(); });

@@ -20,6 +20,7 @@
 #include "platform/grid/picture_menu.h"
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
 #include "platform/ui/guarded.h"
@@ -149,6 +150,7 @@ PhotoAlbumWindow::PhotoAlbumWindow(DataModule& dm, pelmo::common::MealDayHost* m
     : QDialog(parent), dm_(dm), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("FormPic"));
     setWindowTitle(QStringLiteral("Photo Album"));
+    pelmo::ui::escapeCancelsEdit(*this, [this] { return std::vector<db::DataSet*>{&dm_.Pictures}; });
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     setMinimumSize(526, 445);
     resize(900, 640);

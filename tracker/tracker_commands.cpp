@@ -131,6 +131,13 @@ void settleTrackerEdits(DataModule& dm) {
     }
 }
 
+std::vector<db::DataSet*> trackerTables(DataModule& dm) {
+    std::vector<db::DataSet*> tables;
+    for (const PendingTable& pending : pendingTables)
+        tables.push_back(&(dm.*pending.table));
+    return tables;
+}
+
 const std::array<TrackerReport, 12>& trackerReports() {
     static const std::array<TrackerReport, 12> reports{{
         {"ReportingModule1", "&Reporting Module", ""},

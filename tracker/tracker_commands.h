@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 class DataModule;
 namespace db {
@@ -65,6 +66,8 @@ QStringList pickerItems(db::DataSet& table, const QString& column, const QString
 // No cancels. A post that fails is cancelled and reported: by the table's own post-error message
 // where it has one, otherwise "ERROR Could not save the entry in the <table> table".
 void settleTrackerEdits(DataModule& dm);
+// The tables of the tracker's entries, whose pending rows those settle.
+std::vector<db::DataSet*> trackerTables(DataModule& dm);
 
 // A command of the "&Reports" menu: the item's name and caption, and the report word (empty: the
 // reporting program's own window).

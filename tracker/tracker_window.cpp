@@ -15,6 +15,7 @@
 #include "platform/imaging/jpeg.h"
 #include "platform/ui/busy_cursor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/escape_cancels_edit.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/gradient_dialog.h"
 #include "platform/ui/gradient_panel.h"
@@ -148,6 +149,7 @@ ProgressTrackerWindow::ProgressTrackerWindow(DataModule& dm, pelmo::common::Meal
     : QDialog(parent), dm_(dm), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Progress Tracker"));
+    pelmo::ui::escapeCancelsEdit(*this, [this] { return pelmo::tracker::trackerTables(dm_); });
     setWindowState(Qt::WindowMaximized);
     setSizeGripEnabled(true);
     resize(1100, 760);

@@ -121,6 +121,9 @@ TEST_F(ChangeAmountTest, SaveScalesTheRowByTheNewAmountOverTheStoredOne) {
         dialogs.clearLog();
         ChangeFoodAmountDialog form(data);
         form.show();
+        // A dialog of its window, above it only: never above other programs' windows.
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(form.windowType(), Qt::Dialog);
         EXPECT_EQ(child<QLabel>(form, "cxDBLabel1")->text(), c.shown);
         c.change(*this, form);
         EXPECT_DOUBLE_EQ(editor(form), c.amount);

@@ -1,5 +1,6 @@
 #include "testsupport/meal_day_fixture.h"
 
+#include "app/add_person_day.h"
 #include "app/main_window.h"
 #include "app/meal_day_commands.h"
 #include "app/startup.h"
@@ -9,12 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -520,6 +523,38 @@ TEST_F(MealDayWindowTest, PopupCommandsFollowTheBufferAndTheSelectionWithoutTheP
     ASSERT_TRUE(item("PasteFoodMealorDay1")->isEnabled()) << "the copy filled the buffer";
     item("PasteFoodMealorDay1")->trigger();
     EXPECT_EQ(data().Meals.recordCount(), 6);
+}
+
+// Ctrl+W on the grid, "New Day", then Ctrl+G: the focus is no longer on the grid, and the paste
+// key works all the same while the main window is active, as the pop-up's item does.
+TEST_F(MealDayWindowTest, CtrlGPastesIntoANewDayWhereverTheFocusIs) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    meals->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(data().copyBuffer.full()) << "Ctrl+W copied the day";
+
+    bool dayMade = false;
+    QTimer::singleShot(0, window, [&dayMade] {
+        auto* dialog = qobject_cast<AddPersonDayDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QDateEdit*>("cxDateEdit1")->setDate(QDate(2024, 3, 6));
+        dialog->findChild<QPushButton*>("cxButton1")->click();
+        dayMade = true;
+    });
+    auto* newDay = window->findChild<QPushButton*>("cxButton1");
+    newDay->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dayMade);
+    ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 6));
+    ASSERT_EQ(data().Meals.recordCount(), 0);
+
+    newDay->setFocus();
+    QApplication::setActiveWindow(window);
+    ASSERT_FALSE(meals->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(data().Meals.recordCount(), 3) << "the copied day is pasted into the new one";
 }
 
 // "&Import/Export" settles a pending edit, then its dialog saves the day and loads it back.

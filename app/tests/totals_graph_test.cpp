@@ -128,7 +128,10 @@ TEST_F(TotalsGraphTest, ShowsTheFirstTotalsRowAgainstTheGoalsAndFollowsTheNaviga
     TotalsGraphWindow& g = openGraph();
     EXPECT_EQ(program->dataModule->TotalsGraphOpen, 1);
     EXPECT_EQ(g.windowTitle(), "Totals Graph");
-    EXPECT_TRUE(g.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the main window, its owner, but not above other programs' windows.
+    EXPECT_FALSE(g.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(g.windowType(), Qt::Dialog);
+    EXPECT_EQ(g.parentWidget(), program->mainWindow.get());
     EXPECT_EQ(child<QLabel>(g, "DBText1")->text(), "1 Breakfast");
     EXPECT_EQ(child<QLabel>(g, "DBText2")->text(), "Ann");
     EXPECT_EQ(child<QLabel>(g, "DBText3")->text(), "Tue, 2024-Mar-05");

@@ -49,6 +49,7 @@ TEST_F(LinksDialogTest, EditedListOutlivesTheWindowInsteadOfTheStarterSet) {
     {
         WebLinksDialog w;
         w.show();
+        EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint) << "above other programs' windows";
         auto* list = child<QListWidget>(w, "ListBox1");
         auto* edit = child<QLineEdit>(w, "Edit1");
         auto* add = child<QPushButton>(w, "cxButton1");

@@ -171,7 +171,8 @@ TEST_F(FoodDatabaseWindowTest, ALongUnitShowsFromItsStartInAWideBox) {
 }
 
 TEST_F(FoodDatabaseWindowTest, ItsDialogsOpenAsItsOwnAboveIt) {
-    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->windowType(), Qt::Tool);
     QWidget mainWindow;
     QDialog pick(&mainWindow); // as Pick Meal and Time belongs to the main window
     QWidget* ownerWhileOpen = nullptr;

@@ -326,6 +326,27 @@ TEST_F(PeopleWindowTest, ReportCommandsSendTheirWordWithThePersonKey) {
     form->close();
 }
 
+// Escape while a field is typed gives the person back what the row held and leaves the window open;
+// the close box still closes it.
+TEST_F(PeopleWindowTest, EscapeCancelsTheTypedFieldAndLeavesTheWindowOpen) {
+    addPerson("Bob");
+    std::unique_ptr<PeopleWindow> form = openWindow();
+    QApplication::setActiveWindow(form.get());
+    QLineEdit* city = editor(*form, "cxDBTextEdit4");
+    city->setFocus();
+    QTest::keyClicks(city, "Springfield");
+    ASSERT_TRUE(dm->PersonDB.editing());
+    QTest::keyClick(city, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "the window stays open";
+    EXPECT_FALSE(dm->PersonDB.editing());
+    EXPECT_EQ(city->text(), "");
+    EXPECT_EQ(count("Person", "City = :v", "Springfield"), 0);
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.log().isEmpty()) << "nothing was left to ask about";
+}
+
 TEST_F(PeopleWindowTest, PersonalInfoShowsTheAgeOfTheBirthDate) {
     addPerson("Alice");
     dm->PersonDB.edit();

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using pelmo::recipes::MealDays;
 using pelmo::test::child;
@@ -337,6 +339,27 @@ TEST_F(ShoppingListWindowTest, ShowsTheDaysPersonsListAndTheRetrieveCommandsOnly
     EXPECT_EQ(data.ShopList.value("Person").toString(), Combined);
     data.ShopList.cancel();
     window->close();
+}
+
+// Escape on the list while a row is changed gives the row back what it held and leaves the window
+// open; the close box still closes it.
+TEST_F(ShoppingListWindowTest, EscapeCancelsTheChangedRowAndLeavesTheWindowOpen) {
+    addListRow("Ann", "Bread", 1.0, "slice", 30.0);
+    auto window = open();
+    QApplication::setActiveWindow(window.get());
+    auto* tree = child<grid::GridView>(*window, "ShopView")->findChild<QTreeView*>();
+    ASSERT_TRUE(tree);
+    tree->setFocus();
+    ASSERT_TRUE(data.ShopList.locate("Food", "Bread"));
+    data.ShopList.edit();
+    data.ShopList.setValue("Food", "Rye bread");
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "the window stays open";
+    EXPECT_FALSE(data.ShopList.editing());
+    EXPECT_EQ(data.ShopList.value("Food").toString(), "Bread");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ShoppingListWindowTest, ChangeAmountNeedsAnAmountAndGrams) {

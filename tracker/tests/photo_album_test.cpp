@@ -122,6 +122,32 @@ TEST_F(PhotoAlbumTest, WithoutAPersonThereIsNothingToLoadInto) {
     EXPECT_TRUE(dialogs.texts().first().startsWith("There is no person to add a picture to."));
 }
 
+// Escape while a comment is typed gives the row back what it held and leaves the album open; the
+// close box still closes it, asking about a change as before.
+TEST_F(PhotoAlbumTest, EscapeCancelsTheTypedCommentAndLeavesTheAlbumOpen) {
+    add(dm->Pictures, {{"Comment", "Beach"}});
+    open();
+    QApplication::setActiveWindow(form.get());
+    auto* comment = w<QLineEdit>("cxDBTextEdit1");
+    comment->setFocus();
+    type("Mountains");
+    ASSERT_TRUE(dm->Pictures.editing());
+    QTest::keyClick(comment, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(dm->Pictures.editing());
+    EXPECT_EQ(comment->text(), "Beach");
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Beach");
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join('\n').toStdString();
+
+    type("Lake");
+    dialogs.answerYes();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The current Pictures record has changed. Do you want to save those changes?"});
+    EXPECT_EQ(dm->Pictures.fieldByName("Comment").asString(), "Lake");
+}
+
 TEST_F(PhotoAlbumTest, APendingCommentAskedOnATabChangeIsDiscardedByNoOrAFailedPost) {
     add(dm->Pictures, {{"Comment", "Beach"}});
     open();

@@ -11,17 +11,19 @@
 #include "tracker_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QMenu>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <memory>
 
@@ -185,6 +187,36 @@ TEST_F(TrackerWindowTest, ClosingAsksAboutAPendingWeightFirstAndNoDropsIt) {
               "The Weights table has changes that are uncomitted. Do you want to save those changes?");
     EXPECT_FALSE(dm->Weights.editing());
     EXPECT_EQ(count("Weights"), 0);
+}
+
+// Escape cancels the edit in progress and never closes the tracker: the entry box typed into gets
+// back what it held, a pending row of a tracker table is cancelled; the close box still closes.
+TEST_F(TrackerWindowTest, EscapeCancelsTheEditInProgressAndLeavesTheTrackerOpen) {
+    addWorkedExamplePerson();
+    open();
+    QApplication::setActiveWindow(form.get());
+    auto* notes = w<QLineEdit>("cxTextEdit1"); // Blood Glucose's "Notes"
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(notes)) tabs->setCurrentIndex(i);
+    notes->setText("after breakfast");
+    notes->setFocus();
+    ASSERT_TRUE(notes->hasFocus());
+    QTest::keyClicks(notes, " and a walk");
+    QTest::keyClick(notes, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "the tracker stays open";
+    EXPECT_EQ(notes->text(), "after breakfast");
+
+    dm->Weights.insert();
+    dm->Weights.setValue("ActualWeight", 81.0);
+    QTest::keyClick(notes, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(dm->Weights.editing());
+    EXPECT_EQ(count("Weights"), 0);
+    EXPECT_TRUE(dialogs.log().isEmpty()) << dialogs.texts().join('\n').toStdString();
+
+    form->close();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(TrackerWindowTest, WhileTheReportingProgramRunsEveryReportsItemOnlySaysSo) {

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
@@ -351,6 +352,42 @@ TEST_F(ProgressTrackerCommandTest, ShowsTheTrackerOnceWithTheTotalsIdleAndFollow
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Because there are no meal days entered for this person"));
 }
 
+// A window opened from the main window and left by its Exit item keeps the day the user went to:
+// the next food added lands on the day chosen, not on the newest.
+TEST_F(StartupWindowsTest, LeavingAWindowKeepsTheDayShown) {
+    start([](DataModule& data) {
+        pelmo::test::addPerson(data, "Ann");
+        for (int day : {3, 4, 5})
+            pelmo::test::addDay(data, QDate(2024, 3, day));
+    });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    main.show();
+    const struct {
+        const char* button;
+        const char* exitItem;
+    } windows[] = {{"cxButton12", "Exit1"}, {"cxButton11", "Exit1"}, {"cxButton7", "Exit1"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.button);
+        data().PersonDay.first();
+        child<QPushButton>(main, "cxButton4")->click(); // "<"
+        ASSERT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+        bool left = false;
+        QTimer::singleShot(0, [&left, item = w.exitItem] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window) return;
+            QAction* exit = window->findChild<QAction*>(QLatin1String(item));
+            if (exit) exit->trigger();
+            if (window->isVisible()) window->close();
+            left = true;
+        });
+        child<QPushButton>(main, w.button)->click();
+        ASSERT_TRUE(left);
+        QApplication::processEvents();
+        EXPECT_EQ(data().PersonDay.fieldByName("Day").asDate(), QDate(2024, 3, 4));
+    }
+}
+
 TEST_F(FirstUseTest, ThePersonAddedFirstGetsTheFirstDayFromNewDay) {
     pelmo::ui::setUrlOpener([](const QUrl&) { return true; });
     start({}, {{"PeopleWindow", [](DataModule& data, MainWindow& main) {
@@ -541,6 +578,27 @@ TEST_F(RecipeAddsTest, TheFoodWindowsAddTheirCurrentFoodToTheCurrentOrPickedReci
 } // namespace
 
 namespace {
+
+// The food windows and the Recipe Chest are tool windows of the main window: the window manager keeps
+// them above it, and never above another program's windows, so that a report preview or a browser
+// they start comes to the front over them.
+TEST_F(StayOnTopWindowsTest, TheFoodWindowsAndTheChestStayAboveTheMainWindowOnly) {
+    start([](DataModule& data) { pelmo::test::addPerson(data, "Ann"); });
+    ASSERT_TRUE(program->mainWindow);
+    MainWindow& main = *program->mainWindow;
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{foodDatabaseOf(program), favoritesOf(program), chestOf(program)}) {
+        ASSERT_TRUE(window);
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint) << "above every program's windows";
+        EXPECT_EQ(window->windowType(), Qt::Tool);
+        EXPECT_EQ(window->parentWidget(), &main);
+        ASSERT_TRUE(window->windowHandle());
+        EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle());
+        window->hide();
+    }
+}
 
 // A message that follows a question or a file dialog belongs to the window whose command asked, as
 // the first box did, though the box that closed left no window active: otherwise it would open under
