@@ -296,11 +296,11 @@ void PropertyPanel::rebuild() {
     };
 
     // Where it stands in its band.
-    const auto number = [&](const char* objectName, const QString& caption, double value, double maximum,
+    const auto number = [&](const char* objectName, const QString& caption, double value,
                             std::function<void(Component&, double)> set) {
         auto* box = new QDoubleSpinBox(form_);
         box->setObjectName(QString::fromLatin1(objectName));
-        box->setRange(0, maximum);
+        box->setRange(0, 1000);
         box->setDecimals(2);
         box->setSuffix(QStringLiteral(" mm"));
         box->setValue(value);
@@ -311,18 +311,15 @@ void PropertyPanel::rebuild() {
         });
         form->addRow(caption + QLatin1Char(':'), box);
     };
-    // Left and width stay within the page's printable width.
-    const double printable = design_.printableWidth();
-    number("LeftBox", QStringLiteral("Left"), c.rect.x(), std::max(0.0, printable - c.rect.width()),
-           [](Component& x, double v) { x.rect.moveLeft(v); });
-    number("TopBox", QStringLiteral("Top"), c.rect.y(), 1000,
-           [](Component& x, double v) { x.rect.moveTop(v); });
+    // The design keeps a left or width typed past the printable width inside it; one already past it
+    // (the page made narrower since) is marked.
+    number("LeftBox", QStringLiteral("Left"), c.rect.x(), [](Component& x, double v) { x.rect.moveLeft(v); });
+    number("TopBox", QStringLiteral("Top"), c.rect.y(), [](Component& x, double v) { x.rect.moveTop(v); });
     number("WidthBox", QStringLiteral("Width"), c.rect.width(),
-           std::max(ReportDesign::MinComponentSide, printable - c.rect.x()),
            [](Component& x, double v) { x.rect.setWidth(v); });
-    number("HeightBox", QStringLiteral("Height"), c.rect.height(), 1000,
+    number("HeightBox", QStringLiteral("Height"), c.rect.height(),
            [](Component& x, double v) { x.rect.setHeight(v); });
-    if (c.rect.right() > printable + 1e-6) {
+    if (const double printable = design_.printableWidth(); c.rect.right() > printable + 1e-6) {
         auto* said = new QLabel(QStringLiteral("It reaches past the printable width of the page (%1 mm).")
                                     .arg(QString::number(printable, 'f', 1)),
                                 form_);

@@ -1171,14 +1171,19 @@ TEST_F(ReportDesignerTest, ComponentsAreKeptWithinThePrintableWidthOrMarkedPastI
         EXPECT_LE(r.right(), width + 1e-6) << c.what;
     }
 
-    // The panel's boxes go no further; a page made narrower marks what now reaches past it.
+    // A left typed in the panel past the edge is kept inside; a page made narrower marks what now
+    // reaches past it.
     designer->newReport(mine);
     design().addComponent(ComponentKind::Label, detail, {150, 0});
     designer->canvas().select({a});
     auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("LeftBox")->maximum(), width - 30, 1e-6);
-    EXPECT_NEAR(panel->findChild<QDoubleSpinBox*>("WidthBox")->maximum(), width - 150, 1e-6);
+    auto* left = panel->findChild<QDoubleSpinBox*>("LeftBox");
+    left->setValue(184);
+    emit left->editingFinished();
+    EXPECT_NEAR(design().component(a)->rect.left(), width - 30, 1e-6);
+    design().change({a}, "Left", [](report::Component& x) { x.rect.moveLeft(150); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(panel->findChild<QLabel*>("PastEdge"), nullptr);
     report::PageDef page = design().def().page;
     page.paper = report::PaperSize::A4;
