@@ -369,11 +369,14 @@ bool ExplorerCommands::deletePermanently(int itemId) {
     return true;
 }
 
-std::optional<int> ExplorerCommands::saveNewReport(int folderId, const QString& name, const QByteArray& json) {
+std::optional<int> ExplorerCommands::saveNewReport(int folderId, const QString& name, const QByteArray& json,
+                                                   bool* nameRefused) {
+    if (nameRefused) *nameRefused = true;
     const std::optional<QString> checked = checkedName(name);
     if (!checked) return std::nullopt;
     requireFolder(folderId);
     if (refuseDuplicateReport(folderId, *checked, 0)) return std::nullopt;
+    if (nameRefused) *nameRefused = false;
     if (!confirmProductionEdit(folderId)) return std::nullopt;
     db::Table& t = tables_.tblItem;
     db::Transaction work(t.connection());

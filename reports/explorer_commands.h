@@ -64,7 +64,9 @@ public:
     bool deletePermanently(int itemId);
     // A report from the designer: a new report of the folder, or the report `itemId` again, each
     // with its size and the time it was saved; the id it is stored under, nullopt after a refusal.
-    std::optional<int> saveNewReport(int folderId, const QString& name, const QByteArray& json);
+    // `nameRefused` tells a refusal of the name (its length, or another report's) from the others.
+    std::optional<int> saveNewReport(int folderId, const QString& name, const QByteArray& json,
+                                     bool* nameRefused = nullptr);
     bool saveReport(int itemId, const QByteArray& json);
     bool emptyRecycleBin();
 

@@ -19,7 +19,6 @@ const QString kFormat = QStringLiteral("corvanne-report");
 
 // Limits a sound template stays far inside; past them a template is taken for damaged.
 constexpr double kMaxLength = 2000; // mm: everything is under 2 m
-constexpr int kMaxNameLength = 64;
 constexpr int kMaxTextLength = 32768;
 constexpr int kMaxPictureLength = 255;
 constexpr int kMaxSqlLength = 16000;
@@ -84,8 +83,16 @@ class Reader {
 public:
     explicit Reader(QString templateName) : templateName_(std::move(templateName)) {}
 
-    [[noreturn]] void fail(const QString& what) const {
-        throw TemplateError(templateName_, path_.isEmpty() ? what : QStringLiteral("%1, at %2").arg(what, path_));
+    // With a list for them, faults of names are gathered there rather than refused.
+    void gatherNameFaults(QStringList* faults) { nameFaults_ = faults; }
+
+    [[noreturn]] void fail(const QString& what) const { throw TemplateError(templateName_, where(what)); }
+
+    // The fault with its place, and the component it is in by name where it has one by then.
+    QString where(const QString& what) const {
+        QString said = path_.isEmpty() ? what : QStringLiteral("%1, at %2").arg(what, path_);
+        if (!component_.isEmpty()) said += QStringLiteral(" (%1)").arg(component_);
+        return said;
     }
 
     // Runs `read` with `step` added to the path ("page", "[3]").
@@ -133,9 +140,13 @@ public:
     }
 
     QString name(const QJsonObject& o, const QString& key) {
-        const QString s = text(o, key, kMaxNameLength);
-        if (!s.isEmpty() && !isPlainName(s))
-            at(key, [&] { fail(QStringLiteral("\"%1\" is not a name (letters, digits and _)").arg(s)); });
+        const QString s = text(o, key, kMaxTextLength);
+        if (s.isEmpty()) return s;
+        if (const QString fault = nameFault(s); !fault.isEmpty())
+            at(key, [&] {
+                if (!nameFaults_) fail(fault);
+                *nameFaults_ << where(fault);
+            });
         return s;
     }
 
@@ -241,6 +252,13 @@ public:
         Component c(choice(o, QStringLiteral("kind"), kComponentKinds, ComponentKind::Label));
         c.name = name(o, QStringLiteral("name"));
         if (c.name.isEmpty()) fail(QStringLiteral("the component has no name"));
+        // A fault further in names the component; a sub-report's own components name themselves.
+        struct Restore {
+            QString& name;
+            QString saved;
+            ~Restore() { name = saved; }
+        } restore{component_, component_};
+        component_ = c.name;
         const double left = number(o, QStringLiteral("left"), 0, 0, kMaxLength);
         const double top = number(o, QStringLiteral("top"), 0, 0, kMaxLength);
         const double width = size(o, QStringLiteral("width"), 10);
@@ -446,6 +464,8 @@ public:
 private:
     QString templateName_;
     QString path_;
+    QString component_; // the component being read, once its name is
+    QStringList* nameFaults_ = nullptr;
     int components_ = 0;
 };
 
@@ -457,7 +477,9 @@ void forEachComponent(const ReportBody& body, const QString& path,
     for (size_t b = 0; b < body.bands.size(); ++b)
         for (size_t i = 0; i < body.bands[b].components.size(); ++i) {
             const Component& c = body.bands[b].components[i];
-            const QString at = QStringLiteral("%1.bands[%2].components[%3]").arg(path).arg(b).arg(i);
+            // The place, and the component by name, for a fault to name.
+            const QString at =
+                QStringLiteral("%1.bands[%2].components[%3] (%4)").arg(path).arg(b).arg(i).arg(c.name);
             visit(c, body, at);
             if (c.subReport) forEachComponent(*c.subReport, at + QStringLiteral(".body"), visit);
         }
@@ -492,8 +514,9 @@ bool Catalog::hasField(const QString& pipeline, const QString& field) const {
     return it != pipelines_.end() && it->second.contains(field, Qt::CaseInsensitive);
 }
 
-ReportDef readTemplate(const QByteArray& json, const QString& templateName) {
-    Reader reader(templateName);
+namespace {
+
+ReportDef readWith(Reader& reader, const QByteArray& json) {
     if (json.size() > kMaxTemplateBytes) reader.fail(QStringLiteral("it is larger than 16 MiB"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -501,6 +524,30 @@ ReportDef readTemplate(const QByteArray& json, const QString& templateName) {
         reader.fail(QStringLiteral("it is not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     if (!doc.isObject()) reader.fail(QStringLiteral("it is not a report template"));
     return reader.report(doc.object());
+}
+
+} // namespace
+
+QString nameFault(const QString& name) {
+    const QString shown =
+        name.size() > kMaxNameLength ? name.left(kMaxNameLength) + QStringLiteral("...") : name;
+    if (!isPlainName(name))
+        return QStringLiteral("\"%1\" is not a name (letters, digits and _, not starting with a digit)")
+            .arg(shown);
+    if (name.size() > kMaxNameLength)
+        return QStringLiteral("the name \"%1\" is longer than %2 characters").arg(shown).arg(kMaxNameLength);
+    return {};
+}
+
+ReportDef readTemplate(const QByteArray& json, const QString& templateName) {
+    Reader reader(templateName);
+    return readWith(reader, json);
+}
+
+ReportDef readTemplateToMend(const QByteArray& json, const QString& templateName, QStringList& nameFaults) {
+    Reader reader(templateName);
+    reader.gatherNameFaults(&nameFaults);
+    return readWith(reader, json);
 }
 
 ReportDef readTemplate(QIODevice& device, const QString& templateName) {

@@ -44,9 +44,20 @@ private:
     std::map<QString, QStringList> pipelines_; // by case-folded name
 };
 
+// The longest name a component, group, pipeline or hook may have.
+constexpr int kMaxNameLength = 64;
+
+// Why `name` cannot name a component, group, pipeline or hook, or empty when it can: letters,
+// digits and _, not starting with a digit, at most kMaxNameLength characters. Templates are read
+// and the designer takes names by this one rule.
+QString nameFault(const QString& name);
+
 // Reads the JSON: its shape and types, sizes, counts, nesting and text lengths. Unknown keys are
 // ignored; a newer version is refused. Throws TemplateError.
 ReportDef readTemplate(const QByteArray& json, const QString& templateName);
+// The same for a template opened to be mended: a name that breaks the rule for names is kept as it
+// stands and its fault, with where it is, added to `nameFaults`, where readTemplate refuses it.
+ReportDef readTemplateToMend(const QByteArray& json, const QString& templateName, QStringList& nameFaults);
 // The same from a device, refusing one larger than kMaxTemplateBytes before reading it.
 ReportDef readTemplate(QIODevice& device, const QString& templateName);
 

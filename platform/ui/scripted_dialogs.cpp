@@ -95,7 +95,8 @@ Dialogs::Answer ScriptedDialogs::yesNoCancel(const QString& text) {
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& title, const QString& prompt,
-                                                 const QString&) {
+                                                 const QString& preset) {
+    inputPresets_ << preset;
     return std::get<std::optional<QString>>(take(Kind::Input, prompt, title));
 }
 

@@ -77,6 +77,8 @@ public:
     QColor lastColorPreset() const { return lastColorPreset_; }
     QFont lastFontPreset() const { return lastFontPreset_; }
     QColor lastFontColorPreset() const { return lastFontColorPreset_; }
+    // The text each input box was preset with, in order.
+    const QStringList& inputPresets() const { return inputPresets_; }
 
     void information(const QString& text) override;
     void error(const QString& text) override;
@@ -115,6 +117,7 @@ private:
     QColor lastColorPreset_;
     QFont lastFontPreset_;
     QColor lastFontColorPreset_;
+    QStringList inputPresets_;
 };
 
 } // namespace pelmo::ui

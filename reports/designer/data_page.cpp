@@ -616,6 +616,9 @@ void DataPage::editSql(int row) {
 void DataPage::removeDataSet(int row) {
     std::vector<report::SqlDataSetDef> sets = design_.def().sqlDataSets;
     if (row < 0 || size_t(row) >= sets.size()) return;
+    if (!Dialogs::instance().yesNo(
+            QStringLiteral("Do you want to delete the data set \"%1\"?").arg(sets[size_t(row)].name)))
+        return;
     sets.erase(sets.begin() + row);
     design_.setDataSets(sets, QStringLiteral("Delete Data Set"));
 }

@@ -102,6 +102,7 @@ public:
     void selectRow(int row);
     void newDataSet();
     void editSql(int row);
+    // Deletes the data set once the user has said Yes.
     void removeDataSet(int row);
     // Runs the statement and shows its first 200 rows, or why it did not run.
     void testDataSet(int row);

@@ -105,6 +105,8 @@ public:
         setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
         setData(0, c.name);
         setAcceptHoverEvents(true);
+        if (pastEdge())
+            setToolTip(QStringLiteral("%1 reaches past the printable width of the page.").arg(c.name));
         setZValue(3); // over the band bars, so that the handles at a band's foot stay in reach
     }
 
@@ -161,6 +163,11 @@ public:
         }
         }
         painter->restore();
+        // Past the page's printable width it is marked: it would be cut off there.
+        if (pastEdge()) {
+            painter->setPen(QPen(Qt::red, 0, Qt::SolidLine));
+            painter->drawRect(r);
+        }
         painter->setPen(QPen(isSelected() ? QColor(Qt::blue) : QColor(Qt::lightGray), 0, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(r);
@@ -170,6 +177,8 @@ public:
             for (int h = TopLeft; h <= Left; ++h) painter->drawRect(handleRect(Handle(h)));
         }
     }
+
+    bool pastEdge() const { return c_.rect.right() > canvas_.pageWidth() + 1e-6; }
 
     Handle handleAt(QPointF p) const {
         if (!isSelected()) return None;
@@ -208,6 +217,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
         if (event->modifiers() & Qt::ShiftModifier) {
             canvas_.toggleSelected(c_.name);
+            toggled_ = true;
             event->accept();
             return;
         }
@@ -252,6 +262,13 @@ protected:
     }
 
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+        // The press added it to the selection or took it out; the item's own release would leave
+        // it alone selected.
+        if (toggled_) {
+            toggled_ = false;
+            event->accept();
+            return;
+        }
         if (!resizing_) {
             QGraphicsItem::mouseReleaseEvent(event);
             handle_ = None;
@@ -283,7 +300,7 @@ private:
     double bandTop_;
     QSizeF size_;
     Handle handle_ = None;
-    bool resizing_ = false, dragged_ = false;
+    bool resizing_ = false, dragged_ = false, toggled_ = false;
     QRectF startFrame_;
 };
 
@@ -418,8 +435,7 @@ DesignCanvas::~DesignCanvas() {
 }
 
 double DesignCanvas::pageWidth() const {
-    const report::PageDef& page = design_.def().page;
-    return std::max(10.0, page.width() - page.margins.left - page.margins.right);
+    return design_.printableWidth();
 }
 
 void DesignCanvas::updateTransform() {
@@ -457,6 +473,7 @@ std::optional<std::pair<int, QPointF>> DesignCanvas::bandAt(QPointF p) const {
 
 void DesignCanvas::rebuild() {
     if (band_ && size_t(*band_) >= design_.body().bands.size()) band_.reset();
+    if (clicked_ && size_t(clicked_->first) >= design_.body().bands.size()) clicked_.reset();
     rebuilding_ = true;
     scene_->clear();
     bandTops_.clear();
@@ -596,8 +613,20 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
-    // A click beside the bars leaves the band it had selected.
-    if (band_ && !dynamic_cast<BandBar*>(itemAt(event->pos()))) {
+    // A click beside the bars leaves the band it had selected; one on a band beside its components
+    // is where a paste goes.
+    QGraphicsItem* under = itemAt(event->pos());
+    const bool onBar = dynamic_cast<BandBar*>(under);
+    clicked_.reset();
+    if (!onBar && !dynamic_cast<ComponentItem*>(under))
+        if (auto at = bandAt(mapToScene(event->pos()));
+            at && at->second.y() < design_.body().bands[size_t(at->first)].height) {
+            if (snap_)
+                at->second = QPointF(std::round(at->second.x() / grid_) * grid_,
+                                     std::round(at->second.y() / grid_) * grid_);
+            clicked_ = at;
+        }
+    if (band_ && !onBar) {
         band_.reset();
         scene_->update();
         emit selectionChanged();

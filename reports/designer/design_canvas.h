@@ -1,6 +1,7 @@
 // DesignCanvas: the report's bands as strips the width of the page between its margins, each with
 // its name on the bar under it, and the components on them, drawn in millimetres with rulers at
-// the top and the left. Components are selected by a click, a rubber band or Shift-click, moved
+// the top and the left. Components are selected by a click, a rubber band, or Shift- or Ctrl-click
+// added to the selection, moved
 // by the mouse or the arrow keys, resized by their handles; a band's bar is dragged to set its
 // height, or clicked to select the band; a double click on a sub-report goes into its bands;
 // fields dropped from the field list become data texts.
@@ -39,6 +40,9 @@ public:
     // The band whose bar was clicked last, while no component is selected; its properties show.
     std::optional<int> selectedBand() const { return band_; }
     void selectBand(int band);
+    // Where a band's strip was clicked last, beside its components, in that band's mm: where a
+    // paste goes while nothing is selected.
+    std::optional<std::pair<int, QPointF>> clickedPlace() const { return clicked_; }
     // Goes into a sub-report of the body shown, to edit its bands.
     void openSubReport(const QString& name);
 
@@ -94,6 +98,7 @@ private:
     bool rebuilding_ = false;
     std::optional<report::ComponentKind> tool_;
     std::optional<int> band_;
+    std::optional<std::pair<int, QPointF>> clicked_;
 };
 
 } // namespace pelmo::reports

@@ -135,7 +135,7 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     setWindowTitle(Caption);
     chooser_ = [this](const QString& prompt) -> std::optional<int> {
         FolderPicker picker(commands_.folders(), prompt, this);
-        if (folderId_ >= 0) picker.selectFolder(folderId_);
+        if (offeredFolder_ >= 0) picker.selectFolder(offeredFolder_);
         if (pelmo::ui::execAbove(picker, this) != QDialog::Accepted) return std::nullopt;
         return picker.chosenFolder();
     };
@@ -408,6 +408,13 @@ void DesignerWindow::buildMenus() {
     redo->setObjectName(QStringLiteral("Redo1"));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
     const auto selected = [this] { return canvas_->selection(); };
+    // The canvas's commands and their keys work only while the canvas shows: on another tab they
+    // would change what cannot be seen.
+    const auto onCanvas = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
+            if (tabs_->currentIndex() == 0) run();
+        };
+    };
     addEntries(
         this, menuBar(),
         {subMenu(QStringLiteral("File1"), QStringLiteral("&File"),
@@ -425,39 +432,49 @@ void DesignerWindow::buildMenus() {
                   command(QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."), [this] { saveAs(); }),
                   separator(),
                   command(QStringLiteral("Close1"), QStringLiteral("&Close"), [this] { close(); })}),
-         subMenu(QStringLiteral("Edit1"), QStringLiteral("&Edit"),
-                 {existingItem(undo), existingItem(redo), separator(),
-                  key(command(QStringLiteral("Cut1"), QStringLiteral("Cu&t"), [this] { cutSelection(); }),
-                      QKeySequence::Cut),
-                  key(command(QStringLiteral("Copy1"), QStringLiteral("&Copy"), [this] { copySelection(); }),
-                      QKeySequence::Copy),
-                  key(command(QStringLiteral("Paste1"), QStringLiteral("&Paste"), [this] { paste(); }),
-                      QKeySequence::Paste),
-                  key(command(QStringLiteral("Delete1"), QStringLiteral("&Delete"),
-                              [this, selected] { design_->remove(selected()); }),
-                      Qt::Key_Delete),
-                  key(command(QStringLiteral("SelectAll1"), QStringLiteral("Select &All"),
-                              [this] { canvas_->selectAll(); }),
-                      QKeySequence::SelectAll),
-                  separator(),
-                  subMenu(QStringLiteral("Align1"), QStringLiteral("A&lign"),
-                          {command(QStringLiteral("AlignLeft1"), QStringLiteral("&Left Edges"),
-                                   [this, selected] { design_->align(selected(), AlignEdge::Left); }),
-                           command(QStringLiteral("AlignRight1"), QStringLiteral("&Right Edges"),
-                                   [this, selected] { design_->align(selected(), AlignEdge::Right); }),
-                           command(QStringLiteral("AlignTop1"), QStringLiteral("&Top Edges"),
-                                   [this, selected] { design_->align(selected(), AlignEdge::Top); }),
-                           command(QStringLiteral("AlignBottom1"), QStringLiteral("&Bottom Edges"),
-                                   [this, selected] { design_->align(selected(), AlignEdge::Bottom); }),
-                           separator(),
-                           command(QStringLiteral("SameWidth1"), QStringLiteral("Same &Width"),
-                                   [this, selected] { design_->sameSize(selected(), SameSize::Width); }),
-                           command(QStringLiteral("SameHeight1"), QStringLiteral("Same &Height"),
-                                   [this, selected] { design_->sameSize(selected(), SameSize::Height); })}),
-                  command(QStringLiteral("BringToFront1"), QStringLiteral("Bring to &Front"),
-                          [this, selected] { design_->bringToFront(selected()); }),
-                  command(QStringLiteral("SendToBack1"), QStringLiteral("Send to &Back"),
-                          [this, selected] { design_->sendToBack(selected()); })}),
+         subMenu(
+             QStringLiteral("Edit1"), QStringLiteral("&Edit"),
+             {existingItem(undo), existingItem(redo), separator(),
+              key(command(QStringLiteral("Cut1"), QStringLiteral("Cu&t"),
+                          onCanvas([this] { cutSelection(); })),
+                  QKeySequence::Cut),
+              key(command(QStringLiteral("Copy1"), QStringLiteral("&Copy"),
+                          onCanvas([this] { copySelection(); })),
+                  QKeySequence::Copy),
+              key(command(QStringLiteral("Paste1"), QStringLiteral("&Paste"), onCanvas([this] { paste(); })),
+                  QKeySequence::Paste),
+              // Delete deletes on the tab shown: the canvas's selection, or the data set selected.
+              key(command(QStringLiteral("Delete1"), QStringLiteral("&Delete"),
+                          [this, selected] {
+                              if (tabs_->currentWidget() == dataPage_)
+                                  dataPage_->removeDataSet(dataPage_->currentRow());
+                              else if (tabs_->currentIndex() == 0)
+                                  design_->remove(selected());
+                          }),
+                  Qt::Key_Delete),
+              key(command(QStringLiteral("SelectAll1"), QStringLiteral("Select &All"),
+                          onCanvas([this] { canvas_->selectAll(); })),
+                  QKeySequence::SelectAll),
+              separator(),
+              subMenu(
+                  QStringLiteral("Align1"), QStringLiteral("A&lign"),
+                  {command(QStringLiteral("AlignLeft1"), QStringLiteral("&Left Edges"),
+                           onCanvas([this, selected] { design_->align(selected(), AlignEdge::Left); })),
+                   command(QStringLiteral("AlignRight1"), QStringLiteral("&Right Edges"),
+                           onCanvas([this, selected] { design_->align(selected(), AlignEdge::Right); })),
+                   command(QStringLiteral("AlignTop1"), QStringLiteral("&Top Edges"),
+                           onCanvas([this, selected] { design_->align(selected(), AlignEdge::Top); })),
+                   command(QStringLiteral("AlignBottom1"), QStringLiteral("&Bottom Edges"),
+                           onCanvas([this, selected] { design_->align(selected(), AlignEdge::Bottom); })),
+                   separator(),
+                   command(QStringLiteral("SameWidth1"), QStringLiteral("Same &Width"),
+                           onCanvas([this, selected] { design_->sameSize(selected(), SameSize::Width); })),
+                   command(QStringLiteral("SameHeight1"), QStringLiteral("Same &Height"),
+                           onCanvas([this, selected] { design_->sameSize(selected(), SameSize::Height); }))}),
+              command(QStringLiteral("BringToFront1"), QStringLiteral("Bring to &Front"),
+                      onCanvas([this, selected] { design_->bringToFront(selected()); })),
+              command(QStringLiteral("SendToBack1"), QStringLiteral("Send to &Back"),
+                      onCanvas([this, selected] { design_->sendToBack(selected()); }))}),
          subMenu(QStringLiteral("View1"), QStringLiteral("&View"),
                  {key(command(QStringLiteral("ZoomIn1"), QStringLiteral("Zoom &In"),
                               [this] { canvas_->setZoom(canvas_->zoom() * 1.25); }),
@@ -547,8 +564,10 @@ bool DesignerWindow::openReport(int itemId) {
         return false;
     }
     report::ReportDef def;
+    // A name a later program refuses still opens here, so that it can be mended.
+    QStringList nameFaults;
     try {
-        def = report::readTemplate(commands_.templateBytes(itemId), r->name);
+        def = report::readTemplateToMend(commands_.templateBytes(itemId), r->name, nameFaults);
     } catch (const report::TemplateError& e) {
         Dialogs::instance().error(e.message());
         return false;
@@ -559,6 +578,11 @@ bool DesignerWindow::openReport(int itemId) {
     design_->reset(def);
     canvas_->select({});
     tabs_->setCurrentIndex(0);
+    if (!nameFaults.isEmpty())
+        Dialogs::instance().error(
+            QStringLiteral("The report \"%1\" cannot be printed or saved until these names are "
+                           "changed:\r%2")
+                .arg(r->name, nameFaults.join(QLatin1Char('\r'))));
     return true;
 }
 
@@ -576,10 +600,23 @@ bool DesignerWindow::closeReport() {
     return false;
 }
 
+bool DesignerWindow::readsBack(const report::ReportDef& def) const {
+    // What is saved must open again: a name the reader refuses would lock the report out.
+    try {
+        report::readTemplate(report::writeTemplate(def),
+                             name_.isEmpty() ? QStringLiteral("New Report") : name_);
+    } catch (const report::TemplateError& e) {
+        Dialogs::instance().error(e.message());
+        return false;
+    }
+    return true;
+}
+
 bool DesignerWindow::save() {
     if (!itemId_) return saveAs();
     report::ReportDef def = design_->def();
     def.name = name_;
+    if (!readsBack(def)) return false;
     if (!commands_.saveReport(*itemId_, report::writeTemplate(def))) return false;
     design_->markSaved();
     emit saved(*itemId_);
@@ -587,15 +624,26 @@ bool DesignerWindow::save() {
 }
 
 bool DesignerWindow::saveAs() {
-    const std::optional<int> folder = chooser_(QStringLiteral("Save the report in:"));
-    if (!folder) return false;
-    const std::optional<QString> name = Dialogs::instance().inputBox(
-        QStringLiteral("Save As"), QStringLiteral("Report name:"), name_.isEmpty() ? QStringLiteral("New Report") : name_);
-    if (!name) return false;
     report::ReportDef def = design_->def();
-    def.name = name->trimmed();
-    const std::optional<int> id = commands_.saveNewReport(*folder, *name, report::writeTemplate(def));
-    if (!id) return false;
+    if (!readsBack(def)) return false;
+    offeredFolder_ = folderId_;
+    QString typed = name_.isEmpty() ? QStringLiteral("New Report") : name_;
+    std::optional<int> id, folder;
+    // A name refused (too long, or taken in the folder) asks again, with the folder and the name
+    // as they were given.
+    while (!id) {
+        folder = chooser_(QStringLiteral("Save the report in:"));
+        if (!folder) return false;
+        offeredFolder_ = *folder;
+        const std::optional<QString> name =
+            Dialogs::instance().inputBox(QStringLiteral("Save As"), QStringLiteral("Report name:"), typed);
+        if (!name) return false;
+        typed = *name;
+        def.name = name->trimmed();
+        bool nameRefused = false;
+        id = commands_.saveNewReport(*folder, *name, report::writeTemplate(def), &nameRefused);
+        if (!id && !nameRefused) return false;
+    }
     itemId_ = *id;
     folderId_ = *folder;
     name_ = def.name;
@@ -708,14 +756,17 @@ void DesignerWindow::chooseMainPipeline() {
     if (pelmo::ui::execAbove(dialog, this) == QDialog::Accepted) design_->setMainPipeline(box->currentText());
 }
 
-int DesignerWindow::pasteBand() const {
+std::pair<int, std::optional<QPointF>> DesignerWindow::pastePlace() const {
     const QStringList selection = canvas_->selection();
     if (!selection.isEmpty())
-        if (const std::optional<Placement> p = design_->placement(selection.first())) return p->band;
+        if (const std::optional<Placement> p = design_->placement(selection.first()))
+            return {p->band, std::nullopt};
+    if (const std::optional<int> band = canvas_->selectedBand()) return {*band, QPointF(0, 0)};
+    if (const auto clicked = canvas_->clickedPlace()) return {clicked->first, clicked->second};
     const auto& bands = design_->body().bands;
     for (size_t i = 0; i < bands.size(); ++i)
-        if (bands[i].kind == BandKind::Detail) return int(i);
-    return bands.empty() ? -1 : design_->printOrder().front();
+        if (bands[i].kind == BandKind::Detail) return {int(i), std::nullopt};
+    return {bands.empty() ? -1 : design_->printOrder().front(), std::nullopt};
 }
 
 void DesignerWindow::copySelection() {
@@ -734,12 +785,18 @@ void DesignerWindow::cutSelection() {
 void DesignerWindow::paste() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime || !mime->hasFormat(QString::fromLatin1(ComponentsMime))) return;
-    const int band = pasteBand();
+    const auto [band, at] = pastePlace();
     if (band < 0) return;
-    canvas_->select(design_->paste(mime->data(QString::fromLatin1(ComponentsMime)), band));
+    canvas_->select(design_->paste(mime->data(QString::fromLatin1(ComponentsMime)), band, at));
 }
 
 void DesignerWindow::tabChanged(int index) {
+    // The edit commands are the canvas's, but for Delete, which the Data tab has too.
+    for (const char* name :
+         {"Cut1", "Copy1", "Paste1", "SelectAll1", "Align1", "BringToFront1", "SendToBack1"})
+        if (auto* item = findChild<QAction*>(QLatin1String(name))) item->setEnabled(index == 0);
+    if (auto* item = findChild<QAction*>(QStringLiteral("Delete1")))
+        item->setEnabled(index == 0 || tabs_->widget(index) == dataPage_);
     if (index == tabs_->indexOf(previewPage_)) showPreview();
 }
 

@@ -26,6 +26,7 @@ class Hooks;
 class PageView;
 struct Document;
 struct PageDef;
+struct ReportDef;
 } // namespace report
 namespace pelmo::ui {
 class WindowState;
@@ -68,6 +69,8 @@ public:
     ReportDesign& design() { return *design_; }
     DesignCanvas& canvas() { return *canvas_; }
     std::optional<int> itemId() const { return itemId_; }
+    // The folder Save As's folder picker opens on: the report's, or the one given before a refusal.
+    int offeredFolder() const { return offeredFolder_; }
     QString reportName() const { return name_; }
 
     // The page layout of a report page, as the page set-up shows it, and back.
@@ -75,7 +78,8 @@ public:
     static report::PageDef pageDef(const QPageLayout& layout);
 
     // Copies the selection to the clipboard, pastes it into the band of the first selected
-    // component (or the detail band).
+    // component, into the band whose bar was clicked at its top left, or where a band was clicked
+    // (or into the detail band).
     void copySelection();
     void cutSelection();
     void paste();
@@ -110,7 +114,9 @@ private:
     void dataSetsChanged();
     void updateCommands();
     void tabChanged(int index);
-    int pasteBand() const;
+    std::pair<int, std::optional<QPointF>> pastePlace() const;
+    // Whether the report can be read back as it would be saved; says why not.
+    bool readsBack(const report::ReportDef& def) const;
     QStringList breakFields() const;
 
     ReportDataModule& dm_;
@@ -135,6 +141,7 @@ private:
 
     std::optional<int> itemId_;
     int folderId_ = -1;
+    int offeredFolder_ = -1;
     QString name_;
     FolderChooser chooser_;
     std::function<void()> openHandler_;

@@ -63,6 +63,8 @@ private:
     const ExpressionEditor::CurrentValue& current_;
 };
 
+const QString ErrorPrefix = QStringLiteral("Error: ");
+
 QString shown(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QStringLiteral("null");
     if (value.typeId() == QMetaType::QString) return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
@@ -120,7 +122,7 @@ ExpressionEditor::ExpressionEditor(const QString& text, const PipelineFields& pi
     checkButton->setObjectName(QStringLiteral("CheckButton"));
     connect(checkButton, &QPushButton::clicked, this, [this] { pelmo::ui::runGuarded([&] { check(); }); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { pelmo::ui::runGuarded([&] { accept(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* left = new QVBoxLayout;
@@ -151,6 +153,13 @@ void ExpressionEditor::insert(const QString& text) {
     edit_->setFocus();
 }
 
+void ExpressionEditor::accept() {
+    // OK checks as Check does and keeps the editor open on an error, shown where it is; an empty
+    // text takes the expression away.
+    if (!text().trimmed().isEmpty() && check().startsWith(ErrorPrefix)) return;
+    QDialog::accept();
+}
+
 QString ExpressionEditor::check() {
     const DesignerNames names(pipelines_, components_);
     QString said;
@@ -159,7 +168,7 @@ QString ExpressionEditor::check() {
         const DesignerValues values(names, currentValue_);
         said = QStringLiteral("Value: ") + shown(expression.evaluate(values));
     } catch (const report::ExpressionError& e) {
-        said = QStringLiteral("Error: ") + e.text();
+        said = ErrorPrefix + e.text();
         // The character the error is at, marked in the text.
         QTextCursor cursor(edit_->document());
         const int at = std::clamp(e.position() - 1, 0, std::max(0, int(text().size()) - 1));

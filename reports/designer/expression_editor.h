@@ -31,6 +31,8 @@ public:
     // Parses and works out the text; what it shows: "Value: ..." or the error with its position,
     // whose character is selected in the text.
     QString check();
+    // Closes the editor only on a text Check finds no error in (or none).
+    void accept() override;
 
 private:
     PipelineFields pipelines_;

@@ -1,5 +1,7 @@
 #include "reports/designer/groups_dialog.h"
 
+#include "platform/report/template.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 
 #include <QCheckBox>
@@ -60,13 +62,13 @@ GroupsDialog::GroupsDialog(const std::vector<report::Group>& groups, const QStri
     connect(breakEditor_, &QPushButton::clicked, this,
             [this] { pelmo::ui::runGuarded([&] { editBreakExpression(); }); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { showGroup(); });
-    connect(name_, &QLineEdit::editingFinished, this, [this] { keepGroup(); });
+    connect(name_, &QLineEdit::editingFinished, this, [this] { pelmo::ui::runGuarded([&] { keepName(); }); });
     connect(breakOn_, &QComboBox::currentTextChanged, this, [this] { keepGroup(); });
     for (QCheckBox* box : {keepTogether_, newPage_, reprintHeader_})
         connect(box, &QCheckBox::toggled, this, [this] { keepGroup(); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { pelmo::ui::runGuarded([&] { accept(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* side = new QVBoxLayout;
@@ -121,12 +123,40 @@ void GroupsDialog::keepGroup() {
     const int row = list_->currentRow();
     if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
     report::Group& g = groups_[size_t(row)];
-    if (!name_->text().trimmed().isEmpty()) g.name = name_->text().trimmed();
+    // A name that breaks the rule is not taken: keepName says why.
+    const QString name = name_->text().trimmed();
+    if (!name.isEmpty() && report::nameFault(name).isEmpty()) g.name = name;
     g.breakOn = breakOn_->currentText().trimmed();
     g.keepTogether = keepTogether_->isChecked();
     g.newPage = newPage_->isChecked();
     g.reprintHeader = reprintHeader_->isChecked();
     list_->item(row)->setText(QStringLiteral("%1: %2").arg(g.name, g.breakOn));
+}
+
+void GroupsDialog::keepName() {
+    const int row = list_->currentRow();
+    if (showing_ || row < 0 || size_t(row) >= groups_.size()) return;
+    // Only a name the report can be read back with, said at once.
+    const QString wanted = name_->text().trimmed();
+    if (const QString fault = report::nameFault(wanted); !wanted.isEmpty() && !fault.isEmpty()) {
+        pelmo::ui::Dialogs::instance().error(
+            QStringLiteral("The group's name cannot be used: %1.").arg(fault));
+        name_->setText(groups_[size_t(row)].name);
+        return;
+    }
+    keepGroup();
+}
+
+void GroupsDialog::accept() {
+    // A group named before the rule held is mended before the groups are taken.
+    for (size_t i = 0; i < groups_.size(); ++i)
+        if (const QString fault = report::nameFault(groups_[i].name); !fault.isEmpty()) {
+            list_->setCurrentRow(int(i));
+            pelmo::ui::Dialogs::instance().error(
+                QStringLiteral("The group's name cannot be used: %1.").arg(fault));
+            return;
+        }
+    QDialog::accept();
 }
 
 void GroupsDialog::addGroup(const QString& breakOn) {

@@ -37,11 +37,15 @@ public:
     void moveGroup(int row, int step);
     // The expression editor on the current group's break expression.
     void editBreakExpression();
+    // Refuses, saying why, while a group has a name reports cannot be read back with.
+    void accept() override;
 
 private:
     void fillList(int current);
     void showGroup();
     void keepGroup();
+    // The name typed, or why it cannot be used.
+    void keepName();
 
     std::vector<report::Group> groups_;
     std::vector<int> from_;

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/jpeg.h"
 #include "platform/report/hooks.h"
+#include "platform/report/template.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/widgets.h"
@@ -220,11 +221,25 @@ void PropertyPanel::rebuild() {
                 name->setText(old);
                 return;
             }
+            // Only a name the report can be read back with: the same rule as where reports are read.
+            if (const QString fault = report::nameFault(wanted); !fault.isEmpty()) {
+                Dialogs::instance().error(QStringLiteral("The name cannot be used: %1.").arg(fault));
+                name->setText(old);
+                return;
+            }
             design_.change({old}, QStringLiteral("Name"), [&](Component& x) { x.name = wanted; });
             canvas_.select({wanted});
         });
     });
     form->addRow(QStringLiteral("Name:"), name);
+    // A name from a report stored before the rule held is named as the fault to mend.
+    if (const QString fault = report::nameFault(c.name); !fault.isEmpty()) {
+        auto* said = new QLabel(QStringLiteral("Change the name: %1.").arg(fault), form_);
+        said->setObjectName(QStringLiteral("NameFault"));
+        said->setWordWrap(true);
+        said->setStyleSheet(QStringLiteral("color: #c00000"));
+        form->addRow(said);
+    }
 
     const auto lineEdit = [&](const char* objectName, const QString& caption, const QString& value,
                               std::function<void(Component&, const QString&)> set) {
@@ -296,10 +311,23 @@ void PropertyPanel::rebuild() {
         });
         form->addRow(caption + QLatin1Char(':'), box);
     };
+    // The design keeps a left or width typed past the printable width inside it; one already past it
+    // (the page made narrower since) is marked.
     number("LeftBox", QStringLiteral("Left"), c.rect.x(), [](Component& x, double v) { x.rect.moveLeft(v); });
     number("TopBox", QStringLiteral("Top"), c.rect.y(), [](Component& x, double v) { x.rect.moveTop(v); });
-    number("WidthBox", QStringLiteral("Width"), c.rect.width(), [](Component& x, double v) { x.rect.setWidth(v); });
-    number("HeightBox", QStringLiteral("Height"), c.rect.height(), [](Component& x, double v) { x.rect.setHeight(v); });
+    number("WidthBox", QStringLiteral("Width"), c.rect.width(),
+           [](Component& x, double v) { x.rect.setWidth(v); });
+    number("HeightBox", QStringLiteral("Height"), c.rect.height(),
+           [](Component& x, double v) { x.rect.setHeight(v); });
+    if (const double printable = design_.printableWidth(); c.rect.right() > printable + 1e-6) {
+        auto* said = new QLabel(QStringLiteral("It reaches past the printable width of the page (%1 mm).")
+                                    .arg(QString::number(printable, 'f', 1)),
+                                form_);
+        said->setObjectName(QStringLiteral("PastEdge"));
+        said->setWordWrap(true);
+        said->setStyleSheet(QStringLiteral("color: #c00000"));
+        form->addRow(said);
+    }
 
     if (isAny(kind, {ComponentKind::Label, ComponentKind::Memo}))
         lineEdit("TextEdit", QStringLiteral("Text"), c.text, [](Component& x, const QString& v) { x.text = v; });

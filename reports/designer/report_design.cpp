@@ -82,6 +82,24 @@ void collectNames(const report::ReportBody& body, QSet<QString>& names) {
         }
 }
 
+// Keeps a component within the page's printable width: one moved or new goes left as far as it
+// needs, one resized past the edge ends at it.
+void keepInside(Component& c, const QRectF& before, double width) {
+    QRectF r = c.rect;
+    if (r.right() <= width + 1e-9) return;
+    if (r.size() != before.size() && r.left() < width - ReportDesign::MinComponentSide) {
+        r.setRight(width);
+    } else {
+        r.setWidth(std::min(r.width(), width));
+        r.moveLeft(std::max(0.0, width - r.width()));
+    }
+    c.rect = r;
+}
+
+double printableWidthOf(const ReportDef& def) {
+    return std::max(10.0, def.page.width() - def.page.margins.left - def.page.margins.right);
+}
+
 QString freeName(const QSet<QString>& taken, const QString& stem) {
     for (int n = 1;; ++n) {
         const QString name = stem + QString::number(n);
@@ -93,6 +111,10 @@ QString freeName(const QSet<QString>& taken, const QString& stem) {
 
 ReportDesign::ReportDesign(QObject* parent) : QObject(parent) {
     def_ = blankReport();
+}
+
+double ReportDesign::printableWidth() const {
+    return printableWidthOf(def_);
 }
 
 ReportDef ReportDesign::blankReport() {
@@ -394,6 +416,7 @@ QString ReportDesign::addComponent(ComponentKind kind, int band, QPointF at) {
     case ComponentKind::SubReport: c.subReport = std::make_unique<report::ReportBody>(); break;
     default: break;
     }
+    keepInside(c, c.rect, printableWidth());
     if (kind == ComponentKind::SubReport) {
         Band detail;
         detail.kind = BandKind::Detail;
@@ -427,6 +450,8 @@ QStringList ReportDesign::dropField(const QString& pipeline, const QString& fiel
         names << label.name;
         added.push_back(label);
     }
+    for (Component& c : added)
+        keepInside(c, c.rect, printableWidth());
     edit(QStringLiteral("Add Field"), [&](ReportDef& def) {
         auto& components = bodyOf(def, path_).bands.at(size_t(band)).components;
         components.insert(components.end(), added.begin(), added.end());
@@ -446,7 +471,9 @@ void ReportDesign::place(const std::vector<Placement>& placements, const QString
             rect.setHeight(std::max(rect.height(), c.kind == ComponentKind::Line ? 0.0 : MinComponentSide));
             // Nothing starts left of the margin or above its band.
             rect.moveTo(std::max(0.0, rect.x()), std::max(0.0, rect.y()));
+            const QRectF before = c.rect;
             c.rect = rect;
+            keepInside(c, before, printableWidthOf(def));
             if (at->first == p.band) {
                 from[size_t(at->second)] = std::move(c);
             } else {
@@ -479,7 +506,12 @@ void ReportDesign::change(const QStringList& names, const QString& text,
                           const std::function<void(Component&)>& apply) {
     edit(text, [&](ReportDef& def) {
         for (const QString& name : names)
-            if (const auto at = find(def, name)) apply(bodyOf(def, path_).bands[size_t(at->first)].components[size_t(at->second)]);
+            if (const auto at = find(def, name)) {
+                Component& c = bodyOf(def, path_).bands[size_t(at->first)].components[size_t(at->second)];
+                const QRectF before = c.rect;
+                apply(c);
+                if (c.rect != before) keepInside(c, before, printableWidthOf(def));
+            }
     });
 }
 
@@ -559,7 +591,7 @@ QByteArray ReportDesign::copy(const QStringList& names) const {
     return report::writeTemplate(carried);
 }
 
-QStringList ReportDesign::paste(const QByteArray& data, int band) {
+QStringList ReportDesign::paste(const QByteArray& data, int band, std::optional<QPointF> at) {
     ReportDef carried;
     try {
         carried = report::readTemplate(data, QStringLiteral("Clipboard"));
@@ -571,11 +603,22 @@ QStringList ReportDesign::paste(const QByteArray& data, int band) {
     collectNames(def_.body, taken);
     std::vector<Component> pasted;
     QStringList names;
-    for (Component& c : carried.body.bands.front().components) {
+    auto& carriedComponents = carried.body.bands.front().components;
+    // Put at a place, they keep their places among themselves, their top left corner there.
+    QPointF shift;
+    if (at && !carriedComponents.empty()) {
+        QPointF corner = carriedComponents.front().rect.topLeft();
+        for (const Component& c : carriedComponents)
+            corner = QPointF(std::min(corner.x(), c.rect.left()), std::min(corner.y(), c.rect.top()));
+        shift = *at - corner;
+    }
+    for (Component& c : carriedComponents) {
         if (taken.contains(c.name.toLower())) {
             c.name = freeName(taken, kindName(c.kind));
-            c.rect.translate(2, 2);
+            if (!at) c.rect.translate(2, 2);
         }
+        c.rect.translate(shift);
+        keepInside(c, c.rect, printableWidth());
         taken.insert(c.name.toLower());
         names << c.name;
         pasted.push_back(std::move(c));

@@ -38,6 +38,9 @@ public:
     static report::ReportDef blankReport();
 
     const report::ReportDef& def() const { return def_; }
+    // The page's width between its margins. Components are kept inside it as they are added,
+    // moved, resized and pasted.
+    double printableWidth() const;
     // Starts over on `def` (New, Open): no undo history, nothing changed. Components without a name
     // or sharing one are named anew.
     void reset(const report::ReportDef& def);
@@ -112,10 +115,10 @@ public:
     void sameSize(const QStringList& names, SameSize size);
 
     // The components as the clipboard carries them, and pasted into a band (renamed where their
-    // names are taken, moved down a little where they would cover what they were copied from);
-    // the pasted names.
+    // names are taken), their top left corner `at`, or without a place moved down a little where
+    // they would cover what they were copied from; the pasted names.
     QByteArray copy(const QStringList& names) const;
-    QStringList paste(const QByteArray& data, int band);
+    QStringList paste(const QByteArray& data, int band, std::optional<QPointF> at = std::nullopt);
 
     QString uniqueName(report::ComponentKind kind) const;
     static QString kindName(report::ComponentKind kind);

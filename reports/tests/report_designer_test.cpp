@@ -7,7 +7,9 @@
 #include "platform/report/viewer.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/designer/chart_points_dialog.h"
+#include "reports/designer/data_page.h"
 #include "reports/designer/design_canvas.h"
+#include "reports/designer/expression_editor.h"
 #include "reports/designer/groups_dialog.h"
 #include "reports/designer/property_panel.h"
 #include "reports/designer/report_design.h"
@@ -24,18 +26,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTableWidget>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -250,12 +254,17 @@ TEST_F(ReportDesignerTest, SavingFollowsTheExplorersNameRulesAndAsksBeforeChangi
     // A second report of that name in the folder, or a name too long, is refused.
     designer->newReport(mine);
     design().setMainPipeline("Person_DB");
+    // (The name box comes back after each refusal: Cancel there.)
     dialogs->answerInput("weights");
+    dialogs->answerInput(std::nullopt);
     EXPECT_FALSE(designer->saveAs());
-    EXPECT_EQ(dialogs->takeTexts(), (QStringList{"Report name:", "The name \"weights\" is already used in this folder."}));
+    EXPECT_EQ(dialogs->takeTexts(),
+              (QStringList{"Report name:", "The name \"weights\" is already used in this folder.",
+                           "Report name:"}));
     dialogs->answerInput(QString(61, 'x'));
+    dialogs->answerInput(std::nullopt);
     EXPECT_FALSE(designer->saveAs());
-    EXPECT_EQ(dialogs->takeTexts().last(), "A name must be 1 to 60 characters long.");
+    EXPECT_EQ(dialogs->takeTexts().value(1), "A name must be 1 to 60 characters long.");
     EXPECT_FALSE(designer->itemId());
 
     // Save writes the report it was opened from again, asking again for Production Reports.
@@ -831,6 +840,363 @@ TEST_F(ReportDesignerTest, TheNoDataChoiceDecidesWhetherAReportWithoutRowsPrints
     EXPECT_EQ(pages("None"), 0);
     design().undoStack().undo();
     EXPECT_EQ(design().def().noData, report::NoData::BlankPage);
+}
+
+// ---- found in use ----
+
+TEST_F(ReportDesignerTest, ANameTheTemplateReaderRefusesIsRefusedWhereItIsTypedAndAStoredOneOpensToBeMended) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString label = design().addComponent(ComponentKind::Label, detail, {0, 0});
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    const auto child = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChild<QWidget*>(name);
+    };
+    designer->canvas().select({label});
+    EXPECT_EQ(child("NameFault"), nullptr);
+
+    // One rule, the reader's: a blank, a leading digit or a 65th character is refused at once.
+    struct Case {
+        QString typed;
+        QString said; // empty: taken
+    };
+    const Case cases[] = {
+        {"My Meal", "The name cannot be used: \"My Meal\" is not a name (letters, digits and _, not starting "
+                    "with a digit)."},
+        {"1Meal", "The name cannot be used: \"1Meal\" is not a name (letters, digits and _, not starting "
+                  "with a digit)."},
+        {QString(65, 'm'),
+         "The name cannot be used: the name \"" + QString(64, 'm') + "...\" is longer than 64 characters."},
+        {QString(64, 'm'), {}},
+        {"My_Meal", {}},
+    };
+    for (const Case& c : cases) {
+        const QString before = designer->canvas().selection().value(0);
+        auto* name = static_cast<QLineEdit*>(child("NameEdit"));
+        name->setText(c.typed);
+        emit name->editingFinished();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(dialogs->takeTexts().isEmpty()) << c.typed.toStdString();
+            EXPECT_NE(design().component(c.typed), nullptr) << c.typed.toStdString();
+            EXPECT_EQ(report::nameFault(c.typed), QString());
+        } else {
+            EXPECT_EQ(dialogs->takeTexts(), QStringList{c.said});
+            EXPECT_NE(design().component(before), nullptr) << c.typed.toStdString();
+            EXPECT_EQ(static_cast<QLineEdit*>(child("NameEdit"))->text(), before);
+            // The reader refuses the same names.
+            EXPECT_FALSE(report::nameFault(c.typed).isEmpty());
+        }
+    }
+
+    // The groups dialog says so as the name is typed, keeps the old one, and OK refuses a stored one.
+    design().setMainPipeline("Weights_DB");
+    GroupsDialog dialog(design().def().body.groups, {"Weights_DB.Person"});
+    dialog.addGroup("Weights_DB.Person");
+    auto* groupName = dialog.findChild<QLineEdit*>("NameEdit");
+    groupName->setText("By Day");
+    emit groupName->editingFinished();
+    EXPECT_EQ(
+        dialogs->takeTexts(),
+        QStringList{"The group's name cannot be used: \"By Day\" is not a name (letters, digits and _, not "
+                    "starting with a digit)."});
+    EXPECT_EQ(dialog.groups()[0].name, "Group1");
+    EXPECT_EQ(groupName->text(), "Group1");
+    report::Group stored;
+    stored.name = "By Day";
+    stored.breakOn = "Weights_DB.Person";
+    GroupsDialog mending({stored}, {"Weights_DB.Person"});
+    mending.accept();
+    EXPECT_NE(mending.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs->takeTexts().size(), 1);
+    auto* mend = mending.findChild<QLineEdit*>("NameEdit");
+    mend->setText("ByDay");
+    emit mend->editingFinished();
+    mending.accept();
+    EXPECT_EQ(mending.result(), QDialog::Accepted);
+    EXPECT_EQ(mending.groups()[0].name, "ByDay");
+
+    // A report stored with such a name (by an earlier program) opens with the fault named, is not
+    // saved so, and once mended is saved and read again.
+    report::ReportDef locked = design().def();
+    locked.body.bands[size_t(detail)].components[0].name = "My Meal";
+    const std::optional<int> id =
+        explorer->commands().saveNewReport(mine, "Locked", report::writeTemplate(locked));
+    ASSERT_TRUE(id);
+    EXPECT_THROW(report::readTemplate(explorer->commands().templateBytes(*id), "Locked"),
+                 report::TemplateError);
+    ASSERT_TRUE(designer->openReport(*id));
+    const QStringList said = dialogs->takeTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("\"My Meal\" is not a name")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("body.bands[1].components[0].name")) << said[0].toStdString();
+    designer->canvas().select({"My Meal"});
+    ASSERT_NE(child("NameFault"), nullptr);
+    design().setBandOn(BandKind::Summary, true);
+    EXPECT_FALSE(designer->save());
+    EXPECT_TRUE(dialogs->takeTexts().value(0).contains("\"My Meal\" is not a name"));
+    auto* name = static_cast<QLineEdit*>(child("NameEdit"));
+    name->setText("MyMeal");
+    emit name->editingFinished();
+    EXPECT_EQ(child("NameFault"), nullptr);
+    ASSERT_TRUE(designer->save());
+    const report::ReportDef back = report::readTemplate(explorer->commands().templateBytes(*id), "Locked");
+    EXPECT_EQ(back.body.bands[size_t(detail)].components[0].name, "MyMeal");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, TheEditCommandsAndTheirKeysActOnTheTabShown) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    design().addComponent(ComponentKind::Label, detail, {0, 0});
+    design().addComponent(ComponentKind::Label, detail, {40, 0});
+    design().setDataSets({{"Totals", "SELECT 1 AS One", {}}, {"Others", "SELECT 2 AS Two", {}}}, "Data Sets");
+    designer->show();
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    const auto item = [&](const char* name) { return designer->findChild<QAction*>(name); };
+
+    // Select All on the Design tab, then on the Data tab Delete asks for the data set selected.
+    tabs->setCurrentIndex(0);
+    item("SelectAll1")->trigger();
+    EXPECT_EQ(designer->canvas().selection().size(), 2);
+    tabs->setCurrentWidget(&designer->dataPage());
+    designer->dataPage().selectRow(1);
+    const report::Band components = design().def().body.bands[size_t(detail)];
+    dialogs->answerNo();
+    item("Delete1")->trigger();
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{"Do you want to delete the data set \"Others\"?"});
+    EXPECT_EQ(design().def().sqlDataSets.size(), 2u);
+    dialogs->answerYes();
+    item("Delete1")->trigger();
+    dialogs->takeTexts();
+    ASSERT_EQ(design().def().sqlDataSets.size(), 1u);
+    EXPECT_EQ(design().def().sqlDataSets[0].name, "Totals");
+    EXPECT_EQ(design().def().body.bands[size_t(detail)], components);
+
+    // The canvas's commands do nothing there, and are offered only on the Design tab.
+    for (const char* name : {"Cut1", "Copy1", "Paste1", "SelectAll1", "BringToFront1", "SendToBack1"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    item("AlignLeft1")->trigger();
+    EXPECT_TRUE(item("Delete1")->isEnabled());
+    EXPECT_EQ(design().def().body.bands[size_t(detail)], components);
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(item("Cut1")->isEnabled());
+    item("Delete1")->trigger();
+    EXPECT_TRUE(design().def().body.bands[size_t(detail)].components.empty());
+    EXPECT_EQ(design().def().sqlDataSets.size(), 1u);
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, TheExpressionEditorsOkChecksAsCheckDoesAndAMessageAboutAComponentNamesIt) {
+    buildWeightsReport();
+    pelmo::reports::PipelineFields pipelines{{"Weights_DB", {"Person", "ActualWeight"}}};
+    struct Case {
+        QString text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Weights_DB.ActualWeight / (3", false},
+        {"Weights_DB.NoSuchField", false},
+        {"DBCalc1 * 2 +", false},
+        {"Weights_DB.ActualWeight / (3)", true},
+        {"DBCalc1 * 2", true},
+        {"", true}, // no expression: a variable then takes its value from a hook
+    };
+    for (const Case& c : cases) {
+        pelmo::reports::ExpressionEditor editor(c.text, pipelines, {"DBCalc1"}, {}, {});
+        editor.setResult(QDialog::Rejected);
+        editor.accept();
+        EXPECT_EQ(editor.result() == QDialog::Accepted, c.taken) << c.text.toStdString();
+        const QString said = editor.findChild<QLabel*>("CheckResult")->text();
+        EXPECT_EQ(said.startsWith("Error: "), !c.taken) << said.toStdString();
+    }
+
+    // A broken expression stored in a variable: the preview's message names the variable.
+    const QString variable =
+        design().addComponent(ComponentKind::Variable, bandIndex(design().def(), BandKind::Detail), {60, 0});
+    design().change({variable}, "Expression", [](report::Component& c) { c.expression = "DBCalc1 / (3"; });
+    auto* tabs = designer->findChild<QTabWidget*>("DesignerTabs");
+    tabs->setCurrentIndex(1);
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("(Variable1)")) << message->text().toStdString();
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+}
+
+TEST_F(ReportDesignerTest, ARefusedSaveAsAsksAgainWithTheFolderAndNameAsTyped) {
+    const int other = window.templates().addFolder("Other", -1);
+    design().setMainPipeline("Person_DB");
+    chosenFolder = other;
+    dialogs->answerInput("Taken");
+    ASSERT_TRUE(designer->saveAs());
+    designer->newReport(mine);
+    design().setMainPipeline("Weights_DB");
+    dialogs->takeTexts();
+
+    // The chooser is asked each time with the folder it was last given; the name box with the name.
+    QList<int> offered;
+    designer->setFolderChooser([&](const QString&) {
+        offered << designer->offeredFolder();
+        return std::optional<int>(chosenFolder);
+    });
+    const qsizetype presets = dialogs->inputPresets().size();
+    dialogs->answerInput(QString(61, 'x'));
+    dialogs->answerInput("taken");
+    dialogs->answerInput("Weights");
+    ASSERT_TRUE(designer->saveAs());
+    EXPECT_EQ(dialogs->takeTexts(),
+              (QStringList{"Report name:", "A name must be 1 to 60 characters long.", "Report name:",
+                           "The name \"taken\" is already used in this folder.", "Report name:"}));
+    EXPECT_EQ(dialogs->inputPresets().mid(presets), (QStringList{"New Report", QString(61, 'x'), "taken"}));
+    EXPECT_EQ(offered, (QList<int>{mine, other, other}));
+    EXPECT_EQ(explorer->commands().report(*designer->itemId())->name, "Weights");
+    EXPECT_EQ(explorer->commands().report(*designer->itemId())->folderId, other);
+
+    // Cancel on the name box after a refusal saves nothing.
+    designer->newReport(mine);
+    design().setMainPipeline("Person_DB");
+    dialogs->answerInput("Weights");
+    dialogs->answerInput(std::nullopt);
+    EXPECT_FALSE(designer->saveAs());
+    EXPECT_FALSE(designer->itemId());
+    dialogs->takeTexts();
+}
+
+TEST_F(ReportDesignerTest, ShiftClickAddsToTheSelectionAndTakesAwayLikeCtrlClick) {
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {0, 0});
+    const QString b = design().addComponent(ComponentKind::Label, detail, {40, 0});
+    const QString c = design().addComponent(ComponentKind::Label, detail, {80, 0});
+    designer->show();
+    DesignCanvas& canvas = designer->canvas();
+    const auto click = [&](const QString& name, Qt::KeyboardModifiers modifiers) {
+        QGraphicsItem* item = nullptr;
+        for (QGraphicsItem* i : canvas.scene()->items())
+            if (i->data(0).toString() == name) item = i;
+        ASSERT_NE(item, nullptr);
+        const QPoint at = canvas.mapFromScene(item->sceneBoundingRect().center());
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, modifiers, at);
+    };
+    for (Qt::KeyboardModifier add : {Qt::ShiftModifier, Qt::ControlModifier}) {
+        click(a, Qt::NoModifier);
+        EXPECT_EQ(canvas.selection(), QStringList{a});
+        click(b, add);
+        click(c, add);
+        EXPECT_EQ(canvas.selection(), (QStringList{a, b, c})) << int(add);
+        click(b, add);
+        EXPECT_EQ(canvas.selection(), (QStringList{a, c})) << int(add);
+    }
+}
+
+TEST_F(ReportDesignerTest, PasteGoesIntoTheBandSelectedAtItsTopLeftOrWhereABandWasClicked) {
+    design().setBandOn(BandKind::Summary, true);
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const int summary = bandIndex(design().def(), BandKind::Summary);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {20, 3});
+    const QString b = design().addComponent(ComponentKind::Label, detail, {60, 4});
+    designer->show();
+    DesignCanvas& canvas = designer->canvas();
+    canvas.select({a, b});
+    designer->copySelection();
+
+    // The summary's bar clicked: into the summary, the pair's top left at the band's.
+    canvas.selectBand(summary);
+    designer->paste();
+    ASSERT_EQ(canvas.selection().size(), 2);
+    EXPECT_EQ(design().placement(canvas.selection()[0])->band, summary);
+    EXPECT_EQ(design().placement(canvas.selection()[0])->rect.topLeft(), QPointF(0, 0));
+    EXPECT_EQ(design().placement(canvas.selection()[1])->rect.topLeft(), QPointF(40, 1));
+
+    // A click on the summary's strip beside its components: there.
+    const QPoint at = canvas.mapFromScene(QPointF(100, canvas.bandTop(summary) + 2));
+    QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(canvas.selection().isEmpty());
+    ASSERT_TRUE(canvas.clickedPlace());
+    EXPECT_EQ(canvas.clickedPlace()->first, summary);
+    designer->paste();
+    ASSERT_EQ(canvas.selection().size(), 2);
+    const std::optional<pelmo::reports::Placement> pasted = design().placement(canvas.selection()[0]);
+    EXPECT_EQ(pasted->band, summary);
+    EXPECT_NEAR(pasted->rect.left(), 100, 1.0);
+    EXPECT_NEAR(pasted->rect.top(), 2, 1.0);
+
+    // A component selected: into its band, a little below what it was copied from.
+    canvas.select({a});
+    designer->paste();
+    EXPECT_EQ(design().placement(canvas.selection()[0])->band, detail);
+    EXPECT_EQ(design().placement(canvas.selection()[0])->rect.topLeft(), QPointF(22, 5));
+}
+
+TEST_F(ReportDesignerTest, ComponentsAreKeptWithinThePrintableWidthOrMarkedPastIt) {
+    // Letter, 10 mm margins: 195.9 mm to print on.
+    const double width = design().printableWidth();
+    EXPECT_NEAR(width, 215.9 - 20, 1e-6);
+    const int detail = bandIndex(design().def(), BandKind::Detail);
+    const QString a = design().addComponent(ComponentKind::Label, detail, {184, 0}); // 30 mm wide
+    EXPECT_NEAR(design().component(a)->rect.right(), width, 1e-6);
+    EXPECT_EQ(design().component(a)->rect.width(), 30);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"moved by the arrow keys",
+         [&] {
+             design().change({a}, "Left", [&](report::Component& x) { x.rect.moveLeft(width - 31); });
+             design().moveBy({a}, {5, 0});
+         },
+         {width - 30, 0, 30, 5}},
+        {"dragged past the edge",
+         [&] {
+             design().place({{a, detail, QRectF(190, 2, 30, 5)}}, "Move");
+         },
+         {width - 30, 2, 30, 5}},
+        {"resized past the edge",
+         [&] {
+             design().place({{a, detail, QRectF(100, 0, 150, 5)}}, "Resize");
+         },
+         {100, 0, width - 100, 5}},
+        {"wider than the page",
+         [&] { design().change({a}, "Width", [](report::Component& c) { c.rect.setWidth(400); }); },
+         {100, 0, width - 100, 5}},
+    };
+    for (const Case& c : cases) {
+        designer->newReport(mine);
+        design().addComponent(ComponentKind::Label, detail, {100, 0});
+        design().change({a}, "Left", [](report::Component& x) { x.rect.moveLeft(100); });
+        c.run();
+        const QRectF r = design().component(a)->rect;
+        EXPECT_NEAR(r.left(), c.expected.left(), 1e-6) << c.what;
+        EXPECT_NEAR(r.width(), c.expected.width(), 1e-6) << c.what;
+        EXPECT_LE(r.right(), width + 1e-6) << c.what;
+    }
+
+    // A left typed in the panel past the edge is kept inside; a page made narrower marks what now
+    // reaches past it.
+    designer->newReport(mine);
+    design().addComponent(ComponentKind::Label, detail, {150, 0});
+    designer->canvas().select({a});
+    auto* panel = designer->findChild<PropertyPanel*>("PropertyPanel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* left = panel->findChild<QDoubleSpinBox*>("LeftBox");
+    left->setValue(184);
+    emit left->editingFinished();
+    EXPECT_NEAR(design().component(a)->rect.left(), width - 30, 1e-6);
+    design().change({a}, "Left", [](report::Component& x) { x.rect.moveLeft(150); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->findChild<QLabel*>("PastEdge"), nullptr);
+    report::PageDef page = design().def().page;
+    page.paper = report::PaperSize::A4;
+    page.orientation = report::Orientation::Portrait;
+    page.margins.right = 40;
+    design().setPage(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(panel->findChild<QLabel*>("PastEdge"), nullptr);
+    QGraphicsItem* item = nullptr;
+    for (QGraphicsItem* i : designer->canvas().scene()->items())
+        if (i->data(0).toString() == a) item = i;
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->toolTip().contains("past the printable width")) << item->toolTip().toStdString();
 }
 
 TEST(ChartPointsDialogTest, PointsAreAddedColouredMovedAndRemovedAndBlankRowsLeftOut) {

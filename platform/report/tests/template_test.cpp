@@ -247,7 +247,7 @@ TEST(Template, DamagedTemplatesGiveOneMessageSayingWhatAndWhere) {
          "body.bands[0].components[1]"},
         {"\"breakOn\":\"Meals_DB.Meal\"", "\"breakOn\":\"Meals_DB.Mael\"",
          "the expression \"Meals_DB.Mael\" is wrong: Unknown field Meals_DB.Mael at position 1, at body.groups[0]"},
-        {"\"body\":{\"pipeline\":\"Meals_DB\"}}", "\"body\":{\"pipeline\":\"Nope\"}}", "there is no pipeline Nope, at body.bands[0].components[2].body"},
+        {"\"body\":{\"pipeline\":\"Meals_DB\"}}", "\"body\":{\"pipeline\":\"Nope\"}}", "there is no pipeline Nope, at body.bands[0].components[2] (Inner).body"},
         {"\"body\":{\"pipeline\":\"Meals_DB\"}}", "\"body\":3}", "the sub-report has no body, at body.bands[0].components[2]"},
         {"\"body\":{\"pipeline\":\"Meals_DB\"}}", "\"body\":{}}", "the sub-report names no pipeline, at body.bands[0].components[2].body"},
         {"\"bands\":[{", "\"bands\":[{\"kind\":\"title\"},{\"kind\":\"title\"},{", "the body has this band twice, at body.bands[1]"},
@@ -359,6 +359,66 @@ TEST(Template, ColumnsThatAreNoPlainNamesAreStoredQuotedAndReadBack) {
             EXPECT_TRUE(e.message().contains("is not a field name (letters, digits and _, or a name in double quotes), at "
                                              "body.bands[0].components[3].field"))
                 << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Template, OneRuleForNamesAndAFaultOfAComponentNamesIt) {
+    // The rule the designer takes names by is the reader's: a 65th character is refused as a blank is.
+    const struct {
+        QString name;
+        bool taken;
+    } names[] = {{"ByMeal", true},   {"_1", true},       {QString(64, 'n'), true}, {QString(65, 'n'), false},
+                 {"By Meal", false}, {"1ByMeal", false}, {"By-Meal", false},       {"", false}};
+    for (const auto& n : names) {
+        EXPECT_EQ(nameFault(n.name).isEmpty(), n.taken) << n.name.toStdString();
+        QByteArray json(kSmall);
+        json.replace("\"name\":\"ByMeal\"", "\"name\":\"" + n.name.toUtf8() + "\"");
+        if (n.name.isEmpty()) continue; // a group may go without a name
+        if (n.taken)
+            EXPECT_NO_THROW(readTemplate(json, "Small")) << n.name.toStdString();
+        else
+            EXPECT_THROW(readTemplate(json, "Small"), TemplateError) << n.name.toStdString();
+    }
+
+    // Opened to be mended, the faults are gathered with their places and the names kept.
+    QByteArray json(kSmall);
+    json.replace("\"name\":\"ByMeal\"", "\"name\":\"By Meal\"");
+    json.replace("\"name\":\"Energy\"", "\"name\":\"" + QByteArray(65, 'e') + "\"");
+    QStringList faults;
+    const ReportDef def = readTemplateToMend(json, "Small", faults);
+    EXPECT_EQ(def.body.groups[0].name, "By Meal");
+    EXPECT_EQ(def.body.bands[0].components[1].name, QString(65, 'e'));
+    ASSERT_EQ(faults.size(), 2);
+    EXPECT_EQ(faults[0], "\"By Meal\" is not a name (letters, digits and _, not starting with a digit), at "
+                         "body.groups[0].name");
+    EXPECT_TRUE(faults[1].endsWith("is longer than 64 characters, at body.bands[0].components[1].name"))
+        << faults[1].toStdString();
+    EXPECT_THROW(readTemplateToMend("{", "Small", faults), TemplateError); // only names are let by
+
+    // A fault of a component, read or checked, names it after its place.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"\"width\":50", "\"width\":-1",
+         "width must be above 0 and under 2000, at body.bands[0].components[0].width (FoodText)"},
+        {"Meals_DB.Protein_g * 4", "Meals_DB.Protein_g / (3", ", at body.bands[0].components[1] (Energy)"},
+        {"\"field\":\"Food\"", "\"field\":\"Price\"",
+         "the pipeline Meals_DB has no field Price, at body.bands[0].components[0] (FoodText)"},
+        {"\"body\":{\"pipeline\":\"Meals_DB\"}}", "\"body\":{\"pipeline\":\"Nope\"}}",
+         "there is no pipeline Nope, at body.bands[0].components[2] (Inner).body"},
+    };
+    for (const auto& c : cases) {
+        QByteArray damaged(kSmall);
+        ASSERT_TRUE(damaged.contains(c.from)) << c.from;
+        damaged.replace(c.from, c.to);
+        try {
+            load(damaged);
+            ADD_FAILURE() << c.to;
+        } catch (const TemplateError& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
         }
     }
 }
