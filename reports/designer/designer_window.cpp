@@ -181,7 +181,7 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     // Until it has a stored placement, it opens over the explorer and wholly on the screen.
     pelmo::ui::placeOver(*this, parent);
     resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")), findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
-                {170, 250}, Qt::Horizontal);
+                {220, 250}, Qt::Horizontal);
     updateCommands();
 }
 
