@@ -180,7 +180,8 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     resize(1100, 720);
     // Until it has a stored placement, it opens over the explorer and wholly on the screen.
     pelmo::ui::placeOver(*this, parent);
-    resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")), findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
+    resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")),
+                 findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
                 {220, 250}, Qt::Horizontal);
     updateCommands();
 }
