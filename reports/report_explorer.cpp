@@ -98,20 +98,27 @@ protected:
         else event->ignore();
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
-        if (event->mimeData()->hasFormat(ReportMime) && itemAt(event->position().toPoint())) event->acceptProposedAction();
-        else event->ignore();
+        if (event->mimeData()->hasFormat(ReportMime) && holdsReports(itemAt(event->position().toPoint())))
+            event->acceptProposedAction();
+        else
+            event->ignore();
     }
     void dropEvent(QDropEvent* event) override {
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         bool ok = false;
         const int itemId = QString::fromLatin1(event->mimeData()->data(ReportMime)).toInt(&ok);
-        if (!target || !ok || !dropped) {
+        if (!holdsReports(target) || !ok || !dropped) {
             event->ignore();
             return;
         }
         const bool copy = event->dropAction() == Qt::CopyAction;
         event->acceptProposedAction();
         dropped(itemId, target->data(0, IdRole).toInt(), copy);
+    }
+
+private:
+    static bool holdsReports(const QTreeWidgetItem* item) {
+        return item && item->data(0, IdRole).toInt() != ReportExplorerWindow::AllFolders;
     }
 };
 
@@ -346,12 +353,21 @@ void ReportExplorerWindow::reload() {
     {
         const QSignalBlocker quiet(folderTree_);
         std::map<int, QTreeWidgetItem*> items = fillFolders(*folderTree_, commands_.folders());
+        // The top-level folders hang from "All Folders", where a new folder goes at the top.
+        auto* all = new QTreeWidgetItem;
+        all->setText(0, QStringLiteral("All Folders"));
+        all->setData(0, IdRole, AllFolders);
+        all->addChildren(folderTree_->invisibleRootItem()->takeChildren());
+        folderTree_->addTopLevelItem(all);
+        folderTree_->expandAll();
+        items[AllFolders] = all;
         auto* bin = new QTreeWidgetItem(folderTree_);
         bin->setText(0, QStringLiteral("Recycle Bin"));
         bin->setData(0, IdRole, RecycleBin);
         QTreeWidgetItem* current = bin;
         if (const auto it = items.find(wasShown); it != items.end()) current = it->second;
-        else if (wasShown != RecycleBin && !items.empty()) current = folderTree_->topLevelItem(0);
+        else if (wasShown != RecycleBin)
+            current = all->childCount() > 0 ? all->child(0) : all;
         folderTree_->setCurrentItem(current);
         shownFolder_ = current->data(0, IdRole).toInt();
     }
@@ -362,8 +378,10 @@ void ReportExplorerWindow::reload() {
 void ReportExplorerWindow::fillReports() {
     const QSignalBlocker quiet(reportList_);
     reportList_->clear();
-    const std::vector<ExplorerReport> reports =
-        shownFolder_ == RecycleBin ? commands_.recycledReports() : commands_.reports(shownFolder_);
+    const std::vector<ExplorerReport> reports = shownFolder_ == RecycleBin ? commands_.recycledReports()
+                                                : shownFolder_ == AllFolders
+                                                    ? std::vector<ExplorerReport>{}
+                                                    : commands_.reports(shownFolder_);
     for (const ExplorerReport& r : reports) {
         auto* item = new QTreeWidgetItem(reportList_);
         item->setText(0, r.name);
@@ -400,7 +418,8 @@ void ReportExplorerWindow::selectReport(int itemId) {
 }
 
 std::optional<int> ReportExplorerWindow::selectedFolder() const {
-    if (shownFolder_ == RecycleBin || !folderTree_->currentItem()) return std::nullopt;
+    if (shownFolder_ == RecycleBin || shownFolder_ == AllFolders || !folderTree_->currentItem())
+        return std::nullopt;
     return shownFolder_;
 }
 
@@ -412,7 +431,7 @@ void ReportExplorerWindow::updateCommands() {
     const bool liveReport = hasReport && !inBin;
     const bool onReport = pane_ == Pane::Reports && hasReport;
     const bool onFolder = pane_ == Pane::Folders && selectedFolder().has_value();
-    // From the Recycle Bin (all a data folder without folders shows) a new folder goes at the top.
+    // From "All Folders" (or the Recycle Bin) a new folder goes at the top, from a folder into it.
     newFolderItem_->setEnabled(true);
     newReportItem_->setEnabled(selectedFolder().has_value());
     designItem_->setEnabled(liveReport);

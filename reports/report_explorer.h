@@ -54,10 +54,12 @@ public:
     // What Copy To, Move To and a restore whose folder is gone ask with; a FolderPicker unless replaced.
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
 
-    // The folder shown (std::nullopt for the Recycle Bin), and the report selected.
+    // The folder shown (std::nullopt for the Recycle Bin), and the report selected. "All Folders",
+    // over the top-level folders, holds no report: New Folder makes a top-level folder from it.
     static constexpr int RecycleBin = -2;
+    static constexpr int AllFolders = -3;
     int shownFolder() const { return shownFolder_; }
-    void showFolder(int folderId); // RecycleBin for the bin
+    void showFolder(int folderId); // RecycleBin for the bin, AllFolders for the top
     std::optional<int> selectedReport() const;
     void selectReport(int itemId);
     ExplorerCommands& commands() { return commands_; }

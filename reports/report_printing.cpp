@@ -1,5 +1,7 @@
 #include "reports/report_printing.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/report/hooks.h"
 #include "platform/report/layout.h"
 #include "platform/report/pipeline.h"
@@ -9,17 +11,21 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
 namespace pelmo::reports {
 
 namespace {
 
-// "Page N" while a report is laid out, and the Cancel that stops it. The layout runs on this
-// thread and lets events through between pages; the dialog is modal so that none of them starts
-// another report over the same pipelines meanwhile.
+// "Page N" while a report is laid out (the data set's name while its statement runs), and the
+// Cancel that stops it. The layout runs on this thread and lets events through between pages and
+// while a statement runs; the dialog is modal so that none of them starts another report over the
+// same pipelines meanwhile.
 class LayoutProgress : public QDialog {
 public:
     explicit LayoutProgress(QWidget* parent) : QDialog(parent) {
@@ -27,7 +33,7 @@ public:
         setWindowTitle(QStringLiteral("Printing"));
         page_ = new QLabel(this);
         page_->setObjectName(QStringLiteral("PageLabel"));
-        page_->setMinimumWidth(160);
+        page_->setMinimumWidth(240);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("CancelButton"));
         connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
@@ -44,22 +50,97 @@ public:
         return !cancelled_;
     }
 
+    void reading(const QString& dataSet) {
+        page_->setText(QStringLiteral("Reading \"%1\"...").arg(dataSet));
+        QCoreApplication::processEvents();
+        pumped_.start();
+    }
+
+    // Asked as a statement runs, thousands of times a second: the box answers every 50 ms.
+    bool stopAsked() {
+        if (!pumped_.isValid() || pumped_.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            pumped_.start();
+        }
+        return cancelled_;
+    }
+
+    bool cancelled() const { return cancelled_; }
+
 private:
     QLabel* page_ = nullptr;
     bool cancelled_ = false;
+    QElapsedTimer pumped_;
 };
 
-} // namespace
+// While it lives, the connection's statements ask `stop` whether to stop. A handle opened meanwhile
+// keeps asking through it, so once this is gone it asks what the connection asked before.
+class StatementStop {
+public:
+    StatementStop(db::Connection& connection, std::function<bool()> stop)
+        : connection_(connection), previous_(connection.cancelCheck()),
+          stop_(std::make_shared<std::function<bool()>>(std::move(stop))) {
+        connection.setCancelCheck([stop = std::weak_ptr<std::function<bool()>>(stop_), previous = previous_] {
+            if (const auto now = stop.lock()) return (*now)();
+            return previous && previous();
+        });
+    }
+    ~StatementStop() { connection_.setCancelCheck(previous_); }
+    StatementStop(const StatementStop&) = delete;
+    StatementStop& operator=(const StatementStop&) = delete;
 
-std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
-                                             const report::Hooks& hooks, QWidget* parent, const QDateTime& printTime) {
-    report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
-    LayoutProgress progress(parent);
+private:
+    db::Connection& connection_;
+    std::function<bool()> previous_;
+    std::shared_ptr<std::function<bool()>> stop_;
+};
+
+std::optional<report::Document> layOut(const report::ReportDef& def, report::Pipelines& pipelines,
+                                       const report::Hooks& hooks, LayoutProgress& progress,
+                                       const QDateTime& printTime) {
     const ui::BusyCursor busy;
     report::LayoutOptions options;
     options.printTime = printTime;
     options.progress = [&progress](int page) { return progress.pageStarted(page); };
     return report::layout(def, pipelines, hooks, options);
+}
+
+} // namespace
+
+std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
+                                             const report::Hooks& hooks, QWidget* parent,
+                                             const QDateTime& printTime) {
+    report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
+    LayoutProgress progress(parent);
+    return layOut(def, pipelines, hooks, progress, printTime);
+}
+
+std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def, report::Pipelines& pipelines,
+                                                   db::Connection& readOnly, const report::Hooks& hooks,
+                                                   QWidget* parent) {
+    if (def.sqlDataSets.empty()) return layoutReport(def, pipelines, hooks, parent);
+    LayoutProgress progress(parent);
+    {
+        const StatementStop stop(readOnly, [&progress] { return progress.stopAsked(); });
+        for (const report::SqlDataSetDef& dataSet : def.sqlDataSets) {
+            progress.reading(dataSet.name);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                pipelines.addSqlDataSet(dataSet, readOnly);
+            } catch (const db::Error&) {
+                if (progress.cancelled()) return std::nullopt;
+                if (readOnly.timeLimit() > 0 && clock.elapsed() >= readOnly.timeLimit())
+                    throw db::Error(
+                        QStringLiteral("The data set \"%1\" was stopped: it ran longer than %2 seconds.")
+                            .arg(dataSet.name)
+                            .arg(readOnly.timeLimit() / 1000.0));
+                throw;
+            }
+        }
+    }
+    report::checkTemplate(def, pipelines.catalog(), hooks, def.name);
+    return layOut(def, pipelines, hooks, progress, {});
 }
 
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,

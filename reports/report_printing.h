@@ -9,6 +9,9 @@
 
 class QWidget;
 
+namespace db {
+class Connection;
+}
 namespace report {
 class Hooks;
 class Pipelines;
@@ -25,6 +28,14 @@ namespace pelmo::reports {
 std::optional<report::Document> layoutReport(const report::ReportDef& def, report::Pipelines& pipelines,
                                              const report::Hooks& hooks, QWidget* parent = nullptr,
                                              const QDateTime& printTime = {});
+
+// The report's own statements opened over the read-only connection `readOnly`, each as a pipeline
+// beside `pipelines`, then layoutReport, under one progress box: it names the data set being read,
+// and its Cancel stops a statement within a moment (nullopt then). A statement the connection's
+// time limit stops throws db::Error naming its data set; other failures throw as opening a query does.
+std::optional<report::Document> layoutWithDataSets(const report::ReportDef& def, report::Pipelines& pipelines,
+                                                   db::Connection& readOnly, const report::Hooks& hooks,
+                                                   QWidget* parent = nullptr);
 
 // layoutReport, then the current viewer shows it; false when the user cancelled, and nothing shows.
 bool printReport(const report::ReportDef& def, report::Pipelines& pipelines, const report::Hooks& hooks,

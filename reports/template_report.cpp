@@ -22,8 +22,7 @@ std::optional<report::Document> layoutOverModule(ReportDataModule& dm, const rep
     report::Pipelines run;
     for (const auto& pipeline : dm.pipelines().all()) run.add(pipeline->name(), pipeline->dataSet());
     run.addFreeze([&dm] { return dm.freezeViews(); });
-    run.addSqlDataSets(def, dm.readOnlySql);
-    return layoutReport(def, run, hooks, parent);
+    return layoutWithDataSets(def, run, dm.readOnlySql, hooks, parent);
 }
 
 namespace {

@@ -811,13 +811,24 @@ void SqliteFile::detachAll() {
 
 namespace {
 
+// Functions a statement that only reads has no use for, and that tell or change what lies outside
+// its rows: fts3_tokenizer returns the address of a tokenizer's code (and, given two arguments,
+// would install one), load_extension loads a library.
+bool deniedFunction(const char* name) {
+    if (!name) return false;
+    for (const char* denied : {"fts3_tokenizer", "load_extension"})
+        if (sqlite3_stricmp(name, denied) == 0) return true;
+    return false;
+}
+
 // Reading alone: rows, functions and the change counter the views poll; nothing that writes,
-// attaches, detaches or sets a pragma.
+// attaches, detaches or sets a pragma, and none of the denied functions.
 int authorizeRead(void*, int action, const char* first, const char* second, const char*, const char*) {
     switch (action) {
+    case SQLITE_FUNCTION:
+        return deniedFunction(second) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_PRAGMA:
         return first && std::strcmp(first, "data_version") == 0 && !second ? SQLITE_OK : SQLITE_DENY;

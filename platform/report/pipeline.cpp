@@ -39,14 +39,18 @@ void Pipelines::add(const QString& name, db::DataSet& data) {
 }
 
 void Pipelines::addSqlDataSets(const ReportDef& def, db::Connection& readOnly) {
-    for (const SqlDataSetDef& s : def.sqlDataSets) {
-        auto query = std::make_unique<db::Query>(readOnly, s.name);
-        query->setSql(QStringList{s.sql});
-        for (const SqlParam& p : s.params) query->setParam(p.name, p.value);
-        query->open();
-        add(s.name, *query);
-        queries_.push_back(std::move(query));
-    }
+    for (const SqlDataSetDef& s : def.sqlDataSets)
+        addSqlDataSet(s, readOnly);
+}
+
+void Pipelines::addSqlDataSet(const SqlDataSetDef& s, db::Connection& readOnly) {
+    auto query = std::make_unique<db::Query>(readOnly, s.name);
+    query->setSql(QStringList{s.sql});
+    for (const SqlParam& p : s.params)
+        query->setParam(p.name, p.value);
+    query->open();
+    add(s.name, *query);
+    queries_.push_back(std::move(query));
 }
 
 Pipeline* Pipelines::find(const QString& name) {

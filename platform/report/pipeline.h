@@ -20,6 +20,7 @@ namespace report {
 
 class Catalog;
 struct ReportDef;
+struct SqlDataSetDef;
 
 class Pipeline {
 public:
@@ -62,6 +63,8 @@ public:
     // Opens the template's statements over a read-only connection (db::Connection::setReadOnly),
     // each as the pipeline of its name. Throws db::Error as opening a query does.
     void addSqlDataSets(const ReportDef& def, db::Connection& readOnly);
+    // One of them: what addSqlDataSets does for each, so that a caller can tell which one failed.
+    void addSqlDataSet(const SqlDataSetDef& dataSet, db::Connection& readOnly);
     void addFreeze(Freeze freeze) { freezes_.push_back(std::move(freeze)); }
 
     Pipeline* find(const QString& name);

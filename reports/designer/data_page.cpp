@@ -1,6 +1,7 @@
 #include "reports/designer/data_page.h"
 
 #include "platform/db/datasource.h"
+#include "platform/db/types.h"
 #include "platform/grid/grid_view.h"
 #include "platform/memdata/memtable.h"
 #include "platform/ui/dialogs.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelmo::reports {
 
@@ -44,6 +46,8 @@ QPushButton* button(QWidget* parent, const char* objectName, const QString& capt
 QComboBox* fieldBox(QWidget* parent, const DataDictionary& dictionary, const QStringList& tables,
                     bool DictionaryField::*use, const QueryColumn& current) {
     auto* box = new QComboBox(parent);
+    // As wide as its longest field: the table's column follows it (fitFieldColumn).
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const QString& table : tables)
         for (const DictionaryField& f : dictionary.fieldsOf(table)) {
             if (!(f.*use)) continue;
@@ -370,6 +374,7 @@ void QueryBuilderDialog::addCondition(const QueryColumn& column, QueryOperator o
     connect(field, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(ops, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+    fitFieldColumn(conditions_);
     updatePreview();
 }
 
@@ -383,7 +388,45 @@ void QueryBuilderDialog::addSort(const QueryColumn& column, bool descending) {
     sorts_->setCellWidget(row, 1, down);
     connect(field, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(down, &QCheckBox::toggled, this, [this] { updatePreview(); });
+    fitFieldColumn(sorts_);
     updatePreview();
+}
+
+void QueryBuilderDialog::fitFieldColumn(QTableWidget* rows) {
+    // Every column but the last, which stretches: the field boxes, and the operators beside them.
+    for (int column = 0; column + 1 < rows->columnCount(); ++column) {
+        int width = rows->horizontalHeader()->sectionSizeHint(column);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (const QWidget* box = rows->cellWidget(r, column))
+                width = std::max(width, box->sizeHint().width());
+        // The cell's widget leaves its grid line beside it.
+        rows->setColumnWidth(column, width + (rows->showGrid() ? 1 : 0));
+    }
+}
+
+void QueryBuilderDialog::showDesign(const QueryDesign& design) {
+    // The joins the design leaves out are unticked as the tables list them.
+    droppedJoins_.clear();
+    if (design.joins)
+        for (size_t i = 0; i < dictionary_.joins.size(); ++i)
+            if (std::find(design.joins->begin(), design.joins->end(), dictionary_.joins[i]) ==
+                design.joins->end())
+                droppedJoins_.insert(i);
+    conditions_->setRowCount(0);
+    sorts_->setRowCount(0);
+    chooseTables(design.tables);
+    chooseColumns(design.columns);
+    for (const QueryCondition& c : design.conditions) {
+        // A template keeps a date as the tables do: it is shown as the program shows dates.
+        QVariant value = c.value;
+        const auto type = db::FieldType(schemaFieldType(c.column.table, c.column.field));
+        if ((type == db::FieldType::Date || type == db::FieldType::DateTime) &&
+            value.typeId() == QMetaType::QString)
+            if (const std::optional<QDate> date = readTypedDate(value.toString())) value = *date;
+        addCondition(c.column, c.op, typedValue(value));
+    }
+    for (const QuerySort& sort : design.sorts)
+        addSort(sort.column, sort.descending);
 }
 
 std::optional<QueryDesign> QueryBuilderDialog::design(QString* fault) {
@@ -469,19 +512,109 @@ SqlEditDialog::SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList t
     QFont fixed(QStringLiteral("DejaVu Sans Mono"));
     fixed.setStyleHint(QFont::Monospace);
     sql_->setFont(fixed);
+    values_ = new QTableWidget(0, 2, this);
+    values_->setObjectName(QStringLiteral("ParamTable"));
+    values_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    values_->horizontalHeader()->setStretchLastSection(true);
+    values_->verticalHeader()->hide();
+    for (const report::SqlParam& p : dataSet.params)
+        typed_[p.name.toCaseFolded()] = typedValue(p.value);
+    connect(values_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 1 && values_->item(item->row(), 0))
+            typed_[values_->item(item->row(), 0)->text().toCaseFolded()] = item->text();
+    });
+    // The rows follow the statement: a name it no longer uses goes, and comes back with its value.
+    connect(sql_, &QPlainTextEdit::textChanged, this, [this] { fillValues(); });
+    fillValues();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name:"), name_);
+    auto* valueColumn = new QVBoxLayout;
+    valueColumn->addWidget(new QLabel(QStringLiteral("Values it binds:"), this));
+    valueColumn->addWidget(values_, 1);
+    auto* texts = new QHBoxLayout;
+    texts->addWidget(sql_, 3);
+    texts->addLayout(valueColumn, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("One SELECT statement; :p1, :p2 ... are the values the query builder "
-                                                "bound."),
-                                 this));
-    layout->addWidget(sql_, 1);
+    layout->addWidget(
+        new QLabel(QStringLiteral("One SELECT statement; the values of :p1, :p2 ... are typed beside it, "
+                                  "a date as 2024-Mar-02."),
+                   this));
+    layout->addLayout(texts, 1);
     layout->addWidget(buttons);
-    resize(640, 420);
+    resize(860, 420);
+}
+
+void SqlEditDialog::fillValues() {
+    const QStringList names = statementParamNames(sql_->toPlainText());
+    QStringList shown;
+    for (int r = 0; r < values_->rowCount(); ++r)
+        shown << values_->item(r, 0)->text();
+    if (shown == names) return;
+    const QSignalBlocker quiet(values_);
+    values_->setRowCount(int(names.size()));
+    for (int r = 0; r < int(names.size()); ++r) {
+        auto* name = new QTableWidgetItem(names[r]);
+        name->setFlags(Qt::ItemIsEnabled);
+        values_->setItem(r, 0, name);
+        values_->setItem(r, 1, new QTableWidgetItem(typed_[names[r].toCaseFolded()]));
+    }
+    values_->resizeColumnToContents(0);
+}
+
+void SqlEditDialog::setValue(const QString& param, const QString& text) {
+    typed_[param.toCaseFolded()] = text;
+    for (int r = 0; r < values_->rowCount(); ++r)
+        if (values_->item(r, 0)->text().compare(param, Qt::CaseInsensitive) == 0)
+            values_->item(r, 1)->setText(text);
+}
+
+std::optional<std::vector<report::SqlParam>> SqlEditDialog::values(QString* fault) const {
+    std::vector<report::SqlParam> result;
+    for (const QString& name : statementParamNames(sql_->toPlainText())) {
+        const auto typed = typed_.find(name.toCaseFolded());
+        const QString text = typed == typed_.end() ? QString() : typed->second;
+        const report::SqlParam* was = nullptr;
+        for (const report::SqlParam& p : original_.params)
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0) was = &p;
+        // A value left as it was shown stays the value it was.
+        if (was && text == typedValue(was->value)) {
+            result.push_back(*was);
+            continue;
+        }
+        // Otherwise it is read as the kind of value it replaces; a date as the program shows dates.
+        const int type = was ? was->value.typeId() : QMetaType::UnknownType;
+        QVariant value;
+        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
+            bool ok = false;
+            value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (!ok) {
+                if (fault)
+                    *fault =
+                        QStringLiteral("The value of :%1 is a number: \"%2\" is not one.").arg(name, text);
+                return std::nullopt;
+            }
+        } else if (type == QMetaType::Bool) {
+            const QString t = text.trimmed();
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
+                value = true;
+            else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+                value = false;
+            else {
+                if (fault) *fault = QStringLiteral("The value of :%1 is true or false.").arg(name);
+                return std::nullopt;
+            }
+        } else if (const std::optional<QDate> date = readTypedDate(text)) {
+            value = *date;
+        } else {
+            value = text;
+        }
+        result.push_back({name, value});
+    }
+    return result;
 }
 
 void SqlEditDialog::setName(const QString& name) {
@@ -496,6 +629,14 @@ report::SqlDataSetDef SqlEditDialog::dataSet() const {
     report::SqlDataSetDef d = original_;
     d.name = name_->text().trimmed();
     d.sql = sql_->toPlainText().trimmed();
+    // Only the values the statement binds stay with it.
+    if (std::optional<std::vector<report::SqlParam>> bound = values(nullptr)) {
+        d.params = std::move(*bound);
+    } else {
+        const QStringList used = statementParamNames(d.sql);
+        std::erase_if(d.params,
+                      [&](const report::SqlParam& p) { return !used.contains(p.name, Qt::CaseInsensitive); });
+    }
     return d;
 }
 
@@ -508,6 +649,11 @@ void SqlEditDialog::accept() {
         }
         if (!looksLikeOneSelect(d.sql)) {
             Dialogs::instance().error(OnlyOneSelectMessage);
+            return;
+        }
+        QString fault;
+        if (!values(&fault)) {
+            Dialogs::instance().error(fault);
             return;
         }
         QDialog::accept();
@@ -531,6 +677,8 @@ DataPage::DataPage(ReportDesign& design, Services services, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(button(this, "NewDataSetButton", QStringLiteral("&New Data Set..."), [this] { newDataSet(); }));
     buttons->addWidget(button(this, "EditSqlButton", QStringLiteral("&Edit SQL..."), [this] { editSql(currentRow()); }));
+    buttons->addWidget(button(this, "QueryBuilderButton", QStringLiteral("&Query Builder..."),
+                              [this] { editInBuilder(currentRow()); }));
     buttons->addWidget(button(this, "DeleteDataSetButton", QStringLiteral("&Delete"), [this] { removeDataSet(currentRow()); }));
     buttons->addWidget(button(this, "TestDataSetButton", QStringLiteral("&Test"), [this] { testDataSet(currentRow()); }));
     buttons->addStretch();
@@ -611,6 +759,27 @@ void DataPage::editSql(int row) {
     SqlEditDialog dialog(current, takenNames(row), this);
     if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
     putDataSet(row, dialog.dataSet());
+}
+
+void DataPage::editInBuilder(int row) {
+    const auto& sets = design_.def().sqlDataSets;
+    if (row < 0 || size_t(row) >= sets.size()) return;
+    const report::SqlDataSetDef current = sets[size_t(row)];
+    const DataDictionary dictionary = services_.dictionary ? services_.dictionary() : DataDictionary{};
+    const std::optional<QueryDesign> made = builtDesign(current, dictionary);
+    if (!made) {
+        Dialogs::instance().error(
+            QStringLiteral(
+                "The statement of \"%1\" was not made by the query builder, or was changed since: change "
+                "it with Edit SQL.")
+                .arg(current.name));
+        return;
+    }
+    QueryBuilderDialog dialog(dictionary, takenNames(row), this);
+    dialog.setName(current.name);
+    dialog.showDesign(*made);
+    if (pelmo::ui::execAbove(dialog, this) != QDialog::Accepted) return;
+    if (const std::optional<report::SqlDataSetDef> d = dialog.dataSet()) putDataSet(row, *d);
 }
 
 void DataPage::removeDataSet(int row) {

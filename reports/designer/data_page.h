@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -35,6 +36,8 @@ public:
     void chooseColumns(const std::vector<QueryColumn>& columns);
     void addCondition(const QueryColumn& column, QueryOperator op, const QString& value);
     void addSort(const QueryColumn& column, bool descending);
+    // Shows a design as the dialog would have made it: its tables, joins, fields, conditions and sorts.
+    void showDesign(const QueryDesign& design);
     // The joins listed now: the dictionary's joins between the ticked tables, and whether each is used.
     std::vector<std::pair<DictionaryJoin, bool>> joins() const;
     // Ticks or unticks the listed joins between the two tables (either way round).
@@ -51,6 +54,8 @@ private:
     void fillFields();
     void fillJoins();
     void updatePreview();
+    // Widens a table's field column to its widest field box, so that no field's name is cut.
+    void fitFieldColumn(QTableWidget* rows);
     std::optional<QueryDesign> design(QString* fault);
     QStringList chosenTables() const;
 
@@ -69,22 +74,33 @@ private:
     std::optional<report::SqlDataSetDef> result_;
 };
 
-// "Edit SQL": a data set's name and statement as text.
+// "Edit SQL": a data set's name and statement as text, and beside it the values the statement
+// binds (the query builder's :p1, :p2 ...), one row for each name the statement uses.
 class SqlEditDialog : public QDialog {
     Q_OBJECT
 public:
     SqlEditDialog(const report::SqlDataSetDef& dataSet, QStringList takenNames, QWidget* parent = nullptr);
     void setName(const QString& name);
     void setSql(const QString& sql);
+    // Types a value for a name the statement binds.
+    void setValue(const QString& param, const QString& text);
+    // The data set as the dialog holds it: only the values its statement still uses.
     report::SqlDataSetDef dataSet() const;
-    // Refuses a name in use or not made of letters, digits and "_", and anything but one SELECT.
+    // Refuses a name in use or not made of letters, digits and "_", anything but one SELECT, and a
+    // value that does not fit the kind of value it replaces.
     void accept() override;
 
 private:
+    void fillValues();
+    // The bound values as typed; nullopt (with `fault` said) when one does not fit.
+    std::optional<std::vector<report::SqlParam>> values(QString* fault) const;
+
     report::SqlDataSetDef original_;
     QStringList taken_;
     QLineEdit* name_ = nullptr;
     QPlainTextEdit* sql_ = nullptr;
+    QTableWidget* values_ = nullptr;
+    std::map<QString, QString> typed_; // a value's text by its name, folded, once shown or typed
 };
 
 class DataPage : public QWidget {
@@ -102,6 +118,8 @@ public:
     void selectRow(int row);
     void newDataSet();
     void editSql(int row);
+    // The query builder again, on a data set it made; one typed or changed by hand is refused.
+    void editInBuilder(int row);
     // Deletes the data set once the user has said Yes.
     void removeDataSet(int row);
     // Runs the statement and shows its first 200 rows, or why it did not run.

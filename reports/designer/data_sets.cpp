@@ -8,6 +8,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/report/expression.h"
+#include "platform/ui/formats.h"
 #include "reports/template_store.h"
 #include "schema/schema.h"
 
@@ -114,7 +115,64 @@ std::optional<QVariant> conditionValue(const QString& table, const QString& fiel
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return QVariant(false);
         if (fault) *fault = QStringLiteral("The field %1 is true or false.").arg(field);
         return std::nullopt;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        // Compared as the tables keep dates, a date as the program shows it would match nothing.
+        if (const std::optional<QDate> date = readTypedDate(t)) return QVariant(*date);
+        if (fault)
+            *fault = QStringLiteral("\"%1\" is not a date, as the field %2 needs: type it as %3.")
+                         .arg(text, field, typedValue(QDate(2024, 3, 2)));
+        return std::nullopt;
     default: return QVariant(text);
+    }
+}
+
+namespace {
+
+const QString ShownDate = QStringLiteral("yyyy-mmm-dd");
+
+// The month (1 to 12) whose name the program shows as `name`, ignoring case; 0 when none is.
+int monthNamed(const QString& name) {
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(2000, month, 1);
+        if (name.compare(ui::Formats::date(first, QStringLiteral("mmm")), Qt::CaseInsensitive) == 0 ||
+            name.compare(ui::Formats::date(first, QStringLiteral("mmmm")), Qt::CaseInsensitive) == 0)
+            return month;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<QDate> readTypedDate(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:([A-Za-z]+),?\\s+)?(\\d{4})-([A-Za-z]+|\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    bool numeric = false;
+    int month = m.captured(3).toInt(&numeric);
+    if (!numeric) month = monthNamed(m.captured(3));
+    const QDate date(m.captured(2).toInt(), month, m.captured(4).toInt());
+    if (!date.isValid()) return std::nullopt;
+    const QString day = m.captured(1);
+    if (!day.isEmpty() &&
+        day.compare(ui::Formats::date(date, QStringLiteral("ddd")), Qt::CaseInsensitive) != 0 &&
+        day.compare(ui::Formats::date(date, QStringLiteral("dddd")), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return date;
+}
+
+QString typedValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return ui::Formats::date(value.toDate(), ShownDate);
+    case QMetaType::QDateTime:
+        return ui::Formats::date(value.toDateTime().date(), ShownDate);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return value.toString(); // a number in the shortest form that reads back as it
     }
 }
 
@@ -481,6 +539,98 @@ report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design
     if (!where.isEmpty()) def.sql += QStringLiteral("\nWHERE ") + where.join(QStringLiteral(" AND "));
     if (!order.isEmpty()) def.sql += QStringLiteral("\nORDER BY ") + order.join(QStringLiteral(", "));
     return def;
+}
+
+std::optional<QueryDesign> builtDesign(const report::SqlDataSetDef& dataSet,
+                                       const DataDictionary& dictionary) {
+    // The statement is read as buildSelect writes it: the tables from FROM by their aliases, the
+    // columns, conditions and sorts by alias and field. Whatever the reading takes, the design is
+    // the builder's only if buildSelect gives back the very statement.
+    const QStringList lines = dataSet.sql.split(QLatin1Char('\n'));
+    if (lines.size() < 2 || !lines[0].startsWith(QLatin1String("SELECT ")) ||
+        !lines[1].startsWith(QLatin1String("FROM ")))
+        return std::nullopt;
+    QString whereLine, orderLine;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("WHERE ")) && whereLine.isEmpty() && orderLine.isEmpty())
+            whereLine = lines[i].mid(6);
+        else if (lines[i].startsWith(QLatin1String("ORDER BY ")) && orderLine.isEmpty())
+            orderLine = lines[i].mid(9);
+        else
+            return std::nullopt;
+    }
+    static const QRegularExpression tableAs(QStringLiteral("\"([^\"]+)\" AS \"T(\\d+)\""));
+    static const QRegularExpression columnRef(QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\""));
+    static const QRegularExpression condition(
+        QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\" (=|<>|<=|>=|<|>|LIKE|IS NOT NULL|IS NULL)(?: "
+                       ":([A-Za-z_][A-Za-z0-9_]*))?"));
+    static const QRegularExpression sort(QStringLiteral("\"T(\\d+)\"\\.\"([^\"]+)\"( DESC)?"));
+
+    QueryDesign design;
+    for (auto it = tableAs.globalMatch(lines[1]); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).toInt() != design.tables.size() + 1) return std::nullopt;
+        design.tables << m.captured(1);
+    }
+    if (design.tables.isEmpty()) return std::nullopt;
+    const auto tableOf = [&](const QString& alias) { return design.tables.value(alias.toInt() - 1); };
+    for (auto it = columnRef.globalMatch(lines[0]); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        design.columns.push_back({tableOf(m.captured(1)), m.captured(2)});
+    }
+    const QStringList operators = queryOperatorNames();
+    for (auto it = condition.globalMatch(whereLine); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QueryCondition c;
+        c.column = {tableOf(m.captured(1)), m.captured(2)};
+        c.op = QueryOperator(operators.indexOf(m.captured(3).toLower()));
+        for (const report::SqlParam& p : dataSet.params)
+            if (p.name == m.captured(4)) c.value = p.value;
+        design.conditions.push_back(c);
+    }
+    for (auto it = sort.globalMatch(orderLine); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        design.sorts.push_back({{tableOf(m.captured(1)), m.captured(2)}, !m.captured(3).isEmpty()});
+    }
+
+    // Which of the dictionary's joins between the tables it used: every choice is tried, none
+    // ticked first. A design of more joins than that is no design the dialog would have made.
+    const std::vector<DictionaryJoin> among = dictionary.joinsAmong(design.tables);
+    if (among.size() > 12) return std::nullopt;
+    const auto gives = [&](const QueryDesign& d) {
+        try {
+            const report::SqlDataSetDef built = buildSelect(dataSet.name, d, dictionary);
+            if (built.sql != dataSet.sql || built.params.size() != dataSet.params.size()) return false;
+            for (size_t i = 0; i < built.params.size(); ++i)
+                if (built.params[i].name != dataSet.params[i].name) return false;
+            return true;
+        } catch (const QueryBuildError&) {
+            return false;
+        }
+    };
+    const std::vector<QueryColumn> named = design.columns;
+    for (const bool every : {true, false}) {
+        // Every selectable field is what a design without columns selects: so it is shown.
+        design.columns = every ? std::vector<QueryColumn>{} : named;
+        for (size_t mask = 0; mask < (size_t(1) << among.size()); ++mask) {
+            design.joins.emplace();
+            for (size_t j = 0; j < among.size(); ++j)
+                if (mask & (size_t(1) << j)) design.joins->push_back(among[j]);
+            if (gives(design)) return design;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList statementParamNames(const QString& sql) {
+    // As the query binds them: a quoted text is skipped whole.
+    static const QRegularExpression named(QStringLiteral("'(?:[^']|'')*'|:([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList names;
+    for (auto it = named.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
+    return names;
 }
 
 // ---- names and statements ----

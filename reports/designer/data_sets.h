@@ -5,6 +5,7 @@
 
 #include "platform/report/report_def.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,8 +33,16 @@ QStringList schemaFieldNames(const QString& table);
 // The type of a field of the schema; String when it has none.
 int schemaFieldType(const QString& table, const QString& field); // a db::FieldType
 // A condition's value as typed, as the field's type holds it: a number for a numeric field, true or
-// false for a logical one, the text otherwise; nullopt (with `fault` said) when it does not fit.
+// false for a logical one, a date for a date (readTypedDate), the text otherwise; nullopt (with
+// `fault` said) when it does not fit.
 std::optional<QVariant> conditionValue(const QString& table, const QString& field, const QString& text, QString* fault);
+// A date typed as the program shows dates ("2024-Mar-02", "Sat, 2024-Mar-02", the month's and
+// the day's names in any letter case) or as the tables keep them ("2024-03-02"); nullopt when the
+// text is no date, or names a day of the week that date is not.
+std::optional<QDate> readTypedDate(const QString& text);
+// A bound value as a value box shows it: a date as the program shows dates ("2024-Mar-02"), a
+// number in its shortest form, true or false, a text as it is; nothing for null.
+QString typedValue(const QVariant& value);
 
 // ---- the dictionary ----
 struct DictionaryTable {
@@ -130,6 +139,15 @@ private:
 // The SELECT for the design, its identifiers quoted and taken only from dictionary rows that match
 // the schema, its values as parameters. Throws QueryBuildError.
 report::SqlDataSetDef buildSelect(const QString& name, const QueryDesign& design, const DataDictionary& dictionary);
+// The design buildSelect turns into the data set's statement, word for word, over this dictionary,
+// its conditions' values those the data set binds; nullopt when the builder did not write the
+// statement (it was typed, or changed in Edit SQL) or the dictionary no longer gives it.
+std::optional<QueryDesign> builtDesign(const report::SqlDataSetDef& dataSet,
+                                       const DataDictionary& dictionary);
+
+// The names of the parameters a statement binds (":p1", ":Day"), each once, in the order they first
+// appear; a name inside a quoted text is none.
+QStringList statementParamNames(const QString& sql);
 
 // ---- names and statements ----
 // Why `name` cannot name a new data set of the report (empty when it can): letters, digits and

@@ -36,6 +36,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -120,6 +121,12 @@ std::map<std::pair<QString, QString>, QString> fieldAliases(ExplorerTables& tabl
     return aliases;
 }
 
+// The title names the report open, or says that it is new.
+void showReportName(QMainWindow& window, const QString& name) {
+    window.setWindowTitle(DesignerWindow::Caption + QStringLiteral(" - ") +
+                          (name.isEmpty() ? QStringLiteral("New Report") : name));
+}
+
 PipelineFields pipelineFields(ReportDataModule& dm) {
     PipelineFields result;
     for (const auto& pipeline : dm.pipelines().all()) result.push_back({pipeline->name(), pipeline->fieldNames()});
@@ -171,8 +178,11 @@ DesignerWindow::DesignerWindow(ReportDataModule& dm, ExplorerTables& tables, con
     for (QWidget* owner = parent; owner; owner = owner->parentWidget()) programWindow_ = owner;
     if (programWindow_) programWindow_->installEventFilter(this);
     resize(1100, 720);
-    resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")), findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
-                {170, 250}, Qt::Horizontal);
+    // Until it has a stored placement, it opens over the explorer and wholly on the screen.
+    pelmo::ui::placeOver(*this, parent);
+    resizeDocks({findChild<QDockWidget*>(QStringLiteral("FieldDock")),
+                 findChild<QDockWidget*>(QStringLiteral("PropertiesDock"))},
+                {220, 250}, Qt::Horizontal);
     updateCommands();
 }
 
@@ -265,6 +275,9 @@ void DesignerWindow::buildFieldList() {
     fields_ = new FieldList(this);
     fields_->setObjectName(QStringLiteral("FieldList"));
     fields_->setHeaderHidden(true);
+    // A long caption widens the list, which scrolls, rather than being cut short.
+    fields_->header()->setStretchLastSection(false);
+    fields_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     auto* dock = new QDockWidget(QStringLiteral("Fields"), this);
     dock->setObjectName(QStringLiteral("FieldDock"));
     dock->setWidget(fields_);
@@ -555,6 +568,7 @@ void DesignerWindow::newReport(int folderId) {
     design_->reset(ReportDesign::blankReport());
     canvas_->select({});
     tabs_->setCurrentIndex(0);
+    showReportName(*this, name_);
 }
 
 bool DesignerWindow::openReport(int itemId) {
@@ -578,6 +592,7 @@ bool DesignerWindow::openReport(int itemId) {
     design_->reset(def);
     canvas_->select({});
     tabs_->setCurrentIndex(0);
+    showReportName(*this, name_);
     if (!nameFaults.isEmpty())
         Dialogs::instance().error(
             QStringLiteral("The report \"%1\" cannot be printed or saved until these names are "
@@ -647,6 +662,7 @@ bool DesignerWindow::saveAs() {
     itemId_ = *id;
     folderId_ = *folder;
     name_ = def.name;
+    showReportName(*this, name_);
     design_->markSaved();
     emit saved(*id);
     return true;
@@ -810,6 +826,8 @@ void DesignerWindow::showPreview() {
         def.name = name_.isEmpty() ? QStringLiteral("New Report") : name_;
         std::optional<report::Document> document = layoutOverModule(dm_, def, hooks_, this);
         if (document) previewDocument_ = std::make_unique<report::Document>(std::move(*document));
+        else
+            message = QStringLiteral("The preview was cancelled.");
     } catch (const report::TemplateError& e) {
         message = e.message();
     } catch (const std::exception& e) {

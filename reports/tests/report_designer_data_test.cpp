@@ -1,5 +1,6 @@
 #include "platform/db/table.h"
 #include "platform/report/hooks.h"
+#include "platform/report/preview.h"
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/guarded.h"
@@ -20,15 +21,21 @@
 #include "testsupport/test_program_folder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace pelmo::reports;
@@ -99,6 +106,39 @@ protected:
         });
         open();
         EXPECT_TRUE(seen);
+    }
+
+    // People and their weights, the weight's date searchable.
+    DataDictionary peopleAndDatedWeights() {
+        DataDictionary d;
+        d.tables = {{"Person", "People"}, {"Weights", "Weights"}};
+        d.fields = {{"Person", "Key", "Key", "AutoInc"},
+                    {"Person", "Person", "Name", "String"},
+                    {"Weights", "PersonKey", "Person Key", "Integer"},
+                    {"Weights", "Date", "Day", "Date"},
+                    {"Weights", "ActualWeight", "Weight", "Float"}};
+        d.joins = {{"Person", "Weights", "Left Outer", {"Key"}, {"PersonKey"}, {"="}}};
+        writeDictionary(window.explorer(), dm.euDatabase, d);
+        return DataDictionary::read(window.explorer());
+    }
+
+    // The rows of a condition or sort table as shown: each cell widget's text.
+    static QStringList cells(QTableWidget* rows) {
+        QStringList shown;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < rows->columnCount(); ++c) {
+                QWidget* w = rows->cellWidget(r, c);
+                if (auto* box = qobject_cast<QComboBox*>(w))
+                    row << box->currentText();
+                else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    row << edit->text();
+                else if (auto* check = qobject_cast<QCheckBox*>(w))
+                    row << (check->isChecked() ? "[x]" : "[ ]");
+            }
+            shown << row.join(" | ");
+        }
+        return shown;
     }
 
     ReportingWindow window{dm};
@@ -376,6 +416,272 @@ TEST_F(ReportDesignerDataTest, ATestRunKeepsTheFirstRowsAndALargeCrossJoinStopsA
     // A SQLite error is said with its message.
     const TestRun wrong = testRun(folder.dataPath(), {"Wrong", "SELECT Nonsense FROM Person", {}}, {});
     EXPECT_TRUE(wrong.error.contains("no such column: Nonsense")) << wrong.error.toStdString();
+}
+
+TEST_F(ReportDesignerDataTest, ADateConditionIsReadAsTheProgramShowsDatesOrRefusedWithAMessage) {
+    const std::pair<const char*, QDate> dates[] = {
+        {"2024-Mar-02", QDate(2024, 3, 2)},
+        {"2024-mar-2", QDate(2024, 3, 2)},
+        {" Sat, 2024-Mar-02 ", QDate(2024, 3, 2)},
+        {"saturday 2024-MAR-02", QDate(2024, 3, 2)},
+        {"2024-March-02", QDate(2024, 3, 2)},
+        {"2024-03-02", QDate(2024, 3, 2)},
+        {"Mon, 2024-Mar-02", {}}, // the day of the week says otherwise
+        {"2024-Mrz-02", {}},
+        {"2024-Feb-30", {}},
+        {"02/03/2024", {}},
+        {"2024-Mar-02 10:00", {}},
+        {"", {}},
+    };
+    for (const auto& [text, date] : dates)
+        EXPECT_EQ(readTypedDate(QString::fromLatin1(text)).value_or(QDate()), date) << text;
+    EXPECT_EQ(typedValue(QDate(2024, 3, 2)), "2024-Mar-02");
+
+    // Typed as the program shows it, the day finds the weights from that day on: Bob's of March 2
+    // and Ann's of March 8, not Ann's of March 1.
+    QueryBuilderDialog builder(peopleAndDatedWeights(), {});
+    builder.chooseTables({"Person", "Weights"});
+    builder.chooseColumns({{"Person", "Person"}, {"Weights", "Date"}});
+    builder.addCondition({"Weights", "Date"}, QueryOperator::GreaterOrEqual, "2026-Mar-02");
+    builder.addSort({"Weights", "Date"}, false);
+    const std::optional<report::SqlDataSetDef> set = builder.dataSet();
+    ASSERT_TRUE(set.has_value());
+    ASSERT_EQ(set->params.size(), 1u);
+    EXPECT_EQ(set->params[0].value, QVariant(QDate(2026, 3, 2)));
+    const TestRun run = testRun(folder.dataPath(), *set, {});
+    ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    ASSERT_EQ(run.rows.size(), 2u);
+    EXPECT_EQ(run.rows[0][0].toString(), "Bob Stone");
+    EXPECT_EQ(run.rows[1][1].toDate(), QDate(2026, 3, 8));
+
+    // A text that is no date is refused, with the form to type, rather than matching nothing.
+    auto* conditions = builder.findChild<QTableWidget*>("ConditionTable");
+    static_cast<QLineEdit*>(conditions->cellWidget(0, 2))->setText("2026-Mrz-02");
+    const QString refusal = "\"2026-Mrz-02\" is not a date, as the field Date needs: type it as 2024-Mar-02.";
+    EXPECT_EQ(builder.preview(), refusal);
+    EXPECT_FALSE(builder.dataSet().has_value());
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{refusal});
+}
+
+TEST_F(ReportDesignerDataTest, EditSqlShowsTheBoundValuesBesideTheStatementAndKeepsOnlyThoseItUses) {
+    QueryBuilderDialog builder(peopleAndDatedWeights(), {});
+    builder.setName("Recent");
+    builder.chooseTables({"Person", "Weights"});
+    builder.chooseColumns({{"Person", "Person"}, {"Weights", "ActualWeight"}});
+    builder.addCondition({"Weights", "Date"}, QueryOperator::GreaterOrEqual, "2026-Mar-02");
+    builder.addCondition({"Weights", "ActualWeight"}, QueryOperator::Greater, "149");
+    const std::optional<report::SqlDataSetDef> set = builder.dataSet();
+    ASSERT_TRUE(set.has_value());
+    ASSERT_TRUE(set->sql.endsWith("WHERE \"T2\".\"Date\" >= :p1 AND \"T2\".\"ActualWeight\" > :p2"))
+        << set->sql.toStdString();
+
+    const auto shown = [](SqlEditDialog& edit) {
+        auto* values = edit.findChild<QTableWidget*>("ParamTable");
+        QStringList rows;
+        for (int r = 0; r < values->rowCount(); ++r)
+            rows << values->item(r, 0)->text() + " = " + values->item(r, 1)->text();
+        return rows;
+    };
+    {
+        SqlEditDialog edit(*set, {});
+        EXPECT_EQ(shown(edit), (QStringList{"p1 = 2026-Mar-02", "p2 = 149"}));
+        // Untouched, the values stay as they were; changed, each is read as the kind it replaces.
+        EXPECT_EQ(edit.dataSet(), *set);
+        edit.setValue("p1", "Sun, 2026-Mar-08");
+        edit.setValue("p2", "148,0");
+        const report::SqlDataSetDef changed = edit.dataSet();
+        ASSERT_EQ(changed.params.size(), 2u);
+        EXPECT_EQ(changed.params[0].value, QVariant(QDate(2026, 3, 8)));
+        EXPECT_EQ(changed.params[1].value, QVariant(148.0));
+        const TestRun run = testRun(folder.dataPath(), changed, {});
+        ASSERT_EQ(run.rows.size(), 1u); // Ann's 148.5 of March 8
+        EXPECT_EQ(run.rows[0][0].toString(), "Ann Walker");
+
+        edit.setValue("p2", "heavy");
+        edit.accept();
+        EXPECT_EQ(edit.result(), QDialog::Rejected);
+        EXPECT_EQ(dialogs->takeTexts(), QStringList{"The value of :p2 is a number: \"heavy\" is not one."});
+    }
+
+    // Kept in the report, a statement rewritten without a value drops it; a name it comes to use
+    // is listed to be typed.
+    designer->dataPage().putDataSet(-1, *set);
+    onModal<SqlEditDialog>(
+        [&](SqlEditDialog& edit) {
+            auto* sql = edit.findChild<QPlainTextEdit*>("SqlEdit");
+            QString text = sql->toPlainText();
+            text.replace(" AND \"T2\".\"ActualWeight\" > :p2", " AND \"T1\".\"Person\" <> :Nobody");
+            sql->setPlainText(text);
+            EXPECT_EQ(shown(edit), (QStringList{"p1 = 2026-Mar-02", "Nobody = "}));
+            edit.setValue("Nobody", "Bob Stone");
+            edit.accept();
+        },
+        [&] { designer->dataPage().editSql(0); });
+    ASSERT_EQ(design().def().sqlDataSets.size(), 1u);
+    const report::SqlDataSetDef kept = design().def().sqlDataSets[0];
+    ASSERT_EQ(kept.params.size(), 2u);
+    EXPECT_EQ(kept.params[0], set->params[0]);
+    EXPECT_EQ(kept.params[1].name, "Nobody");
+    EXPECT_EQ(kept.params[1].value, QVariant(QString("Bob Stone")));
+    EXPECT_EQ(testRun(folder.dataPath(), kept, {}).rows.size(), 1u); // Ann's of March 8
+
+    // Saved, the template holds the values its statement uses, and no other.
+    dialogs->answerInput("Recent Weights");
+    ASSERT_TRUE(designer->saveAs());
+    const report::ReportDef stored =
+        report::readTemplate(explorer->commands().templateBytes(*designer->itemId()), "Recent Weights");
+    ASSERT_EQ(stored.sqlDataSets[0].params.size(), 2u);
+    EXPECT_EQ(stored.sqlDataSets[0].params[1].name, "Nobody");
+    EXPECT_EQ(statementParamNames("SELECT ':p9' AS a, :x, :X, :y FROM Person WHERE Person = 'a'':b'"),
+              (QStringList{"x", "y"}));
+}
+
+TEST_F(ReportDesignerDataTest, TheBuilderReopensOnADataSetItMadeAndRefusesOneChangedByHand) {
+    const DataDictionary dictionary = peopleAndDatedWeights();
+    QueryBuilderDialog builder(dictionary, {});
+    builder.setName("Recent");
+    builder.chooseTables({"Person", "Weights"});
+    builder.chooseColumns({{"Weights", "ActualWeight"}, {"Person", "Person"}});
+    builder.addCondition({"Weights", "Date"}, QueryOperator::GreaterOrEqual, "2026-Mar-02");
+    builder.addCondition({"Weights", "ActualWeight"}, QueryOperator::IsNotNull, {});
+    builder.addSort({"Person", "Person"}, true);
+    const std::optional<report::SqlDataSetDef> set = builder.dataSet();
+    ASSERT_TRUE(set.has_value());
+
+    // Also as a stored template gives it back, its date kept as the tables keep dates.
+    report::ReportDef def = ReportDesign::blankReport();
+    def.sqlDataSets.push_back(*set);
+    const report::SqlDataSetDef stored = report::readTemplate(report::writeTemplate(def), "x").sqlDataSets[0];
+    ASSERT_EQ(stored.params[0].value, QVariant(QString("2026-03-02")));
+    designer->dataPage().putDataSet(-1, stored);
+    onModal<QueryBuilderDialog>(
+        [&](QueryBuilderDialog& again) {
+            EXPECT_EQ(again.findChild<QLineEdit*>("DataSetNameEdit")->text(), "Recent");
+            EXPECT_EQ(again.preview(), set->sql);
+            EXPECT_EQ(cells(again.findChild<QTableWidget*>("ConditionTable")),
+                      (QStringList{"Weights.Day | >= | 2026-Mar-02", "Weights.Weight | is not null | "}));
+            EXPECT_EQ(cells(again.findChild<QTableWidget*>("SortTable")), QStringList{"People.Name | [x]"});
+            static_cast<QLineEdit*>(again.findChild<QTableWidget*>("ConditionTable")->cellWidget(0, 2))
+                ->setText("2026-Mar-03");
+            again.accept();
+        },
+        [&] { designer->dataPage().editInBuilder(0); });
+    ASSERT_EQ(design().def().sqlDataSets.size(), 1u);
+    EXPECT_EQ(design().def().sqlDataSets[0].name, "Recent");
+    EXPECT_EQ(design().def().sqlDataSets[0].sql, set->sql);
+    EXPECT_EQ(design().def().sqlDataSets[0].params[0].value, QVariant(QDate(2026, 3, 3)));
+
+    // Every field (none ticked), and a join left out: both come back as they were.
+    QueryDesign all;
+    all.tables = {"Weights", "Person"};
+    all.joins = std::vector<DictionaryJoin>{dictionary.joins[0]};
+    const report::SqlDataSetDef every = buildSelect("Every", all, dictionary);
+    const std::optional<QueryDesign> read = builtDesign(every, dictionary);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->columns.empty());
+    EXPECT_EQ(read->tables, all.tables);
+
+    // Changed by hand, or written by hand, it is not the builder's: Edit SQL is where it changes.
+    for (const QString& sql : {set->sql + " LIMIT 1", QString("SELECT Person FROM Person"),
+                               QString(set->sql).replace("\"T1\".\"Key\" = \"T2\".\"PersonKey\"",
+                                                         "\"T1\".\"Key\" = \"T2\".\"PersonKey\" OR 1 = 1")}) {
+        EXPECT_FALSE(builtDesign({"Recent", sql, set->params}, dictionary).has_value()) << sql.toStdString();
+        design().setDataSets({{"Recent", sql, set->params}}, "Edit Data Set");
+        designer->dataPage().editInBuilder(0);
+        EXPECT_EQ(dialogs->takeTexts(),
+                  QStringList{
+                      "The statement of \"Recent\" was not made by the query builder, or was changed since: "
+                      "change it with Edit SQL."});
+    }
+}
+
+TEST_F(ReportDesignerDataTest, PreviewReadsASlowDataSetUnderAProgressBoxWhoseCancelAnswersAtOnce) {
+    // Endless, and no band uses it.
+    designer->dataPage().putDataSet(
+        -1, {"Slow",
+             "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT count(*) FROM r, Person",
+             {}});
+    QElapsedTimer clock;
+    clock.start();
+    qint64 clicked = -1;
+    QString said;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "ReportProgress" && top->isVisible()) {
+                said = top->findChild<QLabel*>("PageLabel")->text();
+                clicked = clock.elapsed();
+                top->findChild<QAbstractButton*>("CancelButton")->click();
+            }
+    });
+    designer->showPreview();
+    ASSERT_GE(clicked, 0) << "no progress box was shown";
+    EXPECT_EQ(said, "Reading \"Slow\"...");
+    EXPECT_LT(clock.elapsed() - clicked, 1000);
+    auto* message = designer->findChild<QLabel*>("PreviewMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "The preview was cancelled.");
+    EXPECT_TRUE(dialogs->takeTexts().isEmpty());
+
+    // The time limit stops it too, and the message names it; so does the explorer's preview.
+    const int limit = dm.readOnlySql.timeLimit();
+    dm.readOnlySql.setTimeLimit(300);
+    clock.restart();
+    designer->showPreview();
+    const QString stopped = "The data set \"Slow\" was stopped: it ran longer than 0.3 seconds.";
+    EXPECT_EQ(designer->findChild<QLabel*>("PreviewMessage")->text(), stopped);
+    EXPECT_LT(clock.elapsed(), 3000);
+    report::ReportDef def = design().def();
+    pelmo::ui::runGuarded(
+        [&] { previewTemplate(dm, report::writeTemplate(def), "Slow Report", report::Hooks{}); });
+    EXPECT_EQ(dialogs->takeTexts(), QStringList{stopped});
+    dm.readOnlySql.setTimeLimit(limit);
+
+    // A quick one still previews.
+    design().setDataSets({{"Quick", "SELECT Person FROM Person", {}}}, "Edit Data Set");
+    designer->showPreview();
+    EXPECT_NE(designer->findChild<report::PageView*>("PreviewView"), nullptr);
+}
+
+TEST_F(ReportDesignerDataTest, AStatementCannotReadACodeAddressThroughFts3Tokenizer) {
+    for (const char* sql :
+         {"SELECT fts3_tokenizer('simple') FROM Person", "SELECT hex(FTS3_TOKENIZER('porter')) FROM Person",
+          "SELECT load_extension('x') FROM Person"}) {
+        const TestRun run = testRun(folder.dataPath(), {"Tokenizer", QString::fromLatin1(sql), {}}, {});
+        EXPECT_TRUE(run.rows.empty()) << sql;
+        EXPECT_TRUE(run.error.contains("not authorized")) << sql << ": " << run.error.toStdString();
+    }
+}
+
+TEST_F(ReportDesignerDataTest, TheBuildersFieldBoxesAndTheFieldListShowWholeNames) {
+    DataDictionary d = peopleAndDatedWeights();
+    QueryBuilderDialog builder(d, {});
+    builder.chooseTables({"Person", "Weights"});
+    builder.addCondition({"Person", "Person"}, QueryOperator::IsNotNull, {});
+    builder.addCondition({"Weights", "PersonKey"}, QueryOperator::Equal, "1");
+    builder.addSort({"Weights", "PersonKey"}, false);
+    builder.show();
+    QApplication::processEvents();
+    for (const char* name : {"ConditionTable", "SortTable"}) {
+        auto* rows = builder.findChild<QTableWidget*>(name);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c + 1 < rows->columnCount(); ++c) {
+                QWidget* box = rows->cellWidget(r, c);
+                EXPECT_GE(box->width(), box->sizeHint().width()) << name << " row " << r << " column " << c;
+                EXPECT_GE(rows->columnWidth(c), box->sizeHint().width())
+                    << name << " row " << r << " column " << c;
+            }
+    }
+
+    // The field list widens to its longest caption (and scrolls) rather than cutting it.
+    designer->show();
+    auto* fields = designer->findChild<QTreeWidget*>("FieldList");
+    fields->expandAll();
+    QApplication::processEvents();
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(fields); *it; ++it)
+        widest = std::max(widest, fields->visualItemRect(*it).left() +
+                                      fields->fontMetrics().horizontalAdvance((*it)->text(0)));
+    EXPECT_GE(fields->header()->sectionSize(0), widest);
 }
 
 TEST_F(ReportDesignerDataTest, DataSetNamesAreLettersDigitsAndUnderscoreAndUniqueAmongThePipelines) {

@@ -362,7 +362,7 @@ TEST_F(ReportDesignerTest, TheExplorerOpensTheDesignerOnANewReportOrTheSelectedO
     explorer->selectReport(id);
     explorer->findChild<QAction*>("Design1")->trigger();
     EXPECT_TRUE(designer->isVisible());
-    EXPECT_EQ(designer->windowTitle(), "Corvanne End User Reporting");
+    EXPECT_EQ(designer->windowTitle(), "Corvanne End User Reporting - People");
     EXPECT_EQ(designer->itemId(), id);
     EXPECT_EQ(design().def().body.pipeline, "Person_DB");
 

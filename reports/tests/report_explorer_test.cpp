@@ -5,6 +5,7 @@
 #include "platform/report/template.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "reports/designer/designer_window.h"
 #include "reports/report_data_module.h"
 #include "reports/reporting_window.h"
 #include "reports/template_store.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <functional>
@@ -557,6 +559,134 @@ TEST_F(ReportExplorerTest, NewFolderFromTheRecycleBinMakesATopLevelFolder) {
     ASSERT_TRUE(mine.has_value());
     ASSERT_TRUE(window.explorer().tblFolder.locate("FolderId", *mine));
     EXPECT_EQ(window.explorer().tblFolder.value("ParentId").toInt(), -1);
+}
+
+// The designer is larger than the explorer: it opens over it, pushed back onto the screen, and its
+// title names the report it shows.
+TEST_F(ReportExplorerTest, TheDesignerOpensOverTheExplorerOnTheScreenAndItsTitleNamesTheReport) {
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.right() - 200, area.bottom() - 150);
+    ReportExplorerWindow& explorer = launch();
+    explorer.showFolder(production);
+    explorer.selectReport(weights);
+    trigger(explorer, "Design1");
+    pelmo::reports::DesignerWindow& designer = explorer.designer();
+    ASSERT_TRUE(designer.isVisible());
+    // Its top left on the screen (the test screen is smaller than the designer's least size).
+    EXPECT_TRUE(area.contains(designer.frameGeometry().topLeft()))
+        << "designer at " << designer.frameGeometry().x() << "," << designer.frameGeometry().y();
+    EXPECT_TRUE(designer.frameGeometry().intersects(explorer.frameGeometry()));
+    EXPECT_EQ(designer.windowTitle(), "Corvanne End User Reporting - Weights Production");
+
+    explorer.showFolder(production);
+    trigger(explorer, "NewReport1");
+    EXPECT_EQ(designer.windowTitle(), "Corvanne End User Reporting - New Report");
+    designer.setFolderChooser([&](const QString&) { return std::optional<int>(production); });
+    dialogs->answerInput("Lunch Names");
+    dialogs->answerYes(); // the question about "Production Reports"
+    ASSERT_TRUE(designer.saveAs());
+    EXPECT_EQ(designer.windowTitle(), "Corvanne End User Reporting - Lunch Names");
+}
+
+// The name field keeps 60 characters: a longer name is refused as it is typed, never cut short so
+// that a lookup by the whole name would miss it.
+TEST_F(ReportExplorerTest, NamesOverSixtyCharactersAreRefusedWhereTheyAreTyped) {
+    ReportExplorerWindow& explorer = launch();
+    const int mine = *explorer.commands().newFolder(-1, "Mine");
+    const int lunch = store().addTemplate(mine, "Lunch", peopleList("Lunch"));
+    explorer.open();
+    explorer.showFolder(mine);
+    const auto focus = [&](const char* side) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(explorer.findChild<QTreeWidget*>(side), &in);
+    };
+    const QString sixty = QString("A name of sixty characters, ").leftJustified(60, 'x');
+    ASSERT_EQ(sixty.size(), 60);
+    const QString tooLong = sixty + "y";
+
+    const QStringList before = snapshot();
+    const std::pair<const char*, std::function<void()>> typed[] = {
+        {"new folder", [&] { trigger(explorer, "NewFolder1"); }},
+        {"folder rename",
+         [&] {
+             focus("FolderTree");
+             trigger(explorer, "Rename1");
+         }},
+        {"report rename",
+         [&] {
+             explorer.selectReport(lunch);
+             focus("ReportList");
+             trigger(explorer, "Rename1");
+         }},
+        {"designer's Save As",
+         [&] {
+             pelmo::reports::DesignerWindow& designer = explorer.designer();
+             designer.newReport(mine);
+             designer.setFolderChooser([&](const QString&) { return std::optional<int>(mine); });
+             EXPECT_FALSE(designer.saveAs());
+         }},
+    };
+    for (const auto& [what, type] : typed) {
+        dialogs->answerInput(tooLong);
+        type();
+        const QStringList said = dialogs->takeTexts(); // the name's prompt, then the refusal
+        EXPECT_EQ(said.count(BadLength), 1) << what;
+        EXPECT_EQ(said.value(said.size() - 1), BadLength) << what;
+        EXPECT_EQ(snapshot(), before) << what;
+        explorer.showFolder(mine);
+    }
+
+    // Sixty characters are kept whole, and found by them.
+    explorer.selectReport(lunch);
+    focus("ReportList");
+    dialogs->answerInput(sixty);
+    trigger(explorer, "Rename1");
+    EXPECT_EQ(explorer.commands().report(lunch)->name, sixty);
+    EXPECT_FALSE(store().templateBytes(mine, sixty).isEmpty());
+    dialogs->answerInput(sixty);
+    trigger(explorer, "NewFolder1");
+    EXPECT_TRUE(store().findFolder(sixty).has_value());
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{"Report name:", "Folder name:"}));
+}
+
+// "All Folders" heads the tree: New Folder makes a top-level folder from it, and a folder inside
+// the folder chosen; it holds no report of its own.
+TEST_F(ReportExplorerTest, AllFoldersMakesATopLevelFolderAndAFolderMakesOneInsideIt) {
+    ReportExplorerWindow& explorer = launch();
+    ExplorerCommands& commands = explorer.commands();
+    const int mine = *commands.newFolder(-1, "Mine");
+    explorer.open();
+    auto* tree = explorer.findChild<QTreeWidget*>("FolderTree");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem* all = tree->topLevelItem(0);
+    EXPECT_EQ(all->text(0), "All Folders");
+    ASSERT_EQ(all->childCount(), 2);
+    EXPECT_EQ(all->child(0)->text(0), "Mine");
+    EXPECT_EQ(all->child(1)->text(0), "Production Reports");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Recycle Bin");
+    explorer.showFolder(mine);
+
+    dialogs->answerInput("Inner");
+    trigger(explorer, "NewFolder1");
+    const auto parentOf = [&](const QString& name) {
+        for (const auto& f : commands.folders())
+            if (f.name == name) return f.parentId;
+        return -100;
+    };
+    EXPECT_EQ(parentOf("Inner"), mine);
+
+    explorer.showFolder(ReportExplorerWindow::AllFolders);
+    EXPECT_EQ(explorer.shownFolder(), ReportExplorerWindow::AllFolders);
+    EXPECT_TRUE(listed(explorer).isEmpty());
+    for (const char* item : {"NewReport1", "Rename1", "Delete1"})
+        EXPECT_FALSE(explorer.findChild<QAction*>(item)->isEnabled()) << item;
+    dialogs->answerInput("Top");
+    trigger(explorer, "NewFolder1");
+    EXPECT_EQ(parentOf("Top"), -1);
+    EXPECT_EQ(dialogs->takeTexts(), (QStringList{"Folder name:", "Folder name:"}));
+    // The new folder is shown, among the top-level folders.
+    EXPECT_EQ(explorer.shownFolder(), *store().findFolder("Top"));
+    EXPECT_EQ(tree->currentItem()->parent(), tree->topLevelItem(0));
 }
 
 TEST_F(ReportExplorerTest, AWriteThatFailsSaysSoAndChangesNothing) {
