@@ -59,9 +59,13 @@ void addMealDayCaloriesHooks(report::Hooks& hooks, ReportDataModule&) {
         };
         for (size_t i = 0; i < 3; ++i) {
             const Macro macro = SplitMacros[i];
-            hooks.addValueHook(QString::fromLatin1(split.energyHooks[i]), [grams, macro, i](const HookContext& context) {
-                return QVariant(macroEnergy(macro, grams(context)[i]));
-            });
+            hooks.addValueHook(QString::fromLatin1(split.energyHooks[i]),
+                               [sum = split.gramSums[i], macro](const HookContext& context) {
+                                   // Nothing summed (a day without foods): as blank as the grams.
+                                   const QVariant grams = context.componentValue(QString::fromLatin1(sum));
+                                   if (!grams.isValid() || grams.isNull()) return QVariant();
+                                   return QVariant(macroEnergy(macro, grams.toDouble()));
+                               });
             hooks.addValueHook(QString::fromLatin1(split.percentHooks[i]), [grams, macro](const HookContext& context) {
                 const auto [protein, fat, carbs] = grams(context);
                 const std::optional<double> percent = energyPercent(macro, protein, fat, carbs);
@@ -253,11 +257,10 @@ void addPersonalCalcsHooks(report::Hooks& hooks, ReportDataModule& dm) {
     hooks.addBandHook(QStringLiteral("ppGroupHeaderBand1BeforePrint"), [work](BandContext& context) {
         const PersonalResults r = work(context).results;
         context.setText(QStringLiteral("AgeText"), r.ageText);
-        for (int i = 0; i < 3; ++i) {
-            const QString label = QStringLiteral("ErrorLabel%1").arg(i + 1);
-            context.setText(label, r.errors.value(i));
-            context.setVisible(label, !r.errors.isEmpty());
-        }
+        // The error lines are one stretching memo, a line each, so that a person whose results
+        // can be worked out has no blank band where they would stand.
+        context.setText(QStringLiteral("ErrorLines"), r.errors.join(u'\r'));
+        context.setVisible(QStringLiteral("ErrorLines"), !r.errors.isEmpty());
     });
     hooks.addBandHook(QStringLiteral("CalcBMICalc"), [work](BandContext& context) {
         const Worked worked = work(context);

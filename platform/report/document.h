@@ -22,6 +22,12 @@ namespace report {
 // Millimetres to micrometres, to the nearest.
 qint64 micrometres(double mm);
 
+// The resolution text is measured and broken at. Every device draws a text with the font of this
+// resolution, scaled to its own, so that a line is as wide on screen, in a picture and in print as
+// the layout measured it: a font of a device's own size is wider at some resolutions and narrower
+// at others, and would be cut by the box the layout made.
+inline constexpr double kTextDpi = 1200;
+
 struct Box {
     qint64 x = 0, y = 0, width = 0, height = 0;
     bool operator==(const Box&) const = default;

@@ -24,7 +24,7 @@ namespace {
 
 // ---- Text measured at 1200 dpi ----
 
-constexpr double kDpi = 1200;
+constexpr double kDpi = kTextDpi;
 
 qint64 pixelsToUm(double px) { return qint64(std::llround(px * 25400.0 / kDpi)); }
 double umToPixels(qint64 um) { return double(um) * kDpi / 25400.0; }
@@ -660,7 +660,10 @@ void Engine::collectNames(const ReportBody& body) {
 }
 
 void Engine::compileBody(const ReportBody& body) {
-    for (const Group& g : body.groups) compiled(g.breakOn);
+    for (const Group& g : body.groups) {
+        compiled(g.breakOn);
+        if (!g.outline.isEmpty()) compiled(g.outline);
+    }
     std::vector<Calc>& calcs = calcs_[&body];
     for (const Band& band : body.bands)
         for (const Component& c : band.components) {
@@ -1043,7 +1046,9 @@ void Engine::runBody(const ReportBody& body, qint64 left, int level) {
             if (firstPart) {
                 if (group.newPage && !first) block.newPageBefore = true;
                 block.opensGroup = id;
-                block.outline.push_back({shown(key, {}), level + g, 0, 0});
+                const QVariant named =
+                    group.outline.isEmpty() ? key : compiled(group.outline).evaluate(*this);
+                block.outline.push_back({shown(named, {}), level + g, 0, 0});
             }
             // Never alone at the foot of a page: it goes on with what follows it.
             if (lastPart) block.keepWithNext = true;

@@ -18,8 +18,8 @@
 // A page footer shows the last row placed on its page. Page numbers and "Page N of M" are filled
 // in once every page is laid out.
 //
-// Text is measured at a fixed 1200 dpi, never at a screen's resolution, so pages come out the
-// same offscreen, on screen and in print.
+// Text is measured at a fixed 1200 dpi (kTextDpi), never at a screen's resolution, so pages come
+// out the same offscreen, on screen and in print; every device draws the text as measured there.
 #pragma once
 
 #include "document.h"

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
+#include <QTransform>
 #include <cmath>
 #include <optional>
 
@@ -28,12 +29,13 @@ struct Mapping {
     double dpi() const { return sy * kUmPerInch; }
 };
 
-QFont deviceFont(const FontDef& def, const Mapping& map, const QPaintDevice* device) {
+// The font as the layout measured it: its size in pixels of the text resolution, whatever the
+// device's own resolution (the painter is scaled to it while texts are drawn).
+QFont textFont(const FontDef& def, const QPaintDevice* device) {
     QFont f(drawnFontFamily(def.family));
-    // The device turns points into its own pixels; the page may be drawn larger or smaller than
-    // its real size on that device, so the size is scaled by that ratio.
+    // The device turns points into its own pixels at its logical resolution.
     const double deviceDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96.0;
-    f.setPointSizeF(std::max(0.01, def.size * map.dpi() / deviceDpi));
+    f.setPointSizeF(std::max(0.01, def.size * kTextDpi / deviceDpi));
     f.setBold(def.bold);
     f.setItalic(def.italic);
     f.setUnderline(def.underline);
@@ -47,30 +49,60 @@ QPen itemPen(const QColor& colour, qint64 width, const Mapping& map) {
     return pen;
 }
 
-// The device font of the last text drawn: the texts of a page mostly share one or two fonts, and
-// making a font and handing it to the painter for each of them would take a good part of the time
-// a long report takes to print.
-struct Fonts {
+// Texts are drawn in pixels of the text resolution, the painter scaled from them to the device, so
+// that each glyph stands where the layout measured it. The texts of a page mostly share one or two
+// fonts and come one after another: the font and the scale change only when they must, since making
+// a font and handing it to the painter for each text would take a good part of the time a long
+// report takes to print.
+struct TextPainter {
     const Mapping& map;
     QPainter& painter;
+    QTransform page;  // the painter's own transform, for what is not text
+    QTransform text;  // text pixels to the device
+    double scale = 1; // device pixels per text pixel
+    bool scaled = false;
     std::optional<FontDef> current;
 
+    TextPainter(const Mapping& m, QPainter& p)
+        : map(m), painter(p), page(p.worldTransform()), scale(m.dpi() / kTextDpi) {
+        // A device of the text resolution (a PDF, most printers) draws without a scale: its page
+        // is a whole number of pixels, a few millionths off the exact size.
+        if (std::abs(scale - 1) < 1e-3) scale = 1;
+        text = QTransform::fromScale(scale, scale) * page;
+    }
     void use(const FontDef& def) {
+        if (!scaled) {
+            painter.setWorldTransform(text);
+            scaled = true;
+        }
         if (current == def) return;
         current = def;
-        painter.setFont(deviceFont(def, map, painter.device()));
+        painter.setFont(textFont(def, painter.device()));
+    }
+    // Back to device pixels, for what is not text.
+    void leave() {
+        if (!scaled) return;
+        painter.setWorldTransform(page);
+        scaled = false;
+    }
+    QRectF rect(const Box& b) const {
+        const QRectF r = map.rect(b);
+        return {r.x() / scale, r.y() / scale, r.width() / scale, r.height() / scale};
     }
 };
 
-void paintText(const DrawItem& item, QPainter& painter, const Mapping& map, Fonts& fonts) {
-    const QRectF r = map.rect(item.box);
-    if (item.back.isValid()) painter.fillRect(r, item.back);
+void paintText(const DrawItem& item, QPainter& painter, TextPainter& texts) {
+    if (item.back.isValid()) {
+        texts.leave();
+        painter.fillRect(texts.map.rect(item.box), item.back);
+    }
     if (item.text.isEmpty()) return;
     int flags = item.hAlign == HAlign::Left ? Qt::AlignLeft : item.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
     flags |= item.vAlign == VAlign::Top ? Qt::AlignTop : item.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
     QString text = item.text;
     if (text.contains(u'\r')) text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    fonts.use(item.font);
+    texts.use(item.font);
+    const QRectF r = texts.rect(item.box);
     if (painter.pen().color() != item.colour || painter.pen().style() != Qt::SolidLine) painter.setPen(item.colour);
     // A component prints inside its own rectangle, as the layout measured it: without
     // Qt::TextDontClip the painter clips a text to its rectangle when, and only when, it runs
@@ -196,19 +228,23 @@ void paintPage(const Page& page, QPainter& painter, const QRectF& target, const 
     if (page.width <= 0 || page.height <= 0 || target.isEmpty()) return;
     Pictures& from = pictures ? *pictures : sharedPictures();
     Mapping map{target, target.width() / double(page.width), target.height() / double(page.height)};
-    Fonts fonts{map, painter, {}};
     painter.save();
+    TextPainter texts(map, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const DrawItem& item : page.items) {
+        if (item.kind != ItemKind::Text) texts.leave();
         switch (item.kind) {
-        case ItemKind::Text: paintText(item, painter, map, fonts); break;
+        case ItemKind::Text:
+            paintText(item, painter, texts);
+            break;
         case ItemKind::Shape: paintShape(item, painter, map); break;
         case ItemKind::Line: paintLine(item, painter, map); break;
         case ItemKind::Image: paintImage(item, painter, map, from); break;
         case ItemKind::Chart: paintChart(item, painter, map); break;
         }
     }
+    texts.leave();
     if (highlight.width > 0 && highlight.height > 0) {
         QPen pen(QColor(255, 0, 0));
         pen.setWidthF(std::max(1.0, 500 * map.sy)); // half a millimetre

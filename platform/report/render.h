@@ -66,8 +66,10 @@ Pictures& sharedPictures();
 
 // Paints the page into `target` (device pixels of the painter's device), the page's width and
 // height scaled to the target's. Fonts keep their point sizes relative to the page, whatever the
-// device's resolution. `highlight`, when not empty, is outlined (in page micrometres): a search hit.
-// Pictures come from `pictures`, the shared ones when none is given.
+// device's resolution, and a text's letters stand where the layout measured them (at kTextDpi), so
+// that a line the layout fitted in its box fits it on every device and at every zoom. `highlight`, when not
+// empty, is outlined (in page micrometres): a search hit. Pictures come from `pictures`, the shared ones when
+// none is given.
 void paintPage(const Page& page, QPainter& painter, const QRectF& target, const Box& highlight = {},
                Pictures* pictures = nullptr);
 

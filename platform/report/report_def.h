@@ -141,6 +141,7 @@ struct Group {
     bool keepTogether = false;
     bool newPage = false;
     bool reprintHeader = false; // the header again on the page that goes on after a break
+    QString outline; // an expression: what the preview's outline shows for it; its break value when empty
     bool operator==(const Group&) const = default;
 };
 

@@ -397,6 +397,7 @@ public:
                     group.name = name(g, QStringLiteral("name"));
                     group.breakOn = text(g, QStringLiteral("breakOn"), Expression::kMaxLength);
                     if (group.breakOn.isEmpty()) fail(QStringLiteral("the group has nothing to break on"));
+                    group.outline = text(g, QStringLiteral("outline"), Expression::kMaxLength);
                     group.keepTogether = flag(g, QStringLiteral("keepTogether"));
                     group.newPage = flag(g, QStringLiteral("newPage"));
                     group.reprintHeader = flag(g, QStringLiteral("reprintHeader"));
@@ -584,8 +585,11 @@ void checkTemplate(const ReportDef& def, const Catalog& catalog, const Hooks& ho
     std::function<void(const ReportBody&, const QString&)> checkBody = [&](const ReportBody& body, const QString& path) {
         if (!body.pipeline.isEmpty() && !catalog.hasPipeline(body.pipeline))
             fail(path, QStringLiteral("there is no pipeline %1").arg(body.pipeline));
-        for (size_t g = 0; g < body.groups.size(); ++g)
+        for (size_t g = 0; g < body.groups.size(); ++g) {
             compile(QStringLiteral("%1.groups[%2]").arg(path).arg(g), body.groups[g].breakOn);
+            if (!body.groups[g].outline.isEmpty())
+                compile(QStringLiteral("%1.groups[%2].outline").arg(path).arg(g), body.groups[g].outline);
+        }
         for (size_t b = 0; b < body.bands.size(); ++b)
             needBandHook(QStringLiteral("%1.bands[%2]").arg(path).arg(b), body.bands[b].beforePrint);
     };
@@ -716,12 +720,16 @@ QJsonObject componentObject(const Component& c) {
 
 QJsonObject bodyObject(const ReportBody& body) {
     QJsonArray groups;
-    for (const Group& g : body.groups)
-        groups.append(QJsonObject{{"name", g.name},
-                                  {"breakOn", g.breakOn},
-                                  {"keepTogether", g.keepTogether},
-                                  {"newPage", g.newPage},
-                                  {"reprintHeader", g.reprintHeader}});
+    for (const Group& g : body.groups) {
+        QJsonObject o{{"name", g.name},
+                      {"breakOn", g.breakOn},
+                      {"keepTogether", g.keepTogether},
+                      {"newPage", g.newPage},
+                      {"reprintHeader", g.reprintHeader}};
+        // Written only where it is set, so that a template without one stays as it was.
+        if (!g.outline.isEmpty()) o.insert(QStringLiteral("outline"), g.outline);
+        groups.append(o);
+    }
     QJsonArray bands;
     for (const Band& b : body.bands) {
         QJsonObject o{{"kind", nameOf(kBandKinds, b.kind)},

@@ -556,9 +556,11 @@ TEST_F(BuiltinReportsTest, PersonalCalculationsPrintEachPersonsResultsOrTheError
     EXPECT_EQ(shown.options.archiveName, "Personal_Data_Archive");
     const QString texts = shown.texts().join(u'|');
     const auto block = [&](const QString& name) { return texts.section("Person:|" + name, 1).section("Person:|", 0, 0); };
-    const QString errors = "ERROR: Some of the personal data is missing or invalid (zero?).|It is not possible to "
-                           "perform these calculations for this person or meal plan.  |Please enter Age, Weight and "
-                           "measurements if this is for a person, and try again. ";
+    // The error lines print as the lines of one memo, without the spaces at their ends.
+    const QString errors =
+        "ERROR: Some of the personal data is missing or invalid (zero?).|It is not possible to "
+        "perform these calculations for this person or meal plan.|Please enter Age, Weight and "
+        "measurements if this is for a person, and try again.";
 
     const QString annBlock = block("Ann Walker");
     EXPECT_TRUE(annBlock.startsWith("|Age:|30 yrs 4 mths|Birthdate:|")) << annBlock.toStdString();

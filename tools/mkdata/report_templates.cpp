@@ -290,8 +290,10 @@ constexpr double SectionRow = 3.3;
 constexpr double SectionFont = 6.5;
 constexpr double GroupColumn = 19;
 
-// Adds the sections to `out` from `top` down; returns where they end.
-double addSections(Maker& m, std::vector<Component>& out, double top, const Sections& s) {
+// Adds the sections to `out` from `top` down; returns where they end. `starts`, when given, gets
+// where each section after the first begins.
+double addSections(Maker& m, std::vector<Component>& out, double top, const Sections& s,
+                   std::vector<double>* starts = nullptr) {
     const schema::Component& table = schema::component(s.table);
     const double slot = (s.width - GroupColumn) / s.perRow;
     const double valueWidth = s.perServing ? 13 : 15;
@@ -311,6 +313,7 @@ double addSections(Maker& m, std::vector<Component>& out, double top, const Sect
         if (table.fieldIndex(nutrientName(n)) >= 0) nutrients.push_back(n);
     for (size_t i = 0; i < nutrients.size();) {
         const NutrientGroup group = nutrientInfo(nutrients[i]).group;
+        if (starts && i > 0) starts->push_back(y);
         out.push_back(m.label(groupCaption(group), {s.left, y, GroupColumn - 1, SectionRow}, font(SectionFont, true)));
         int place = 0;
         for (; i < nutrients.size() && nutrientInfo(nutrients[i]).group == group; ++i, ++place) {
@@ -559,7 +562,27 @@ ProductionTemplate recipes(const QString& name, const QString& title, std::optio
     Sections s{QStringLiteral("Recipe_DB"), QStringLiteral("Recipe"), std::move(*nutrients)};
     s.perRow = 3;
     s.perServing = true;
-    const double bottom = addSections(m, items, 5, s);
+    std::vector<double> starts;
+    std::vector<Component> sections;
+    const double bottom = addSections(m, sections, 5, s, &starts);
+    // Each section in a sub-report of its own over the recipe's row again, so that the page breaks
+    // between sections: the nutrients as one band would go whole to the next page whenever the
+    // recipe above them leaves less than their height, and leave the rest of its page empty.
+    starts.insert(starts.begin(), 5);
+    starts.push_back(bottom);
+    size_t next = 0; // the sections' components come in order from the top
+    for (size_t part = 0; part + 1 < starts.size(); ++part) {
+        const double top = starts[part], height = starts[part + 1] - top;
+        std::vector<Component> parts;
+        for (; next < sections.size() && sections[next].rect.y() < starts[part + 1] - 0.01; ++next) {
+            parts.push_back(std::move(sections[next]));
+            parts.back().rect.translate(0, -top);
+        }
+        ReportBody again;
+        again.pipeline = QStringLiteral("Recipe_DB_2");
+        again.bands.push_back(band(BandKind::Detail, height, std::move(parts)));
+        items.push_back(m.subReport(std::move(again), {0, top, PageWidth, height}));
+    }
     body.bands.push_back(band(BandKind::Detail, bottom + 2, std::move(items)));
     return m.finish(std::move(body));
 }

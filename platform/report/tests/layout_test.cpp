@@ -114,7 +114,7 @@ TEST(Layout, AGroupedReportPrintsItsGroupsSumsAndPageTotalsPageByPage) {
 
     ReportDef def = smallPage("Rows_DB");
     // The person's name again at the top of each page the person goes on to.
-    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, true}, {"DayGroup", "Rows_DB.Day", false, false, false}};
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, true, {}}, {"DayGroup", "Rows_DB.Day", false, false, false, {}}};
     Component title = label("Title", "Protein by day", 0);
     Component pageNo = at(ComponentKind::SystemVariable, "PageNo", 40, 0, 40, 5);
     pageNo.systemVariable = SystemVariableKind::PageNOfM;
@@ -166,7 +166,7 @@ TEST(Layout, KeepTogetherMovesAWholeGroupToTheNextPage) {
     for (int i = 0; i < 6; ++i) rows.add("Ann", 1, QStringLiteral("Meal %1").arg(i), i);
     for (int i = 0; i < 4; ++i) rows.add("Bob", 1, QStringLiteral("Meal %1").arg(i), i);
     ReportDef def = smallPage("Rows_DB");
-    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false}};
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false, {}}};
     def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("PersonName", "Rows_DB", "Person", 0)}, 0),
                       band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)}),
                       band(BandKind::GroupFooter, 5, {label("End", "end", 0)}, 0)};
@@ -379,7 +379,7 @@ TEST(Layout, ABandAHookHidesLeavesNoGap) {
 
 TEST_F(DayTables, ASubReportInAGroupHeaderFlowsInItsPlace) {
     ReportDef def = daysWithMeals();
-    def.body.groups = {{"DayGroup", "PersonDay_DB.Day", false, false, false}};
+    def.body.groups = {{"DayGroup", "PersonDay_DB.Day", false, false, false, {}}};
     Band header = def.body.bands[0];
     header.kind = BandKind::GroupHeader;
     header.group = 0;
@@ -515,7 +515,7 @@ TEST(Layout, APageFooterShowsTheLastRowPlacedOnItsPage) {
     for (int i = 1; i <= 5; ++i) rows.add("Bob", 2, QStringLiteral("Meal %1").arg(i), i);
     ReportDef def = smallPage("Rows_DB");
     // Each person on a page of their own; ten rows fill a page above the footer.
-    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, true, false}};
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, true, false, {}}};
     Component running = at(ComponentKind::CalcField, "RowsSoFar", 0, 0, 20, 5);
     running.calc = CalcKind::Count;
     running.pipeline = "Rows_DB";
@@ -584,8 +584,8 @@ TEST(Layout, AnInnerKeptGroupStaysWholeWhenItsOuterGroupIsTallerThanAPage) {
     for (int day = 1; day <= 3; ++day)
         for (int i = 1; i <= 4; ++i) rows.add("Ann", day, QStringLiteral("Meal %1.%2").arg(day).arg(i), i);
     ReportDef def = smallPage("Rows_DB");
-    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false},
-                       {"DayGroup", "Rows_DB.Day", true, false, false}};
+    def.body.groups = {{"PersonGroup", "Rows_DB.Person", true, false, false, {}},
+                       {"DayGroup", "Rows_DB.Day", true, false, false, {}}};
     // A day takes 6 + 4 x 5 = 26 mm: two fit on the 60 mm of a page, the third goes on whole.
     def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("DayText", "Rows_DB", "Day", 0, "d")}, 1),
                       band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)})};
@@ -614,8 +614,8 @@ TEST(Layout, AGroupHeaderGoesOnWithItsFirstRow) {
         for (int i = 1; i <= c.annRows; ++i) rows.add("Ann", 1, QStringLiteral("Meal 1.%1").arg(i), i);
         rows.add(c.personHeader ? "Bob" : "Ann", 2, "Meal 2.1", 1);
         ReportDef def = smallPage("Rows_DB");
-        def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, false},
-                           {"DayGroup", "Rows_DB.Day", false, false, false}};
+        def.body.groups = {{"PersonGroup", "Rows_DB.Person", false, false, false, {}},
+                           {"DayGroup", "Rows_DB.Day", false, false, false, {}}};
         def.body.bands = {band(BandKind::GroupHeader, 6, {dataText("DayText", "Rows_DB", "Day", 0, "d")}, 1),
                           band(BandKind::Detail, 5, {dataText("MealText", "Rows_DB", "Meal", 10)})};
         if (c.personHeader)

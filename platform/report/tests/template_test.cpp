@@ -79,7 +79,7 @@ ReportDef everyKind() {
     header.components.push_back(at(side, 0, 0, 1, 9));
     def.body.bands.push_back(header);
 
-    def.body.groups.push_back({"DayGroup", "PersonDay_DB.Day", true, false, true});
+    def.body.groups.push_back({"DayGroup", "PersonDay_DB.Day", true, false, true, {}});
     Band dayHeader = band(BandKind::GroupHeader, 0);
     dayHeader.keepTogether = true;
     Component day(ComponentKind::DataText, "DayText");
@@ -108,7 +108,7 @@ ReportDef everyKind() {
 
     ReportBody meals;
     meals.pipeline = "Meals_DB";
-    meals.groups.push_back({"MealGroup", "Meals_DB.Meal", true, true, false});
+    meals.groups.push_back({"MealGroup", "Meals_DB.Meal", true, true, false, {}});
     Band mealFooter = band(BandKind::GroupFooter, 0);
     mealFooter.beforePrint = "ShowMealFooter";
     Component sum(ComponentKind::CalcField, "MealProtein");
@@ -323,7 +323,7 @@ TEST(Template, ColumnsThatAreNoPlainNamesAreStoredQuotedAndReadBack) {
     ReportDef def;
     def.name = "People";
     def.body.pipeline = "Person_DB";
-    def.body.groups.push_back({"ByProvince", "Person_DB.\"Province/State\"", false, false, false});
+    def.body.groups.push_back({"ByProvince", "Person_DB.\"Province/State\"", false, false, false, {}});
     Band detail = band(BandKind::Detail);
     for (int i = 0; i < columns.size(); ++i) {
         Component c(i % 2 ? ComponentKind::DataText : ComponentKind::DataMemo, QStringLiteral("Column%1").arg(i));
