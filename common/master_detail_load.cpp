@@ -101,7 +101,9 @@ bool loadMasterAndDetails(db::Connection& connection, const QString& fileName, c
             try {
                 db::writeRow(load.detail, [&] {
                     load.detail.insert();
-                    fillRow(load.detail, files::rowValues(load.details));
+                    files::RowValues values = files::rowValues(load.details);
+                    if (load.skipEmptyTexts) values = files::withoutEmptyTexts(std::move(values));
+                    fillRow(load.detail, values);
                     load.detail.setValue(col::MasterKey, key);
                 });
             } catch (const std::exception&) {

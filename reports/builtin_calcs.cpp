@@ -162,8 +162,12 @@ PersonalResults personalCalcs(const PersonFacts& person, const std::optional<Wei
         return r;
     }
     r.detailVisible = true;
+    // The weight as its row holds it (given above), read from the row: the optimiser cannot follow
+    // `w`'s value past the check above and would take it for unset.
+    const double weightValue = weight->actualWeight.toDouble();
 
-    const double energyKg = weight->measure.toLower() == QLatin1String("pounds") ? poundsToKilograms(*w) : *w;
+    const double energyKg =
+        weight->measure.toLower() == QLatin1String("pounds") ? poundsToKilograms(weightValue) : weightValue;
     double total = 0;
     for (size_t i = 0; i < 6; ++i) {
         const double minutes = person.minutes[i].isNull() ? 0 : person.minutes[i].toDouble();
@@ -178,10 +182,11 @@ PersonalResults personalCalcs(const PersonFacts& person, const std::optional<Wei
     r.massUnit = english ? QStringLiteral(" lbs") : QStringLiteral(" kgs");
     const auto inches = [english](double v) { return english ? v : centimetresToInches(v); };
     const auto cm = [english](double v) { return english ? inchesToCentimetres(v) : v; };
-    const double kg = english ? poundsToKilograms(*w) : *w, lbs = english ? *w : kilogramsToPounds(*w);
+    const double kg = english ? poundsToKilograms(weightValue) : weightValue,
+                 lbs = english ? weightValue : kilogramsToPounds(weightValue);
     const int years = ageInYears(birthMoment(person.birthDate), today);
 
-    r.bmi = finite(english ? bodyMassIndexEnglish(*w, *h) : bodyMassIndexMetric(*w, *h));
+    r.bmi = finite(english ? bodyMassIndexEnglish(weightValue, *h) : bodyMassIndexMetric(weightValue, *h));
     r.harrisBenedict = harrisBenedictBmr(male, kg, cm(*h), years);
     r.harrisBenedictHourly = *r.harrisBenedict / 24;
     r.mifflinStJeor = mifflinStJeorBmr(male, kg, cm(*h), years);
@@ -204,7 +209,7 @@ PersonalResults personalCalcs(const PersonFacts& person, const std::optional<Wei
     for (size_t i = 0; i < 3; ++i) {
         const std::optional<double> fat = fats[i] ? finite(*fats[i]) : std::nullopt;
         if (!fat) continue;
-        r.bodyFat[i] = {fat, 100 - *fat, *fat / 100 * *w, (100 - *fat) / 100 * *w};
+        r.bodyFat[i] = {fat, 100 - *fat, *fat / 100 * weightValue, (100 - *fat) / 100 * weightValue};
     }
     r.waistToHip = *waist / *hips;
 

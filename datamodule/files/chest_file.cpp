@@ -105,6 +105,13 @@ RowValues rowValues(db::DataSet& row) {
     return values;
 }
 
+RowValues withoutEmptyTexts(RowValues values) {
+    std::erase_if(values, [](const auto& value) {
+        return value.second.typeId() == QMetaType::QString && value.second.toString().isEmpty();
+    });
+    return values;
+}
+
 bool fillsOwnColumn(const memdata::ImageLoadResult& image) {
     for (const QString& column : image.filledFields)
         if (!isKey(column)) return true;

@@ -71,6 +71,10 @@ ChestFile readChestFile(const QString& fileName, qint32 magic);
 using RowValues = std::vector<std::pair<QString, QVariant>>;
 RowValues rowValues(db::DataSet& row);
 
+// `values` without its empty texts: for files whose rows are copied only where a value is not
+// empty, so that a text left blank stays null as it is in a row made in the program.
+RowValues withoutEmptyTexts(RowValues values);
+
 // Whether an image filled a column of ours other than the keys, which every table has.
 bool fillsOwnColumn(const memdata::ImageLoadResult& image);
 

@@ -24,7 +24,8 @@ RecipeFileContents readRecipeFile(const QString& fileName, const db::DataSet& re
     RecipeFileContents contents;
     contents.servingsEmpty =
         rows.masterFilled.contains(QString(col::Servings), Qt::CaseInsensitive) && !servingsHeld;
-    contents.header = std::move(rows.master);
+    // Only values that are not empty are copied: an empty Category stays null.
+    contents.header = withoutEmptyTexts(std::move(rows.master));
     return contents;
 }
 

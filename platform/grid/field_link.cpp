@@ -154,9 +154,12 @@ FieldLink* FieldLink::bind(QComboBox* combo, db::DataSource* source, const QStri
     auto* link = new FieldLink(combo, source, field);
     link->show_ = [combo](const QVariant& value) {
         const QString t = text(value);
-        if (combo->isEditable())
+        if (combo->isEditable()) {
             combo->setEditText(t);
-        else
+            // As a line edit's: a box too narrow for its text ("cup, quartered or chopped") shows
+            // its start, unless the user is in it.
+            if (QLineEdit* edit = combo->lineEdit(); edit && !combo->hasFocus()) edit->setCursorPosition(0);
+        } else
             combo->setCurrentIndex(combo->findText(t));
     };
     connect(combo, &QComboBox::activated, link, [link, combo](int index) {

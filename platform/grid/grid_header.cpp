@@ -58,6 +58,21 @@ QRect GridHeader::captionRoom(int logical, const QRect& rect) const {
     return style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(2, 0, -2, 0);
 }
 
+QString withWordBreaks(const QString& caption) {
+    // Captions are often column names written as one word ("ActualWeight"): a capital between
+    // small letters starts a word the line may break before (an invisible zero-width space), so
+    // that such a caption breaks between its words rather than inside one.
+    QString out;
+    out.reserve(caption.size() + 4);
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (i > 0 && i + 1 < caption.size() && caption[i].isUpper() && caption[i - 1].isLower() &&
+            caption[i + 1].isLower())
+            out += QChar(0x200B);
+        out += caption[i];
+    }
+    return out;
+}
+
 const QStaticText& GridHeader::laidCaption(const QString& caption, int width) const {
     // A caption is laid out once for its width and font, and drawn from there at every paint.
     if (captionsFont_ != font()) {
@@ -68,7 +83,8 @@ const QStaticText& GridHeader::laidCaption(const QString& caption, int width) co
     auto laid = captions_.find(key);
     if (laid == captions_.end()) {
         if (captions_.size() >= 1024) captions_.clear();
-        QStaticText text(wrap_ ? caption : fontMetrics().elidedText(caption, Qt::ElideRight, width));
+        QStaticText text(wrap_ ? withWordBreaks(caption)
+                               : fontMetrics().elidedText(caption, Qt::ElideRight, width));
         text.setTextFormat(Qt::PlainText);
         if (wrap_) {
             // A word longer than its column breaks inside it rather than being cut.

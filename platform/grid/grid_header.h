@@ -9,6 +9,10 @@ namespace grid {
 
 class GridView;
 
+// A caption with a break allowed (and nothing shown) between the words of a name written as one
+// ("GoalWeight" as "Goal" and "Weight"), for captions that wrap.
+QString withWordBreaks(const QString& caption);
+
 // The column headers of a grid view: sort marks for every sorted column, dragging a column out to
 // the group-by box to group by it.
 class GridHeader : public QHeaderView {

@@ -164,8 +164,8 @@ public:
     // The name of the column whose data cell is at a point of the screen (a right click's); ""
     // elsewhere, on group rows too.
     QString columnAt(const QPoint& globalPos) const;
-    // The selected rows as data set positions, in the order the user selected them; without
-    // multi-select, the current row.
+    // The selected rows as data set positions, in the order the user selected them (after Select
+    // All, the order shown); without multi-select, the current row.
     std::vector<int> selectedPositions() const;
     void selectAll();
     void clearSelection();

@@ -429,6 +429,11 @@ void GridView::selectAll() {
     });
     flush();
     tree_->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Every row is selected now: their order is the order shown, rows picked before included.
+    const QSet<int> selected(selectionOrder_.begin(), selectionOrder_.end());
+    selectionOrder_.clear();
+    for (int row : rows_->rowsInOrder())
+        if (selected.contains(row)) selectionOrder_.push_back(row);
 }
 
 void GridView::clearSelection() {

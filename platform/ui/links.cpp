@@ -78,10 +78,12 @@ bool openFile(const QString& path) {
         return false;
     }
     if (openWithDesktop(QUrl::fromLocalFile(file.canonicalFilePath()))) return true;
-    // The user said Yes to opening it: a refusal by the desktop is said, as help pages say it.
-    Dialogs::instance().error(QStringLiteral("The file could not be opened: no program was found to open "
-                                             "it.\rThe file is ") +
-                              QDir::toNativeSeparators(path));
+    // The file was written whole; only the viewer is missing. So the user learns where it is, not
+    // that something failed.
+    Dialogs::instance().information(QStringLiteral("The file was saved as ") +
+                                    QDir::toNativeSeparators(path) +
+                                    QStringLiteral("\rNo program is set to open files of this kind, so it "
+                                                   "was not opened."));
     return false;
 }
 

@@ -25,7 +25,8 @@ bool openUrl(const QString& text);
 // text as information and returns false.
 bool openWebAddress(const QString& text);
 
-// Opens a file the program wrote, with the desktop's program for its kind.
+// Opens a file the program wrote, with the desktop's program for its kind. Without such a program the
+// file stays where it was saved, and that is said as information.
 bool openFile(const QString& path);
 
 // What hands a URL to the desktop; tests replace it to record instead. An empty opener restores the

@@ -33,7 +33,7 @@ const char* const kInstructions =
     "If the status says \"Not Connected\" or you get an error, you might try this:\r\n"
     " 1) Find the directory where Corvanne  is installed using the \r\n"
     "     drive and directory navigators below. \r\n"
-    " 2) Double Click on the subfolder called \"\\data\" in the Directory box. \r\n"
+    " 2) Double Click on the subfolder called \"data\" in the Directory box. \r\n"
     "    The path will be displayed under the \"Selected Directory\" label.\r\n"
     " 3) Try the \"Pack Tables\" button again.";
 

@@ -176,6 +176,53 @@ TEST_F(RecipeFileTest, EmptyServingsStayEmptyAndTheFileNamesTheRecipe) {
     EXPECT_TRUE(data.Recipe.fieldByName("Servings").isNull());
 }
 
+// A file made elsewhere may hold empty texts where a recipe made here holds nothing: only values
+// that are not empty are copied, so they stay null, in the header and in the ingredients.
+TEST_F(RecipeFileTest, EmptyTextsOfAFileStayNullAsInARecipeMadeHere) {
+    memdata::MemTable image;
+    image.copyStructure(data.Recipe);
+    image.open();
+    image.append();
+    for (const auto& [column, value] : pelmo::test::ColumnValues{{"Recipe_Name", "Stew"},
+                                                                 {"Category", ""},
+                                                                 {"Nationality", "Irish"},
+                                                                 {"Author", ""},
+                                                                 {"Servings", 2.0}})
+        image.setValue(column, value);
+    image.post();
+    const QByteArray master = image.saveImage();
+    image.close();
+    image.copyStructure(data.RecipeDet);
+    image.open();
+    for (const auto& [food, notes] : {std::pair{"", ""}, {"Beans", "soaked"}, {"Onion", ""}}) {
+        image.append();
+        image.setValue("Food", QString::fromLatin1(food));
+        image.setValue("Notes", QString::fromLatin1(notes));
+        image.setValue("Unit", "cup");
+        image.setValue("Grams_g", 100.0);
+        image.post();
+    }
+    const QByteArray detail = image.saveImage();
+    image.close();
+    const QString stew = path("Stew.pmr");
+    pelmo::files::writeChestFile(stew, pelmo::files::RecipeFileMagic, "Stew", master, detail);
+
+    ASSERT_EQ(loadRecipeFiles(data, file, {stew}), 1);
+    EXPECT_TRUE(said().isEmpty());
+    ASSERT_EQ(recipeKeys("Stew").size(), 1);
+    ASSERT_TRUE(data.Recipe.locate("Key", recipeKeys("Stew")[0]));
+    EXPECT_TRUE(data.Recipe.fieldByName("Category").isNull());
+    EXPECT_TRUE(data.Recipe.fieldByName("Author").isNull());
+    EXPECT_EQ(data.Recipe.value("Nationality").toString(), "Irish");
+    QStringList rows;
+    for (data.RecipeDet.first(); !data.RecipeDet.eof(); data.RecipeDet.next())
+        rows << QStringLiteral("%1 %2").arg(
+            data.RecipeDet.fieldByName("Food").isNull() ? "null" : data.RecipeDet.value("Food").toString(),
+            data.RecipeDet.fieldByName("Notes").isNull() ? "null" : data.RecipeDet.value("Notes").toString());
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"Beans soaked", "Onion null", "null null"}));
+}
+
 TEST_F(RecipeFileTest, CharactersTheFileCannotHoldAreSaidOnceNamingTheirFieldsAndTheFileIsWritten) {
     addRecipe("Soup", 2.0);
     data.Recipe.edit();

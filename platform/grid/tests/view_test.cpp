@@ -2,6 +2,7 @@
 #include "platform/db/datasource.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_delegate.h"
+#include "platform/grid/grid_header.h"
 #include "platform/grid/grid_model.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/grouped_model.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QToolButton>
@@ -85,9 +87,16 @@ TEST(GridView, MultiSelectKeepsTheOrderOfSelection) {
     f.click(1, Qt::ControlModifier);
     EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{4, 1}));
 
-    // Select All adds the rows not selected yet in screen order (here: grouped by meal).
+    // After Select All the order of the selection is the order shown (here: grouped by meal,
+    // Breakfast, Dinner, Lunch), the rows selected before included.
     f.view.selectAll();
-    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{4, 1, 3, 0, 2}));
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{1, 3, 4, 0, 2}));
+    f.click(2, Qt::ControlModifier); // deselected, and selected again: last
+    f.click(2, Qt::ControlModifier);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{1, 3, 4, 0, 2}));
+    f.click(3, Qt::ControlModifier);
+    f.click(3, Qt::ControlModifier);
+    EXPECT_EQ(f.view.selectedPositions(), (std::vector<int>{1, 4, 0, 2, 3}));
 
     // Without multi-select the selection is the current row.
     f.view.setMultiSelect(false);
@@ -731,6 +740,36 @@ TEST(GridView, TheFilterBuilderIsReachedWithoutAFilterAndFiltersTheRows) {
     EXPECT_TRUE(f.view.filterActive());
     EXPECT_EQ(f.view.rows()->rowCount(), 1);
     EXPECT_EQ(f.view.rows()->index(0, f.view.columnIndex(QStringLiteral("Food"))).data().toString(), "Rice");
+}
+
+// A caption that is a name written as one word ("ActualWeight") wraps between its words, as the
+// header lays it out, not inside one ("ActualWeig" "ht"); a word longer than its column still breaks.
+TEST(GridView, WrappedCaptionsBreakBetweenTheWordsOfANameWrittenAsOne) {
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const auto lines = [&](const QString& caption, int width) {
+        QTextLayout layout(withWordBreaks(caption), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList out;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B));
+        }
+        layout.endLayout();
+        return out;
+    };
+    EXPECT_EQ(lines("ActualWeight", metrics.horizontalAdvance("ActualWei")),
+              QStringList({"Actual", "Weight"}));
+    EXPECT_EQ(lines("GoalWeight", metrics.horizontalAdvance("GoalWeig")), QStringList({"Goal", "Weight"}));
+    EXPECT_EQ(lines("GoalWeight", metrics.horizontalAdvance("GoalWeight") + 4), QStringList({"GoalWeight"}));
+    EXPECT_EQ(lines("Heart_Rate", metrics.horizontalAdvance("Heart_Ra")).size(), 2);
+    EXPECT_EQ(lines("Weight", metrics.horizontalAdvance("Wei")).join(""), "Weight");
+    // Abbreviations stay whole.
+    for (const char* whole : {"BMI", "pH", "LDL_mg"})
+        EXPECT_EQ(withWordBreaks(whole), whole);
 }
 
 TEST(GridView, HeaderAutoHeightWrapsCaptionsAndAutoWidthFillsTheRows) {

@@ -6,6 +6,9 @@
 #include "testsupport/child.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -114,3 +117,40 @@ TEST_F(GradientDialogTest, SetGradientRunsTheDialogModallyWithItsPlacementFile) 
 }
 
 } // namespace
+
+// The texts standing on a gradient from black to aqua: white at the dark end, black at the light one,
+// each by the colour behind its own text; a text on a box of its own keeps its colour.
+TEST(GradientPanelTest, TextsAreWrittenInTheColourThatReadsOnTheGradientBehindThem) {
+    GradientPanel header;
+    header.setFromColor(Qt::black);
+    header.setToColor(aqua);
+    header.resize(600, 80);
+    auto* range = new QGroupBox(
+        QStringLiteral("Date Range Selector (pick foods from the days in this range)"), &header);
+    range->setGeometry(10, 5, 580, 70);
+    auto* dark = new QCheckBox(QStringLiteral("Use this Date Range"), range);
+    dark->setGeometry(10, 30, 150, 20);
+    auto* light = new QLabel(QStringLiteral("To"), range);
+    light->setGeometry(500, 30, 30, 20);
+    auto* boxed = new QLabel(QStringLiteral("From"), &header);
+    boxed->setGeometry(0, 0, 40, 20);
+    boxed->setAutoFillBackground(true);
+    const QColor boxedText = boxed->palette().color(QPalette::WindowText);
+
+    header.grab(); // painted
+    EXPECT_EQ(range->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(dark->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(light->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(boxed->palette().color(QPalette::WindowText), boxedText);
+
+    // Turned around, the colours follow; and so does a vertical gradient.
+    header.setFromColor(aqua);
+    header.setToColor(Qt::black);
+    header.grab();
+    EXPECT_EQ(dark->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(light->palette().color(QPalette::WindowText), QColor(Qt::white));
+    header.setDirection(GradientPanel::Direction::Vertical);
+    EXPECT_EQ(header.colorAt({300, 0}), aqua);
+    EXPECT_EQ(header.colorAt({0, 80}), QColor(Qt::black));
+    EXPECT_EQ(GradientPanel::textColorOn(QColor(0, 128, 128)), QColor(Qt::white));
+}

@@ -101,13 +101,16 @@ TEST_F(LinksTest, OnlyDocumentsTheProgramWritesAreOpenedAsFiles) {
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs->log().size(), 5);
 
-    // Without a program for it, the answered question is not left without a word.
+    // Without a program for it, the answered question is not left without a word: the file is
+    // there, so it is said where, as information rather than as an error.
     setUrlOpener([](const QUrl&) { return false; });
     dialogs->clearLog();
     EXPECT_FALSE(openFile(exported));
-    ASSERT_EQ(dialogs->texts().size(), 1);
-    EXPECT_EQ(dialogs->texts()[0], "The file could not be opened: no program was found to open it.\rThe file is " +
-                                       QDir::toNativeSeparators(exported));
+    ASSERT_EQ(dialogs->log().size(), 1);
+    EXPECT_EQ(dialogs->log()[0].kind, ScriptedDialogs::Kind::Information);
+    EXPECT_EQ(dialogs->texts()[0],
+              "The file was saved as " + QDir::toNativeSeparators(exported) +
+                  "\rNo program is set to open files of this kind, so it was not opened.");
 }
 
 TEST_F(LinksTest, HelpTopicsOpenTheirPageIgnoringCase) {

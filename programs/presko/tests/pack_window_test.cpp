@@ -57,6 +57,9 @@ TEST_F(PackWindowTest, ShownItSelectsTheDataFolderBesideTheProgramWithItsTables)
     EXPECT_EQ(widget<QLabel>("Label4")->text(), "_____");
     EXPECT_TRUE(widget<QLabel>("Label1")->text().startsWith(
         "To Pack and Re-Index the database, click on the \"Pack Tables\" button.\nIf the status says"));
+    // The folder is named as the folder tree shows it, without a path separator of another system.
+    EXPECT_TRUE(
+        widget<QLabel>("Label1")->text().contains("the subfolder called \"data\" in the Directory box"));
     EXPECT_FALSE(widget<QProgressBar>("Gauge1")->isVisible());
     QStringList tables = QDir(folder.dataPath()).entryList({"*.adt"}, QDir::Files);
     tables.sort(Qt::CaseInsensitive);
