@@ -457,6 +457,7 @@ TEST_F(DiabeticSetupTest, EachRunListsThePeopleAndPreselectsThePersonAsTheyAreNo
             seen.from = date(*dialog, "cxDateEdit1");
             seen.to = date(*dialog, "cxDateEdit2");
             dialog->findChild<QAbstractButton*>(button)->click();
+            if (dialog->isVisible()) dialog->findChild<QAbstractButton*>("cxButton1")->click();
         });
         window.runDiabeticReport();
         return seen;
